@@ -1,0 +1,42 @@
+# Entry points for users and CI: `make demo`, `make test`.
+BUILD   ?= build
+JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
+PACKAGES = g++ cmake make pkg-config libgtest-dev libgmock-dev libtinyxml-dev
+SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: deps configure build test test-asan demo bench clean
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing >/dev/null; \
+	fi
+
+configure: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_EXTRA) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-asan:
+	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_EXTRA=-DVEXO_SANITIZE=ON
+
+demo: build
+	@if [ -x $(BUILD)/bin/vexob ]; then \
+	  rm -rf out && mkdir -p out && \
+	  $(BUILD)/bin/vexob examples/shop.dsm examples/shop.tem out/ /showfiles /showsummary && \
+	  echo "Generated into out/:" && ls -l out; \
+	else echo "vexob is not built yet: nothing to demonstrate."; fi
+
+bench: build
+	@if [ -x bench/run.sh ]; then bench/run.sh $(BUILD); else echo "no benchmark yet"; fi
+
+clean:
+	rm -rf $(BUILD) build-asan out
