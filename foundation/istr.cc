@@ -1,0 +1,169 @@
+#include "foundation/istr.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr size_t kInitialBuckets = 1023;
+
+// FNV-1a: the bucket hash; the table grows, so it needs more than 16 bits.
+uint32_t Hash32(const char* s, size_t len) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < len; ++i) {
+        h ^= static_cast<unsigned char>(s[i]);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+struct PearsonTable {
+    unsigned char t[256];
+    PearsonTable() {
+        for (int i = 0; i < 256; ++i) t[i] = static_cast<unsigned char>(i);
+        uint32_t seed = 1;  // fixed, so hashes are the same in every run
+        for (int i = 0; i < 256; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            int j = static_cast<int>((seed >> 16) & 0xFF);
+            unsigned char tmp = t[i];
+            t[i] = t[j];
+            t[j] = tmp;
+        }
+    }
+};
+
+}  // namespace
+
+int HashString(const char* text) {
+    static const PearsonTable table;
+    unsigned even = 0, odd = 0;
+    if (text)
+        for (int i = 0; text[i]; ++i) {
+            unsigned c = static_cast<unsigned char>(text[i]);
+            if (i % 2 == 0)
+                even = table.t[c ^ even];
+            else
+                odd = table.t[c ^ odd];
+        }
+    return static_cast<int>(even * 256 + odd);
+}
+
+NamePtrMap::NamePtrMap()
+    : buckets_(static_cast<Entry**>(CallocOrExit(kInitialBuckets, sizeof(Entry*)))), bucketCount_(kInitialBuckets) {}
+
+NamePtrMap::~NamePtrMap() {
+    for (size_t b = 0; b < bucketCount_; ++b) {
+        Entry* e = buckets_[b];
+        while (e) {
+            Entry* next = e->next;
+            std::free(e->name);
+            delete e;
+            e = next;
+        }
+    }
+    std::free(buckets_);
+}
+
+// The link that points at the entry for name, or the null link at the end of its bucket.
+NamePtrMap::Entry** NamePtrMap::Slot(const char* name, size_t len, uint32_t hash) const {
+    Entry** link = &buckets_[hash % bucketCount_];
+    while (*link) {
+        Entry* e = *link;
+        if (e->hash == hash && e->len == len && std::memcmp(e->name, name, len) == 0) return link;
+        link = &e->next;
+    }
+    return link;
+}
+
+void NamePtrMap::Grow() {
+    size_t count = bucketCount_ * 2 + 1;
+    Entry** fresh = static_cast<Entry**>(CallocOrExit(count, sizeof(Entry*)));
+    // Rehash keeping every bucket's insertion order: walk old buckets in order and
+    // append at each new bucket's tail.
+    Entry** tail = static_cast<Entry**>(CallocOrExit(count, sizeof(Entry*)));
+    for (size_t b = 0; b < bucketCount_; ++b) {
+        Entry* e = buckets_[b];
+        while (e) {
+            Entry* next = e->next;
+            size_t nb = e->hash % count;
+            e->next = nullptr;
+            if (tail[nb])
+                tail[nb]->next = e;
+            else
+                fresh[nb] = e;
+            tail[nb] = e;
+            e = next;
+        }
+    }
+    std::free(tail);
+    std::free(buckets_);
+    buckets_ = fresh;
+    bucketCount_ = count;
+}
+
+void NamePtrMap::Set(const char* name, void* p) {
+    if (!name) name = "";
+    size_t len = std::strlen(name);
+    uint32_t hash = Hash32(name, len);
+    Entry** link = Slot(name, len, hash);
+    if (Entry* e = *link) {
+        if (p) {
+            e->ptr = p;
+        } else {
+            *link = e->next;
+            std::free(e->name);
+            delete e;
+            --count_;
+        }
+        return;
+    }
+    char* copy = static_cast<char*>(MallocOrExit(len + 1));
+    std::memcpy(copy, name, len + 1);
+    *link = new Entry{nullptr, hash, static_cast<uint32_t>(len), p, copy};
+    if (static_cast<size_t>(++count_) > bucketCount_) Grow();
+}
+
+void* NamePtrMap::Get(const char* name) const {
+    if (!name) name = "";
+    size_t len = std::strlen(name);
+    Entry* e = *Slot(name, len, Hash32(name, len));
+    return e ? e->ptr : nullptr;
+}
+
+void NamePtrMap::ForEach(const std::function<void(const char* name, void* p)>& fn) const {
+    for (size_t b = 0; b < bucketCount_; ++b)
+        for (Entry* e = buckets_[b]; e; e = e->next) fn(e->name, e->ptr);
+}
+
+// ---- interned strings ------------------------------------------------------
+
+NamePtrMap& theIStrPool() {
+    static NamePtrMap* pool = new NamePtrMap();
+    return *pool;
+}
+
+namespace {
+
+const AString* Intern(const char* text) {
+    NamePtrMap& pool = theIStrPool();
+    if (!text) text = "";
+    if (void* p = pool.Get(text)) return static_cast<const AString*>(p);
+    AString* s = new AString(text);
+    pool.Set(text, s);
+    return s;
+}
+
+const AString* EmptyUnpooled() {
+    static const AString* empty = new AString();
+    return empty;
+}
+
+}  // namespace
+
+IStr::IStr() : str_(EmptyUnpooled()) {}
+IStr::IStr(const char* text) : str_(Intern(text)) {}
+IStr::IStr(const AString& text) : str_(Intern(text.Text())) {}
+
+IStr& IStr::operator=(const char* text) {
+    str_ = Intern(text);
+    return *this;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "foundation/astring.h"
+
+/// Hashed map from a name (exact byte string) to an untyped pointer. Owns its name
+/// copies, never the pointers. A null name is treated as "". The table grows with
+/// its content, so lookups stay constant-time for any number of names.
+class NamePtrMap {
+public:
+    NamePtrMap();
+    NamePtrMap(const NamePtrMap&) = delete;
+    NamePtrMap& operator=(const NamePtrMap&) = delete;
+    virtual ~NamePtrMap();
+
+    /// Absent name: a new entry (also for a null pointer). Present: a non-null
+    /// pointer replaces the stored one, a null pointer removes the entry.
+    virtual void Set(const char* name, void* p);
+    /// The stored pointer, or null when absent (or stored as null).
+    virtual void* Get(const char* name) const;
+    /// Calls fn for every entry. The order is unspecified.
+    virtual void ForEach(const std::function<void(const char* name, void* p)>& fn) const;
+
+    int Count() const { return count_; }
+
+private:
+    struct Entry {
+        Entry* next;
+        uint32_t hash;
+        uint32_t len;
+        void* ptr;
+        char* name;
+    };
+    Entry** Slot(const char* name, size_t len, uint32_t hash) const;
+    void Grow();
+
+    Entry** buckets_;
+    size_t bucketCount_;
+    int count_ = 0;
+};
+
+/// 0 .. 65535; equal names hash equally.
+int HashString(const char* text);
+
+/// Interned string: a pointer-like handle to the pooled text. Equal texts give the
+/// identical handle, so comparison is by identity. A default IStr refers to an empty
+/// string that is not in the pool (it differs from IStr("")).
+class IStr {
+public:
+    IStr();
+    IStr(const char* text);  // null interns ""
+    IStr(const AString& text);
+    IStr(const IStr&) = default;
+    IStr& operator=(const IStr&) = default;
+    IStr& operator=(const char* text);
+
+    const AString& Str() const { return *str_; }
+    const char* Text() const { return str_->Text(); }
+    /// Identity of the pooled string; stable for the process.
+    const AString* Handle() const { return str_; }
+
+    friend bool operator==(const IStr& a, const IStr& b) { return a.str_ == b.str_; }
+
+private:
+    const AString* str_;
+};
+
+/// The pool of interned strings: text to heap AString. Never destroyed.
+NamePtrMap& theIStrPool();
+
+template <>
+struct std::hash<IStr> {
+    size_t operator()(const IStr& s) const noexcept { return std::hash<const void*>()(s.Handle()); }
+};

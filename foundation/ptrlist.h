@@ -1,0 +1,99 @@
+#pragma once
+
+class APtrIterator;
+
+/// Ordered, non-owning list of untyped pointers: circular, doubly linked through a
+/// sentinel. It never holds a null pointer (null ends every walk), so appending null
+/// is ignored. The cursor remembers the node an iterator returned last, which makes
+/// removing the element just visited immediate.
+class APtrList {
+public:
+    APtrList();
+    APtrList(const APtrList&) = delete;
+    APtrList& operator=(const APtrList&) = delete;
+    virtual ~APtrList();
+
+    virtual void Append(void* p);
+    /// Removes the first node holding p; nothing happens when p is absent.
+    virtual void Remove(void* p);
+    virtual bool IsEmpty() const;
+    virtual void Clear();
+
+    int Count() const { return count_; }
+
+private:
+    friend class APtrIterator;
+    friend bool Contains(const APtrList& list, const void* p);
+
+    struct Node {
+        Node* prev;
+        Node* next;
+        void* elem;
+    };
+    void Unlink(Node* n);  // frees n and repairs every cursor that pointed at it
+
+    Node* sentinel_;
+    Node* cursor_ = nullptr;
+    int count_ = 0;
+    APtrIterator* iterators_ = nullptr;  // live iterators, so unlinking never leaves one dangling
+};
+
+/// Walk: First(), then Next() until null.
+class APtrIterator {
+public:
+    explicit APtrIterator(const APtrList& list);
+    APtrIterator(const APtrIterator& other);
+    APtrIterator& operator=(const APtrIterator&) = delete;
+    virtual ~APtrIterator();
+
+    void* First();
+    void* Next();
+    /// True when the element last returned is the list's first / last element (by pointer).
+    bool IsFirst();
+    bool IsLast();
+    /// Unlinks the node after the current one and returns its element (null at the end).
+    /// Repeated calls take the elements from the head onwards.
+    void* RemoveNext();
+
+private:
+    friend class APtrList;
+    void Attach();
+    void Detach();
+
+    APtrList* list_;
+    APtrList::Node* current_;
+    APtrIterator* prevIt_ = nullptr;
+    APtrIterator* nextIt_ = nullptr;
+};
+
+bool Contains(const APtrList& list, const void* p);
+
+template <class T>
+class TPtrList : public APtrList {
+public:
+    void Append(T* p) { static_cast<APtrList*>(this)->Append(static_cast<void*>(p)); }
+    void Remove(T* p) { static_cast<APtrList*>(this)->Remove(static_cast<void*>(p)); }
+};
+
+template <class T>
+class TIterator : public APtrIterator {
+public:
+    explicit TIterator(const APtrList& list) : APtrIterator(list) {}
+    T* First() { return static_cast<T*>(APtrIterator::First()); }
+    T* Next() { return static_cast<T*>(APtrIterator::Next()); }
+    T* RemoveNext() { return static_cast<T*>(APtrIterator::RemoveNext()); }
+};
+
+/// Calls Accept(visitor) on every element of the walk, from the head.
+template <class Iter, class Visitor>
+void AcceptAll(Iter&& it, Visitor&& visitor) {
+    for (auto* p = it.First(); p; p = it.Next()) p->Accept(visitor);
+}
+
+/// Deletes every element through its destructor; the list keeps its nodes and is
+/// cleared or destroyed by its owner right afterwards.
+template <class T>
+void DeleteAll(TPtrList<T>& list) {
+    TIterator<T> it(list);
+    for (T* p = it.First(); p; p = it.Next()) delete p;
+}

@@ -1,0 +1,92 @@
+#include "foundation/istr.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+int x = 1, y = 2;
+
+TEST(NamePtrMap, SetGetReplaceRemove) {
+    NamePtrMap map;
+    map.Set("k", nullptr);  // stored, but reads as absent
+    EXPECT_EQ(map.Get("k"), nullptr);
+    EXPECT_EQ(map.Count(), 1);
+    map.Set("k", &x);
+    EXPECT_EQ(map.Get("k"), &x);
+    EXPECT_EQ(map.Count(), 1);
+    map.Set("k", &y);
+    EXPECT_EQ(map.Get("k"), &y);
+    map.Set("k", nullptr);
+    EXPECT_EQ(map.Get("k"), nullptr);
+    EXPECT_EQ(map.Count(), 0);
+    EXPECT_EQ(map.Get("K"), nullptr);  // exact bytes
+}
+
+TEST(NamePtrMap, NullNameIsEmptyName) {
+    NamePtrMap map;
+    map.Set("", &x);
+    EXPECT_EQ(map.Get(nullptr), &x);
+    map.Set(nullptr, &y);
+    EXPECT_EQ(map.Get(""), &y);
+}
+
+TEST(NamePtrMap, ManyNamesAreFoundAndVisited) {
+    NamePtrMap map;
+    const int n = 200000;  // far beyond the initial bucket count
+    static int values[n];
+    for (int i = 0; i < n; ++i) map.Set(("name" + std::to_string(i)).c_str(), &values[i]);
+    EXPECT_EQ(map.Count(), n);
+    for (int i = 0; i < n; i += 997) EXPECT_EQ(map.Get(("name" + std::to_string(i)).c_str()), &values[i]);
+    for (int i = 0; i < n; i += 2) map.Set(("name" + std::to_string(i)).c_str(), nullptr);
+    EXPECT_EQ(map.Get("name4"), nullptr);
+    EXPECT_EQ(map.Get("name5"), &values[5]);
+    std::map<std::string, void*> seen;
+    map.ForEach([&](const char* name, void* p) { seen[name] = p; });
+    EXPECT_EQ(static_cast<int>(seen.size()), n / 2);
+    EXPECT_EQ(seen["name7"], &values[7]);
+}
+
+TEST(HashString, RangeAndDeterminism) {
+    for (const char* s : {"", "a", "abc", "name.with.dots", "\xFF\xFE"}) {
+        int h = HashString(s);
+        EXPECT_GE(h, 0);
+        EXPECT_LE(h, 65535);
+        EXPECT_EQ(h, HashString(std::string(s).c_str()));
+    }
+    EXPECT_EQ(HashString(""), 0);
+}
+
+TEST(IStr, EqualTextsShareOneHandle) {
+    IStr a("abc");
+    IStr b(AString("abc"));
+    IStr c("abd");
+    EXPECT_TRUE(a == b);
+    EXPECT_EQ(a.Handle(), b.Handle());
+    EXPECT_FALSE(a == c);
+    EXPECT_STREQ(a.Text(), "abc");
+    IStr d;
+    d = "abc";
+    EXPECT_TRUE(d == a);
+    IStr copy(c);
+    EXPECT_TRUE(copy == c);
+}
+
+TEST(IStr, DefaultIsNotTheInternedEmptyString) {
+    IStr def;
+    IStr empty("");
+    IStr null(static_cast<const char*>(nullptr));
+    EXPECT_FALSE(def == empty);
+    EXPECT_TRUE(empty == null);
+    EXPECT_STREQ(def.Text(), "");
+    EXPECT_TRUE(IStr() == def);
+}
+
+TEST(IStr, PoolHoldsThePooledString) {
+    IStr a("pooled-text");
+    EXPECT_EQ(theIStrPool().Get("pooled-text"), a.Handle());
+}
+
+}  // namespace
