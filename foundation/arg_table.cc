@@ -1,0 +1,65 @@
+#include "foundation/arg_table.h"
+
+#include <cstring>
+
+#include "foundation/astring.h"
+#include "foundation/charset.h"
+
+namespace {
+
+struct ArgTable {
+    AString positional[kMaxArgs];
+    int positionalCount = 0;
+    AString optionName[kMaxArgs];
+    AString optionValue[kMaxArgs];
+    int optionCount = 0;
+};
+
+ArgTable& Args() {
+    static ArgTable* table = new ArgTable;
+    return *table;
+}
+
+}  // namespace
+
+bool IsOptionArg(const char* arg) {
+    if (!arg) return false;
+    if (arg[0] == '/') return std::strpbrk(arg + 1, "/\\") == nullptr;
+    return arg[0] == '-' && LetterSet().Contains(arg[1]);
+}
+
+void ParseCommandLine(int argc, const char* const* argv) {
+    ArgTable& t = Args();
+    t.positionalCount = 0;
+    t.optionCount = 0;
+    if (!argv) return;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i] ? argv[i] : "";
+        if (IsOptionArg(arg)) {
+            const char* value = "true";
+            if (i + 1 < argc && argv[i + 1] && !IsOptionArg(argv[i + 1])) value = argv[++i];
+            if (t.optionCount < kMaxArgs) {
+                t.optionName[t.optionCount] = arg + 1;
+                t.optionValue[t.optionCount] = value;
+                ++t.optionCount;
+            }
+        } else if (t.positionalCount < kMaxArgs) {
+            t.positional[t.positionalCount++] = arg;
+        }
+    }
+}
+
+const char* GetPositionalArg(int n) {
+    const ArgTable& t = Args();
+    if (n < 1 || n > t.positionalCount) return nullptr;
+    return t.positional[n - 1].Text();
+}
+
+const char* GetOptionValue(const char* name, int n) {
+    const ArgTable& t = Args();
+    if (!name || n < 1) return nullptr;
+    for (int i = 0; i < t.optionCount; ++i) {
+        if (t.optionName[i].StartsWith(name) && --n == 0) return t.optionValue[i].Text();
+    }
+    return nullptr;
+}

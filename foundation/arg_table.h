@@ -1,0 +1,21 @@
+#pragma once
+// The console program's command line, split once into positional arguments
+// and options. An option is an argument that begins with '/' and holds no
+// further '/' or '\\' (so absolute paths stay positional), or '-' followed by
+// a letter. An option takes the next argument as its value unless that is an
+// option itself; otherwise its value is "true".
+
+constexpr int kMaxArgs = 64;  // per table; further arguments are ignored
+
+/// Splits argv[1..argc-1]; both tables are emptied first.
+void ParseCommandLine(int argc, const char* const* argv);
+
+/// The n-th positional argument (1-based), or null.
+const char* GetPositionalArg(int n);
+
+/// The value of the n-th option (1-based, command-line order) whose name
+/// begins with `name` (bytewise, letter case significant), or null.
+const char* GetOptionValue(const char* name, int n);
+
+/// True when the argument counts as an option.
+bool IsOptionArg(const char* arg);

@@ -1,0 +1,101 @@
+#include "foundation/dir_scan.h"
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/os_dir.h"
+#include "platform/os_path.h"
+
+namespace {
+
+// A bare drive "X:" names that drive's root.
+std::string WithDriveRoot(const char* path) {
+    std::string p(path ? path : "");
+    if (!p.empty() && p.back() == ':') p.push_back('\\');
+    return p;
+}
+
+std::string FullPath(const std::string& prefix, const std::string& name) {
+    return prefix == "/" ? "/" + name : prefix + "/" + name;
+}
+
+class TreeWalk {
+public:
+    TreeWalk(StrArray& result, bool fullPaths, bool directories, bool recursive)
+        : result_(result), fullPaths_(fullPaths), directories_(directories), recursive_(recursive) {}
+
+    void Scan(const std::string& absolute) {
+        os::DirId id;
+        if (!os::GetDirId(absolute, id) || !visited_.insert({id.dev, id.ino}).second) return;
+        std::vector<os::DirEntry> entries;
+        if (!os::ListDirectory(absolute, entries)) return;
+        if (!directories_) {
+            for (const os::DirEntry& e : entries)
+                if (!e.isDir) Add(absolute, e.name);
+        }
+        for (const os::DirEntry& e : entries) {
+            if (!e.isDir) continue;
+            if (directories_) Add(absolute, e.name);
+            if (recursive_) Scan(FullPath(absolute, e.name));
+        }
+    }
+
+private:
+    void Add(const std::string& prefix, const std::string& name) {
+        result_.AppendText(fullPaths_ ? FullPath(prefix, name).c_str() : name.c_str());
+    }
+
+    StrArray& result_;
+    bool fullPaths_, directories_, recursive_;
+    std::set<std::pair<dev_t, ino_t>> visited_;  // each directory is walked once
+};
+
+}  // namespace
+
+AString GetCurrentDir() {
+    std::string cwd = os::GetCwd();
+    while (cwd.size() > 1 && os::IsSeparator(cwd.back())) cwd.pop_back();
+    return AString(cwd.c_str());
+}
+
+bool ChangeDir(const char* path) {
+    std::string p = WithDriveRoot(path);
+    return !p.empty() && os::SetCwd(p);
+}
+
+void ScanDirectory(const char* directory, StrArray& result, bool fullPaths, bool directories,
+                   bool recursive) {
+    std::string dir = WithDriveRoot(directory);
+    if (dir.empty()) return;
+    std::string cwd = os::GetCwd();
+    if (cwd.empty()) return;
+    std::string absolute = os::LexicalAbsolute(dir, cwd);
+    while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+    TreeWalk(result, fullPaths, directories, recursive).Scan(absolute);
+}
+
+StrArray ListFiles(const char* directory, bool fullPaths) {
+    StrArray r;
+    ScanDirectory(directory, r, fullPaths, false, false);
+    return r;
+}
+
+StrArray ListDirs(const char* directory, bool fullPaths) {
+    StrArray r;
+    ScanDirectory(directory, r, fullPaths, true, false);
+    return r;
+}
+
+StrArray ListFilesRecursive(const char* directory) {
+    StrArray r;
+    ScanDirectory(directory, r, true, false, true);
+    return r;
+}
+
+StrArray ListDirsRecursive(const char* directory) {
+    StrArray r;
+    ScanDirectory(directory, r, true, true, true);
+    return r;
+}

@@ -1,0 +1,115 @@
+#include "foundation/messages.h"
+
+#include <cstdio>
+
+#include "foundation/varmgr.h"
+
+MsgHandler::~MsgHandler() = default;
+void MsgHandler::Message(int, const char*) {}
+void MsgHandler::TitledError(const char*, const char*) {}
+void MsgHandler::FileCreated(const char*) {}
+
+namespace {
+
+constexpr const char kIndent[] = "            ";  // continuation lines line up under the prefix
+
+MsgHandler*& InstalledHandler() {
+    static MsgHandler* handler = nullptr;
+    return handler;
+}
+
+MsgHandler& SilentHandler() {
+    static MsgHandler* silent = new MsgHandler;
+    return *silent;
+}
+
+const char* LevelPrefix(int level) {
+    switch (level) {
+        case kMsgContinuation: return kIndent;
+        case kMsgError: return "***ERROR    ";
+        case kMsgWarning: return " **WARNING  ";
+        case kMsgInfo: return "  *INFO     ";
+        case kMsgPlain: return "";
+        default: return "UNKNOWN";
+    }
+}
+
+void Report(int level, const AString& text, const AString* const* args, int count) {
+    AString message = FillMessageArgs(text, args, count);
+    theMsgHandler()->Message(level, message.Text());
+}
+
+}  // namespace
+
+MsgHandler* theMsgHandler() {
+    MsgHandler* handler = InstalledHandler();
+    return handler ? handler : &SilentHandler();
+}
+
+void SetMsgHandler(MsgHandler* handler) { InstalledHandler() = handler; }
+
+AString FillMessageArgs(const AString& text, const AString* const* args, int count) {
+    AString out(text);
+    for (int i = 0; i < count; ++i) {
+        StrRange slot = out.Find("%s");
+        if (slot.len > 0) {
+            out.ReplaceRange(slot, *args[i]);
+        } else {
+            out = *args[i] + out;
+        }
+    }
+    return out;
+}
+
+void TextMsgHandler::Message(int level, const char* text) {
+    if (!text) return;
+    std::fputs(LevelPrefix(level), stdout);
+    for (const char* p = text; *p; ++p) {
+        if (*p == '\r') continue;
+        std::putc(*p, stdout);
+        if (*p == '\n') std::fputs(kIndent, stdout);
+    }
+    std::putc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void TextMsgHandler::TitledError(const char* title, const char* text) {
+    if (!title || !text) return;
+    std::fputs("***ERROR    ", stdout);
+    std::fputs(title, stdout);
+    std::putc('\n', stdout);
+    Message(kMsgContinuation, text);
+}
+
+void TextMsgHandler::FileCreated(const char* path) {
+    if (!path || AString(path) == "-NEW-") return;
+    std::fputs("  *INFO     Creating: ", stdout);
+    std::fputs(path, stdout);
+    std::putc('\n', stdout);
+    std::fflush(stdout);
+}
+
+#define VEXO_REPORT_FUNCTIONS(Name, level)                                                     \
+    void Name(const AString& text) { Report(level, text, nullptr, 0); }                        \
+    void Name(const AString& text, const AString& a1) {                                        \
+        const AString* args[] = {&a1};                                                         \
+        Report(level, text, args, 1);                                                          \
+    }                                                                                          \
+    void Name(const AString& text, const AString& a1, const AString& a2) {                     \
+        const AString* args[] = {&a1, &a2};                                                    \
+        Report(level, text, args, 2);                                                          \
+    }                                                                                          \
+    void Name(const AString& text, const AString& a1, const AString& a2, const AString& a3) {  \
+        const AString* args[] = {&a1, &a2, &a3};                                               \
+        Report(level, text, args, 3);                                                          \
+    }
+
+VEXO_REPORT_FUNCTIONS(ReportError, kMsgError)
+VEXO_REPORT_FUNCTIONS(ReportWarning, kMsgWarning)
+VEXO_REPORT_FUNCTIONS(ReportInfo, kMsgInfo)
+
+#undef VEXO_REPORT_FUNCTIONS
+
+void TraceFileName(const char* path) {
+    if (TrueString() == theVarMgr().GetVar("ShowFileNames")) theMsgHandler()->FileCreated(path);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The one message sink of the process and the report functions over it.
+
+#include "foundation/astring.h"
+
+/// Message levels of MsgHandler::Message.
+enum MsgLevel : int {
+    kMsgContinuation = 0,
+    kMsgError = 1,
+    kMsgWarning = 2,
+    kMsgInfo = 3,
+    kMsgPlain = 4,
+};
+
+/// Base of every host's sink; every operation does nothing here.
+class MsgHandler {
+public:
+    virtual ~MsgHandler();
+    virtual void Message(int level, const char* text);
+    virtual void TitledError(const char* title, const char* text);
+    /// A generated file is being written; "-NEW-" announces a new generation run.
+    virtual void FileCreated(const char* path);
+};
+
+/// The console sink: prefixed lines on standard output.
+class TextMsgHandler : public MsgHandler {
+public:
+    void Message(int level, const char* text) override;
+    void TitledError(const char* title, const char* text) override;
+    void FileCreated(const char* path) override;
+};
+
+/// The installed sink; never null (a do-nothing sink until a host installs one).
+MsgHandler* theMsgHandler();
+/// Installs the host's sink (the host keeps ownership); null restores the do-nothing sink.
+void SetMsgHandler(MsgHandler* handler);
+
+/// Each argument in turn replaces the first "%s" of the text built so far,
+/// searched from its start; an argument without a "%s" left goes in front.
+AString FillMessageArgs(const AString& text, const AString* const* args, int count);
+
+void ReportError(const AString& text);
+void ReportError(const AString& text, const AString& a1);
+void ReportError(const AString& text, const AString& a1, const AString& a2);
+void ReportError(const AString& text, const AString& a1, const AString& a2, const AString& a3);
+void ReportWarning(const AString& text);
+void ReportWarning(const AString& text, const AString& a1);
+void ReportWarning(const AString& text, const AString& a1, const AString& a2);
+void ReportWarning(const AString& text, const AString& a1, const AString& a2, const AString& a3);
+void ReportInfo(const AString& text);
+void ReportInfo(const AString& text, const AString& a1);
+void ReportInfo(const AString& text, const AString& a1, const AString& a2);
+void ReportInfo(const AString& text, const AString& a1, const AString& a2, const AString& a3);
+
+/// Announces a created file to the sink when "ShowFileNames" is exactly "true".
+void TraceFileName(const char* path);

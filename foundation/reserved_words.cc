@@ -1,0 +1,62 @@
+#include "foundation/reserved_words.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "foundation/charset.h"
+
+namespace {
+
+// Both tables are sorted in byte order: the lookups are binary searches.
+constexpr std::array<std::string_view, 63> kAdaWords = {
+    "abort",   "abs",     "accept",    "access",    "all",      "and",     "array",    "at",
+    "begin",   "body",    "case",      "constant",  "declare",  "delay",   "delta",    "digits",
+    "do",      "else",    "elsif",     "end",       "entry",    "exception", "exit",   "for",
+    "function", "generic", "goto",     "if",        "in",       "is",      "limited",  "loop",
+    "mod",     "new",     "not",       "null",      "of",       "or",      "others",   "out",
+    "package", "pragma",  "private",   "procedure", "raise",    "range",   "record",   "rem",
+    "renames", "return",  "reverse",   "select",    "separate", "subtype", "task",     "terminate",
+    "then",    "type",    "use",       "when",      "while",    "with",    "xor",
+};
+
+constexpr std::array<std::string_view, 38> kCxxWords = {
+    "asm",      "auto",     "break",     "case",     "catch",    "class",    "const",   "continue",
+    "default",  "do",       "else",      "enum",     "extern",   "for",      "friend",  "goto",
+    "if",       "inline",   "operator",  "private",  "protected", "public",  "register", "return",
+    "signed",   "sizeof",   "static",    "struct",   "switch",   "template", "this",    "throw",
+    "try",      "typedef",  "union",     "virtual",  "volatile", "while",
+};
+
+constexpr size_t kAdaMaxLength = 10;
+constexpr size_t kCxxMaxLength = 9;
+
+static_assert(std::is_sorted(kAdaWords.begin(), kAdaWords.end()));
+static_assert(std::is_sorted(kCxxWords.begin(), kCxxWords.end()));
+
+template <size_t N>
+int IndexOf(const std::array<std::string_view, N>& table, std::string_view word) {
+    auto it = std::lower_bound(table.begin(), table.end(), word);
+    return (it != table.end() && *it == word) ? static_cast<int>(it - table.begin()) : -1;
+}
+
+}  // namespace
+
+bool IsAdaKeyword(const char* name) {
+    if (!name) return false;
+    size_t n = std::strlen(name);
+    if (n > kAdaMaxLength) return false;
+    char lower[kAdaMaxLength + 1];
+    for (size_t i = 0; i < n; ++i) lower[i] = ToLowerMap().Map(name[i]);
+    return IndexOf(kAdaWords, std::string_view(lower, n)) >= 0;
+}
+
+int CxxKeywordIndex(const char* name) {
+    if (!name) return -1;
+    size_t n = std::strlen(name);
+    if (n > kCxxMaxLength) return -1;
+    return IndexOf(kCxxWords, std::string_view(name, n));
+}
+
+bool IsCxxKeyword(const char* name) { return CxxKeywordIndex(name) != -1; }

@@ -1,0 +1,11 @@
+#pragma once
+// Reserved words of Ada 83 and C++ that model names may be refused for.
+
+/// True when the name, in any letter case, is an Ada 83 reserved word.
+bool IsAdaKeyword(const char* name);
+
+/// Index of the name in the C++ word table (letter case significant), or -1.
+int CxxKeywordIndex(const char* name);
+
+/// True when the name is a word of the C++ table.
+bool IsCxxKeyword(const char* name);

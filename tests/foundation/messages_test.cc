@@ -1,0 +1,106 @@
+#include "foundation/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/varmgr.h"
+
+namespace {
+
+struct Recorded {
+    int level;
+    std::string text;
+};
+
+class RecordingHandler : public MsgHandler {
+public:
+    void Message(int level, const char* text) override { messages.push_back({level, text}); }
+    void FileCreated(const char* path) override { files.push_back(path); }
+    std::vector<Recorded> messages;
+    std::vector<std::string> files;
+};
+
+class Installed {
+public:
+    explicit Installed(MsgHandler* h) { SetMsgHandler(h); }
+    ~Installed() { SetMsgHandler(nullptr); }
+};
+
+TEST(ReportFunctions, FillPercentSFromTheStartEachTime) {
+    RecordingHandler h;
+    Installed installed(&h);
+    ReportError("File %s not found", "a.txt");
+    ReportWarning("%s and %s", "x", "y");
+    ReportInfo("no slot", "x", "y");
+    ReportError("%s then", "1%s", "2");     // the second fills the slot the first brought in
+    ReportInfo("%s %s %s", "a", "b", "c");
+    ReportWarning("100%% %s", "done");      // "%%" is nothing special
+    ReportError("plain");
+    ReportInfo("%s", "");
+    ASSERT_EQ(h.messages.size(), 8u);
+    std::vector<std::pair<int, std::string>> expected = {
+        {1, "File a.txt not found"}, {2, "x and y"}, {3, "yxno slot"}, {1, "12 then"},
+        {3, "a b c"},                {2, "100%% done"}, {1, "plain"}, {3, ""},
+    };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(h.messages[i].level, expected[i].first) << i;
+        EXPECT_EQ(h.messages[i].text, expected[i].second) << i;
+    }
+}
+
+TEST(ReportFunctions, DefaultSinkIsNeverNullAndSilent) {
+    SetMsgHandler(nullptr);
+    ASSERT_NE(theMsgHandler(), nullptr);
+    testing::internal::CaptureStdout();
+    ReportError("nobody listens");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+std::string Printed(void (*show)(TextMsgHandler&)) {
+    TextMsgHandler h;
+    testing::internal::CaptureStdout();
+    show(h);
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST(TextMsgHandler, PrefixesIndentedContinuationsAndNoCarriageReturns) {
+    EXPECT_EQ(Printed([](TextMsgHandler& h) { h.Message(1, "File a.txt not found"); }),
+              "***ERROR    File a.txt not found\n");
+    EXPECT_EQ(Printed([](TextMsgHandler& h) { h.Message(2, "a\nb"); }),
+              " **WARNING  a\n            b\n");
+    EXPECT_EQ(Printed([](TextMsgHandler& h) { h.Message(3, "x\r\ny\r"); }),
+              "  *INFO     x\n            y\n");
+    EXPECT_EQ(Printed([](TextMsgHandler& h) { h.Message(0, "more"); }), "            more\n");
+    EXPECT_EQ(Printed([](TextMsgHandler& h) { h.Message(4, "plain"); }), "plain\n");
+    EXPECT_EQ(Printed([](TextMsgHandler& h) { h.Message(7, "odd"); }), "UNKNOWNodd\n");
+    EXPECT_EQ(Printed([](TextMsgHandler& h) { h.Message(1, ""); }), "***ERROR    \n");
+    EXPECT_EQ(Printed([](TextMsgHandler& h) { h.Message(1, nullptr); }), "");
+}
+
+TEST(TextMsgHandler, TitledErrorAndFileNotices) {
+    EXPECT_EQ(Printed([](TextMsgHandler& h) { h.TitledError("Load failed", "line 1\nline 2"); }),
+              "***ERROR    Load failed\n            line 1\n            line 2\n");
+    EXPECT_EQ(Printed([](TextMsgHandler& h) { h.TitledError(nullptr, "x"); }), "");
+    EXPECT_EQ(Printed([](TextMsgHandler& h) { h.FileCreated("out/a.h"); }),
+              "  *INFO     Creating: out/a.h\n");
+    EXPECT_EQ(Printed([](TextMsgHandler& h) {
+                  h.FileCreated("-NEW-");
+                  h.FileCreated(nullptr);
+              }),
+              "");
+}
+
+TEST(TraceFileName, OnlyWhenShowFileNamesIsExactlyTrue) {
+    RecordingHandler h;
+    Installed installed(&h);
+    for (const char* value : {static_cast<const char*>(nullptr), "TRUE", "1", "true"}) {
+        theVarMgr().SetVar("ShowFileNames", value);
+        TraceFileName(value ? value : "unset");
+    }
+    theVarMgr().SetVar("ShowFileNames", nullptr);
+    EXPECT_EQ(h.files, std::vector<std::string>{"true"});
+}
+
+}  // namespace

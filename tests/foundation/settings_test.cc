@@ -1,0 +1,126 @@
+#include "foundation/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "foundation/messages.h"
+#include "tests/platform/support/temp_dir.h"
+
+namespace {
+
+class ErrorRecorder : public MsgHandler {
+public:
+    ErrorRecorder() { SetMsgHandler(this); }
+    ~ErrorRecorder() override { SetMsgHandler(nullptr); }
+    void Message(int level, const char* text) override { messages.push_back(std::to_string(level) + ":" + text); }
+    std::vector<std::string> messages;
+};
+
+const char kIni[] =
+    "[Other]\r\n"
+    "ShowFileNames=other\r\n"
+    "[LastCodegenSettings] ; comment\r\n"
+    "ShowFileNames=false\r\n"
+    "Spaced = x\r\n"
+    "Trailing=a b  \r\n"
+    "Empty=\r\n"
+    "[LastCodegenSettingsX]\r\n"
+    "OnlyInX=1\r\n"
+    "[LastCodegenSettings]\r\n"
+    "OnlySecond=2\r\n";
+
+std::string Read(const std::string& dir, const char* section, const char* key) {
+    const char* def = "<default>";
+    char* v = ReadSettingsValue(dir.c_str(), "Vexo.INI", section, key, def);
+    std::string out = v ? v : "<null>";
+    if (v != def) std::free(v);
+    return out;
+}
+
+TEST(ReadSettingsValue, FirstMatchingSectionAndExactKey) {
+    TempDir t;
+    t.Write("Vexo.INI", kIni);
+    struct Case { const char* section; const char* key; const char* value; } cases[] = {
+        {"LastCodegenSettings", "ShowFileNames", "false"},
+        {"Other", "ShowFileNames", "other"},
+        {"LastCodegenSettings", "Spaced", "<default>"},
+        {"LastCodegenSettings", "Trailing", "a b  "},
+        {"LastCodegenSettings", "Empty", ""},
+        {"LastCodegenSettings", "OnlyInX", "<default>"},
+        {"LastCodegenSettings", "OnlySecond", "<default>"},
+        {"lastcodegensettings", "ShowFileNames", "<default>"},
+        {"LastCodegenSettings", "showfilenames", "<default>"},
+        {"Missing", "ShowFileNames", "<default>"},
+        {"", "ShowFileNames", "<default>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Read(t.path(), c.section, c.key), c.value) << c.section << "/" << c.key;
+}
+
+TEST(ReadSettingsValue, DefaultPointerItselfOnFailureAndTheErrorNamesTheFile) {
+    TempDir t;
+    ErrorRecorder rec;
+    const char* def = "d";
+    EXPECT_EQ(ReadSettingsValue(t.path().c_str(), "Vexo.INI", "S", "K", def), def);
+    EXPECT_EQ(ReadSettingsValue(nullptr, "Vexo.INI", "S", "K", def), def);
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(rec.messages[0], "1:The file '" + t.path() + "/Vexo.INI' cannot be opened.");
+}
+
+TEST(ReadSettingsValue, FindsTheFileWhateverItsCase) {
+    TempDir t;
+    t.Write("vexo.ini", "[S]\nK=v\n");
+    EXPECT_EQ(Read(t.path(), "S", "K"), "v");
+}
+
+class SettingsSearch : public testing::Test {
+protected:
+    ScopedEnv programData{"PROGRAMDATA", nullptr};
+    ScopedEnv winDir{"WinDir", nullptr};
+    ScopedEnv systemRoot{"SystemRoot", nullptr};
+    ScopedEnv winbootdir{"winbootdir", nullptr};
+    ScopedEnv xdg{"XDG_CONFIG_HOME", nullptr};
+    ScopedEnv home{"HOME", "/home/someone"};
+    TempDir t;
+};
+
+TEST_F(SettingsSearch, LinuxDefaultWithoutCandidates) {
+    EXPECT_STREQ(FindSettingsDirectory(), "/home/someone/.config/vexo");
+    ScopedEnv emptyXdg("XDG_CONFIG_HOME", "");
+    EXPECT_STREQ(FindSettingsDirectory(), "/home/someone/.config/vexo");
+    ScopedEnv setXdg("XDG_CONFIG_HOME", "/cfg");
+    EXPECT_STREQ(FindSettingsDirectory(), "/cfg/vexo");
+}
+
+TEST_F(SettingsSearch, SingleCandidateWinsEvenWithoutTheFile) {
+    ScopedEnv w("WinDir", t.path().c_str());
+    EXPECT_EQ(FindSettingsDirectory(), t.path());
+}
+
+TEST_F(SettingsSearch, SeveralCandidatesTheFirstHoldingTheFileWins) {
+    std::string data = t.Mkdir("data");
+    std::string win = t.Mkdir("win");
+    ScopedEnv p("PROGRAMDATA", data.c_str());
+    ScopedEnv w("WinDir", win.c_str());
+    ScopedEnv x("XDG_CONFIG_HOME", "/cfg");
+    EXPECT_STREQ(FindSettingsDirectory(), "/cfg/vexo");
+
+    t.Write("win/VEXO.ini", "");
+    EXPECT_EQ(FindSettingsDirectory(), win);
+
+    t.Write("data/ZRN/Vexo38/Vexo.INI", "");
+    EXPECT_EQ(FindSettingsDirectory(), data + "/ZRN/Vexo38");
+}
+
+TEST_F(SettingsSearch, EqualTextsStayTwoCandidates) {
+    ScopedEnv x("XDG_CONFIG_HOME", "/cfg");
+    ScopedEnv w("WinDir", t.path().c_str());
+    ScopedEnv s("SystemRoot", t.path().c_str());
+    EXPECT_STREQ(FindSettingsDirectory(), "/cfg/vexo");
+    t.Write("Vexo.INI", "");
+    EXPECT_EQ(FindSettingsDirectory(), t.path());
+}
+
+}  // namespace
