@@ -1,0 +1,24 @@
+#ifndef VEXO_BATCH_VEXOB_H
+#define VEXO_BATCH_VEXOB_H
+
+/// The version text of the batch generator.
+constexpr const char kVexobVersion[] = "VEXOB 3.8.75";
+
+/// The whole batch program after start-up: parses the command line, answers
+/// "ver" and "help", checks the arguments and runs model or project mode.
+/// Returns the exit code (0 or 2).
+int RunVexob(int argc, const char* const* argv);
+
+/// Prints the usage text as information messages.
+void PrintUsage();
+
+/// Model mode: settings from options, else the settings file in
+/// `settingsDir`, else defaults; compiles the model and generates.
+/// Returns the exit code.
+int RunModelMode(const char* settingsDir);
+
+/// Project mode: generates every rule of the project file with the settings
+/// stored in it. Returns the exit code.
+int RunProjectMode(const char* projectPath);
+
+#endif

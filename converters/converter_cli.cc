@@ -1,0 +1,64 @@
+#include "converters/converter_cli.h"
+
+#include <string>
+#include <string_view>
+
+#include "importers/xmi_import.h"
+#include "importers/xml_reader.h"
+
+namespace conv {
+
+namespace {
+
+/// An option written with '/' or, as on Linux, with '-'; matched exactly.
+bool IsOption(const char* arg, std::string_view name) {
+  std::string_view a(arg);
+  return a.size() == name.size() + 1 && (a[0] == '/' || a[0] == '-') && a.substr(1) == name;
+}
+
+}  // namespace
+
+int RunXmiConvert(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  std::string path = argc > 1 && argv[1] ? argv[1] : "";
+  if (path.empty()) {
+    err << '\n'
+        << "usage:  XmiConvert xmi_file [/keepfalse] [/srconlyrels] [/exclude_tags TAGLIST]\n"
+        << '\n'
+        << "              '/keepfalse'    keeps false characteristic values normally filtered out\n"
+        << "              '/srconlyrels'  causes referential attrs to be only entered on the source "
+           "side\n"
+        << "              '/exclude_tags' the comma separated list of tags is omitted from the "
+           "generated DSM elements\n"
+        << std::flush;
+    return 0;
+  }
+  imp::keepFalseValues() = false;
+  imp::sourceOnlyRelations() = false;
+  std::string excludedTags;
+  for (int i = 2; i < argc; ++i) {
+    if (IsOption(argv[i], "keepfalse")) {
+      imp::keepFalseValues() = true;
+    } else if (IsOption(argv[i], "srconlyrels")) {
+      imp::sourceOnlyRelations() = true;
+    } else if (IsOption(argv[i], "exclude_tags")) {
+      excludedTags = i + 1 < argc ? argv[++i] : "";
+    }
+  }
+  imp::ImportXmiFile(path, out, excludedTags);
+  out.flush();
+  return 0;
+}
+
+int RunXmlConvert(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  std::string path = argc > 1 && argv[1] ? argv[1] : "";
+  if (path.empty()) {
+    err << '\n' << "usage:  XmlConvert xml-file  [/nametag tag-name]\n" << '\n' << std::flush;
+    return 0;
+  }
+  if (argc == 4 && IsOption(argv[2], "nametag")) imp::XmlNameTag() = argv[3];
+  imp::ImportXmlFile(path, out);
+  out.flush();
+  return 0;
+}
+
+}  // namespace conv

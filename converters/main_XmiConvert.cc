@@ -1,0 +1,6 @@
+// XmiConvert: prints the DSM text of one XMI file on standard output.
+#include <iostream>
+
+#include "converters/converter_cli.h"
+
+int main(int argc, char** argv) { return conv::RunXmiConvert(argc, argv, std::cout, std::cerr); }

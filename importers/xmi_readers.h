@@ -1,0 +1,62 @@
+// Element readers of the XMI importer, run by the driver in a fixed order.
+// Lists hold the elements in the order the driver collected them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <tinyxml.h>
+
+#include "importers/xmi_records.h"
+
+namespace imp {
+
+// Name tables, generalizations, stereotypes and tagged values.
+void ReadTagDefinitions(const XmiElementList& elements);
+void ReadXmi10Names(const XmiElementList& elements);
+void ReadXmi11TypeNames(const XmiElementList& elements);
+void ReadXmi11Stereotypes(const XmiElementList& elements);
+void ReadXmi10Multiplicities(const XmiElementList& elements);
+void ReadGeneralizations(const XmiElementList& elements);
+void ReadXmi10Abstractions(const XmiElementList& elements);
+void ReadStereotypes(const XmiElementList& elements);
+void ReadTaggedValues(const XmiElementList& elements);
+
+// Classes, interfaces and associations.
+void ReadXmiInterfaces(const XmiElementList& elements);
+void ReadXmiClasses(const XmiElementList& elements);
+void ReadXmiAssociations(const XmiElementList& elements);
+
+/// Owners, omitted names and referential attributes, after all readers.
+void FinishImportedModel();
+
+// Pieces the readers share.
+
+/// Stereotypes and tagged values (with tag definitions) written inside an
+/// XMI 1.1/1.2 element, set on `record` as they stand.
+template <XmiRecord R>
+void ReadStereotypesAndTags(R& record, const TiXmlElement* element);
+/// Tagged values and the common UML properties of `element`; XMI 1.1 tag
+/// names and property names get `prefix` in front.
+template <XmiRecord R>
+void ReadXmiProperties(const TiXmlElement* element, R& record, const std::string& prefix);
+/// True when the element's stereotype (or tool tag) says "realize".
+bool IsRealization(const TiXmlElement* element);
+/// Qualified name of the class an association is tagged with, or empty.
+std::string AssociationClassName(const TiXmlElement* association);
+/// Operations (with parameters) below `element`, appended to `object`.
+void ReadXmiOperation(const TiXmlElement* element, DsmObject& object);
+/// Attributes below `element`, appended to `object`.
+void ReadXmiAttribute(const TiXmlElement* element, DsmObject& object);
+/// (lower, upper) bounds of an association end; ("1", "1") when unreadable.
+TextPair ReadXmiMultiplicity(const TiXmlElement* end);
+
+/// Enclosing package names, outermost first, each followed by ".".
+std::string XmiPackagePrefix(const TiXmlElement* element);
+/// The first direct child named `name` when it is an element, else null.
+const TiXmlElement* XmiChildElement(const TiXmlNode* node, std::string_view name);
+/// `text` with its first byte lower-cased (ASCII letters only).
+std::string LowerFirst(std::string text);
+
+}  // namespace imp

@@ -1,0 +1,339 @@
+// Name tables, generalizations, stereotypes, tagged values and the common
+// element properties of the XMI importer.
+#include <initializer_list>
+
+#include "importers/xmi_import.h"
+#include "importers/xmi_readers.h"
+
+namespace imp {
+
+namespace {
+
+/// Every element of the given tags below `node`, one tag after the other.
+XmiElementList Desc(const TiXmlNode* node, std::initializer_list<std::string_view> tags) {
+  XmiElementList list;
+  for (std::string_view tag : tags) CollectXmiElements(node, tag, list, true);
+  return list;
+}
+
+/// The value of the first child node, or empty.
+std::string FirstChildValue(const TiXmlNode* node) {
+  const TiXmlNode* first = node ? node->FirstChild() : nullptr;
+  return first ? first->ValueStr() : std::string();
+}
+
+DsmObject* ObjectAt(const std::string& id) { return objectById().Lookup(id); }
+
+/// One side of a generalization or dependency.
+DsmObject* RelationEnd(const TiXmlElement* relation, std::initializer_list<std::string_view> sideTags,
+                       bool realization, const char* realizationAttr, const char* plainAttr) {
+  XmiElementList side = Desc(relation, sideTags);
+  if (side.size() == 1) {
+    XmiElementList refs = Desc(side[0], {"Foundation.Core.GeneralizableElement", "Foundation.Core.Class",
+                                         "Foundation.Core.Interface", "UML:Class", "UML:Interface"});
+    return refs.size() == 1 ? ObjectAt(AttrText(refs[0], "xmi.idref")) : nullptr;
+  }
+  DsmObject* end = realization ? ObjectAt(AttrText(relation, realizationAttr)) : nullptr;
+  return end ? end : ObjectAt(AttrText(relation, plainAttr));
+}
+
+/// One side of an XMI 1.0 abstraction.
+DsmObject* DependencyEnd(const TiXmlElement* abstraction, std::string_view sideTag) {
+  XmiElementList side = Desc(abstraction, {sideTag});
+  if (side.size() != 1) return nullptr;
+  XmiElementList refs = Desc(side[0], {"Foundation.Core.ModelElement"});
+  return refs.size() == 1 ? ObjectAt(AttrText(refs[0], "xmi.idref")) : nullptr;
+}
+
+std::string QualifiedNameOf(const std::string& id) {
+  DsmObject* object = ObjectAt(id);
+  return object ? object->name : std::string();
+}
+
+struct PropertyRow {
+  const char* xmiName;
+  const char* key;
+};
+
+constexpr PropertyRow kPropertyRows[] = {
+    {"Foundation.Core.GeneralizableElement.isLeaf", "is_leaf"},
+    {"Foundation.Core.GeneralizableElement.isAbstract", "is_abstract"},
+    {"Foundation.Core.ModelElement.visibility", "visibility"},
+    {"Foundation.Core.StructuralFeature.changeability", "changeability"},
+    {"Foundation.Core.Parameter.kind", "kind"},
+    {"documentation", "documentation"},
+    {"isLeaf", "is_leaf"},
+    {"isAbstract", "is_abstract"},
+    {"visibility", "visibility"},
+    {"changeability", "changeability"},
+    {"kind", "kind"},
+};
+
+}  // namespace
+
+std::string XmiPackagePrefix(const TiXmlElement* element) {
+  std::string prefix;
+  for (const TiXmlNode* node = element ? element->Parent() : nullptr; node; node = node->Parent()) {
+    const TiXmlElement* ancestor = node->ToElement();
+    if (!ancestor) continue;
+    const std::string& tag = ancestor->ValueStr();
+    if (tag != "Model_Management.Package" && tag != "UML:Package") continue;
+    std::string name = AttrText(ancestor, "name");
+    if (name.empty()) name = ChildText(ancestor, "Foundation.Core.ModelElement.name");
+    if (name.empty()) name = "null";
+    prefix = name + "." + prefix;
+  }
+  return prefix;
+}
+
+const TiXmlElement* XmiChildElement(const TiXmlNode* node, std::string_view name) {
+  const TiXmlNode* child = FindChildNode(node, name);
+  return child ? child->ToElement() : nullptr;
+}
+
+std::string LowerFirst(std::string text) {
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
+}
+
+void ReadTagDefinitions(const XmiElementList& elements) {
+  for (const TiXmlElement* e : elements) {
+    std::string name = AttrText(e, "name");
+    if (name.empty()) name = AttrText(e, "tagType");
+    std::string id = AttrText(e, "xmi.id");
+    if (!name.empty() && !id.empty()) tagDefNameById()[id] = name;
+  }
+}
+
+void ReadXmi11Stereotypes(const XmiElementList& elements) {
+  for (const TiXmlElement* e : elements) {
+    std::string name = AttrText(e, "name");
+    std::string id = AttrText(e, "xmi.id");
+    if (!name.empty() && !id.empty()) stereotypeNameById()[id] = name;
+  }
+}
+
+void ReadXmi10Names(const XmiElementList& elements) {
+  for (const TiXmlElement* e : elements) {
+    const TiXmlNode* parent = e->Parent();
+    std::string id = AttrText(parent ? parent->ToElement() : nullptr, "xmi.id");
+    if (id.empty()) continue;
+    std::string& name = typeNameById()[id];
+    name = id;
+    if (const TiXmlNode* text = e->FirstChild()) name = text->ValueStr();
+  }
+}
+
+void ReadXmi11TypeNames(const XmiElementList& elements) {
+  for (const TiXmlElement* e : elements) {
+    std::string name = AttrText(e, "name");
+    std::string id = AttrText(e, "xmi.id");
+    if (!name.empty() && !id.empty()) typeNameById()[id] = XmiPackagePrefix(e) + name;
+  }
+}
+
+void ReadXmi10Multiplicities(const XmiElementList& elements) {
+  for (const TiXmlElement* e : elements) {
+    std::string id = AttrText(e, "xmi.id");
+    if (id.empty()) continue;
+    XmiElementList lower = Desc(e, {"Foundation.Data_Types.MultiplicityRange.lower"});
+    XmiElementList upper = Desc(e, {"Foundation.Data_Types.MultiplicityRange.upper"});
+    if (lower.size() == 1 && upper.size() == 1)
+      multiplicityById()[id] = TextPair(FirstChildValue(lower[0]), FirstChildValue(upper[0]));
+  }
+}
+
+bool IsRealization(const TiXmlElement* element) {
+  std::string stereotype;
+  if (const TiXmlNode* holder = FindChildNode(element, "UML:ModelElement.stereotype")) {
+    if (const TiXmlElement* s = XmiChildElement(holder, "UML:Stereotype")) {
+      stereotype = AttrText(s, "name");
+      if (stereotype.empty()) stereotype = stereotypeNameById().Lookup(AttrText(s, "xmi.idref"));
+    }
+  } else {
+    for (const TiXmlElement* tv :
+         Desc(FindChildNode(element, "UML:ModelElement.taggedValue"), {"UML:TaggedValue"})) {
+      if (AttrText(tv, "tag") == "ea_type" && AttrText(tv, "value") == "Realisation") {
+        stereotype = "realize";
+        break;
+      }
+    }
+  }
+  return stereotype == "realize";
+}
+
+void ReadGeneralizations(const XmiElementList& elements) {
+  for (const TiXmlElement* g : elements) {
+    bool realization = IsRealization(g);
+    DsmObject* child = RelationEnd(
+        g, {"Foundation.Core.Generalization.child", "UML:Generalization.child", "UML:Dependency.client"},
+        realization, "client", "subtype");
+    DsmObject* parent = RelationEnd(
+        g,
+        {"Foundation.Core.Generalization.parent", "UML:Generalization.parent", "UML:Dependency.supplier"},
+        realization, "supplier", "supertype");
+    if (child && parent) child->parents.push_back(parent);
+  }
+}
+
+void ReadXmi10Abstractions(const XmiElementList& elements) {
+  for (const TiXmlElement* a : elements) {
+    DsmObject* client = DependencyEnd(a, "Foundation.Core.Dependency.client");
+    DsmObject* supplier = DependencyEnd(a, "Foundation.Core.Dependency.supplier");
+    if (client && supplier) client->parents.push_back(supplier);
+  }
+}
+
+void ReadStereotypes(const XmiElementList& elements) {
+  for (const TiXmlElement* s : elements) {
+    std::string name = ChildText(s, "Foundation.Core.ModelElement.name");
+    if (name.empty()) name = AttrText(s, "name");
+    for (const TiXmlElement* ref : Desc(s, {"Foundation.Core.ModelElement"})) {
+      std::string r = AttrText(ref, "xmi.idref");
+      if (r.empty()) continue;
+      if (DsmObject* o = objectById().Lookup(r)) {
+        SetCharacteristic(o, "stereotype", name);
+      } else if (DsmAttr* a = attributeById().Lookup(r)) {
+        SetCharacteristic(a, "stereotype", name);
+      } else if (DsmOperation* op = operationById().Lookup(r)) {
+        SetCharacteristic(op, "stereotype", name);
+      } else {
+        DsmAttr* src = srcEndByAssocId().Lookup(r);
+        DsmAttr* dest = destEndByAssocId().Lookup(r);
+        if (src) SetCharacteristic(src, "stereotype", name);
+        if (dest) SetCharacteristic(dest, "stereotype", name);
+        if (!src && !dest)
+          if (DsmParam* p = paramById().Lookup(r)) SetCharacteristic(p, "stereotype", name);
+      }
+    }
+  }
+}
+
+void ReadTaggedValues(const XmiElementList& elements) {
+  for (const TiXmlElement* t : elements) {
+    std::string tag = ChildText(t, "Foundation.Extension_Mechanisms.TaggedValue.tag");
+    if (tag.empty()) tag = AttrText(t, "tag");
+    std::string value = ChildText(t, "Foundation.Extension_Mechanisms.TaggedValue.value");
+    if (value.empty()) value = AttrText(t, "value");
+    NormaliseTagName(tag, value);
+    if (tag.empty()) continue;
+    if (value.empty()) value = "true";
+
+    XmiElementList targets = Desc(t, {"Foundation.Core.ModelElement"});
+    if (!AttrText(t, "modelElement").empty()) targets.push_back(t);
+    for (const TiXmlElement* target : targets) {
+      std::string r = AttrText(target, "xmi.idref");
+      if (r.empty()) r = AttrText(target, "modelElement");
+      if (r.empty()) continue;
+      if (DsmObject* o = objectById().Lookup(r)) {
+        SetCharacteristic(o, tag, value);
+      } else if (DsmAttr* a = attributeById().Lookup(r)) {
+        SetCharacteristic(a, tag, value);
+      } else if (DsmOperation* op = operationById().Lookup(r)) {
+        SetCharacteristic(op, tag, value);
+      } else {
+        DsmAttr* src = srcEndByAssocId().Lookup(r);
+        DsmAttr* dest = destEndByAssocId().Lookup(r);
+        if (src) {
+          if (tag == "rel_type" && value.find("aggregation") != std::string::npos &&
+              !HasCharacteristic(src, "dest_is_aggregation"))
+            SetFlag(src, "is_aggregator");
+          SetCharacteristic(src, tag, value);
+          if (dest) SetCharacteristic(dest, tag, value);
+        } else if (dest) {
+          SetCharacteristic(dest, tag, value);
+        } else if (DsmParam* p = paramById().Lookup(r)) {
+          SetCharacteristic(p, tag, value);
+        }
+      }
+    }
+  }
+}
+
+template <XmiRecord R>
+void ReadStereotypesAndTags(R& record, const TiXmlElement* element) {
+  for (const TiXmlElement* s :
+       Desc(FindChildNode(element, "UML:ModelElement.stereotype"), {"UML:Stereotype"})) {
+    std::string name = AttrText(s, "name");
+    if (name.empty()) {
+      std::string ref = AttrText(s, "xmi.idref");
+      if (!ref.empty()) name = stereotypeNameById().Lookup(ref);
+    }
+    if (!name.empty()) SetCharacteristic(record, "stereotype", name);
+  }
+
+  const TiXmlNode* container = FindChildNode(element, "UML:ModelElement.taggedValue");
+  if (!container) container = element;
+  for (const TiXmlElement* tv : Desc(container, {"UML:TaggedValue"})) {
+    std::string value = AttrText(tv, "dataValue");
+    if (value.empty()) value = FirstChildValue(FindChildNode(tv, "UML:TaggedValue.dataValue"));
+    XmiElementList defs = Desc(tv, {"UML:TagDefinition"});
+    if (defs.size() != 1) continue;
+    std::string ref = AttrText(defs[0], "xmi.idref");
+    if (ref.empty()) continue;
+    std::string name = tagDefNameById().Lookup(ref);
+    for (char& c : name)
+      if (c == ' ' || c == '.') c = '_';
+    SetCharacteristic(record, name, value);
+  }
+}
+
+template <XmiRecord R>
+void ReadXmiProperties(const TiXmlElement* element, R& record, const std::string& prefix) {
+  ReadStereotypesAndTags(record, element);
+
+  if (const TiXmlNode* holder = FindChildNode(element, "Foundation.Core.ModelElement.taggedValue")) {
+    for (const TiXmlElement* tagElement :
+         Desc(holder, {"Foundation.Extension_Mechanisms.TaggedValue.tag"})) {
+      const TiXmlNode* parent = tagElement->Parent();
+      const TiXmlElement* tv = parent ? parent->ToElement() : nullptr;
+      std::string name = ChildText(tv, "Foundation.Extension_Mechanisms.TaggedValue.tag");
+      std::string value = ChildText(tv, "Foundation.Extension_Mechanisms.TaggedValue.value");
+      if (value.empty()) value = "true";
+      NormaliseTagName(name, value);
+      if (!name.empty()) SetCharacteristic(record, name, value);
+    }
+  } else {
+    for (const TiXmlElement* tv :
+         Desc(FindChildNode(element, "UML:ModelElement.taggedValue"), {"UML:TaggedValue"})) {
+      std::string name = AttrText(tv, "tag");
+      std::string value = AttrText(tv, "value");
+      NormaliseTagName(name, value);
+      if (!name.empty()) SetCharacteristic(record, prefix + name, value);
+    }
+  }
+
+  for (const PropertyRow& row : kPropertyRows) {
+    std::string value = ChildXmiValue(element, row.xmiName);
+    if (value.empty()) value = AttrText(element, row.xmiName);
+    if (value.empty()) continue;
+    std::string name = prefix + row.key;
+    NormaliseTagName(name, value);
+    if (!name.empty()) SetCharacteristic(record, name, value);
+  }
+}
+
+template void ReadStereotypesAndTags(DsmObject&, const TiXmlElement*);
+template void ReadStereotypesAndTags(DsmAttr&, const TiXmlElement*);
+template void ReadStereotypesAndTags(DsmOperation&, const TiXmlElement*);
+template void ReadStereotypesAndTags(DsmParam&, const TiXmlElement*);
+template void ReadXmiProperties(const TiXmlElement*, DsmObject&, const std::string&);
+template void ReadXmiProperties(const TiXmlElement*, DsmAttr&, const std::string&);
+template void ReadXmiProperties(const TiXmlElement*, DsmOperation&, const std::string&);
+template void ReadXmiProperties(const TiXmlElement*, DsmParam&, const std::string&);
+
+std::string AssociationClassName(const TiXmlElement* association) {
+  std::string result;
+  XmiElementList tvs = Desc(association, {"UML:TaggedValue"});
+  for (const TiXmlElement* tv : tvs) {
+    const TiXmlElement* def = XmiChildElement(FindChildNode(tv, "UML:TaggedValue.type"), "UML:TagDefinition");
+    if (tagDefNameById().Lookup(AttrText(def, "xmi.idref")) == "associationclass")
+      result = QualifiedNameOf(FirstChildValue(FindChildNode(tv, "UML:TaggedValue.dataValue")));
+  }
+  if (result.empty())
+    for (const TiXmlElement* tv : tvs)
+      if (AttrText(tv, "tag") == "associationclass") result = QualifiedNameOf(AttrText(tv, "value"));
+  return result;
+}
+
+}  // namespace imp

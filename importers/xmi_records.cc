@@ -1,0 +1,185 @@
+#include "importers/xmi_records.h"
+
+#include <memory>
+#include <utility>
+
+namespace imp {
+
+namespace {
+
+// Owner of every record of the current import, attached or not.
+struct RecordArena {
+  std::vector<std::unique_ptr<DsmObject>> objects;
+  std::unordered_map<DsmAttr*, std::unique_ptr<DsmAttr>> attrs;
+  std::vector<std::unique_ptr<DsmOperation>> operations;
+  std::vector<std::unique_ptr<DsmParam>> params;
+};
+
+RecordArena& theArena() {
+  static RecordArena arena;
+  return arena;
+}
+
+}  // namespace
+
+DsmObject* NewDsmObject() {
+  auto& list = theArena().objects;
+  list.push_back(std::make_unique<DsmObject>());
+  return list.back().get();
+}
+
+DsmAttr* NewDsmAttr() {
+  auto record = std::make_unique<DsmAttr>();
+  DsmAttr* raw = record.get();
+  theArena().attrs.emplace(raw, std::move(record));
+  return raw;
+}
+
+DsmOperation* NewDsmOperation() {
+  auto& list = theArena().operations;
+  list.push_back(std::make_unique<DsmOperation>());
+  return list.back().get();
+}
+
+DsmParam* NewDsmParam() {
+  auto& list = theArena().params;
+  list.push_back(std::make_unique<DsmParam>());
+  return list.back().get();
+}
+
+void DiscardDsmAttr(DsmAttr* attr) { theArena().attrs.erase(attr); }
+
+#define IMP_STATE(type, name, init) \
+  type& name() {                    \
+    static type value init;         \
+    return value;                   \
+  }
+
+// Construction order of the start-up: the omitted set, the object list, the
+// twelve tables, the error text.
+IMP_STATE(std::set<std::string>, omittedTags, )
+IMP_STATE(std::vector<DsmObject*>, importedObjects, )
+IMP_STATE(string_map<DsmObject*>, objectById, )
+IMP_STATE(string_map<DsmObject*>, interfaceByQName, )
+IMP_STATE(string_map<DsmObject*>, classByQName, )
+IMP_STATE(string_map<DsmAttr*>, srcEndByAssocId, )
+IMP_STATE(string_map<DsmAttr*>, destEndByAssocId, )
+IMP_STATE(string_map<DsmAttr*>, attributeById, )
+IMP_STATE(string_map<DsmOperation*>, operationById, )
+IMP_STATE(string_map<DsmParam*>, paramById, )
+IMP_STATE(string_map<TextPair>, multiplicityById, )
+IMP_STATE(string_map<std::string>, typeNameById, )
+IMP_STATE(string_map<std::string>, tagDefNameById, )
+IMP_STATE(string_map<std::string>, stereotypeNameById, )
+IMP_STATE(std::string, importedModelName, )
+IMP_STATE(std::string, importError, )
+IMP_STATE(bool, keepFalseValues, = false)
+IMP_STATE(bool, sourceOnlyRelations, = false)
+IMP_STATE(bool, isXmi10, = false)
+IMP_STATE(bool, isXmi11, = false)
+IMP_STATE(bool, isXmi12, = false)
+IMP_STATE(int32_t, anonymousNameCounter, = 1)
+
+#undef IMP_STATE
+
+void ResetXmiImport() {
+  RecordArena& arena = theArena();
+  arena.objects.clear();
+  arena.attrs.clear();
+  arena.operations.clear();
+  arena.params.clear();
+  importedObjects().clear();
+  importedModelName().clear();
+  importError().clear();
+  objectById().Clear();
+  interfaceByQName().Clear();
+  classByQName().Clear();
+  srcEndByAssocId().Clear();
+  destEndByAssocId().Clear();
+  attributeById().Clear();
+  operationById().Clear();
+  paramById().Clear();
+  multiplicityById().Clear();
+  typeNameById().Clear();
+  tagDefNameById().Clear();
+  stereotypeNameById().Clear();
+}
+
+void CollectXmiElements(const TiXmlNode* node, std::string_view tag, XmiElementList& list,
+                        bool recurse) {
+  if (!node) return;
+  for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
+    const TiXmlElement* element = child->ToElement();
+    if (!element) break;  // a text or comment ends this sibling walk
+    if (element->ValueStr() == tag) list.push_back(element);
+    if (recurse) CollectXmiElements(element, tag, list, true);
+  }
+}
+
+std::string ChildText(const TiXmlElement* element, std::string_view tag) {
+  std::string result;
+  if (!element) return result;
+  for (const TiXmlNode* child = element->FirstChild(); child; child = child->NextSibling()) {
+    const TiXmlElement* e = child->ToElement();
+    if (!e || e->ValueStr() != tag) continue;
+    if (const TiXmlNode* first = e->FirstChild()) result = first->ValueStr();
+  }
+  return result;
+}
+
+std::string ChildXmiValue(const TiXmlElement* element, std::string_view tag) {
+  if (!element) return std::string();
+  for (const TiXmlNode* child = element->FirstChild(); child; child = child->NextSibling()) {
+    const TiXmlElement* e = child->ToElement();
+    if (e && e->ValueStr() == tag) return AttrText(e, "xmi.value");
+  }
+  return std::string();
+}
+
+std::string LastNameComponent(const std::string& text) {
+  auto pos = text.rfind('.');
+  return pos == std::string::npos ? text : text.substr(pos + 1);
+}
+
+DsmAttr* FindAttributeByNameAndType(const DsmObject* object, const DsmObject* typeObject,
+                                    const std::string& name) {
+  if (!object || !typeObject) return nullptr;
+  for (DsmAttr* attr : object->attributes)
+    if (attr->name == name && attr->type == typeObject->name) return attr;
+  return nullptr;
+}
+
+std::string CardinalityName(const std::string& lower, const std::string& upper) {
+  struct Row {
+    const char* lower;
+    const char* upper;
+    const char* result;
+  };
+  static constexpr Row kPairs[] = {
+      {"0", "1", "ZeroOrOne"},  {"1", "1", "One"},        {"0", "-1", "ZeroOrMore"},
+      {"0", "*", "ZeroOrMore"}, {"*", "*", "ZeroOrMore"}, {"1", "-1", "OneOrMore"},
+      {"1", "*", "OneOrMore"},
+  };
+  for (const Row& row : kPairs)
+    if (lower == row.lower && upper == row.upper) return row.result;
+  if (upper.empty()) {
+    static constexpr Row kRanges[] = {
+        {"0..1", "", "ZeroOrOne"},   {"1", "", "One"},          {"1..1", "", "One"},
+        {"0..-1", "", "ZeroOrMore"}, {"0..*", "", "ZeroOrMore"}, {"1..-1", "", "OneOrMore"},
+        {"1..*", "", "OneOrMore"},
+    };
+    for (const Row& row : kRanges)
+      if (lower == row.lower) return row.result;
+    return lower;
+  }
+  if (upper == "-1" || upper == "*") return "range_" + lower + "_to_many";
+  return "range_" + lower + "_to_" + upper;
+}
+
+std::string AggregationRelType(const std::string& kind) {
+  if (kind == "composite" || kind == "composition" || kind == "aggregationByValue")
+    return "aggregationByValue";
+  return "aggregation";
+}
+
+}  // namespace imp

@@ -1,0 +1,212 @@
+// Records and lookup tables of the XMI importer. The readers fill them from
+// the whole document, the writer turns them into DSM text, and the reset at
+// the end of every import frees them. One import at a time per process.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <tinyxml.h>
+
+#include "importers/import_common.h"
+
+namespace imp {
+
+/// Named values of a record, unique keys in byte order of the keys.
+using Characteristics = std::map<std::string, std::string>;
+
+struct DsmAttr;
+struct DsmOperation;
+struct DsmParam;
+
+/// A class, an interface or a stub of either.
+struct DsmObject {
+  Characteristics characteristics;
+  std::string type;        // stays empty
+  std::string name;        // qualified name
+  std::string simpleName;  // own name; empty for interfaces
+  std::vector<DsmObject*> parents;
+  std::vector<DsmAttr*> attributes;
+  std::vector<DsmOperation*> operations;
+  DsmObject* owner = nullptr;
+  std::vector<DsmObject*> nested;
+};
+
+/// An attribute, an association end or a referential attribute.
+struct DsmAttr {
+  Characteristics characteristics;
+  std::string type = "String";
+  std::string name;
+  /// Already escaped for a quoted DSM string by the reader; written unchanged.
+  std::string initValue;
+  DsmAttr* partner = nullptr;
+  bool typeIsInterface = false;
+};
+
+struct DsmOperation {
+  Characteristics characteristics;
+  std::string type;  // return type
+  std::string name;
+  std::vector<DsmParam*> params;
+};
+
+struct DsmParam {
+  Characteristics characteristics;
+  std::string type = "String";
+  std::string name;
+  /// Already escaped for a quoted DSM string by the reader; written unchanged.
+  std::string defaultValue;
+};
+
+// Record creation. Every record of an import is made here, whether or not it
+// ends up attached to an object; `ResetXmiImport` frees them all.
+DsmObject* NewDsmObject();  // not appended to importedObjects
+DsmAttr* NewDsmAttr();
+DsmOperation* NewDsmOperation();
+DsmParam* NewDsmParam();
+/// Frees a record made by `NewDsmAttr` at once (a discarded association end).
+/// The caller takes it out of every list and table first.
+void DiscardDsmAttr(DsmAttr* attr);
+
+// Characteristic operations, for every record type.
+template <class R>
+concept XmiRecord = requires(R& r) { r.characteristics; };
+
+/// Inserts the pair; an existing value of the key stays.
+template <XmiRecord R>
+void SetCharacteristic(R& r, const std::string& key, const std::string& value) {
+  r.characteristics.emplace(key, value);
+}
+template <XmiRecord R>
+void SetFlag(R& r, const std::string& key) {
+  SetCharacteristic(r, key, "true");
+}
+/// The new value wins.
+template <XmiRecord R>
+void ReplaceCharacteristic(R& r, const std::string& key, const std::string& value) {
+  r.characteristics.insert_or_assign(key, value);
+}
+template <XmiRecord R>
+void RemoveCharacteristic(R& r, const std::string& key) {
+  r.characteristics.erase(key);
+}
+template <XmiRecord R>
+bool HasCharacteristic(const R& r, const std::string& key) {
+  return r.characteristics.count(key) != 0;
+}
+/// The value, or the empty text when the key is absent.
+template <XmiRecord R>
+std::string GetCharacteristic(const R& r, const std::string& key) {
+  auto it = r.characteristics.find(key);
+  return it == r.characteristics.end() ? std::string() : it->second;
+}
+// The same through record pointers (never null).
+template <XmiRecord R>
+void SetCharacteristic(R* r, const std::string& key, const std::string& value) { SetCharacteristic(*r, key, value); }
+template <XmiRecord R>
+void SetFlag(R* r, const std::string& key) { SetFlag(*r, key); }
+template <XmiRecord R>
+void ReplaceCharacteristic(R* r, const std::string& key, const std::string& value) { ReplaceCharacteristic(*r, key, value); }
+template <XmiRecord R>
+void RemoveCharacteristic(R* r, const std::string& key) { RemoveCharacteristic(*r, key); }
+template <XmiRecord R>
+bool HasCharacteristic(const R* r, const std::string& key) { return HasCharacteristic(*r, key); }
+template <XmiRecord R>
+std::string GetCharacteristic(const R* r, const std::string& key) { return GetCharacteristic(*r, key); }
+
+/// SetFlag (dest, "is_dest"), then every pair of `src` but "is_src" replaces
+/// the destination's value.
+template <XmiRecord S, XmiRecord D>
+void CopyCharacteristicsToDest(const S& src, D& dest) {
+  SetFlag(dest, "is_dest");
+  for (const auto& [key, value] : src.characteristics)
+    if (key != "is_src") ReplaceCharacteristic(dest, key, value);
+}
+template <XmiRecord S, XmiRecord D>
+void CopyCharacteristicsToDest(const S* src, D* dest) { CopyCharacteristicsToDest(*src, *dest); }
+
+/// Table from text keys to T. Looking a key up with [] inserts an empty value
+/// (null, empty text, pair of empty texts) when the key is absent.
+template <class T>
+class string_map {
+ public:
+  T& operator[](const std::string& key) { return map_[key]; }
+  /// The value stored for the key, or an empty value; never inserts.
+  T Lookup(const std::string& key) const {
+    auto it = map_.find(key);
+    return it == map_.end() ? T() : it->second;
+  }
+  bool Contains(const std::string& key) const { return map_.count(key) != 0; }
+  void Erase(const std::string& key) { map_.erase(key); }
+  void Clear() { map_.clear(); }
+  size_t Size() const { return map_.size(); }
+
+ private:
+  std::unordered_map<std::string, T> map_;
+};
+
+using TextPair = std::pair<std::string, std::string>;
+
+// The twelve lookup tables; "id" is an element's "xmi.id".
+string_map<DsmObject*>& objectById();
+string_map<DsmObject*>& interfaceByQName();
+string_map<DsmObject*>& classByQName();
+string_map<DsmAttr*>& srcEndByAssocId();
+string_map<DsmAttr*>& destEndByAssocId();
+string_map<DsmAttr*>& attributeById();
+string_map<DsmOperation*>& operationById();
+string_map<DsmParam*>& paramById();
+string_map<TextPair>& multiplicityById();
+string_map<std::string>& typeNameById();
+string_map<std::string>& tagDefNameById();
+string_map<std::string>& stereotypeNameById();
+
+// Other process-wide state of the XMI importer.
+std::vector<DsmObject*>& importedObjects();  // every object in creation order
+std::string& importedModelName();
+std::string& importError();
+bool& keepFalseValues();
+bool& sourceOnlyRelations();
+std::set<std::string>& omittedTags();  // only grows
+bool& isXmi10();
+bool& isXmi11();
+bool& isXmi12();
+int32_t& anonymousNameCounter();  // starts at 1, never reset
+
+inline constexpr std::string_view kXmiLineEnd = "\n";
+inline constexpr std::string_view kPluralSuffix = "s";
+
+/// Frees every record of the import, empties importedObjects,
+/// importedModelName, importError and the twelve tables. omittedTags, the
+/// switches, the version flags and anonymousNameCounter stay.
+void ResetXmiImport();
+
+// Element helpers. Tags and attribute names compare exactly.
+using XmiElementList = std::vector<const TiXmlElement*>;
+
+/// Appends every element with `tag` among the children of `node` (and, with
+/// `recurse`, all their descendants) in document order. A child that is not an
+/// element ends the walk of its siblings.
+void CollectXmiElements(const TiXmlNode* node, std::string_view tag, XmiElementList& list,
+                        bool recurse);
+/// The value of the first child node of a direct child element `tag`; the
+/// last such child that has a child node wins; empty when none has one.
+std::string ChildText(const TiXmlElement* element, std::string_view tag);
+/// The "xmi.value" of the first direct child element `tag`, or empty.
+std::string ChildXmiValue(const TiXmlElement* element, std::string_view tag);
+/// The part after the last full stop; the whole text without one.
+std::string LastNameComponent(const std::string& text);
+/// The first attribute of `object` named `name` whose type is the qualified
+/// name of `typeObject`; null when none.
+DsmAttr* FindAttributeByNameAndType(const DsmObject* object, const DsmObject* typeObject,
+                                    const std::string& name);
+std::string CardinalityName(const std::string& lower, const std::string& upper);
+std::string AggregationRelType(const std::string& kind);
+
+}  // namespace imp

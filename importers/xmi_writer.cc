@@ -1,0 +1,197 @@
+#include "importers/xmi_writer.h"
+
+#include <string_view>
+
+namespace imp {
+
+namespace {
+
+constexpr std::string_view kPrimitiveNames[] = {
+    "void", "int",    "short",      "long",    "float", "double", "char", "byte",   "boolean",
+    "Long", "Float",  "Double",     "BigDecimal", "Boolean", "Byte", "Char", "Time", "EARootClass"};
+
+constexpr size_t kReservedText = 1024000;
+constexpr std::string_view kLineBreakIndent = "\n                    ";  // LF + 20 blanks
+
+void Indent(std::string& text, int level) { text.append(static_cast<size_t>(level) * 2, ' '); }
+
+void AppendQuoted(std::string& text, std::string_view value) { text += QuoteDsmString(value); }
+
+/// Blanks, tabs and single quotes removed from both ends.
+std::string TrimInitValue(const std::string& value) {
+  constexpr std::string_view kTrim = " \t'";
+  auto first = value.find_first_not_of(kTrim);
+  if (first == std::string::npos) return std::string();
+  auto last = value.find_last_not_of(kTrim);
+  return value.substr(first, last - first + 1);
+}
+
+std::string PrintedParentName(const DsmObject& parent) {
+  if (parent.owner) return parent.owner->name + "." + parent.simpleName;
+  return parent.name;
+}
+
+}  // namespace
+
+bool IsPrimitiveTypeName(const std::string& name) {
+  if (name.find("std::") != std::string::npos) return true;
+  for (std::string_view n : kPrimitiveNames)
+    if (name == n) return true;
+  return false;
+}
+
+std::string StripJavaPackage(const std::string& type) {
+  if (type.find("java.lang.") == std::string::npos && type.find("java.util.") == std::string::npos &&
+      type.find("java.sql.") == std::string::npos)
+    return type;
+  return type.substr(type.rfind('.') + 1);
+}
+
+std::string WriteCharacteristicList(const Characteristics& characteristics, const std::string& type) {
+  std::string text;
+  bool written = false;
+  int counter = 0;
+  for (const auto& [key, rawValue] : characteristics) {
+    if (key.empty()) continue;
+    if (!keepFalseValues() && rawValue == "false") continue;
+    if (written) text += ',';
+    if (counter++ > 3) {
+      text += kLineBreakIndent;
+      counter = 0;
+    }
+    text += DsmWord(key);
+    if (rawValue != "true") {
+      if (rawValue.find('\n') != std::string::npos) {
+        // Multi-line texts are not unescaped by the scanner; only quotes are marked.
+        std::string value = rawValue;
+        ReplaceAllText(value, "\"", "\\\"");
+        text += "={{";
+        text += value;
+        text += "}}";
+      } else {
+        text += '=';
+        AppendQuoted(text, rawValue);
+      }
+    }
+    written = true;
+  }
+  DsmObject* target = classByQName().Lookup(type);
+  if (!target) target = interfaceByQName().Lookup(type);
+  if (target && HasCharacteristic(*target, "uid")) {
+    if (written) text += ',';
+    text += "idref=";
+    AppendQuoted(text, GetCharacteristic(*target, "uid"));
+  }
+  return text;
+}
+
+std::string ParentClause(const DsmObject& object) {
+  std::string text;
+  bool first = true;
+  for (const DsmObject* parent : object.parents) {
+    text += first ? " parent " : ", ";
+    first = false;
+    AppendQuoted(text, PrintedParentName(*parent));
+    if (HasCharacteristic(*parent, "uid")) {
+      text += " [idref=";
+      AppendQuoted(text, GetCharacteristic(*parent, "uid"));
+      text += ']';
+    }
+  }
+  return text;
+}
+
+void WriteImportedObject(const DsmObject& object, std::string& text, int level) {
+  Indent(text, level);
+  text += "object ";
+  AppendQuoted(text, object.owner ? object.simpleName : object.name);
+  text += ParentClause(object);
+  text += kXmiLineEnd;
+
+  for (const DsmAttr* attr : object.attributes) {
+    if (attr->name == "IGNORE-ME") continue;
+    Indent(text, level);
+    text += "    ";
+    AppendQuoted(text, attr->name);
+    text += " : ";
+    AppendQuoted(text, StripJavaPackage(attr->type));
+    std::string init = TrimInitValue(attr->initValue);
+    if (!init.empty()) {
+      bool multiLine = init.find('\n') != std::string::npos;
+      text += " = ";
+      text += multiLine ? "{{ " : "\"";
+      text += init;  // escaped by the reader
+      text += multiLine ? " }}" : "\"";
+    }
+    text += " [";
+    text += WriteCharacteristicList(*attr);
+    text += "] ;";
+    text += kXmiLineEnd;
+  }
+  if (!object.attributes.empty() && !object.operations.empty()) text += kXmiLineEnd;
+
+  for (const DsmOperation* op : object.operations) {
+    Indent(text, level);
+    text += "    ";
+    AppendQuoted(text, op->name);
+    text += " (";
+    bool firstParam = true;
+    for (const DsmParam* param : op->params) {
+      if (!firstParam) text += ", ";
+      firstParam = false;
+      AppendQuoted(text, param->name);
+      text += " : ";
+      AppendQuoted(text, param->type);
+      if (!param->defaultValue.empty()) {
+        text += " = \"";
+        text += param->defaultValue;  // escaped by the reader
+        text += '"';
+      }
+      text += " [";
+      text += WriteCharacteristicList(*param);
+      text += ']';
+    }
+    text += ')';
+    if (!op->type.empty()) {
+      text += " : ";
+      AppendQuoted(text, op->type);
+    }
+    text += " [";
+    text += WriteCharacteristicList(*op);
+    text += "] ;";
+    text += kXmiLineEnd;
+  }
+
+  for (const DsmObject* nested : object.nested) {
+    text += kXmiLineEnd;
+    WriteImportedObject(*nested, text, level + 1);
+    text += kXmiLineEnd;
+  }
+
+  Indent(text, level);
+  text += "end [";
+  text += WriteCharacteristicList(object);
+  text += "] ;";
+  text += kXmiLineEnd;
+  text += kXmiLineEnd;
+}
+
+void WriteImportedModel(std::ostream& out) {
+  std::string text;
+  text.reserve(kReservedText);
+  const std::string modelName = CommentText(importedModelName());
+  text += "-- UML Model DSM for ";
+  text += modelName;
+  text += kXmiLineEnd;
+  text += "-- DSM representing the contents of XMI input source for ";
+  text += modelName;
+  text += kXmiLineEnd;
+  text += kXmiLineEnd;
+  for (const DsmObject* object : importedObjects())
+    if (!object->owner && !IsPrimitiveTypeName(object->name)) WriteImportedObject(*object, text, 0);
+  text += kXmiLineEnd;
+  text += kXmiLineEnd;
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+}  // namespace imp

@@ -1,0 +1,28 @@
+// XML reader: any XML document to DSM text, one object per element.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include <tinyxml.h>
+
+namespace imp {
+
+/// Name of the attribute that names an object; "not-set" means "name".
+/// Set by the callers before a conversion.
+std::string& XmlNameTag();
+/// Nesting level of the walk; back at its start value after a conversion.
+int32_t& XmlNestingDepth();
+
+/// Writes the DSM text of the XML file `path` to `out`; failures show as
+/// lines in that text.
+void ImportXmlFile(const std::string& path, std::ostream& out);
+
+void ConvertXmlFile(const std::string& path, std::ostream& out);
+void WriteXmlElement(const TiXmlElement* element, std::ostream& out);
+void WriteXmlObjectLine(const TiXmlElement* element, std::ostream& out);
+void WriteXmlEndLine(const TiXmlElement* element, std::ostream& out);
+void WriteXmlText(const TiXmlText* text, std::ostream& out);
+
+}  // namespace imp

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "foundation/astring.h"
+
+class DsmObjectModel;
+class DsmNamespace;
+class DsmClass;
+class DsmModelObj;
+class DsmState;
+class DsmProcess;
+class DsmPragma;
+class DsmLiteralText;
+class DsmFunction;
+class DsmObjWithType;
+class DsmProcessFlow;
+class DsmEvent;
+class ScannerForDsmFile;
+class DOSFilePath;
+
+/// Recursive-descent reader of DSM model text into a DsmObjectModel.
+/// Stops at the first syntax error of a parse; one process-wide instance.
+class DsmParser {
+public:
+    DsmParser();
+    virtual ~DsmParser();
+    DsmParser(const DsmParser&) = delete;
+    DsmParser& operator=(const DsmParser&) = delete;
+
+    // Rule flags: set to 1 by every parse, cleared by "disable_rule" pragmas.
+    int uniqueObjNames = 0;
+    int uniqueAttrNames = 0;
+    int parentObjInModel = 0;
+    int foreignTypedefUsage = 0;
+    /// The engine's current model; owned; null before the first parse and after a failed one.
+    DsmObjectModel* model = nullptr;
+    /// Loader of the file being parsed; owned while that file is parsed.
+    ScannerForDsmFile* scanner = nullptr;
+    /// 1 while no syntax error has been found.
+    int ok = 0;
+    /// Absolute path of the main model file; owned.
+    DOSFilePath* modelPath = nullptr;
+    /// Namespace the current file is read into; "" for the top level.
+    AString fileNamespace;
+
+    /// Parses a model file and everything it imports; answers 1 on success, 0 on failure.
+    /// A given model becomes the current one and is never deleted by this parser.
+    int ParseFile(const char* path, int& badOffset, int& badLength, int& badLine,
+                  AString& badFileName, DsmObjectModel* givenModel = nullptr);
+    /// Adds the built-in types of a target language ("c++", "java", "ada") as foreign definitions.
+    void AddBuiltinTypes(DsmObjectModel* toModel, const char* languageName);
+    /// The namespace of a dotted name in the current model, created with its missing parents;
+    /// null when the name has no parts.
+    DsmNamespace* FindOrCreateNamespace(const char* qualifiedName);
+
+    /// Expectation tests: report once and clear ok when the kind is not acceptable.
+    int ExpectIdentifier(int kind);
+    int Expect(int kind, int k1);
+    int Expect(int kind, int k1, int k2);
+    int Expect(int kind, int k1, int k2, int k3);
+    int Expect(int kind, int k1, int k2, int k3, int k4);
+    int Expect(int kind, int k1, int k2, int k3, int k4, int k5, int k6, int k7, int k8, int k9);
+    int Expect(int kind, int k1, int k2, int k3, int k4, int k5, int k6, int k7, int k8, int k9,
+               int k10);
+
+private:
+    int ExpectList(int kind, const int* kinds, int count);
+    int Next();
+    int Kind() const;
+    /// The current token's text: quotes removed, escapes resolved.
+    AString Text();
+    /// The same text in the loader's buffer, valid until the next token.
+    const char* TokenChars();
+    int Line();
+    /// Gives a new element the current token's line and the file being read.
+    void Stamp(DsmModelObj* element);
+
+    // File level
+    AString NamespaceNameOf(const AString& filePath) const;
+    void ParseTopLevelFile();
+    void ParseNamespaceFileBody(DsmNamespace* into);
+    DsmNamespace* ParseNamespace(DsmNamespace* parent);
+    DsmClass* ParseObject();
+    void ParseImport();
+    void AddImport(const AString& name, int line);
+    void AddTopLevelObject(DsmClass* obj);
+    /// Cuts a dotted object name at its last dot and answers the namespace named before it.
+    DsmNamespace* NamespaceForDottedObject(DsmClass* obj);
+
+    // Elements
+    void ParseCharacteristics(DsmModelObj* element);
+    int ParseTypeWords(DsmObjWithType* member, int kind);
+    void ParseAttribute(DsmClass* owner, const AString& name);
+    DsmFunction* ParseFunction(const AString& name);
+    DsmState* ParseState();
+    void ParseTransition(DsmState* state);
+    void ParseAction(DsmState* state);
+    DsmProcess* ParseProcess();
+    DsmProcessFlow* ParseFlow();
+    DsmPragma* ParsePragma();
+    DsmLiteralText* ParseLiteral();
+    void ParseEvents(DsmClass* owner);
+    void ParseForeign();
+    void ParseTopLevelIdentifier();
+    void ParseInstance(const AString& name);
+    void ApplyDisableRule(DsmPragma* pragma);
+
+    int allowAda_ = 1;
+    int allowCxx_ = 1;
+    int allowJava_ = 1;
+    int useNamespaces_ = 0;
+    AString currentFile_;
+    std::vector<AString> files_;
+    std::unordered_set<std::string> fileSet_;
+};
+
+/// The process-wide parser; its model is the engine's current model.
+DsmParser& theDsmParser();

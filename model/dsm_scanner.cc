@@ -1,0 +1,351 @@
+#include "model/dsm_scanner.h"
+
+#include <cstring>
+
+#include "foundation/reserved_words.h"
+
+namespace {
+
+constexpr const char* kKindNames[36] = {
+    "object",        "class",          "parent",         "state",          "process",
+    "flow",          "from",           "to",             "events",         "action",
+    "end",           "foreign",        "literal",        "import",         "namespace",
+    "pragma",        "language_keyword", "mapping",      "identifier",     "colon",
+    "semi",          "left_paren",     "right_paren",    "left_bracket",   "right_bracket",
+    "comma",         "equal",          "right_arrow",    "double_l_brace", "double_r_brace",
+    "str_literal",   "eof",            "line_comment",   "margin_comment", "multiline_text",
+    "unknown",
+};
+
+struct Keyword {
+    const char* word;
+    int kind;
+};
+
+constexpr Keyword kKeywords[16] = {
+    {"object", kDsmObject}, {"class", kDsmObject},     {"parent", kDsmParent},
+    {"state", kDsmState},   {"process", kDsmProcess},  {"flow", kDsmFlow},
+    {"from", kDsmFrom},     {"to", kDsmTo},            {"events", kDsmEvents},
+    {"action", kDsmAction}, {"end", kDsmEnd},          {"foreign", kDsmForeign},
+    {"literal", kDsmLiteral}, {"import", kDsmImport},  {"namespace", kDsmNamespace},
+    {"pragma", kDsmPragma},
+};
+
+constexpr const char* kJavaWords[40] = {
+    "abstract", "break",      "case",       "catch",        "class",     "const",
+    "continue", "default",    "do",         "else",         "extends",   "final",
+    "finally",  "for",        "goto",       "if",           "implements", "import",
+    "instanceof", "interface", "native",    "new",          "package",   "private",
+    "protected", "public",    "return",     "static",       "strictfp",  "super",
+    "switch",   "synchronized", "this",     "throw",        "throws",    "transient",
+    "try",      "void",       "volatile",   "while",
+};
+
+// Character classes of the C locale, by unsigned byte value.
+enum : unsigned char { kBlank = 1, kWordStart = 2, kWordPart = 4 };
+
+struct ClassTable {
+    unsigned char bits[256] = {};
+    constexpr ClassTable() {
+        for (const char* p = " \t\n\v\f\r"; *p; ++p) bits[static_cast<unsigned char>(*p)] |= kBlank;
+        for (int c = 'a'; c <= 'z'; ++c) bits[c] |= kWordStart | kWordPart;
+        for (int c = 'A'; c <= 'Z'; ++c) bits[c] |= kWordStart | kWordPart;
+        for (int c = '0'; c <= '9'; ++c) bits[c] |= kWordPart;
+        bits[static_cast<unsigned char>('_')] |= kWordStart | kWordPart;
+        bits[static_cast<unsigned char>('-')] |= kWordPart;
+        bits[static_cast<unsigned char>('.')] |= kWordPart;
+    }
+};
+
+constexpr ClassTable kClasses;
+
+inline bool Is(char c, unsigned char bit) {
+    return (kClasses.bits[static_cast<unsigned char>(c)] & bit) != 0;
+}
+
+}  // namespace
+
+const char* DsmTokenKindName(int kind) {
+    if (kind < 0 || kind > kDsmUnknown) return kKindNames[kDsmUnknown];
+    return kKindNames[kind];
+}
+
+ScannerForDsmText::ScannerForDsmText(const char* text, int skipComments, int allowAda,
+                                     int allowCxx, int allowJava)
+    : skipComments_(skipComments), allowAda_(allowAda), allowCxx_(allowCxx),
+      allowJava_(allowJava) {
+    Reset(text);
+}
+
+ScannerForDsmText::~ScannerForDsmText() {
+    delete[] text_;
+    delete[] tokenBuffer_;
+}
+
+void ScannerForDsmText::Reset(const char* text) {
+    Reset(text, text ? static_cast<int>(std::strlen(text)) : 0);
+}
+
+void ScannerForDsmText::Reset(const char* text, int length) {
+    if (!text || length < 0) length = 0;
+    Load(text, length);
+}
+
+void ScannerForDsmText::Load(const char* text, int length) {
+    // The buffers must hold the text and its NUL.
+    if (length + 1 > size_) {
+        delete[] text_;
+        delete[] tokenBuffer_;
+        text_ = nullptr;
+        tokenBuffer_ = nullptr;
+        size_ = length + 1;
+        text_ = new char[size_];
+        tokenBuffer_ = new char[size_];
+    }
+    if (length > 0) std::memcpy(text_, text, static_cast<size_t>(length));
+    text_[length] = '\0';
+    tokenBuffer_[0] = '\0';
+    textLength_ = length;
+    current_ = 0;
+    tokenLength_ = 0;
+    kind_ = kDsmUnknown;
+    inMultilineText_ = 0;
+    lfOffset_ = 0;
+    lfCount_ = 0;
+}
+
+int ScannerForDsmText::LineFeedsBefore(int offset) {
+    if (offset > textLength_) offset = textLength_;
+    if (offset < 0) offset = 0;
+    if (offset < lfOffset_) {
+        lfOffset_ = 0;
+        lfCount_ = 0;
+    }
+    const char* p = text_ + lfOffset_;
+    const char* end = text_ + offset;
+    while (p < end) {
+        const void* hit = std::memchr(p, '\n', static_cast<size_t>(end - p));
+        if (!hit) break;
+        ++lfCount_;
+        p = static_cast<const char*>(hit) + 1;
+    }
+    lfOffset_ = offset;
+    return lfCount_;
+}
+
+int ScannerForDsmText::NextToken() {
+    current_ += tokenLength_;
+    if (current_ > textLength_) current_ = textLength_;
+    tokenLength_ = 0;
+    kind_ = kDsmUnknown;
+    ScanToken();
+    return kind_;
+}
+
+void ScannerForDsmText::ScanToken() {
+    const char* const end = text_ + textLength_;
+    if (inMultilineText_) {
+        inMultilineText_ = 0;
+        const char* start = text_ + current_;
+        const char* close = nullptr;
+        for (const char* p = start; p + 1 < end; ++p) {
+            p = static_cast<const char*>(std::memchr(p, '}', static_cast<size_t>(end - p)));
+            if (!p) break;
+            if (p + 1 < end && p[1] == '}') {
+                close = p;
+                break;
+            }
+        }
+        if (close) {
+            kind_ = kDsmMultilineText;
+            tokenLength_ = static_cast<int>(close - start);
+        } else {
+            kind_ = kDsmEof;
+            tokenLength_ = static_cast<int>(end - start);
+        }
+        return;
+    }
+    for (;;) {
+        const char* p = text_ + current_;
+        while (p < end && Is(*p, kBlank)) ++p;
+        current_ = static_cast<int>(p - text_);
+        if (p >= end) {
+            kind_ = kDsmEof;
+            tokenLength_ = 0;
+            return;
+        }
+        const char c = *p;
+        auto runToBlank = [&]() {
+            const char* q = p + 1;
+            while (q < end && !Is(*q, kBlank)) ++q;
+            kind_ = kDsmUnknown;
+            tokenLength_ = static_cast<int>(q - p);
+        };
+        switch (c) {
+        case '"': {
+            const char* q = p + 1;
+            for (;;) {
+                q = static_cast<const char*>(std::memchr(q, '"', static_cast<size_t>(end - q)));
+                if (!q) break;
+                int backslashes = 0;
+                for (const char* b = q - 1; b > p && *b == '\\'; --b) ++backslashes;
+                if ((backslashes & 1) == 0) break;
+                ++q;
+            }
+            if (q) {
+                kind_ = kDsmStrLiteral;
+                tokenLength_ = static_cast<int>(q - p) + 1;
+            } else {
+                kind_ = kDsmUnknown;
+                tokenLength_ = static_cast<int>(end - p);
+            }
+            return;
+        }
+        case '(': kind_ = kDsmLeftParen; tokenLength_ = 1; return;
+        case ')': kind_ = kDsmRightParen; tokenLength_ = 1; return;
+        case ',': kind_ = kDsmComma; tokenLength_ = 1; return;
+        case ':': kind_ = kDsmColon; tokenLength_ = 1; return;
+        case ';': kind_ = kDsmSemi; tokenLength_ = 1; return;
+        case '[': kind_ = kDsmLeftBracket; tokenLength_ = 1; return;
+        case ']': kind_ = kDsmRightBracket; tokenLength_ = 1; return;
+        case '=':
+            if (p + 1 < end && p[1] == '>') {
+                kind_ = kDsmRightArrow;
+                tokenLength_ = 2;
+            } else {
+                kind_ = kDsmEqual;
+                tokenLength_ = 1;
+            }
+            return;
+        case '{':
+            if (p + 1 < end && p[1] == '{') {
+                kind_ = kDsmDoubleLBrace;
+                tokenLength_ = 2;
+                inMultilineText_ = 1;
+            } else {
+                kind_ = kDsmUnknown;
+                tokenLength_ = 1;
+            }
+            return;
+        case '}':
+            if (p + 1 < end && p[1] == '}') {
+                kind_ = kDsmDoubleRBrace;
+                tokenLength_ = 2;
+                inMultilineText_ = 0;
+            } else {
+                kind_ = kDsmUnknown;
+                tokenLength_ = 1;
+            }
+            return;
+        case '-':
+            if (p + 1 < end && p[1] == '-') {
+                const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
+                const char* stop = lf ? static_cast<const char*>(lf) : end;
+                if (skipComments_) {
+                    current_ = static_cast<int>(stop - text_);
+                    continue;
+                }
+                const char* b = p;
+                while (b > text_ && b[-1] != '\n' && Is(b[-1], kBlank)) --b;
+                kind_ = (b == text_ || b[-1] == '\n') ? kDsmLineComment : kDsmMarginComment;
+                tokenLength_ = static_cast<int>(stop - p);
+                return;
+            }
+            runToBlank();
+            return;
+        default:
+            break;
+        }
+        if (Is(c, kWordStart)) {
+            const char* q = p + 1;
+            while (q < end && Is(*q, kWordPart)) ++q;
+            tokenLength_ = static_cast<int>(q - p);
+            kind_ = ClassifyRange(p, tokenLength_);
+            return;
+        }
+        runToBlank();
+        return;
+    }
+}
+
+int ScannerForDsmText::ClassifyRange(const char* word, int length) {
+    for (const Keyword& k : kKeywords) {
+        if (k.word[0] == word[0] && std::strncmp(k.word, word, static_cast<size_t>(length)) == 0 &&
+            k.word[length] == '\0')
+            return k.kind;
+    }
+    if (allowJava_ && allowCxx_ && allowAda_) return kDsmIdentifier;
+    // The reserved-word tests want a C string; the token buffer is free until TokenText.
+    char* w = tokenBuffer_;
+    if (word != tokenBuffer_) {
+        std::memcpy(w, word, static_cast<size_t>(length));
+        w[length] = '\0';
+    }
+    if (!allowJava_ && IsJavaKeyword(w)) return kDsmLanguageKeyword;
+    if (!allowCxx_ && IsCxxKeyword(w)) return kDsmLanguageKeyword;
+    if (!allowAda_ && IsAdaKeyword(w)) return kDsmLanguageKeyword;
+    return kDsmIdentifier;
+}
+
+int ScannerForDsmText::ClassifyWord(const char* word) {
+    if (!word) return kDsmIdentifier;
+    size_t n = std::strlen(word);
+    if (n + 1 > static_cast<size_t>(size_)) {
+        // A word longer than the buffer cannot be a keyword of any table; only the
+        // keyword comparison needs it.
+        for (const Keyword& k : kKeywords)
+            if (std::strcmp(k.word, word) == 0) return k.kind;
+        if (!allowJava_ && IsJavaKeyword(word)) return kDsmLanguageKeyword;
+        if (!allowCxx_ && IsCxxKeyword(word)) return kDsmLanguageKeyword;
+        if (!allowAda_ && IsAdaKeyword(word)) return kDsmLanguageKeyword;
+        return kDsmIdentifier;
+    }
+    return ClassifyRange(word, static_cast<int>(n));
+}
+
+const char* ScannerForDsmText::TokenText(int stripQuotes, int unescape) {
+    if (kind_ == kDsmEof) return "<eof>";
+    int n = tokenLength_;
+    if (current_ + n > textLength_) n = textLength_ - current_;
+    if (n < 0) n = 0;
+    std::memcpy(tokenBuffer_, text_ + current_, static_cast<size_t>(n));
+    tokenBuffer_[n] = '\0';
+    if (n > 0 && tokenBuffer_[n - 1] == '\r') tokenBuffer_[--n] = '\0';
+    if (kind_ != kDsmStrLiteral) return tokenBuffer_;
+    if (unescape) {
+        int out = 0;
+        for (int i = 0; i < n; ++i) {
+            if (tokenBuffer_[i] == '\\' && i + 1 < n) ++i;
+            else if (tokenBuffer_[i] == '\\') continue;
+            tokenBuffer_[out++] = tokenBuffer_[i];
+        }
+        tokenBuffer_[out] = '\0';
+        n = out;
+    }
+    if (stripQuotes) {
+        if (n >= 2) {
+            tokenBuffer_[n - 1] = '\0';
+            return tokenBuffer_ + 1;
+        }
+        tokenBuffer_[0] = '\0';
+        return tokenBuffer_;
+    }
+    return tokenBuffer_;
+}
+
+int ScannerForDsmText::JavaKeywordIndex(const char* word) {
+    if (!word) return -1;
+    if (std::strlen(word) > 12) return -1;
+    int lo = 0;
+    int hi = 39;
+    while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        int c = std::strcmp(word, kJavaWords[mid]);
+        if (c == 0) return mid;
+        if (c < 0) hi = mid - 1;
+        else lo = mid + 1;
+    }
+    return -1;
+}
+
+bool ScannerForDsmText::IsJavaKeyword(const char* word) { return JavaKeywordIndex(word) != -1; }

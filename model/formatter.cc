@@ -1,0 +1,224 @@
+#include "model/formatter.h"
+
+#include <cstring>
+#include <string>
+
+#include "foundation/charset.h"
+#include "model/dsm_scanner.h"
+
+namespace {
+
+// The result of the last Format and its indentation level, shared by every formatter.
+AString& FormatterOutput() {
+    static AString output;
+    return output;
+}
+
+int& FormatterLevel() {
+    static int level = 0;
+    return level;
+}
+
+constexpr CharSet kTrailingBlanks(" \n\t\v\b\r\f");
+
+class Layout {
+public:
+    Layout(const char* text, std::string& out)
+        : scanner_(text, 0, 1, 1, 1), out_(out), level_(FormatterLevel()) {}
+
+    void Run();
+
+private:
+    int Next() { return kind_ = scanner_.NextToken(); }
+    bool AtEnd() const { return kind_ == kDsmEof; }
+    const char* Text() { return scanner_.TokenText(0, 0); }
+
+    void NewLine() {
+        out_.append("\r\n");
+        if (level_ > 0) out_.append(static_cast<size_t>(level_) * 4, ' ');
+    }
+    void Trim() {
+        size_t n = out_.size();
+        while (n > 0 && kTrailingBlanks.Contains(out_[n - 1])) --n;
+        out_.resize(n);
+    }
+    void Word() {
+        out_.append(Text());
+        out_.push_back(' ');
+    }
+    void Comment() {
+        const char* c = Text();
+        size_t n = std::strlen(c);
+        while (n > 0 && kTrailingBlanks.Contains(c[n - 1])) --n;
+        out_.append(c, n);
+    }
+
+    /// The object line from "object" or "class" up to its first member; false when the
+    /// text ends first.
+    bool ObjectHead();
+    /// A "[ ... ]" after a parent name, when the current token opens one.
+    void BracketList();
+    /// One token outside (objectDepth 0) or inside an object.
+    void Token();
+
+    ScannerForDsmText scanner_;
+    std::string& out_;
+    int& level_;
+    int kind_ = kDsmUnknown;
+    int objectDepth_ = 0;  // objects whose "end" has not been seen yet
+};
+
+void Layout::Run() {
+    Next();
+    while (!AtEnd()) {
+        if (kind_ == kDsmObject) {
+            // An object's head leaves its first member as the current token.
+            if (!ObjectHead()) break;
+            ++objectDepth_;
+            continue;
+        }
+        Token();
+        Next();
+    }
+    // A "{{" that is never closed leaves the rest of the text inside the end token; it
+    // is kept as written rather than dropped.
+    if (scanner_.TokenLength() > 0) {
+        const int start = scanner_.TokenStart();
+        int n = scanner_.TokenLength();
+        if (start + n > scanner_.TextLength()) n = scanner_.TextLength() - start;
+        if (n > 0) out_.append(scanner_.Text() + start, static_cast<size_t>(n));
+    }
+}
+
+bool Layout::ObjectHead() {
+    NewLine();
+    out_.append(Text());
+    ++level_;
+    out_.push_back(' ');
+    if (Next() == kDsmEof) return false;
+    out_.append(Text());
+    Next();
+    if (kind_ == kDsmParent) {
+        out_.append(" parent");
+        if (Next() == kDsmEof) return false;
+        out_.push_back(' ');
+        out_.append(Text());
+        Next();
+        BracketList();
+        while (kind_ == kDsmComma) {
+            out_.push_back(',');
+            if (Next() == kDsmEof) return false;
+            out_.push_back(' ');
+            out_.append(Text());
+            Next();
+            BracketList();
+        }
+        if (AtEnd()) return false;
+        NewLine();
+    } else if (kind_ != kDsmEnd) {
+        NewLine();
+    }
+    return !AtEnd();
+}
+
+void Layout::BracketList() {
+    if (kind_ != kDsmLeftBracket) return;
+    out_.append(" [");
+    while (Next() != kDsmRightBracket && !AtEnd()) {
+        out_.push_back(' ');
+        out_.append(Text());
+    }
+    if (AtEnd()) return;
+    out_.append(" ]");
+    Next();
+}
+
+void Layout::Token() {
+    const bool inObject = objectDepth_ > 0;
+    switch (kind_) {
+    case kDsmState:
+    case kDsmProcess:
+        if (inObject) {
+            Trim();
+            NewLine();
+        }
+        Word();
+        ++level_;
+        return;
+    case kDsmFlow:
+        Trim();
+        NewLine();
+        Word();
+        return;
+    case kDsmForeign:
+    case kDsmAction:
+        // "action" starts a line inside an object, "foreign" outside.
+        if (kind_ == kDsmAction ? inObject : !inObject) {
+            Trim();
+            NewLine();
+        }
+        Word();
+        return;
+    case kDsmNamespace:
+        if (inObject) {
+            Word();
+            return;
+        }
+        Trim();
+        NewLine();
+        Word();
+        ++level_;
+        return;
+    case kDsmEnd:
+        // Also the end of a state or process inside an object, which then ends the object.
+        --level_;
+        Trim();
+        NewLine();
+        Word();
+        if (inObject) --objectDepth_;
+        return;
+    case kDsmSemi:
+        out_.push_back(';');
+        NewLine();
+        return;
+    case kDsmComma:
+        Trim();
+        out_.append(", ");
+        return;
+    case kDsmDoubleLBrace:
+    case kDsmDoubleRBrace:
+    case kDsmMultilineText:
+        out_.append(Text());
+        return;
+    case kDsmLineComment:
+        Trim();
+        NewLine();
+        Comment();
+        NewLine();
+        return;
+    case kDsmMarginComment:
+        Trim();
+        out_.append("    ");
+        Comment();
+        NewLine();
+        return;
+    default:
+        Word();
+        return;
+    }
+}
+
+}  // namespace
+
+DsmFormatter::~DsmFormatter() = default;
+
+const AString& DsmFormatter::Format(const char* text) {
+    if (!text) text = "";
+    std::string out;
+    out.reserve(std::strlen(text) + 64);
+    FormatterLevel() = 0;
+    Layout(text, out).Run();
+    AString& output = FormatterOutput();
+    output.AssignText(out.c_str());
+    return output;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <unordered_map>
+
+#include "foundation/ptrlist.h"
+
+/// Keeps one live-object list exact at reading time. Leaving the list is constant-time:
+/// a destroyed element is only counted, and the dead entries are dropped in one pass when
+/// the list is read or when they make up half of it, so destroying a whole model stays
+/// linear whatever the order of destruction. Entries are compared, never dereferenced.
+class LiveListCore {
+public:
+    explicit LiveListCore(APtrList& list) : list_(list) {}
+    LiveListCore(const LiveListCore&) = delete;
+    LiveListCore& operator=(const LiveListCore&) = delete;
+
+    void Enter(void* element) { list_.Append(element); }
+    void Leave(void* element);
+    /// The list without dead entries.
+    APtrList& Current() {
+        if (deadCount_) Purge();
+        return list_;
+    }
+
+private:
+    void Purge();
+
+    APtrList& list_;
+    // Per address, how many of its first entries belong to destroyed elements (an address
+    // can come back for a new element, whose entry then stands behind the dead one).
+    std::unordered_map<const void*, int> dead_;
+    int deadCount_ = 0;
+};
+
+/// The process-wide, non-owning list of the live elements of one class, in order of
+/// construction. Made on first use and never destroyed, so elements deleted while the
+/// process exits can still leave it.
+template <class T>
+class LiveList {
+public:
+    static LiveList& Instance() {
+        static LiveList* instance = new LiveList;
+        return *instance;
+    }
+    /// Readers walk it at once and do not keep it across the destruction of elements.
+    TPtrList<T>& Current() {
+        core_.Current();
+        return list_;
+    }
+    void Enter(T* element) { core_.Enter(element); }
+    void Leave(T* element) { core_.Leave(element); }
+
+private:
+    LiveList() : core_(list_) {}
+
+    TPtrList<T> list_;
+    LiveListCore core_;
+};
+
+/// Shorthands for the element classes' constructors, destructors and All().
+template <class T>
+void EnterLiveList(T* element) { LiveList<T>::Instance().Enter(element); }
+template <class T>
+void LeaveLiveList(T* element) { LiveList<T>::Instance().Leave(element); }
+template <class T>
+TPtrList<T>& LiveElements() { return LiveList<T>::Instance().Current(); }

@@ -1,0 +1,449 @@
+// Semantic checks after a parse and the reference pass that connects a valid model.
+
+#include <charconv>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "foundation/messages.h"
+#include "model/dsm_model.h"
+#include "model/dsm_parser.h"
+
+namespace {
+
+constexpr const char* kDuplicateNamesTitle =
+    "Names of objects and attributes must be unique.  These names are used more than once in "
+    "the object model.";
+constexpr const char* kUnknownParentsTitle =
+    "Objects cited as parents of other objects must be part of the set of objects in the "
+    "model.  These objects are used as parents, but are not in the model.";
+constexpr const char* kDuplicatePragmasTitle =
+    "Pragmas can only be set once.  These pragmas have been set more than once.";
+constexpr const char* kDuplicateForeignDefsTitle =
+    "Foreign type definitions can only be set once.  The listed types have been set more than "
+    "once.";
+
+void ReportDuplicateNames(const AString& list) {
+    theMsgHandler()->TitledError(kDuplicateNamesTitle, list.Text());
+}
+void ReportUnknownParents(const AString& list) {
+    theMsgHandler()->TitledError(kUnknownParentsTitle, list.Text());
+}
+void ReportDuplicatePragmas(const AString& list) {
+    theMsgHandler()->TitledError(kDuplicatePragmasTitle, list.Text());
+}
+void ReportDuplicateForeignDefs(const AString& list) {
+    theMsgHandler()->TitledError(kDuplicateForeignDefsTitle, list.Text());
+}
+
+AString Decimal(int value) {
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    *r.ptr = '\0';
+    return AString(buf);
+}
+
+// Interned names compare by handle.
+using NameKey = const AString*;
+
+// Membership of the relation lists that one pass appends to "once", so that
+// adding to a list used by thousands of elements does not rescan it each time.
+class ListMembership {
+public:
+    /// Appends unless present.
+    void AddOnce(APtrList& list, void* element) {
+        if (Insert(list, element)) list.Append(element);
+    }
+    /// Moves to the end: removed when present, then appended.
+    void MoveToEnd(APtrList& list, void* element) {
+        if (!Insert(list, element)) list.Remove(element);
+        list.Append(element);
+    }
+
+private:
+    /// Records the element as a member; false when it was one already. Short lists
+    /// are scanned; a list that grows long gets a set of its members.
+    bool Insert(APtrList& list, void* element) {
+        auto found = sets_.find(&list);
+        if (found == sets_.end()) {
+            if (list.Count() < kScanLimit) return !::Contains(list, element);
+            std::unordered_set<void*>& set = sets_[&list];
+            APtrIterator it(list);
+            for (void* p = it.First(); p; p = it.Next()) set.insert(p);
+            return set.insert(element).second;
+        }
+        return found->second.insert(element).second;
+    }
+    static constexpr int kScanLimit = 32;
+    std::unordered_map<APtrList*, std::unordered_set<void*>> sets_;
+};
+
+// Binding a member to what it refers to: characteristics copied, the member on
+// the target's referrers once, its variables refreshed.
+void BindTo(DsmModelObj* member, DsmModelObj* target, ListMembership& lists) {
+    member->CopyNamedStrings(*target);
+    lists.MoveToEnd(target->referrers, member);
+    member->RefreshVariables();
+}
+
+void BindToForeign(DsmObjWithType* member, DsmForeignDef* def, ListMembership& lists) {
+    member->kind = IStr(def->DeclaredName());
+    BindTo(member, def, lists);
+}
+
+void BindToClass(DsmObjWithType* member, DsmClass* cls, ListMembership& lists) {
+    member->refdClass = cls;
+    member->isLocal = 1;
+    BindTo(member, cls, lists);
+}
+
+// Names that occur more than once among the given names, each listed once in
+// order of first occurrence; "options" is exempt for pragmas.
+template <class T>
+AString DuplicateList(TIterator<T> it, const char* exempt) {
+    std::unordered_map<NameKey, int> counts;
+    for (T* e = it.First(); e; e = it.Next()) ++counts[e->name.Handle()];
+    AString list;
+    std::unordered_set<NameKey> listed;
+    for (T* e = it.First(); e; e = it.Next()) {
+        if (exempt && e->name.Str() == exempt) continue;
+        if (counts[e->name.Handle()] > 1 && listed.insert(e->name.Handle()).second) {
+            list += e->name.Str();
+            list += "\r\n";
+        }
+    }
+    return list;
+}
+
+// The checks of one run of CheckSemantics.
+class SemanticChecks {
+public:
+    SemanticChecks(DsmObjectModel& model, const DsmParser& parser)
+        : model_(model), parser_(parser) {}
+
+    /// Answers whether a parent was missing.
+    bool CheckObjectList(TIterator<DsmClass> it) {
+        std::unordered_set<std::string> names;
+        bool duplicate = false;
+        auto note = [&](const std::string& key, DsmModelObj* element) {
+            if (names.insert(key).second) return;
+            duplicate = true;
+            if (!reported_.insert(key).second) return;
+            names_ += element->QualifiedName();
+            names_ += " (line ";
+            names_ += Decimal(element->sourceLine);
+            names_ += ")\r\n";
+        };
+        if (parser_.uniqueObjNames == 1) {
+            for (DsmClass* o = it.First(); o; o = it.Next())
+                note(std::string(o->name.Str().View()), o);
+        }
+        if (parser_.uniqueAttrNames == 1) {
+            for (DsmClass* o = it.First(); o; o = it.Next()) {
+                TIterator<DsmClassAttr> ait = o->Attributes();
+                std::string key(o->name.Str().View());
+                key += '.';
+                const size_t stem = key.size();
+                for (DsmClassAttr* a = ait.First(); a; a = ait.Next()) {
+                    key.resize(stem);
+                    key += a->name.Str().View();
+                    note(key, a);
+                }
+            }
+        }
+        if (duplicate) {
+            model_.valid = 0;
+            ReportDuplicateNames(names_);
+        }
+
+        AString missing;
+        for (DsmClass* o = it.First(); o; o = it.Next()) {
+            TIterator<DsmClassParent> pit = o->Parents();
+            for (DsmClassParent* link = pit.First(); link; link = pit.Next()) {
+                const IStr& name = link->parentClass ? link->parentClass->name : link->name;
+                if (!model_.FindClass(name.Text())) {
+                    missing += name.Str();
+                    missing += "\r\n";
+                }
+            }
+        }
+        if (missing.IsEmpty()) return false;
+        model_.valid = 0;
+        ReportUnknownParents(missing);
+        return true;
+    }
+
+    /// Depth first; false once a list has found a missing parent.
+    bool CheckNamespace(DsmNamespace* ns) {
+        if (CheckObjectList(ns->Objects())) return false;
+        TIterator<DsmNamespace> it = ns->Namespaces();
+        for (DsmNamespace* inner = it.First(); inner; inner = it.Next())
+            if (!CheckNamespace(inner)) return false;
+        return true;
+    }
+
+    void CheckForeignClashes() {
+        // Every name and kind the clash test looks at, in model order.
+        struct Use {
+            size_t order;
+            const char* reason;       // a clash, or null for a binding
+            DsmObjWithType* member;   // the member to bind
+        };
+        if (model_.foreignDefs.IsEmpty()) return;
+        std::unordered_map<NameKey, std::vector<Use>> uses;
+        TIterator<DsmForeignDef> dit = model_.ForeignDefs();
+        for (DsmForeignDef* f = dit.First(); f; f = dit.Next()) uses[f->name.Handle()];
+        size_t order = 0;
+        auto clash = [&](const IStr& name, const char* reason) {
+            auto found = uses.find(name.Handle());
+            if (found != uses.end()) found->second.push_back({order, reason, nullptr});
+            ++order;
+        };
+        auto bind = [&](DsmObjWithType* m) {
+            auto found = uses.find(m->kind.Handle());
+            if (found != uses.end()) found->second.push_back({order, nullptr, m});
+            ++order;
+        };
+        auto function = [&](DsmFunction* g) {
+            clash(g->name, "May not redefine the name of a function");
+            TIterator<DsmFunctionParam> pit = g->Params();
+            for (DsmFunctionParam* p = pit.First(); p; p = pit.Next()) {
+                clash(p->name, "May not redefine the name of a function param");
+                bind(p);
+            }
+            if (g->returnType) bind(g->returnType);
+        };
+        TIterator<DsmClass> oit = model_.Objects();
+        for (DsmClass* o = oit.First(); o; o = oit.Next()) {
+            clash(o->name, "May not redefine the name of an object");
+            TIterator<DsmClassAttr> ait = o->Attributes();
+            for (DsmClassAttr* a = ait.First(); a; a = ait.Next()) {
+                clash(a->name, "May not redefine the name of an attribute");
+                bind(a);
+            }
+            TIterator<DsmFunction> fit = o->Functions();
+            for (DsmFunction* g = fit.First(); g; g = fit.Next()) function(g);
+            TIterator<DsmState> sit = o->States();
+            for (DsmState* s = sit.First(); s; s = sit.Next()) {
+                clash(s->name, "May not redefine the name of a state");
+                if (s->action) clash(s->action->name, "May not redefine the name of a state action");
+            }
+        }
+        TIterator<DsmFunction> mfit = model_.Functions();
+        for (DsmFunction* g = mfit.First(); g; g = mfit.Next()) function(g);
+
+        AString lines;
+        for (DsmForeignDef* f = dit.First(); f; f = dit.Next()) {
+            auto found = uses.find(f->name.Handle());
+            if (found == uses.end()) continue;
+            // Index loop: a binding may file the member under its new kind, possibly this one.
+            for (size_t i = 0; i < found->second.size(); ++i) {
+                const Use use = found->second[i];
+                if (use.reason) {
+                    lines += "Foreign Def '";
+                    lines += f->name.Str();
+                    lines += "' -- ";
+                    lines += use.reason;
+                    lines += "\r\n";
+                    continue;
+                }
+                // Skip a member whose kind an earlier binding has changed.
+                if (!(use.member->kind == f->name)) continue;
+                const IStr before = use.member->kind;
+                BindToForeign(use.member, f, lists_);
+                if (use.member->kind == before) continue;
+                // The member now answers to its declared kind for the definitions after this one.
+                std::vector<Use>& later = uses[use.member->kind.Handle()];
+                auto at = later.begin();
+                while (at != later.end() && at->order < use.order) ++at;
+                later.insert(at, use);
+                found = uses.find(f->name.Handle());
+            }
+        }
+        if (!lines.IsEmpty()) {
+            model_.valid = 0;
+            ReportError(lines);
+        }
+    }
+
+    ListMembership& Lists() { return lists_; }
+
+private:
+    DsmObjectModel& model_;
+    const DsmParser& parser_;
+    AString names_;                          // the names text shared by every list of the run
+    std::unordered_set<std::string> reported_;
+    ListMembership lists_;
+};
+
+// The reference pass.
+class ReferencePass {
+public:
+    explicit ReferencePass(DsmObjectModel& model) : model_(model) {
+        TIterator<DsmForeignDef> it = model.ForeignDefs();
+        for (DsmForeignDef* f = it.First(); f; f = it.Next()) defs_[f->name.Handle()].push_back(f);
+    }
+
+    void Run() {
+        model_.bulkUpdate = 1;
+        if (!model_.states.IsEmpty()) model_.hasBehavior = 1;
+        TIterator<DsmNamespace> nit = model_.Namespaces();
+        for (DsmNamespace* ns = nit.First(); ns; ns = nit.Next()) ResolveNamespace(ns);
+        TIterator<DsmClass> oit = model_.Objects();
+        for (DsmClass* o = oit.First(); o; o = oit.Next()) ResolveObject(o);
+
+        TIterator<DsmFunction> fit = model_.Functions();
+        for (DsmFunction* g = fit.First(); g; g = fit.Next()) {
+            if (g->returnType) BindModelMember(g->returnType);
+            TIterator<DsmFunctionParam> pit = g->Params();
+            for (DsmFunctionParam* p = pit.First(); p; p = pit.Next()) BindModelMember(p);
+        }
+        TIterator<DsmClassInstance> iit = model_.Instances();
+        for (DsmClassInstance* inst = iit.First(); inst; inst = iit.Next()) {
+            DsmClass* c = model_.FindClass(inst->kind.Text());
+            inst->isLocal = c ? 1 : 0;
+            if (c) BindToClass(inst, c, lists_);
+        }
+        CopyCommonCharacteristics();
+        model_.bulkUpdate = 0;
+    }
+
+private:
+    void ResolveNamespace(DsmNamespace* ns) {
+        TIterator<DsmNamespace> nit = ns->Namespaces();
+        for (DsmNamespace* inner = nit.First(); inner; inner = nit.Next()) ResolveNamespace(inner);
+        TIterator<DsmClass> oit = ns->Objects();
+        for (DsmClass* o = oit.First(); o; o = oit.Next()) ResolveObject(o);
+    }
+
+    void BindToForeignDefs(DsmObjWithType* m) {
+        auto found = defs_.find(m->kind.Handle());
+        if (found == defs_.end()) return;
+        // Copied: a binding changes the member's kind, not the definitions looked at.
+        const std::vector<DsmForeignDef*> defs = found->second;
+        for (DsmForeignDef* f : defs) BindToForeign(m, f, lists_);
+    }
+
+    void BindModelMember(DsmObjWithType* m) {
+        if (DsmClass* c = model_.FindClass(m->kind.Text())) BindToClass(m, c, lists_);
+        BindToForeignDefs(m);
+    }
+
+    void UseTypedMember(DsmClass* o, DsmObjWithType* m, const char* role) {
+        if (DsmClass* c = model_.FindClass(m->kind.Text())) {
+            c->AddUser(o, role, role);
+            lists_.AddOnce(o->usedObjects, c);
+            BindToClass(m, c, lists_);
+        }
+        BindToForeignDefs(m);
+    }
+
+    void ResolveObject(DsmClass* o) {
+        static const IStr kObj("obj");
+        static const IStr kIsSelf("is_self");
+        static const IStr kIsAttrRef("is_attr_ref");
+        if (!o->states.IsEmpty()) model_.hasBehavior = 1;
+        if (!o->parents.IsEmpty()) model_.hasInheritance = 1;
+        const AString qname = o->QualifiedName();
+
+        TIterator<DsmClassAttr> ait = o->Attributes();
+        for (DsmClassAttr* a = ait.First(); a; a = ait.Next()) {
+            a->PutNamedString(kObj, o->name.Str());
+            if (qname == a->kind.Str()) a->PutNamedString(kIsSelf, "true");
+            if (DsmClass* c = model_.FindClass(a->kind.Text())) {
+                c->AddUser(o, a->name.Text(), a->type.Text());
+                lists_.AddOnce(o->usedObjects, c);
+                lists_.AddOnce(c->usedByAttributes, a);
+                BindToClass(a, c, lists_);
+                a->RefreshVariables();
+            } else if (DsmClassAttr* r = model_.FindAttribute(a->kind.Text())) {
+                if (r->owner && r->owner->IsClass()) {
+                    auto* c = static_cast<DsmClass*>(r->owner);
+                    c->AddUser(o, r->name.Text(), r->type.Text());
+                    lists_.AddOnce(o->usedObjects, c);
+                    lists_.AddOnce(c->usedByAttributes, a);
+                }
+                a->refdAttr = r;
+                a->isLocal = 1;
+                a->PutNamedString(kIsAttrRef, "true");
+                a->RefreshVariables();
+            }
+            BindToForeignDefs(a);
+        }
+
+        TIterator<DsmFunction> fit = o->Functions();
+        for (DsmFunction* g = fit.First(); g; g = fit.Next()) {
+            g->PutNamedString(kObj, o->name.Str());
+            if (g->returnType) UseTypedMember(o, g->returnType, "ftn_rtype");
+            TIterator<DsmFunctionParam> pit = g->Params();
+            for (DsmFunctionParam* p = pit.First(); p; p = pit.Next())
+                UseTypedMember(o, p, "ftn_param");
+        }
+
+        int links = 0;
+        TIterator<DsmClassParent> pit = o->Parents();
+        for (DsmClassParent* link = pit.First(); link; link = pit.Next()) {
+            ++links;
+            const IStr& name = link->parentClass ? link->parentClass->name : link->name;
+            DsmClass* c = model_.FindClass(name.Text());
+            if (!c) continue;
+            c->AddUser(o, "parent", "parent");
+            lists_.AddOnce(o->usedObjects, c);
+            link->parentClass = c;
+            c->children.Append(o);
+            BindTo(link, c, lists_);
+        }
+
+        TIterator<DsmClass> nit = o->Objects();
+        for (DsmClass* nested = nit.First(); nested; nested = nit.Next()) ResolveObject(nested);
+        if (links > 1) model_.hasMultInheritance = 1;
+    }
+
+    // The characteristics that every top-level object has, with the first one's values.
+    void CopyCommonCharacteristics() {
+        TIterator<DsmClass> oit = model_.Objects();
+        DsmClass* first = oit.First();
+        if (!first) return;
+        std::vector<const ANamedSym*> common;
+        ANamedSymIterator sit = first->NamedStrings();
+        for (ANamedSym* s = sit.First(); s; s = sit.Next()) common.push_back(s);
+        for (DsmClass* o = oit.Next(); o && !common.empty(); o = oit.Next()) {
+            std::vector<const ANamedSym*> kept;
+            for (const ANamedSym* s : common)
+                if (o->NamedString(s->GetName())) kept.push_back(s);
+            common.swap(kept);
+        }
+        for (const ANamedSym* s : common) model_.SetNamedString(s->GetName(), s->GetValue().Text());
+    }
+
+    DsmObjectModel& model_;
+    std::unordered_map<NameKey, std::vector<DsmForeignDef*>> defs_;
+    ListMembership lists_;
+};
+
+}  // namespace
+
+int DsmObjectModel::CheckSemantics() {
+    valid = 1;
+    SemanticChecks checks(*this, theDsmParser());
+
+    bool parentMissing = checks.CheckObjectList(Objects());
+    TIterator<DsmNamespace> nit = Namespaces();
+    for (DsmNamespace* ns = nit.First(); ns && !parentMissing; ns = nit.Next())
+        parentMissing = !checks.CheckNamespace(ns);
+
+    AString pragmas = DuplicateList(Pragmas(), "options");
+    if (!pragmas.IsEmpty()) {
+        valid = 0;
+        ReportDuplicatePragmas(pragmas);
+    }
+    AString defs = DuplicateList(ForeignDefs(), nullptr);
+    if (!defs.IsEmpty()) {
+        valid = 0;
+        ReportDuplicateForeignDefs(defs);
+    }
+    checks.CheckForeignClashes();
+    return valid;
+}
+
+void DsmObjectModel::ResolveReferences() { ReferencePass(*this).Run(); }

@@ -1,0 +1,219 @@
+#include "model/model_loader.h"
+
+#include <cstring>
+#include <sstream>
+
+#include "foundation/messages.h"
+#include "foundation/varmgr.h"
+#include "importers/xdsm_reader.h"
+#include "importers/xmi_import.h"
+#include "importers/xml_reader.h"
+#include "model/dsm_scanner.h"
+#include "platform/os_file.h"
+#include "platform/os_path.h"
+
+namespace {
+
+enum class InputForm { kDsm, kXmi, kXdsm, kXml };
+
+InputForm FormOf(std::string_view lowerName) {
+    auto endsWith = [&](std::string_view ext) {
+        return lowerName.size() >= ext.size() &&
+               lowerName.substr(lowerName.size() - ext.size()) == ext;
+    };
+    if (endsWith(".xmi")) return InputForm::kXmi;
+    if (endsWith(".xdsm")) return InputForm::kXdsm;
+    if (endsWith(".xml")) return InputForm::kXml;
+    return InputForm::kDsm;
+}
+
+// Trailing characters removed from every line before its line end is added.
+inline bool IsLineTrailer(char c) {
+    return c == ' ' || c == '\n' || c == '\t' || c == '\v' || c == '\b' || c == '\r' ||
+           c == '\f';
+}
+
+int CountPairs(const std::string& text, size_t from, char c) {
+    int n = 0;
+    const char* p = text.data() + from;
+    const char* end = text.data() + text.size();
+    while (p + 1 < end) {
+        const void* hit = std::memchr(p, c, static_cast<size_t>(end - p));
+        if (!hit) break;
+        p = static_cast<const char*>(hit);
+        if (p + 1 < end && p[1] == c) {
+            ++n;
+            p += 2;
+        } else {
+            ++p;
+        }
+    }
+    return n;
+}
+
+// An importer that could not read its input writes only comments, one of them
+// naming the failure; answers that line without its "-- " when so.
+bool IsFailureComment(const std::string& dsm, std::string& reason) {
+    std::istringstream in(dsm);
+    std::string line;
+    bool failed = false;
+    while (std::getline(in, line)) {
+        size_t i = 0;
+        while (i < line.size() && IsLineTrailer(line[i])) ++i;
+        if (i == line.size()) continue;
+        if (line.compare(i, 2, "--") != 0) return false;
+        if (!failed && (line.compare(i, 8, "-- Error") == 0 || line.compare(i, 6, "-- ***") == 0)) {
+            failed = true;
+            size_t end = line.size();
+            while (end > i && IsLineTrailer(line[end - 1])) --end;
+            reason = line.substr(i + 3, end - i - 3);
+        }
+    }
+    return failed;
+}
+
+}  // namespace
+
+ScannerForDsmFile::ScannerForDsmFile(const char* path, int* ok, int skipComments, int allowAda,
+                                     int allowCxx, int allowJava)
+    : skipComments_(skipComments), allowAda_(allowAda), allowCxx_(allowCxx),
+      allowJava_(allowJava) {
+    int dummy = 0;
+    if (!ok) ok = &dummy;
+    *ok = 0;
+    stripReturns_ = std::strcmp(theVarMgr().GetVar("StripReturns"), "true") == 0;
+    const std::string given = path ? path : "";
+    path_.AssignText(given.c_str());
+
+    std::string lower = given;
+    for (char& c : lower) c = static_cast<char>(os::FoldAscii(static_cast<unsigned char>(c)));
+    if (FormOf(lower) != InputForm::kDsm) {
+        if (!Convert(given, lower)) return;
+    }
+
+    // A directory opens on Linux but is no model: it must not read as an empty one.
+    if (os::IsDirectory(path_.View()) || os::IsDirectory(os::ResolveCase(path_.View())))
+        file_ = nullptr;
+    else
+        file_ = os::OpenInput(path_.View(), "r");
+    if (!file_) {
+        ReportError("The file '%s' cannot be loaded.", AString(given.c_str()));
+        return;
+    }
+    *ok = 1;
+    scanner_ = new ScannerForDsmText("\n", skipComments_, allowAda_, allowCxx_, allowJava_);
+}
+
+bool ScannerForDsmFile::Convert(const std::string& given, const std::string& lower) {
+    // The converted text goes beside the real input, found case-insensitively when
+    // it does not exist as spelled.
+    std::string input = given;
+    if (!os::Exists(input)) {
+        std::string resolved = os::ResolveCase(input);
+        if (os::Exists(resolved)) input = resolved;
+    }
+    const std::string output = input + ".dsm";
+
+    std::ostringstream dsm;
+    switch (FormOf(lower)) {
+    case InputForm::kXmi: imp::ImportXmiFile(input, dsm, ""); break;
+    case InputForm::kXdsm: imp::ImportXdsmFile(input, dsm); break;
+    case InputForm::kXml: {
+        // An unset "NameTag" reads "": keep the importer's default ("name") then.
+        const char* tag = theVarMgr().GetVar("NameTag");
+        imp::XmlNameTag() = *tag ? tag : "not-set";
+        imp::ImportXmlFile(input, dsm);
+        break;
+    }
+    case InputForm::kDsm: break;
+    }
+    const std::string text = dsm.str();
+
+    // Never fall back on an older converted file of the same name.
+    std::FILE* out = os::OpenFile(output, "wb");
+    bool written = out != nullptr;
+    if (out) {
+        if (!text.empty() && std::fwrite(text.data(), 1, text.size(), out) != text.size())
+            written = false;
+        if (std::fclose(out) != 0) written = false;
+    }
+    if (!written) {
+        ReportError("The file '%s' cannot be written.", AString(output.c_str()));
+        if (out) os::Unlink(output);
+        return false;
+    }
+    TraceFileName(output.c_str());
+    path_.AssignText(output.c_str());
+
+    std::string reason;
+    if (IsFailureComment(text, reason)) {
+        ReportError("The file '%s' cannot be converted: %s", AString(given.c_str()),
+                    AString(reason.c_str()));
+        return false;
+    }
+    return true;
+}
+
+ScannerForDsmFile::~ScannerForDsmFile() {
+    delete scanner_;
+    if (file_) std::fclose(file_);
+}
+
+bool ScannerForDsmFile::ReadLine(std::string& line) {
+    if (!file_) return false;
+    if (os::ReadTextLine(file_, line)) return true;
+    std::fclose(file_);
+    file_ = nullptr;
+    return false;
+}
+
+void ScannerForDsmFile::AppendTrimmedLine(const std::string& line, std::string& to) {
+    size_t n = line.size();
+    while (n > 0 && IsLineTrailer(line[n - 1])) --n;
+    to.append(line, 0, n);
+    to.append(stripReturns_ ? "\n" : "\r\n");
+}
+
+int ScannerForDsmFile::NextToken() {
+    if (!scanner_) return kDsmEof;
+    for (;;) {
+        int kind = scanner_->NextToken();
+        if (kind != kDsmEof) return kind;
+        // The whole current text has been consumed.
+        lineBase_ += scanner_->LineFeedsBefore(scanner_->TextLength());
+        if (!ReadLine(line_)) {
+            scanner_->Reset("", 0);
+            return scanner_->NextToken();
+        }
+        held_.clear();
+        AppendTrimmedLine(line_, held_);
+        int opens = CountPairs(held_, 0, '{');
+        int closes = CountPairs(held_, 0, '}');
+        // An open "{{" holds the following lines until the counts are equal again.
+        if (opens > closes) {
+            while (opens != closes && ReadLine(line_)) {
+                size_t from = held_.size();
+                AppendTrimmedLine(line_, held_);
+                opens += CountPairs(held_, from, '{');
+                closes += CountPairs(held_, from, '}');
+            }
+        }
+        scanner_->Reset(held_.data(), static_cast<int>(held_.size()));
+    }
+}
+
+int ScannerForDsmFile::TokenKind() const { return scanner_ ? scanner_->TokenKind() : kDsmEof; }
+
+int ScannerForDsmFile::TokenOffset() const { return scanner_ ? scanner_->TokenStart() : 0; }
+
+int ScannerForDsmFile::TokenLength() const { return scanner_ ? scanner_->TokenLength() : 0; }
+
+int ScannerForDsmFile::TokenLine() {
+    if (!scanner_) return lineBase_;
+    return lineBase_ + scanner_->LineFeedsBefore(scanner_->TokenStart());
+}
+
+const char* ScannerForDsmFile::TokenText(int stripQuotes) {
+    if (!scanner_) return "<eof>";
+    return scanner_->TokenText(stripQuotes, 1);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "foundation/astring.h"
+
+class ScannerForDsmText;
+
+/// Opens one model file for the parser and hands out its tokens with file line
+/// numbers. .xmi, .xdsm and .xml inputs are first converted into DSM text, written
+/// beside the input as "<input>.dsm", which is then read in the input's place.
+/// Lines are fed to the text scanner one at a time, except that lines stay
+/// together while a "{{" is open.
+class ScannerForDsmFile {
+public:
+    /// Sets *ok to 1 when the file (after any conversion) is open, else to 0 with an
+    /// error reported.
+    ScannerForDsmFile(const char* path, int* ok, int skipComments, int allowAda, int allowCxx,
+                      int allowJava);
+    virtual ~ScannerForDsmFile();
+    ScannerForDsmFile(const ScannerForDsmFile&) = delete;
+    ScannerForDsmFile& operator=(const ScannerForDsmFile&) = delete;
+
+    /// Kind of the next token of the file; end of text (31) at the end and when the
+    /// file is not open.
+    int NextToken();
+    int TokenKind() const;
+    /// Start of the token in the text now held: its column for a line fed alone.
+    int TokenOffset() const;
+    int TokenLength() const;
+    /// 1-based file line on which the current token starts.
+    int TokenLine();
+    /// Token text with backslash escapes resolved; quotes removed when asked.
+    const char* TokenText(int stripQuotes);
+
+    /// The file actually read (the converted file after a conversion).
+    const AString& Path() const { return path_; }
+
+private:
+    bool Convert(const std::string& input, const std::string& lowerName);
+    bool ReadLine(std::string& line);
+    void AppendTrimmedLine(const std::string& line, std::string& to);
+
+    AString path_;
+    std::FILE* file_ = nullptr;
+    int lineBase_ = 0;
+    int skipComments_ = 1;
+    int allowAda_ = 1;
+    int allowCxx_ = 1;
+    int allowJava_ = 1;
+    int stripReturns_ = 0;
+    ScannerForDsmText* scanner_ = nullptr;
+    std::string line_;  // reused line buffers
+    std::string held_;
+};

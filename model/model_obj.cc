@@ -1,0 +1,176 @@
+#include "model/model_obj.h"
+
+#include "model/values.h"
+
+DsmModelObj::DsmModelObj() { DsmPropertyKeys::Init(); }
+
+DsmModelObj::~DsmModelObj() {
+    DeleteAll(collections);
+    collections.Clear();
+    DeleteAll(characteristicObjects);
+    characteristicObjects.Clear();
+    DeleteAll(retiredCharacteristicObjects_);
+    retiredCharacteristicObjects_.Clear();
+}
+
+bool DsmModelObj::IsClass() const { return false; }
+
+AString DsmModelObj::QualifiedName() const { return AString(); }
+
+TPtrList<DsmModelObj>* DsmModelObj::Owners() {
+    ownerChain.Clear();
+    for (DsmModelObj* o = owner; o; o = o->owner) ownerChain.Append(o);
+    return &ownerChain;
+}
+
+void DsmModelObj::SetNamedString(const IStr& name, const char* text) {
+    PutNamedString(name, text);
+    RefreshVariables();
+}
+
+const char* DsmModelObj::GetProperty(const IStr&) { return nullptr; }
+
+void DsmModelObj::SetProperty(const IStr&, const char*) {}
+
+DsmModelObj* DsmModelObj::GetObject(const IStr&, const char*) { return nullptr; }
+
+APtrList* DsmModelObj::GetCollection(const IStr& key) { return BaseCollection(key); }
+
+APtrList* DsmModelObj::BaseCollection(const IStr& key) {
+    switch (KeyOf(key)) {
+    case DsmKey::characteristics: return CharacteristicObjects();
+    case DsmKey::owners: return Owners();
+    default: return FindCollection(key);
+    }
+}
+
+DsmModelObj::NamedCollection* DsmModelObj::FindCollectionRecord(const IStr& key) const {
+    TIterator<NamedCollection> it(collections);
+    for (NamedCollection* c = it.First(); c; c = it.Next())
+        if (c->key == key) return c;
+    return nullptr;
+}
+
+void DsmModelObj::AddToCollection(const IStr& key, DsmModelObj* element) {
+    if (!element) return;
+    NamedCollection* c = FindCollectionRecord(key);
+    if (!c) {
+        c = new NamedCollection(key);
+        collections.Append(c);
+    }
+    c->members.Remove(element);
+    c->members.Append(element);
+}
+
+void DsmModelObj::RemoveFromCollection(const IStr& key, DsmModelObj* element) {
+    if (NamedCollection* c = FindCollectionRecord(key)) c->members.Remove(element);
+}
+
+void DsmModelObj::ClearCollection(const IStr& key) {
+    if (NamedCollection* c = FindCollectionRecord(key)) c->members.Clear();
+}
+
+APtrList* DsmModelObj::FindCollection(const IStr& key) {
+    NamedCollection* c = FindCollectionRecord(key);
+    return c ? &c->members : nullptr;
+}
+
+void DsmModelObj::Accept(DsmVisitor&) {}
+
+// The named strings handed out stay alive with the element: a second request while a
+// walk over the first answer runs (a nested loop over the same characteristics) must not
+// free what that walk still visits. Each request brings them in step with the
+// characteristics again, in place.
+TPtrList<DsmNamedString>* DsmModelObj::CharacteristicObjects() {
+    TIterator<DsmNamedString> objs(characteristicObjects);
+    DsmNamedString* obj = objs.First();
+    ANamedSymIterator syms(namedStrings);
+    for (ANamedSym* sym = syms.First(); sym; sym = syms.Next()) {
+        if (obj) {
+            obj->name = sym->GetName().Str();
+            obj->value = sym->GetValue();
+            obj = objs.Next();
+        } else {
+            characteristicObjects.Append(new DsmNamedString(*sym));
+        }
+    }
+    // Characteristics were removed: the surplus objects leave the list but stay alive.
+    while (obj) {
+        DsmNamedString* surplus = obj;
+        obj = objs.Next();
+        characteristicObjects.Remove(surplus);
+        retiredCharacteristicObjects_.Append(surplus);
+    }
+    return &characteristicObjects;
+}
+
+ANamedSymIterator DsmModelObj::NamedStrings() const { return ANamedSymIterator(namedStrings); }
+
+const char* DsmModelObj::NamedString(const IStr& name) const {
+    const ANamedSym* sym = namedStrings.Find(name);
+    return sym ? sym->GetValue().Text() : nullptr;
+}
+
+void DsmModelObj::PutNamedString(const IStr& name, const char* value) {
+    if (ANamedSym* sym = namedStrings.Find(name))
+        sym->SetValueText(value);
+    else
+        namedStrings.Append(new ANamedSym(name, value ? value : ""));
+}
+
+void DsmModelObj::PutNamedString(const IStr& name, const AString& value) {
+    if (ANamedSym* sym = namedStrings.Find(name))
+        sym->SetValue(value);
+    else
+        namedStrings.Append(new ANamedSym(name, value));
+}
+
+void DsmModelObj::CopyNamedStrings(const DsmModelObj& other) {
+    if (&other == this) return;
+    ANamedSymIterator it(other.namedStrings);
+    for (ANamedSym* sym = it.First(); sym; sym = it.Next()) PutNamedString(sym->GetName(), sym->GetValue());
+}
+
+void DsmModelObj::CopyToReferrers() {
+    TIterator<DsmModelObj> it(referrers);
+    for (DsmModelObj* r = it.First(); r; r = it.Next()) {
+        r->CopyNamedStrings(*this);
+        r->RefreshVariables();
+    }
+}
+
+DsmObjWithName::~DsmObjWithName() = default;
+
+AString DsmObjWithName::QualifiedName() const {
+    if (!owner) return name.Str();
+    AString q = owner->QualifiedName();
+    q.AppendChar('.');
+    q.Append(name.Str());
+    return q;
+}
+
+const char* DsmObjWithName::DeclaredName() const {
+    const char* decl = NamedString(Key(DsmKey::type_decl));
+    return decl ? decl : name.Text();
+}
+
+const char* DsmObjWithName::CachedQualifiedName() {
+    qnameCache = QualifiedName();
+    return qnameCache.Text();
+}
+
+bool DsmObjWithName::SetNameKey(const IStr& key, const char* text) {
+    if (KeyOf(key) != DsmKey::name) return false;
+    name = IStr(text);
+    return true;
+}
+
+DsmObjWithType::~DsmObjWithType() = default;
+
+const char* DsmObjWithType::KindTest(const IStr& key) const {
+    const AString& k = key.Str();
+    if (!k.StartsWith("kind")) return nullptr;
+    return BoolText(kind.Str().EqualsText(k.PtrAt(4)));
+}
+
+bool DsmObjWithType::TypeTest(const IStr& key) const { return key.Str().Equals(type); }

@@ -1,0 +1,180 @@
+#pragma once
+
+#include <memory>
+
+#include "foundation/astring.h"
+#include "foundation/istr.h"
+#include "foundation/ptrlist.h"
+#include "foundation/symtab.h"
+#include "model/property_keys.h"
+
+class ASymTable;
+class DsmVisitor;
+class DsmNamedString;
+class DsmClass;
+class DsmObjectModel;
+
+/// Root of the model class tree. Every element answers properties, objects and
+/// collections by interned key; a key that a class does not handle is a characteristic.
+/// Texts answered stay valid while the element and the field they come from are unchanged.
+class DsmModelObj {
+public:
+    /// A named, non-owning collection of elements kept by an element.
+    struct NamedCollection {
+        explicit NamedCollection(const IStr& k) : key(k) {}
+        IStr key;
+        TPtrList<DsmModelObj> members;
+    };
+
+    DsmModelObj();
+    DsmModelObj(const DsmModelObj&) = delete;
+    DsmModelObj& operator=(const DsmModelObj&) = delete;
+    virtual ~DsmModelObj();
+
+    virtual bool IsClass() const;
+    /// "" for unnamed elements.
+    virtual AString QualifiedName() const;
+    /// The owner chain, nearest owner first; empty for a top-level element.
+    virtual TPtrList<DsmModelObj>* Owners();
+    /// Sets or appends a characteristic, then refreshes the published variables.
+    virtual void SetNamedString(const IStr& name, const char* text);
+    /// The published template variables under a prefix (built on demand, cached).
+    virtual ANamedSymList* GetVariables(const char* prefix);
+    /// A text or null.
+    virtual const char* GetProperty(const IStr& key);
+    virtual void SetProperty(const IStr& key, const char* text);
+    /// An element or null; keys beginning "new_" create one where the class allows.
+    virtual DsmModelObj* GetObject(const IStr& key, const char* name);
+    /// A list owned by the element (elements are DsmModelObj), or null.
+    virtual APtrList* GetCollection(const IStr& key);
+    /// Appends to the named collection (made on first use); an element is a member once,
+    /// adding it again moves it to the end.
+    virtual void AddToCollection(const IStr& key, DsmModelObj* element);
+    virtual void RemoveFromCollection(const IStr& key, DsmModelObj* element);
+    /// Empties the named collection; the record stays, so it then reads as an empty list.
+    virtual void ClearCollection(const IStr& key);
+    /// The member list of the named collection, or null when it was never made.
+    virtual APtrList* FindCollection(const IStr& key);
+    /// Calls the visitor's Visit for the element's own class; the base visits nothing.
+    virtual void Accept(DsmVisitor& visitor);
+
+    // Characteristics (named strings), in the order their names were first set.
+    /// Iterator over the characteristics, positioned before the first.
+    ANamedSymIterator NamedStrings() const;
+    /// The value of the characteristic of that name, or null.
+    const char* NamedString(const IStr& name) const;
+    /// Sets the value, or appends a new characteristic; no refresh of the variables.
+    void PutNamedString(const IStr& name, const char* value);
+    void PutNamedString(const IStr& name, const AString& value);
+    /// PutNamedString of each of the other element's characteristics, in its order.
+    void CopyNamedStrings(const DsmModelObj& other);
+    /// Copies this element's characteristics into every referrer and refreshes them.
+    void CopyToReferrers();
+    /// Removes every characteristic whose name the other element does not carry.
+    void KeepCommonNamedStrings(const DsmModelObj& other);
+    /// Appends prefix + name = value for each characteristic to the target list.
+    void PublishNamedStrings(ANamedSymList& target, const char* prefix) const;
+    /// Removes the first symbol named prefix + name for each characteristic.
+    void WithdrawNamedStrings(ANamedSymList& target, const char* prefix) const;
+    /// Defines prefix + name = value in the table's innermost scope for each characteristic.
+    void DefineCharacteristics(ASymTable& table, const char* prefix) const;
+
+    // Published variables.
+    /// Drops the published variables after a change (rebuilt at once while pushed).
+    void RefreshVariables();
+    /// Empties the published variables so that the next request builds them again.
+    void ClearVariables();
+
+    AString sourceFile;
+    int sourceLine = 0;
+    DsmModelObj* owner = nullptr;
+    ANamedSymList namedStrings;
+    /// The characteristics as model objects; stay valid as long as the element.
+    TPtrList<DsmNamedString> characteristicObjects;
+    ANamedSymList variables;
+    AString variablesPrefix;
+    /// Published lists kept under further prefixes (null until a second prefix is used), so
+    /// that switching prefixes never clears a list that is pushed as a scope.
+    struct PrefixedVariables;
+    struct PrefixedVariablesDeleter {
+        void operator()(PrefixedVariables* lists) const;
+    };
+    std::unique_ptr<PrefixedVariables, PrefixedVariablesDeleter> prefixedVariables;
+    int deleted = 0;
+    TPtrList<NamedCollection> collections;
+    /// Elements bound to this one (kinds and parent links resolved to it); not owned.
+    TPtrList<DsmModelObj> referrers;
+    TPtrList<DsmModelObj> ownerChain;
+
+protected:
+    /// The characteristics, or the owner chain, or the named collection of the key.
+    APtrList* BaseCollection(const IStr& key);
+    /// Brings characteristicObjects in step with the characteristics and answers it.
+    TPtrList<DsmNamedString>* CharacteristicObjects();
+    NamedCollection* FindCollectionRecord(const IStr& key) const;
+
+private:
+    /// Named strings once handed out and then dropped because characteristics were removed.
+    TPtrList<DsmNamedString> retiredCharacteristicObjects_;
+};
+
+/// An element with an interned name and a qualified name.
+class DsmObjWithName : public DsmModelObj {
+public:
+    DsmObjWithName() = default;
+    explicit DsmObjWithName(const IStr& n) : name(n) {}
+    ~DsmObjWithName() override;
+
+    /// Owner's qualified name, ".", name; the name alone without owner.
+    AString QualifiedName() const override;
+    /// The characteristic "type_decl" when present, else the name.
+    const char* DeclaredName() const;
+
+    const IStr& Name() const { return name; }
+    void SetName(const IStr& n) { name = n; }
+
+    IStr name;
+    /// Holds the qualified name last computed for "qname", so a text pointer can be answered.
+    AString qnameCache;
+
+protected:
+    /// Recomputes the qualified name into the cache and answers its text.
+    const char* CachedQualifiedName();
+    /// Sets the name (interned) when the key is "name"; answers whether it was.
+    bool SetNameKey(const IStr& key, const char* text);
+};
+
+/// A typed member: kind (what it refers to) and type word.
+class DsmObjWithType : public DsmObjWithName {
+public:
+    DsmObjWithType() = default;
+    ~DsmObjWithType() override;
+
+    /// Stores the kind and resolves it against the current model's objects.
+    virtual void SetKind(const char* text);
+    void SetType(const char* text) { type.AssignText(text); }
+
+    IStr kind;
+    AString type;
+    int isLocal = 0;
+    DsmClass* refdClass = nullptr;
+
+protected:
+    /// A key beginning "kind" (after the class's own keys): "true" when the rest is the kind
+    /// text, "false" otherwise; null when the key does not begin "kind".
+    const char* KindTest(const IStr& key) const;
+    /// True when the key text equals the type text.
+    bool TypeTest(const IStr& key) const;
+    const char* IsLocalText() const { return isLocal == 1 ? "true" : "false"; }
+    const char* IsForeignText() const { return isLocal == 1 ? "false" : "true"; }
+};
+
+/// Removes the element when present and appends it: listed once, the latest last.
+template <class T>
+void MoveToEnd(TPtrList<T>& list, T* element) {
+    list.Remove(element);
+    list.Append(element);
+}
+
+/// "true" or "false".
+inline const char* BoolText(bool b) { return b ? "true" : "false"; }

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "foundation/istr.h"
+#include "model/model_obj.h"
+#include "model/preserved_sections.h"
+
+class AVarMgr;
+class StrArray;
+class DsmClass;
+class DsmNamespace;
+class DsmFunction;
+class DsmState;
+class DsmClassInstance;
+class DsmEvent;
+class DsmForeignDef;
+class DsmPragma;
+class DsmLiteralText;
+class DsmProcess;
+class DsmClassAttr;
+
+/// Root of one loaded model: owns the top-level elements and the four name maps.
+class DsmObjectModel : public DsmObjWithName {
+public:
+    DsmObjectModel();
+    ~DsmObjectModel() override;
+
+    /// Elements stored under exactly that qualified name, or null.
+    DsmClass* FindClass(const char* qualifiedName) const;
+    DsmClassAttr* FindAttribute(const char* qualifiedName) const;
+    DsmFunction* FindFunction(const char* qualifiedName) const;
+    DsmNamespace* FindNamespace(const char* qualifiedName) const;
+
+    /// Enters the namespace in the namespace map under its qualified name (replacing).
+    void RegisterNamespace(DsmNamespace* ns);
+    /// Appends a top-level namespace (no owner) and enters it in the namespace map.
+    void AddNamespace(DsmNamespace* ns);
+    /// Enters (removes) the object, its attributes and functions, and its nested objects.
+    void RegisterClass(DsmClass* obj);
+    void UnregisterClass(DsmClass* obj);
+
+    TIterator<DsmClass> Objects() const { return TIterator<DsmClass>(objects); }
+    TIterator<DsmNamespace> Namespaces() const { return TIterator<DsmNamespace>(namespaces); }
+    TIterator<DsmFunction> Functions() const { return TIterator<DsmFunction>(functions); }
+    TIterator<DsmState> States() const { return TIterator<DsmState>(states); }
+    TIterator<DsmClassInstance> Instances() const { return TIterator<DsmClassInstance>(instances); }
+    TIterator<DsmEvent> Events() const { return TIterator<DsmEvent>(events); }
+    TIterator<DsmForeignDef> ForeignDefs() const { return TIterator<DsmForeignDef>(foreignDefs); }
+    TIterator<DsmPragma> Pragmas() const { return TIterator<DsmPragma>(pragmas); }
+    TIterator<DsmLiteralText> Literals() const { return TIterator<DsmLiteralText>(literals); }
+    TIterator<DsmLiteralText> OrphanLiterals() const { return TIterator<DsmLiteralText>(orphanLiterals); }
+    TIterator<DsmProcess> Processes() const { return TIterator<DsmProcess>(processes); }
+
+    // Model checks and reference pass.
+    int CheckSemantics();
+    void ResolveReferences();
+
+    // Preserved sections.
+    void CaptureUidSections(AVarMgr& sections, StrArray& uids);
+    void CaptureObjectUidSections(TIterator<DsmClass>& objs, AVarMgr& sections, StrArray& uids);
+    void DiscardOrphanLiterals();
+    /// Frees the orphan literals withdrawn during a generation run; the run calls it at its end.
+    void FreeDiscardedOrphans();
+
+    /// The current local date and time: year (0 .. 99), month, day, hour, minute, second.
+    static void GetDateParts(int parts[6]);
+
+    const char* GetProperty(const IStr& key) override;
+    void SetProperty(const IStr& key, const char* text) override;
+    /// "new_object" and "new_namespace" from a possibly dotted name; otherwise null.
+    DsmModelObj* GetObject(const IStr& key, const char* name) override;
+    APtrList* GetCollection(const IStr& key) override;
+    ANamedSymList* GetVariables(const char* prefix) override;
+    void Accept(DsmVisitor& visitor) override;
+
+    TPtrList<DsmClass> objects;                // owned
+    TPtrList<DsmNamespace> namespaces;         // owned
+    TPtrList<DsmFunction> functions;           // owned
+    TPtrList<DsmState> states;                 // owned
+    TPtrList<DsmClassInstance> instances;      // owned
+    TPtrList<DsmEvent> events;                 // owned
+    TPtrList<DsmForeignDef> foreignDefs;       // owned
+    TPtrList<DsmPragma> pragmas;               // owned
+    TPtrList<DsmLiteralText> literals;         // owned
+    TPtrList<DsmLiteralText> orphanLiterals;   // owned
+    TPtrList<DsmProcess> processes;            // owned
+    int hasBehavior = 0;
+    int hasInheritance = 0;
+    int hasMultInheritance = 0;
+    int valid = 1;
+    int bulkUpdate = 0;
+    NamePtrMap classMap;
+    NamePtrMap attributeMap;
+    NamePtrMap functionMap;
+    NamePtrMap namespaceMap;
+    /// Orphan literals withdrawn but not yet freed (see FreeDiscardedOrphans).
+    DiscardedOrphans discardedOrphans;
+};
+
+/// The engine's current model (the parser's model field), or null.
+DsmObjectModel* CurrentDsmModel();

@@ -1,0 +1,481 @@
+#include "model/published_vars.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "model/dsm_model.h"
+
+// ---------------------------------------------------------------------------------------
+// Lists per prefix.
+//
+// An element keeps one published list per prefix it was asked under. `variables` holds the
+// list of one prefix (the "home" prefix); lists of further prefixes live here. A template
+// that visits the same element under two names at once (nested iterators) then keeps both
+// scopes intact, and a list that is pushed is never cleared by a prefix switch.
+
+struct DsmModelObj::PrefixedVariables {
+    AString homePrefix;  // the prefix `variables` belongs to
+    std::vector<std::pair<AString, std::unique_ptr<ANamedSymList>>> others;
+    ANamedSymList* current = nullptr;  // the list of variablesPrefix
+};
+
+void DsmModelObj::PrefixedVariablesDeleter::operator()(PrefixedVariables* lists) const { delete lists; }
+
+namespace {
+
+bool IsDot(const char* prefix) { return prefix[0] == '.' && prefix[1] == '\0'; }
+
+bool IsFree(const ANamedSymList& list) { return list.IsEmpty() && list.UseCount() == 0; }
+
+ANamedSymList& CurrentList(DsmModelObj& e) {
+    return e.prefixedVariables ? *e.prefixedVariables->current : e.variables;
+}
+
+/// Makes the list kept under the prefix the current one and remembers the prefix.
+void SelectPrefix(DsmModelObj& e, const char* prefix) {
+    if (!e.prefixedVariables) {
+        if (IsFree(e.variables)) {
+            e.variablesPrefix.AssignText(prefix);
+            return;
+        }
+        e.prefixedVariables.reset(new DsmModelObj::PrefixedVariables);
+        e.prefixedVariables->homePrefix = e.variablesPrefix;
+        e.prefixedVariables->current = &e.variables;
+    }
+    auto& pv = *e.prefixedVariables;
+    ANamedSymList* target = nullptr;
+    if (pv.homePrefix.EqualsText(prefix)) {
+        target = &e.variables;
+    } else {
+        for (auto& other : pv.others)
+            if (other.first.EqualsText(prefix)) {
+                target = other.second.get();
+                break;
+            }
+    }
+    if (!target) {
+        // Reuse a list that is neither filled nor pushed before making a new one.
+        if (IsFree(e.variables)) {
+            pv.homePrefix.AssignText(prefix);
+            target = &e.variables;
+        } else {
+            for (auto& other : pv.others)
+                if (IsFree(*other.second)) {
+                    other.first.AssignText(prefix);
+                    target = other.second.get();
+                    break;
+                }
+        }
+        if (!target) {
+            pv.others.emplace_back(AString(prefix), std::make_unique<ANamedSymList>());
+            target = pv.others.back().second.get();
+        }
+    }
+    pv.current = target;
+    e.variablesPrefix.AssignText(prefix);
+}
+
+/// Calls fn(list, prefix) for every list the element keeps.
+template <class Fn>
+void ForEachList(DsmModelObj& e, Fn&& fn) {
+    if (!e.prefixedVariables) {
+        fn(e.variables, e.variablesPrefix);
+        return;
+    }
+    auto& pv = *e.prefixedVariables;
+    fn(e.variables, pv.homePrefix);
+    for (auto& other : pv.others) fn(*other.second, other.first);
+}
+
+/// Fills a pushed list again at once (through GetVariables with "."), so that the scope
+/// shows the element's present state.
+void RebuildPushed(DsmModelObj& e, ANamedSymList& list, const AString& prefix) {
+    if (!e.prefixedVariables) {
+        e.GetVariables(".");
+        return;
+    }
+    auto& pv = *e.prefixedVariables;
+    ANamedSymList* savedList = pv.current;
+    AString savedPrefix = e.variablesPrefix;
+    pv.current = &list;
+    e.variablesPrefix = prefix;
+    e.GetVariables(".");
+    pv.current = savedList;
+    e.variablesPrefix = savedPrefix;
+}
+
+enum class PrefixRule {
+    Remembered,  // the remembered prefix, the default when it is empty or "."
+    Argument,    // the prefix argument itself, the default when it is empty or "."
+    Depth,       // "obj." per nesting level, then the remembered prefix or "obj"
+};
+
+/// The rule that every class's GetVariables shares: pick the list of the prefix; when it is
+/// empty, fill it under the working prefix.
+template <class Build>
+ANamedSymList* PublishedList(DsmModelObj& e, const char* prefix, const char* defaultPrefix,
+                             PrefixRule rule, Build&& build) {
+    if (!prefix) prefix = "";
+    if (!IsDot(prefix) && !e.variablesPrefix.EqualsText(prefix)) SelectPrefix(e, prefix);
+    ANamedSymList& list = CurrentList(e);
+    if (!list.IsEmpty()) return &list;
+    AString working;
+    switch (rule) {
+        case PrefixRule::Remembered:
+            working = e.variablesPrefix.IsEmpty() || e.variablesPrefix.EqualsText(".")
+                          ? AString(defaultPrefix)
+                          : e.variablesPrefix;
+            break;
+        case PrefixRule::Argument:
+            working = prefix[0] == '\0' || IsDot(prefix) ? AString(defaultPrefix) : AString(prefix);
+            break;
+        case PrefixRule::Depth: {
+            int depth = static_cast<DsmClass&>(e).depth;
+            for (int i = 0; i < depth; ++i) working.AppendText("obj.");
+            working.Append(e.variablesPrefix.IsEmpty() ? AString(defaultPrefix) : e.variablesPrefix);
+            break;
+        }
+    }
+    build(working, list);
+    return &list;
+}
+
+/// Writes names made of a fixed prefix and a property word.
+class VarWriter {
+public:
+    VarWriter(ANamedSymList& out, const AString& prefix) : out_(out), prefix_(prefix) {}
+
+    void Put(const char* word, const char* value) { PublishVariable(out_, prefix_, word, value); }
+    void Put(const char* word, const AString& value) { Put(word, value.Text()); }
+    /// prefix + word + tail, e.g. attr.kind followed by the kind text.
+    void PutJoined(const char* word, const char* tail, const char* value) {
+        AString name = prefix_ + word;
+        PublishVariable(out_, name, tail, value);
+    }
+    void Bool(const char* word, bool b) { Put(word, BoolText(b)); }
+    void TrueIf(const char* word, bool b) {
+        if (b) Put(word, "true");
+    }
+    void Characteristics(const DsmModelObj& e) { e.PublishNamedStrings(out_, (prefix_ + ".").Text()); }
+
+private:
+    ANamedSymList& out_;
+    const AString& prefix_;
+};
+
+/// kind, kind + kind text, is_local, is_foreign: the resolution of a typed member.
+void PutKind(VarWriter& w, const DsmObjWithType& m) {
+    w.Put(".kind", m.kind.Text());
+    w.PutJoined(".kind", m.kind.Text(), "true");
+    w.Bool(".is_local", m.isLocal == 1);
+    w.Bool(".is_foreign", m.isLocal != 1);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Shared publication helpers.
+
+void PublishVariable(ANamedSymList& out, const AString& name, const char* suffix, const char* value) {
+    AString full = name;
+    full.AppendText(suffix);
+    out.Append(new ANamedSym(IStr(full), value ? value : ""));
+}
+
+void PublishLiteral(ANamedSymList& out, DsmLiteralText& literal) {
+    AString base("literal.");
+    base.Append(literal.name.Str());
+    PublishVariable(out, base, "", literal.text.Text());
+    base.AppendChar('.');
+    literal.PublishNamedStrings(out, base.Text());
+}
+
+void PublishPragma(ANamedSymList& out, DsmPragma& pragma) {
+    const AString& name = pragma.name.Str();
+    PublishVariable(out, name, "", "true");
+    pragma.PublishNamedStrings(out, (name + ".").Text());
+    if (name.EqualsText("options")) {
+        TIterator<DsmStringValue> values = pragma.Values();
+        for (DsmStringValue* v = values.First(); v; v = values.Next())
+            PublishVariable(out, AString("options."), v->value.Text(), "true");
+    }
+}
+
+namespace {
+AString& VersionText() {
+    static AString* text = new AString("VEXOB 3.8.75");
+    return *text;
+}
+}  // namespace
+
+const AString& VexoVersionText() { return VersionText(); }
+void SetVexoVersionText(const char* text) { VersionText().AssignText(text); }
+
+// ---------------------------------------------------------------------------------------
+// DsmModelObj: characteristics as variables, refresh.
+
+ANamedSymList* DsmModelObj::GetVariables(const char*) { return &variables; }
+
+void DsmModelObj::PublishNamedStrings(ANamedSymList& target, const char* prefix) const {
+    AString base(prefix);
+    ANamedSymIterator it(namedStrings);
+    for (ANamedSym* sym = it.First(); sym; sym = it.Next())
+        PublishVariable(target, base, sym->GetName().Text(), sym->GetValue().Text());
+}
+
+void DsmModelObj::WithdrawNamedStrings(ANamedSymList& target, const char* prefix) const {
+    AString base(prefix);
+    ANamedSymIterator it(namedStrings);
+    for (ANamedSym* sym = it.First(); sym; sym = it.Next()) {
+        AString name = base + sym->GetName().Text();
+        if (ANamedSym* found = target.FindText(name.Text())) target.Remove(found);
+    }
+}
+
+void DsmModelObj::DefineCharacteristics(ASymTable& table, const char* prefix) const {
+    AString base(prefix);
+    ANamedSymIterator it(namedStrings);
+    for (ANamedSym* sym = it.First(); sym; sym = it.Next())
+        table.DefineSymbol(base + sym->GetName().Text(), sym->GetValue(), 0);
+}
+
+void DsmModelObj::KeepCommonNamedStrings(const DsmModelObj& other) {
+    if (&other == this) return;
+    ANamedSymIterator it(namedStrings);
+    for (ANamedSym* sym = it.First(); sym; sym = it.Next())
+        if (!other.NamedString(sym->GetName())) namedStrings.Remove(sym);
+}
+
+void DsmModelObj::RefreshVariables() {
+    if (DsmObjectModel* model = CurrentDsmModel(); model && model->bulkUpdate) return;
+    ForEachList(*this, [this](ANamedSymList& list, const AString& prefix) {
+        if (list.IsEmpty()) return;
+        list.Clear();
+        if (list.UseCount() > 0) RebuildPushed(*this, list, prefix);
+    });
+}
+
+void DsmModelObj::ClearVariables() {
+    // A pushed scope is filled again at once rather than left empty under the template.
+    ForEachList(*this, [this](ANamedSymList& list, const AString& prefix) {
+        list.Clear();
+        if (list.UseCount() > 0) RebuildPushed(*this, list, prefix);
+    });
+}
+
+// ---------------------------------------------------------------------------------------
+// The vocabulary of each element class.
+
+void DsmClass::AddVariables(const char* prefix, ANamedSymList& target) {
+    AString p(prefix);
+    VarWriter w(target, p);
+    w.Put(".name", name.Str());
+    w.Put(".qname", QualifiedName());
+    w.Characteristics(*this);
+    w.TrueIf(".has_states", !states.IsEmpty());
+    w.TrueIf(".has_objects", !objects.IsEmpty());
+    w.TrueIf(".has_functions", !functions.IsEmpty());
+    w.TrueIf(".has_attributes", !attributes.IsEmpty());
+    w.TrueIf(".has_children", !children.IsEmpty());
+    w.TrueIf(".has_literals", !literals.IsEmpty());
+    w.TrueIf(".has_parent", !parents.IsEmpty());
+    w.TrueIf(".has_parents", !parents.IsEmpty());
+    if (useRoles.Count() == 0) {
+        w.Put(".not_used", "true");
+    } else {
+        for (int i = 0; i < useRoles.Count(); ++i) w.PutJoined(".in_", useRoles.GetAt(i).Text(), "true");
+    }
+    TIterator<DsmLiteralText> lits = Literals();
+    for (DsmLiteralText* l = lits.First(); l; l = lits.Next()) PublishLiteral(target, *l);
+    TIterator<DsmPragma> prags = Pragmas();
+    for (DsmPragma* g = prags.First(); g; g = prags.Next()) PublishPragma(target, *g);
+}
+
+ANamedSymList* DsmClass::GetVariables(const char* prefix) {
+    return PublishedList(*this, prefix, "obj", PrefixRule::Depth,
+                             [this](const AString& p, ANamedSymList& out) { AddVariables(p.Text(), out); });
+}
+
+void DsmNamespace::AddVariables(const char* prefix, ANamedSymList& target) {
+    AString p(prefix);
+    VarWriter w(target, p);
+    w.Put(".name", name.Str());
+    w.Put(".qname", QualifiedName());
+    w.TrueIf(".has_namespaces", !namespaces.IsEmpty());
+    w.TrueIf(".has_objects", !objects.IsEmpty());
+    w.Characteristics(*this);
+}
+
+ANamedSymList* DsmNamespace::GetVariables(const char* prefix) {
+    return PublishedList(*this, prefix, "ns", PrefixRule::Remembered,
+                             [this](const AString& p, ANamedSymList& out) { AddVariables(p.Text(), out); });
+}
+
+ANamedSymList* DsmClassParent::GetVariables(const char* prefix) {
+    return PublishedList(*this, prefix, "parent", PrefixRule::Remembered,
+                             [this](const AString& p, ANamedSymList& out) {
+                                 VarWriter w(out, p);
+                                 if (parentClass) {
+                                     w.Put(".name", parentClass->name.Str());
+                                     w.Put(".qname", parentClass->QualifiedName());
+                                 } else {
+                                     w.Put(".name", name.Str());
+                                 }
+                                 w.Characteristics(*this);
+                             });
+}
+
+void DsmClassAttr::AddVariables(const char* prefix, ANamedSymList& target) {
+    AString p(prefix);
+    VarWriter w(target, p);
+    w.Put(".name", name.Str());
+    w.Put(".qname", QualifiedName());
+    w.Characteristics(*this);
+    PutKind(w, *this);
+    w.Bool(".has_init", !initValue.IsEmpty());
+    if (!initValue.IsEmpty()) w.Put(".init_val", initValue);
+    w.PutJoined(".", type.Text(), "true");
+}
+
+ANamedSymList* DsmClassAttr::GetVariables(const char* prefix) {
+    return PublishedList(*this, prefix, "attr", PrefixRule::Remembered,
+                             [this](const AString& p, ANamedSymList& out) { AddVariables(p.Text(), out); });
+}
+
+ANamedSymList* DsmFunctionParam::GetVariables(const char* prefix) {
+    return PublishedList(*this, prefix, "param", PrefixRule::Argument,
+                             [this](const AString& p, ANamedSymList& out) {
+                                 VarWriter w(out, p);
+                                 w.Put(".name", name.Str());
+                                 PutKind(w, *this);
+                                 w.Bool(".has_default_val", !defaultValue.IsEmpty());
+                                 if (!defaultValue.IsEmpty()) w.Put(".default_val", defaultValue);
+                                 w.PutJoined(".", type.Text(), "true");
+                                 w.Characteristics(*this);
+                             });
+}
+
+void DsmFunction::AddVariables(const char* prefix, ANamedSymList& target) {
+    AString p(prefix);
+    VarWriter w(target, p);
+    w.Put(".name", name.Str());
+    w.Bool(".has_params", !params.IsEmpty());
+    w.Bool(".has_return", returnType != nullptr);
+    if (returnType) {
+        AString r = p.EqualsText("ftn") ? AString("rtype") : p + ".rtype";
+        VarWriter rw(target, r);
+        PutKind(rw, *returnType);
+        rw.PutJoined(".", returnType->type.Text(), "true");
+        rw.Characteristics(*returnType);
+    }
+    w.Bool(".has_body", !body.IsEmpty());
+    w.Put(".body_text", body.IsEmpty() ? " " : body.Text());
+    w.Characteristics(*this);
+}
+
+ANamedSymList* DsmFunction::GetVariables(const char* prefix) {
+    return PublishedList(*this, prefix, "ftn", PrefixRule::Remembered,
+                             [this](const AString& p, ANamedSymList& out) { AddVariables(p.Text(), out); });
+}
+
+ANamedSymList* DsmClassInstance::GetVariables(const char* prefix) {
+    return PublishedList(*this, prefix, "inst", PrefixRule::Remembered,
+                             [this](const AString& p, ANamedSymList& out) {
+                                 VarWriter w(out, p);
+                                 w.Put(".name", name.Str());
+                                 PutKind(w, *this);
+                                 w.Characteristics(*this);
+                             });
+}
+
+ANamedSymList* DsmForeignDef::GetVariables(const char* prefix) {
+    return PublishedList(*this, prefix, "foreign", PrefixRule::Remembered,
+                             [this](const AString& p, ANamedSymList& out) {
+                                 const char* decl = NamedString(Key(DsmKey::type_decl));
+                                 const char* value = decl ? decl : name.Text();
+                                 AString subs("subs");
+                                 VarWriter s(out, subs);
+                                 s.Put(".name", name.Str());
+                                 s.Put(".value", value);
+                                 s.Characteristics(*this);
+                                 VarWriter w(out, p);
+                                 w.Put(".name", name.Str());
+                                 w.Put(".value", value);
+                                 w.Characteristics(*this);
+                             });
+}
+
+ANamedSymList* DsmState::GetVariables(const char* prefix) {
+    return PublishedList(*this, prefix, "state", PrefixRule::Remembered,
+                             [this](const AString& p, ANamedSymList& out) {
+                                 VarWriter w(out, p);
+                                 w.Put(".name", name.Str());
+                                 w.Bool(".has_action", action != nullptr);
+                                 w.Bool(".is_terminal", transitions.IsEmpty());
+                                 w.Characteristics(*this);
+                                 if (action) {
+                                     AString a("state_action");
+                                     VarWriter aw(out, a);
+                                     aw.Put(".name", action->name.Str());
+                                     aw.Bool(".has_body", !action->body.IsEmpty());
+                                     aw.Put(".body_text", action->body);
+                                     aw.Characteristics(*action);
+                                 }
+                             });
+}
+
+ANamedSymList* DsmStateAction::GetVariables(const char* prefix) {
+    return PublishedList(*this, prefix, "state_action", PrefixRule::Remembered,
+                             [this](const AString& p, ANamedSymList& out) {
+                                 VarWriter w(out, p);
+                                 w.Put(".name", name.Str());
+                                 w.Bool(".has_body", !body.IsEmpty());
+                                 w.Put(".body_text", body);
+                                 w.Characteristics(*this);
+                             });
+}
+
+ANamedSymList* DsmStateTx::GetVariables(const char* prefix) {
+    return PublishedList(*this, prefix, "tx", PrefixRule::Remembered,
+                             [this](const AString& p, ANamedSymList& out) {
+                                 VarWriter w(out, p);
+                                 w.Put(".event", event);
+                                 w.Put(".target_state", targetState);
+                                 w.Bool(".is_default", event.EqualsText("any"));
+                                 w.Characteristics(*this);
+                             });
+}
+
+ANamedSymList* DsmProcess::GetVariables(const char* prefix) {
+    return PublishedList(*this, prefix, "proc", PrefixRule::Remembered,
+                             [this](const AString& p, ANamedSymList& out) {
+                                 VarWriter w(out, p);
+                                 w.Put(".name", name.Str());
+                                 w.Bool(".has_flows", !flows.IsEmpty());
+                                 w.Characteristics(*this);
+                             });
+}
+
+ANamedSymList* DsmProcessFlow::GetVariables(const char* prefix) {
+    return PublishedList(*this, prefix, "flow", PrefixRule::Remembered,
+                             [this](const AString& p, ANamedSymList& out) {
+                                 VarWriter w(out, p);
+                                 w.Put(".name", name.Str());
+                                 w.Bool(".is_inflow", direction == kInflow);
+                                 w.Bool(".is_outflow", direction == kOutflow);
+                                 w.Put(".src_dest_name", srcDestName);
+                                 w.Characteristics(*this);
+                             });
+}
+
+ANamedSymList* DsmLiteralText::GetVariables(const char* prefix) {
+    return PublishedList(*this, prefix, "literal", PrefixRule::Remembered,
+                             [this](const AString& p, ANamedSymList& out) {
+                                 VarWriter w(out, p);
+                                 w.Put(".name", name.Str());
+                                 w.Put(".qname", CachedQualifiedName());
+                                 w.Put(".text", text);
+                                 w.Characteristics(*this);
+                             });
+}

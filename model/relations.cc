@@ -1,0 +1,169 @@
+#include <deque>
+#include <unordered_set>
+
+#include "model/dsm_model.h"
+
+namespace {
+
+using ClassSet = std::unordered_set<const DsmClass*>;
+
+/// The next object of a walk step: a parent link's resolved object, or a child.
+DsmClass* Target(DsmClassParent* link) { return link->parentClass; }
+DsmClass* Target(DsmClass* child) { return child; }
+
+/// Depth-first walk over parents (or children): each object once, every object appended
+/// after the objects reached from it. Iterative, so a long chain cannot exhaust the stack.
+template <class Edge, class EdgesOf>
+void CollectPostOrder(DsmClass* start, TPtrList<DsmClass>& result, ClassSet& visited,
+                      TPtrList<DsmClass>* visitedList, EdgesOf edgesOf) {
+    if (!start || !visited.insert(start).second) return;
+    if (visitedList) visitedList->Append(start);
+    struct Frame {
+        Frame(DsmClass* c, const APtrList& edges) : obj(c), it(edges) {}
+        DsmClass* obj;
+        TIterator<Edge> it;
+        bool started = false;
+    };
+    std::deque<Frame> stack;
+    stack.emplace_back(start, edgesOf(start));
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        Edge* edge = top.started ? top.it.Next() : top.it.First();
+        top.started = true;
+        if (!edge) {
+            result.Append(top.obj);
+            stack.pop_back();
+            continue;
+        }
+        DsmClass* next = Target(edge);
+        if (next && visited.insert(next).second) {
+            if (visitedList) visitedList->Append(next);
+            stack.emplace_back(next, edgesOf(next));
+        }
+    }
+}
+
+const APtrList& ParentLinks(DsmClass* c) { return c->parents; }
+const APtrList& ChildList(DsmClass* c) { return c->children; }
+
+ClassSet SetOf(const TPtrList<DsmClass>& list) {
+    ClassSet set;
+    TIterator<DsmClass> it(list);
+    for (DsmClass* c = it.First(); c; c = it.Next()) set.insert(c);
+    return set;
+}
+
+/// The object an attribute leads to under a reference name, or null.
+DsmClass* RefTarget(DsmClassAttr* attr, const char* refName) {
+    if (attr->type.EqualsText(refName)) return attr->refdClass;
+    const char* qname = attr->NamedString(IStr(refName));
+    if (!qname) return nullptr;
+    DsmObjectModel* model = CurrentDsmModel();
+    return model ? model->FindClass(qname) : nullptr;
+}
+
+/// Depth first in discovery order: a newly reached object is appended, then its own
+/// attributes are followed before the next attribute of the object that led to it.
+void CollectClosure(DsmClass* from, TPtrList<DsmClass>& result, ClassSet& seen, const char* refName) {
+    std::deque<TIterator<DsmClassAttr>> stack;
+    stack.emplace_back(from->attributes);
+    std::deque<bool> started{false};
+    while (!stack.empty()) {
+        DsmClassAttr* attr = started.back() ? stack.back().Next() : stack.back().First();
+        started.back() = true;
+        if (!attr) {
+            stack.pop_back();
+            started.pop_back();
+            continue;
+        }
+        DsmClass* target = RefTarget(attr, refName);
+        if (target && seen.insert(target).second) {
+            result.Append(target);
+            stack.emplace_back(target->attributes);
+            started.push_back(false);
+        }
+    }
+}
+
+}  // namespace
+
+TIterator<DsmClass> DsmClass::Ancestors() {
+    if (ancestorsCache.IsEmpty()) {
+        ClassSet visited;
+        TIterator<DsmClassParent> links = Parents();
+        for (DsmClassParent* l = links.First(); l; l = links.Next())
+            CollectPostOrder<DsmClassParent>(l->parentClass, ancestorsCache, visited, nullptr, ParentLinks);
+    }
+    return TIterator<DsmClass>(ancestorsCache);
+}
+
+TIterator<DsmClass> DsmClass::Descendents() {
+    if (descendentsCache.IsEmpty()) {
+        ClassSet visited;
+        TIterator<DsmClass> kids = Children();
+        for (DsmClass* c = kids.First(); c; c = kids.Next())
+            CollectPostOrder<DsmClass>(c, descendentsCache, visited, nullptr, ChildList);
+    }
+    return TIterator<DsmClass>(descendentsCache);
+}
+
+void DsmClass::CollectAncestors(DsmClass* c, TPtrList<DsmClass>& result, TPtrList<DsmClass>& visited) {
+    ClassSet seen = SetOf(visited);
+    CollectPostOrder<DsmClassParent>(c, result, seen, &visited, ParentLinks);
+}
+
+void DsmClass::CollectDescendents(DsmClass* c, TPtrList<DsmClass>& result, TPtrList<DsmClass>& visited) {
+    ClassSet seen = SetOf(visited);
+    CollectPostOrder<DsmClass>(c, result, seen, &visited, ChildList);
+}
+
+bool DsmClass::HasParent(const DsmClass* other) const {
+    if (!other) return false;
+    TIterator<DsmClassParent> links = Parents();
+    for (DsmClassParent* l = links.First(); l; l = links.Next()) {
+        const IStr& parentName = l->parentClass ? l->parentClass->name : l->name;
+        if (parentName == other->name) return true;
+    }
+    return false;
+}
+
+void DsmClass::AddUser(DsmClass* user, const char*, const char* role) {
+    useRoles.AddText(role);
+    if (!user) return;
+    // Others only move members to the end (count unchanged) or add new ones (count grows).
+    if (!usersIndex || static_cast<int>(usersIndex->size()) != usedByObjects.Count()) {
+        TIterator<DsmClass> users(usedByObjects);
+        usersIndex = std::make_unique<std::unordered_set<const DsmClass*>>();
+        for (DsmClass* u = users.First(); u; u = users.Next()) usersIndex->insert(u);
+    }
+    if (!usersIndex->insert(user).second) usedByObjects.Remove(user);
+    usedByObjects.Append(user);
+}
+
+void DsmClass::CollectRefClosure(TPtrList<DsmClass>& result, const char* refName) {
+    if (!refName) refName = "";
+    ClassSet seen = SetOf(result);
+    CollectClosure(this, result, seen, refName);
+}
+
+void DsmClass::FollowRefAttribute(DsmClassAttr* attr, TPtrList<DsmClass>& result, const char* refName) {
+    if (!attr) return;
+    if (!refName) refName = "";
+    DsmClass* target = RefTarget(attr, refName);
+    if (!target || Contains(result, target)) return;
+    result.Append(target);
+    target->CollectRefClosure(result, refName);
+}
+
+void DsmObjWithType::SetKind(const char* text) {
+    kind = IStr(text);
+    DsmObjectModel* model = CurrentDsmModel();
+    DsmClass* found = model ? model->FindClass(kind.Text()) : nullptr;
+    if (!found) return;
+    refdClass = found;
+    isLocal = 1;
+    CopyNamedStrings(*found);
+    found->referrers.Remove(this);
+    found->referrers.Append(this);
+    RefreshVariables();
+}

@@ -1,0 +1,99 @@
+#include "template/conditions.h"
+
+#include <string>
+#include <utility>
+
+#include "foundation/charset.h"
+#include "foundation/expr_eval.h"
+#include "foundation/variant.h"
+#include "template/tem_statements.h"
+#include "template/tem_strings.h"
+
+namespace {
+
+constexpr CharSet kTrueChars("true \t()&|");
+constexpr CharSet kBooleanChars("falsetrue \t()&");
+
+// Buffers lent to one evaluation at a time; a nested evaluation (a module
+// call inside a condition) finds the slot empty and uses a buffer of its own.
+AString& ConditionBufferSlot() {
+    static AString* slot = new AString;
+    return *slot;
+}
+
+AString& ScratchText() {
+    static AString* scratch = new AString;
+    return *scratch;
+}
+
+bool IsRunChar(char c) { return c == 'T' || c == 'F'; }
+
+// Every run of T and F holding an F becomes "0", every run of T alone "1".
+// One pass gives what repeated leftmost-longest replacement of "T*F(T|F)*"
+// and then "T+" gives: each maximal run is replaced whole.
+void CollapseRuns(const AString& text, std::string& out) {
+    out.clear();
+    for (const char* p = text.Text(); *p;) {
+        if (!IsRunChar(*p)) {
+            out.push_back(*p++);
+            continue;
+        }
+        bool anyFalse = false;
+        while (IsRunChar(*p)) anyFalse |= *p++ == 'F';
+        out.push_back(anyFalse ? '0' : '1');
+    }
+}
+
+}  // namespace
+
+bool EvaluateInlineCondition(const AString& text) {
+    AString& scratch = ScratchText();
+    scratch.Assign(text);
+    scratch.ReplaceAll("true", "T");
+    scratch.ReplaceAll("false", "F");
+    static std::string* collapsed = new std::string;
+    CollapseRuns(scratch, *collapsed);
+    variant::Variant value;
+    cexev::CExEv& evaluator = cexev::theConditionEvaluator();
+    if (evaluator.Evaluate(collapsed->c_str(), value) != cexev::CExEv::kOk) return false;
+    switch (value.GetKind()) {
+        case variant::Variant::kBool: return value.GetBool() != 0;
+        case variant::Variant::kInt: return value.GetInt() == 1;
+        default: return false;
+    }
+}
+
+void ReduceCondition(AString& result) {
+    bool verdict;
+    if (result.ConsistsOf(kTrueChars))
+        verdict = true;
+    else if (result.ConsistsOf(kBooleanChars))
+        verdict = false;
+    else
+        verdict = EvaluateInlineCondition(result);
+    result.Assign(verdict ? TrueString() : FalseString());
+}
+
+void TemComputedString::Evaluate(AString& result, VexoGenerationContext& context, int conditionMode) {
+    result.AssignText("");
+    TIterator<TemStringPart> it(parts);
+    for (TemStringPart* part = it.First(); part; part = it.Next()) part->AppendValue(result, context, conditionMode);
+    if (conditionMode == 1) ReduceCondition(result);
+}
+
+bool IsTemplateConditionTrue(TemComputedString& condition, VexoGenerationContext& context) {
+    if (condition.IsEmpty()) return true;
+    AString buffer(std::move(ConditionBufferSlot()));
+    condition.Evaluate(buffer, context, 1);
+    const bool verdict = buffer.Equals(TrueString());
+    ConditionBufferSlot() = std::move(buffer);
+    return verdict;
+}
+
+bool IsFilterTrue(TemIterStmt& stmt, VexoGenerationContext& context) {
+    return IsTemplateConditionTrue(stmt.iterArgs, context);
+}
+
+bool TemStmt::IsConditionTrue(VexoGenerationContext& context) {
+    return IsTemplateConditionTrue(condition, context);
+}

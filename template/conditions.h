@@ -1,0 +1,27 @@
+#ifndef VEXO_TEMPLATE_CONDITIONS_H
+#define VEXO_TEMPLATE_CONDITIONS_H
+
+// Template conditions: an expanded text reduced to exactly "true" or "false".
+
+#include "foundation/astring.h"
+
+class TemComputedString;
+class TemIterStmt;
+class VexoGenerationContext;
+
+/// The condition evaluator's verdict on an expanded text that is not made of
+/// boolean words only: "true"/"false" become runs of 1/0, then the text is
+/// evaluated; true only for a bool true or the int 1.
+bool EvaluateInlineCondition(const AString& text);
+
+/// Replaces the expanded text of a condition by "true" or "false".
+void ReduceCondition(AString& result);
+
+/// True when the string has no parts, or evaluates as a condition to "true".
+bool IsTemplateConditionTrue(TemComputedString& condition, VexoGenerationContext& context);
+
+/// The per-element filter of an iterator, and the loop condition of ".while":
+/// the iterator arguments tested as a condition (true when they are empty).
+bool IsFilterTrue(TemIterStmt& stmt, VexoGenerationContext& context);
+
+#endif

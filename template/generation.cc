@@ -1,0 +1,138 @@
+#include "template/generation.h"
+
+#include <string>
+
+#include "foundation/charset.h"
+#include "foundation/istr.h"
+#include "foundation/messages.h"
+#include "foundation/strarray.h"
+#include "foundation/symtab.h"
+#include "foundation/varmgr.h"
+#include "model/object_model.h"
+#include "template/output_file.h"
+#include "template/template_loader.h"
+
+namespace {
+
+constexpr int32_t kSymTableCapacity = 1024;
+
+AString& SavedOutdir() {
+    static AString* saved = new AString;
+    return *saved;
+}
+
+bool VarIsTrue(const char* name) { return TrueString() == theVarMgr().GetVar(name); }
+
+}  // namespace
+
+void DefineSetvarSymbols(ASymTable& table) {
+    const CharSet& ws = WhiteSpaceSet();
+    for (int k = 1;; ++k) {
+        const std::string var = "setvar" + std::to_string(k);
+        const char* text = theVarMgr().GetVar(var.c_str());
+        if (!*text) break;
+        const char* blank = ws.Find(text);
+        if (*blank) {
+            table.DefineSymbol(AString(text, blank - 1), AString(blank + 1), 1);
+        } else {
+            table.DefineSymbol(AString(text), TrueString(), 1);
+        }
+    }
+}
+
+VexoGenerationContext::VexoGenerationContext() = default;
+
+void VexoGenerationContext::CopyForModuleCall(const VexoGenerationContext& caller) {
+    assocArrays = caller.assocArrays;
+    strArrays = caller.strArrays;
+    symTable = caller.symTable;
+    topBlock = caller.topBlock;
+    currentElement = caller.currentElement;
+    currentNamespace = caller.currentNamespace;
+    model = caller.model;
+    currentEvent = caller.currentEvent;
+    currentObject = caller.currentObject;
+    currentAttribute = caller.currentAttribute;
+    currentState = caller.currentState;
+    currentTransition = caller.currentTransition;
+    currentLiteral = caller.currentLiteral;
+    currentProcess = caller.currentProcess;
+    currentFlow = caller.currentFlow;
+    currentFunction = caller.currentFunction;
+    currentParameter = caller.currentParameter;
+    currentSubstitution = caller.currentSubstitution;
+    currentInstance = caller.currentInstance;
+    currentCharacteristic = caller.currentCharacteristic;
+    moduleArgs = caller.moduleArgs;
+    returnValue = caller.returnValue;
+    moduleDepth = caller.moduleDepth + 1;
+}
+
+VexoGenerationContext::~VexoGenerationContext() = default;
+
+void VexoTemplate::Generate(DsmObjectModel* model) {
+    auto* table = new ASymTable(kSymTableCapacity);
+    auto* assocArrays = new NamePtrMap;
+    auto* strArrays = new NamePtrMap;
+
+    table->DefineSymbol(AString("template.path"), path, 1);
+    DefineSetvarSymbols(*table);
+    table->DefineSymbol(AString("dsm.outdir"), AString(theVarMgr().GetVar("CGenOutdir")), 1);
+
+    ANamedSymList* modelScope = model ? model->GetVariables("") : nullptr;
+    if (modelScope) table->PushScope(modelScope);
+
+    auto* context = new VexoGenerationContext;
+    context->symTable = table;
+    context->topBlock = root;
+    context->model = model;
+    context->assocArrays = assocArrays;
+    context->strArrays = strArrays;
+    context->boundObjects.Set(IStr("model"), model);
+
+    if (root) root->Execute(*context);
+    theGenOutputFile().Close();
+
+    if (modelScope) table->PopScope();
+    delete table;
+    strArrays->ForEach([](const char*, void* p) { delete static_cast<StrSet*>(p); });
+    assocArrays->ForEach([](const char*, void* p) { delete static_cast<StrAssocArray*>(p); });
+    delete context;
+    delete strArrays;
+    delete assocArrays;
+}
+
+void BeginGeneration() {
+    SavedOutdir().AssignText(theVarMgr().GetVar("CGenOutdir"));
+    if (!VarIsTrue("DoingBatchGen")) {
+        theGenOutputFile().files = 0;
+        theGenOutputFile().lines = 0;
+    }
+}
+
+void EndGeneration() {
+    theVarMgr().SetVar("CGenOutdir", SavedOutdir().Text());
+    if (DsmObjectModel* model = CurrentDsmModel()) model->FreeDiscardedOrphans();
+    if (VarIsTrue("ShowGenSummary") && !VarIsTrue("DoingBatchGen")) {
+        AString text("Code Generation Is Finished.\n\n   Files:  ");
+        text.Append(AString::FromInt(theGenOutputFile().files));
+        text.AppendText("\n\n   Lines:  ");
+        text.Append(AString::FromInt(theGenOutputFile().lines));
+        ReportInfo(text);
+    }
+}
+
+void RunCodeGeneration(DsmObjectModel* model) {
+    auto* tem = new VexoTemplate(theVarMgr().GetVar("CGenTemplate"));
+    const char* status = "ok";
+    if (tem->loadOk == 1 && tem->root && !tem->root->body.IsEmpty()) {
+        BeginGeneration();
+        tem->Generate(model);
+        EndGeneration();
+    } else {
+        ReportError("Code generation aborted due to template loading error(s).");
+        status = "template-load-error";
+    }
+    theVarMgr().SetVar("CodegenStatus", status);
+    delete tem;
+}

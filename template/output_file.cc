@@ -1,0 +1,310 @@
+#include "template/output_file.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "foundation/charset.h"
+#include "foundation/messages.h"
+#include "foundation/strarray.h"
+#include "foundation/varmgr.h"
+#include "model/dsm_parser.h"
+#include "model/object_model.h"
+#include "platform/os_file.h"
+
+namespace {
+
+constexpr const char kNoName[] = "noname.xxx";
+constexpr const char kBeginTag[] = "BEGIN-UID.";
+constexpr const char kEndTag[] = "END-UID.";
+
+bool IsNoName(const char* name) { return name && std::strcmp(name, kNoName) == 0; }
+
+bool VarIsTrue(const char* name) { return TrueString() == theVarMgr().GetVar(name); }
+
+AString OutputPath(const char* name) { return MakeOutputPath(theVarMgr().GetVar("CGenOutdir"), name); }
+
+GenOutputFatalHandler& FatalHandler() {
+    static GenOutputFatalHandler handler = nullptr;
+    return handler;
+}
+
+[[noreturn]] void EndProcess() {
+    if (GenOutputFatalHandler handler = FatalHandler()) handler();
+    std::fflush(stdout);
+    ExitOnFatal();
+}
+
+// The first run of non-white characters at or after `from`.
+AString UidAfter(const std::string& line, size_t from) {
+    const CharSet& ws = WhiteSpaceSet();
+    size_t b = from;
+    while (b < line.size() && ws.Contains(line[b])) ++b;
+    size_t e = b;
+    while (e < line.size() && line[e] != '\0' && !ws.Contains(line[e])) ++e;
+    return AString(std::string(line, b, e - b).c_str());
+}
+
+void TrimTrailingWhite(std::string& line) {
+    const CharSet& ws = WhiteSpaceSet();
+    size_t n = line.size();
+    while (n > 0 && ws.Contains(line[n - 1])) --n;
+    line.resize(n);
+}
+
+void MakeBackup(const AString& path) {
+    const AString backup = MakeBackupPath(path, theVarMgr().GetVar("BackupFileMap"));
+    int flag = 0;
+    if (!CopyBinaryFile(backup.Text(), path.Text(), flag))
+        ReportWarning("Failed to create backup file '%s' before\nreplacing '%s'", backup, path);
+}
+
+}  // namespace
+
+AString MakeOutputPath(const char* directory, const char* name) {
+    AString result(name);
+    if (!directory || !*directory || result.FindChar('\\').len > 0 || result.StartsWith("/")) return result;
+    AString joined(directory);
+    const char last = joined.Text()[joined.Length() - 1];
+    if (last != '/' && last != '\\') joined.AppendChar('/');
+    joined.Append(result);
+    return joined;
+}
+
+AString MakeBackupPath(const AString& path, const char* map) {
+    const std::string_view full = path.View();
+    const size_t sep = full.find_last_of("/\\");
+    const size_t nameStart = sep == std::string_view::npos ? 0 : sep + 1;
+    const std::string_view fileName = full.substr(nameStart);
+    // A leading dot names a hidden file, not an extension.
+    size_t dot = fileName.rfind('.');
+    if (dot == 0) dot = std::string_view::npos;
+    const std::string_view extension = dot == std::string_view::npos ? std::string_view() : fileName.substr(dot + 1);
+    const size_t stemEnd = nameStart + (dot == std::string_view::npos ? fileName.size() : dot);
+
+    StrArray words;
+    words.Split(AString(map), WhiteSpaceSet());
+    AString backupExt("bak");
+    for (int i = 0; i + 1 < words.Count(); i += 2) {
+        if (dot != std::string_view::npos && words.GetAt(i).View() == extension) {
+            backupExt = words.GetAt(i + 1);
+            break;
+        }
+    }
+    AString result(std::string(full.substr(0, stemEnd)).c_str());
+    result.AppendChar('.');
+    result.Append(backupExt);
+    return result;
+}
+
+bool LoadUidSections(const AString& path, const char* lineEnd) {
+    std::FILE* f = os::OpenFile(path.View(), "r");
+    if (!f) return true;
+
+    AVarMgr sections;
+    StrArray uids;
+    bool ok = true;
+    std::string line;
+    while (ok && os::ReadTextLine(f, line)) {
+        const size_t begin = line.find(kBeginTag);
+        if (begin == std::string::npos) continue;
+        const AString uid = UidAfter(line, begin + sizeof(kBeginTag) - 1);
+        std::string text;
+        bool closed = false;
+        bool first = true;
+        while (os::ReadTextLine(f, line)) {
+            const size_t end = line.find(kEndTag);
+            if (end != std::string::npos) {
+                closed = true;
+                if (UidAfter(line, end + sizeof(kEndTag) - 1) != uid) {
+                    ReportError("Inconsistent end-tag on the uid tagged section '%s' within file '%s'.", uid, path);
+                    ok = false;
+                }
+                break;
+            }
+            TrimTrailingWhite(line);
+            if (!first) text += lineEnd;
+            text += line;
+            first = false;
+        }
+        if (!ok) break;
+        if (!closed) {
+            ReportError("The end of the uid tagged section '%s' within file '%s' was not found.", uid, path);
+            ok = false;
+            break;
+        }
+        const int before = sections.count;
+        sections.SetVar(uid.Text(), text.c_str());
+        uids.Append(uid);
+        if (sections.count == before) {
+            ReportError("The uid '%s' is not unique in the file '%s'.", uid, path);
+            ok = false;
+        }
+    }
+    std::fclose(f);
+
+    DsmObjectModel* model = CurrentDsmModel();
+    if (model && sections.count > 0) {
+        model->CaptureUidSections(sections, uids);
+        if (VarIsTrue("MakeBackupFiles")) MakeBackup(path);
+    }
+    return ok;
+}
+
+void SetGenOutputFatalHandler(GenOutputFatalHandler handler) { FatalHandler() = handler; }
+
+GenOutputFile& theGenOutputFile() {
+    static GenOutputFile* file = new GenOutputFile;
+    return *file;
+}
+
+int32_t& GenIndentLevel() {
+    static int32_t level = 0;
+    return level;
+}
+
+GenOutputFile::GenOutputFile() = default;
+
+void GenOutputFile::Redirect(bool append) {
+    theVarMgr().SetVar("CGenOutdir", ".");
+    if (append)
+        OpenForAppend(kNoName);
+    else
+        Open(kNoName);
+}
+
+void GenOutputFile::Open(const char* name) {
+    const AString path = OutputPath(name);
+    if (IsOpen() && path == path_) return;
+    // A write error silences only the file it happened in.
+    suppressed = 0;
+
+    column = 1;
+    GenIndentLevel() = 0;
+    stripReturns = VarIsTrue("StripReturns") ? 1 : 0;
+    traceLines = VarIsTrue("TraceTemLines") ? 1 : 0;
+
+    if (DsmObjectModel* model = CurrentDsmModel()) model->DiscardOrphanLiterals();
+
+    if (os::IsRegularFile(path.View()) && !LoadUidSections(path, stripReturns ? "\n" : "\r\n") && !IsNoName(name)) {
+        ReportError("The file '%s' cannot be safely overwritten.\nRedirecting to noname.xxx instead.", path);
+        Redirect(false);
+        return;
+    }
+
+    SetPath(path);
+    if (TextFile::Open(1)) {
+        ++files;
+        TraceFileName(path.Text());
+        return;
+    }
+    if (!IsNoName(name)) {
+        ReportWarning("The file '%s' cannot be opened for output.\nUsing 'noname.xxx' instead.", path);
+        Redirect(false);
+        return;
+    }
+    ReportError("The file '%s' also cannot be opened for output.  Exiting...", path);
+    EndProcess();
+}
+
+void GenOutputFile::OpenForAppend(const char* name) {
+    const AString path = OutputPath(name);
+    if (IsOpen() && path == path_) return;
+    suppressed = 0;
+
+    column = 1;
+    stripReturns = VarIsTrue("StripReturns") ? 1 : 0;
+    traceLines = VarIsTrue("TraceTemLines") ? 1 : 0;
+
+    SetPath(path);
+    if (TextFile::Open(2)) {
+        TraceFileName(path.Text());
+        return;
+    }
+    if (!IsNoName(name)) {
+        ReportWarning("The file '%s' cannot be opened for output.\nUsing 'noname.xxx' instead.", path);
+        Redirect(true);
+        TraceFileName(path_.Text());
+        return;
+    }
+    ReportError("The file '%s' also cannot be opened.  Exiting...", path);
+    EndProcess();
+}
+
+bool GenOutputFile::WriteCounted(const char* data, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        if (data[i] == '\n') {
+            ++lines;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return Write(data, length);
+}
+
+void GenOutputFile::ReportWriteError() {
+    ReportError("An output error occurred when writing to\nfile '%s'.  Possible disk full or line-length problem.",
+                path_);
+    suppressed = 1;
+}
+
+void GenOutputFile::WriteLine(const AString& text, int newline, int32_t templateLine) {
+    if (suppressed) return;
+    if (!IsOpen()) {
+        Open(kNoName);
+        if (suppressed || !IsOpen()) return;
+    }
+    bool ok = true;
+    if (traceLines && templateLine != 0) {
+        char buf[32] = " ( ";
+        auto res = std::to_chars(buf + 3, buf + sizeof(buf) - 4, templateLine);
+        std::memcpy(res.ptr, " ) ", 3);
+        ok = Write(buf, static_cast<size_t>(res.ptr + 3 - buf));
+    }
+    const int32_t indent = GenIndentLevel();
+    if (ok && column == 1 && indent >= 1) {
+        const std::string blanks(static_cast<size_t>(indent), ' ');
+        ok = Write(blanks.data(), blanks.size());
+        column = indent + 1;
+    }
+    if (ok) ok = WriteCounted(text.Text(), static_cast<size_t>(text.Length()));
+    if (ok && newline) ok = stripReturns ? WriteCounted("\n", 1) : WriteCounted("\r\n", 2);
+    if (!ok) ReportWriteError();
+}
+
+int32_t GenOutputFile::NextColumn() const {
+    const int32_t indentColumn = GenIndentLevel() + 1;
+    return column > indentColumn ? column : indentColumn;
+}
+
+void GenOutputFile::IncludeFile(const char* name) {
+    TextFile in(OutputPath(name));
+    if (!in.Open(0)) return;
+    for (const char* line = in.ReadLine(); line; line = in.ReadLine()) WriteLine(AString(line), 1, 0);
+}
+
+void GenOutputFile::InsertFile(const char* target, const char* insert, const char* marker, int& flag) {
+    const AString targetPath = OutputPath(target);
+    const AString insertPath = OutputPath(insert);
+    const bool wasOpen = IsOpen();
+    if (wasOpen && !Flush()) ReportWriteError();
+    File::Close();
+    InsertFileSection(targetPath.Text(), insertPath.Text(), marker, flag);
+    // Only a file that was open is reopened: text must not land in a file
+    // that an earlier run or "noname.xxx" left behind.
+    if (wasOpen) TextFile::Open(2);
+    TraceFileName(targetPath.Text());
+}
+
+void GenOutputFile::Close() {
+    // A failed flush at close is a write error too: report it, not success.
+    if (handle_ && !suppressed && !Flush())
+        ReportError("An output error occurred when writing to\nfile '%s'.  Possible disk full or line-length problem.",
+                    path_);
+    suppressed = 0;
+    TextFile::Close();
+    column = 1;
+}

@@ -1,0 +1,79 @@
+#ifndef VEXO_TEMPLATE_OUTPUT_FILE_H
+#define VEXO_TEMPLATE_OUTPUT_FILE_H
+
+#include <cstdint>
+
+#include "foundation/astring.h"
+#include "foundation/file.h"
+
+/// The one generated file of the process. At most one file is open; opening
+/// the next closes the previous. Opening a file that exists first hands its
+/// preserved sections to the current model and backs it up.
+class GenOutputFile : public TextFile {
+public:
+    GenOutputFile();
+
+    /// Opens the file "CGenOutdir" + name for writing, after loading its old
+    /// sections. A file open at the same path stays open and grows. A file
+    /// with malformed sections is left alone: output goes to "noname.xxx".
+    void Open(const char* name);
+    /// Opens the file for appending: no sections, no backup, not counted.
+    /// Nothing happens when that path is already open.
+    void OpenForAppend(const char* name);
+    /// Writes the text, with the line end when `newline` is set; indents at
+    /// the start of a line; traces the template line when asked and not 0.
+    /// With no file open, "noname.xxx" is opened first.
+    void WriteLine(const AString& text, int newline, int32_t templateLine);
+    /// The column at which the next character of the line will stand.
+    int32_t NextColumn() const;
+    /// Copies every line of the file ("CGenOutdir" + name) as generated text.
+    /// A file that cannot be opened is skipped silently.
+    void IncludeFile(const char* name);
+    /// Replaces the marked section of the target by the insert file (both
+    /// under "CGenOutdir"). The current file, when open, is reopened for
+    /// appending afterwards. `flag` as InsertFileSection.
+    void InsertFile(const char* target, const char* insert, const char* marker, int& flag);
+    /// Closes the stream (the path stays), ends suppression, column 1.
+    void Close() override;
+
+    int32_t suppressed = 0;    // set after a write error on the open file
+    int32_t stripReturns = 0;  // "StripReturns" was "true" when the file was opened
+    int32_t traceLines = 0;    // "TraceTemLines" was "true" when the file was opened
+    int32_t column = 1;        // 1-based column of the next character
+    int32_t lines = 0;         // newline characters written
+    int32_t files = 0;         // files opened for writing
+
+private:
+    void ReportWriteError();
+    bool WriteCounted(const char* data, size_t length);
+    void Redirect(bool append);
+};
+
+/// The process-wide output file; created on first use.
+GenOutputFile& theGenOutputFile();
+
+/// Blanks put in front of each generated line ("$$INDENT", "$$UNDENT");
+/// Open resets it to 0.
+int32_t& GenIndentLevel();
+
+/// The output path of `name`: the name unchanged when the directory is null
+/// or empty, or the name holds a '\\' or begins with '/'; otherwise the
+/// directory, a '/' unless it already ends with '/' or '\\', and the name.
+AString MakeOutputPath(const char* directory, const char* name);
+
+/// The backup path of a generated file: beside it, its last extension
+/// replaced through the (extension, backup extension) word pairs of `map`,
+/// ".bak" when no pair matches.
+AString MakeBackupPath(const AString& path, const char* map);
+
+/// Reads the preserved sections of the old file at `path`, hands them to the
+/// current model and makes the backup when asked. False when the sections
+/// are malformed (reported). Lines of a section are joined with `lineEnd`.
+bool LoadUidSections(const AString& path, const char* lineEnd);
+
+/// What ends the process when "noname.xxx" cannot be opened either; the
+/// default exits with code 2. A host without a console may install another.
+using GenOutputFatalHandler = void (*)();
+void SetGenOutputFatalHandler(GenOutputFatalHandler handler);
+
+#endif

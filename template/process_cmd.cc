@@ -1,0 +1,129 @@
+#include "template/process_cmd.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "foundation/astring.h"
+#include "foundation/istr.h"
+#include "foundation/messages.h"
+#include "foundation/varmgr.h"
+#include "model/dsm_parser.h"
+#include "model/formatter.h"
+#include "model/object_model.h"
+#include "template/generation.h"
+
+namespace {
+
+constexpr const char kInternalModel[] = "internal";
+
+void FormatObjText() {
+    const AString text(theVarMgr().GetVar("ObjText"));
+    if (text.IsEmpty()) return;
+    DsmFormatter formatter;
+    const AString result(formatter.Format(text.Text()));
+    theVarMgr().SetVar("ObjText", result.Text());
+}
+
+// The model's name from its file: after the last separator, before the last
+// dot of the file name.
+IStr ModelNameFromPath(std::string_view path) {
+    const size_t sep = path.find_last_of("\\/");
+    std::string_view name = sep == std::string_view::npos ? path : path.substr(sep + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos) name = name.substr(0, dot);
+    return IStr(AString(std::string(name).c_str()));
+}
+
+void CompileObjDefs() {
+    int offset = 0;
+    int length = 0;
+    int line = 0;
+    AString errorFile;
+    AVarMgr& vars = theVarMgr();
+    const AString modelName(vars.GetVar("ModelName"));
+    vars.SetVar("CompileStatus", "ok");
+    const bool internal = modelName == kInternalModel;
+
+    bool ok = true;
+    if (!internal) {
+        ok = theDsmParser().ParseFile(modelName.Text(), offset, length, line, errorFile) == 1;
+    } else if (DsmObjectModel* model = CurrentDsmModel()) {
+        theDsmParser().AddBuiltinTypes(model, vars.GetVar("LanguageTarget"));
+    }
+
+    if (ok) {
+        DsmObjectModel* model = CurrentDsmModel();
+        if (!model) {
+            // "internal" without a model installed by the host: nothing to compile.
+            vars.SetVar("CompileStatus", "file-error");
+            ok = false;
+        } else if (model->CheckSemantics()) {
+            model->ResolveReferences();
+            vars.SetVar("CompileStatus", "ok");
+            if (!internal) model->SetName(ModelNameFromPath(modelName.View()));
+        } else {
+            vars.SetVar("CompileStatus", "semantic-error");
+            ok = false;
+        }
+    }
+
+    if (ok) {
+        vars.SetVar("BadTokenOffset", "0");
+        vars.SetVar("BadTokenLength", "0");
+        vars.SetVar("BadTokenLine", "0");
+        vars.SetVar("BadFile", "");
+    } else {
+        vars.SetVar("BadTokenOffset", AString::FromInt(offset).Text());
+        vars.SetVar("BadTokenLength", AString::FromInt(length).Text());
+        vars.SetVar("BadTokenLine", AString::FromInt(line).Text());
+        vars.SetVar("BadFile", errorFile.Text());
+    }
+}
+
+void GenerateCode() {
+    if (DsmObjectModel* model = CurrentDsmModel()) RunCodeGeneration(model);
+}
+
+void SetVar() {}
+
+constexpr CommandRow kCommandTable[] = {
+    {"FormatObjText", FormatObjText},
+    {"CompileObjDefs", CompileObjDefs},
+    {"GenerateCode", GenerateCode},
+    {"SetVar", SetVar},
+    {"END", nullptr},
+};
+
+}  // namespace
+
+const CommandRow* FindCommand(const char* name) {
+    if (!name) return nullptr;
+    for (const CommandRow& row : kCommandTable) {
+        if (std::strcmp(row.name, "END") == 0) break;
+        if (std::strcmp(row.name, name) == 0) return &row;
+    }
+    return nullptr;
+}
+
+void DispatchCommand(const char* name) {
+    theVarMgr().SetVar("suppress_messages", "false");
+    if (const CommandRow* row = FindCommand(name))
+        row->function();
+    else
+        ReportError("Command '%s' not recognized - Ignored.", AString(name));
+    theVarMgr().SetVar("suppress_messages", "false");
+}
+
+void process_cmd(const char* command, const char* const* pairs) {
+    if (pairs) {
+        int count = 0;
+        while (pairs[count]) ++count;
+        if (count % 2 != 0) {
+            ReportError("Call made to process_cmd '%s' with odd number of args", AString(command));
+            return;
+        }
+        for (int i = 0; i < count; i += 2) theVarMgr().SetVar(pairs[i], pairs[i + 1]);
+    }
+    if (command) DispatchCommand(command);
+}

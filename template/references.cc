@@ -1,0 +1,332 @@
+#include "template/references.h"
+
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+#include "foundation/charset.h"
+#include "foundation/istr.h"
+#include "foundation/regex.h"
+#include "foundation/strarray.h"
+#include "foundation/symtab.h"
+#include "model/model_obj.h"
+#include "model/values.h"
+#include "platform/os_env.h"
+#include "template/generation.h"
+#include "template/output_file.h"
+#include "template/tem_statements.h"
+#include "template/tem_strings.h"
+
+namespace {
+
+const IStr& ValueKey() {
+    static const IStr* key = new IStr("value");
+    return *key;
+}
+
+constexpr CharSet kAlphanumChars("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+
+// The interned handle of a text, or null when no name of that text was ever
+// interned: then nothing can be bound or defined under it, and the lookup
+// needs no new pool entry.
+const AString* ExistingName(const char* text) { return static_cast<const AString*>(theIStrPool().Get(text)); }
+
+DsmStringValue* NamedValue(VexoGenerationContext& context, const IStr& name) {
+    return static_cast<DsmStringValue*>(context.namedValues.Get(name));
+}
+
+// The object bound under the text before `dot` and the key after it.
+DsmModelObj* ObjectBefore(VexoGenerationContext& context, const AString& name, StrRange dot) {
+    const AString prefix = name.Before(dot);
+    if (ExistingName(prefix.Text()) == nullptr) return nullptr;
+    return context.boundObjects.Get(IStr(prefix));
+}
+
+bool EveryCharIn(const char* value, const CharSet& set) { return *set.Skip(value) == '\0'; }
+
+bool AnyCharIn(const char* value, const CharSet& set) { return *set.Find(value) != '\0'; }
+
+struct ClassTest {
+    const char* name;
+    bool (*holds)(const char* value);
+};
+
+constexpr ClassTest kClassTests[] = {
+    {"is_empty", [](const char* v) { return *v == '\0'; }},
+    {"is_undefined_or_empty", [](const char* v) { return *v == '\0'; }},
+    {"only_whitespace", [](const char* v) { return EveryCharIn(v, WhiteSpaceSet()); }},
+    {"only_alphas", [](const char* v) { return EveryCharIn(v, NameStartSet()); }},
+    {"only_numbers", [](const char* v) { return EveryCharIn(v, NumberSet()); }},
+    {"only_digits", [](const char* v) { return EveryCharIn(v, DigitSet()); }},
+    {"only_alphanums", [](const char* v) { return EveryCharIn(v, kAlphanumChars); }},
+    {"only_lowercase", [](const char* v) { return EveryCharIn(v, LowerCaseSet()); }},
+    {"only_uppercase", [](const char* v) { return EveryCharIn(v, UpperCaseSet()); }},
+    {"has_punctuation", [](const char* v) { return AnyCharIn(v, PunctuationSet()); }},
+    {"has_newline", [](const char* v) { return std::strchr(v, '\n') != nullptr; }},
+};
+
+bool ClassTestHolds(const AString& test, const char* value) {
+    for (const ClassTest& row : kClassTests)
+        if (test.EqualsText(row.name)) return row.holds(value);
+    return false;  // "is_undefined" and unknown names
+}
+
+bool IsUndefinedTest(const AString& test) {
+    return test.EqualsText("is_undefined") || test.EqualsText("is_undefined_or_empty");
+}
+
+// One pair of enclosing double quotes removed; a lone quote reads as "".
+void StripTestQuotes(AString& test) {
+    const int n = test.Length();
+    if (n == 0 || test.Text()[0] != '"' || test.Text()[n - 1] != '"') return;
+    if (n == 1) {
+        test.AssignText("");
+        return;
+    }
+    test = AString(test, StrRange{1, n - 2});
+}
+
+void TrimBlanks(AString& text) {
+    static constexpr CharSet kBlank(" ");
+    text.TrimLeft(kBlank);
+    text.TrimRight(kBlank);
+}
+
+bool Contains(const AString& text, const char* needle) { return text.Find(needle).len != 0; }
+
+void ParseReference(TemStringPartVariable& ref, VexoGenerationContext& context) {
+    ref.parsed = 1;
+    AString t(ref.text);
+    if (t.StartsWith("!")) {
+        ref.negate = 1;
+        t.DropFirst();
+    }
+    if (t.StartsWith("@")) {
+        ref.exists = 1;
+        t.DropFirst();
+    }
+    if (t.StartsWith("$$")) ref.moduleCall = 1;
+
+    const StrRange bar = t.FindChar('|');
+    if (bar.len) {
+        ref.hasDefault = 1;
+        ref.defaultText = t.After(bar);
+        t = t.Before(bar);
+    }
+    const StrRange eq = t.FindChar('=');
+    if (eq.len) {
+        ref.hasTest = 1;
+        ref.testText = t.After(eq);
+        TrimBlanks(ref.testText);
+        StripTestQuotes(ref.testText);
+        t = t.Before(eq);
+        if (ref.testText.StartsWith("~")) {
+            ref.patternTest = 1;
+            ref.testText.DropFirst();
+            ref.pattern = new ARegex(AString("^") + ref.testText + "^");
+        }
+    }
+    if (Contains(t, "#is_") || Contains(t, "#only_") || Contains(t, "#has_")) {
+        const StrRange hash = t.FindChar('#');
+        ref.hasClassTest = 1;
+        ref.testText = t.After(hash);
+        t = t.Before(hash);
+        // A class test replaces an equality or pattern test.
+        ref.hasTest = 0;
+        ref.patternTest = 0;
+        delete ref.pattern;
+        ref.pattern = nullptr;
+    }
+    const StrRange brace = t.FindChar('{');
+    const StrRange bracket = t.FindChar('[');
+    ref.hasBraces = brace.len != 0;
+    ref.hasBrackets = bracket.len != 0;
+
+    if (!ref.hasBraces && !ref.hasBrackets) {
+        ref.fullName = IStr(t);
+        const StrRange dot = t.FindChar('.');
+        if (dot.len) {
+            ref.objectName = IStr(t.Before(dot));
+            ref.propertyKey = IStr(t.After(dot));
+        } else if (context.boundObjects.Get(ref.fullName) != nullptr) {
+            ref.objectName = ref.fullName;
+            ref.propertyKey = ValueKey();
+        }
+    }
+    if (ref.hasBrackets) {
+        ref.objectName = IStr(t.Before(bracket));
+        AString item = t.After(bracket);
+        item.DropLast();
+        ref.propertyKey = IStr(item);
+    }
+    if (ref.fullName.Str().IsEmpty()) ref.fullName = IStr(t);
+}
+
+// name{key}: the value of key in the associative array name; null when the
+// array, the key or the closing brace is missing.
+const char* AssocLookup(VexoGenerationContext& context, const AString& fullName) {
+    if (context.assocArrays == nullptr) return nullptr;
+    const StrRange open = fullName.FindChar('{');
+    const AString rest = fullName.After(open);
+    const StrRange close = rest.FindChar('}');
+    if (!close.len) return nullptr;
+    const AString name = fullName.Before(open);
+    auto* array = static_cast<StrAssocArray*>(context.assocArrays->Get(name.Text()));
+    if (array == nullptr) return nullptr;
+    const AString key = rest.Before(close);
+    if (!array->Contains(key)) return nullptr;
+    return array->At(key).Text();
+}
+
+bool HasArrayNamed(VexoGenerationContext& context, const char* name) {
+    return (context.strArrays != nullptr && context.strArrays->Get(name) != nullptr) ||
+           (context.assocArrays != nullptr && context.assocArrays->Get(name) != nullptr);
+}
+
+bool ExistsAnywhere(VexoGenerationContext& context, const TemStringPartVariable& ref, bool found) {
+    if (found) return true;
+    const char* name = ref.fullName.Text();
+    if (os::GetEnvFolded(name) != nullptr) return true;
+    if (HasArrayNamed(context, name)) return true;
+    return name[0] == '$' && FindModule(context.topBlock, ModuleNameOfCall(name)) != nullptr;
+}
+
+// The module call of a reference: its return value, when it set one.
+bool CallReferenceModule(VexoGenerationContext& context, const TemStringPartVariable& ref, AString& value) {
+    static const AString kUnset("\x01");
+    AString saved(std::move(context.returnValue));
+    context.returnValue = kUnset;
+    CallModule(context, ref.fullName.Str(), 1);
+    const bool set = context.returnValue.NotEquals(kUnset);
+    if (set) value = std::move(context.returnValue);
+    context.returnValue = std::move(saved);
+    return set;
+}
+
+// The tab stop's blanks: up to the column, counted from where the result's
+// last line will stand in the output.
+void AppendTabstop(AString& result, int32_t column) {
+    const char* text = result.Text();
+    const char* lineStart = std::strrchr(text, '\n');
+    const int64_t count = lineStart ? result.Length() - (lineStart - text) - 1 : result.Length();
+    const int64_t landing = static_cast<int64_t>(theGenOutputFile().NextColumn()) + count;
+    for (int64_t pad = column - landing; pad > 0; --pad) result.AppendChar(' ');
+}
+
+}  // namespace
+
+std::string_view ModuleNameOfCall(const char* text) {
+    if (text == nullptr || text[0] == '\0' || text[1] == '\0') return {};
+    const char* start = text + 2;
+    const char* end = ArgSeparatorSet().Find(start);
+    return std::string_view(start, static_cast<size_t>(end - start));
+}
+
+const char* VexoGenerationContext::FindValue(const AString& name) {
+    const StrRange dot = name.FindChar('.');
+    if (dot.len) {
+        DsmModelObj* object = ObjectBefore(*this, name, dot);
+        return object ? object->GetProperty(IStr(name.After(dot))) : nullptr;
+    }
+    if (ExistingName(name.Text()) == nullptr) return nullptr;
+    DsmStringValue* value = NamedValue(*this, IStr(name));
+    return value ? value->value.Text() : nullptr;
+}
+
+void VexoGenerationContext::SetValue(const AString& name, const AString& value) {
+    const StrRange dot = name.FindChar('.');
+    if (dot.len) {
+        DsmModelObj* object = ObjectBefore(*this, name, dot);
+        if (object) object->SetProperty(IStr(name.After(dot)), value.Text());
+        return;
+    }
+    const IStr key(name);
+    if (DsmStringValue* existing = NamedValue(*this, key)) {
+        existing->value = value;
+        return;
+    }
+    namedValues.Set(key, new DsmStringValue(value.Text()));
+}
+
+void TemStringPartVariable::AppendValue(AString& result, VexoGenerationContext& context, int conditionMode) {
+    if (!parsed) ParseReference(*this, context);
+
+    // Lookup. `value` points into the element, symbol or value that holds it,
+    // or into `held` when the text had to be kept.
+    const char* value = nullptr;
+    AString held;
+    if (!objectName.Str().IsEmpty()) {
+        if (hasBrackets) {
+            auto* set = context.strArrays ? static_cast<StrSet*>(context.strArrays->Get(objectName.Text())) : nullptr;
+            if (set != nullptr && set->Find(propertyKey.Str()) >= 0) value = TrueString().Text();
+        } else if (DsmModelObj* object = context.boundObjects.Get(objectName)) {
+            value = object->GetProperty(propertyKey);
+        }
+    } else if (fullName.Str().FindChar('.').len) {
+        value = context.FindValue(fullName.Str());
+    } else if (DsmStringValue* named = NamedValue(context, fullName)) {
+        value = named->value.Text();
+    }
+    if (moduleCall && !exists) {
+        // The module may change or free what the lookup found.
+        if (value) held.AssignText(value);
+        if (CallReferenceModule(context, *this, held) || value) value = held.Text();
+    }
+    if (value == nullptr) {
+        if (hasBraces) {
+            value = AssocLookup(context, fullName.Str());
+        } else if (context.symTable != nullptr) {
+            if (ANamedSym* sym = context.symTable->Find(fullName)) value = sym->GetValue().Text();
+        }
+    }
+
+    // Result.
+    const char* piece;
+    AString built;
+    if (exists) {
+        piece = ExistsAnywhere(context, *this, value != nullptr) ? TrueString().Text() : FalseString().Text();
+    } else if (value != nullptr) {
+        if (hasTest && patternTest) {
+            piece = pattern->Match(AString(value)).len ? TrueString().Text() : FalseString().Text();
+        } else if (hasTest) {
+            piece = testText.EqualsText(value) ? TrueString().Text() : FalseString().Text();
+        } else if (hasClassTest) {
+            piece = ClassTestHolds(testText, value) ? TrueString().Text() : FalseString().Text();
+        } else {
+            piece = value;
+        }
+    } else if (hasClassTest && IsUndefinedTest(testText)) {
+        piece = TrueString().Text();
+    } else if (hasDefault) {
+        piece = defaultText.Text();
+    } else if (conditionMode == 1) {
+        piece = FalseString().Text();
+    } else if (fullName.Str().EqualsText("NEWLINE")) {
+        piece = "\r\n";
+    } else if (fullName.Str().EqualsText("INDENT")) {
+        for (int32_t i = GenIndentLevel(); i > 0; --i) built.AppendChar(' ');
+        piece = built.Text();
+    } else if (const char* env = os::GetEnvFolded(fullName.Text())) {
+        piece = env;
+    } else {
+        built.AppendChar('<');
+        built.Append(text);
+        built.AppendChar('>');
+        piece = built.Text();
+    }
+    if (negate) piece = TrueString().EqualsText(piece) ? FalseString().Text() : TrueString().Text();
+    result.AppendText(piece);
+}
+
+void TemStringPartTabstop::AppendValue(AString& result, VexoGenerationContext&, int) { AppendTabstop(result, column); }
+
+void TemStringPartComputedVariable::AppendValue(AString& result, VexoGenerationContext& context, int conditionMode) {
+    AString name;
+    inner.Evaluate(name, context, 0);
+    if (IsTabstopName(name.Text())) {
+        AppendTabstop(result, TabstopColumn(name.Text()));
+        return;
+    }
+    TemStringPartVariable reference(name);
+    reference.AppendValue(result, context, conditionMode);
+}

@@ -1,0 +1,274 @@
+// Execution of the control, loop, text-line, ".file", ".set_return_value" and
+// module statements, and the module search.
+
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "foundation/astring.h"
+#include "foundation/charset.h"
+#include "foundation/istr.h"
+#include "foundation/messages.h"
+#include "foundation/strarray.h"
+#include "foundation/symtab.h"
+#include "model/model_obj.h"
+#include "template/conditions.h"
+#include "template/generation.h"
+#include "template/output_file.h"
+#include "template/references.h"
+#include "template/tem_statements.h"
+#include "template/tem_strings.h"
+
+namespace {
+
+// The modules of the template being run, by name. Built when the root block
+// starts executing and dropped when it returns, so it never outlives the tree;
+// outside a run the search walks the top block.
+struct ModuleIndex {
+    const TemBlockStmt* top = nullptr;
+    std::unordered_map<std::string_view, TemModuleStmt*> byName;
+};
+
+ModuleIndex& theModuleIndex() {
+    static ModuleIndex* index = new ModuleIndex;
+    return *index;
+}
+
+class ModuleIndexScope {
+public:
+    explicit ModuleIndexScope(const TemBlockStmt* top) {
+        ModuleIndex& index = theModuleIndex();
+        if (index.top != nullptr) return;
+        owner_ = true;
+        index.top = top;
+        TIterator<TemStmt> it(top->body);
+        for (TemStmt* stmt = it.First(); stmt; stmt = it.Next()) {
+            if (stmt->Kind() != TemKind::Module) continue;
+            auto* module = static_cast<TemModuleStmt*>(stmt);
+            index.byName.emplace(module->moduleName.View(), module);  // the first of a name wins
+        }
+    }
+    ~ModuleIndexScope() {
+        if (!owner_) return;
+        ModuleIndex& index = theModuleIndex();
+        index.top = nullptr;
+        index.byName.clear();
+    }
+    ModuleIndexScope(const ModuleIndexScope&) = delete;
+    ModuleIndexScope& operator=(const ModuleIndexScope&) = delete;
+
+private:
+    bool owner_ = false;
+};
+
+// Executes the statements of a list in order; module definitions never run in place.
+void ExecuteList(const TPtrList<TemStmt>& list, VexoGenerationContext& context) {
+    TIterator<TemStmt> it(list);
+    for (TemStmt* stmt = it.First(); stmt; stmt = it.Next())
+        if (stmt->Kind() != TemKind::Module) stmt->Execute(context);
+}
+
+// A scope of its own on the run's symbol table for the life of the object.
+class PushedScope {
+public:
+    explicit PushedScope(ASymTable* table) : table_(table) {
+        if (table_) table_->PushScope(&scope_);
+    }
+    ~PushedScope() {
+        if (table_) table_->PopScope();
+    }
+    PushedScope(const PushedScope&) = delete;
+    PushedScope& operator=(const PushedScope&) = delete;
+
+private:
+    ASymTable* table_;
+    ANamedSymList scope_;
+};
+
+// The existing interned name of a text, so that looking up an argument never
+// adds pool entries; false when no name of that text exists.
+bool IsKnownName(const AString& text) { return theIStrPool().Get(text.Text()) != nullptr; }
+
+// One argument of a module call, given to parameter `param` of the new context.
+void PassArgument(VexoGenerationContext& caller, VexoGenerationContext& callee, const AString& param,
+                  const AString& arg) {
+    if (arg.StartsWith("\"")) {
+        const int n = arg.Length();
+        AString value = n >= 2 ? AString(arg, StrRange{1, n - 2}) : AString();
+        if (value.StartsWith("=") || value.StartsWith("+") || value.StartsWith("-"))
+            value = ApplySetvarArithmetic(AString("0"), value);
+        callee.SetValue(param, value);
+        return;
+    }
+    if (IsKnownName(arg)) {
+        const IStr name(arg);
+        if (DsmModelObj* object = caller.boundObjects.Get(name)) {
+            callee.boundObjects.Set(IStr(param), object);
+            return;
+        }
+    }
+    if (const char* text = caller.FindValue(arg)) {
+        const AString value(text);  // the callee's list may be the one that holds it
+        callee.SetValue(param, value);
+        return;
+    }
+    if (caller.symTable != nullptr && IsKnownName(arg)) {
+        if (ANamedSym* sym = caller.symTable->Find(IStr(arg))) callee.SetValue(param, sym->GetValue());
+    }
+}
+
+}  // namespace
+
+TemModuleStmt* FindModule(const TemBlockStmt* top, std::string_view name) {
+    if (top == nullptr) return nullptr;
+    const ModuleIndex& index = theModuleIndex();
+    if (index.top == top) {
+        auto found = index.byName.find(name);
+        return found == index.byName.end() ? nullptr : found->second;
+    }
+    TIterator<TemStmt> it(top->body);
+    for (TemStmt* stmt = it.First(); stmt; stmt = it.Next()) {
+        if (stmt->Kind() != TemKind::Module) continue;
+        auto* module = static_cast<TemModuleStmt*>(stmt);
+        if (module->moduleName.View() == name) return module;
+    }
+    return nullptr;
+}
+
+void TemCompoundStmt::ExecuteBody(VexoGenerationContext& context) { ExecuteList(body, context); }
+
+void TemBlockStmt::Execute(VexoGenerationContext& context) {
+    if (this == context.topBlock) {
+        ModuleIndexScope modules(this);
+        ExecuteList(TemStmt::IsConditionTrue(context) ? body : elsePart, context);
+        return;
+    }
+    ExecuteList(TemStmt::IsConditionTrue(context) ? body : elsePart, context);
+}
+
+void TemMultiblockStmt::Execute(VexoGenerationContext& context) {
+    if (!TemStmt::IsConditionTrue(context)) return;
+    TIterator<TemStmt> it(body);
+    for (TemStmt* item = it.First(); item; item = it.Next()) {
+        if (item->IsConditionTrue(context)) {
+            item->Execute(context);
+            return;
+        }
+    }
+    if (defaultBlock) defaultBlock->Execute(context);
+}
+
+void TemSimpleStmt::Execute(VexoGenerationContext& context) {
+    if (!IsConditionTrue(context)) return;
+    int32_t write = 1;
+    int32_t lineEnd = 1;
+
+    // The work buffer is lent out for the evaluation: a module called from a
+    // reference may execute this very statement again.
+    AString expanded(std::move(expandedText));
+    expanded.AssignText("");
+    // Whether the first two characters, and the last, are the template's own
+    // text: what a reference yields never makes a directive or a continuation.
+    bool leadOwn = true;
+    bool lastOwn = false;
+    TIterator<TemStringPart> it(text.parts);
+    for (TemStringPart* part = it.First(); part; part = it.Next()) {
+        const int before = expanded.Length();
+        part->AppendValue(expanded, context, 0);
+        if (expanded.Length() == before) continue;
+        const bool own = part->IsConstant();
+        if (before < 2 && !own) leadOwn = false;
+        lastOwn = own;
+    }
+
+    context.currentLine = line;
+    const char first = expanded.Text()[0];
+    if ((first == '$' || first == '*') && leadOwn) ExecuteDirective(context, expanded, write);
+    if (write == 1) {
+        const int n = expanded.Length();
+        if (n > 0 && expanded.Text()[n - 1] == '\\' && lastOwn) {
+            lineEnd = 0;
+            expanded.DropLast();
+        }
+        theGenOutputFile().WriteLine(expanded, lineEnd, line);
+    }
+    endLine = lineEnd;
+    expandedText = std::move(expanded);
+}
+
+void TemFileStmt::Execute(VexoGenerationContext& context) {
+    AString name;
+    fileName.Evaluate(name, context, 0);
+    int32_t write = 0;
+    ExecuteDirective(context, AString("$$newfile ") + name, write);
+}
+
+void TemReturnStmt::Execute(VexoGenerationContext& context) {
+    AString computed(std::move(value));
+    valueText.Evaluate(computed, context, 0);
+    context.returnValue = computed;
+    value = std::move(computed);
+}
+
+void TemForStmt::Execute(VexoGenerationContext& context) {
+    AString arg;
+    argument.Evaluate(arg, context, 0);
+    DsmModelObj* source = context.boundObjects.Get(sourcePrefix);
+    if (source == nullptr) return;
+    DsmModelObj* found = source->GetObject(sourceKey, arg.Text());
+    if (found == nullptr || found->deleted) return;
+
+    // An outer binding of the same name comes back when the body is done.
+    DsmModelObj* outer = context.boundObjects.Get(loopVar);
+    {
+        PushedScope scope(context.symTable);
+        context.boundObjects.Set(loopVar, found);
+        ExecuteBody(context);
+    }
+    context.boundObjects.Set(loopVar, outer);
+}
+
+void TemWhileStmt::Execute(VexoGenerationContext& context) {
+    PushedScope scope(context.symTable);
+    while (IsFilterTrue(*this, context)) ExecuteBody(context);
+}
+
+void TemModuleStmt::Execute(VexoGenerationContext& context) {
+    const StrArray* args = context.moduleArgs;
+    const int n = args ? args->Count() : 0;
+    const int p = paramNames.Count();
+    if (context.moduleDepth >= VexoGenerationContext::kMaxModuleDepth) {
+        ReportError("The call of module '%s' on template line %s is nested more than 1000 calls deep; it is refused.",
+                    moduleName, AString::FromInt(context.currentLine));
+        return;
+    }
+    if (n < p) {
+        AString line("*** Call to module ");
+        line += moduleName;
+        line += " with too few parameters (";
+        line += AString::FromInt(n);
+        line += " vs. ";
+        line += AString::FromInt(p);
+        line += ")";
+        theGenOutputFile().WriteLine(line, 1, context.currentLine);
+        return;
+    }
+
+    VexoGenerationContext callee;
+    callee.CopyForModuleCall(context);
+    for (int i = 0; i < n; ++i) {
+        const AString& arg = args->GetAt(i);
+        if (i < p) {
+            PassArgument(context, callee, paramNames.GetAt(i), arg);
+        } else if (IsKnownName(arg)) {
+            // Extra arguments pass object bindings through under their own names.
+            const IStr name(arg);
+            callee.boundObjects.Set(name, context.boundObjects.Get(name));
+        }
+    }
+    {
+        PushedScope scope(context.symTable);
+        ExecuteBody(callee);
+    }
+    context.returnValue = callee.returnValue;
+}

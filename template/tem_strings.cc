@@ -1,0 +1,186 @@
+#include "template/tem_strings.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/charset.h"
+#include "foundation/regex.h"
+
+namespace {
+
+// Characters a reference name may hold before the character that decides
+// whether an opening bracket starts a reference.
+constexpr CharSet kRefNameChars(
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._{}!@[]$ ");
+
+// Decides, for every bracket of one text, whether it starts a reference.
+// Each decision depends only on brackets further right, so one pass from
+// the end settles them all in linear time (and without recursion).
+class ReferenceStarts {
+public:
+    ReferenceStarts(const char* text, int n) : text_(text), starts_(n, 0), nextClose_(n + 1, -1) {
+        for (int i = n - 1; i >= 0; --i)
+            nextClose_[i] = text[i] == '>' ? i : nextClose_[i + 1];
+        for (int i = n - 1; i >= 0; --i)
+            if (text[i] == '<' || text[i] == '>') starts_[i] = Decide(i);
+    }
+
+    /// An opening bracket at p starts a reference.
+    bool At(int p) const { return starts_[p] != 0; }
+
+private:
+    bool CloseAfter(int q) const { return text_[q] != '\0' && nextClose_[q + 1] >= 0; }
+
+    // The test at p; at a closing bracket (the far side of a nested reference)
+    // the "<>" rule does not apply.
+    bool Decide(int p) const {
+        if (text_[p] == '<' && text_[p + 1] == '>') return false;
+        int q = p + 1;
+        while (kRefNameChars.Contains(text_[q])) ++q;
+        const char c = text_[q];
+        if (c == '\0') return false;
+        if (c == '>') return true;
+        if ((c == '|' || c == '=' || c == '#') && CloseAfter(q)) return true;
+        const bool dollar = text_[p + 1] == '$' || (text_[p + 1] != '\0' && text_[p + 2] == '$');
+        if (dollar && CloseAfter(q)) return true;
+        if (c == '<' && starts_[q]) {
+            const int r = nextClose_[q + 1];
+            return r >= 0 && starts_[r];
+        }
+        return false;
+    }
+
+    const char* text_;
+    std::vector<uint8_t> starts_;
+    std::vector<int> nextClose_;
+};
+
+// Index of the bracket that closes the reference opened at p, or -1 when the
+// text ends first.
+int ReferenceEnd(const char* text, int p) {
+    int depth = 1;
+    int i = p + 1;
+    while (text[i] != '\0') {
+        const char c = text[i];
+        if (c == '"') {
+            const char* close = FindClosingQuote(text + i + 1);
+            if (close != text + i + 1 || *close == '"') {
+                i = static_cast<int>(close - text) + 1;
+            } else {
+                i += text[i + 1] != '\0' ? 2 : 1;
+            }
+        } else if (c == '<') {
+            ++depth;
+            ++i;
+        } else if (c == '>') {
+            if (--depth == 0) return i;
+            ++i;
+        } else if (c == '\\') {
+            i += text[i + 1] != '\0' ? 2 : 1;
+        } else {
+            ++i;
+        }
+    }
+    return -1;
+}
+
+char Unescape(char c) {
+    switch (c) {
+        case 't': return '\t';
+        case 'n': return '\n';
+        case 'r': return '\r';
+        default: return c;
+    }
+}
+
+}  // namespace
+
+bool IsTabstopName(const char* text) {
+    for (const char* p = text; *p; ++p)
+        if (!DigitSet().Contains(*p)) return false;
+    return true;
+}
+
+int32_t TabstopColumn(const char* text) {
+    int64_t value = 0;
+    for (const char* p = text; *p; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > INT32_MAX) return INT32_MAX;
+    }
+    return static_cast<int32_t>(value);
+}
+
+TemComputedString::TemComputedString() = default;
+
+TemComputedString::~TemComputedString() { DeleteParts(); }
+
+void TemComputedString::DeleteParts() {
+    DeleteAll(parts);
+    parts.Clear();
+}
+
+void TemComputedString::BuildNested(const char* text, int depth) {
+    DeleteParts();
+    if (text == nullptr || *text == '\0') return;
+    const int n = static_cast<int>(std::strlen(text));
+    const bool anyBracket = std::memchr(text, '<', static_cast<size_t>(n)) != nullptr;
+    // Only texts with a bracket need the reference decisions.
+    std::vector<ReferenceStarts> starts;
+    if (anyBracket) starts.emplace_back(text, n);
+
+    std::string constant;
+    auto addChar = [&](char ch) {
+        if (!removeBlanks || !WhiteSpaceSet().Contains(ch)) constant.push_back(ch);
+    };
+    auto flushConstant = [&] {
+        if (!constant.empty()) parts.Append(new TemStringPartConstant(AString(constant.c_str())));
+        constant.clear();
+    };
+
+    int i = 0;
+    while (i < n) {
+        const char c = text[i];
+        if (c == '\\' && text[i + 1] != '\0') {
+            addChar(Unescape(text[i + 1]));
+            i += 2;
+            continue;
+        }
+        if (c != '<' || !starts[0].At(i)) {
+            addChar(c);
+            ++i;
+            continue;
+        }
+        flushConstant();
+        const int end = ReferenceEnd(text, i);
+        if (end < 0) {
+            // An unclosed reference swallows the rest of the text.
+            parts.Append(new TemStringPartTabstop(0));
+            return;
+        }
+        const AString reference(text + i + 1, text + end - 1);
+        if (IsTabstopName(reference.Text()))
+            parts.Append(new TemStringPartTabstop(TabstopColumn(reference.Text())));
+        else if (reference.FindChar('<').len != 0 && depth < kMaxReferenceNesting)
+            parts.Append(new TemStringPartComputedVariable(reference, depth));
+        else
+            parts.Append(new TemStringPartVariable(reference));
+        i = end + 1;
+    }
+    flushConstant();
+}
+
+TemStringPart::~TemStringPart() = default;
+
+void TemStringPart::AppendValue(AString&, VexoGenerationContext&, int) {}
+
+void TemStringPartConstant::AppendValue(AString& result, VexoGenerationContext&, int) {
+    result.Append(text);
+}
+
+TemStringPartVariable::~TemStringPartVariable() { delete pattern; }
+
+TemStringPartComputedVariable::TemStringPartComputedVariable(const AString& reference, int depth) {
+    inner.BuildNested(reference.Text(), depth + 1);
+}

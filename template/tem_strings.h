@@ -1,0 +1,116 @@
+#ifndef VEXO_TEMPLATE_TEM_STRINGS_H
+#define VEXO_TEMPLATE_TEM_STRINGS_H
+
+#include <cstdint>
+
+#include "foundation/astring.h"
+#include "foundation/istr.h"
+#include "foundation/ptrlist.h"
+
+class ARegex;
+class VexoGenerationContext;
+class TemStringPart;
+
+/// A template text split once, at load, into constant text, references,
+/// tab stops and computed references; evaluated against a generation context.
+class TemComputedString {
+public:
+    TemComputedString();
+    TemComputedString(const TemComputedString&) = delete;
+    TemComputedString& operator=(const TemComputedString&) = delete;
+    virtual ~TemComputedString();
+
+    /// Rebuilds the parts from the text; null or "" leaves no part.
+    void Build(const char* text) { BuildNested(text, 0); }
+    /// Build for the name of a computed reference nested `depth` levels deep.
+    void BuildNested(const char* text, int depth);
+    /// Result := the parts' values in order; in condition mode (1) the result
+    /// then becomes "true" or "false".
+    void Evaluate(AString& result, VexoGenerationContext& context, int conditionMode);
+
+    /// No part: an absent condition, an empty text.
+    bool IsEmpty() const { return parts.IsEmpty(); }
+    void DeleteParts();
+
+    TPtrList<TemStringPart> parts;  // owned
+    /// When 1 at build time, constant parts lose every white-space character.
+    int32_t removeBlanks = 0;
+};
+
+/// One piece of a computed string.
+class TemStringPart {
+public:
+    TemStringPart() = default;
+    TemStringPart(const TemStringPart&) = delete;
+    TemStringPart& operator=(const TemStringPart&) = delete;
+    virtual ~TemStringPart();
+    /// Appends this part's value; condition mode is 1 while a condition is evaluated.
+    virtual void AppendValue(AString& result, VexoGenerationContext& context, int conditionMode);
+    virtual bool IsConstant() const { return false; }
+};
+
+class TemStringPartConstant : public TemStringPart {
+public:
+    explicit TemStringPartConstant(const AString& constant) : text(constant) {}
+    void AppendValue(AString& result, VexoGenerationContext& context, int conditionMode) override;
+    bool IsConstant() const override { return true; }
+
+    AString text;
+};
+
+/// Pads the output line with blanks up to a 1-based column.
+class TemStringPartTabstop : public TemStringPart {
+public:
+    explicit TemStringPartTabstop(int32_t col) : column(col) {}
+    void AppendValue(AString& result, VexoGenerationContext& context, int conditionMode) override;
+
+    int32_t column;
+};
+
+/// A reference written between angle brackets. Only the text is set at load;
+/// the other fields are filled by its first evaluation.
+class TemStringPartVariable : public TemStringPart {
+public:
+    explicit TemStringPartVariable(const AString& reference) : text(reference) {}
+    ~TemStringPartVariable() override;
+    void AppendValue(AString& result, VexoGenerationContext& context, int conditionMode) override;
+
+    AString text;          // as written between the brackets
+    IStr objectName;
+    IStr propertyKey;
+    int32_t hasDefault = 0;
+    AString defaultText;   // after the first '|'
+    AString testText;      // after the first '=', or the class-test name
+    IStr fullName;
+    ARegex* pattern = nullptr;  // owned; set for a pattern test only
+    int32_t moduleCall = 0;
+    int32_t negate = 0;
+    int32_t exists = 0;
+    int32_t hasBraces = 0;
+    int32_t hasBrackets = 0;
+    int32_t parsed = 0;
+    int32_t hasTest = 0;
+    int32_t patternTest = 0;
+    int32_t hasClassTest = 0;
+};
+
+/// A reference whose name holds nested references: the inner string is
+/// evaluated into a name on every evaluation.
+class TemStringPartComputedVariable : public TemStringPart {
+public:
+    TemStringPartComputedVariable(const AString& reference, int depth = 0);
+    void AppendValue(AString& result, VexoGenerationContext& context, int conditionMode) override;
+
+    TemComputedString inner;  // remove-blanks 0
+};
+
+/// Computed references nest at most this deep; a deeper name is held as a
+/// plain reference (it would only echo itself).
+constexpr int kMaxReferenceNesting = 100;
+
+/// True when the text is empty or made of decimal digits only; a tab-stop name.
+bool IsTabstopName(const char* text);
+/// The column of a tab-stop name; saturates at the int32 maximum.
+int32_t TabstopColumn(const char* text);
+
+#endif

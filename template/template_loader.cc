@@ -1,0 +1,141 @@
+#include "template/template_loader.h"
+
+#include <string>
+#include <unordered_set>
+
+#include "foundation/charset.h"
+#include "foundation/file.h"
+#include "foundation/messages.h"
+#include "foundation/strarray.h"
+#include "foundation/varmgr.h"
+#include "platform/os_path.h"
+#include "template/stmt_parsers.h"
+#include "template/tem_scanner.h"
+
+namespace {
+
+// The files of one load, each read once in list order. A file is known by
+// its absolute form, so a file reached under two spellings (a diamond of
+// imports from different directories, or a cycle) is read only once.
+class TemplateFileList {
+public:
+    explicit TemplateFileList(const char* mainPath) { Add(AString(mainPath)); }
+
+    void Add(const AString& name) {
+        if (seen_.insert(Identity(name)).second) names_.Append(name);
+    }
+    int Count() const { return names_.Count(); }
+    const AString& At(int index) const { return names_.GetAt(index); }
+
+private:
+    static std::string Identity(const AString& name) {
+        return std::string(AbsolutePath(FindInputFile(name.Text())).View());
+    }
+
+    StrArray names_;
+    std::unordered_set<std::string> seen_;
+};
+
+// The directory part of a path, drive included, up to its last separator;
+// "" for a bare file name. Unlike a full path split this never gives up on a
+// path with unusual characters, which would send imports to the current
+// directory.
+std::string DirectoryOf(const AString& path) {
+    const std::string_view text = path.View();
+    const size_t sep = text.find_last_of("/\\");
+    if (sep == std::string_view::npos) return std::string();
+    return std::string(text.substr(0, sep == 0 ? 1 : sep));
+}
+
+bool InputExists(const AString& path) { return FileExists(FindInputFile(path.Text()).Text()); }
+
+// The file named by an import line; `files` receives it.
+void ImportFile(ScannerForTemFile& scanner, int32_t& ok, TemplateFileList& files) {
+    const CharSet& ws = WhiteSpaceSet();
+    AString name(ws.Skip(ws.Find(scanner.LineText().Text())));
+    name.TrimRight(ws);
+    if (name.StartsWith("\"")) name.DropFirst();
+    if (!name.IsEmpty() && name.EndsWith("\"")) name.DropLast();
+    if (name.IsEmpty()) {
+        ReportError("Template line %s.  $$IMPORT directive found without a file name:\n   '%s'",
+                    LineNumberText(scanner.LineNumber()), scanner.LineText());
+        ok = 0;
+        return;
+    }
+
+    AString candidate = name;
+    if (IsRelativePath(name.Text())) {
+        // Beside the importing file, then along the search path.
+        const std::string dir = DirectoryOf(scanner.Path());
+        if (!dir.empty()) candidate = AString(os::JoinPath(dir, name.View()).c_str());
+        AString found;
+        if (!InputExists(candidate) &&
+            FindInSearchPath(theVarMgr().GetVar("TemSearchPath"), name.Text(), found))
+            candidate = found;
+    }
+    files.Add(candidate);
+}
+
+void LoadOneFile(const AString& path, bool isMain, TemBlockStmt& root, int32_t& ok,
+                 TemplateFileList& files) {
+    ScannerForTemFile scanner(path.Text());
+    ok = scanner.IsOpen() ? 1 : 0;
+    int32_t kind = TemKind::EndOfFile;
+    if (ok) {
+        root.SetLine(scanner.LineNumber());
+        kind = scanner.ClassifyTemKeyword();
+        while (ok && kind != TemKind::End && kind != TemKind::EndOfFile) {
+            if (kind == TemKind::Default) {
+                ReportError("Template line %s.  This statement kind can only appear inside a .select block:\n   '%s'",
+                            LineNumberText(scanner.LineNumber()), scanner.LineText());
+                ok = 0;
+            } else if (kind == TemKind::Import) {
+                ImportFile(scanner, ok, files);
+            } else if (kind == TemKind::Module || isMain) {
+                TemStmt* stmt = ParseStatement(kind, scanner, ok);
+                if (stmt != nullptr) {
+                    if (ok)
+                        root.body.Append(stmt);
+                    else
+                        delete stmt;
+                }
+            } else {
+                ReportError("Template line %s.  Only .module blocks and other import directives can appear\n"
+                            "inside an imported .tem file:\n   '%s'",
+                            LineNumberText(scanner.LineNumber()), scanner.LineText());
+                ok = 0;
+            }
+            kind = scanner.NextLine();
+        }
+    }
+    if (kind == TemKind::End) {
+        ok = 0;
+        ReportError("Template line %s. \nExtra .end statement found in template: %s",
+                    LineNumberText(scanner.LineNumber()), scanner.Path());
+    }
+    if (!ok) ReportError("Error(s) found during load of template file '%s'", scanner.Path());
+}
+
+}  // namespace
+
+TemBlockStmt* LoadTemplateFile(const char* path, int32_t& ok) {
+    auto* root = new TemBlockStmt;
+    TemplateFileList files(path);
+    for (int i = 0; ok && i < files.Count(); ++i) {
+        const AString name = files.At(i);  // a copy: the list grows while the file loads
+        if (name.IsEmpty()) break;
+        LoadOneFile(name, i == 0, *root, ok, files);
+    }
+    if (!ok) {
+        delete root;
+        return nullptr;
+    }
+    return root;
+}
+
+VexoTemplate::VexoTemplate(const char* templatePath) : path(templatePath) {
+    TemModuleNames().Clear();
+    root = LoadTemplateFile(templatePath, loadOk);
+}
+
+VexoTemplate::~VexoTemplate() { delete root; }

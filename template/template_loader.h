@@ -1,0 +1,34 @@
+#ifndef VEXO_TEMPLATE_TEMPLATE_LOADER_H
+#define VEXO_TEMPLATE_TEMPLATE_LOADER_H
+
+#include <cstdint>
+
+#include "foundation/astring.h"
+#include "template/tem_statements.h"
+
+class DsmObjectModel;
+
+/// A loaded template: the main .tem file and everything it imports, as one
+/// statement tree.
+class VexoTemplate {
+public:
+    /// Empties the module-name list, then loads the file and its imports.
+    explicit VexoTemplate(const char* templatePath);
+    VexoTemplate(const VexoTemplate&) = delete;
+    VexoTemplate& operator=(const VexoTemplate&) = delete;
+    virtual ~VexoTemplate();
+
+    /// Runs the loaded tree over the model.
+    void Generate(DsmObjectModel* model);
+
+    TemBlockStmt* root = nullptr;  // owned; null when the load failed
+    int32_t loadOk = 1;            // 1 when every file loaded without error
+    AString path;                  // as passed to the constructor
+};
+
+/// Loads the main file and its imports into one root block: the main file's
+/// top-level statements, then the modules of the imported files. Null (and
+/// ok 0) when the load failed.
+TemBlockStmt* LoadTemplateFile(const char* path, int32_t& ok);
+
+#endif

@@ -1,0 +1,267 @@
+// Runs every case folder under tests/e2e/cases/ through the real vexob.
+//
+// A case folder holds the input files and:
+//   args        vexob's arguments, one per line, relative to the scratch dir
+//   setup/      optional tree copied over the scratch dir before the run
+//   expected/   optional tree of files that must exist afterwards, byte for byte
+//   stdout      optional expected standard output + standard error, exact bytes
+//   exit        optional expected exit code (default 0)
+//   args2, expected2/, stdout2, exit2: an optional second run in the same dir
+// In expected texts "@SCRATCH@" stands for the scratch directory's path.
+// The run has cwd = scratch dir, HOME = scratch dir, XDG_CONFIG_HOME =
+// scratch/.config (so a case can bring its own settings file) and TZ=UTC.
+// Set VEXO_E2E_KEEP to keep the scratch directories of failed cases.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kCasesDir = fs::path(VEXO_SOURCE_DIR) / "tests" / "e2e" / "cases";
+const fs::path kVexob = fs::path(VEXO_BIN_DIR) / "vexob";
+constexpr int kTimeoutSeconds = 120;
+
+const std::set<std::string> kControlEntries = {"args",  "args2",     "setup",  "expected",
+                                               "expected2", "stdout", "stdout2", "exit",
+                                               "exit2", "README"};
+
+std::vector<std::string> CaseNames() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(kCasesDir, ec))
+        if (entry.is_directory()) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool ReadFile(const fs::path& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return true;
+}
+
+std::string ReplaceAll(std::string text, const std::string& needle, const std::string& with) {
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + with.size()))
+        text.replace(at, needle.size(), with);
+    return text;
+}
+
+// One argument per line; a CR before the LF is dropped, a final empty line ignored.
+std::vector<std::string> ReadArgs(const fs::path& path) {
+    std::string text;
+    ReadFile(path, text);
+    std::vector<std::string> args;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        args.push_back(line);
+    }
+    return args;
+}
+
+void CopyTree(const fs::path& from, const fs::path& to, bool skipControl) {
+    for (const auto& entry : fs::directory_iterator(from)) {
+        const std::string name = entry.path().filename().string();
+        if (skipControl && kControlEntries.count(name)) continue;
+        const fs::path target = to / name;
+        if (entry.is_directory()) {
+            fs::create_directories(target);
+            CopyTree(entry.path(), target, false);
+        } else {
+            fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+        }
+    }
+}
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+    std::string problem;  // set when the program could not be run to its end
+};
+
+RunResult RunVexob(const fs::path& scratch, const std::vector<std::string>& args) {
+    RunResult result;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        result.problem = "pipe failed";
+        return result;
+    }
+    const std::string home = scratch.string();
+    const std::string config = (scratch / ".config").string();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        result.problem = "fork failed";
+        return result;
+    }
+    if (pid == 0) {
+        dup2(pipeFds[1], 1);
+        dup2(pipeFds[1], 2);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        int devNull = open("/dev/null", O_RDONLY);
+        if (devNull >= 0) dup2(devNull, 0);
+        if (chdir(home.c_str()) != 0) _exit(127);
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        setenv("TZ", "UTC", 1);
+        for (const char* name : {"PROGRAMDATA", "WinDir", "SystemRoot", "winbootdir", "ZZZVEXOSRCHZZZ"})
+            unsetenv(name);
+        std::vector<char*> argv;
+        const std::string program = kVexob.string();
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeoutSeconds);
+    char buf[65536];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            kill(pid, SIGKILL);
+            result.problem = "vexob did not finish in time";
+            break;
+        }
+        pollfd p{pipeFds[0], POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) continue;
+        const ssize_t n = read(pipeFds[0], buf, sizeof(buf));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        result.output.append(buf, static_cast<size_t>(n));
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    else if (result.problem.empty())
+        result.problem = "vexob ended by signal " + std::to_string(WTERMSIG(status));
+    return result;
+}
+
+// Where two texts first differ, with some context, for the failure message.
+std::string ShowDifference(const std::string& expected, const std::string& actual) {
+    size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
+    auto piece = [at](const std::string& s) {
+        const size_t from = at > 40 ? at - 40 : 0;
+        std::string p = s.substr(from, 120);
+        std::string shown;
+        for (char c : p) {
+            if (c == '\r')
+                shown += "\\r";
+            else if (c == '\n')
+                shown += "\\n";
+            else
+                shown += c;
+        }
+        return shown;
+    };
+    return "first difference at byte " + std::to_string(at) + "\n  expected: ..." + piece(expected) +
+           "\n  actual:   ..." + piece(actual) + "\n--- expected ---\n" + expected + "\n--- actual ---\n" + actual;
+}
+
+void CompareTree(const fs::path& expectedDir, const fs::path& scratch, const std::string& scratchText,
+                 const std::string& label) {
+    for (const auto& entry : fs::recursive_directory_iterator(expectedDir)) {
+        if (entry.is_directory()) continue;
+        const fs::path rel = fs::relative(entry.path(), expectedDir);
+        std::string expected;
+        std::string actual;
+        ReadFile(entry.path(), expected);
+        expected = ReplaceAll(expected, "@SCRATCH@", scratchText);
+        if (!ReadFile(scratch / rel, actual)) {
+            ADD_FAILURE() << label << ": expected file " << rel.string() << " was not written";
+            continue;
+        }
+        EXPECT_TRUE(expected == actual) << label << ": file " << rel.string() << " differs; "
+                                        << ShowDifference(expected, actual);
+    }
+}
+
+void RunStep(const fs::path& caseDir, const fs::path& scratch, const std::string& suffix) {
+    const std::string label = caseDir.filename().string() + (suffix.empty() ? "" : " (run " + suffix + ")");
+    const std::string scratchText = scratch.string();
+    const RunResult run = RunVexob(scratch, ReadArgs(caseDir / ("args" + suffix)));
+    ASSERT_TRUE(run.problem.empty()) << label << ": " << run.problem << "\noutput:\n" << run.output;
+
+    int expectedExit = 0;
+    std::string exitText;
+    if (ReadFile(caseDir / ("exit" + suffix), exitText)) expectedExit = std::atoi(exitText.c_str());
+    EXPECT_EQ(expectedExit, run.exitCode) << label << ": exit code\noutput:\n" << run.output;
+
+    std::string expectedOut;
+    if (ReadFile(caseDir / ("stdout" + suffix), expectedOut)) {
+        expectedOut = ReplaceAll(expectedOut, "@SCRATCH@", scratchText);
+        EXPECT_TRUE(expectedOut == run.output) << label << ": standard output differs; "
+                                               << ShowDifference(expectedOut, run.output);
+    }
+    const fs::path expectedDir = caseDir / ("expected" + suffix);
+    if (fs::is_directory(expectedDir)) CompareTree(expectedDir, scratch, scratchText, label);
+}
+
+class E2eCase : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(E2eCase, Runs) {
+    ASSERT_TRUE(fs::exists(kVexob)) << "vexob not built: " << kVexob;
+    const fs::path caseDir = kCasesDir / GetParam();
+    ASSERT_TRUE(fs::exists(caseDir / "args")) << "case without args file: " << caseDir;
+
+    std::string tmpl = (fs::temp_directory_path() / "vexo-e2e-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    // The program sees its cwd through getcwd, which resolves symlinks.
+    const fs::path scratch = fs::canonical(tmpl);
+
+    CopyTree(caseDir, scratch, true);
+    if (fs::is_directory(caseDir / "setup")) CopyTree(caseDir / "setup", scratch, false);
+
+    RunStep(caseDir, scratch, "");
+    if (!HasFailure() && fs::exists(caseDir / "args2")) RunStep(caseDir, scratch, "2");
+
+    if (HasFailure() && std::getenv("VEXO_E2E_KEEP")) {
+        std::printf("scratch directory kept: %s\n", scratch.c_str());
+    } else {
+        std::error_code ec;
+        fs::remove_all(scratch, ec);
+    }
+}
+
+std::string CaseTestName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    for (char& c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, E2eCase, ::testing::ValuesIn(CaseNames()), CaseTestName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(E2eCase);
+
+}  // namespace

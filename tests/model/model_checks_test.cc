@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "foundation/messages.h"
+#include "foundation/varmgr.h"
+#include "model/dsm_model.h"
+#include "model/dsm_parser.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Captured : MsgHandler {
+    std::vector<std::string> errors;  // plain errors, and titled ones as "title|text"
+    void Message(int level, const char* text) override {
+        if (level == 1) errors.push_back(text ? text : "");
+    }
+    void TitledError(const char* title, const char* text) override {
+        errors.push_back(std::string(title) + "|" + text);
+    }
+};
+
+constexpr const char* kDupTitle =
+    "Names of objects and attributes must be unique.  These names are used more than once in "
+    "the object model.|";
+constexpr const char* kParentTitle =
+    "Objects cited as parents of other objects must be part of the set of objects in the "
+    "model.  These objects are used as parents, but are not in the model.|";
+constexpr const char* kPragmaTitle =
+    "Pragmas can only be set once.  These pragmas have been set more than once.|";
+constexpr const char* kForeignTitle =
+    "Foreign type definitions can only be set once.  The listed types have been set more than "
+    "once.|";
+
+class ModelChecksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/model_checks_test_XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        SetMsgHandler(&sink_);
+        theVarMgr().SetVar("UseNamespaces", nullptr);
+    }
+    void TearDown() override {
+        SetMsgHandler(nullptr);
+        delete theDsmParser().model;
+        theDsmParser().model = nullptr;
+        fs::remove_all(dir_);
+    }
+    /// Parses the text and runs the checks; answers the checks' result.
+    int Check(const std::string& text) {
+        std::string path = dir_ + "/m.dsm";
+        std::ofstream(path, std::ios::binary) << text;
+        int o, l, n;
+        AString bad;
+        EXPECT_EQ(theDsmParser().ParseFile(path.c_str(), o, l, n, bad), 1) << text;
+        sink_.errors.clear();
+        return M() ? M()->CheckSemantics() : -1;
+    }
+    /// Parses, checks and resolves a model that must be valid.
+    void Resolve(const std::string& text) {
+        ASSERT_EQ(Check(text), 1) << (sink_.errors.empty() ? "" : sink_.errors[0]);
+        M()->ResolveReferences();
+        EXPECT_EQ(M()->bulkUpdate, 0);
+    }
+    DsmObjectModel* M() { return theDsmParser().model; }
+    DsmClass* C(const char* name) { return M()->FindClass(name); }
+    template <class T>
+    static std::vector<T*> All(const TPtrList<T>& list) {
+        std::vector<T*> out;
+        TIterator<T> it(list);
+        for (T* p = it.First(); p; p = it.Next()) out.push_back(p);
+        return out;
+    }
+    template <class T>
+    static T* First(const TPtrList<T>& list) {
+        return TIterator<T>(list).First();
+    }
+    static const char* Char(DsmModelObj* e, const char* name) { return e->NamedString(IStr(name)); }
+
+    std::string dir_;
+    Captured sink_;
+};
+
+TEST_F(ModelChecksTest, ValidModelPasses) {
+    EXPECT_EQ(Check("object A end;\nobject B parent A end;\npragma options(x);\npragma options(y);\n"),
+              1);
+    EXPECT_TRUE(sink_.errors.empty());
+    EXPECT_EQ(M()->valid, 1);
+}
+
+TEST_F(ModelChecksTest, DuplicateNames) {
+    EXPECT_EQ(Check("\n\nobject A end;\n\n\n\n\n\nobject A end;\n"), 0);
+    EXPECT_EQ(sink_.errors, (std::vector<std::string>{std::string(kDupTitle) + "A (line 9)\r\n"}));
+    EXPECT_EQ(M()->valid, 0);
+
+    // Every duplicated name is listed, also one contained in another.
+    EXPECT_EQ(Check("object AB end;\nobject AB end;\nobject A end;\nobject A end;\nobject A end;\n"
+                    "object X a : int; b : int; a : int; end;\n"),
+              0);
+    EXPECT_EQ(sink_.errors, (std::vector<std::string>{std::string(kDupTitle) +
+                                                      "AB (line 2)\r\nA (line 4)\r\nX.a (line 6)\r\n"}));
+}
+
+TEST_F(ModelChecksTest, NamespacesAreSeparateListsSharingOneReport) {
+    EXPECT_EQ(Check("namespace N object A end; object A end; end;\n"
+                    "namespace P object A end; object B end; end;\n"
+                    "namespace Q object B end; object B end; end;\n"),
+              0);
+    ASSERT_EQ(sink_.errors.size(), 2u);
+    EXPECT_EQ(sink_.errors[0], std::string(kDupTitle) + "N.A (line 1)\r\n");
+    EXPECT_EQ(sink_.errors[1], std::string(kDupTitle) + "N.A (line 1)\r\nQ.B (line 3)\r\n");
+}
+
+TEST_F(ModelChecksTest, DisableRuleSwitchesOffNameChecksOnly) {
+    EXPECT_EQ(Check("pragma disable_rule(unique_obj_names, unique_attr_names);\n"
+                    "object A x : int; x : int; end;\nobject A parent Gone end;\n"),
+              0);
+    EXPECT_EQ(sink_.errors, (std::vector<std::string>{std::string(kParentTitle) + "Gone\r\n"}));
+    // Inside an object the pragma switches nothing off.
+    EXPECT_EQ(Check("object A pragma disable_rule(unique_obj_names); end;\nobject A end;\n"), 0);
+}
+
+TEST_F(ModelChecksTest, MissingParents) {
+    EXPECT_EQ(Check("namespace N object Base end; end;\n"
+                    "object A parent Base, Gone end;\nobject B parent Gone end;\n"
+                    "namespace Later object L parent Nowhere end; end;\n"),
+              0);
+    // Base is no qualified name of an object; the later namespace is skipped.
+    EXPECT_EQ(sink_.errors,
+              (std::vector<std::string>{std::string(kParentTitle) + "Base\r\nGone\r\nGone\r\n"}));
+    EXPECT_EQ(Check("object A parent N.Base end;\nnamespace N object Base end; end;\n"), 1);
+}
+
+TEST_F(ModelChecksTest, DuplicatePragmasAndForeignDefs) {
+    EXPECT_EQ(Check("pragma options; pragma options;\npragma ab; pragma a; pragma ab; pragma a;\n"
+                    "foreign F; F = \"x\"\nforeign G;\n"),
+              0);
+    EXPECT_EQ(sink_.errors, (std::vector<std::string>{std::string(kPragmaTitle) + "ab\r\na\r\n",
+                                                      std::string(kForeignTitle) + "F\r\n"}));
+}
+
+TEST_F(ModelChecksTest, ForeignDefinitionClashes) {
+    EXPECT_EQ(Check("foreign A;\nforeign x;\nforeign S;\n"
+                    "object A x : int; f(x : int); state S action : x; end; end;\n"
+                    "x();\n"),
+              0);
+    EXPECT_EQ(sink_.errors,
+              (std::vector<std::string>{
+                  "Foreign Def 'A' -- May not redefine the name of an object\r\n"
+                  "Foreign Def 'x' -- May not redefine the name of an attribute\r\n"
+                  "Foreign Def 'x' -- May not redefine the name of a function param\r\n"
+                  "Foreign Def 'x' -- May not redefine the name of a state action\r\n"
+                  "Foreign Def 'x' -- May not redefine the name of a function\r\n"
+                  "Foreign Def 'S' -- May not redefine the name of a state\r\n"}));
+}
+
+TEST_F(ModelChecksTest, ForeignBindingTakesTheDeclaredName) {
+    Resolve("T = \"unsigned int\"\nforeign R [use_ref, type_decl = \"R&\"];\n"
+            "object A a : T; b : ref R; f(p : T) : R; end;\n");
+    DsmClass* a = C("A");
+    std::vector<DsmClassAttr*> attrs = All(a->attributes);
+    EXPECT_STREQ(attrs[0]->kind.Text(), "unsigned int");
+    EXPECT_STREQ(Char(attrs[0], "type_decl"), "unsigned int");
+    EXPECT_STREQ(attrs[1]->kind.Text(), "R&");
+    EXPECT_STREQ(attrs[1]->type.Text(), "ref");
+    EXPECT_STREQ(Char(attrs[1], "use_ref"), "true");
+    EXPECT_EQ(attrs[1]->isLocal, 0);
+    DsmFunction* f = First(a->functions);
+    EXPECT_STREQ(First(f->params)->kind.Text(), "unsigned int");
+    EXPECT_STREQ(f->returnType->kind.Text(), "R&");
+    DsmForeignDef* t = First(M()->foreignDefs);
+    EXPECT_EQ(All(t->referrers), (std::vector<DsmModelObj*>{attrs[0], First(f->params)}));
+}
+
+TEST_F(ModelChecksTest, ReferencePassConnectsTheModel) {
+    Resolve("object Base title : int; end [shared = b, only_base];\n"
+            "object Other end [shared = o];\n"
+            "object Node parent Base, Other\n"
+            "  next : Node;\n"
+            "  owner : ref Base;\n"
+            "  label : Base.title;\n"
+            "  f(p : Other) : Base;\n"
+            "  state S end;\n"
+            "  object Leaf parent Node end;\n"
+            "end [shared = n];\n"
+            "i : Base;\nj : Nothing;\n");
+    DsmClass* base = C("Base");
+    DsmClass* other = C("Other");
+    DsmClass* node = C("Node");
+    DsmClass* leaf = C("Node.Leaf");
+    ASSERT_TRUE(base && other && node && leaf);
+
+    std::vector<DsmClassAttr*> attrs = All(node->attributes);
+    DsmClassAttr* next = attrs[0];
+    DsmClassAttr* owner = attrs[1];
+    DsmClassAttr* label = attrs[2];
+    EXPECT_EQ(next->refdClass, node);
+    EXPECT_EQ(next->isLocal, 1);
+    EXPECT_STREQ(Char(next, "is_self"), "true");
+    EXPECT_STREQ(Char(next, "obj"), "Node");
+    EXPECT_STREQ(Char(next, "shared"), "n");
+    EXPECT_EQ(owner->refdClass, base);
+    EXPECT_EQ(Char(owner, "is_self"), nullptr);
+    EXPECT_STREQ(Char(owner, "only_base"), "true");
+    EXPECT_EQ(label->refdAttr, First(base->attributes));
+    EXPECT_EQ(label->isLocal, 1);
+    EXPECT_STREQ(Char(label, "is_attr_ref"), "true");
+    EXPECT_EQ(label->refdClass, nullptr);
+
+    EXPECT_EQ(base->useRoles.Find(AString("ref")) >= 0, true);
+    EXPECT_EQ(base->useRoles.Find(AString("parent")) >= 0, true);
+    EXPECT_EQ(base->useRoles.Find(AString("ftn_rtype")) >= 0, true);
+    EXPECT_EQ(base->useRoles.Find(AString("simple")) >= 0, true);  // the type of Base.title
+    EXPECT_EQ(other->useRoles.Find(AString("ftn_param")) >= 0, true);
+    EXPECT_EQ(All(node->usedObjects), (std::vector<DsmClass*>{node, base, other}));
+    EXPECT_EQ(All(base->usedByAttributes), (std::vector<DsmClassAttr*>{owner, label}));
+    EXPECT_EQ(All(base->children), (std::vector<DsmClass*>{node}));
+    EXPECT_EQ(All(node->children), (std::vector<DsmClass*>{leaf}));
+    std::vector<DsmClassParent*> links = All(node->parents);
+    EXPECT_EQ(links[0]->parentClass, base);
+    EXPECT_EQ(links[1]->parentClass, other);
+    DsmFunction* f = First(node->functions);
+    EXPECT_STREQ(Char(f, "obj"), "Node");
+    EXPECT_EQ(f->returnType->refdClass, base);
+    EXPECT_EQ(First(f->params)->refdClass, other);
+
+    EXPECT_EQ(M()->hasInheritance, 1);
+    EXPECT_EQ(M()->hasMultInheritance, 1);
+    EXPECT_EQ(M()->hasBehavior, 1);
+
+    std::vector<DsmClassInstance*> insts = All(M()->instances);
+    EXPECT_EQ(insts[0]->isLocal, 1);
+    EXPECT_EQ(insts[0]->refdClass, base);
+    EXPECT_EQ(insts[1]->isLocal, 0);
+
+    // Characteristics on every top-level object reach the model, with the first values.
+    EXPECT_STREQ(Char(M(), "shared"), "b");
+    EXPECT_EQ(Char(M(), "only_base"), nullptr);
+}
+
+TEST_F(ModelChecksTest, ModelWithoutObjectsOrBehaviour) {
+    Resolve("f(p : int) : long;\nforeign long;\n");
+    EXPECT_EQ(M()->hasBehavior, 0);
+    EXPECT_EQ(M()->hasInheritance, 0);
+    EXPECT_STREQ(First(M()->functions)->returnType->kind.Text(), "long");
+    EXPECT_EQ(First(M()->functions)->returnType->isLocal, 0);
+    EXPECT_EQ(M()->namedStrings.Count(), 0);
+    Resolve("state Top end;\n");
+    EXPECT_EQ(M()->hasBehavior, 1);
+}
+
+}  // namespace

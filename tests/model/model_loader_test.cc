@@ -1,0 +1,236 @@
+#include "model/model_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/messages.h"
+#include "foundation/varmgr.h"
+#include "model/dsm_model.h"
+#include "model/dsm_parser.h"
+#include "model/dsm_scanner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Captured : MsgHandler {
+    std::vector<std::pair<int, std::string>> messages;
+    std::vector<std::string> files;
+    void Message(int level, const char* text) override { messages.emplace_back(level, text ? text : ""); }
+    void FileCreated(const char* path) override { files.push_back(path); }
+    std::string Errors() const {
+        std::string all;
+        for (auto& m : messages)
+            if (m.first == 1) all += m.second + "\n";
+        return all;
+    }
+};
+
+struct Tok {
+    int kind;
+    std::string text;
+    int line;
+    int offset;
+    int length;
+    bool operator==(const Tok&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Tok& t) {
+    return os << "{" << t.kind << ",'" << t.text << "'," << t.line << "," << t.offset << ","
+              << t.length << "}";
+}
+
+class ModelLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/model_loader_test_XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        SetMsgHandler(&sink_);
+        for (const char* v : {"StripReturns", "ShowFileNames", "NameTag", "UseNamespaces"})
+            theVarMgr().SetVar(v, nullptr);
+    }
+    void TearDown() override {
+        SetMsgHandler(nullptr);
+        delete theDsmParser().model;
+        theDsmParser().model = nullptr;
+        fs::remove_all(dir_);
+    }
+    std::string Write(const std::string& name, const std::string& text) {
+        std::string p = dir_ + "/" + name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
+    std::vector<Tok> Tokens(const std::string& path, int* okOut = nullptr) {
+        int ok = -1;
+        ScannerForDsmFile f(path.c_str(), &ok, 1, 1, 1, 1);
+        if (okOut) *okOut = ok;
+        std::vector<Tok> out;
+        for (int guard = 0; guard < 10000; ++guard) {
+            int k = f.NextToken();
+            out.push_back({k, f.TokenText(1), f.TokenLine(), f.TokenOffset(), f.TokenLength()});
+            if (k == kDsmEof) break;
+        }
+        return out;
+    }
+    int Parse(const std::string& path) {
+        sink_.messages.clear();
+        int o, l, n;
+        return theDsmParser().ParseFile(path.c_str(), o, l, n, bad_);
+    }
+
+    std::string dir_;
+    Captured sink_;
+    AString bad_;
+};
+
+TEST_F(ModelLoaderTest, LinesAndOffsets) {
+    auto t = Tokens(Write("m.dsm", "object A  \r\n\n  end ;\n"));
+    EXPECT_EQ(t, (std::vector<Tok>{{kDsmObject, "object", 1, 0, 6},
+                                    {kDsmIdentifier, "A", 1, 7, 1},
+                                    {kDsmEnd, "end", 3, 2, 3},
+                                    {kDsmSemi, ";", 3, 6, 1},
+                                    {kDsmEof, "<eof>", 4, 0, 0}}));
+}
+
+TEST_F(ModelLoaderTest, OpenTextsHoldFollowingLines) {
+    std::string text;
+    for (int i = 1; i < 10; ++i) text += "-- line " + std::to_string(i) + "\n";
+    text += "x = {{ one   \n two\n three\n}} y  ;\n";  // lines 10 to 13
+    text += "a {{b}} c\n";                               // line 14, closed on its own line
+    auto t = Tokens(Write("m.dsm", text));
+    ASSERT_EQ(t.size(), 13u);
+    EXPECT_EQ(t[0], (Tok{kDsmIdentifier, "x", 10, 0, 1}));
+    EXPECT_EQ(t[3], (Tok{kDsmMultilineText, " one\r\n two\r\n three\r\n", 10, 6, 20}));
+    EXPECT_EQ(t[4], (Tok{kDsmDoubleRBrace, "}}", 13, 26, 2}));
+    EXPECT_EQ(t[5], (Tok{kDsmIdentifier, "y", 13, 29, 1}));
+    EXPECT_EQ(t[7], (Tok{kDsmIdentifier, "a", 14, 0, 1}));
+    EXPECT_EQ(t[9], (Tok{kDsmMultilineText, "b", 14, 4, 1}));
+
+    theVarMgr().SetVar("StripReturns", "true");
+    auto s = Tokens(Write("m.dsm", "{{ a \n b }}\nz"));
+    EXPECT_EQ(s[1].text, " a\n b ");
+    EXPECT_EQ(s[3], (Tok{kDsmIdentifier, "z", 3, 0, 1}));
+}
+
+TEST_F(ModelLoaderTest, UnbalancedGroupHoldsTheRestOfTheFile) {
+    // The counts go from more "{{" to more "}}" without being equal.
+    auto t = Tokens(Write("m.dsm", "{{ a\n}} }} b\nc\nd"));
+    std::vector<int> kinds;
+    for (auto& k : t) kinds.push_back(k.kind);
+    EXPECT_EQ(kinds, (std::vector<int>{kDsmDoubleLBrace, kDsmMultilineText, kDsmDoubleRBrace,
+                                       kDsmDoubleRBrace, kDsmIdentifier, kDsmIdentifier,
+                                       kDsmIdentifier, kDsmEof}));
+    EXPECT_EQ(t[4], (Tok{kDsmIdentifier, "b", 2, 12, 1}));
+    EXPECT_EQ(t[6], (Tok{kDsmIdentifier, "d", 4, 18, 1}));
+    // A "{{" that is never closed holds every remaining line and ends the text.
+    auto u = Tokens(Write("n.dsm", "x {{ a\nb\nc\n"));
+    ASSERT_EQ(u.size(), 3u);
+    EXPECT_EQ(u[2].kind, kDsmEof);
+}
+
+TEST_F(ModelLoaderTest, EmptyMissingAndPlainFiles) {
+    int ok = -1;
+    auto t = Tokens(Write("e.dsm", ""), &ok);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].kind, kDsmEof);
+
+    std::string missing = dir_ + "/none.dsm";
+    t = Tokens(missing, &ok);
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(t[0], (Tok{kDsmEof, "<eof>", 0, 0, 0}));
+    EXPECT_EQ(sink_.Errors(), "The file '" + missing + "' cannot be loaded.\n");
+
+    t = Tokens(dir_, &ok);
+    EXPECT_EQ(ok, 0);
+
+    t = Tokens(Write("model.txt", "object"), &ok);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(t[0].kind, kDsmObject);
+}
+
+TEST_F(ModelLoaderTest, LongLinesArriveWhole) {
+    std::string name(70000, 'n');
+    auto t = Tokens(Write("m.dsm", "object " + name + " end;\nobject B"));
+    EXPECT_EQ(t[1].length, 70000);
+    EXPECT_EQ(t[2].kind, kDsmEnd);
+    EXPECT_EQ(t[4].line, 2);
+}
+
+TEST_F(ModelLoaderTest, NamesInStoredTextsFallBackToAnyLetterCase) {
+    Write("Mixed.DSM", "object M end;");
+    int ok = -1;
+    auto t = Tokens(dir_ + "/mixed.dsm", &ok);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(t[0].kind, kDsmObject);
+}
+
+const char* kXdsm =
+    "<?xml version=\"1.0\"?>\n"
+    "<xdsm>\n"
+    "  <object name=\"Thing\"/>\n"
+    "</xdsm>\n";
+
+TEST_F(ModelLoaderTest, XdsmIsConvertedBesideTheInput) {
+    std::string in = Write("Model.XDSM", kXdsm);
+    theVarMgr().SetVar("ShowFileNames", "true");
+    ASSERT_EQ(Parse(in), 1) << sink_.Errors();
+    EXPECT_TRUE(fs::exists(in + ".dsm"));
+    EXPECT_EQ(sink_.files, (std::vector<std::string>{in + ".dsm"}));
+    DsmClass* thing = theDsmParser().model->FindClass("Thing");
+    ASSERT_NE(thing, nullptr);
+    EXPECT_EQ(AString(thing->sourceFile).View(), in + ".dsm");
+}
+
+TEST_F(ModelLoaderTest, XmlConversionUsesTheNameTag) {
+    std::string in = Write("d.xml", "<root id=\"R\"><item id=\"I\"/></root>\n");
+    theVarMgr().SetVar("NameTag", "id");
+    ASSERT_EQ(Parse(in), 1) << sink_.Errors();
+    std::ifstream converted(in + ".dsm");
+    std::stringstream text;
+    text << converted.rdbuf();
+    EXPECT_NE(text.str().find("pragma disable_rule(unique_obj_names);"), std::string::npos);
+    EXPECT_NE(text.str().find("R"), std::string::npos);
+    EXPECT_EQ(theDsmParser().uniqueObjNames, 0);
+
+    // Without a "NameTag" the objects are named after their "name" attribute.
+    std::string named = Write("n.xml", "<root name=\"Top\"/>\n");
+    theVarMgr().SetVar("NameTag", nullptr);
+    ASSERT_EQ(Parse(named), 1) << sink_.Errors();
+    EXPECT_NE(theDsmParser().model->FindClass("Top"), nullptr);
+}
+
+TEST_F(ModelLoaderTest, ImporterFailuresAreFileErrors) {
+    // Only a failure comment: an error naming the input, not an empty model.
+    std::string in = Write("bad.xdsm", "<?xml version=\"1.0\"?>\n<other/>\n");
+    EXPECT_EQ(Parse(in), 0);
+    EXPECT_STREQ(theVarMgr().GetVar("CompileStatus"), "file-error");
+    EXPECT_EQ(bad_.View(), in);
+    EXPECT_NE(sink_.Errors().find("'" + in + "'"), std::string::npos) << sink_.Errors();
+    EXPECT_NE(sink_.Errors().find("Unexpected top level tag (other)"), std::string::npos);
+    EXPECT_EQ(theDsmParser().model, nullptr);
+
+    // Not XML at all: the importer's line is no DSM text, a syntax error on line 1.
+    std::string junk = Write("junk.xmi", "this is < not xml");
+    EXPECT_EQ(Parse(junk), 0);
+    EXPECT_STREQ(theVarMgr().GetVar("CompileStatus"), "syntax-error");
+    EXPECT_NE(sink_.Errors().find("on line 1."), std::string::npos) << sink_.Errors();
+}
+
+TEST_F(ModelLoaderTest, UnwritableConvertedFileIsAFileError) {
+    std::string in = Write("m.xdsm", kXdsm);
+    // An older converted file must not be read in place of the new one.
+    fs::create_directory(in + ".dsm");
+    EXPECT_EQ(Parse(in), 0);
+    EXPECT_STREQ(theVarMgr().GetVar("CompileStatus"), "file-error");
+    EXPECT_EQ(bad_.View(), in);
+    EXPECT_EQ(sink_.Errors(), "The file '" + in + ".dsm' cannot be written.\n");
+}
+
+}  // namespace

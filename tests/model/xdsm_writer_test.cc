@@ -1,0 +1,149 @@
+#include "model/xdsm_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/messages.h"
+#include "foundation/varmgr.h"
+#include "model/dsm_model.h"
+#include "model/dsm_parser.h"
+#include "model/dsm_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Captured : MsgHandler {
+    std::vector<std::string> messages;
+    void Message(int, const char* text) override { messages.emplace_back(text ? text : ""); }
+    void TitledError(const char* title, const char* text) override {
+        messages.emplace_back(std::string(title) + "|" + text);
+    }
+};
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+const std::string kData = std::string(VEXO_SOURCE_DIR) + "/tests/model/data/writers/";
+
+class XdsmWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/xdsm_writer_test_XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        SetMsgHandler(&sink_);
+        for (const char* v : {"UseNamespaces", "NoAdaKeywords", "NoCxxKeywords", "NoJavaKeywords", "StripReturns"})
+            theVarMgr().SetVar(v, nullptr);
+    }
+    void TearDown() override {
+        SetMsgHandler(nullptr);
+        delete theDsmParser().model;
+        theDsmParser().model = nullptr;
+        theVarMgr().SetVar("UseNamespaces", nullptr);
+        fs::remove_all(dir_);
+    }
+
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string WriteText(const std::string& name, const std::string& text) const {
+        std::ofstream(Path(name), std::ios::binary) << text;
+        return Path(name);
+    }
+    DsmObjectModel* Parse(const std::string& path) {
+        int offset = 0, length = 0, line = 0;
+        AString bad;
+        EXPECT_EQ(theDsmParser().ParseFile(path.c_str(), offset, length, line, bad), 1)
+            << path << " line " << line << "\n" << (sink_.messages.empty() ? "" : sink_.messages.back());
+        return theDsmParser().model;
+    }
+
+    std::string dir_;
+    Captured sink_;
+};
+
+TEST(XmlEscapeTest, EscapesTheFourCharactersOnly) {
+    EXPECT_STREQ(XmlEscape("a&b>c<d\"e'f\ng").Text(), "a&amp;b&gt;c&lt;d&quot;e'f\ng");
+    EXPECT_STREQ(XmlEscape("&lt;").Text(), "&amp;lt;");
+    EXPECT_STREQ(XmlEscape("").Text(), "");
+}
+
+TEST_F(XdsmWriterTest, EmptyModelAndEmptyObject) {
+    DsmObjectModel empty;
+    EXPECT_EQ(XdsmModelText(&empty), "<xdsm>\r\n</xdsm>\r\n");
+
+    DsmObjectModel* m = Parse(WriteText("m.dsm", "object A end;\n"));
+    EXPECT_EQ(XdsmModelText(m),
+              "<xdsm>\r\n"
+              "    <object name=\"A\">\r\n"
+              "        <parents/>\r\n"
+              "        <attributes/>\r\n"
+              "        <functions/>\r\n"
+              "        <characteristics/>\r\n"
+              "    </object>\r\n"
+              "</xdsm>\r\n");
+}
+
+// Stereotypes, optional attributes, escaping, left-out characteristics and the levels of
+// namespaced objects, against a checked file.
+TEST_F(XdsmWriterTest, FixtureLayout) {
+    DsmObjectModel* m = Parse(kData + "xdsm_sample.dsm");
+    ASSERT_NE(m, nullptr);
+    m->ResolveReferences();
+    DsmXdsmWriter writer;
+    writer.model = m;
+    ASSERT_TRUE(writer.Write(Path("m.xdsm").c_str()));
+    EXPECT_EQ(ReadBytes(Path("m.xdsm")), ReadBytes(kData + "xdsm_sample.expected.xdsm"));
+}
+
+// What the .xdsm form carries comes back through the XDSM importer and the parser: the
+// DSM text of the model read back equals that of the original.
+TEST_F(XdsmWriterTest, ReadsBackThroughImporter) {
+    theVarMgr().SetVar("UseNamespaces", "true");
+    DsmObjectModel* m = Parse(WriteText("orig.dsm",
+                                        "object Base\n"
+                                        "    id : int [key];\n"
+                                        "    items : list Part [ordered, note=\"many\"];\n"
+                                        "    get (a : int, b : ref Part [in]) : Part [const];\n"
+                                        "    run ();\n"
+                                        "end [abstract, color=\"red\"];\n"
+                                        "object Part parent Base end;\n"
+                                        "namespace ns object Inner parent Part, Base end; end;\n"));
+    ASSERT_NE(m, nullptr);
+    const std::string original = DsmModelText(m);
+    ASSERT_TRUE(WriteXdsmFile(m, Path("m.xdsm").c_str()));
+
+    DsmObjectModel* back = Parse(Path("m.xdsm"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_NE(back->FindNamespace("ns"), nullptr);
+    EXPECT_EQ(DsmModelText(back), original);
+}
+
+TEST_F(XdsmWriterTest, DeletedElementsAndFiles) {
+    DsmObjectModel* m = Parse(WriteText("m.dsm", "object A\n x : int;\n f ();\nend;\nobject B end;\n"));
+    m->FindAttribute("A.x")->deleted = 1;
+    m->FindClass("B")->deleted = 1;
+    const std::string text = XdsmModelText(m);
+    EXPECT_EQ(text.find("name=\"x\""), std::string::npos);
+    EXPECT_EQ(text.find("name=\"B\""), std::string::npos);
+    EXPECT_NE(text.find("<function name=\"f\" rtype=\"\">"), std::string::npos);
+
+    const std::string path = WriteText("old.xdsm", std::string(5000, 'x'));
+    EXPECT_FALSE(WriteXdsmFile(nullptr, path.c_str()));
+    EXPECT_EQ(ReadBytes(path).size(), 5000u);
+    ASSERT_TRUE(WriteXdsmFile(m, path.c_str()));
+    EXPECT_EQ(ReadBytes(path), text);
+    sink_.messages.clear();
+    EXPECT_FALSE(WriteXdsmFile(m, Path("no/such/dir/m.xdsm").c_str()));
+    EXPECT_TRUE(sink_.messages.empty());
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "template/conditions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/symtab.h"
+#include "template/generation.h"
+#include "template/tem_statements.h"
+#include "template/tem_strings.h"
+
+namespace {
+
+TEST(ConditionTest, ExpandedTextsReduceToTrueOrFalse) {
+    struct Case {
+        const char* text;
+        bool verdict;
+    } cases[] = {
+        {"true", true},
+        {"(true&true)", true},
+        {"truetrue", true},
+        {"", true},
+        {"true&false", false},
+        {"truefalse", false},
+        {"false", false},
+        {"(false)", false},
+        {"true|false", true},
+        {"false|false", false},
+        {"false|true", true},
+        {"5>3", true},
+        {"false>3", false},
+        {"1", true},
+        {"0==0", true},
+        {"2", false},
+        {"-1", false},
+        {"1.0", false},
+        {"!true", false},
+        {"Abc", false},
+        {"1+", false},
+        // Model text is rewritten too, on both sides of a comparison alike.
+        {"\"FLAG\"==\"FLAG\"", true},
+        {"\"FLAG\"==\"FLAT\"", false},
+    };
+    for (const Case& c : cases) {
+        AString text(c.text);
+        ReduceCondition(text);
+        EXPECT_EQ(std::string(text.Text()), c.verdict ? "true" : "false") << c.text;
+    }
+}
+
+TEST(ConditionTest, TheEvaluatorAcceptsOnlyBoolTrueAndTheIntOne) {
+    EXPECT_TRUE(EvaluateInlineCondition(AString("true|false")));  // 1|0 is the int 1
+    EXPECT_TRUE(EvaluateInlineCondition(AString("2>1")));
+    EXPECT_FALSE(EvaluateInlineCondition(AString("3")));
+    EXPECT_FALSE(EvaluateInlineCondition(AString("\"x\"")));
+    EXPECT_FALSE(EvaluateInlineCondition(AString("(")));
+}
+
+TEST(ConditionTest, StatementConditionsAndFiltersOverReferences) {
+    ASymTable table(16);
+    VexoGenerationContext context;
+    context.symTable = &table;
+    table.DefineSymbol(AString("n"), AString("5"), 1);
+    table.DefineSymbol(AString("blank"), AString(""), 1);
+
+    struct Case {
+        const char* condition;
+        bool verdict;
+    } cases[] = {
+        {"<n> > 3", true},   // the blanks of the constant go, 5>3
+        {"<n> < 3", false},
+        {"<m> > 3", false},  // undefined reads false: 0>3
+        {"<blank>", true},   // an empty expansion
+        {"  ", true},        // nothing left after the blanks go
+        {"<m|true>", true},
+        {"!<m>", true},      // !false becomes !0
+        {"<n>==5", true},
+    };
+    for (const Case& c : cases) {
+        TemSimpleStmt stmt;
+        stmt.SetCondition(c.condition);
+        EXPECT_EQ(stmt.IsConditionTrue(context), c.verdict) << c.condition;
+    }
+
+    TemSimpleStmt unconditional;
+    EXPECT_TRUE(unconditional.IsConditionTrue(context));
+    TemWhileStmt loop;
+    EXPECT_TRUE(IsFilterTrue(loop, context));
+    loop.SetIterArgs("<n> = = 4");
+    EXPECT_FALSE(IsFilterTrue(loop, context));
+    loop.SetIterArgs("<n>==5");
+    EXPECT_TRUE(IsFilterTrue(loop, context));
+}
+
+}  // namespace

@@ -1,0 +1,318 @@
+#include "template/output_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "foundation/varmgr.h"
+#include "model/dsm_parser.h"
+#include "model/object_model.h"
+#include "model/values.h"
+#include "platform/os_dir.h"
+#include "tests/template/support/tem_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Each test runs in a fresh directory that is also the current directory (the
+// fallback file "noname.xxx" lands there) with a current model installed.
+class OutputFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        oldCwd_ = os::GetCwd();
+        ASSERT_TRUE(os::SetCwd(dir_.Path().string()));
+        AVarMgr& vars = theVarMgr();
+        vars.SetVar("CGenOutdir", "out");
+        vars.SetVar("StripReturns", "false");
+        vars.SetVar("TraceTemLines", "false");
+        vars.SetVar("MakeBackupFiles", "true");
+        vars.SetVar("BackupFileMap", "h bkh hxx bkh cpp bkc cxx bkc c bkc");
+        vars.SetVar("ShowFileNames", "false");
+        fs::create_directories(dir_.Path() / "out");
+        theDsmParser().model = new DsmObjectModel;
+        file().lines = 0;
+        file().files = 0;
+        GenIndentLevel() = 0;
+    }
+    void TearDown() override {
+        file().Close();
+        file().SetPath(AString());
+        delete theDsmParser().model;
+        theDsmParser().model = nullptr;
+        os::SetCwd(oldCwd_);
+    }
+
+    static GenOutputFile& file() { return theGenOutputFile(); }
+    fs::path At(const std::string& rel) const { return dir_.Path() / rel; }
+    std::string Orphans() const {
+        std::string all;
+        TIterator<DsmLiteralText> it = theDsmParser().model->OrphanLiterals();
+        for (DsmLiteralText* l = it.First(); l; l = it.Next()) all += std::string(l->name.Text()) + "=" + l->text.Text() + ";";
+        return all;
+    }
+
+    temtest::TempDir dir_;
+    temtest::MessageCapture messages_;
+    std::string oldCwd_;
+};
+
+TEST(MakeOutputPath, JoinsUnderTheDirectoryUnlessTheNameIsAPathOfItsOwn) {
+    struct Case {
+        const char* dir;
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"out", "a.h", "out/a.h"},
+        {"out", "sub\\a.h", "sub\\a.h"},
+        {"out", "/abs/a.h", "/abs/a.h"},
+        {"", "a.h", "a.h"},
+        {nullptr, "a.h", "a.h"},
+        {"C:/gen", "a.h", "C:/gen/a.h"},
+        {"C:/gen/", "a.h", "C:/gen/a.h"},
+        {"out\\", "a.h", "out\\a.h"},
+        {"out", "sub/a.h", "out/sub/a.h"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(MakeOutputPath(c.dir, c.name).Text(), c.expected) << (c.dir ? c.dir : "(null)") << " + " << c.name;
+}
+
+TEST(MakeBackupPath, ReplacesTheLastExtensionBesideTheFile) {
+    const char* map = "h bkh hxx bkh cpp bkc cxx bkc c bkc";
+    struct Case {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"out/a.cpp", "out/a.bkc"},
+        {"out/a.java", "out/a.bak"},
+        {"C:\\out\\a.h", "C:\\out\\a.bkh"},
+        {"x.test.cpp", "x.test.bkc"},  // distinct from x.impl.cpp's backup
+        {"x.impl.cpp", "x.impl.bkc"},
+        {"out/Makefile", "out/Makefile.bak"},
+        {"my.dir/file", "my.dir/file.bak"},
+        {"out/.profile", "out/.profile.bak"},
+        {"out/a.CPP", "out/a.bak"},  // extensions compare exactly
+    };
+    for (const Case& c : cases) EXPECT_STREQ(MakeBackupPath(AString(c.path), map).Text(), c.expected) << c.path;
+    EXPECT_STREQ(MakeBackupPath(AString("a.c"), "").Text(), "a.bak");
+}
+
+TEST_F(OutputFileTest, LinesEndWithCrLfOrLfAndAreCounted) {
+    file().Open("a.txt");
+    file().WriteLine(AString("one"), 1, 3);
+    file().WriteLine(AString("tw"), 0, 4);
+    file().WriteLine(AString("o"), 1, 4);
+    theVarMgr().SetVar("StripReturns", "true");
+    file().Open("b.txt");
+    file().WriteLine(AString("x"), 1, 5);
+    file().Close();
+    EXPECT_EQ(Slurp(At("out/a.txt")), "one\r\ntwo\r\n");
+    EXPECT_EQ(Slurp(At("out/b.txt")), "x\n");
+    EXPECT_EQ(file().lines, 3);
+    EXPECT_EQ(file().files, 2);
+    EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
+}
+
+TEST_F(OutputFileTest, IndentGoesOnceBeforeTheLineAndTraceBeforeTheIndent) {
+    theVarMgr().SetVar("TraceTemLines", "true");
+    file().Open("a.txt");
+    GenIndentLevel() = 4;
+    EXPECT_EQ(file().NextColumn(), 5);
+    file().WriteLine(AString("ab"), 0, 12);
+    EXPECT_EQ(file().column, 7);
+    file().WriteLine(AString("cd"), 1, 0);
+    file().WriteLine(AString("ef"), 1, 13);
+    file().Close();
+    EXPECT_EQ(Slurp(At("out/a.txt")), " ( 12 )     abcd\r\n ( 13 )     ef\r\n");
+}
+
+TEST_F(OutputFileTest, OpeningTheOpenFileAgainKeepsWritingIntoIt) {
+    file().Open("a.txt");
+    file().WriteLine(AString("1"), 1, 0);
+    GenIndentLevel() = 2;
+    file().Open("a.txt");
+    EXPECT_EQ(GenIndentLevel(), 2);
+    file().WriteLine(AString("2"), 1, 0);
+    file().Close();
+    EXPECT_EQ(Slurp(At("out/a.txt")), "1\r\n  2\r\n");
+    EXPECT_EQ(file().files, 1);
+    // Opening it again once closed starts it afresh.
+    file().Open("a.txt");
+    EXPECT_EQ(GenIndentLevel(), 0);
+    file().WriteLine(AString("3"), 1, 0);
+    file().Close();
+    EXPECT_EQ(Slurp(At("out/a.txt")), "3\r\n");
+}
+
+TEST_F(OutputFileTest, WritingWithoutAnOpenFileGoesToNoname) {
+    file().WriteLine(AString("lost"), 1, 0);
+    file().Close();
+    EXPECT_EQ(Slurp(At("out/noname.xxx")), "lost\r\n");
+}
+
+TEST_F(OutputFileTest, SectionsAreHandedToTheModelWithTheOutputsLineEnd) {
+    dir_.Write("out/a.h", "head\r\n// BEGIN-UID. 17 user code\r\n  x = 1;   \r\n\r\n  y = 2;\r\n// END-UID. 17\r\n"
+                          "/* BEGIN-UID. empty */\n/* END-UID. empty */\n");
+    file().Open("a.h");
+    EXPECT_EQ(Orphans(), "17=  x = 1;\r\n\r\n  y = 2;;empty=;");
+    file().Close();
+
+    theVarMgr().SetVar("StripReturns", "true");
+    dir_.Write("out/b.h", "BEGIN-UID. u\r\nl1\r\nl2\r\nEND-UID. u\r\n");
+    file().Open("b.h");
+    EXPECT_EQ(Orphans(), "u=l1\nl2;");
+    EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
+}
+
+TEST_F(OutputFileTest, TheOldFileIsBackedUpOnlyWhenItHeldASection) {
+    dir_.Write("out/a.cpp", "BEGIN-UID. u\nkeep\nEND-UID. u\n");
+    dir_.Write("out/plain.cpp", "no sections\n");
+    file().Open("a.cpp");
+    file().Open("plain.cpp");
+    file().Close();
+    EXPECT_EQ(Slurp(At("out/a.bkc")), "BEGIN-UID. u\nkeep\nEND-UID. u\n");
+    EXPECT_FALSE(fs::exists(At("out/plain.bkc")));
+
+    theVarMgr().SetVar("MakeBackupFiles", "TRUE");
+    dir_.Write("out/b.cpp", "BEGIN-UID. u\nkeep\nEND-UID. u\n");
+    file().Open("b.cpp");
+    file().Close();
+    EXPECT_FALSE(fs::exists(At("out/b.bkc")));
+}
+
+TEST_F(OutputFileTest, NoBackupWithoutACurrentModel) {
+    delete theDsmParser().model;
+    theDsmParser().model = nullptr;
+    dir_.Write("out/a.cpp", "BEGIN-UID. u\nkeep\nEND-UID. u\n");
+    file().Open("a.cpp");
+    file().Close();
+    EXPECT_FALSE(fs::exists(At("out/a.bkc")));
+}
+
+TEST_F(OutputFileTest, MalformedSectionsLeaveTheFileAloneAndRedirectToNoname) {
+    struct Case {
+        const char* old;
+        const char* message;
+    } cases[] = {
+        {"BEGIN-UID. a\nx\nEND-UID. b\n",
+         "E: Inconsistent end-tag on the uid tagged section 'a' within file 'out/bad.h'."},
+        {"BEGIN-UID. a\nx\n", "E: The end of the uid tagged section 'a' within file 'out/bad.h' was not found."},
+        {"BEGIN-UID. a\nEND-UID. a\nBEGIN-UID. a\nEND-UID. a\n", "E: The uid 'a' is not unique in the file 'out/bad.h'."},
+    };
+    for (const Case& c : cases) {
+        theVarMgr().SetVar("CGenOutdir", "out");
+        messages_.lines.clear();
+        dir_.Write("out/bad.h", c.old);
+        file().Open("bad.h");
+        file().WriteLine(AString("new"), 1, 0);
+        file().Close();
+        EXPECT_EQ(Slurp(At("out/bad.h")), c.old);
+        EXPECT_EQ(Slurp(At("noname.xxx")), "new\r\n");
+        EXPECT_STREQ(theVarMgr().GetVar("CGenOutdir"), ".");
+        ASSERT_EQ(messages_.lines.size(), 2u) << messages_.Joined();
+        EXPECT_EQ(messages_.lines[0], c.message);
+        EXPECT_EQ(messages_.lines[1],
+                  "E: The file 'out/bad.h' cannot be safely overwritten.\nRedirecting to noname.xxx instead.");
+        fs::remove(At("noname.xxx"));
+    }
+}
+
+TEST_F(OutputFileTest, AFileThatCannotBeOpenedFallsBackToNoname) {
+    theVarMgr().SetVar("CGenOutdir", "missing-dir");
+    file().Open("a.h");
+    file().WriteLine(AString("x"), 1, 0);
+    file().Close();
+    EXPECT_EQ(Slurp(At("noname.xxx")), "x\r\n");
+    ASSERT_EQ(messages_.lines.size(), 1u) << messages_.Joined();
+    EXPECT_EQ(messages_.lines[0],
+              "W: The file 'missing-dir/a.h' cannot be opened for output.\nUsing 'noname.xxx' instead.");
+    EXPECT_EQ(file().files, 1);
+}
+
+TEST_F(OutputFileTest, NonameThatCannotBeOpenedEitherEndsTheProcess) {
+    theVarMgr().SetVar("CGenOutdir", "missing-dir");
+    EXPECT_EXIT(
+        {
+            temtest::MessageCapture inner;
+            theGenOutputFile().Open("noname.xxx");
+        },
+        ::testing::ExitedWithCode(2), "");
+}
+
+TEST_F(OutputFileTest, AWriteErrorSilencesOnlyThatFile) {
+    file().Open("/dev/full");
+    const AString big(std::string(1 << 17, 'x').c_str());
+    file().WriteLine(big, 1, 0);
+    file().WriteLine(AString("more"), 1, 0);
+    ASSERT_EQ(messages_.lines.size(), 1u) << messages_.Joined();
+    EXPECT_EQ(messages_.lines[0],
+              "E: An output error occurred when writing to\nfile '/dev/full'.  Possible disk full or line-length "
+              "problem.");
+    EXPECT_EQ(file().suppressed, 1);
+    file().Open("b.txt");
+    file().WriteLine(AString("fine"), 1, 0);
+    file().Close();
+    EXPECT_EQ(Slurp(At("out/b.txt")), "fine\r\n");
+}
+
+TEST_F(OutputFileTest, AppendKeepsTheContentAndCountsNoFile) {
+    dir_.Write("out/log.txt", "BEGIN-UID. u\nold\nEND-UID. u\n");
+    GenIndentLevel() = 2;
+    file().OpenForAppend("log.txt");
+    EXPECT_EQ(GenIndentLevel(), 2);
+    file().WriteLine(AString("new"), 1, 0);
+    file().OpenForAppend("log.txt");  // already open: nothing
+    file().WriteLine(AString("again"), 1, 0);
+    file().Close();
+    EXPECT_EQ(Slurp(At("out/log.txt")), "BEGIN-UID. u\nold\nEND-UID. u\n  new\r\n  again\r\n");
+    EXPECT_EQ(file().files, 0);
+    EXPECT_EQ(Orphans(), "");
+    EXPECT_FALSE(fs::exists(At("out/log.bak")));
+
+    // Closed, the same path is opened again rather than written into nothing.
+    file().OpenForAppend("log.txt");
+    file().WriteLine(AString("third"), 1, 0);
+    file().Close();
+    EXPECT_EQ(Slurp(At("out/log.txt")), "BEGIN-UID. u\nold\nEND-UID. u\n  new\r\n  again\r\n  third\r\n");
+}
+
+TEST_F(OutputFileTest, IncludeCopiesLinesAsGeneratedTextAndSkipsAMissingFile) {
+    dir_.Write("out/part.txt", "p1\r\np2");
+    file().Open("a.txt");
+    GenIndentLevel() = 1;
+    file().IncludeFile("part.txt");
+    file().IncludeFile("absent.txt");
+    file().Close();
+    EXPECT_EQ(Slurp(At("out/a.txt")), " p1\r\n p2\r\n");
+    EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
+}
+
+TEST_F(OutputFileTest, InsertReopensOnlyAFileThatWasOpen) {
+    dir_.Write("out/target.txt", "//MARK\nold\n//MARK\n");
+    dir_.Write("out/ins.txt", "inserted\n");
+    file().Open("a.txt");
+    file().WriteLine(AString("before"), 1, 0);
+    int flag = 1;
+    file().InsertFile("target.txt", "ins.txt", "//MARK", flag);
+    EXPECT_EQ(flag, 1);
+    file().WriteLine(AString("after"), 1, 0);
+    file().Close();
+    EXPECT_EQ(Slurp(At("out/a.txt")), "before\r\nafter\r\n");
+    EXPECT_EQ(Slurp(At("out/target.txt")), "//MARK\ninserted\n//MARK\n");
+
+    // With the file closed, nothing is reopened: the next line goes to noname.xxx.
+    file().InsertFile("target.txt", "ins.txt", "//MARK", flag);
+    EXPECT_FALSE(file().IsOpen());
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+#include "template/references.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/istr.h"
+#include "foundation/strarray.h"
+#include "foundation/symtab.h"
+#include "foundation/varmgr.h"
+#include "model/dsm_model.h"
+#include "model/dsm_parser.h"
+#include "model/values.h"
+#include "platform/os_env.h"
+#include "template/generation.h"
+#include "template/output_file.h"
+#include "template/tem_statements.h"
+#include "template/tem_strings.h"
+#include "template/template_loader.h"
+#include "tests/template/support/tem_test_support.h"
+
+namespace {
+
+// A context as a run builds it, over a small parsed model, with symbols,
+// string arrays and associative arrays that the tests fill in.
+class ReferenceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string model = dir_.Write("m.dsm", "object Motor speed : int; end;\nobject Pump end;\n");
+        int offset, length, line;
+        AString bad;
+        ASSERT_EQ(theDsmParser().ParseFile(model.c_str(), offset, length, line, bad), 1);
+        motor_ = theDsmParser().model->FindClass("Motor");
+        ASSERT_NE(motor_, nullptr);
+        context_.symTable = &table_;
+        context_.strArrays = &strArrays_;
+        context_.assocArrays = &assocArrays_;
+        table_.PushScope(&scope_);
+        os::SetEnv("VEXO_REF_TEST_ENV", nullptr);
+    }
+    void TearDown() override {
+        table_.PopScope();
+        strArrays_.ForEach([](const char*, void* p) { delete static_cast<StrSet*>(p); });
+        assocArrays_.ForEach([](const char*, void* p) { delete static_cast<StrAssocArray*>(p); });
+        delete theDsmParser().model;
+        theDsmParser().model = nullptr;
+        os::SetEnv("VEXO_REF_TEST_ENV", nullptr);
+    }
+
+    void Symbol(const char* name, const char* value) { table_.DefineSymbol(AString(name), AString(value), 0); }
+    StrSet& Array(const char* name) {
+        auto* set = new StrSet;
+        strArrays_.Set(name, set);
+        return *set;
+    }
+    StrAssocArray& Assoc(const char* name) {
+        auto* array = new StrAssocArray;
+        assocArrays_.Set(name, array);
+        return *array;
+    }
+
+    std::string Eval(TemComputedString& text, int conditionMode) {
+        AString result;
+        text.Evaluate(result, context_, conditionMode);
+        return result.Text();
+    }
+    std::string Eval(const char* source, int conditionMode = 0) {
+        TemComputedString text;
+        text.Build(source);
+        return Eval(text, conditionMode);
+    }
+
+    temtest::TempDir dir_;
+    temtest::MessageCapture messages_;
+    ASymTable table_{64};
+    ANamedSymList scope_;
+    NamePtrMap strArrays_;
+    NamePtrMap assocArrays_;
+    VexoGenerationContext context_;
+    DsmClass* motor_ = nullptr;
+};
+
+TEST_F(ReferenceTest, FormsInTextAndInConditions) {
+    Symbol("obj.name", "Motor");
+    Symbol("empty", "");
+    Symbol("v", "12a");
+    Symbol("spaced", " a b ");
+    Symbol("ab", "a b");
+    Symbol("dots", "1.5");
+    Symbol("mixed", "Hello, world");
+    Symbol("lines", "a\nb");
+    Array("S").AddText("item");
+    Assoc("A").At(AString("key")) = "mapped";
+
+    struct Case {
+        const char* text;
+        const char* output;     // condition mode 0
+        const char* condition;  // condition mode 1, before the reduction
+    } cases[] = {
+        {"<obj.name>", "Motor", "Motor"},
+        {"<obj.name=Motor>", "true", "true"},
+        {"<!obj.name=Motor>", "false", "false"},
+        {"<obj.name=~Mot?*>", "true", "true"},
+        {"<obj.name=~Mot>", "false", "false"},
+        {"<xyz>", "<xyz>", "false"},
+        {"<xyz|none>", "none", "none"},
+        {"<xyz|<b>>", "<b>", "<b>"},  // the default is not evaluated further
+        {"<!xyz>", "true", "true"},
+        {"<xyz=abc>", "<xyz=abc>", "false"},
+        {"#include <stdio.h>", "#include <stdio.h>", "#include false"},
+        {"vector<int>", "vector<int>", "vectorfalse"},
+        {"[<empty>]", "[]", "[]"},
+        {"<empty#is_empty>", "true", "true"},
+        {"<empty#only_digits>", "true", "true"},
+        {"<empty#is_undefined>", "false", "false"},
+        {"<v#only_digits>", "false", "false"},
+        {"<v#only_alphanums>", "true", "true"},
+        {"<dots#only_numbers>", "true", "true"},
+        {"<v#only_lowercase>", "false", "false"},
+        {"<mixed#has_punctuation>", "true", "true"},
+        {"<lines#has_newline>", "true", "true"},
+        {"<v#only_nothing>", "false", "false"},
+        {"<v#no_test>", "<v#no_test>", "false"},
+        {"<xyz#is_undefined>", "true", "true"},
+        {"<xyz#is_undefined_or_empty>", "true", "true"},
+        {"<xyz#is_empty>", "<xyz#is_empty>", "false"},
+        {"<!xyz#is_undefined>", "false", "false"},
+        // A class test replaces the equality test written after it.
+        {"<v#only_alphanums=x>", "true", "true"},
+        {"<spaced=\" a b \">", "true", "true"},
+        {"<spaced= a b >", "false", "false"},
+        {"<ab= a b >", "true", "true"},
+        {"<S[item]>", "true", "true"},
+        {"<S[other]>", "<S[other]>", "false"},
+        {"<!S[other]>", "true", "true"},
+        {"<A{key}>", "mapped", "mapped"},
+        {"<A{key}tail>", "mapped", "mapped"},
+        {"<A{nokey}>", "<A{nokey}>", "false"},
+        {"<A{key>", "<A{key>", "false"},
+        {"<@obj.name>", "true", "true"},
+        {"<@S>", "true", "true"},
+        {"<@A>", "true", "true"},
+        {"<@nothing>", "false", "false"},
+        {"<!@nothing>", "true", "true"},
+        {"x<NEWLINE>y", "x\r\ny", "xfalsey"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Eval(c.text, 0), c.output) << c.text;
+        TemComputedString text;
+        text.Build(c.text);
+        AString raw;
+        // The parts' own values in condition mode, without the final reduction.
+        TIterator<TemStringPart> it(text.parts);
+        for (TemStringPart* part = it.First(); part; part = it.Next()) part->AppendValue(raw, context_, 1);
+        EXPECT_EQ(std::string(raw.Text()), c.condition) << c.text;
+    }
+    EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
+}
+
+TEST_F(ReferenceTest, SymbolsShadowBuiltInNamesAndEnvironment) {
+    os::SetEnv("VEXO_REF_TEST_ENV", "from-env");
+    EXPECT_EQ(Eval("<VEXO_REF_TEST_ENV>"), "from-env");
+    EXPECT_EQ(Eval("<@VEXO_REF_TEST_ENV>"), "true");
+    EXPECT_EQ(Eval("<vexo_ref_test_env>"), "from-env");  // names from templates match any letter case
+    Symbol("VEXO_REF_TEST_ENV", "from-symbol");
+    Symbol("NEWLINE", "nl");
+    EXPECT_EQ(Eval("<VEXO_REF_TEST_ENV>"), "from-symbol");
+    EXPECT_EQ(Eval("<NEWLINE>"), "nl");
+}
+
+TEST_F(ReferenceTest, BoundObjectsAnswerPropertiesAndKeepTheFirstDecision) {
+    context_.boundObjects.Set(IStr("obj"), motor_);
+    EXPECT_EQ(Eval("<obj.name>"), "Motor");
+    EXPECT_EQ(Eval("<obj.name=Motor>"), "true");
+    EXPECT_EQ(Eval("<obj.no_such_ctic>"), "<obj.no_such_ctic>");
+
+    // A bare name bound at its first evaluation reads the "value" property of
+    // whatever is bound then, and falls back to the symbol when nothing is.
+    DsmStringValue first("one"), second("two");
+    TemComputedString bare;
+    bare.Build("<item>");
+    context_.boundObjects.Set(IStr("item"), &first);
+    EXPECT_EQ(Eval(bare, 0), "one");
+    context_.boundObjects.Set(IStr("item"), &second);
+    EXPECT_EQ(Eval(bare, 0), "two");
+    context_.boundObjects.Set(IStr("item"), nullptr);
+    EXPECT_EQ(Eval(bare, 0), "<item>");
+    Symbol("item", "symbol");
+    EXPECT_EQ(Eval(bare, 0), "symbol");
+
+    // A bare name first evaluated unbound stays a symbol or named value.
+    TemComputedString later;
+    later.Build("<late>");
+    EXPECT_EQ(Eval(later, 0), "<late>");
+    context_.boundObjects.Set(IStr("late"), &first);
+    EXPECT_EQ(Eval(later, 0), "<late>");
+    context_.SetValue(AString("late"), AString("named"));
+    EXPECT_EQ(Eval(later, 0), "named");
+}
+
+TEST_F(ReferenceTest, NamedValuesAndPropertiesThroughTheContext) {
+    EXPECT_EQ(context_.FindValue(AString("x")), nullptr);
+    context_.SetValue(AString("x"), AString("1"));
+    context_.SetValue(AString("x"), AString("2"));
+    EXPECT_STREQ(context_.FindValue(AString("x")), "2");
+    EXPECT_EQ(context_.namedValues.Count(), 1);
+    Symbol("x", "symbol");
+    EXPECT_EQ(Eval("<x>"), "2");  // a named value comes before a symbol
+
+    context_.boundObjects.Set(IStr("obj"), motor_);
+    context_.SetValue(AString("obj.colour"), AString("red"));
+    EXPECT_STREQ(context_.FindValue(AString("obj.colour")), "red");
+    EXPECT_EQ(Eval("<obj.colour>"), "red");
+    context_.SetValue(AString("nobody.colour"), AString("red"));
+    EXPECT_EQ(context_.FindValue(AString("nobody.colour")), nullptr);
+}
+
+TEST_F(ReferenceTest, TabStopsPadToTheColumn) {
+    Symbol("n", "10");
+    Symbol("key", "name");
+    Symbol("obj.name", "Motor");
+    EXPECT_EQ(Eval("<20>x"), std::string(19, ' ') + "x");
+    EXPECT_EQ(Eval("abc<10>x"), "abc      x");
+    EXPECT_EQ(Eval("abcdefghijkl<10>x"), "abcdefghijklx");
+    EXPECT_EQ(Eval("a\nbc<5>x"), "a\nbc  x");
+    EXPECT_EQ(Eval("ab<<n>>x"), "ab       x");
+    EXPECT_EQ(Eval("<obj.<key>>"), "Motor");
+    EXPECT_EQ(Eval("<obj.<key>=Motor>"), "true");
+}
+
+TEST_F(ReferenceTest, ExistenceOfModules) {
+    const std::string path = dir_.Write("t.tem", ".module Decl(type, name)\n:<type> <name>\n.end\n:x\n");
+    VexoTemplate tem(path.c_str());
+    ASSERT_EQ(tem.loadOk, 1) << messages_.Joined();
+    context_.topBlock = tem.root;
+    EXPECT_EQ(Eval("<@$$Decl>"), "true");
+    EXPECT_EQ(Eval("<@$$Decl(a, b)>"), "true");
+    EXPECT_EQ(Eval("<@$$decl>"), "false");
+    EXPECT_EQ(Eval("<!@$$Nope x>"), "true");
+    EXPECT_NE(FindModule(tem.root, "Decl"), nullptr);
+    EXPECT_EQ(FindModule(tem.root, "Dec"), nullptr);
+    EXPECT_EQ(ModuleNameOfCall("$$Decl(a, b)"), "Decl");
+    EXPECT_EQ(ModuleNameOfCall("**Decl a"), "Decl");
+    EXPECT_EQ(ModuleNameOfCall("$$"), "");
+}
+
+}  // namespace

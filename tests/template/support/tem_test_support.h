@@ -1,0 +1,67 @@
+#ifndef VEXO_TESTS_TEMPLATE_TEM_TEST_SUPPORT_H
+#define VEXO_TESTS_TEMPLATE_TEM_TEST_SUPPORT_H
+
+// Helpers for the template scanner, loader and parser tests.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/messages.h"
+
+class TemComputedString;
+class TemStmt;
+
+namespace temtest {
+
+/// A fresh directory under the system temporary directory, removed afterwards.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& Path() const { return path_; }
+    /// Writes the file (parents created) and returns its full path.
+    std::string Write(const std::string& relative, const std::string& content) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+/// Collects every message while it is installed.
+class MessageCapture : public MsgHandler {
+public:
+    MessageCapture();
+    ~MessageCapture() override;
+    void Message(int level, const char* text) override;
+    /// The messages, each as "E: text", "W: text" or "I: text".
+    std::vector<std::string> lines;
+    /// Every message joined by "\n---\n".
+    std::string Joined() const;
+
+private:
+    MsgHandler* previous_;
+};
+
+/// The parts of a computed string: 'constant', <reference>, @column for a
+/// tab stop, <{inner parts}> for a computed reference, joined by '+'; "-" when
+/// there is no part.
+std::string Describe(const TemComputedString& text);
+
+/// A statement tree, one statement per line, children indented by two blanks.
+std::string Dump(const TemStmt& stmt, int indent = 0);
+
+/// The bodies of a root block, dumped statement by statement.
+std::string DumpBody(const TemStmt& root);
+
+struct LoadResult {
+    bool ok = false;
+    std::string tree;      // DumpBody of the root; "" when the load failed
+    std::string messages;  // MessageCapture::Joined, the file's path written PATH
+};
+
+/// Loads the text as a template file of its own.
+LoadResult LoadText(const std::string& text);
+
+}  // namespace temtest
+
+#endif

@@ -1,0 +1,136 @@
+#include "template/tem_scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "template/tem_keywords.h"
+#include "tests/template/support/tem_test_support.h"
+
+namespace {
+
+using temtest::MessageCapture;
+using temtest::TempDir;
+
+struct KindCase {
+    const char* line;
+    int32_t kind;
+};
+
+// Every line alone in a file, classified by the scanner.
+const KindCase kKindCases[] = {
+    {".each_object o", 17},   {".each_objects", 17},     {".each_attr x", 24},
+    {".each_at", 24},         {".each_model_object", 16}, {".each_mode", 0},
+    {".forall", 3},           {".for_each x in a.b", 4}, {".for_e", 4},
+    {".iffy", 7},             {".block", 7},             {".end_block", 51},
+    {".en", 0},               {".filename", 2},          {".elseif", 8},
+    {".elsif x", 9},          {".each_token_split t", 40}, {".each_token_spl", 39},
+    {".each_descendant", 21}, {".each_param p", 27},     {".each_pragma", 31},
+    {".each_used_obj", 23},   {".each_file_recursive f x", 41}, {".each_dir_recursive", 42},
+    {".get_namespace n", 48}, {".get_ns", 0},            {".refd_attr", 45},
+    {".each_foreign_type", 33}, {".each_substitution", 33}, {".set_return_value v", 13},
+    {".separator", 50},       {".while x", 5},           {".module M", 12},
+    {".select", 10},          {".default", 11},       {".each_characteristic", 49},
+    {".Each_object", 0},      {".END", 0},               {".END: x", 6},
+    {"$$IMPORT lib.tem", 14}, {"$$Import lib.tem", 14},  {"$$importer", 14},
+    {"$x", 6},                {"$$SETVAR x 1", 6},       {"$$impor", 6},
+    {"abc", 0},               {"abc: def", 6},           {"  : text", 6},
+    {"  .if x", 7},           {"a # b", 0},              {"**ERROR no model", 0},
+    {"\t.end", 51},
+};
+
+TEST(TemScanner, ClassifiesLinesByKeyword) {
+    TempDir dir;
+    for (const KindCase& c : kKindCases) {
+        const std::string path = dir.Write("one.tem", std::string(c.line) + "\n");
+        ScannerForTemFile scanner(path.c_str());
+        EXPECT_EQ(scanner.ClassifyTemKeyword(), c.kind) << c.line;
+        EXPECT_EQ(scanner.NextLine(), TemKind::EndOfFile) << c.line;
+    }
+}
+
+TEST(TemScanner, WorkedExampleCountsCommentAndBlankLines) {
+    TempDir dir;
+    const std::string path = dir.Write("t.tem",
+                                       "# header\n"
+                                       ".each_object o\n"
+                                       ":class <o.name>\n"
+                                       "\n"
+                                       "   \t \n"
+                                       "<o.has_states>:  // with states\n"
+                                       "   # note\n"
+                                       "#\n"
+                                       "$$SETVAR n 1\n"
+                                       ".end   \n"
+                                       "plain text\n");
+    MessageCapture messages;
+    ScannerForTemFile scanner(path.c_str());
+    struct Seen {
+        int32_t kind, line;
+        std::string text;
+    };
+    std::vector<Seen> seen;
+    for (int32_t kind = scanner.ClassifyTemKeyword(); kind != TemKind::EndOfFile; kind = scanner.NextLine())
+        seen.push_back({kind, scanner.LineNumber(), std::string(scanner.LineText().View())});
+    ASSERT_EQ(seen.size(), 6u);
+    const Seen expected[] = {{17, 2, ".each_object o"},
+                             {6, 3, ":class <o.name>"},
+                             {6, 6, "<o.has_states>:  // with states"},
+                             {6, 9, "$$SETVAR n 1"},
+                             {51, 10, ".end"},
+                             {0, 11, "plain text"}};
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(seen[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(seen[i].line, expected[i].line) << i;
+        EXPECT_EQ(seen[i].text, expected[i].text) << i;
+    }
+    EXPECT_TRUE(messages.lines.empty());
+    // Past the end every request stays at the end.
+    EXPECT_EQ(scanner.NextLine(), TemKind::EndOfFile);
+    EXPECT_EQ(scanner.ClassifyTemKeyword(), TemKind::EndOfFile);
+}
+
+TEST(TemScanner, TextLinesKeepTrailingBlanksAndCrLfIsOneLineEnd) {
+    TempDir dir;
+    const std::string path = dir.Write("t.tem", ": keep  \r\n.end  \r\n:last");
+    ScannerForTemFile scanner(path.c_str());
+    EXPECT_EQ(std::string(scanner.LineText().View()), ": keep  ");
+    EXPECT_EQ(scanner.NextLine(), TemKind::End);
+    EXPECT_EQ(std::string(scanner.LineText().View()), ".end");
+    EXPECT_EQ(scanner.NextLine(), TemKind::Text);
+    EXPECT_EQ(std::string(scanner.LineText().View()), ":last");
+    EXPECT_EQ(scanner.LineNumber(), 3);
+}
+
+TEST(TemScanner, LongLineArrivesWhole) {
+    TempDir dir;
+    const std::string longText = ":" + std::string(40000, 'x');
+    const std::string path = dir.Write("t.tem", longText + "\n.end\n");
+    ScannerForTemFile scanner(path.c_str());
+    EXPECT_EQ(scanner.LineText().Length(), 40001);
+    EXPECT_EQ(scanner.NextLine(), TemKind::End);
+    EXPECT_EQ(scanner.LineNumber(), 2);
+}
+
+TEST(TemScanner, EmptyAndMissingFilesAreReported) {
+    TempDir dir;
+    for (const char* content : {"", "# only\n\n  # comments\n"}) {
+        const std::string path = dir.Write("empty.tem", content);
+        MessageCapture messages;
+        ScannerForTemFile scanner(path.c_str());
+        EXPECT_TRUE(scanner.IsOpen());
+        EXPECT_EQ(scanner.ClassifyTemKeyword(), TemKind::EndOfFile);
+        ASSERT_EQ(messages.lines.size(), 1u);
+        EXPECT_EQ(messages.lines[0], "E: The template file '" + path + "' is empty.");
+    }
+    for (const std::string& missing : {(dir.Path() / "nope.tem").string(), dir.Path().string()}) {
+        MessageCapture messages;
+        ScannerForTemFile scanner(missing.c_str());
+        EXPECT_FALSE(scanner.IsOpen());
+        EXPECT_EQ(scanner.NextLine(), TemKind::EndOfFile);
+        ASSERT_EQ(messages.lines.size(), 1u);
+        EXPECT_EQ(messages.lines[0], "E: Error opening file '" + missing + "'.  Check that the file exists.");
+    }
+}
+
+}  // namespace
