@@ -222,5 +222,31 @@ TEST_F(XmiCompletion, OwnerLoopsLeaveObjectsAtTopLevel) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
+TEST_F(XmiCompletion, OwnerChainsAreCutAtTheNestingLimit) {
+  const int count = 2500;
+  for (bool ownerFirst : {false, true}) {
+    Clear();
+    std::vector<DsmObject*> chain;
+    for (int i = 0; i < count; ++i) chain.push_back(Class("C" + std::to_string(i)));
+    for (int i = 0; i + 1 < count; ++i)
+      SetCharacteristic(ownerFirst ? chain[i + 1] : chain[i], "obj_owner",
+                        "C" + std::to_string(ownerFirst ? i : i + 1));
+    FinishImportedModel();
+    std::ostringstream out;
+    WriteImportedModel(out);
+    std::istringstream lines(out.str());
+    int objects = 0;
+    size_t deepest = 0;
+    for (std::string line; std::getline(lines, line);) {
+      auto at = line.find("object \"");
+      if (at == std::string::npos) continue;
+      ++objects;
+      deepest = std::max(deepest, at / 2);
+    }
+    EXPECT_EQ(objects, count) << ownerFirst;
+    EXPECT_EQ(deepest, 999u) << ownerFirst;
+  }
+}
+
 }  // namespace
 }  // namespace imp
