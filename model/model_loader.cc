@@ -51,8 +51,16 @@ int CountPairs(const std::string& text, size_t from, char c) {
     return n;
 }
 
-// An importer that could not read its input writes only comments, one of them
-// naming the failure; answers that line without its "-- " when so.
+// Whether the line, from position i, starts with the keyword (a whole word).
+bool StartsWithWord(const std::string& line, size_t i, std::string_view word) {
+    if (line.compare(i, word.size(), word) != 0) return false;
+    const size_t after = i + word.size();
+    return after == line.size() || IsLineTrailer(line[after]) || line[after] == '"';
+}
+
+// An importer that could not read its input writes no object, only its header
+// (comments, and the XML reader's pragma) and a comment naming the failure;
+// answers that comment without its "-- " when so.
 bool IsFailureComment(const std::string& dsm, std::string& reason) {
     std::istringstream in(dsm);
     std::string line;
@@ -61,7 +69,8 @@ bool IsFailureComment(const std::string& dsm, std::string& reason) {
         size_t i = 0;
         while (i < line.size() && IsLineTrailer(line[i])) ++i;
         if (i == line.size()) continue;
-        if (line.compare(i, 2, "--") != 0) return false;
+        if (StartsWithWord(line, i, "object") || StartsWithWord(line, i, "class")) return false;
+        if (line.compare(i, 2, "--") != 0) continue;
         if (!failed && (line.compare(i, 8, "-- Error") == 0 || line.compare(i, 6, "-- ***") == 0)) {
             failed = true;
             size_t end = line.size();

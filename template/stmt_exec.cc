@@ -167,6 +167,9 @@ void TemSimpleStmt::Execute(VexoGenerationContext& context) {
     // reference may execute this very statement again.
     AString expanded(std::move(expandedText));
     expanded.AssignText("");
+    // Also before the expansion, so that a module called from a reference
+    // on this line quotes it.
+    context.currentLine = line;
     // Whether the first two characters, and the last, are the template's own
     // text: what a reference yields never makes a directive or a continuation.
     bool leadOwn = true;

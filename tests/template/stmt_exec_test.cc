@@ -164,6 +164,8 @@ TEST_F(ModuleTest, ParametersTakeQuotedTextsObjectsValuesAndSymbols) {
     EXPECT_EQ(Call("Decl", {"attr.kind", "attr.name"}), "int speed;\n");
     EXPECT_EQ(Call("Decl", {"\"long\"", "\"\""}), "long ;\n");
     EXPECT_EQ(Call("Decl", {"\"", "int"}), " <name>;\n");  // a lone quote is the empty text
+    // A quoted value that begins with '=', '+' or '-' is computed.
+    EXPECT_EQ(Call("Decl", {"\"=1+2\"", "\"+5\""}), "3 5;\n");
     context_.SetValue(AString("t"), AString("named"));
     EXPECT_EQ(Call("Decl", {"t", "undefined"}), "named <name>;\n");
 

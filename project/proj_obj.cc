@@ -1,0 +1,336 @@
+#include "project/proj_obj.h"
+
+#include <string>
+#include <vector>
+
+#include "foundation/file.h"
+#include "foundation/messages.h"
+#include "foundation/varmgr.h"
+#include "project/text_arch.h"
+#include "template/process_cmd.h"
+
+// ---- ProjObj
+
+ProjObj::ProjObj() = default;
+
+ProjObj::~ProjObj() {
+    if (parent) parent->DetachChild(this);
+    parent = nullptr;
+    ProjObjIterator it(children);
+    while (ProjObj* child = it.RemoveNext()) {
+        child->parent = nullptr;  // this node is half destroyed: the child must not call back
+        delete child;
+    }
+}
+
+void ProjObj::DetachChild(ProjObj* child) { children.Remove(child); }
+
+void ProjObj::SetParent(ProjObj* newParent) {
+    if (parent) parent->DetachChild(this);
+    parent = newParent;
+    if (parent) parent->children.Append(this);
+}
+
+int ProjObj::Depth() const {
+    int depth = 1;
+    for (const ProjObj* p = parent; p; p = p->parent) ++depth;
+    return depth;
+}
+
+AString ProjObj::ProjectPath() { return parent ? parent->ProjectPath() : AString(); }
+
+int ProjObj::Generate() {
+    int result = 1;
+    ProjObjIterator it(children);
+    for (ProjObj* child = it.First(); child; child = it.Next()) {
+        result = child->Generate();
+        if (result == 0) return 0;
+    }
+    return result;
+}
+
+ProjObj* ProjObj::SettingsSource() {
+    ProjObj* node = this;
+    while (node->deferUpward != 0 && node->parent) node = node->parent;
+    return node;
+}
+
+AString ProjObj::EffectiveOutDir() { return SettingsSource()->outDir; }
+int32_t ProjObj::EffectiveTraceTem() { return SettingsSource()->traceTem; }
+int32_t ProjObj::EffectiveShowSummary() { return SettingsSource()->showSummary; }
+int32_t ProjObj::EffectiveShowGenFiles() { return SettingsSource()->showGenFiles; }
+int32_t ProjObj::EffectiveSaveHist() { return SettingsSource()->saveHist; }
+int32_t ProjObj::EffectiveEmitUnixEol() { return SettingsSource()->emitUnixEol; }
+
+namespace {
+
+void SerializeInt(TextArch& arch, int32_t& field, const char* key) {
+    if (arch.IsStoring()) {
+        arch.WriteInt(field, key);
+    } else {
+        int value = 0;
+        arch.ReadInt(value);
+        field = value;
+    }
+}
+
+void SerializeString(TextArch& arch, AString& field, const char* key) {
+    if (arch.IsStoring())
+        arch.WriteString(field, key);
+    else
+        arch.ReadString(field);
+}
+
+}  // namespace
+
+void ProjObj::Serialize(TextArch& arch, int version) {
+    SerializeString(arch, name, "name");
+    SerializeString(arch, desc, "desc");
+    SerializeString(arch, outDir, "outDir");
+    SerializeInt(arch, traceTem, "traceTem");
+    SerializeInt(arch, showSummary, "showSummary");
+    SerializeInt(arch, showGenFiles, "showGenFiles");
+    SerializeInt(arch, saveHist, "saveHist");
+    SerializeInt(arch, emitUnixEol, "emitUnixEol");
+    SerializeInt(arch, deferUpward, "deferUpward");
+
+    if (arch.IsStoring()) {
+        arch.WriteInt(ChildCount(), "nChildren");
+        ProjObjIterator it(children);
+        for (ProjObj* child = it.First(); child; child = it.Next()) {
+            arch.WriteInt(child->TypeId(), "typeID");
+            child->Serialize(arch, version);
+        }
+        return;
+    }
+
+    int count = 0;
+    arch.ReadInt(count);
+    // A truncated or crafted count ends with the input: every child costs a record.
+    for (int i = 0; i < count && !arch.AtEnd(); ++i) {
+        int type = 0;
+        arch.ReadInt(type);
+        if (type != kProjTypeSubsystem && type != kProjTypeGenRule) continue;
+        if (Depth() >= kMaxProjectDepth) {
+            ReportError("Project file '%s' nests its nodes deeper than 64 levels", arch.FileName());
+            arch.MarkBroken();
+            return;
+        }
+        ProjObj* child = type == kProjTypeSubsystem ? static_cast<ProjObj*>(new ProjObjSubsystem)
+                                                    : static_cast<ProjObj*>(new ProjObjGenRule);
+        child->SetParent(this);
+        child->Serialize(arch, version);
+        if (arch.IsBroken()) return;
+    }
+}
+
+// ---- ProjObjProject, ProjObjSubsystem, ProjObjDsm, ProjObjTem
+
+ProjObjProject::ProjObjProject() { name = "New Project"; }
+
+void ProjObjProject::Serialize(TextArch& arch, int version) {
+    projectPath = arch.FileName();
+    ProjObj::Serialize(arch, version);
+}
+
+ProjObjSubsystem::ProjObjSubsystem() {
+    name = "New Subsystem";
+    deferUpward = 1;
+}
+
+ProjObjDsm::ProjObjDsm() {
+    name = "<not set>";
+    deferUpward = 1;
+}
+
+ProjObjTem::ProjObjTem() {
+    name = "<not set>";
+    deferUpward = 1;
+}
+
+// ---- ProjObjGenRule
+
+ProjObjGenRule::ProjObjGenRule() {
+    name = "New Generation Rule";
+    deferUpward = 1;
+}
+
+void ProjObjGenRule::DetachChild(ProjObj* child) {
+    if (child == modelNode) modelNode = nullptr;
+    if (child == templateNode) templateNode = nullptr;
+    ProjObj::DetachChild(child);
+}
+
+AString ProjObjGenRule::ModelPath() const { return modelNode ? modelNode->name : AString(); }
+AString ProjObjGenRule::TemplatePath() const { return templateNode ? templateNode->name : AString(); }
+
+void ProjObjGenRule::SetModelPath(const AString& path) {
+    if (!modelNode) {
+        modelNode = new ProjObjDsm;
+        modelNode->SetParent(this);
+    }
+    modelNode->name = path;
+}
+
+void ProjObjGenRule::SetTemplatePath(const AString& path) {
+    if (!templateNode) {
+        templateNode = new ProjObjTem;
+        templateNode->SetParent(this);
+    }
+    templateNode->name = path;
+}
+
+void ProjObjGenRule::Serialize(TextArch& arch, int version) {
+    ProjObj::Serialize(arch, version);
+    if (arch.IsStoring()) {
+        arch.WriteString(ModelPath(), "dsmPath");
+        arch.WriteString(TemplatePath(), "temPath");
+        return;
+    }
+    if (arch.IsBroken()) return;
+    AString path;
+    arch.ReadString(path);
+    SetModelPath(path);
+    arch.ReadString(path);
+    SetTemplatePath(path);
+}
+
+namespace {
+
+/// Remembers engine variables and puts them back when it goes out of scope,
+/// so a rule leaves the variables as it found them however it ends.
+class SavedVars {
+public:
+    SavedVars() = default;
+    SavedVars(const SavedVars&) = delete;
+    SavedVars& operator=(const SavedVars&) = delete;
+    ~SavedVars() {
+        AVarMgr& vars = theVarMgr();
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+            vars.SetVar(it->name.c_str(), it->defined ? it->value.c_str() : nullptr);
+    }
+
+    /// Saves the variable's present state, then sets it (null removes it).
+    void Set(const char* name, const char* value) {
+        SaveAs(name, nullptr);
+        theVarMgr().SetVar(name, value);
+    }
+
+    /// The variable ends undefined, whatever it held before.
+    void RemoveOnExit(const char* name) { saved_.push_back(Entry{name, "", false}); }
+
+    /// Saves `name` to come back as `value` (its present state when null).
+    void SaveAs(const char* name, const char* value) {
+        AVarMgr& vars = theVarMgr();
+        Entry entry{name, "", true};
+        if (value) {
+            entry.value = value;
+        } else {
+            const int before = vars.count;
+            entry.value = vars.GetVar(name);
+            // GetVar cannot tell "" from undefined: probe by setting and counting.
+            vars.SetVar(name, entry.value.c_str());
+            entry.defined = vars.count == before;
+            if (!entry.defined) vars.SetVar(name, nullptr);
+        }
+        saved_.push_back(std::move(entry));
+    }
+
+private:
+    struct Entry {
+        std::string name;
+        std::string value;
+        bool defined;
+    };
+    std::vector<Entry> saved_;
+};
+
+const char* BoolText(int32_t flag) { return flag ? "true" : "false"; }
+
+/// The folder of the project file with its trailing separator ("" without one).
+AString ProjectFolder(const AString& projectPath) {
+    const std::string_view text = projectPath.View();
+    const size_t cut = text.find_last_of("\\/");
+    if (cut == std::string_view::npos) return AString();
+    return AString(projectPath.Text(), projectPath.Text() + cut);  // inclusive range
+}
+
+/// A model or template entry: the placed path, or "" after reporting why not.
+bool ResolveInput(const AString& stored, const AString& projectPath, const AString& ruleName, const char* needsMsg,
+                  const char* notFoundMsg, AString& resolved) {
+    if (stored.IsEmpty() || stored == "<not set>") {
+        ReportError(needsMsg, ruleName);
+        return false;
+    }
+    resolved = stored;
+    if (IsRelativePath(stored.Text()) && !projectPath.IsEmpty()) {
+        resolved = FindInputFile((ProjectFolder(projectPath) + stored).Text());
+        if (!FileExists(resolved.Text())) {
+            ReportError(notFoundMsg, ruleName, stored);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int ProjObjGenRule::Generate() {
+    AVarMgr& vars = theVarMgr();
+    const AString effectiveOut = EffectiveOutDir();
+    if (effectiveOut.IsEmpty()) {
+        const bool inSubsystem = parent && parent->TypeId() == kProjTypeSubsystem;
+        ReportError("%s '%s' %sneeds an \nOutput Directory to be specified", AString(inSubsystem ? "Subsystem" : "Project"),
+                    parent ? parent->name : AString(), AString(inSubsystem ? "(or one of its parents) " : ""));
+        return 0;
+    }
+
+    const AString projectPath = ProjectPath();
+    AString outdir = effectiveOut;
+    if (IsRelativePath(outdir.Text()) && !projectPath.IsEmpty()) {
+        outdir = ProjectFolder(projectPath) + outdir;
+        if (!DirExists(outdir.Text())) {
+            int created = 0;
+            MakeDirectoryPath(outdir.Text(), created);
+            if (!created)
+                ReportError("GenerationRule '%s' relative Ouput path\n'%s' could not be found/created", name,
+                            effectiveOut);
+        }
+    }
+
+    SavedVars saved;
+    const AString outPath(vars.GetVar("out.path"));
+    saved.RemoveOnExit("out.path");
+    saved.SaveAs("CGenOutdir", outPath.IsEmpty() ? vars.GetVar("CGenOutdir") : outPath.Text());
+    vars.SetVar("out.path", nullptr);
+    vars.SetVar("CGenOutdir", outdir.Text());
+
+    AString modelPath;
+    if (!ResolveInput(ModelPath(), projectPath, name, "GenerationRule '%s' needs a Model \nfile (DSM) to be specified",
+                      "GenerationRule '%s' relative Model path\n'%s' not found", modelPath))
+        return 0;
+    saved.Set("ModelName", modelPath.Text());
+
+    AString templatePath;
+    if (!ResolveInput(TemplatePath(), projectPath, name,
+                      "GenerationRule '%s' needs a Template \nfile (TEM) to be specified",
+                      "GenerationRule '%s' relative Template path\n'%s' not found", templatePath))
+        return 0;
+    saved.Set("CGenTemplate", templatePath.Text());
+    saved.Set("ShowFileNames", BoolText(EffectiveShowGenFiles()));
+    saved.Set("StripReturns", BoolText(EffectiveEmitUnixEol()));
+    saved.Set("TraceTemLines", BoolText(EffectiveTraceTem()));
+
+    process_cmd("CompileObjDefs");
+    const AString status(vars.GetVar("CompileStatus"));
+    if (status == "ok") {
+        process_cmd("GenerateCode");
+        return 1;
+    }
+    if (status == "syntax-error") {
+        ReportError("Syntax error in obj model %s (line %s)", AString(vars.GetVar("BadFile")),
+                    AString(vars.GetVar("BadTokenLine")));
+        return 0;
+    }
+    return 1;
+}

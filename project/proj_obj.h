@@ -1,0 +1,138 @@
+#ifndef VEXO_PROJECT_PROJ_OBJ_H
+#define VEXO_PROJECT_PROJ_OBJ_H
+// The project tree: a project at the root, subsystems grouping generation
+// rules, and the rules with their model and template entries.
+
+#include <cstdint>
+
+#include "foundation/astring.h"
+#include "foundation/ptrlist.h"
+
+class ProjObj;
+class TextArch;
+
+class ProjObjList : public TPtrList<ProjObj> {};
+
+class ProjObjIterator : public TIterator<ProjObj> {
+public:
+    explicit ProjObjIterator(const ProjObjList& list) : TIterator<ProjObj>(list) {}
+};
+
+/// Type codes of the node classes, as stored in "typeID" records.
+enum ProjObjType : int {
+    kProjTypeProject = 0,
+    kProjTypeSubsystem = 1,
+    kProjTypeGenRule = 2,
+    kProjTypeDsm = 3,
+    kProjTypeTem = 4,
+};
+
+/// Deepest nesting a project file may hold (the root counts as level 1).
+constexpr int kMaxProjectDepth = 64;
+
+/// Base of every node. A node owns its children and unlinks itself from its
+/// parent when destroyed.
+class ProjObj {
+public:
+    ProjObj();
+    ProjObj(const ProjObj&) = delete;
+    ProjObj& operator=(const ProjObj&) = delete;
+    virtual ~ProjObj();
+
+    /// Reads or writes the node's records and, recursively, its children's.
+    virtual void Serialize(TextArch& arch, int version);
+    /// The path of the project file of this tree ("" when never read or written).
+    virtual AString ProjectPath();
+    virtual int TypeId() = 0;
+    virtual int DeferUpward() { return deferUpward; }
+    virtual void SetDeferUpward(int flag) { deferUpward = flag; }
+    /// Generates every child in order; 0 stops the whole project.
+    virtual int Generate();
+
+    AString EffectiveOutDir();
+    int32_t EffectiveTraceTem();
+    int32_t EffectiveShowSummary();
+    int32_t EffectiveShowGenFiles();
+    int32_t EffectiveSaveHist();
+    int32_t EffectiveEmitUnixEol();
+
+    int ChildCount() const { return children.Count(); }
+    /// Moves the node to the end of the new parent's children; null only detaches it.
+    void SetParent(ProjObj* newParent);
+    /// Levels from the root down to this node (the root is 1).
+    int Depth() const;
+
+    AString name;
+    AString desc;
+    ProjObjList children;
+    ProjObj* parent = nullptr;
+    AString outDir;
+    int32_t deferUpward = 0;
+    int32_t traceTem = 0;
+    int32_t showSummary = 1;
+    int32_t showGenFiles = 1;
+    int32_t saveHist = 0;
+    int32_t emitUnixEol = 0;
+
+protected:
+    /// Takes a child out of this node's children; a rule also forgets it as
+    /// its model or template entry.
+    virtual void DetachChild(ProjObj* child);
+    /// The nearest node, this one first, that does not defer upward (else the root).
+    ProjObj* SettingsSource();
+};
+
+class ProjObjProject : public ProjObj {
+public:
+    ProjObjProject();
+    void Serialize(TextArch& arch, int version) override;
+    AString ProjectPath() override { return projectPath; }
+    int TypeId() override { return kProjTypeProject; }
+    int DeferUpward() override { return 0; }
+    void SetDeferUpward(int) override {}
+
+    AString projectPath;
+};
+
+class ProjObjSubsystem : public ProjObj {
+public:
+    ProjObjSubsystem();
+    int TypeId() override { return kProjTypeSubsystem; }
+};
+
+class ProjObjDsm : public ProjObj {
+public:
+    ProjObjDsm();
+    void Serialize(TextArch&, int) override {}
+    int TypeId() override { return kProjTypeDsm; }
+};
+
+class ProjObjTem : public ProjObj {
+public:
+    ProjObjTem();
+    void Serialize(TextArch&, int) override {}
+    int TypeId() override { return kProjTypeTem; }
+};
+
+class ProjObjGenRule : public ProjObj {
+public:
+    ProjObjGenRule();
+    void Serialize(TextArch& arch, int version) override;
+    int TypeId() override { return kProjTypeGenRule; }
+    /// Compiles the rule's model and runs its template into its output
+    /// directory; the engine variables it changes are restored on every path.
+    int Generate() override;
+
+    AString ModelPath() const;
+    AString TemplatePath() const;
+    void SetModelPath(const AString& path);
+    void SetTemplatePath(const AString& path);
+
+    ProjObjDsm* modelNode = nullptr;
+    ProjObjTem* templateNode = nullptr;
+
+protected:
+    void DetachChild(ProjObj* child) override;
+};
+
+#endif

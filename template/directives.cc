@@ -1,0 +1,321 @@
+// Dispatch of "$$" directives and "**" message lines, and module calls.
+
+#include "template/directives.h"
+
+#include <string_view>
+
+#include "foundation/charset.h"
+#include "foundation/messages.h"
+#include "foundation/strarray.h"
+#include "foundation/symtab.h"
+#include "template/generation.h"
+#include "template/references.h"
+#include "template/tem_statements.h"
+
+namespace {
+
+using Handler = void (*)(VexoGenerationContext& context, const AString& line, const AString& args);
+
+// The line after the directive word and the one character that follows it.
+AString AfterWordAndOne(const AString& line, int wordLength) {
+    return wordLength < line.Length() ? line.SubstringFrom(wordLength + 1) : AString();
+}
+
+constexpr int kMessageWordLengths[] = {7, 9, 6};  // "**ERROR", "**WARNING", "**INFO"
+
+struct DirectiveRow {
+    std::string_view name;
+    Handler run;
+    int32_t writesLine;  // the line also goes into the generated file
+};
+
+void RunSetDefaultModule(VexoGenerationContext& context, const AString& line, const AString&);
+
+constexpr DirectiveRow kDirectives[] = {
+    {"**ERROR", [](VexoGenerationContext&, const AString& l, const AString&) {
+         ReportError(AfterWordAndOne(l, kMessageWordLengths[0]));
+     }, 1},
+    {"**WARNING", [](VexoGenerationContext&, const AString& l, const AString&) {
+         ReportWarning(AfterWordAndOne(l, kMessageWordLengths[1]));
+     }, 1},
+    {"**INFO", [](VexoGenerationContext&, const AString& l, const AString&) {
+         ReportInfo(AfterWordAndOne(l, kMessageWordLengths[2]));
+     }, 0},
+    {"$$ADDTOCOLLECTION", [](VexoGenerationContext& c, const AString&, const AString& a) {
+         AddToCollectionDirective(c, a);
+     }, 0},
+    {"$$REMOVEFROMCOLLECTION", [](VexoGenerationContext& c, const AString&, const AString& a) {
+         RemoveFromCollectionDirective(c, a);
+     }, 0},
+    {"$$REMOVEFILE", [](VexoGenerationContext& c, const AString&, const AString& a) { RemoveFileDirective(c, a); }, 0},
+    {"$$CLEARCOLLECTION", [](VexoGenerationContext& c, const AString&, const AString& a) {
+         ClearCollectionDirective(c, a);
+     }, 0},
+    {"$$SET", [](VexoGenerationContext& c, const AString&, const AString& a) { SetDirective(c, a); }, 0},
+    {"$$SETVAR", [](VexoGenerationContext& c, const AString&, const AString& a) {
+         SetVarDirective(c, a, SetvarScope::Any);
+     }, 0},
+    {"$$SETCTIC", [](VexoGenerationContext& c, const AString& l, const AString& a) { SetCticDirective(c, l, a); }, 0},
+    {"$$SETGVAR", [](VexoGenerationContext& c, const AString&, const AString& a) {
+         SetVarDirective(c, a, SetvarScope::Global);
+     }, 0},
+    {"$$SETLVAR", [](VexoGenerationContext& c, const AString&, const AString& a) {
+         SetVarDirective(c, a, SetvarScope::Local);
+     }, 0},
+    {"$$CLEARVAR", [](VexoGenerationContext& c, const AString&, const AString& a) { ClearVarDirective(c, a); }, 0},
+    {"$$DELETE", [](VexoGenerationContext& c, const AString&, const AString& a) { DeleteDirective(c, a); }, 0},
+    {"$$EDITVAR", [](VexoGenerationContext& c, const AString&, const AString& a) { EditVarDirective(c, a); }, 0},
+    {"$$SEARCHVAR", [](VexoGenerationContext& c, const AString&, const AString& a) { SearchVarDirective(c, a); }, 0},
+    {"$$EXECMODULE", [](VexoGenerationContext& c, const AString& l, const AString&) { CallModule(c, l, 0); }, 0},
+    {"$$SETDEFAULTMODULE", RunSetDefaultModule, 0},
+    {"$$SHELLCMD", [](VexoGenerationContext& c, const AString& l, const AString&) {
+         ShellCmdDirective(c, AfterWordAndOne(l, 10));
+     }, 0},
+    {"$$SYMDUMP", [](VexoGenerationContext& c, const AString&, const AString&) { SymDumpDirective(c); }, 0},
+    {"$$INCLUDE", [](VexoGenerationContext& c, const AString&, const AString& a) { IncludeDirective(c, a); }, 0},
+    {"$$INDENT", [](VexoGenerationContext& c, const AString&, const AString& a) { IndentDirective(c, a, false); }, 0},
+    {"$$UNDENT", [](VexoGenerationContext& c, const AString&, const AString& a) { IndentDirective(c, a, true); }, 0},
+    {"$$NEWFILE", [](VexoGenerationContext& c, const AString&, const AString& a) {
+         NewFileDirective(c, a, false);
+     }, 0},
+    {"$$NEWDIR", [](VexoGenerationContext& c, const AString&, const AString& a) { NewDirDirective(c, a); }, 0},
+    {"$$SETDIR", [](VexoGenerationContext& c, const AString&, const AString& a) { SetDirDirective(c, a); }, 0},
+    {"$$SET_RETURN_VALUE", [](VexoGenerationContext& c, const AString&, const AString& a) {
+         SetReturnValueDirective(c, a);
+     }, 0},
+    {"$$FILEEXISTS", [](VexoGenerationContext& c, const AString&, const AString& a) { FileExistsDirective(c, a); }, 0},
+    {"$$DIREXISTS", [](VexoGenerationContext& c, const AString&, const AString& a) { DirExistsDirective(c, a); }, 0},
+    {"$$APPENDFILE", [](VexoGenerationContext& c, const AString&, const AString& a) {
+         NewFileDirective(c, a, true);
+     }, 0},
+    {"$$INSERTFILE", [](VexoGenerationContext& c, const AString&, const AString& a) { InsertFileDirective(c, a); }, 0},
+    {"$$READFILE", [](VexoGenerationContext& c, const AString&, const AString& a) { ReadFileDirective(c, a); }, 0},
+    {"$$SAVEMODEL", [](VexoGenerationContext& c, const AString&, const AString& a) {
+         SaveModelDirective(c, a, false);
+     }, 0},
+    {"$$SAVEXDSM", [](VexoGenerationContext& c, const AString&, const AString& a) {
+         SaveModelDirective(c, a, true);
+     }, 0},
+    {"$$COPYDIR", [](VexoGenerationContext& c, const AString& l, const AString&) {
+         CopyDirDirective(c, AfterWordAndOne(l, 9), false);
+     }, 0},
+    {"$$COPYDIRTREE", [](VexoGenerationContext& c, const AString& l, const AString&) {
+         CopyDirDirective(c, AfterWordAndOne(l, 13), true);
+     }, 0},
+};
+
+bool EqualsFolded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const CharMap& up = ToUpperMap();
+    for (size_t i = 0; i < a.size(); ++i)
+        if (up.Map(a[i]) != up.Map(b[i])) return false;
+    return true;
+}
+
+// The module "$$SETDEFAULTMODULE" named, remembered by name together with the
+// template it was set in, so that a call never reaches into a freed tree: the
+// module is looked up again in the running template, and only in the one it
+// was set in.
+struct DefaultModule {
+    const TemBlockStmt* top = nullptr;
+    const ASymTable* table = nullptr;
+    AString name;
+};
+
+DefaultModule& theDefaultModule() {
+    static DefaultModule* module = new DefaultModule;
+    return *module;
+}
+
+TemModuleStmt* CurrentDefaultModule(VexoGenerationContext& context) {
+    DefaultModule& d = theDefaultModule();
+    if (d.top == nullptr || d.top != context.topBlock || d.table != context.symTable) return nullptr;
+    return FindModule(context.topBlock, d.name.View());
+}
+
+void RunSetDefaultModule(VexoGenerationContext& context, const AString& line, const AString&) {
+    AString name;
+    StrArray args;
+    ParseModuleCall(line.SubstringFrom(18), name, args);
+    DefaultModule& d = theDefaultModule();
+    if (FindModule(context.topBlock, name.View()) == nullptr) {
+        ForgetDefaultModule();
+        return;
+    }
+    d.top = context.topBlock;
+    d.table = context.symTable;
+    d.name = name;
+}
+
+// The closing quote of a quoted argument: the next '"' that is not preceded by
+// an odd number of backslashes; null when there is none.
+const char* ClosingQuote(const char* afterOpen) {
+    int backslashes = 0;
+    for (const char* p = afterOpen; *p; ++p) {
+        if (*p == '"' && backslashes % 2 == 0) return p;
+        backslashes = *p == '\\' ? backslashes + 1 : 0;
+    }
+    return nullptr;
+}
+
+struct BuiltinCall {
+    const char* name;
+    Handler run;
+};
+
+// Module names that fall back to a directive when no module answers them.
+constexpr BuiltinCall kBuiltinCalls[] = {
+    {"searchvar", [](VexoGenerationContext& c, const AString&, const AString& a) { SearchVarDirective(c, a); }},
+    {"fileexists", [](VexoGenerationContext& c, const AString&, const AString& a) { FileExistsDirective(c, a); }},
+    {"direxists", [](VexoGenerationContext& c, const AString&, const AString& a) { DirExistsDirective(c, a); }},
+};
+
+}  // namespace
+
+AString FormatMessage(const char* format, const AString* const* args, int count) {
+    AString out(format);
+    int from = 0;
+    for (int i = 0; i < count; ++i) {
+        const StrRange slot = AString(out.PtrAt(from)).Find("%s");
+        if (slot.len == 0) {
+            out = *args[i] + out;
+            from += args[i]->Length();
+            continue;
+        }
+        out.ReplaceRange(StrRange{from + slot.pos, 2}, *args[i]);
+        from += slot.pos + args[i]->Length();
+    }
+    return out;
+}
+
+AString FormatMessage(const char* format, const AString& a1) {
+    const AString* args[] = {&a1};
+    return FormatMessage(format, args, 1);
+}
+
+AString FormatMessage(const char* format, const AString& a1, const AString& a2) {
+    const AString* args[] = {&a1, &a2};
+    return FormatMessage(format, args, 2);
+}
+
+AString FormatMessage(const char* format, const AString& a1, const AString& a2, const AString& a3) {
+    const AString* args[] = {&a1, &a2, &a3};
+    return FormatMessage(format, args, 3);
+}
+
+AString TrimWhite(const AString& text) {
+    AString out(text);
+    out.TrimLeft(WhiteSpaceSet());
+    out.TrimRight(WhiteSpaceSet());
+    return out;
+}
+
+AString TrimUnquote(const AString& text) {
+    AString out = TrimWhite(text);
+    out.Unquote();
+    return out;
+}
+
+void TurnSlashes(AString& text) {
+    for (int i = 0; i < text.Length(); ++i)
+        if (text.Text()[i] == '\\') text.CharAt(i) = '/';
+}
+
+void UnescapeQuotes(AString& text) {
+    if (text.FindChar('\\').len) text.ReplaceAll("\\\"", "\"");
+}
+
+void DropOuterQuotes(AString& text) {
+    if (text.StartsWith("\"")) text.DropFirst();
+    if (text.EndsWith("\"")) text.DropLast();
+}
+
+AString NextWord(const char* text, const char** rest) {
+    const char* start = WhiteSpaceSet().Skip(text);
+    const char* end = WhiteSpaceSet().Find(start);
+    if (rest) *rest = end;
+    return end > start ? AString(start, end - 1) : AString();
+}
+
+void ExecuteDirective(VexoGenerationContext& context, const AString& text, int32_t& write) {
+    write = 0;
+    const char* start = text.Text();
+    const std::string_view word(start, static_cast<size_t>(WhiteSpaceSet().Find(start) - start));
+    for (const DirectiveRow& row : kDirectives) {
+        if (!EqualsFolded(row.name, word)) continue;
+        const AString args(text.PtrAt(static_cast<int>(word.size())));
+        row.run(context, text, args);
+        write = row.writesLine;
+        return;
+    }
+    if (IsModuleCall(context, text)) {
+        CallModule(context, text, 1);
+        return;
+    }
+    write = 1;
+}
+
+bool IsModuleCall(VexoGenerationContext& context, const AString& text) {
+    const std::string_view name = ModuleNameOfCall(text.Text());
+    return !name.empty() && FindModule(context.topBlock, name) != nullptr;
+}
+
+bool ParseModuleCall(const AString& text, AString& name, StrArray& args) {
+    const CharSet& separators = ArgSeparatorSet();
+    const char* p = WhiteSpaceSet().Skip(text.Text());
+    const char* end = separators.Find(p);
+    name = end > p ? AString(p, end - 1) : AString();
+    p = end;
+    for (;;) {
+        p = separators.Skip(p);
+        if (*p == '\0') break;
+        const char* argEnd;
+        if (*p == '"') {
+            const char* close = ClosingQuote(p + 1);
+            argEnd = close ? close + 1 : (p[1] ? p + 2 : p + 1);
+        } else {
+            argEnd = separators.Find(p);
+        }
+        AString arg(p, argEnd - 1);
+        UnescapeQuotes(arg);
+        args.Append(arg);
+        p = argEnd;
+    }
+    return true;
+}
+
+void CallModule(VexoGenerationContext& context, const AString& text, int32_t fromLine) {
+    const AString call(text.PtrAt(fromLine ? 2 : 12));
+    AString name;
+    StrArray args;
+    ParseModuleCall(call, name, args);
+
+    TemModuleStmt* module = FindModule(context.topBlock, name.View());
+    if (module == nullptr) module = CurrentDefaultModule(context);
+    if (module != nullptr) {
+        StrArray* saved = context.moduleArgs;
+        context.moduleArgs = &args;
+        module->Execute(context);
+        context.moduleArgs = saved;
+        return;
+    }
+
+    AString lower(name);
+    lower.Translate(ToLowerMap());
+    for (const BuiltinCall& builtin : kBuiltinCalls) {
+        if (!lower.EqualsText(builtin.name)) continue;
+        // What follows the name in the call text, as if written after the directive.
+        const char* nameStart = WhiteSpaceSet().Skip(call.Text());
+        const AString rest(nameStart + name.Length());
+        builtin.run(context, call, rest);
+        return;
+    }
+    ReportError(FormatMessage("The module '%s' was not found", name));
+}
+
+void ForgetDefaultModule() {
+    DefaultModule& d = theDefaultModule();
+    d.top = nullptr;
+    d.table = nullptr;
+    d.name.AssignText("");
+}

@@ -1,0 +1,116 @@
+#ifndef VEXO_TEMPLATE_DIRECTIVES_H
+#define VEXO_TEMPLATE_DIRECTIVES_H
+
+// The "$$" directives and "**" message lines of template text. The dispatcher
+// (ExecuteDirective, CallModule) and ApplySetvarArithmetic are declared in
+// template/references.h; this header declares what the directive groups share
+// and what hosts and tests call directly.
+//
+// Every handler receives the whole expanded line and the argument text: the
+// line after the directive word, as written (its leading blank included).
+
+#include <cstdint>
+
+#include "foundation/astring.h"
+
+class StrArray;
+class VexoGenerationContext;
+
+// Dispatch and modules (directives.cc).
+
+/// True when the top block holds a module named by the text from its third
+/// character up to the first white-space character or one of "(),".
+bool IsModuleCall(VexoGenerationContext& context, const AString& text);
+/// Splits a call text into the module name and its arguments: separators are
+/// white space and "(),"; a double-quoted argument keeps its quotes; in every
+/// argument a backslash-quote pair becomes a quote. Always true.
+bool ParseModuleCall(const AString& text, AString& name, StrArray& args);
+/// Forgets the module set by "$$SETDEFAULTMODULE". Call when a generation run
+/// ends and when a template is destroyed: the module lives in its tree.
+void ForgetDefaultModule();
+
+/// Each argument replaces the next "%s" after the text inserted before it, so
+/// that a "%s" inside an argument stays as it is.
+AString FormatMessage(const char* format, const AString* const* args, int count);
+AString FormatMessage(const char* format, const AString& a1);
+AString FormatMessage(const char* format, const AString& a1, const AString& a2);
+AString FormatMessage(const char* format, const AString& a1, const AString& a2, const AString& a3);
+
+// Text preparation shared by the directives (directives.cc).
+
+/// Without leading and trailing white space.
+AString TrimWhite(const AString& text);
+/// Trimmed, then one pair of enclosing double quotes removed.
+AString TrimUnquote(const AString& text);
+/// Every '\\' becomes '/': the separator the system's paths use.
+void TurnSlashes(AString& text);
+/// Every backslash followed by a double quote becomes a double quote.
+void UnescapeQuotes(AString& text);
+/// A leading double quote dropped, and then a trailing one.
+void DropOuterQuotes(AString& text);
+/// The first word after leading white space (up to white space); `rest` points
+/// just after it.
+AString NextWord(const char* text, const char** rest);
+
+// Variable directives (var_directives.cc).
+
+enum class SetvarScope : int32_t { Any = 0, Global = 1, Local = 2 };
+
+void SetDirective(VexoGenerationContext& context, const AString& args);
+void SetVarDirective(VexoGenerationContext& context, const AString& args, SetvarScope scope);
+void ClearVarDirective(VexoGenerationContext& context, const AString& args);
+void SetReturnValueDirective(VexoGenerationContext& context, const AString& args);
+
+// Variable editing and search (edit_directives.cc).
+
+void EditVarDirective(VexoGenerationContext& context, const AString& args);
+void SearchVarDirective(VexoGenerationContext& context, const AString& args);
+/// The word in lower case is one of the words "headline" keeps in lower case.
+bool IsSmallWord(const AString& word);
+
+// Files, directories, shell commands and indentation (file_directives.cc).
+
+void NewFileDirective(VexoGenerationContext& context, const AString& args, bool append);
+void NewDirDirective(VexoGenerationContext& context, const AString& args);
+void SetDirDirective(VexoGenerationContext& context, const AString& args);
+void IncludeDirective(VexoGenerationContext& context, const AString& args);
+void InsertFileDirective(VexoGenerationContext& context, const AString& args);
+void ReadFileDirective(VexoGenerationContext& context, const AString& args);
+void RemoveFileDirective(VexoGenerationContext& context, const AString& args);
+void FileExistsDirective(VexoGenerationContext& context, const AString& args);
+void DirExistsDirective(VexoGenerationContext& context, const AString& args);
+/// `command` is the line after the directive word and one more character.
+void ShellCmdDirective(VexoGenerationContext& context, const AString& command);
+void CopyDirDirective(VexoGenerationContext& context, const AString& command, bool tree);
+void IndentDirective(VexoGenerationContext& context, const AString& args, bool undent);
+
+/// Runs the command through /bin/sh -c and waits for it; reports
+/// "ShellExec failed: %s" when it cannot be started.
+void RunShellCommand(const AString& command);
+/// Hosts without a console (workbench, automation server) give shell
+/// commands /dev/null as their standard handles.
+void SetShellCommandDetached(bool detached);
+
+/// The in-process directory copy of "$$COPYDIR" (tree clear) and
+/// "$$COPYDIRTREE" (tree set); `args` holds the source, the optional
+/// destination (default: the current directory) and optional switches ("/s",
+/// "/e"). Hidden files are copied, existing files are overwritten only by newer
+/// ones, and copying goes on after a failed file. Returns the number of files
+/// copied; failures are reported.
+int CopyDirectory(const AString& args, bool tree);
+
+// Model and symbol-dump directives (model_directives.cc).
+
+void AddToCollectionDirective(VexoGenerationContext& context, const AString& args);
+void RemoveFromCollectionDirective(VexoGenerationContext& context, const AString& args);
+void ClearCollectionDirective(VexoGenerationContext& context, const AString& args);
+void DeleteDirective(VexoGenerationContext& context, const AString& args);
+void SetCticDirective(VexoGenerationContext& context, const AString& line, const AString& args);
+void SaveModelDirective(VexoGenerationContext& context, const AString& args, bool xdsm);
+void SymDumpDirective(VexoGenerationContext& context);
+
+/// The symbol table's text, then the published variables of every bound
+/// object but "model" under its binding name.
+AString DumpSymbols(VexoGenerationContext& context);
+
+#endif

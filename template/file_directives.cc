@@ -1,0 +1,396 @@
+// File, directory, shell and indentation directives: "$$NEWFILE",
+// "$$APPENDFILE", "$$NEWDIR", "$$SETDIR", "$$INCLUDE", "$$INSERTFILE",
+// "$$READFILE", "$$REMOVEFILE", "$$FILEEXISTS", "$$DIREXISTS", "$$SHELLCMD",
+// "$$COPYDIR", "$$COPYDIRTREE", "$$INDENT", "$$UNDENT".
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/charset.h"
+#include "foundation/file.h"
+#include "foundation/messages.h"
+#include "foundation/strarray.h"
+#include "foundation/symtab.h"
+#include "foundation/varmgr.h"
+#include "platform/os_dir.h"
+#include "platform/os_file.h"
+#include "platform/os_path.h"
+#include "platform/os_process.h"
+#include "template/directives.h"
+#include "template/generation.h"
+#include "template/output_file.h"
+
+namespace {
+
+const CharSet& White() { return WhiteSpaceSet(); }
+
+constexpr int32_t kMaxIndent = 120;
+
+// Trimmed, unquoted, slashes turned.
+AString PreparePath(const AString& args) {
+    AString text = TrimUnquote(args);
+    TurnSlashes(text);
+    return text;
+}
+
+// Collapsed, leading white space removed.
+AString Collapsed(const AString& args) {
+    AString text(args);
+    text.CollapseRuns(White());
+    text.TrimLeft(White());
+    return text;
+}
+
+struct CharPtrFree {
+    void operator()(char* p) const { std::free(p); }
+};
+using HeapText = std::unique_ptr<char, CharPtrFree>;
+
+void DefineGlobal(VexoGenerationContext& context, const char* name, const AString& value) {
+    if (context.symTable) context.symTable->DefineSymbol(AString(name), value, 1);
+}
+
+void DefineInnermostFlag(VexoGenerationContext& context, const char* name, bool value) {
+    if (context.symTable) context.symTable->DefineSymbol(AString(name), value ? TrueString() : FalseString(), 0);
+}
+
+void SetOutputDirectory(VexoGenerationContext& context, const AString& directory) {
+    theVarMgr().SetVar("CGenOutdir", directory.Text());
+    DefineGlobal(context, "dsm.outdir", directory);
+}
+
+// atoi: optional sign and leading digits, 0 when there are none; saturates.
+int64_t LeadingNumber(const char* text) {
+    const char* p = text;
+    bool negative = false;
+    if (*p == '-' || *p == '+') negative = *p++ == '-';
+    int64_t value = 0;
+    for (; DigitSet().Contains(*p) && value <= INT32_MAX; ++p) value = value * 10 + (*p - '0');
+    return negative ? -value : value;
+}
+
+// ---- directory copy ----
+
+struct CopyJob {
+    bool recursive = false;
+    bool keepEmpty = false;
+    std::string pattern;  // file names to copy; "*" for all
+    os::DirId destinationId;
+    bool haveDestinationId = false;
+    std::vector<os::DirId> visited;
+    int copied = 0;
+};
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+    size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || os::FoldAscii(static_cast<unsigned char>(pattern[p])) ==
+                                                           os::FoldAscii(static_cast<unsigned char>(name[n])))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+bool IsNewer(const os::FileInfo& a, const os::FileInfo& b) {
+    return a.mtime > b.mtime || (a.mtime == b.mtime && a.mtimeNsec > b.mtimeNsec);
+}
+
+// Copies one file through a temporary beside the target, so that a read-only
+// or half-written target is replaced whole; the modification time is kept.
+bool CopyOneFile(const std::string& source, const std::string& target, const os::FileInfo& sourceInfo) {
+    std::string bytes;
+    if (!os::ReadWholeFile(source, bytes)) return false;
+    std::string tempName;
+    std::FILE* out = os::CreateTempBeside(target, tempName);
+    if (out == nullptr) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    const bool closed = std::fclose(out) == 0;
+    if (!written || !closed || !os::Rename(tempName, target)) {
+        os::Unlink(tempName);
+        return false;
+    }
+    os::SetFileTime(target, sourceInfo.mtime, sourceInfo.mtimeNsec);
+    return true;
+}
+
+void CopyDirectoryLevel(CopyJob& job, const std::string& from, const std::string& to) {
+    os::DirId id;
+    if (os::GetDirId(from, id)) {
+        for (const os::DirId& seen : job.visited)
+            if (seen == id) return;
+        if (job.haveDestinationId && id == job.destinationId) return;  // never copy into itself
+        job.visited.push_back(id);
+    }
+    std::vector<os::DirEntry> entries;
+    if (!os::ListDirectory(from, entries)) {
+        ReportError(FormatMessage("The directory copy could not read the directory '%s'", AString(from.c_str())));
+        return;
+    }
+    bool madeTarget = os::IsDirectory(to);
+    if (!madeTarget && job.keepEmpty) madeTarget = os::MakeDirs(to);
+    for (const os::DirEntry& entry : entries) {
+        const std::string source = os::JoinPath(from, entry.name);
+        const std::string target = os::JoinPath(to, entry.name);
+        if (entry.isDir) {
+            if (job.recursive) CopyDirectoryLevel(job, source, target);
+            continue;
+        }
+        if (!WildcardMatch(job.pattern, entry.name)) continue;
+        os::FileInfo sourceInfo;
+        if (!os::Stat(source, sourceInfo) || !sourceInfo.isRegular) continue;
+        os::FileInfo targetInfo;
+        if (os::Stat(target, targetInfo) && !IsNewer(sourceInfo, targetInfo)) continue;
+        if (!madeTarget) madeTarget = os::MakeDirs(to);
+        if (madeTarget && CopyOneFile(source, target, sourceInfo)) {
+            ++job.copied;
+        } else {
+            ReportError(FormatMessage("The directory copy could not copy '%s' to '%s'", AString(source.c_str()),
+                                      AString(target.c_str())));
+        }
+    }
+}
+
+// The words of the copy arguments: double-quoted texts (quotes dropped) or
+// runs of non-white characters.
+std::vector<std::string> CopyArguments(const AString& args) {
+    std::vector<std::string> words;
+    const char* p = White().Skip(args.Text());
+    while (*p) {
+        const char* end;
+        if (*p == '"') {
+            end = p + 1;
+            while (*end && *end != '"') ++end;
+            words.emplace_back(p + 1, end);
+            if (*end) ++end;
+        } else {
+            end = White().Find(p);
+            words.emplace_back(p, end);
+        }
+        p = White().Skip(end);
+    }
+    return words;
+}
+
+// A switch is '/' and a word without a further separator, as on the command line.
+bool IsSwitch(const std::string& word) {
+    return word.size() > 1 && word[0] == '/' && word.find_first_of("/\\", 1) == std::string::npos;
+}
+
+bool& ShellDetached() {
+    static bool detached = false;
+    return detached;
+}
+
+}  // namespace
+
+void NewFileDirective(VexoGenerationContext& context, const AString& args, bool append) {
+    AString name = PreparePath(args);
+    const StrRange sep = name.FindLastChar('/');
+    if (sep.len) {
+        NewDirDirective(context, name.Before(sep));
+        name = name.After(sep);
+    }
+    const HeapText translated(TranslateFileName(name.Text()));
+    const AString translatedName(translated.get());
+    if (!IsValidFileName(translatedName.Text())) {
+        ReportError(FormatMessage(append ? "$$APPENDFILE directive translated '%s' to '%s' (which\nis NG).  File not opened."
+                                         : "$$newfile or .file directive translated '%s' to '%s' (which\nis invalid). File not opened.",
+                                  name, translatedName));
+        return;
+    }
+    if (append)
+        theGenOutputFile().OpenForAppend(translatedName.Text());
+    else
+        theGenOutputFile().Open(translatedName.Text());
+    DefineGlobal(context, "dsm.outfile", translatedName);
+    DefineGlobal(context, "dsm.outdir", AString(theVarMgr().GetVar("CGenOutdir")));
+}
+
+void NewDirDirective(VexoGenerationContext& context, const AString& args) {
+    AString text = TrimUnquote(args);
+    text.TrimRight(PathSeparatorSet());
+    TurnSlashes(text);
+    const AString directory = AbsolutePath(text);
+    if (!IsValidPathName(directory.Text())) {
+        ReportError(FormatMessage("$$NEWDIR directive translated '%s' to '%s' (which\nis NG as a directory name).  "
+                                  "Directory not created.",
+                                  text, directory));
+        return;
+    }
+    int created = 0;
+    if (!DirExists(directory.Text())) MakeDirectoryPath(directory.Text(), created);
+    if (!DirExists(directory.Text())) {
+        ReportError(FormatMessage("$$NEWDIR directive translated '%s' to '%s' (which\nseems like a valid name), but "
+                                  "errors occurred during the create operation.",
+                                  text, directory));
+        return;
+    }
+    SetOutputDirectory(context, directory);
+}
+
+void SetDirDirective(VexoGenerationContext& context, const AString& args) {
+    AString text = Collapsed(args);
+    TurnSlashes(text);
+    AString directory = text;
+    if (!text.IsEmpty() && !text.StartsWith("/") && !text.FindChar(':').len)
+        directory = AString(os::JoinPath(theVarMgr().GetVar("CGenOutdir"), text.View()).c_str());
+    if (!DirExists(directory.Text())) {
+        ReportError(FormatMessage("$$SETDIR directive translated '%s' to '%s' (which\ndoes not exist).  Output "
+                                  "directory not changed.",
+                                  text, directory));
+        return;
+    }
+    SetOutputDirectory(context, directory);
+}
+
+void IncludeDirective(VexoGenerationContext&, const AString& args) {
+    AString name = Collapsed(args);
+    TurnSlashes(name);
+    // One path, the one the output file reads, is both tested and included.
+    const AString path = FindInputFile(MakeOutputPath(theVarMgr().GetVar("CGenOutdir"), name.Text()).Text());
+    if (name.IsEmpty() || !FileExists(path.Text())) {
+        ReportError(FormatMessage("The file '%s' was not included (couldn't be opened)", name));
+        return;
+    }
+    theGenOutputFile().IncludeFile(AbsolutePath(path).Text());
+}
+
+void InsertFileDirective(VexoGenerationContext& context, const AString& args) {
+    AString text(args);
+    text.CollapseRuns(White());
+    text = TrimWhite(text);
+    StrArray fields;
+    fields.Split(text, White());
+    AString target = fields.GetAt(0);
+    AString insert = fields.GetAt(1);
+    const AString& section = fields.GetAt(2);
+    TurnSlashes(target);
+    TurnSlashes(insert);
+    target.Unquote();
+    insert.Unquote();
+    int ok = 1;
+    theGenOutputFile().InsertFile(target.Text(), insert.Text(), section.Text(), ok);
+    if (!ok) {
+        ReportError(FormatMessage(
+            "$$INSERTFILE directive failed - file: '%s'  file-to-insert: '%s'  section-name: '%s'", fields.GetAt(0),
+            fields.GetAt(1), section));
+    }
+    DefineInnermostFlag(context, "file.insert_ok", ok != 0);
+}
+
+void ReadFileDirective(VexoGenerationContext& context, const AString& args) {
+    const AString text = TrimWhite(args);
+    const StrRange gap = text.FindRunOf(White());
+    if (!gap.len || context.symTable == nullptr) return;
+    const AString name = text.Before(gap);
+    AString file = text.After(gap);
+    file.Unquote();
+    TurnSlashes(file);
+    const HeapText content(ReadFileText(file.Text()));
+    ASymTable& table = *context.symTable;
+    if (content == nullptr || *content == '\0') {
+        if (ANamedSym* sym = table.FindGlobal(name)) table.GlobalScope()->Remove(sym);
+        return;
+    }
+    table.DefineSymbol(name, AString(content.get()), 1);
+}
+
+void RemoveFileDirective(VexoGenerationContext&, const AString& args) {
+    const AString path = PreparePath(args);
+    if (!path.IsEmpty() && os::IsRegularFile(path.View())) os::Unlink(path.View());
+}
+
+void FileExistsDirective(VexoGenerationContext& context, const AString& args) {
+    DefineInnermostFlag(context, "file.exists", FileExists(PreparePath(args).Text()));
+}
+
+void DirExistsDirective(VexoGenerationContext& context, const AString& args) {
+    DefineInnermostFlag(context, "dir.exists", DirExists(PreparePath(args).Text()));
+}
+
+void SetShellCommandDetached(bool detached) { ShellDetached() = detached; }
+
+void RunShellCommand(const AString& command) {
+    // What was generated so far is on disk before the command can look at it.
+    if (theGenOutputFile().IsOpen()) theGenOutputFile().Flush();
+    if (os::RunShell(std::string(command.View()), ShellDetached()) < 0)
+        ReportError(FormatMessage("ShellExec failed: %s", command));
+}
+
+void ShellCmdDirective(VexoGenerationContext&, const AString& command) {
+    TraceFileName((AString("ShellCmd: ") + command).Text());
+    RunShellCommand(command);
+}
+
+void CopyDirDirective(VexoGenerationContext&, const AString& command, bool tree) {
+    TraceFileName((AString(tree ? "Copying Dir Tree: " : "Copying Dir: ") + command).Text());
+    AString args(command);
+    TurnSlashes(args);
+    CopyDirectory(args, tree);
+}
+
+int CopyDirectory(const AString& args, bool tree) {
+    CopyJob job;
+    job.recursive = tree;
+    std::string source;
+    std::string destination;
+    int paths = 0;
+    for (const std::string& word : CopyArguments(args)) {
+        if (IsSwitch(word)) {
+            if (os::EqualsFolded(word, "/s")) job.recursive = true;
+            if (os::EqualsFolded(word, "/e")) job.recursive = job.keepEmpty = true;
+            continue;
+        }
+        if (paths == 0) source = word;
+        if (paths == 1) destination = word;
+        ++paths;
+    }
+    if (destination.empty()) destination = ".";
+
+    std::string from = source;
+    job.pattern = "*";
+    if (!source.empty() && !os::IsDirectory(source)) {
+        const size_t sep = source.find_last_of('/');
+        const std::string last = sep == std::string::npos ? source : source.substr(sep + 1);
+        const bool wildcard = last.find_first_of("*?") != std::string::npos;
+        if (wildcard || os::IsRegularFile(source)) {
+            from = sep == std::string::npos ? "." : (sep == 0 ? "/" : source.substr(0, sep));
+            job.pattern = last == "*.*" ? "*" : last;
+        } else {
+            from.clear();
+        }
+    }
+    if (from.empty() || !os::IsDirectory(from)) {
+        ReportError(FormatMessage("The directory copy found nothing to copy at '%s'", AString(source.c_str())));
+        return 0;
+    }
+    job.haveDestinationId = os::GetDirId(destination, job.destinationId);
+    CopyDirectoryLevel(job, from, destination);
+    return job.copied;
+}
+
+void IndentDirective(VexoGenerationContext&, const AString& args, bool undent) {
+    const AString text = Collapsed(args);
+    const int64_t n = text.IsEmpty() ? 4 : LeadingNumber(text.Text());
+    int64_t level = static_cast<int64_t>(GenIndentLevel()) + (undent ? -n : n);
+    if (level < 0) level = 0;
+    if (level > kMaxIndent) level = kMaxIndent;
+    GenIndentLevel() = static_cast<int32_t>(level);
+}

@@ -1,0 +1,427 @@
+// The iterators over model elements (".each_object" and its kin), and the
+// loop machinery that every iterator shares.
+
+#include <cstdint>
+
+#include "foundation/astring.h"
+#include "foundation/istr.h"
+#include "foundation/ptrlist.h"
+#include "foundation/symtab.h"
+#include "model/dsm_model.h"
+#include "template/conditions.h"
+#include "template/generation.h"
+#include "template/iterators.h"
+#include "template/tem_statements.h"
+#include "template/tem_strings.h"
+
+// ---------------------------------------------------------------------------
+// Shared loop machinery.
+
+void DefineLoopSymbols(ASymTable* table, const LoopSymbolNames& names, bool first, bool last, int32_t position) {
+    if (table == nullptr) return;
+    table->DefineSymbol(names.isOnly, AString(first && last ? "true" : "false"), 0);
+    table->DefineSymbol(names.isFirst, AString(first ? "true" : "false"), 0);
+    table->DefineSymbol(names.isNth, AString(last ? "true" : "false"), 0);
+    table->DefineSymbol(names.lpos, AString::FromInt(position), 0);
+}
+
+void ScopeStack::Push(ANamedSymList* list) {
+    if (table_ == nullptr || list == nullptr) return;
+    table_->PushScope(list);
+    ++pushed_;
+}
+
+void ScopeStack::PopAll() {
+    for (; pushed_ > 0; --pushed_) table_->PopScope();
+}
+
+void RunIteration(TemIterStmt& stmt, VexoGenerationContext& context, int32_t& pending) {
+    if (!IsFilterTrue(stmt, context)) return;
+    if (pending == 1 && stmt.separator != nullptr) stmt.separator->Execute(context);
+    pending = 1;
+    stmt.separatorPending = 1;
+    stmt.ExecuteBody(context);
+}
+
+ScopedBinding::ScopedBinding(VexoGenerationContext& context, const IStr& name)
+    : context_(context), name_(name), outer_(context.boundObjects.Get(name)) {}
+
+ScopedBinding::~ScopedBinding() {
+    // Writing null over a name never bound would only add a pair.
+    if (outer_ != nullptr || context_.boundObjects.Get(name_) != nullptr) context_.boundObjects.Set(name_, outer_);
+}
+
+void ScopedBinding::Bind(DsmModelObj* element) { context_.boundObjects.Set(name_, element); }
+
+bool FindInterned(const AString& text, IStr& name) {
+    if (theIStrPool().Get(text.Text()) == nullptr) return false;
+    name = IStr(text);
+    return true;
+}
+
+namespace {
+
+LoopSymbolNames NamesOf(const TemIterStmt& stmt) {
+    return {stmt.isOnlyName, stmt.isFirstName, stmt.isNthName, stmt.lposName};
+}
+
+const LoopSymbolNames& SubsNames() {
+    static const AString* only = new AString("subs.is_only");
+    static const AString* first = new AString("subs.is_1st");
+    static const AString* nth = new AString("subs.is_nth");
+    static const AString* lpos = new AString("subs.l_pos");
+    static const LoopSymbolNames* names = new LoopSymbolNames{*only, *first, *nth, *lpos};
+    return *names;
+}
+
+struct WalkOptions {
+    bool skipDeleted = true;
+    bool loopScope = true;     // push the walk's loop scope above the element's scopes
+    bool subsNames = false;    // also define the loop symbols under the fixed "subs." names
+};
+
+struct NoDefinitions {
+    template <class T>
+    void operator()(T&) const {}
+};
+
+// The common loop. `enter` sets the slots and pushes the element's scopes;
+// `define` adds symbols to the innermost scope before the loop symbols.
+template <class T, class Enter, class Define = NoDefinitions>
+void Walk(TemIterStmt& stmt, VexoGenerationContext& context, const APtrList& source, const LoopSymbolNames& names,
+          const WalkOptions& options, Enter&& enter, Define&& define = Define()) {
+    int32_t pending = 0;
+    stmt.separatorPending = 0;
+    ANamedSymList loopScope;
+    int32_t position = 0;
+    TIterator<T> it(source);
+    for (T* element = it.First(); element; element = it.Next()) {
+        if (options.skipDeleted && element->deleted) continue;
+        const bool first = it.IsFirst();
+        const bool last = it.IsLast();
+        ScopeStack scopes(context.symTable);
+        enter(*element, scopes);
+        if (options.loopScope) scopes.Push(&loopScope);
+        define(*element);
+        if (options.subsNames) DefineLoopSymbols(context.symTable, SubsNames(), first, last, position);
+        DefineLoopSymbols(context.symTable, names, first, last, position);
+        ++position;
+        RunIteration(stmt, context, pending);
+    }
+}
+
+void Define(VexoGenerationContext& context, const AString& name, const char* suffix, const AString& value) {
+    if (context.symTable) context.symTable->DefineSymbol(name + suffix, value, 0);
+}
+
+void Define(VexoGenerationContext& context, const AString& name, const char* suffix, const char* value) {
+    Define(context, name, suffix, AString(value));
+}
+
+// The walks that publish an element's own list under the statement's name.
+template <class T, class Slot>
+void WalkPublished(TemIterStmt& stmt, VexoGenerationContext& context, const APtrList& source, Slot*& slot,
+                   const WalkOptions& options = WalkOptions()) {
+    SavedValue<Slot*> savedSlot(slot);
+    SavedValue<DsmModelObj*> savedElement(context.currentElement);
+    Walk<T>(stmt, context, source, NamesOf(stmt), options, [&](T& e, ScopeStack& scopes) {
+        slot = &e;
+        context.currentElement = &e;
+        scopes.Push(e.GetVariables(stmt.varName.Text()));
+    });
+}
+
+// The relation walks over objects: a fresh scope with the name, the
+// qualified name and the characteristics of each object.
+void WalkRelatedObjects(TemIterStmt& stmt, VexoGenerationContext& context, const APtrList& source) {
+    SavedValue<DsmClass*> savedSlot(context.currentObject);
+    SavedValue<DsmModelObj*> savedElement(context.currentElement);
+    ANamedSymList fresh;
+    const AString charPrefix = stmt.varName + ".";
+    WalkOptions options;
+    options.loopScope = false;
+    Walk<DsmClass>(stmt, context, source, NamesOf(stmt), options, [&](DsmClass& o, ScopeStack& scopes) {
+        context.currentObject = &o;
+        context.currentElement = &o;
+        fresh.Clear();
+        scopes.Push(&fresh);
+        Define(context, stmt.varName, ".name", o.name.Str());
+        Define(context, stmt.varName, ".qname", o.QualifiedName());
+        if (context.symTable) o.DefineCharacteristics(*context.symTable, charPrefix.Text());
+    });
+}
+
+DsmPragma* FindPragma(const APtrList& pragmas, const AString& name) {
+    TIterator<DsmPragma> it(pragmas);
+    for (DsmPragma* p = it.First(); p; p = it.Next())
+        if (p->name.Str().Equals(name)) return p;
+    return nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The members.
+
+void TemObjIteratorStmt::Execute(VexoGenerationContext& context) {
+    if (context.model == nullptr) return;
+    const APtrList& source = context.currentObject      ? context.currentObject->objects
+                             : context.currentNamespace ? context.currentNamespace->objects
+                                                        : context.model->objects;
+    // Nested objects publish under "obj." per level; so do their loop symbols.
+    AString prefix;
+    {
+        TIterator<DsmClass> peek(source);
+        if (DsmClass* firstObject = peek.First())
+            for (int i = 0; i < firstObject->depth; ++i) prefix.AppendText("obj.");
+    }
+    prefix.Append(varName);
+    isOnlyName = prefix + ".is_only";
+    isFirstName = prefix + ".is_1st";
+    isNthName = prefix + ".is_nth";
+    lposName = prefix + ".l_pos";
+    // Kept apart from the fields: a module run from the body may execute this
+    // statement again at another depth.
+    const AString only(isOnlyName), first(isFirstName), nth(isNthName), lpos(lposName);
+    const LoopSymbolNames names{only, first, nth, lpos};
+
+    SavedValue<DsmClass*> savedSlot(context.currentObject);
+    SavedValue<DsmModelObj*> savedElement(context.currentElement);
+    Walk<DsmClass>(*this, context, source, names, WalkOptions(), [&](DsmClass& o, ScopeStack& scopes) {
+        context.currentObject = &o;
+        context.currentElement = &o;
+        scopes.Push(o.GetVariables(varName.Text()));
+    });
+}
+
+void TemModelObjIteratorStmt::Execute(VexoGenerationContext& context) {
+    if (context.model == nullptr) return;
+    SavedValue<DsmClass*> savedSlot(context.currentObject);
+    SavedValue<DsmModelObj*> savedElement(context.currentElement);
+    ANamedSymList fresh;
+    Walk<DsmClass>(*this, context, context.model->objects, NamesOf(*this), WalkOptions(),
+                   [&](DsmClass& o, ScopeStack& scopes) {
+                       context.currentObject = &o;
+                       context.currentElement = &o;
+                       fresh.Clear();
+                       o.AddVariables(varName.Text(), fresh);
+                       scopes.Push(&fresh);
+                   });
+}
+
+void TemNamespaceIteratorStmt::Execute(VexoGenerationContext& context) {
+    if (context.model == nullptr) return;
+    const APtrList& source =
+        context.currentNamespace ? context.currentNamespace->namespaces : context.model->namespaces;
+    WalkPublished<DsmNamespace>(*this, context, source, context.currentNamespace);
+}
+
+void TemParentIteratorStmt::Execute(VexoGenerationContext& context) {
+    DsmClass* object = context.currentObject;
+    if (object == nullptr) return;
+    SavedValue<DsmClass*> savedSlot(context.currentObject);
+    SavedValue<DsmModelObj*> savedElement(context.currentElement);
+    Walk<DsmClassParent>(*this, context, object->parents, NamesOf(*this), WalkOptions(),
+                         [&](DsmClassParent& link, ScopeStack& scopes) {
+                             context.currentObject = link.parentClass;
+                             context.currentElement = &link;
+                             scopes.Push(link.GetVariables(varName.Text()));
+                         });
+}
+
+void TemAncestorIteratorStmt::Execute(VexoGenerationContext& context) {
+    DsmClass* object = context.currentObject;
+    if (object == nullptr) return;
+    object->Ancestors();
+    WalkRelatedObjects(*this, context, object->ancestorsCache);
+}
+
+void TemChildIteratorStmt::Execute(VexoGenerationContext& context) {
+    if (context.currentObject == nullptr) return;
+    WalkRelatedObjects(*this, context, context.currentObject->children);
+}
+
+void TemDescendentIteratorStmt::Execute(VexoGenerationContext& context) {
+    DsmClass* object = context.currentObject;
+    if (object == nullptr) return;
+    object->Descendents();
+    WalkRelatedObjects(*this, context, object->descendentsCache);
+}
+
+void TemUsedObjIteratorStmt::Execute(VexoGenerationContext& context) {
+    DsmClass* user = context.currentObject;
+    if (user == nullptr) return;
+    SavedValue<DsmClass*> savedSlot(context.currentObject);
+    SavedValue<DsmModelObj*> savedElement(context.currentElement);
+    ANamedSymList fresh;
+    const AString charPrefix = varName + ".";
+    Walk<DsmClass>(*this, context, user->usedObjects, NamesOf(*this), WalkOptions(),
+                   [&](DsmClass& used, ScopeStack& scopes) {
+                       context.currentObject = &used;
+                       context.currentElement = &used;
+                       fresh.Clear();
+                       scopes.Push(&fresh);
+                       Define(context, varName, ".name", used.name.Str());
+                       Define(context, varName, ".qname", used.QualifiedName());
+                       Define(context, varName, ".is_self", BoolText(&used == user));
+                       Define(context, varName, ".is_own_parent", BoolText(user->HasParent(&used)));
+                       Define(context, varName, ".has_parents", BoolText(!used.parents.IsEmpty()));
+                       if (context.symTable) used.DefineCharacteristics(*context.symTable, charPrefix.Text());
+                   });
+}
+
+void TemAttrIteratorStmt::Execute(VexoGenerationContext& context) {
+    if (context.currentObject == nullptr) return;
+    WalkPublished<DsmClassAttr>(*this, context, context.currentObject->attributes, context.currentAttribute);
+}
+
+void TemUsingAttrIteratorStmt::Execute(VexoGenerationContext& context) {
+    if (context.currentObject == nullptr) return;
+    WalkPublished<DsmClassAttr>(*this, context, context.currentObject->usedByAttributes, context.currentAttribute);
+}
+
+void TemFtnIteratorStmt::Execute(VexoGenerationContext& context) {
+    const APtrList* source = context.currentObject ? &context.currentObject->functions
+                             : context.model       ? &context.model->functions
+                                                   : nullptr;
+    if (source) WalkPublished<DsmFunction>(*this, context, *source, context.currentFunction);
+}
+
+void TemParamIteratorStmt::Execute(VexoGenerationContext& context) {
+    if (context.currentFunction == nullptr) return;
+    WalkPublished<DsmFunctionParam>(*this, context, context.currentFunction->params, context.currentParameter);
+}
+
+void TemStateIteratorStmt::Execute(VexoGenerationContext& context) {
+    const APtrList* source = context.currentObject ? &context.currentObject->states
+                             : context.model       ? &context.model->states
+                                                   : nullptr;
+    if (source == nullptr) return;
+    SavedValue<DsmState*> savedSlot(context.currentState);
+    SavedValue<DsmModelObj*> savedElement(context.currentElement);
+    Walk<DsmState>(*this, context, *source, NamesOf(*this), WalkOptions(), [&](DsmState& s, ScopeStack& scopes) {
+        context.currentState = &s;
+        context.currentElement = &s;
+        scopes.Push(s.GetVariables(varName.Text()));
+        // The action's variables, under the same prefix, shadow the state's.
+        if (s.action) scopes.Push(s.action->GetVariables(varName.Text()));
+    });
+}
+
+void TemStateTXIteratorStmt::Execute(VexoGenerationContext& context) {
+    if (context.currentState == nullptr) return;
+    WalkOptions options;
+    options.loopScope = false;
+    WalkPublished<DsmStateTx>(*this, context, context.currentState->transitions, context.currentTransition, options);
+}
+
+void TemEventIteratorStmt::Execute(VexoGenerationContext& context) {
+    if (context.model == nullptr) return;
+    DsmClass* object = context.currentObject;
+    DsmState* state = context.currentState;
+    SavedValue<DsmEvent*> savedSlot(context.currentEvent);
+    SavedValue<DsmModelObj*> savedElement(context.currentElement);
+    ANamedSymList fresh;
+    const AString charPrefix = varName + ".";
+    WalkOptions options;
+    options.loopScope = false;
+    Walk<DsmEvent>(*this, context, context.model->events, NamesOf(*this), options,
+                   [&](DsmEvent& event, ScopeStack& scopes) {
+                       context.currentEvent = &event;
+                       context.currentElement = &event;
+                       fresh.Clear();
+                       scopes.Push(&fresh);
+                       const char* name = event.name.Text();
+                       Define(context, varName, ".name", event.name.Str());
+                       if (object) Define(context, varName, ".obj_consumes", BoolText(object->ConsumesEvent(name)));
+                       if (state) Define(context, varName, ".state_consumes", BoolText(state->ConsumesEvent(name)));
+                       if (context.symTable) event.DefineCharacteristics(*context.symTable, charPrefix.Text());
+                   });
+}
+
+void TemProcessIteratorStmt::Execute(VexoGenerationContext& context) {
+    const APtrList* source = context.currentObject ? &context.currentObject->processes
+                             : context.model       ? &context.model->processes
+                                                   : nullptr;
+    if (source) WalkPublished<DsmProcess>(*this, context, *source, context.currentProcess);
+}
+
+void TemFlowIteratorStmt::Execute(VexoGenerationContext& context) {
+    if (context.currentProcess == nullptr) return;
+    WalkPublished<DsmProcessFlow>(*this, context, context.currentProcess->flows, context.currentFlow);
+}
+
+void TemInstIteratorStmt::Execute(VexoGenerationContext& context) {
+    if (context.model == nullptr) return;
+    WalkPublished<DsmClassInstance>(*this, context, context.model->instances, context.currentInstance);
+}
+
+void TemAssignIteratorStmt::Execute(VexoGenerationContext& context) {
+    if (context.currentInstance == nullptr) return;
+    ANamedSymList fresh;
+    WalkOptions options;
+    options.skipDeleted = false;
+    Walk<DsmNamedString>(*this, context, context.currentInstance->assignments, NamesOf(*this), options,
+                         [&](DsmNamedString& a, ScopeStack& scopes) {
+                             fresh.Clear();
+                             scopes.Push(&fresh);
+                             Define(context, varName, ".name", a.name);
+                             Define(context, varName, ".value", a.value);
+                         });
+}
+
+void TemLitIteratorStmt::Execute(VexoGenerationContext& context) {
+    const APtrList* source = context.currentObject ? &context.currentObject->literals
+                             : context.model       ? &context.model->literals
+                                                   : nullptr;
+    if (source) WalkPublished<DsmLiteralText>(*this, context, *source, context.currentLiteral);
+}
+
+void TemSubsIteratorStmt::Execute(VexoGenerationContext& context) {
+    if (context.model == nullptr) return;
+    WalkOptions options;
+    options.loopScope = false;
+    options.subsNames = true;
+    WalkPublished<DsmForeignDef>(*this, context, context.model->foreignDefs, context.currentSubstitution, options);
+}
+
+void TemCticIteratorStmt::Execute(VexoGenerationContext& context) {
+    DsmModelObj* element = context.currentElement;
+    if (element == nullptr) return;
+    APtrList* characteristics = element->GetCollection(Key(DsmKey::characteristics));
+    if (characteristics == nullptr) return;
+    // The body may set characteristics of the element, which rebuilds its list.
+    TPtrList<DsmNamedString> snapshot;
+    {
+        TIterator<DsmNamedString> it(*characteristics);
+        for (DsmNamedString* c = it.First(); c; c = it.Next()) snapshot.Append(c);
+    }
+    WalkOptions options;
+    options.skipDeleted = false;
+    Walk<DsmNamedString>(
+        *this, context, snapshot, NamesOf(*this), options,
+        [&](DsmNamedString& c, ScopeStack&) { context.currentCharacteristic = &c; },
+        [&](DsmNamedString& c) {
+            Define(context, varName, ".name", c.name);
+            Define(context, varName, ".value", c.value);
+        });
+}
+
+void TemPragmaIteratorStmt::Execute(VexoGenerationContext& context) {
+    AString name;
+    {
+        TemComputedString built;
+        built.Build(pragmaName.Text());
+        built.Evaluate(name, context, 0);
+    }
+    DsmPragma* pragma = nullptr;
+    if (context.currentObject) pragma = FindPragma(context.currentObject->pragmas, name);
+    if (pragma == nullptr && context.model) pragma = FindPragma(context.model->pragmas, name);
+    if (pragma == nullptr) return;
+
+    const AString only = name + ".is_only", first = name + ".is_1st", nth = name + ".is_nth", lpos = name + ".l_pos";
+    const LoopSymbolNames names{only, first, nth, lpos};
+    Walk<DsmStringValue>(
+        *this, context, pragma->values, names, WalkOptions(), [](DsmStringValue&, ScopeStack&) {},
+        [&](DsmStringValue& v) { Define(context, name, ".value", v.value); });
+}

@@ -1,0 +1,6 @@
+struct Motor {
+    int speed;
+    string label;
+};
+struct Pump {
+};

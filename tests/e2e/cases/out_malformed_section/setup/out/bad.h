@@ -1,0 +1,3 @@
+BEGIN-UID. a
+x
+END-UID. b

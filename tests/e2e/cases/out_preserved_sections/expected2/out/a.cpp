@@ -1,0 +1,4 @@
+// generated m
+// BEGIN-UID. 17 user code
+  x = 1;
+// END-UID. 17

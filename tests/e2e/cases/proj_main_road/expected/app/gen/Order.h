@@ -1,0 +1,4 @@
+struct Order {
+    int id;
+    double total;
+};
