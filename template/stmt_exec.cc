@@ -36,9 +36,10 @@ ModuleIndex& theModuleIndex() {
 
 class ModuleIndexScope {
 public:
-    explicit ModuleIndexScope(const TemBlockStmt* top) {
+    /// Builds the index when `block` is the root of the run and none is built.
+    ModuleIndexScope(const TemBlockStmt* block, const TemBlockStmt* top) {
         ModuleIndex& index = theModuleIndex();
-        if (index.top != nullptr) return;
+        if (block != top || index.top != nullptr) return;
         owner_ = true;
         index.top = top;
         TIterator<TemStmt> it(top->body);
@@ -138,11 +139,7 @@ TemModuleStmt* FindModule(const TemBlockStmt* top, std::string_view name) {
 void TemCompoundStmt::ExecuteBody(VexoGenerationContext& context) { ExecuteList(body, context); }
 
 void TemBlockStmt::Execute(VexoGenerationContext& context) {
-    if (this == context.topBlock) {
-        ModuleIndexScope modules(this);
-        ExecuteList(TemStmt::IsConditionTrue(context) ? body : elsePart, context);
-        return;
-    }
+    ModuleIndexScope modules(this, context.topBlock);
     ExecuteList(TemStmt::IsConditionTrue(context) ? body : elsePart, context);
 }
 

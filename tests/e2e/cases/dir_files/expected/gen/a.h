@@ -1,0 +1,1 @@
+in a.h [a.h] [@SCRATCH@/gen]

@@ -1,0 +1,1 @@
+in b.h @SCRATCH@/made/deeper/..

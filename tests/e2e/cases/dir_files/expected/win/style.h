@@ -1,0 +1,1 @@
+in style.h @SCRATCH@/win

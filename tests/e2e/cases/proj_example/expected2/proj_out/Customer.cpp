@@ -1,0 +1,8 @@
+// Customer.cpp - generated from shop.
+#include "Customer.h"
+
+void Customer::rename() {
+// BEGIN-UID. Customer.rename
+    // write rename here
+// END-UID. Customer.rename
+}
