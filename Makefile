@@ -36,7 +36,8 @@ demo: build
 	else echo "vexob is not built yet: nothing to demonstrate."; fi
 
 bench: build
-	@if [ -x bench/run.sh ]; then bench/run.sh $(BUILD); else echo "no benchmark yet"; fi
+	@command -v python3 >/dev/null || { $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq python3 >/dev/null; }
+	@sh bench/run.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) build-asan out

@@ -7,8 +7,8 @@ OUTDIR/model.dsm holds the first K objects and imports the other files;
 the rest go, K objects a file, into sub-folders (pkgI/part.dsm and, for
 every third package, pkgI/inner/part.dsm) so that with UseNamespaces the
 objects land in namespaces pkgI and pkgI.inner.  Each object has 10
-attributes (foreign kinds, a ref to an earlier object and an attribute
-reference), 5 functions with parameters and return types, a parent, a
+attributes (foreign kinds, refs to an earlier object and to the hub
+Obj0, an attribute reference), 5 functions with parameters and return types, a parent, a
 few characteristics, two states and an event list.
 """
 import os
@@ -30,7 +30,9 @@ def object_text(i, ns_of):
             parents += f" [virtual], {qualified(i // 2, ns_of)}"
     out.append(f"object {me}{parents}")
     ref = qualified(i // 3, ns_of) if i > 0 else me
-    kinds = ["int", "string", "double", "bool", "Money", "int", "string",
+    # Obj0 is a hub that every object uses twice (a6 and the return of f1).
+    hub = "ref Obj0" if i > 0 else "string"
+    kinds = ["int", "string", "double", "bool", "Money", "int", hub,
              f"ref {ref}", f"list {ref}", f"{ref}.a0" if i > 0 else "int"]
     for a, kind in enumerate(kinds):
         extra = ""
@@ -44,7 +46,7 @@ def object_text(i, ns_of):
             f"p{p} : {'int' if p % 2 == 0 else 'string'}"
             + (' = "0"' if p == 2 else "")
             for p in range(f % 4 + 1))
-        rtype = " : int" if f % 2 == 0 else (f" : ref {ref}" if f == 3 else "")
+        rtype = " : int" if f % 2 == 0 else (f" : ref {ref}" if f == 3 else " : Obj0")
         chars = " [const]" if f == 1 else ""
         body = " {{\n    return 0;\n  }};" if f == 4 else ";"
         out.append(f"  f{f}({params}){rtype}{chars}{body}")

@@ -4,15 +4,19 @@
 
 namespace {
 
-constexpr size_t kInitialBuckets = 1023;
+constexpr size_t kInitialBuckets = 1024;
 
-// FNV-1a: the bucket hash; the table grows, so it needs more than 16 bits.
+// FNV-1a with a final mix, so that the low bits that pick a bucket (the table
+// size is a power of two) depend on every byte.
 uint32_t Hash32(const char* s, size_t len) {
     uint32_t h = 2166136261u;
     for (size_t i = 0; i < len; ++i) {
         h ^= static_cast<unsigned char>(s[i]);
         h *= 16777619u;
     }
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
     return h;
 }
 
@@ -55,8 +59,7 @@ NamePtrMap::~NamePtrMap() {
         Entry* e = buckets_[b];
         while (e) {
             Entry* next = e->next;
-            std::free(e->name);
-            delete e;
+            std::free(e);
             e = next;
         }
     }
@@ -65,17 +68,17 @@ NamePtrMap::~NamePtrMap() {
 
 // The link that points at the entry for name, or the null link at the end of its bucket.
 NamePtrMap::Entry** NamePtrMap::Slot(const char* name, size_t len, uint32_t hash) const {
-    Entry** link = &buckets_[hash % bucketCount_];
+    Entry** link = &buckets_[hash & (bucketCount_ - 1)];
     while (*link) {
         Entry* e = *link;
-        if (e->hash == hash && e->len == len && std::memcmp(e->name, name, len) == 0) return link;
+        if (e->hash == hash && e->len == len && std::memcmp(e->Name(), name, len) == 0) return link;
         link = &e->next;
     }
     return link;
 }
 
 void NamePtrMap::Grow() {
-    size_t count = bucketCount_ * 2 + 1;
+    size_t count = bucketCount_ * 2;
     Entry** fresh = static_cast<Entry**>(CallocOrExit(count, sizeof(Entry*)));
     // Rehash keeping every bucket's insertion order: walk old buckets in order and
     // append at each new bucket's tail.
@@ -84,7 +87,7 @@ void NamePtrMap::Grow() {
         Entry* e = buckets_[b];
         while (e) {
             Entry* next = e->next;
-            size_t nb = e->hash % count;
+            size_t nb = e->hash & (count - 1);
             e->next = nullptr;
             if (tail[nb])
                 tail[nb]->next = e;
@@ -110,15 +113,15 @@ void NamePtrMap::Set(const char* name, void* p) {
             e->ptr = p;
         } else {
             *link = e->next;
-            std::free(e->name);
-            delete e;
+            std::free(e);
             --count_;
         }
         return;
     }
-    char* copy = static_cast<char*>(MallocOrExit(len + 1));
-    std::memcpy(copy, name, len + 1);
-    *link = new Entry{nullptr, hash, static_cast<uint32_t>(len), p, copy};
+    Entry* e = static_cast<Entry*>(MallocOrExit(sizeof(Entry) + len + 1));
+    *e = Entry{nullptr, hash, static_cast<uint32_t>(len), p};
+    std::memcpy(e->Name(), name, len + 1);
+    *link = e;
     if (static_cast<size_t>(++count_) > bucketCount_) Grow();
 }
 
@@ -131,7 +134,7 @@ void* NamePtrMap::Get(const char* name) const {
 
 void NamePtrMap::ForEach(const std::function<void(const char* name, void* p)>& fn) const {
     for (size_t b = 0; b < bucketCount_; ++b)
-        for (Entry* e = buckets_[b]; e; e = e->next) fn(e->name, e->ptr);
+        for (Entry* e = buckets_[b]; e; e = e->next) fn(e->Name(), e->ptr);
 }
 
 // ---- interned strings ------------------------------------------------------

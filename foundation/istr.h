@@ -27,18 +27,20 @@ public:
     int Count() const { return count_; }
 
 private:
+    // One allocation per entry: the name's bytes follow the struct, so a lookup
+    // touches one block rather than two.
     struct Entry {
         Entry* next;
         uint32_t hash;
         uint32_t len;
         void* ptr;
-        char* name;
+        char* Name() { return reinterpret_cast<char*>(this + 1); }
     };
     Entry** Slot(const char* name, size_t len, uint32_t hash) const;
     void Grow();
 
     Entry** buckets_;
-    size_t bucketCount_;
+    size_t bucketCount_;  // a power of two
     int count_ = 0;
 };
 

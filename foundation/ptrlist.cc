@@ -1,9 +1,6 @@
 #include "foundation/ptrlist.h"
 
-APtrList::APtrList() : sentinel_(new Node{nullptr, nullptr, nullptr}) {
-    sentinel_->prev = sentinel_;
-    sentinel_->next = sentinel_;
-}
+APtrList::APtrList() = default;
 
 APtrList::~APtrList() {
     Clear();
@@ -12,7 +9,6 @@ APtrList::~APtrList() {
         it->list_ = nullptr;
         it->current_ = nullptr;
     }
-    delete sentinel_;
 }
 
 void APtrList::Append(void* p) {

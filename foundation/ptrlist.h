@@ -20,6 +20,8 @@ public:
     virtual void Clear();
 
     int Count() const { return count_; }
+    /// The last element, or null when empty.
+    void* Last() const { return sentinel_->prev->elem; }
 
 private:
     friend class APtrIterator;
@@ -32,7 +34,9 @@ private:
     };
     void Unlink(Node* n);  // frees n and repairs every cursor that pointed at it
 
-    Node* sentinel_;
+    // The sentinel lives in the list (which never moves), saving an allocation per list.
+    Node head_{&head_, &head_, nullptr};
+    Node* sentinel_ = &head_;
     Node* cursor_ = nullptr;
     int count_ = 0;
     APtrIterator* iterators_ = nullptr;  // live iterators, so unlinking never leaves one dangling

@@ -56,7 +56,10 @@ public:
     }
     /// Moves to the end: removed when present, then appended.
     void MoveToEnd(APtrList& list, void* element) {
-        if (!Insert(list, element)) list.Remove(element);
+        if (!Insert(list, element)) {
+            if (list.Last() == element) return;  // members are unique: already in place
+            list.Remove(element);
+        }
         list.Append(element);
     }
 

@@ -136,7 +136,12 @@ void DsmClass::AddUser(DsmClass* user, const char*, const char* role) {
         usersIndex = std::make_unique<std::unordered_set<const DsmClass*>>();
         for (DsmClass* u = users.First(); u; u = users.Next()) usersIndex->insert(u);
     }
-    if (!usersIndex->insert(user).second) usedByObjects.Remove(user);
+    if (!usersIndex->insert(user).second) {
+        // Listed once, so a user already at the end stays put; the common case, as one
+        // object's uses are resolved together, and it spares a scan of a long list.
+        if (usedByObjects.Last() == user) return;
+        usedByObjects.Remove(user);
+    }
     usedByObjects.Append(user);
 }
 

@@ -83,6 +83,8 @@ struct CopyJob {
     std::string pattern;  // file names to copy; "*" for all
     os::DirId destinationId;
     bool haveDestinationId = false;
+    std::string destinationPath;  // lexical absolute form, for a target not made yet
+    std::string cwd;
     std::vector<os::DirId> visited;
     int copied = 0;
 };
@@ -130,7 +132,14 @@ bool CopyOneFile(const std::string& source, const std::string& target, const os:
     return true;
 }
 
+std::string LexicalDir(const std::string& path, const std::string& cwd) {
+    std::string abs = os::LexicalAbsolute(path, cwd);
+    while (abs.size() > 1 && abs.back() == '/') abs.pop_back();
+    return abs;
+}
+
 void CopyDirectoryLevel(CopyJob& job, const std::string& from, const std::string& to) {
+    if (LexicalDir(from, job.cwd) == job.destinationPath) return;  // never copy into itself
     os::DirId id;
     if (os::GetDirId(from, id)) {
         for (const os::DirId& seen : job.visited)
@@ -382,6 +391,8 @@ int CopyDirectory(const AString& args, bool tree) {
         return 0;
     }
     job.haveDestinationId = os::GetDirId(destination, job.destinationId);
+    job.cwd = os::GetCwd();
+    job.destinationPath = LexicalDir(destination, job.cwd);
     CopyDirectoryLevel(job, from, destination);
     return job.copied;
 }
