@@ -134,5 +134,5 @@ void RunCodeGeneration(DsmObjectModel* model) {
         status = "template-load-error";
     }
     theVarMgr().SetVar("CodegenStatus", status);
-    delete tem;
+    delete tem;  // also forgets the default module set during the run
 }

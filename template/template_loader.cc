@@ -1,5 +1,7 @@
 #include "template/template_loader.h"
 
+#include "template/directives.h"
+
 #include <string>
 #include <unordered_set>
 
@@ -138,4 +140,8 @@ VexoTemplate::VexoTemplate(const char* templatePath) : path(templatePath) {
     root = LoadTemplateFile(templatePath, loadOk);
 }
 
-VexoTemplate::~VexoTemplate() { delete root; }
+VexoTemplate::~VexoTemplate() {
+    // The default module points into this tree.
+    ForgetDefaultModule();
+    delete root;
+}
