@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "tests/importers/support/importer_test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -16,12 +17,7 @@ namespace {
 
 const fs::path kDataDir = fs::path(VEXO_SOURCE_DIR) / "tests/importers/data/xdsm";
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using imptest::ReadFile;
 
 std::string Convert(const std::string& path) {
   std::ostringstream out;

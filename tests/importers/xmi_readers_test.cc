@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "importers/xmi_import.h"
+#include "tests/importers/support/importer_test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -22,12 +23,7 @@ namespace {
 
 const fs::path kDataDir = fs::path(VEXO_SOURCE_DIR) / "tests/importers/data";
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using imptest::ReadFile;
 
 struct RunResult {
   int exitCode = -1;

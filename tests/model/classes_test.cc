@@ -7,25 +7,11 @@
 
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
+#include "tests/model/support/model_test_support.h"
 
 namespace {
 
-struct Row {
-    const char* key;
-    const char* expected;  // null: the element answers null
-};
-
-void ExpectAnswers(DsmModelObj& e, const std::vector<Row>& rows) {
-    for (const Row& r : rows) {
-        const char* got = e.GetProperty(IStr(r.key));
-        if (!r.expected)
-            EXPECT_EQ(got, nullptr) << r.key << " answered " << got;
-        else if (!got)
-            ADD_FAILURE() << r.key << " answered null, expected " << r.expected;
-        else
-            EXPECT_STREQ(got, r.expected) << r.key;
-    }
-}
+using modeltest::ExpectAnswers;
 
 std::vector<std::string> Names(APtrList* list) {
     std::vector<std::string> out;
@@ -38,23 +24,14 @@ std::vector<std::string> Names(APtrList* list) {
     return out;
 }
 
-class ClassesTest : public ::testing::Test {
+class ClassesTest : public modeltest::CurrentModelTest {
 protected:
-    void SetUp() override {
-        saved_ = theDsmParser().model;
-        theDsmParser().model = &model_;
-    }
-    void TearDown() override { theDsmParser().model = saved_; }
-
     DsmClass* TopObject(const char* name) {
         auto* o = new DsmClass(IStr(name));
         model_.objects.Append(o);
         model_.RegisterClass(o);
         return o;
     }
-
-    DsmObjectModel model_;
-    DsmObjectModel* saved_ = nullptr;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "foundation/varmgr.h"
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
+#include "tests/model/support/model_test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -26,38 +27,36 @@ struct Captured : MsgHandler {
     }
 };
 
-class DsmGrammarTest : public ::testing::Test {
+class DsmGrammarTest : public modeltest::ParserFixture<Captured> {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/dsm_grammar_test_XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        SetMsgHandler(&sink_);
-        theVarMgr().SetVar("StripReturns", nullptr);
-        theVarMgr().SetVar("UseNamespaces", nullptr);
-    }
-    void TearDown() override {
-        SetMsgHandler(nullptr);
-        delete theDsmParser().model;
-        theDsmParser().model = nullptr;
-        fs::remove_all(dir_);
+        ParserFixture::SetUp();
+        modeltest::ClearVars({"StripReturns", "UseNamespaces"});
     }
     int Parse(const std::string& text) {
-        std::string path = dir_ + "/m.dsm";
-        std::ofstream(path, std::ios::binary) << text;
+        std::string path = WriteText("m.dsm", text);
         sink_.messages.clear();
         int o, l, n;
         AString bad;
         return theDsmParser().ParseFile(path.c_str(), o, l, n, bad);
     }
-    DsmObjectModel* M() { return theDsmParser().model; }
     template <class T>
     static T* FirstOf(const TPtrList<T>& list) {
         return TIterator<T>(list).First();
     }
     static const char* Char(DsmModelObj* e, const char* name) { return e->NamedString(IStr(name)); }
 
-    std::string dir_;
-    Captured sink_;
+    struct ErrorCase {
+        std::string text;
+        std::string error;  // every error message, each ending in a line end
+    };
+    /// Each text fails to parse with exactly the error given.
+    void ExpectErrors(const std::vector<ErrorCase>& cases) {
+        for (const ErrorCase& c : cases) {
+            EXPECT_EQ(Parse(c.text), 0) << c.text;
+            EXPECT_EQ(sink_.Level(1), c.error) << c.text;
+        }
+    }
 };
 
 TEST_F(DsmGrammarTest, AttributeWords) {
@@ -84,14 +83,14 @@ TEST_F(DsmGrammarTest, AttributeWords) {
         EXPECT_EQ(a->owner, M()->FindClass("O"));
         EXPECT_EQ(a->isLocal, 0);
     }
-    EXPECT_EQ(Parse("object O x : int = 5; end;"), 0);
-    EXPECT_EQ(sink_.Level(1),
-              "Expecting one of [str_literal, double_l_brace], but found '5;' (type = unknown) on "
-              "line 1.\n");
-    EXPECT_EQ(Parse("object O x : ; end;"), 0);
-    EXPECT_EQ(sink_.Level(1),
-              "Expecting one of [identifier, str_literal, mapping], but found ';' (type = semi) on "
-              "line 1.\n");
+    ExpectErrors({
+        {"object O x : int = 5; end;",
+         "Expecting one of [str_literal, double_l_brace], but found '5;' (type = unknown) on "
+         "line 1.\n"},
+        {"object O x : ; end;",
+         "Expecting one of [identifier, str_literal, mapping], but found ';' (type = semi) on "
+         "line 1.\n"},
+    });
 }
 
 TEST_F(DsmGrammarTest, TextLineEndsFollowStripReturns) {
@@ -119,20 +118,19 @@ TEST_F(DsmGrammarTest, Characteristics) {
 }
 
 TEST_F(DsmGrammarTest, CharacteristicErrorsAndWarnings) {
-    EXPECT_EQ(Parse("object O end [,];"), 0);
-    EXPECT_EQ(sink_.Level(1),
-              "Expecting an identifier, but found ',' (type = comma) on line 1.\n");
-    EXPECT_EQ(Parse("object O end [k = end];"), 0);
-    EXPECT_EQ(sink_.Level(1),
-              "Expecting one of [identifier, str_literal, double_l_brace], but found 'end' (type "
-              "= end) on line 1.\n");
-    EXPECT_EQ(Parse("object O end [k v];"), 0);
-    EXPECT_EQ(sink_.Level(1),
-              "Expecting one of [equal, comma, right_bracket], but found 'v' (type = identifier) "
-              "on line 1.\n");
-    EXPECT_EQ(Parse("object O end [k"), 0);
-    EXPECT_EQ(sink_.Level(1), "Expecting one of [equal, comma, right_bracket], but found '<eof>' "
-                              "(type = eof) on line 2.\n");
+    ExpectErrors({
+        {"object O end [,];",
+         "Expecting an identifier, but found ',' (type = comma) on line 1.\n"},
+        {"object O end [k = end];",
+         "Expecting one of [identifier, str_literal, double_l_brace], but found 'end' (type "
+         "= end) on line 1.\n"},
+        {"object O end [k v];",
+         "Expecting one of [equal, comma, right_bracket], but found 'v' (type = identifier) "
+         "on line 1.\n"},
+        {"object O end [k",
+         "Expecting one of [equal, comma, right_bracket], but found '<eof>' "
+         "(type = eof) on line 2.\n"},
+    });
 
     ASSERT_EQ(Parse("object O\n end [k = first,\n k = second];"), 1);
     EXPECT_STREQ(Char(M()->FindClass("O"), "k"), "first");
@@ -185,20 +183,19 @@ TEST_F(DsmGrammarTest, Functions) {
     EXPECT_EQ(top->returnType, nullptr);
     EXPECT_EQ(top->sourceLine, 7);
 
-    EXPECT_EQ(Parse("f(a : int) ;; g("), 0);
-    EXPECT_EQ(sink_.Level(1),
-              "Expecting one of [identifier, str_literal, right_paren], but found '<eof>' (type = "
-              "eof) on line 2.\n");
-    EXPECT_EQ(Parse("f(a int);"), 0);
-    EXPECT_EQ(sink_.Level(1), "Expecting colon, but found 'int' (type = identifier) on line 1.\n");
-    EXPECT_EQ(Parse("f() x;"), 0);
-    EXPECT_EQ(sink_.Level(1),
-              "Expecting one of [colon, left_bracket, double_l_brace, semi], but found 'x' (type = "
-              "identifier) on line 1.\n");
-    EXPECT_EQ(Parse("f(a : int b c);"), 0);
-    EXPECT_EQ(sink_.Level(1),
-              "Expecting one of [equal, left_bracket, comma, right_paren], but found 'c' (type = "
-              "identifier) on line 1.\n");
+    ExpectErrors({
+        {"f(a : int) ;; g(",
+         "Expecting one of [identifier, str_literal, right_paren], but found '<eof>' (type = "
+         "eof) on line 2.\n"},
+        {"f(a int);",
+         "Expecting colon, but found 'int' (type = identifier) on line 1.\n"},
+        {"f() x;",
+         "Expecting one of [colon, left_bracket, double_l_brace, semi], but found 'x' (type = "
+         "identifier) on line 1.\n"},
+        {"f(a : int b c);",
+         "Expecting one of [equal, left_bracket, comma, right_paren], but found 'c' (type = "
+         "identifier) on line 1.\n"},
+    });
 }
 
 TEST_F(DsmGrammarTest, StatesTransitionsAndActions) {
@@ -246,16 +243,15 @@ TEST_F(DsmGrammarTest, StatesTransitionsAndActions) {
     EXPECT_EQ(Parse("state S\n action : a;\n action : b;\nend;"), 0);
     EXPECT_EQ(sink_.Level(1), "Action already defined for this State - line 3.\n");
     EXPECT_STREQ(theVarMgr().GetVar("CompileStatus"), "syntax-error");
-    EXPECT_EQ(Parse("state S go Busy; end;"), 0);
-    EXPECT_EQ(sink_.Level(1),
-              "Expecting right_arrow, but found 'Busy' (type = identifier) on line 1.\n");
-    EXPECT_EQ(Parse("state S go => Busy end;"), 0);
-    EXPECT_EQ(sink_.Level(1),
-              "Expecting one of [semi, left_bracket], but found 'end' (type = end) on line 1.\n");
-    EXPECT_EQ(Parse("state S ; end;"), 0);
-    EXPECT_EQ(sink_.Level(1),
-              "Expecting one of [identifier, action, end], but found ';' (type = semi) on line "
-              "1.\n");
+    ExpectErrors({
+        {"state S go Busy; end;",
+         "Expecting right_arrow, but found 'Busy' (type = identifier) on line 1.\n"},
+        {"state S go => Busy end;",
+         "Expecting one of [semi, left_bracket], but found 'end' (type = end) on line 1.\n"},
+        {"state S ; end;",
+         "Expecting one of [identifier, action, end], but found ';' (type = semi) on line "
+         "1.\n"},
+    });
 }
 
 TEST_F(DsmGrammarTest, ProcessesAndFlows) {
@@ -308,18 +304,20 @@ TEST_F(DsmGrammarTest, PragmasLiteralsEventsForeignDefs) {
     EXPECT_EQ(Char(f, "type_decl"), nullptr);
     EXPECT_EQ(f->sourceLine, 6);
 
-    EXPECT_EQ(Parse("literal L x;"), 0);
-    EXPECT_EQ(sink_.Level(1), "Expecting one of [left_bracket, double_l_brace], but found 'x' "
-                              "(type = identifier) on line 1.\n");
-    EXPECT_EQ(Parse("pragma p(a;"), 0);
-    EXPECT_EQ(sink_.Level(1), "Expecting one of [identifier, str_literal], but found ';' (type = "
-                              "semi) on line 1.\n");
-    EXPECT_EQ(Parse("events: a, \"b\";"), 0);
-    EXPECT_EQ(sink_.Level(1), "Expecting identifier, but found 'b' (type = str_literal) on line "
-                              "1.\n");
-    EXPECT_EQ(Parse("T = U;"), 0);
-    EXPECT_EQ(sink_.Level(1), "Expecting str_literal, but found 'U' (type = identifier) on line "
-                              "1.\n");
+    ExpectErrors({
+        {"literal L x;",
+         "Expecting one of [left_bracket, double_l_brace], but found 'x' "
+         "(type = identifier) on line 1.\n"},
+        {"pragma p(a;",
+         "Expecting one of [identifier, str_literal], but found ';' (type = "
+         "semi) on line 1.\n"},
+        {"events: a, \"b\";",
+         "Expecting identifier, but found 'b' (type = str_literal) on line "
+         "1.\n"},
+        {"T = U;",
+         "Expecting str_literal, but found 'U' (type = identifier) on line "
+         "1.\n"},
+    });
 }
 
 TEST_F(DsmGrammarTest, Instances) {
@@ -341,11 +339,13 @@ TEST_F(DsmGrammarTest, Instances) {
         pairs.push_back(std::string(s->name.Text()) + "=" + s->value.Text());
     EXPECT_EQ(pairs, (std::vector<std::string>{"a=x", "b=y z"}));
 
-    EXPECT_EQ(Parse("i : K (a = x,);"), 0);
-    EXPECT_EQ(sink_.Level(1), "Expecting identifier, but found ')' (type = right_paren) on line "
-                              "1.\n");
-    EXPECT_EQ(Parse("i : K (a);"), 0);
-    EXPECT_EQ(sink_.Level(1), "Expecting equal, but found ')' (type = right_paren) on line 1.\n");
+    ExpectErrors({
+        {"i : K (a = x,);",
+         "Expecting identifier, but found ')' (type = right_paren) on line "
+         "1.\n"},
+        {"i : K (a);",
+         "Expecting equal, but found ')' (type = right_paren) on line 1.\n"},
+    });
     EXPECT_EQ(Parse("i = ;"), 0);
     EXPECT_EQ(Parse("i ;"), 0);
     EXPECT_EQ(sink_.Level(1), "Expecting one of [equal, colon, left_paren], but found ';' (type = "

@@ -12,6 +12,7 @@
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
 #include "model/dsm_model.h"
+#include "tests/model/support/model_test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -31,37 +32,20 @@ struct Captured : MsgHandler {
     }
 };
 
-class DsmParserTest : public ::testing::Test {
+class DsmParserTest : public modeltest::ParserFixture<Captured> {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/dsm_parser_test_XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        SetMsgHandler(&sink_);
-        for (const char* v : {"UseNamespaces", "NoAdaKeywords", "NoCxxKeywords", "NoJavaKeywords",
-                              "DsmSearchPath", "StripReturns"})
-            theVarMgr().SetVar(v, nullptr);
-    }
-    void TearDown() override {
-        SetMsgHandler(nullptr);
-        delete theDsmParser().model;
-        theDsmParser().model = nullptr;
-        fs::remove_all(dir_);
-    }
-
-    std::string Write(const std::string& name, const std::string& text) {
-        fs::path p = fs::path(dir_) / name;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << text;
-        return p.string();
+        ParserFixture::SetUp();
+        modeltest::ClearVars({"UseNamespaces", "NoAdaKeywords", "NoCxxKeywords", "NoJavaKeywords",
+                              "DsmSearchPath", "StripReturns"});
     }
 
     int Parse(const std::string& path) {
         sink_.messages.clear();
         return theDsmParser().ParseFile(path.c_str(), offset_, length_, line_, badFile_);
     }
-    int ParseText(const std::string& text) { return Parse(Write("m.dsm", text)); }
+    int ParseText(const std::string& text) { return Parse(WriteText("m.dsm", text)); }
 
-    DsmObjectModel* M() { return theDsmParser().model; }
     static std::string Status() { return theVarMgr().GetVar("CompileStatus"); }
 
     std::vector<std::string> TopObjectNames() {
@@ -71,8 +55,6 @@ protected:
         return names;
     }
 
-    std::string dir_;
-    Captured sink_;
     int offset_ = -1, length_ = -1, line_ = -1;
     AString badFile_;
 };
@@ -90,7 +72,7 @@ TEST_F(DsmParserTest, EmptyFileGivesEmptyModel) {
 }
 
 TEST_F(DsmParserTest, SyntaxErrorReportsTenKindsAndBadToken) {
-    std::string path = Write("m.dsm", "  end");
+    std::string path = WriteText("m.dsm", "  end");
     EXPECT_EQ(Parse(path), 0);
     EXPECT_EQ(M(), nullptr);
     EXPECT_EQ(Status(), "syntax-error");
@@ -258,9 +240,9 @@ TEST_F(DsmParserTest, FindOrCreateNamespaceSkipsEmptyParts) {
 }
 
 TEST_F(DsmParserTest, ImportsAreReadOnceEachInOrder) {
-    Write("b.dsm", "object B end;\nimport \"m.dsm\";\nimport \"c.dsm\";\n");
-    Write("c.dsm", "object C end;\n");
-    Write("lib/s.dsm", "object S end;\n");
+    WriteText("b.dsm", "object B end;\nimport \"m.dsm\";\nimport \"c.dsm\";\n");
+    WriteText("c.dsm", "object C end;\n");
+    WriteText("lib/s.dsm", "object S end;\n");
     theVarMgr().SetVar("DsmSearchPath", (dir_ + "/nowhere;;" + dir_ + "/lib").c_str());
     ASSERT_EQ(ParseText("import \"c.dsm\";\nimport \"b.dsm\";\nimport \"c.dsm\";\n"
                         "import \"s.dsm\";\nobject M end;\n"),
@@ -273,8 +255,8 @@ TEST_F(DsmParserTest, ImportsAreReadOnceEachInOrder) {
 }
 
 TEST_F(DsmParserTest, ImportsWithBackslashesAndSubfoldersIntoNamespaces) {
-    Write("sub/inner/x.dsm", "object X end;\nobject q.Y end;\nnamespace Z object W end; end;\n");
-    Write("sub/y.dsm", "object Y end;\n");
+    WriteText("sub/inner/x.dsm", "object X end;\nobject q.Y end;\nnamespace Z object W end; end;\n");
+    WriteText("sub/y.dsm", "object Y end;\n");
     const char* text = "import \"sub\\\\inner\\\\x.dsm\";\nimport \"sub/y.dsm\";\n";
     ASSERT_EQ(ParseText(text), 1) << sink_.Errors();
     EXPECT_EQ(TopObjectNames(), (std::vector<std::string>{"X", "q.Y", "Y"}));
@@ -287,7 +269,7 @@ TEST_F(DsmParserTest, ImportsWithBackslashesAndSubfoldersIntoNamespaces) {
     EXPECT_NE(M()->FindClass("sub.inner.Z.W"), nullptr);
     EXPECT_NE(M()->FindClass("sub.Y"), nullptr);
     // A file read into a namespace takes no extra semicolons.
-    Write("sub/bad.dsm", "object A end;;\n");
+    WriteText("sub/bad.dsm", "object A end;;\n");
     EXPECT_EQ(ParseText("import \"sub/bad.dsm\";\n"), 0);
     EXPECT_NE(sink_.Errors().find("Expecting one of [namespace, object, import], but found ';'"),
               std::string::npos);
@@ -308,7 +290,7 @@ TEST_F(DsmParserTest, MissingImportIsAFileError) {
 }
 
 TEST_F(DsmParserTest, EmptyImportIsSkippedWithAWarning) {
-    Write("c.dsm", "object C end;\n");
+    WriteText("c.dsm", "object C end;\n");
     ASSERT_EQ(ParseText("object A end;\nimport \"\";\nimport \"c.dsm\";\n"), 1);
     EXPECT_EQ(TopObjectNames(), (std::vector<std::string>{"A", "C"}));
     ASSERT_EQ(sink_.messages.size(), 1u);
@@ -339,11 +321,11 @@ TEST_F(DsmParserTest, GivenModelIsFilledAndNeverDeleted) {
     auto* mine = new DsmObjectModel;
     int o, l, n;
     AString bad;
-    std::string good = Write("g.dsm", "object G end;\n");
+    std::string good = WriteText("g.dsm", "object G end;\n");
     ASSERT_EQ(theDsmParser().ParseFile(good.c_str(), o, l, n, bad, mine), 1);
     EXPECT_EQ(M(), mine);
     EXPECT_NE(mine->FindClass("G"), nullptr);
-    std::string broken = Write("b.dsm", "object end;\n");
+    std::string broken = WriteText("b.dsm", "object end;\n");
     EXPECT_EQ(theDsmParser().ParseFile(broken.c_str(), o, l, n, bad, mine), 0);
     EXPECT_EQ(M(), nullptr);
     EXPECT_EQ(mine->objects.Count(), 1);  // still alive: the caller deletes it

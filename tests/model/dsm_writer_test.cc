@@ -13,25 +13,13 @@
 #include "foundation/varmgr.h"
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
+#include "tests/model/support/model_test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Captured : MsgHandler {
-    std::vector<std::string> messages;
-    void Message(int, const char* text) override { messages.emplace_back(text ? text : ""); }
-    void TitledError(const char* title, const char* text) override {
-        messages.emplace_back(std::string(title) + "|" + text);
-    }
-};
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using modeltest::ReadBytes;
 
 std::string Chars(const DsmModelObj* e) {
     std::string d = "[";
@@ -89,42 +77,13 @@ std::string Dump(DsmObjectModel* m) {
     return d;
 }
 
-class DsmWriterTest : public ::testing::Test {
+class DsmWriterTest : public modeltest::WriterFixture {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/dsm_writer_test_XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        SetMsgHandler(&sink_);
-        for (const char* v : {"UseNamespaces", "NoAdaKeywords", "NoCxxKeywords", "NoJavaKeywords", "StripReturns"})
-            theVarMgr().SetVar(v, nullptr);
-    }
     void TearDown() override {
-        SetMsgHandler(nullptr);
-        delete theDsmParser().model;
-        theDsmParser().model = nullptr;
-        for (const char* v : {"UseNamespaces", "NoAdaKeywords", "NoCxxKeywords", "NoJavaKeywords"})
-            theVarMgr().SetVar(v, nullptr);
-        fs::remove_all(dir_);
-    }
-
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-    std::string WriteText(const std::string& name, const std::string& text) const {
-        std::ofstream(Path(name), std::ios::binary) << text;
-        return Path(name);
-    }
-
-    // Parses the file into a fresh current model; fails the test on a parse error.
-    DsmObjectModel* Parse(const std::string& path) {
-        int offset = 0, length = 0, line = 0;
-        AString bad;
-        EXPECT_EQ(theDsmParser().ParseFile(path.c_str(), offset, length, line, bad), 1)
-            << path << " line " << line << "\n" << (sink_.messages.empty() ? "" : sink_.messages.back());
-        return theDsmParser().model;
+        modeltest::ClearVars({"UseNamespaces", "NoAdaKeywords", "NoCxxKeywords", "NoJavaKeywords"});
+        WriterFixture::TearDown();
     }
     DsmObjectModel* ParseText(const std::string& text) { return Parse(WriteText("in.dsm", text)); }
-
-    std::string dir_;
-    Captured sink_;
 };
 
 TEST_F(DsmWriterTest, ObjectWithOneAttribute) {

@@ -5,25 +5,11 @@
 #include <vector>
 
 #include "model/dsm_model.h"
+#include "tests/model/support/model_test_support.h"
 
 namespace {
 
-struct Row {
-    const char* key;
-    const char* expected;  // null: the element answers null
-};
-
-void ExpectAnswers(DsmModelObj& e, const std::vector<Row>& rows) {
-    for (const Row& r : rows) {
-        const char* got = e.GetProperty(IStr(r.key));
-        if (!r.expected)
-            EXPECT_EQ(got, nullptr) << r.key << " answered " << got;
-        else if (!got)
-            ADD_FAILURE() << r.key << " answered null, expected " << r.expected;
-        else
-            EXPECT_STREQ(got, r.expected) << r.key;
-    }
-}
+using modeltest::ExpectAnswers;
 
 DsmStateTx* AddTx(DsmState& s, const char* event, const char* target) {
     auto* tx = new DsmStateTx;

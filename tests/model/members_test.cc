@@ -7,32 +7,16 @@
 
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
+#include "tests/model/support/model_test_support.h"
 
 namespace {
 
-struct Row {
-    const char* key;
-    const char* expected;  // null: the element answers null
-};
-
-void ExpectAnswers(DsmModelObj& e, const std::vector<Row>& rows) {
-    for (const Row& r : rows) {
-        const char* got = e.GetProperty(IStr(r.key));
-        if (!r.expected)
-            EXPECT_EQ(got, nullptr) << r.key << " answered " << got;
-        else if (!got)
-            ADD_FAILURE() << r.key << " answered null, expected " << r.expected;
-        else
-            EXPECT_STREQ(got, r.expected) << r.key;
-    }
-}
+using modeltest::ExpectAnswers;
 
 // Installs a model of its own as the current one for the test's duration.
-class MembersTest : public ::testing::Test {
+class MembersTest : public modeltest::CurrentModelTest {
 protected:
     void SetUp() override {
-        saved_ = theDsmParser().model;
-        theDsmParser().model = &model_;
         owner_ = new DsmClass(IStr("O"));
         model_.objects.Append(owner_);
         target_ = new DsmClass(IStr("T"));
@@ -41,7 +25,6 @@ protected:
         model_.RegisterClass(owner_);
         model_.RegisterClass(target_);
     }
-    void TearDown() override { theDsmParser().model = saved_; }
 
     DsmClassAttr* NewAttr(const char* name, const char* type, const char* kind) {
         auto* a = new DsmClassAttr;
@@ -52,8 +35,6 @@ protected:
         return a;
     }
 
-    DsmObjectModel model_;
-    DsmObjectModel* saved_ = nullptr;
     DsmClass* owner_ = nullptr;
     DsmClass* target_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "foundation/varmgr.h"
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
+#include "tests/model/support/model_test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -37,24 +38,15 @@ constexpr const char* kForeignTitle =
     "Foreign type definitions can only be set once.  The listed types have been set more than "
     "once.|";
 
-class ModelChecksTest : public ::testing::Test {
+class ModelChecksTest : public modeltest::ParserFixture<Captured> {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/model_checks_test_XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        SetMsgHandler(&sink_);
-        theVarMgr().SetVar("UseNamespaces", nullptr);
-    }
-    void TearDown() override {
-        SetMsgHandler(nullptr);
-        delete theDsmParser().model;
-        theDsmParser().model = nullptr;
-        fs::remove_all(dir_);
+        ParserFixture::SetUp();
+        modeltest::ClearVars({"UseNamespaces"});
     }
     /// Parses the text and runs the checks; answers the checks' result.
     int Check(const std::string& text) {
-        std::string path = dir_ + "/m.dsm";
-        std::ofstream(path, std::ios::binary) << text;
+        std::string path = WriteText("m.dsm", text);
         int o, l, n;
         AString bad;
         EXPECT_EQ(theDsmParser().ParseFile(path.c_str(), o, l, n, bad), 1) << text;
@@ -67,7 +59,6 @@ protected:
         M()->ResolveReferences();
         EXPECT_EQ(M()->bulkUpdate, 0);
     }
-    DsmObjectModel* M() { return theDsmParser().model; }
     DsmClass* C(const char* name) { return M()->FindClass(name); }
     template <class T>
     static std::vector<T*> All(const TPtrList<T>& list) {
@@ -81,9 +72,6 @@ protected:
         return TIterator<T>(list).First();
     }
     static const char* Char(DsmModelObj* e, const char* name) { return e->NamedString(IStr(name)); }
-
-    std::string dir_;
-    Captured sink_;
 };
 
 TEST_F(ModelChecksTest, ValidModelPasses) {

@@ -14,6 +14,7 @@
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
 #include "model/dsm_scanner.h"
+#include "tests/model/support/model_test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -46,25 +47,11 @@ std::ostream& operator<<(std::ostream& os, const Tok& t) {
               << t.length << "}";
 }
 
-class ModelLoaderTest : public ::testing::Test {
+class ModelLoaderTest : public modeltest::ParserFixture<Captured> {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/model_loader_test_XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        SetMsgHandler(&sink_);
-        for (const char* v : {"StripReturns", "ShowFileNames", "NameTag", "UseNamespaces"})
-            theVarMgr().SetVar(v, nullptr);
-    }
-    void TearDown() override {
-        SetMsgHandler(nullptr);
-        delete theDsmParser().model;
-        theDsmParser().model = nullptr;
-        fs::remove_all(dir_);
-    }
-    std::string Write(const std::string& name, const std::string& text) {
-        std::string p = dir_ + "/" + name;
-        std::ofstream(p, std::ios::binary) << text;
-        return p;
+        ParserFixture::SetUp();
+        modeltest::ClearVars({"StripReturns", "ShowFileNames", "NameTag", "UseNamespaces"});
     }
     std::vector<Tok> Tokens(const std::string& path, int* okOut = nullptr) {
         int ok = -1;
@@ -84,13 +71,11 @@ protected:
         return theDsmParser().ParseFile(path.c_str(), o, l, n, bad_);
     }
 
-    std::string dir_;
-    Captured sink_;
     AString bad_;
 };
 
 TEST_F(ModelLoaderTest, LinesAndOffsets) {
-    auto t = Tokens(Write("m.dsm", "object A  \r\n\n  end ;\n"));
+    auto t = Tokens(WriteText("m.dsm", "object A  \r\n\n  end ;\n"));
     EXPECT_EQ(t, (std::vector<Tok>{{kDsmObject, "object", 1, 0, 6},
                                     {kDsmIdentifier, "A", 1, 7, 1},
                                     {kDsmEnd, "end", 3, 2, 3},
@@ -103,7 +88,7 @@ TEST_F(ModelLoaderTest, OpenTextsHoldFollowingLines) {
     for (int i = 1; i < 10; ++i) text += "-- line " + std::to_string(i) + "\n";
     text += "x = {{ one   \n two\n three\n}} y  ;\n";  // lines 10 to 13
     text += "a {{b}} c\n";                               // line 14, closed on its own line
-    auto t = Tokens(Write("m.dsm", text));
+    auto t = Tokens(WriteText("m.dsm", text));
     ASSERT_EQ(t.size(), 13u);
     EXPECT_EQ(t[0], (Tok{kDsmIdentifier, "x", 10, 0, 1}));
     EXPECT_EQ(t[3], (Tok{kDsmMultilineText, " one\r\n two\r\n three\r\n", 10, 6, 20}));
@@ -113,14 +98,14 @@ TEST_F(ModelLoaderTest, OpenTextsHoldFollowingLines) {
     EXPECT_EQ(t[9], (Tok{kDsmMultilineText, "b", 14, 4, 1}));
 
     theVarMgr().SetVar("StripReturns", "true");
-    auto s = Tokens(Write("m.dsm", "{{ a \n b }}\nz"));
+    auto s = Tokens(WriteText("m.dsm", "{{ a \n b }}\nz"));
     EXPECT_EQ(s[1].text, " a\n b ");
     EXPECT_EQ(s[3], (Tok{kDsmIdentifier, "z", 3, 0, 1}));
 }
 
 TEST_F(ModelLoaderTest, UnbalancedGroupHoldsTheRestOfTheFile) {
     // The counts go from more "{{" to more "}}" without being equal.
-    auto t = Tokens(Write("m.dsm", "{{ a\n}} }} b\nc\nd"));
+    auto t = Tokens(WriteText("m.dsm", "{{ a\n}} }} b\nc\nd"));
     std::vector<int> kinds;
     for (auto& k : t) kinds.push_back(k.kind);
     EXPECT_EQ(kinds, (std::vector<int>{kDsmDoubleLBrace, kDsmMultilineText, kDsmDoubleRBrace,
@@ -129,14 +114,14 @@ TEST_F(ModelLoaderTest, UnbalancedGroupHoldsTheRestOfTheFile) {
     EXPECT_EQ(t[4], (Tok{kDsmIdentifier, "b", 2, 12, 1}));
     EXPECT_EQ(t[6], (Tok{kDsmIdentifier, "d", 4, 18, 1}));
     // A "{{" that is never closed holds every remaining line and ends the text.
-    auto u = Tokens(Write("n.dsm", "x {{ a\nb\nc\n"));
+    auto u = Tokens(WriteText("n.dsm", "x {{ a\nb\nc\n"));
     ASSERT_EQ(u.size(), 3u);
     EXPECT_EQ(u[2].kind, kDsmEof);
 }
 
 TEST_F(ModelLoaderTest, EmptyMissingAndPlainFiles) {
     int ok = -1;
-    auto t = Tokens(Write("e.dsm", ""), &ok);
+    auto t = Tokens(WriteText("e.dsm", ""), &ok);
     EXPECT_EQ(ok, 1);
     EXPECT_EQ(t.size(), 1u);
     EXPECT_EQ(t[0].kind, kDsmEof);
@@ -150,21 +135,21 @@ TEST_F(ModelLoaderTest, EmptyMissingAndPlainFiles) {
     t = Tokens(dir_, &ok);
     EXPECT_EQ(ok, 0);
 
-    t = Tokens(Write("model.txt", "object"), &ok);
+    t = Tokens(WriteText("model.txt", "object"), &ok);
     EXPECT_EQ(ok, 1);
     EXPECT_EQ(t[0].kind, kDsmObject);
 }
 
 TEST_F(ModelLoaderTest, LongLinesArriveWhole) {
     std::string name(70000, 'n');
-    auto t = Tokens(Write("m.dsm", "object " + name + " end;\nobject B"));
+    auto t = Tokens(WriteText("m.dsm", "object " + name + " end;\nobject B"));
     EXPECT_EQ(t[1].length, 70000);
     EXPECT_EQ(t[2].kind, kDsmEnd);
     EXPECT_EQ(t[4].line, 2);
 }
 
 TEST_F(ModelLoaderTest, NamesInStoredTextsFallBackToAnyLetterCase) {
-    Write("Mixed.DSM", "object M end;");
+    WriteText("Mixed.DSM", "object M end;");
     int ok = -1;
     auto t = Tokens(dir_ + "/mixed.dsm", &ok);
     EXPECT_EQ(ok, 1);
@@ -178,7 +163,7 @@ const char* kXdsm =
     "</xdsm>\n";
 
 TEST_F(ModelLoaderTest, XdsmIsConvertedBesideTheInput) {
-    std::string in = Write("Model.XDSM", kXdsm);
+    std::string in = WriteText("Model.XDSM", kXdsm);
     theVarMgr().SetVar("ShowFileNames", "true");
     ASSERT_EQ(Parse(in), 1) << sink_.Errors();
     EXPECT_TRUE(fs::exists(in + ".dsm"));
@@ -189,18 +174,16 @@ TEST_F(ModelLoaderTest, XdsmIsConvertedBesideTheInput) {
 }
 
 TEST_F(ModelLoaderTest, XmlConversionUsesTheNameTag) {
-    std::string in = Write("d.xml", "<root id=\"R\"><item id=\"I\"/></root>\n");
+    std::string in = WriteText("d.xml", "<root id=\"R\"><item id=\"I\"/></root>\n");
     theVarMgr().SetVar("NameTag", "id");
     ASSERT_EQ(Parse(in), 1) << sink_.Errors();
-    std::ifstream converted(in + ".dsm");
-    std::stringstream text;
-    text << converted.rdbuf();
-    EXPECT_NE(text.str().find("pragma disable_rule(unique_obj_names);"), std::string::npos);
-    EXPECT_NE(text.str().find("R"), std::string::npos);
+    const std::string text = modeltest::ReadBytes(in + ".dsm");
+    EXPECT_NE(text.find("pragma disable_rule(unique_obj_names);"), std::string::npos);
+    EXPECT_NE(text.find("R"), std::string::npos);
     EXPECT_EQ(theDsmParser().uniqueObjNames, 0);
 
     // Without a "NameTag" the objects are named after their "name" attribute.
-    std::string named = Write("n.xml", "<root name=\"Top\"/>\n");
+    std::string named = WriteText("n.xml", "<root name=\"Top\"/>\n");
     theVarMgr().SetVar("NameTag", nullptr);
     ASSERT_EQ(Parse(named), 1) << sink_.Errors();
     EXPECT_NE(theDsmParser().model->FindClass("Top"), nullptr);
@@ -208,7 +191,7 @@ TEST_F(ModelLoaderTest, XmlConversionUsesTheNameTag) {
 
 TEST_F(ModelLoaderTest, ImporterFailuresAreFileErrors) {
     // Only a failure comment: an error naming the input, not an empty model.
-    std::string in = Write("bad.xdsm", "<?xml version=\"1.0\"?>\n<other/>\n");
+    std::string in = WriteText("bad.xdsm", "<?xml version=\"1.0\"?>\n<other/>\n");
     EXPECT_EQ(Parse(in), 0);
     EXPECT_STREQ(theVarMgr().GetVar("CompileStatus"), "file-error");
     EXPECT_EQ(bad_.View(), in);
@@ -217,14 +200,14 @@ TEST_F(ModelLoaderTest, ImporterFailuresAreFileErrors) {
     EXPECT_EQ(theDsmParser().model, nullptr);
 
     // Not XML at all: the importer's line is no DSM text, a syntax error on line 1.
-    std::string junk = Write("junk.xmi", "this is < not xml");
+    std::string junk = WriteText("junk.xmi", "this is < not xml");
     EXPECT_EQ(Parse(junk), 0);
     EXPECT_STREQ(theVarMgr().GetVar("CompileStatus"), "syntax-error");
     EXPECT_NE(sink_.Errors().find("on line 1."), std::string::npos) << sink_.Errors();
 }
 
 TEST_F(ModelLoaderTest, UnwritableConvertedFileIsAFileError) {
-    std::string in = Write("m.xdsm", kXdsm);
+    std::string in = WriteText("m.xdsm", kXdsm);
     // An older converted file must not be read in place of the new one.
     fs::create_directory(in + ".dsm");
     EXPECT_EQ(Parse(in), 0);

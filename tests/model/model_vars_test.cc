@@ -9,17 +9,12 @@
 #include "foundation/varmgr.h"
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
+#include "tests/model/support/model_test_support.h"
 
 namespace {
 
-using Entries = std::vector<std::pair<std::string, std::string>>;
-
-Entries Dump(const ANamedSymList* list) {
-    Entries out;
-    ANamedSymIterator it(*list);
-    for (ANamedSym* s = it.First(); s; s = it.Next()) out.emplace_back(s->GetName().Text(), s->GetValue().Text());
-    return out;
-}
+using modeltest::Entries;
+using modeltest::Dump;
 
 std::string Value(const ANamedSymList* list, const char* name) {
     const ANamedSym* s = list->Find(IStr(name));
@@ -29,14 +24,11 @@ std::string Value(const ANamedSymList* list, const char* name) {
 class ModelVarsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = theDsmParser().model;
-        theDsmParser().model = &model;
         theVarMgr().SetVar("out.path", nullptr);
         theVarMgr().SetVar("CGenOutdir", "gen");
         theVarMgr().SetVar("ModelName", "models/m.dsm");
     }
     void TearDown() override {
-        theDsmParser().model = saved_;
         theVarMgr().SetVar("out.path", nullptr);
         theVarMgr().SetVar("CGenOutdir", nullptr);
         theVarMgr().SetVar("ModelName", nullptr);
@@ -45,7 +37,7 @@ protected:
     DsmObjectModel model;
 
 private:
-    DsmObjectModel* saved_ = nullptr;
+    modeltest::ScopedCurrentModel current_{&model};
 };
 
 TEST_F(ModelVarsTest, EntriesInOrder) {

@@ -6,38 +6,14 @@
 
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
+#include "tests/model/support/model_test_support.h"
 
 namespace {
 
-struct Row {
-    const char* key;
-    const char* expected;  // null: the element answers null
-};
-
-void ExpectAnswers(DsmModelObj& e, const std::vector<Row>& rows) {
-    for (const Row& r : rows) {
-        const char* got = e.GetProperty(IStr(r.key));
-        if (!r.expected)
-            EXPECT_EQ(got, nullptr) << r.key << " answered " << got;
-        else if (!got)
-            ADD_FAILURE() << r.key << " answered null, expected " << r.expected;
-        else
-            EXPECT_STREQ(got, r.expected) << r.key;
-    }
-}
+using modeltest::ExpectAnswers;
 
 // The model under test is the current one, as the parser and the hosts install it.
-class ObjectModelTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved_ = theDsmParser().model;
-        theDsmParser().model = &model_;
-    }
-    void TearDown() override { theDsmParser().model = saved_; }
-
-    DsmObjectModel model_;
-    DsmObjectModel* saved_ = nullptr;
-};
+class ObjectModelTest : public modeltest::CurrentModelTest {};
 
 }  // namespace
 

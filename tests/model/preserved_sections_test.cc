@@ -10,6 +10,7 @@
 #include "foundation/varmgr.h"
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
+#include "tests/model/support/model_test_support.h"
 
 namespace {
 
@@ -30,12 +31,6 @@ const char* Characteristic(DsmModelObj* e, const char* name) { return e->NamedSt
 
 class PreservedSectionsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = theDsmParser().model;
-        theDsmParser().model = &model;
-    }
-    void TearDown() override { theDsmParser().model = saved_; }
-
     /// The sections of an old output file, in file order.
     void Section(const char* uid, const char* text) {
         sections.SetVar(uid, text);
@@ -62,7 +57,7 @@ protected:
     StrArray uids;
 
 private:
-    DsmObjectModel* saved_ = nullptr;
+    modeltest::ScopedCurrentModel current_{&model};
 };
 
 TEST_F(PreservedSectionsTest, ElementsClaimTheirSections) {

@@ -6,17 +6,12 @@
 
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
+#include "tests/model/support/model_test_support.h"
 
 namespace {
 
-using Entries = std::vector<std::pair<std::string, std::string>>;
-
-Entries Dump(const ANamedSymList* list) {
-    Entries out;
-    ANamedSymIterator it(*list);
-    for (ANamedSym* s = it.First(); s; s = it.Next()) out.emplace_back(s->GetName().Text(), s->GetValue().Text());
-    return out;
-}
+using modeltest::Entries;
+using modeltest::Dump;
 
 std::vector<std::string> Names(const ANamedSymList* list) {
     std::vector<std::string> out;

@@ -4,17 +4,12 @@
 #include "model/dsm_parser.h"
 #include "model/named_ptr_list.h"
 #include "model/registration.h"
+#include "tests/model/support/model_test_support.h"
 
 namespace {
 
 class RegistrationTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = theDsmParser().model;
-        theDsmParser().model = &model;
-    }
-    void TearDown() override { theDsmParser().model = saved_; }
-
     static DsmClassAttr* Attr(DsmClass* owner, const char* name) {
         auto* a = new DsmClassAttr;
         a->name = IStr(name);
@@ -32,7 +27,7 @@ protected:
     DsmObjectModel model;
 
 private:
-    DsmObjectModel* saved_ = nullptr;
+    modeltest::ScopedCurrentModel current_{&model};
 };
 
 TEST_F(RegistrationTest, RegisterEntersTheWholeObject) {

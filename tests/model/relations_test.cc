@@ -5,6 +5,7 @@
 
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
+#include "tests/model/support/model_test_support.h"
 
 namespace {
 
@@ -20,12 +21,6 @@ using Names = std::vector<std::string>;
 
 class RelationsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = theDsmParser().model;
-        theDsmParser().model = &model;
-    }
-    void TearDown() override { theDsmParser().model = saved_; }
-
     DsmClass* Obj(const char* name) {
         auto* c = new DsmClass(IStr(name));
         model.objects.Append(c);
@@ -52,7 +47,7 @@ protected:
     DsmObjectModel model;
 
 private:
-    DsmObjectModel* saved_ = nullptr;
+    modeltest::ScopedCurrentModel current_{&model};
 };
 
 TEST_F(RelationsTest, AncestorsAndDescendentsOnChainsDiamondsAndCycles) {

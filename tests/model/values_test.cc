@@ -4,25 +4,11 @@
 
 #include <string>
 #include <vector>
+#include "tests/model/support/model_test_support.h"
 
 namespace {
 
-struct Row {
-    const char* key;
-    const char* expected;  // null: the element answers null
-};
-
-void ExpectAnswers(DsmModelObj& e, const std::vector<Row>& rows) {
-    for (const Row& r : rows) {
-        const char* got = e.GetProperty(IStr(r.key));
-        if (!r.expected)
-            EXPECT_EQ(got, nullptr) << r.key << " answered " << got;
-        else if (!got)
-            ADD_FAILURE() << r.key << " answered null, expected " << r.expected;
-        else
-            EXPECT_STREQ(got, r.expected) << r.key;
-    }
-}
+using modeltest::ExpectAnswers;
 
 }  // namespace
 

@@ -14,60 +14,22 @@
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
 #include "model/dsm_writer.h"
+#include "tests/model/support/model_test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Captured : MsgHandler {
-    std::vector<std::string> messages;
-    void Message(int, const char* text) override { messages.emplace_back(text ? text : ""); }
-    void TitledError(const char* title, const char* text) override {
-        messages.emplace_back(std::string(title) + "|" + text);
-    }
-};
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using modeltest::ReadBytes;
 
 const std::string kData = std::string(VEXO_SOURCE_DIR) + "/tests/model/data/writers/";
 
-class XdsmWriterTest : public ::testing::Test {
+class XdsmWriterTest : public modeltest::WriterFixture {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/xdsm_writer_test_XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        SetMsgHandler(&sink_);
-        for (const char* v : {"UseNamespaces", "NoAdaKeywords", "NoCxxKeywords", "NoJavaKeywords", "StripReturns"})
-            theVarMgr().SetVar(v, nullptr);
-    }
     void TearDown() override {
-        SetMsgHandler(nullptr);
-        delete theDsmParser().model;
-        theDsmParser().model = nullptr;
-        theVarMgr().SetVar("UseNamespaces", nullptr);
-        fs::remove_all(dir_);
+        modeltest::ClearVars({"UseNamespaces"});
+        WriterFixture::TearDown();
     }
-
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-    std::string WriteText(const std::string& name, const std::string& text) const {
-        std::ofstream(Path(name), std::ios::binary) << text;
-        return Path(name);
-    }
-    DsmObjectModel* Parse(const std::string& path) {
-        int offset = 0, length = 0, line = 0;
-        AString bad;
-        EXPECT_EQ(theDsmParser().ParseFile(path.c_str(), offset, length, line, bad), 1)
-            << path << " line " << line << "\n" << (sink_.messages.empty() ? "" : sink_.messages.back());
-        return theDsmParser().model;
-    }
-
-    std::string dir_;
-    Captured sink_;
 };
 
 TEST(XmlEscapeTest, EscapesTheFourCharactersOnly) {

@@ -48,42 +48,15 @@ namespace Plant
 end;
 )";
 
-class ModelIteratorTest : public ::testing::Test {
+class ModelIteratorTest : public temtest::GenerationTest {
 protected:
-    void SetUp() override {
-        AVarMgr& vars = theVarMgr();
-        for (int k = 1; k <= 3; ++k) vars.SetVar(("setvar" + std::to_string(k)).c_str(), nullptr);
-        vars.SetVar("CGenOutdir", dir_.Path().c_str());
-        vars.SetVar("StripReturns", "true");
-        vars.SetVar("ShowGenSummary", nullptr);
-        const std::string model = dir_.Write("m.dsm", kModel);
-        int offset, length, line;
-        AString bad;
-        ASSERT_EQ(theDsmParser().ParseFile(model.c_str(), offset, length, line, bad), 1) << messages_.Joined();
-        ASSERT_TRUE(Model().CheckSemantics()) << messages_.Joined();
-        Model().ResolveReferences();
-    }
-    void TearDown() override {
-        delete theDsmParser().model;
-        theDsmParser().model = nullptr;
-        theVarMgr().SetVar("StripReturns", nullptr);
-        theVarMgr().SetVar("CGenOutdir", nullptr);
-    }
+    void SetUp() override { LoadModel(kModel, 3, true); }
 
     DsmObjectModel& Model() { return *theDsmParser().model; }
 
     std::string Run(const std::string& tem) {
-        theVarMgr().SetVar("CGenTemplate", dir_.Write("t.tem", tem).c_str());
-        theGenOutputFile().Open("out.txt");
-        RunCodeGeneration(theDsmParser().model);
-        std::ifstream in(dir_.Path() / "out.txt", std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return temtest::RunTemplate(dir_, tem);
     }
-
-    temtest::TempDir dir_;
-    temtest::MessageCapture messages_;
 };
 
 TEST_F(ModelIteratorTest, DeletedElementsAreSkippedAndNotCounted) {

@@ -18,12 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using temtest::ReadBytes;
 
 // Each test runs in a fresh directory that is also the current directory (the
 // fallback file "noname.xxx" lands there) with a current model installed.
@@ -116,8 +111,8 @@ TEST_F(OutputFileTest, LinesEndWithCrLfOrLfAndAreCounted) {
     file().Open("b.txt");
     file().WriteLine(AString("x"), 1, 5);
     file().Close();
-    EXPECT_EQ(Slurp(At("out/a.txt")), "one\r\ntwo\r\n");
-    EXPECT_EQ(Slurp(At("out/b.txt")), "x\n");
+    EXPECT_EQ(ReadBytes(At("out/a.txt")), "one\r\ntwo\r\n");
+    EXPECT_EQ(ReadBytes(At("out/b.txt")), "x\n");
     EXPECT_EQ(file().lines, 3);
     EXPECT_EQ(file().files, 2);
     EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
@@ -133,7 +128,7 @@ TEST_F(OutputFileTest, IndentGoesOnceBeforeTheLineAndTraceBeforeTheIndent) {
     file().WriteLine(AString("cd"), 1, 0);
     file().WriteLine(AString("ef"), 1, 13);
     file().Close();
-    EXPECT_EQ(Slurp(At("out/a.txt")), " ( 12 )     abcd\r\n ( 13 )     ef\r\n");
+    EXPECT_EQ(ReadBytes(At("out/a.txt")), " ( 12 )     abcd\r\n ( 13 )     ef\r\n");
 }
 
 TEST_F(OutputFileTest, OpeningTheOpenFileAgainKeepsWritingIntoIt) {
@@ -144,20 +139,20 @@ TEST_F(OutputFileTest, OpeningTheOpenFileAgainKeepsWritingIntoIt) {
     EXPECT_EQ(GenIndentLevel(), 2);
     file().WriteLine(AString("2"), 1, 0);
     file().Close();
-    EXPECT_EQ(Slurp(At("out/a.txt")), "1\r\n  2\r\n");
+    EXPECT_EQ(ReadBytes(At("out/a.txt")), "1\r\n  2\r\n");
     EXPECT_EQ(file().files, 1);
     // Opening it again once closed starts it afresh.
     file().Open("a.txt");
     EXPECT_EQ(GenIndentLevel(), 0);
     file().WriteLine(AString("3"), 1, 0);
     file().Close();
-    EXPECT_EQ(Slurp(At("out/a.txt")), "3\r\n");
+    EXPECT_EQ(ReadBytes(At("out/a.txt")), "3\r\n");
 }
 
 TEST_F(OutputFileTest, WritingWithoutAnOpenFileGoesToNoname) {
     file().WriteLine(AString("lost"), 1, 0);
     file().Close();
-    EXPECT_EQ(Slurp(At("out/noname.xxx")), "lost\r\n");
+    EXPECT_EQ(ReadBytes(At("out/noname.xxx")), "lost\r\n");
 }
 
 TEST_F(OutputFileTest, SectionsAreHandedToTheModelWithTheOutputsLineEnd) {
@@ -180,7 +175,7 @@ TEST_F(OutputFileTest, TheOldFileIsBackedUpOnlyWhenItHeldASection) {
     file().Open("a.cpp");
     file().Open("plain.cpp");
     file().Close();
-    EXPECT_EQ(Slurp(At("out/a.bkc")), "BEGIN-UID. u\nkeep\nEND-UID. u\n");
+    EXPECT_EQ(ReadBytes(At("out/a.bkc")), "BEGIN-UID. u\nkeep\nEND-UID. u\n");
     EXPECT_FALSE(fs::exists(At("out/plain.bkc")));
 
     theVarMgr().SetVar("MakeBackupFiles", "TRUE");
@@ -216,8 +211,8 @@ TEST_F(OutputFileTest, MalformedSectionsLeaveTheFileAloneAndRedirectToNoname) {
         file().Open("bad.h");
         file().WriteLine(AString("new"), 1, 0);
         file().Close();
-        EXPECT_EQ(Slurp(At("out/bad.h")), c.old);
-        EXPECT_EQ(Slurp(At("noname.xxx")), "new\r\n");
+        EXPECT_EQ(ReadBytes(At("out/bad.h")), c.old);
+        EXPECT_EQ(ReadBytes(At("noname.xxx")), "new\r\n");
         EXPECT_STREQ(theVarMgr().GetVar("CGenOutdir"), ".");
         ASSERT_EQ(messages_.lines.size(), 2u) << messages_.Joined();
         EXPECT_EQ(messages_.lines[0], c.message);
@@ -232,7 +227,7 @@ TEST_F(OutputFileTest, AFileThatCannotBeOpenedFallsBackToNoname) {
     file().Open("a.h");
     file().WriteLine(AString("x"), 1, 0);
     file().Close();
-    EXPECT_EQ(Slurp(At("noname.xxx")), "x\r\n");
+    EXPECT_EQ(ReadBytes(At("noname.xxx")), "x\r\n");
     ASSERT_EQ(messages_.lines.size(), 1u) << messages_.Joined();
     EXPECT_EQ(messages_.lines[0],
               "W: The file 'missing-dir/a.h' cannot be opened for output.\nUsing 'noname.xxx' instead.");
@@ -262,7 +257,7 @@ TEST_F(OutputFileTest, AWriteErrorSilencesOnlyThatFile) {
     file().Open("b.txt");
     file().WriteLine(AString("fine"), 1, 0);
     file().Close();
-    EXPECT_EQ(Slurp(At("out/b.txt")), "fine\r\n");
+    EXPECT_EQ(ReadBytes(At("out/b.txt")), "fine\r\n");
 }
 
 TEST_F(OutputFileTest, AppendKeepsTheContentAndCountsNoFile) {
@@ -274,7 +269,7 @@ TEST_F(OutputFileTest, AppendKeepsTheContentAndCountsNoFile) {
     file().OpenForAppend("log.txt");  // already open: nothing
     file().WriteLine(AString("again"), 1, 0);
     file().Close();
-    EXPECT_EQ(Slurp(At("out/log.txt")), "BEGIN-UID. u\nold\nEND-UID. u\n  new\r\n  again\r\n");
+    EXPECT_EQ(ReadBytes(At("out/log.txt")), "BEGIN-UID. u\nold\nEND-UID. u\n  new\r\n  again\r\n");
     EXPECT_EQ(file().files, 0);
     EXPECT_EQ(Orphans(), "");
     EXPECT_FALSE(fs::exists(At("out/log.bak")));
@@ -283,7 +278,7 @@ TEST_F(OutputFileTest, AppendKeepsTheContentAndCountsNoFile) {
     file().OpenForAppend("log.txt");
     file().WriteLine(AString("third"), 1, 0);
     file().Close();
-    EXPECT_EQ(Slurp(At("out/log.txt")), "BEGIN-UID. u\nold\nEND-UID. u\n  new\r\n  again\r\n  third\r\n");
+    EXPECT_EQ(ReadBytes(At("out/log.txt")), "BEGIN-UID. u\nold\nEND-UID. u\n  new\r\n  again\r\n  third\r\n");
 }
 
 TEST_F(OutputFileTest, IncludeCopiesLinesAsGeneratedTextAndSkipsAMissingFile) {
@@ -293,7 +288,7 @@ TEST_F(OutputFileTest, IncludeCopiesLinesAsGeneratedTextAndSkipsAMissingFile) {
     file().IncludeFile("part.txt");
     file().IncludeFile("absent.txt");
     file().Close();
-    EXPECT_EQ(Slurp(At("out/a.txt")), " p1\r\n p2\r\n");
+    EXPECT_EQ(ReadBytes(At("out/a.txt")), " p1\r\n p2\r\n");
     EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
 }
 
@@ -307,8 +302,8 @@ TEST_F(OutputFileTest, InsertReopensOnlyAFileThatWasOpen) {
     EXPECT_EQ(flag, 1);
     file().WriteLine(AString("after"), 1, 0);
     file().Close();
-    EXPECT_EQ(Slurp(At("out/a.txt")), "before\r\nafter\r\n");
-    EXPECT_EQ(Slurp(At("out/target.txt")), "//MARK\ninserted\n//MARK\n");
+    EXPECT_EQ(ReadBytes(At("out/a.txt")), "before\r\nafter\r\n");
+    EXPECT_EQ(ReadBytes(At("out/target.txt")), "//MARK\ninserted\n//MARK\n");
 
     // With the file closed, nothing is reopened: the next line goes to noname.xxx.
     file().InsertFile("target.txt", "ins.txt", "//MARK", flag);

@@ -26,10 +26,7 @@ namespace {
 class ReferenceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string model = dir_.Write("m.dsm", "object Motor speed : int; end;\nobject Pump end;\n");
-        int offset, length, line;
-        AString bad;
-        ASSERT_EQ(theDsmParser().ParseFile(model.c_str(), offset, length, line, bad), 1);
+        ASSERT_EQ(temtest::ParseModelText(dir_, "object Motor speed : int; end;\nobject Pump end;\n"), 1);
         motor_ = theDsmParser().model->FindClass("Motor");
         ASSERT_NE(motor_, nullptr);
         context_.symTable = &table_;

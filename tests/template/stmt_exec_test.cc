@@ -21,26 +21,12 @@ namespace {
 
 constexpr const char* kModel = "object Motor speed : int; label : string; end;\nobject Pump end;\n";
 
-class ExecTest : public ::testing::Test {
+class ExecTest : public temtest::GenerationTest {
 protected:
     void SetUp() override {
-        AVarMgr& vars = theVarMgr();
-        for (int k = 1; k <= 9; ++k) vars.SetVar(("setvar" + std::to_string(k)).c_str(), nullptr);
-        vars.SetVar("CGenOutdir", dir_.Path().c_str());
-        vars.SetVar("StripReturns", "true");
-        vars.SetVar("TraceTemLines", nullptr);
-        vars.SetVar("ShowGenSummary", nullptr);
-        vars.SetVar("DoingBatchGen", nullptr);
-        const std::string model = dir_.Write("m.dsm", kModel);
-        int offset, length, line;
-        AString bad;
-        ASSERT_EQ(theDsmParser().ParseFile(model.c_str(), offset, length, line, bad), 1);
-    }
-    void TearDown() override {
-        delete theDsmParser().model;
-        theDsmParser().model = nullptr;
-        theVarMgr().SetVar("StripReturns", nullptr);
-        theVarMgr().SetVar("CGenOutdir", nullptr);
+        theVarMgr().SetVar("TraceTemLines", nullptr);
+        theVarMgr().SetVar("DoingBatchGen", nullptr);
+        LoadModel(kModel, 9, false);
     }
 
     // The generated text of a run of the template, with the symbols given as
@@ -49,20 +35,11 @@ protected:
         int k = 1;
         for (const char* s : symbols) theVarMgr().SetVar(("setvar" + std::to_string(k++)).c_str(), s);
         theVarMgr().SetVar(("setvar" + std::to_string(k)).c_str(), nullptr);
-        theVarMgr().SetVar("CGenTemplate", dir_.Write("t.tem", tem).c_str());
-        theGenOutputFile().Open("out.txt");
-        RunCodeGeneration(theDsmParser().model);
-        return Output();
+        return temtest::RunTemplate(dir_, tem);
     }
     std::string Output() const {
-        std::ifstream in(dir_.Path() / "out.txt", std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return temtest::ReadOutput(dir_);
     }
-
-    temtest::TempDir dir_;
-    temtest::MessageCapture messages_;
 };
 
 TEST_F(ExecTest, BlocksRunTheirBodyOrTheirElsePart) {

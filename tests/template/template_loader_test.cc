@@ -14,6 +14,14 @@ using temtest::DumpBody;
 using temtest::MessageCapture;
 using temtest::TempDir;
 
+// Loads the main template, which must load, and checks its dumped body.
+void ExpectLoadedBody(const std::string& main, const std::string& expected) {
+    MessageCapture messages;
+    VexoTemplate tem(main.c_str());
+    ASSERT_EQ(tem.loadOk, 1) << messages.Joined();
+    EXPECT_EQ(DumpBody(*tem.root), expected);
+}
+
 // Runs the test body with the given working directory.
 class CurrentDir {
 public:
@@ -57,10 +65,7 @@ TEST(TemplateLoader, FileReachedUnderTwoSpellingsIsReadOnce) {
     const std::string main = dir.Write("main.tem", "$$import sub/a.tem\n$$import common.tem\n:x\n");
     dir.Write("sub/a.tem", "$$import ../common.tem\n$$import ./../sub/a.tem\n.module A\n.end\n");
     dir.Write("common.tem", ".module Common\n.end\n");
-    MessageCapture messages;
-    VexoTemplate tem(main.c_str());
-    ASSERT_EQ(tem.loadOk, 1) << messages.Joined();
-    EXPECT_EQ(DumpBody(*tem.root), "6@3 text='x'\n12@3 module=A()\n12@1 module=Common()\n");
+    ExpectLoadedBody(main, "6@3 text='x'\n12@3 module=A()\n12@1 module=Common()\n");
 }
 
 TEST(TemplateLoader, RelativeImportsAreAnchoredBesideTheImportingFileOnce) {
@@ -70,10 +75,7 @@ TEST(TemplateLoader, RelativeImportsAreAnchoredBesideTheImportingFileOnce) {
     dir.Write("tpl/my lib.tem", ".module Spaced\n.end\n");
     dir.Write("lib.tem", ".module FromCwd\n.end\n");
     CurrentDir cwd(dir.Path());
-    MessageCapture messages;
-    VexoTemplate tem("tpl/main.tem");
-    ASSERT_EQ(tem.loadOk, 1) << messages.Joined();
-    EXPECT_EQ(DumpBody(*tem.root), "6@2 text='main'\n12@2 module=Lib()\n12@1 module=Spaced()\n");
+    ExpectLoadedBody("tpl/main.tem", "6@2 text='main'\n12@2 module=Lib()\n12@1 module=Spaced()\n");
 }
 
 TEST(TemplateLoader, UnusualDirectoryNamesStillAnchorImports) {
@@ -82,10 +84,7 @@ TEST(TemplateLoader, UnusualDirectoryNamesStillAnchorImports) {
     dir.Write("odd*dir (x86)/lib.tem", ".module Beside\n.end\n");
     dir.Write("lib.tem", ".module FromCwd\n.end\n");
     CurrentDir cwd(dir.Path());
-    MessageCapture messages;
-    VexoTemplate tem(main.c_str());
-    ASSERT_EQ(tem.loadOk, 1) << messages.Joined();
-    EXPECT_EQ(DumpBody(*tem.root), "12@1 module=Beside()\n");
+    ExpectLoadedBody(main, "12@1 module=Beside()\n");
 }
 
 TEST(TemplateLoader, BareMainNameImportsFromItsOwnDirectory) {
@@ -93,10 +92,7 @@ TEST(TemplateLoader, BareMainNameImportsFromItsOwnDirectory) {
     dir.Write("main.tem", "$$import lib.tem\n");
     dir.Write("lib.tem", ".module Lib\n.end\n");
     CurrentDir cwd(dir.Path());
-    MessageCapture messages;
-    VexoTemplate tem("main.tem");
-    ASSERT_EQ(tem.loadOk, 1) << messages.Joined();
-    EXPECT_EQ(DumpBody(*tem.root), "12@1 module=Lib()\n");
+    ExpectLoadedBody("main.tem", "12@1 module=Lib()\n");
 }
 
 TEST(TemplateLoader, ImportFallsBackToTheSearchPath) {

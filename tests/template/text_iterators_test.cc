@@ -18,42 +18,17 @@
 
 namespace {
 
-class TextIteratorTest : public ::testing::Test {
+class TextIteratorTest : public temtest::GenerationTest {
 protected:
-    void SetUp() override {
-        AVarMgr& vars = theVarMgr();
-        for (int k = 1; k <= 3; ++k) vars.SetVar(("setvar" + std::to_string(k)).c_str(), nullptr);
-        vars.SetVar("CGenOutdir", dir_.Path().c_str());
-        vars.SetVar("StripReturns", "true");
-        vars.SetVar("ShowGenSummary", nullptr);
-        const std::string model = dir_.Write("m.dsm", "object A end;\n");
-        int offset, length, line;
-        AString bad;
-        ASSERT_EQ(theDsmParser().ParseFile(model.c_str(), offset, length, line, bad), 1) << messages_.Joined();
-    }
-    void TearDown() override {
-        delete theDsmParser().model;
-        theDsmParser().model = nullptr;
-        theVarMgr().SetVar("StripReturns", nullptr);
-        theVarMgr().SetVar("CGenOutdir", nullptr);
-    }
+    void SetUp() override { LoadModel("object A end;\n", 3, false); }
 
     std::string Run(const std::string& tem, const char* setvar = nullptr) {
         theVarMgr().SetVar("setvar1", setvar);
-        theVarMgr().SetVar("CGenTemplate", dir_.Write("t.tem", tem).c_str());
-        theGenOutputFile().Open("out.txt");
-        RunCodeGeneration(theDsmParser().model);
-        return Output();
+        return temtest::RunTemplate(dir_, tem);
     }
     std::string Output() const {
-        std::ifstream in(dir_.Path() / "out.txt", std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return temtest::ReadOutput(dir_);
     }
-
-    temtest::TempDir dir_;
-    temtest::MessageCapture messages_;
 };
 
 TEST_F(TextIteratorTest, TokensAndSplitPieces) {

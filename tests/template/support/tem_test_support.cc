@@ -4,6 +4,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/varmgr.h"
+#include "model/dsm_model.h"
+#include "model/dsm_parser.h"
+#include "template/generation.h"
+#include "template/output_file.h"
 #include "template/tem_statements.h"
 #include "template/template_loader.h"
 #include "template/tem_strings.h"
@@ -166,5 +171,51 @@ LoadResult LoadText(const std::string& text) {
     result.messages = joined;
     return result;
 }
+
+void PrepareGeneration(const TempDir& dir, int setvars) {
+    AVarMgr& vars = theVarMgr();
+    for (int k = 1; k <= setvars; ++k) vars.SetVar(("setvar" + std::to_string(k)).c_str(), nullptr);
+    vars.SetVar("CGenOutdir", dir.Path().c_str());
+    vars.SetVar("StripReturns", "true");
+    vars.SetVar("ShowGenSummary", nullptr);
+}
+
+int ParseModelText(const TempDir& dir, const char* text) {
+    const std::string model = dir.Write("m.dsm", text);
+    int offset, length, line;
+    AString bad;
+    return theDsmParser().ParseFile(model.c_str(), offset, length, line, bad);
+}
+
+void ResetGeneration() {
+    delete theDsmParser().model;
+    theDsmParser().model = nullptr;
+    theVarMgr().SetVar("StripReturns", nullptr);
+    theVarMgr().SetVar("CGenOutdir", nullptr);
+}
+
+std::string RunTemplate(const TempDir& dir, const std::string& tem) {
+    theVarMgr().SetVar("CGenTemplate", dir.Write("t.tem", tem).c_str());
+    theGenOutputFile().Open("out.txt");
+    RunCodeGeneration(theDsmParser().model);
+    return ReadOutput(dir);
+}
+
+void GenerationTest::LoadModel(const char* text, int setvars, bool check) {
+    PrepareGeneration(dir_, setvars);
+    ASSERT_EQ(ParseModelText(dir_, text), 1) << messages_.Joined();
+    if (!check) return;
+    ASSERT_TRUE(theDsmParser().model->CheckSemantics()) << messages_.Joined();
+    theDsmParser().model->ResolveReferences();
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string ReadOutput(const TempDir& dir) { return ReadBytes(dir.Path() / "out.txt"); }
 
 }  // namespace temtest

@@ -3,6 +3,8 @@
 
 // Helpers for the template scanner, loader and parser tests.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,6 +63,40 @@ struct LoadResult {
 
 /// Loads the text as a template file of its own.
 LoadResult LoadText(const std::string& text);
+
+/// Readies a generation run into the directory: setvar1..setvars unset,
+/// StripReturns on, no generation summary.
+void PrepareGeneration(const TempDir& dir, int setvars);
+
+/// Writes the model text to m.dsm in the directory and parses it into the
+/// current model; answers the parser's result.
+int ParseModelText(const TempDir& dir, const char* text);
+
+/// Drops the current model and unsets StripReturns and CGenOutdir.
+void ResetGeneration();
+
+/// Runs the template text over the current model into out.txt; answers its bytes.
+std::string RunTemplate(const TempDir& dir, const std::string& tem);
+
+/// The file's bytes; "" when it cannot be read.
+std::string ReadBytes(const std::filesystem::path& path);
+
+/// The bytes of out.txt in the directory.
+std::string ReadOutput(const TempDir& dir);
+
+/// Runs of templates over a model parsed into a fresh directory; every
+/// message is kept, and the model is dropped after the test.
+class GenerationTest : public ::testing::Test {
+protected:
+    void TearDown() override { ResetGeneration(); }
+
+    /// Readies the run (see PrepareGeneration) and parses the model text;
+    /// with check, the model must also pass its checks, then is resolved.
+    void LoadModel(const char* text, int setvars, bool check);
+
+    TempDir dir_;
+    MessageCapture messages_;
+};
 
 }  // namespace temtest
 
