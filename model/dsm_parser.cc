@@ -13,6 +13,14 @@
 
 namespace {
 
+/// Appends a member the parser made (none after a syntax error) under its owner.
+template <class T>
+void AppendOwned(TPtrList<T>& list, T* member, DsmModelObj* owner) {
+    if (member == nullptr) return;
+    list.Append(member);
+    member->owner = owner;
+}
+
 bool IsTrue(const char* name) { return std::strcmp(theVarMgr().GetVar(name), "true") == 0; }
 
 AString DecimalText(int value) {
@@ -495,31 +503,11 @@ DsmClass* DsmParser::ParseObject() {
         case kDsmObject:
             if (DsmClass* nested = ParseObject()) obj->AddObject(nested);
             break;
-        case kDsmState:
-            if (DsmState* s = ParseState()) {
-                obj->states.Append(s);
-                s->owner = obj.get();
-            }
-            break;
-        case kDsmProcess:
-            if (DsmProcess* p = ParseProcess()) {
-                obj->processes.Append(p);
-                p->owner = obj.get();
-            }
-            break;
+        case kDsmState: AppendOwned(obj->states, ParseState(), obj.get()); break;
+        case kDsmProcess: AppendOwned(obj->processes, ParseProcess(), obj.get()); break;
         case kDsmEvents: ParseEvents(obj.get()); break;
-        case kDsmLiteral:
-            if (DsmLiteralText* l = ParseLiteral()) {
-                obj->literals.Append(l);
-                l->owner = obj.get();
-            }
-            break;
-        case kDsmPragma:
-            if (DsmPragma* p = ParsePragma()) {
-                obj->pragmas.Append(p);
-                p->owner = obj.get();
-            }
-            break;
+        case kDsmLiteral: AppendOwned(obj->literals, ParseLiteral(), obj.get()); break;
+        case kDsmPragma: AppendOwned(obj->pragmas, ParsePragma(), obj.get()); break;
         default: {
             AString name = Text();
             kind = Next();
