@@ -89,16 +89,7 @@ void DsmParser::Stamp(DsmModelObj* element) {
 int DsmParser::ExpectIdentifier(int kind) {
     if (!ok) return 0;
     if (kind >= 0 && kind <= kDsmIdentifier) return 1;
-    AString msg("Expecting an identifier, but found '");
-    msg += Text();
-    msg += "' (type = ";
-    msg += DsmTokenKindName(kind);
-    msg += ") on line ";
-    msg += DecimalText(Line());
-    msg += ".";
-    ReportError(msg);
-    ok = 0;
-    return 0;
+    return RefuseToken(AString("Expecting an identifier"), kind);
 }
 
 int DsmParser::ExpectList(int kind, const int* kinds, int count) {
@@ -116,14 +107,18 @@ int DsmParser::ExpectList(int kind, const int* kinds, int count) {
         }
         msg += "]";
     }
-    msg += ", but found '";
-    msg += Text();
-    msg += "' (type = ";
-    msg += DsmTokenKindName(kind);
-    msg += ") on line ";
-    msg += DecimalText(Line());
-    msg += ".";
-    ReportError(msg);
+    return RefuseToken(msg, kind);
+}
+
+int DsmParser::RefuseToken(AString expected, int kind) {
+    expected += ", but found '";
+    expected += Text();
+    expected += "' (type = ";
+    expected += DsmTokenKindName(kind);
+    expected += ") on line ";
+    expected += DecimalText(Line());
+    expected += ".";
+    ReportError(expected);
     ok = 0;
     return 0;
 }

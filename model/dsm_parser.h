@@ -68,6 +68,8 @@ public:
 
 private:
     int ExpectList(int kind, const int* kinds, int count);
+    /// Reports the expectation message for the found token and ends the parse; answers 0.
+    int RefuseToken(AString expected, int kind);
     int Next();
     int Kind() const;
     /// The current token's text: quotes removed, escapes resolved.
