@@ -1,0 +1,42 @@
+#pragma once
+// Activation of in-process classes through the file registry: a ProgID
+// names a CLSID, the CLSID's "InprocServer32" names a library, and the
+// library's DllGetClassObject hands out the class factory. The registry
+// file and every library it names must not be writable by group or others,
+// and library paths must be absolute: the registry decides which code
+// every client runs.
+
+#include <string>
+#include <string_view>
+
+#include "platform/com/unknown.h"
+
+namespace com {
+
+/// The CLSID of a ProgID from "HKEY_CLASSES_ROOT\<progid>\CLSID".
+/// CO_E_CLASSSTRING when the ProgID is unknown or its CLSID malformed,
+/// REGDB_E_READREGDB for a damaged registry, E_ACCESSDENIED for an unsafe one.
+HRESULT CLSIDFromProgID(std::string_view progId, CLSID* out);
+HRESULT CLSIDFromProgID(const char16_t* progId, CLSID* out);
+
+/// The class object of the CLSID. REGDB_E_CLASSNOTREG when the class has
+/// no "InprocServer32", CO_E_BAD_PATH for a relative library path,
+/// E_ACCESSDENIED for a registry file or library writable by others,
+/// CO_E_DLLNOTFOUND when the library cannot be loaded, CO_E_ERRORINDLL when
+/// it lacks DllGetClassObject; otherwise whatever that function returns.
+HRESULT CoGetClassObject(const CLSID& clsid, const IID& iid, void** out);
+
+/// Creates an instance of the CLSID through its class factory.
+HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, const IID& iid, void** out);
+
+/// Unloads the libraries whose DllCanUnloadNow answers S_OK.
+void CoFreeUnusedLibraries();
+
+/// A description of the last activation failure of this thread ("" when
+/// there was none): the file and line of a damaged registry, the refused path.
+const std::string& LastActivationError();
+
+/// True when the file exists and no one but its owner may write it.
+bool IsSafeFile(const std::string& path);
+
+}  // namespace com
