@@ -32,7 +32,7 @@ HRESULT DispatchObject::InnerQueryInterface(const IID& iid, void** out) {
   *out = nullptr;
   if (iid == IID_IUnknown)
     *out = Inner();
-  else if (iid == IID_IDispatch || iid == Type().iid)
+  else if (iid == IID_IDispatch || iid == Type().iid || (PrivateIid() && iid == *PrivateIid()))
     *out = static_cast<IDispatch*>(this);
   else
     return E_NOINTERFACE;

@@ -84,6 +84,11 @@ class DispatchObject : public IDispatch {
   IUnknown* Inner() { return outer_ ? static_cast<IUnknown*>(&inner_) : this; }
   virtual const TypeDesc& Type() const = 0;
 
+  /// An identifier known only to the library that implements the class:
+  /// QueryInterface answers it with this object's IDispatch, so the library
+  /// can tell its own objects from other implementations. None by default.
+  virtual const IID* PrivateIid() const { return nullptr; }
+
  protected:
   explicit DispatchObject(IUnknown* outer);
   virtual ~DispatchObject();
