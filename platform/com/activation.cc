@@ -54,7 +54,8 @@ HRESULT OpenRegistry(const Registry*& out) {
     return Fail(E_ACCESSDENIED, path + ": refused: the registry is writable by group or others");
   bool same = cache.valid && cache.path == path && cache.st.st_ino == st.st_ino && cache.st.st_dev == st.st_dev &&
               cache.st.st_size == st.st_size && cache.st.st_mtim.tv_sec == st.st_mtim.tv_sec &&
-              cache.st.st_mtim.tv_nsec == st.st_mtim.tv_nsec;
+              cache.st.st_mtim.tv_nsec == st.st_mtim.tv_nsec && cache.st.st_ctim.tv_sec == st.st_ctim.tv_sec &&
+              cache.st.st_ctim.tv_nsec == st.st_ctim.tv_nsec;
   if (!same) {
     cache.valid = false;
     std::string error;
