@@ -19,6 +19,7 @@ class Variant {
   Variant(std::int32_t value);
   Variant(std::string_view text);
   Variant(const char* text) : Variant(std::string_view(text)) {}
+  Variant(const std::string& text) : Variant(std::string_view(text)) {}
   /// Adds a reference; a null object gives a VT_DISPATCH holding null.
   Variant(IDispatch* object);
   Variant(const Variant& other);
