@@ -6,6 +6,7 @@
 
 #include "platform/com/activation.h"
 #include "tests/automation/support/server_fixture.h"
+#include "tests/platform/support/com_outer.h"
 
 namespace {
 
@@ -329,28 +330,10 @@ TEST_F(ModelClassesTest, ClassObjectsAndTheUnloadAnswer) {
     factory->Release();
 }
 
-// An outer object aggregating a server object: its own identity, the
-// inner object's members.
-class Outer final : public IUnknown {
- public:
-    HRESULT QueryInterface(const IID& iid, void** out) override {
-        if (iid == IID_IUnknown) {
-            *out = this;
-            AddRef();
-            return S_OK;
-        }
-        return inner->QueryInterface(iid, out);
-    }
-    std::uint32_t AddRef() override { return ++refs; }
-    std::uint32_t Release() override { return --refs; }
-    std::uint32_t refs = 1;
-    IUnknown* inner = nullptr;
-};
-
 TEST_F(ModelClassesTest, EveryClassCanBeAggregated) {
     CLSID clsid;
     ASSERT_EQ(CLSIDFromProgID("VexoGenServer.VexoDsmObject", &clsid), S_OK);
-    Outer outer;
+    AggregatingOuter outer;
     void* p = &p;
     EXPECT_EQ(CoCreateInstance(clsid, &outer, IID_IDispatch, &p), CLASS_E_NOAGGREGATION);
     ASSERT_EQ(CoCreateInstance(clsid, &outer, IID_IUnknown, &p), S_OK);

@@ -6,6 +6,7 @@
 #include "platform/com/client.h"
 #include "platform/com/enum_variant.h"
 #include "platform/com/object.h"
+#include "tests/platform/support/com_outer.h"
 
 namespace {
 
@@ -178,35 +179,15 @@ TEST(Dispatch, TypeInfoDescribesTheTable) {
     EXPECT_EQ(s.get()->GetTypeInfo(1, 0, &none), DISP_E_BADINDEX);
 }
 
-// An outer object that aggregates a Sample and counts its own references.
-class Outer final : public IUnknown {
- public:
-    Outer() {
-        void* p = nullptr;
-        EXPECT_EQ(CreateInstanceOf(&MakeSample, this, IID_IUnknown, &p), S_OK);
-        inner = static_cast<IUnknown*>(p);
-    }
-    ~Outer() { inner->Release(); }
-    HRESULT QueryInterface(const IID& iid, void** out) override {
-        if (iid == IID_IUnknown) {
-            *out = this;
-            AddRef();
-            return S_OK;
-        }
-        return inner->QueryInterface(iid, out);
-    }
-    std::uint32_t AddRef() override { return ++refs; }
-    std::uint32_t Release() override { return --refs; }
-    std::uint32_t refs = 1;
-    IUnknown* inner = nullptr;
-};
-
 TEST(Dispatch, AggregatedObjectsDelegateToTheirOuterObject) {
     void* p = &p;
     EXPECT_EQ(CreateInstanceOf(&MakeSample, reinterpret_cast<IUnknown*>(&p), IID_IDispatch, &p),
               CLASS_E_NOAGGREGATION);
     EXPECT_EQ(p, nullptr);
-    Outer outer;
+    AggregatingOuter outer;
+    void* in = nullptr;
+    ASSERT_EQ(CreateInstanceOf(&MakeSample, &outer, IID_IUnknown, &in), S_OK);
+    outer.inner = static_cast<IUnknown*>(in);
     void* q = nullptr;
     ASSERT_EQ(outer.QueryInterface(IID_IDispatch, &q), S_OK);
     auto* disp = static_cast<IDispatch*>(q);
@@ -221,6 +202,8 @@ TEST(Dispatch, AggregatedObjectsDelegateToTheirOuterObject) {
     Variant v;
     EXPECT_EQ(d.Get("Name", v), S_OK);
     EXPECT_EQ(v.Text(), "inner");
+    d = Dispatch();
+    EXPECT_EQ(outer.inner->Release(), 0u);
 }
 
 TEST(EnumVariant, WalksASnapshotThatOutlivesItsSource) {
