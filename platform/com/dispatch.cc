@@ -9,6 +9,8 @@ namespace com {
 
 namespace {
 
+constexpr std::size_t kMaxParams = 8;
+
 char16_t Fold(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + (u'a' - u'A')) : c; }
 
 std::u16string_view ZView(const char16_t* s) {
@@ -35,8 +37,6 @@ void ClearOwned(const MemberDesc& m, VARIANT* args, std::size_t upTo) {
   for (std::size_t i = 0; i < upTo; ++i)
     if (!IsByRef(m.params[i])) VariantClear(&args[i]);
 }
-
-constexpr std::size_t kMaxParams = 8;
 
 }  // namespace
 
@@ -79,6 +79,7 @@ HRESULT DispatchInvoke(const TypeDesc& type, void* self, DISPID id, std::uint16_
   bool idKnown;
   const MemberDesc* m = FindMember(type, id, flags, idKnown);
   if (!m) return DISP_E_MEMBERNOTFOUND;
+  if (m->paramCount > kMaxParams) return E_NOTIMPL;
   bool isPut = (m->kind & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
   if (isPut) {
     if (params->cNamedArgs != 1 || !params->rgdispidNamedArgs ||
