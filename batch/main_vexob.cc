@@ -2,7 +2,9 @@
 #include "foundation/messages.h"
 
 int main(int argc, char** argv) {
-    static TextMsgHandler handler;
+    TextMsgHandler handler;
     SetMsgHandler(&handler);
-    return RunVexob(argc, argv);
+    const int code = RunVexob(argc, argv);
+    SetMsgHandler(nullptr);
+    return code;
 }

@@ -1,6 +1,7 @@
 // Project mode of the batch generator: every rule of a .spj file, in tree order.
 
 #include "batch/vexob.h"
+#include "foundation/engine_vars.h"
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
 #include "project/proj_obj.h"
@@ -8,6 +9,7 @@
 #include "template/output_file.h"
 
 int RunProjectMode(const char* projectPath) {
+    const int errorsBefore = ReportedErrorCount();
     TextFileArch arch(AString(projectPath), 0);
     int version = 0;
     arch.ReadInt(version);
@@ -22,11 +24,11 @@ int RunProjectMode(const char* projectPath) {
     if (arch.IsBroken()) return 2;
 
     AVarMgr& vars = theVarMgr();
-    vars.SetVar("ShowGenSummary", project.EffectiveShowSummary() ? "true" : "false");
-    vars.SetVar("DoingBatchGen", "true");
+    vars.SetVar(evar::kShowGenSummary, project.EffectiveShowSummary() ? "true" : "false");
+    vars.SetVar(evar::kDoingBatchGen, "true");
     project.Generate();
 
-    if (AString(vars.GetVar("ShowGenSummary")) == "true") {
+    if (AString(vars.GetVar(evar::kShowGenSummary)) == "true") {
         AString text("Project: ");
         text.Append(project.name);
         text.AppendText("\n\nCode Generation Is Finished.\n\nFiles:  ");
@@ -35,5 +37,5 @@ int RunProjectMode(const char* projectPath) {
         text.Append(AString::FromInt(theGenOutputFile().lines));
         ReportInfo("%s", text);
     }
-    return 0;
+    return ReportedErrorCount() > errorsBefore ? 1 : 0;
 }

@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "foundation/arg_table.h"
 #include "foundation/astring.h"
 #include "foundation/charset.h"
+#include "foundation/engine_vars.h"
 #include "foundation/file.h"
 #include "foundation/messages.h"
 #include "foundation/settings.h"
@@ -14,6 +16,7 @@
 #include "platform/os_env.h"
 #include "platform/os_file.h"
 #include "platform/os_path.h"
+#include "model/compile_options.h"
 #include "template/process_cmd.h"
 
 namespace {
@@ -21,58 +24,48 @@ namespace {
 constexpr const char kSettingsFileName[] = "vexo.ini";
 constexpr const char kSearchEnvVar[] = "ZZZVEXOSRCHZZZ";
 
-struct SettingRow {
-    const char* variable;  // also the settings key
+// One row per option: what the option sets, where the settings file keeps
+// it, its default and its usage line. `variable` is also the settings key; a
+// row without a section is no setting. `synopsis` is the option's place in
+// the usage synopsis (0: not shown there).
+struct OptionRow {
     const char* option;
+    const char* variable;
     const char* section;
     const char* defaultValue;
+    const char* usage;
+    int synopsis;
 };
 
-constexpr SettingRow kSearchPathSettings[] = {
-    {"DsmSearchPath", "dsmpath", "LastCodegenSettings", ""},
-    {"TemSearchPath", "tempath", "LastCodegenSettings", ""},
+constexpr char kCodegen[] = "LastCodegenSettings";
+
+constexpr OptionRow kOptions[] = {
+    {"nb", nullptr, nullptr, nullptr, "no banner", 1},
+    {"ver", nullptr, nullptr, nullptr, "(no arg) cites version and exits", 2},
+    {"help", nullptr, nullptr, nullptr, "(no arg) display help", 3},
+    {"homedir", nullptr, nullptr, nullptr, "(string) where vexo is installed", 4},
+    {"showfiles", evar::kShowFileNames, kCodegen, "true", "(true|false) show files as they are generated", 5},
+    {"showsummary", evar::kShowGenSummary, kCodegen, "true", "(true|false) show generation summary", 6},
+    {"nokwcxx", evar::kNoCxxKeywords, kCodegen, "false", "(true|false) forbid c++ keywords", 8},
+    {"nokwjava", evar::kNoJavaKeywords, kCodegen, "false", "(true|false) forbid java keywords", 0},
+    {"nokwada", evar::kNoAdaKeywords, kCodegen, "false", "(true|false) forbid ada keywords", 7},
+    {"rstrip", evar::kStripReturns, kCodegen, "false", "(true|false) strip returns (DOS/Windows)", 9},
+    {"ttrace", evar::kTraceTemLines, kCodegen, "false", "(true|false) trace template lines", 10},
+    {"makebak", evar::kMakeBackupFiles, kCodegen, "true", "(true|false) make backups of generated files", 11},
+    {"bakext", evar::kBackupFileMap, kCodegen, "h bkh hxx bkh cpp bkc cxx bkc c bkc",
+     "(string) file,backup file ext. pairs", 12},
+    {"lang", evar::kLanguageTarget, kCodegen, "c++", "(string) c++|ada - defines builtin types", 13},
+    {"usenamespaces", evar::kUseNamespaces, kCodegen, "true",
+     "(true|false) treat objects in dsm files in subdirs as belonging to namespaces", 0},
+    {"dsmpath", evar::kDsmSearchPath, kCodegen, "", "(string) - the path to search for included dsm files", 0},
+    {"tempath", evar::kTemSearchPath, kCodegen, "", "(string) - the path to search for included tem files", 0},
+    {"setvar", nullptr, nullptr, nullptr, "(string) a varname and its value - e.g. /setvar \"var1 value\"", 14},
+    {"nametag", evar::kNameTag, "XmlReader", "not-set",
+     "(string) the tag to use as the object name when coverting an XML file to DSM", 0},
 };
 
-constexpr SettingRow kOtherSettings[] = {
-    {"ShowFileNames", "showfiles", "LastCodegenSettings", "true"},
-    {"ShowGenSummary", "showsummary", "LastCodegenSettings", "true"},
-    {"NoAdaKeywords", "nokwada", "LastCodegenSettings", "false"},
-    {"NoCxxKeywords", "nokwcxx", "LastCodegenSettings", "false"},
-    {"NoJavaKeywords", "nokwjava", "LastCodegenSettings", "false"},
-    {"StripReturns", "rstrip", "LastCodegenSettings", "false"},
-    {"TraceTemLines", "ttrace", "LastCodegenSettings", "false"},
-    {"MakeBackupFiles", "makebak", "LastCodegenSettings", "true"},
-    {"BackupFileMap", "bakext", "LastCodegenSettings", "h bkh hxx bkh cpp bkc cxx bkc c bkc"},
-    {"LanguageTarget", "lang", "LastCodegenSettings", "c++"},
-    {"UseNamespaces", "usenamespaces", "LastCodegenSettings", "true"},
-    {"NameTag", "nametag", "XmlReader", "not-set"},
-};
-
-constexpr const char* kUsageEntries[] = {"nb",          "ver",     "help",    "homedir", "showfiles",
-                                         "showsummary", "nokwada", "nokwcxx", "rstrip",  "ttrace",
-                                         "makebak",     "bakext",  "lang",    "setvar"};
-
-constexpr const char* kUsageLines[] = {
-    "        nb = no banner",
-    "        ver = (no arg) cites version and exits",
-    "        help = (no arg) display help",
-    "        homedir = (string) where vexo is installed",
-    "        showfiles = (true|false) show files as they are generated",
-    "        showsummary = (true|false) show generation summary",
-    "        nokwcxx = (true|false) forbid c++ keywords",
-    "        nokwjava = (true|false) forbid java keywords",
-    "        nokwada = (true|false) forbid ada keywords",
-    "        rstrip = (true|false) strip returns (DOS/Windows)",
-    "        ttrace = (true|false) trace template lines",
-    "        makebak = (true|false) make backups of generated files",
-    "        bakext = (string) file,backup file ext. pairs",
-    "        lang = (string) c++|ada - defines builtin types",
-    "        usenamespaces = (true|false) treat objects in dsm files in subdirs as belonging to namespaces",
-    "        dsmpath = (string) - the path to search for included dsm files",
-    "        tempath = (string) - the path to search for included tem files",
-    "        setvar = (string) a varname and its value - e.g. /setvar \"var1 value\"",
-    "        nametag = (string) the tag to use as the object name when coverting an XML file to DSM",
-};
+// The synopsis breaks its line after these.
+constexpr int kSynopsisBreaks[] = {1, 7};
 
 AString LowerCopy(const char* text) {
     AString lower(text);
@@ -112,7 +105,7 @@ public:
     }
 
     // The option's value when given, else the file's value, else the default.
-    void Apply(const SettingRow& row) {
+    void Apply(const OptionRow& row) {
         AString value(row.defaultValue);
         if (state_ == kReadable || state_ == kUnreadable) {
             char* read = ReadSettingsValue(dir_, kSettingsFileName, row.section, row.variable, row.defaultValue);
@@ -133,6 +126,26 @@ private:
     State state_ = kMissing;
 };
 
+// True when an argument (not the value of an option) is exactly `form`.
+bool HasLongForm(int argc, const char* const* argv, const char* form) {
+    for (int i = 1; i < argc; ++i) {
+        if (!argv[i] || std::strcmp(argv[i], form) != 0) continue;
+        if (IsOptionArg(argv[i]) || i == 1 || !IsOptionArg(argv[i - 1])) return true;
+    }
+    return false;
+}
+
+// An option is known when its name begins with the name of a row.
+void WarnUnknownOptions() {
+    for (int n = 1;; ++n) {
+        const char* name = GetOptionName(n);
+        if (!name) break;
+        bool known = false;
+        for (const OptionRow& row : kOptions) known = known || AString(name).StartsWith(row.option);
+        if (!known) ReportWarning("Unknown option '/%s' ignored.", AString(name));
+    }
+}
+
 // The argument found as a file, or along the ';'-list of directories.
 AString SearchArgument(const char* arg, const char* searchPath) {
     os::SetEnv(kSearchEnvVar, searchPath);
@@ -146,65 +159,82 @@ void PrintUsage() {
     ReportInfo("Command line:");
     AString synopsis("    vexob {<dsm/xdsm/xmi/xml_file> <tem_file> | <prj_file>} <out_dir> ");
     const char* separator = "";
-    for (const char* entry : kUsageEntries) {
+    for (int place = 1;; ++place) {
+        const OptionRow* row = nullptr;
+        for (const OptionRow& r : kOptions)
+            if (r.synopsis == place) row = &r;
+        if (!row) break;
         synopsis.AppendText(separator);
         synopsis.AppendText("[/");
-        synopsis.AppendText(entry);
+        synopsis.AppendText(row->option);
         synopsis.AppendChar(']');
-        const std::string_view name(entry);
-        separator = (name == "nb" || name == "nokwada") ? " \n          " : " ";
+        separator = " ";
+        for (int after : kSynopsisBreaks)
+            if (after == place) separator = " \n          ";
     }
     ReportInfo("%s\n", synopsis);
-    for (const char* line : kUsageLines) ReportInfo(line);
+    for (const OptionRow& row : kOptions) {
+        AString line("        ");
+        line.AppendText(row.option);
+        line.AppendText(" = ");
+        line.AppendText(row.usage);
+        ReportInfo(line);
+    }
 }
 
 int RunModelMode(const char* settingsDir) {
+    const int errorsBefore = ReportedErrorCount();
     AVarMgr& vars = theVarMgr();
     SettingsSource settings(settingsDir);
-    for (const SettingRow& row : kSearchPathSettings) settings.Apply(row);
+    for (const OptionRow& row : kOptions)
+        if (row.section) settings.Apply(row);
 
-    vars.SetVar("ModelName", SearchArgument(GetPositionalArg(1), vars.GetVar("DsmSearchPath")).Text());
-    vars.SetVar("CGenTemplate", SearchArgument(GetPositionalArg(2), vars.GetVar("TemSearchPath")).Text());
+    vars.SetVar(evar::kModelName, SearchArgument(GetPositionalArg(1), vars.GetVar(evar::kDsmSearchPath)).Text());
+    vars.SetVar(evar::kCGenTemplate, SearchArgument(GetPositionalArg(2), vars.GetVar(evar::kTemSearchPath)).Text());
 
     const char* outArg = GetPositionalArg(3);
     AString outdir = AbsolutePath(AString(outArg ? outArg : ""));
     outdir.ReplaceAll("\\", "/");
-    vars.SetVar("CGenOutdir", outdir.Text());
-
-    for (const SettingRow& row : kOtherSettings) settings.Apply(row);
+    vars.SetVar(evar::kCGenOutdir, outdir.Text());
 
     for (int k = 1;; ++k) {
         const char* value = GetOptionValue("setvar", k);
         if (!value) break;
-        const std::string name = "setvar" + std::to_string(k);
+        const std::string name = evar::kSetvarPrefix + std::to_string(k);
         vars.SetVar(name.c_str(), value);
     }
 
-    process_cmd("CompileObjDefs");
-    const AString status(vars.GetVar("CompileStatus"));
-    if (status == "ok") {
-        process_cmd("GenerateCode");
-        return 0;
+    const CompileStatus status = CompileModelCommand();
+    if (status == CompileStatus::kSyntaxError)
+        ReportError("Syntax error in model %s (line %s)", AString(vars.GetVar(evar::kBadFile)),
+                    AString(vars.GetVar(evar::kBadTokenLine)));
+    if (status != CompileStatus::kOk) return 2;
+
+    // Without its directory the first file would fall back to "noname.xxx"
+    // and the rest of the run would write into the current directory.
+    if (!outdir.IsEmpty() && !DirExists(outdir.Text())) {
+        int created = 0;
+        MakeDirectoryPath(outdir.Text(), created);
+        if (!DirExists(outdir.Text())) {
+            ReportError("The output directory '%s' cannot be created.", outdir);
+            return 1;
+        }
     }
-    if (status == "syntax-error") {
-        ReportError("Syntax error in model %s (line %s)", AString(vars.GetVar("BadFile")),
-                    AString(vars.GetVar("BadTokenLine")));
-        return 2;
-    }
-    return 0;
+    process_cmd("GenerateCode");
+    return ReportedErrorCount() > errorsBefore ? 1 : 0;
 }
 
 int RunVexob(int argc, const char* const* argv) {
     ParseCommandLine(argc, argv);
-    if (GetOptionValue("ver", 1)) {
+    if (GetOptionValue("ver", 1) || HasLongForm(argc, argv, "--version")) {
         ReportInfo(kVexobVersion);
         return 0;
     }
-    if (GetOptionValue("help", 1)) {
+    if (GetOptionValue("help", 1) || HasLongForm(argc, argv, "--help") || HasLongForm(argc, argv, "-h")) {
         PrintUsage();
         return 0;
     }
-
+    WarnUnknownOptions();
     const char* first = GetPositionalArg(1);
     if (!first)
         return UsageError(

@@ -6,7 +6,8 @@ constexpr const char kVexobVersion[] = "VEXOB 3.8.75";
 
 /// The whole batch program after start-up: parses the command line, answers
 /// "ver" and "help", checks the arguments and runs model or project mode.
-/// Returns the exit code (0 or 2).
+/// Returns the exit code: 2 for bad arguments or a compile that did not end
+/// "ok", 1 when the run reported an error, else 0.
 int RunVexob(int argc, const char* const* argv);
 
 /// Prints the usage text as information messages.

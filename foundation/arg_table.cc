@@ -4,21 +4,11 @@
 
 #include "foundation/astring.h"
 #include "foundation/charset.h"
+#include "foundation/foundation_state.h"
 
 namespace {
 
-struct ArgTable {
-    AString positional[kMaxArgs];
-    int positionalCount = 0;
-    AString optionName[kMaxArgs];
-    AString optionValue[kMaxArgs];
-    int optionCount = 0;
-};
-
-ArgTable& Args() {
-    static ArgTable* table = new ArgTable;
-    return *table;
-}
+CommandLineTable& Args() { return theFoundationState().commandLine; }
 
 }  // namespace
 
@@ -29,7 +19,7 @@ bool IsOptionArg(const char* arg) {
 }
 
 void ParseCommandLine(int argc, const char* const* argv) {
-    ArgTable& t = Args();
+    CommandLineTable& t = Args();
     t.positionalCount = 0;
     t.optionCount = 0;
     if (!argv) return;
@@ -50,13 +40,19 @@ void ParseCommandLine(int argc, const char* const* argv) {
 }
 
 const char* GetPositionalArg(int n) {
-    const ArgTable& t = Args();
+    const CommandLineTable& t = Args();
     if (n < 1 || n > t.positionalCount) return nullptr;
     return t.positional[n - 1].Text();
 }
 
+const char* GetOptionName(int n) {
+    const CommandLineTable& t = Args();
+    if (n < 1 || n > t.optionCount) return nullptr;
+    return t.optionName[n - 1].Text();
+}
+
 const char* GetOptionValue(const char* name, int n) {
-    const ArgTable& t = Args();
+    const CommandLineTable& t = Args();
     if (!name || n < 1) return nullptr;
     for (int i = 0; i < t.optionCount; ++i) {
         if (t.optionName[i].StartsWith(name) && --n == 0) return t.optionValue[i].Text();

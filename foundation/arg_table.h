@@ -5,7 +5,18 @@
 // a letter. An option takes the next argument as its value unless that is an
 // option itself; otherwise its value is "true".
 
+#include "foundation/astring.h"
+
 constexpr int kMaxArgs = 64;  // per table; further arguments are ignored
+
+/// The split command line (kept in the engine's foundation state).
+struct CommandLineTable {
+    AString positional[kMaxArgs];
+    int positionalCount = 0;
+    AString optionName[kMaxArgs];
+    AString optionValue[kMaxArgs];
+    int optionCount = 0;
+};
 
 /// Splits argv[1..argc-1]; both tables are emptied first.
 void ParseCommandLine(int argc, const char* const* argv);
@@ -16,6 +27,10 @@ const char* GetPositionalArg(int n);
 /// The value of the n-th option (1-based, command-line order) whose name
 /// begins with `name` (bytewise, letter case significant), or null.
 const char* GetOptionValue(const char* name, int n);
+
+/// The name of the n-th option (1-based, command-line order, without its
+/// '/' or '-'), or null.
+const char* GetOptionName(int n);
 
 /// True when the argument counts as an option.
 bool IsOptionArg(const char* arg);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/foundation_state.h"
+
 namespace cexev {
 
 namespace {
@@ -640,14 +642,8 @@ int32_t CExEv::Evaluate(const char* text, Variant& out) {
   return error_;
 }
 
-CExEv& theConditionEvaluator() {
-  static CExEv evaluator;
-  return evaluator;
-}
+CExEv& theConditionEvaluator() { return theFoundationState().conditionEvaluator; }
 
-CExEv& theSetvarEvaluator() {
-  static CExEv evaluator;
-  return evaluator;
-}
+CExEv& theSetvarEvaluator() { return theFoundationState().setvarEvaluator; }
 
 }  // namespace cexev

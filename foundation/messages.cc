@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "foundation/engine_vars.h"
+#include "foundation/foundation_state.h"
 #include "foundation/varmgr.h"
 
 MsgHandler::~MsgHandler() = default;
@@ -13,11 +15,9 @@ namespace {
 
 constexpr const char kIndent[] = "            ";  // continuation lines line up under the prefix
 
-MsgHandler*& InstalledHandler() {
-    static MsgHandler* handler = nullptr;
-    return handler;
-}
+MsgHandler*& InstalledHandler() { return theFoundationState().messageHandler; }
 
+// Does nothing, so it holds no state.
 MsgHandler& SilentHandler() {
     static MsgHandler* silent = new MsgHandler;
     return *silent;
@@ -36,6 +36,7 @@ const char* LevelPrefix(int level) {
 
 void Report(int level, const AString& text, const AString* const* args, int count) {
     AString message = FillMessageArgs(text, args, count);
+    if (level == kMsgError) ++theFoundationState().errorCount;
     theMsgHandler()->Message(level, message.Text());
 }
 
@@ -47,6 +48,8 @@ MsgHandler* theMsgHandler() {
 }
 
 void SetMsgHandler(MsgHandler* handler) { InstalledHandler() = handler; }
+
+int ReportedErrorCount() { return theFoundationState().errorCount; }
 
 AString FillMessageArgs(const AString& text, const AString* const* args, int count) {
     AString out(text);
@@ -111,5 +114,5 @@ VEXO_REPORT_FUNCTIONS(ReportInfo, kMsgInfo)
 #undef VEXO_REPORT_FUNCTIONS
 
 void TraceFileName(const char* path) {
-    if (TrueString() == theVarMgr().GetVar("ShowFileNames")) theMsgHandler()->FileCreated(path);
+    if (TrueString() == theVarMgr().GetVar(evar::kShowFileNames)) theMsgHandler()->FileCreated(path);
 }

@@ -47,6 +47,10 @@ void ReportWarning(const AString& text);
 void ReportWarning(const AString& text, const AString& a1);
 void ReportWarning(const AString& text, const AString& a1, const AString& a2);
 void ReportWarning(const AString& text, const AString& a1, const AString& a2, const AString& a3);
+/// Error-level messages reported since start-up or the engine's last reset
+/// (the batch program's exit code depends on it).
+int ReportedErrorCount();
+
 void ReportInfo(const AString& text);
 void ReportInfo(const AString& text, const AString& a1);
 void ReportInfo(const AString& text, const AString& a1, const AString& a2);

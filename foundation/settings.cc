@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/astring.h"
+#include "foundation/foundation_state.h"
 #include "foundation/messages.h"
 #include "platform/os_env.h"
 #include "platform/os_file.h"
@@ -26,10 +27,7 @@ bool HoldsSettingsFile(const std::string& dir) {
     return os::IsRegularFile(os::ResolveCase(os::JoinPath(dir, kSettingsFile)));
 }
 
-AString& SettingsDirectory() {
-    static AString* dir = new AString;
-    return *dir;
-}
+AString& SettingsDirectory() { return theFoundationState().settingsDirectory; }
 
 bool IsEmpty(const char* s) { return !s || !*s; }
 

@@ -1,5 +1,7 @@
 #include "foundation/varmgr.h"
 
+#include "foundation/foundation_state.h"
+
 AVarMgr::AVarMgr() = default;
 AVarMgr::~AVarMgr() = default;
 
@@ -27,7 +29,4 @@ const char* AVarMgr::GetVar(const char* name) const {
     return it == map_.end() ? "" : it->second.c_str();
 }
 
-AVarMgr& theVarMgr() {
-    static AVarMgr* store = new AVarMgr;
-    return *store;
-}
+AVarMgr& theVarMgr() { return theFoundationState().vars; }

@@ -31,5 +31,5 @@ private:
     std::unordered_map<std::string, std::string, Hash, std::equal_to<>> map_;
 };
 
-/// The process-wide store; created on first use, never destroyed.
+/// The default engine's store (see foundation_state.h).
 AVarMgr& theVarMgr();

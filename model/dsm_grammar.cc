@@ -4,6 +4,7 @@
 #include <charconv>
 #include <memory>
 
+#include "foundation/engine_vars.h"
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
 #include "model/dsm_model.h"
@@ -31,7 +32,7 @@ void DsmParser::ParseCharacteristics(DsmModelObj* element) {
         if (kind == kDsmEof) return;
         if (!ExpectIdentifier(kind)) return;
         const AString name = Text();
-        if (name == "uid") theVarMgr().SetVar("DSMHasUIDs", "true");
+        if (name == "uid") theVarMgr().SetVar(evar::kDsmHasUids, "true");
         kind = Next();
         if (!Expect(kind, kDsmEqual, kDsmComma, kDsmRightBracket)) return;
         const bool hasValue = kind == kDsmEqual;

@@ -4,12 +4,15 @@
 #include <cstring>
 #include <memory>
 
+#include "foundation/engine_vars.h"
 #include "foundation/file.h"
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
+#include "model/compile_options.h"
 #include "model/dsm_model.h"
 #include "model/dsm_scanner.h"
 #include "model/model_loader.h"
+#include "model/model_state.h"
 
 namespace {
 
@@ -20,8 +23,6 @@ void AppendOwned(TPtrList<T>& list, T* member, DsmModelObj* owner) {
     list.Append(member);
     member->owner = owner;
 }
-
-bool IsTrue(const char* name) { return std::strcmp(theVarMgr().GetVar(name), "true") == 0; }
 
 AString DecimalText(int value) {
     char buf[16];
@@ -59,10 +60,7 @@ DsmParser::~DsmParser() {
     delete modelPath;
 }
 
-DsmParser& theDsmParser() {
-    static DsmParser* parser = new DsmParser;
-    return *parser;
-}
+DsmParser& theDsmParser() { return theModelState().parser; }
 
 // ---------------------------------------------------------------------------
 // Tokens and expectations
@@ -179,11 +177,13 @@ int DsmParser::ParseFile(const char* path, int& badOffset, int& badLength, int& 
     badFileName = "";
     uniqueObjNames = uniqueAttrNames = parentObjInModel = foreignTypedefUsage = 1;
 
-    allowAda_ = !IsTrue("NoAdaKeywords");
-    allowCxx_ = !IsTrue("NoCxxKeywords");
-    allowJava_ = !IsTrue("NoJavaKeywords");
-    useNamespaces_ = IsTrue("UseNamespaces");
-    theVarMgr().SetVar("DSMHasUIDs", "false");
+    const CompileOptions options = CompileOptions::FromEngineVars();
+    allowAda_ = !options.noAdaKeywords;
+    allowCxx_ = !options.noCxxKeywords;
+    allowJava_ = !options.noJavaKeywords;
+    useNamespaces_ = options.useNamespaces;
+    dsmSearchPath_ = options.dsmSearchPath;
+    theVarMgr().SetVar(evar::kDsmHasUids, "false");
 
     files_.clear();
     fileSet_.clear();
@@ -201,13 +201,13 @@ int DsmParser::ParseFile(const char* path, int& badOffset, int& badLength, int& 
             delete scanner;
             scanner = nullptr;
             dropModel();
-            theVarMgr().SetVar("CompileStatus", "file-error");
+            SetCompileStatus(CompileStatus::kFileError);
             badFileName = entry;
             files_.clear();
             fileSet_.clear();
             return 0;
         }
-        theVarMgr().SetVar("CompileStatus", "ok");
+        SetCompileStatus(CompileStatus::kOk);
 
         if (!fileNamespace.IsEmpty()) {
             DsmNamespace* into = FindOrCreateNamespace(fileNamespace.Text());
@@ -219,7 +219,7 @@ int DsmParser::ParseFile(const char* path, int& badOffset, int& badLength, int& 
 
         if (!ok) {
             dropModel();
-            theVarMgr().SetVar("CompileStatus", "syntax-error");
+            SetCompileStatus(CompileStatus::kSyntaxError);
             badOffset = scanner->TokenOffset();
             badLength = scanner->TokenLength();
             badLine = scanner->TokenLine();
@@ -556,7 +556,7 @@ void DsmParser::AddImport(const AString& written, int line) {
         if (!dir.empty()) candidate = IsSep(dir.back()) ? dir + name : dir + "/" + name;
         if (!FileExists(FindInputFile(candidate.c_str()).Text())) {
             AString hit;
-            if (FindInSearchPath(theVarMgr().GetVar("DsmSearchPath"), name.c_str(), hit))
+            if (FindInSearchPath(dsmSearchPath_.Text(), name.c_str(), hit))
                 candidate = hit.Text();
         }
     }

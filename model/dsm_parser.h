@@ -114,6 +114,7 @@ private:
     int allowCxx_ = 1;
     int allowJava_ = 1;
     int useNamespaces_ = 0;
+    AString dsmSearchPath_;  // read when the parse starts
     AString currentFile_;
     std::vector<AString> files_;
     std::unordered_set<std::string> fileSet_;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/engine_vars.h"
 #include "foundation/varmgr.h"
 #include "model/dsm_model.h"
 #include "model/dsm_scanner.h"
@@ -59,9 +60,9 @@ bool IsNestedObject(const DsmClass* obj) { return obj->owner && obj->owner->IsCl
 
 ModelWriterVisitor::ModelWriterVisitor(std::string& out) : out_(out) {
     // Type words are checked against the words that the parser of this run would refuse.
-    wordScanner_ = std::make_unique<ScannerForDsmText>("", 1, SettingIsTrue("NoAdaKeywords") ? 0 : 1,
-                                                       SettingIsTrue("NoCxxKeywords") ? 0 : 1,
-                                                       SettingIsTrue("NoJavaKeywords") ? 0 : 1);
+    wordScanner_ = std::make_unique<ScannerForDsmText>("", 1, SettingIsTrue(evar::kNoAdaKeywords) ? 0 : 1,
+                                                       SettingIsTrue(evar::kNoCxxKeywords) ? 0 : 1,
+                                                       SettingIsTrue(evar::kNoJavaKeywords) ? 0 : 1);
 }
 
 ModelWriterVisitor::~ModelWriterVisitor() = default;

@@ -5,19 +5,14 @@
 
 #include "foundation/charset.h"
 #include "model/dsm_scanner.h"
+#include "model/model_state.h"
 
 namespace {
 
 // The result of the last Format and its indentation level, shared by every formatter.
-AString& FormatterOutput() {
-    static AString output;
-    return output;
-}
+AString& FormatterOutput() { return theModelState().formatterOutput; }
 
-int& FormatterLevel() {
-    static int level = 0;
-    return level;
-}
+int& FormatterLevel() { return theModelState().formatterLevel; }
 
 constexpr CharSet kTrailingBlanks(" \n\t\v\b\r\f");
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "foundation/engine_vars.h"
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
 #include "importers/xdsm_reader.h"
@@ -90,7 +91,7 @@ ScannerForDsmFile::ScannerForDsmFile(const char* path, int* ok, int skipComments
     int dummy = 0;
     if (!ok) ok = &dummy;
     *ok = 0;
-    stripReturns_ = std::strcmp(theVarMgr().GetVar("StripReturns"), "true") == 0;
+    stripReturns_ = std::strcmp(theVarMgr().GetVar(evar::kStripReturns), "true") == 0;
     const std::string given = path ? path : "";
     path_.AssignText(given.c_str());
 
@@ -129,7 +130,7 @@ bool ScannerForDsmFile::Convert(const std::string& given, const std::string& low
     case InputForm::kXdsm: imp::ImportXdsmFile(input, dsm); break;
     case InputForm::kXml: {
         // An unset "NameTag" reads "": keep the importer's default ("name") then.
-        const char* tag = theVarMgr().GetVar("NameTag");
+        const char* tag = theVarMgr().GetVar(evar::kNameTag);
         imp::XmlNameTag() = *tag ? tag : "not-set";
         imp::ImportXmlFile(input, dsm);
         break;

@@ -1,6 +1,7 @@
 #include <charconv>
 #include <ctime>
 
+#include "foundation/engine_vars.h"
 #include "foundation/varmgr.h"
 #include "model/dsm_model.h"
 #include "model/preserved_sections.h"
@@ -49,11 +50,11 @@ ANamedSymList* DsmObjectModel::GetVariables(const char*) {
     Put(out, "vexo.is_ver_3.8", "true");
     Put(out, "dsm.name", name.Text());
     Put(out, "dsm_name", name.Text());
-    Put(out, "dsm.path", vars.GetVar("ModelName"));
-    AString outPath(vars.GetVar("out.path"));
+    Put(out, "dsm.path", vars.GetVar(evar::kModelName));
+    AString outPath(vars.GetVar(evar::kOutPath));
     if (outPath.IsEmpty()) {
-        outPath.AssignText(vars.GetVar("CGenOutdir"));
-        vars.SetVar("out.path", outPath.Text());
+        outPath.AssignText(vars.GetVar(evar::kCGenOutdir));
+        vars.SetVar(evar::kOutPath, outPath.Text());
     }
     Put(out, "out.path", outPath.Text());
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/dsm_model.h"
+#include "model/model_state.h"
 
 // ---------------------------------------------------------------------------------------
 // Lists per prefix.
@@ -203,10 +204,7 @@ void PublishPragma(ANamedSymList& out, DsmPragma& pragma) {
 }
 
 namespace {
-AString& VersionText() {
-    static AString* text = new AString("VEXOB 3.8.75");
-    return *text;
-}
+AString& VersionText() { return theModelState().versionText; }
 }  // namespace
 
 const AString& VexoVersionText() { return VersionText(); }

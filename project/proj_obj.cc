@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/engine_vars.h"
 #include "foundation/file.h"
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
@@ -299,37 +300,36 @@ int ProjObjGenRule::Generate() {
     }
 
     SavedVars saved;
-    const AString outPath(vars.GetVar("out.path"));
-    saved.RemoveOnExit("out.path");
-    saved.SaveAs("CGenOutdir", outPath.IsEmpty() ? vars.GetVar("CGenOutdir") : outPath.Text());
-    vars.SetVar("out.path", nullptr);
-    vars.SetVar("CGenOutdir", outdir.Text());
+    const AString outPath(vars.GetVar(evar::kOutPath));
+    saved.RemoveOnExit(evar::kOutPath);
+    saved.SaveAs(evar::kCGenOutdir, outPath.IsEmpty() ? vars.GetVar(evar::kCGenOutdir) : outPath.Text());
+    vars.SetVar(evar::kOutPath, nullptr);
+    vars.SetVar(evar::kCGenOutdir, outdir.Text());
 
     AString modelPath;
     if (!ResolveInput(ModelPath(), projectPath, name, "GenerationRule '%s' needs a Model \nfile (DSM) to be specified",
                       "GenerationRule '%s' relative Model path\n'%s' not found", modelPath))
         return 0;
-    saved.Set("ModelName", modelPath.Text());
+    saved.Set(evar::kModelName, modelPath.Text());
 
     AString templatePath;
     if (!ResolveInput(TemplatePath(), projectPath, name,
                       "GenerationRule '%s' needs a Template \nfile (TEM) to be specified",
                       "GenerationRule '%s' relative Template path\n'%s' not found", templatePath))
         return 0;
-    saved.Set("CGenTemplate", templatePath.Text());
-    saved.Set("ShowFileNames", BoolText(EffectiveShowGenFiles()));
-    saved.Set("StripReturns", BoolText(EffectiveEmitUnixEol()));
-    saved.Set("TraceTemLines", BoolText(EffectiveTraceTem()));
+    saved.Set(evar::kCGenTemplate, templatePath.Text());
+    saved.Set(evar::kShowFileNames, BoolText(EffectiveShowGenFiles()));
+    saved.Set(evar::kStripReturns, BoolText(EffectiveEmitUnixEol()));
+    saved.Set(evar::kTraceTemLines, BoolText(EffectiveTraceTem()));
 
-    process_cmd("CompileObjDefs");
-    const AString status(vars.GetVar("CompileStatus"));
-    if (status == "ok") {
+    const CompileStatus status = CompileModelCommand();
+    if (status == CompileStatus::kOk) {
         process_cmd("GenerateCode");
         return 1;
     }
-    if (status == "syntax-error") {
-        ReportError("Syntax error in obj model %s (line %s)", AString(vars.GetVar("BadFile")),
-                    AString(vars.GetVar("BadTokenLine")));
+    if (status == CompileStatus::kSyntaxError) {
+        ReportError("Syntax error in obj model %s (line %s)", AString(vars.GetVar(evar::kBadFile)),
+                    AString(vars.GetVar(evar::kBadTokenLine)));
         return 0;
     }
     return 1;

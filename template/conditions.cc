@@ -8,6 +8,7 @@
 #include "foundation/variant.h"
 #include "template/tem_statements.h"
 #include "template/tem_strings.h"
+#include "template/template_state.h"
 
 namespace {
 
@@ -16,15 +17,9 @@ constexpr CharSet kBooleanChars("falsetrue \t()&");
 
 // Buffers lent to one evaluation at a time; a nested evaluation (a module
 // call inside a condition) finds the slot empty and uses a buffer of its own.
-AString& ConditionBufferSlot() {
-    static AString* slot = new AString;
-    return *slot;
-}
+AString& ConditionBufferSlot() { return theTemplateState().conditionBufferSlot; }
 
-AString& ScratchText() {
-    static AString* scratch = new AString;
-    return *scratch;
-}
+AString& ScratchText() { return theTemplateState().conditionScratch; }
 
 bool IsRunChar(char c) { return c == 'T' || c == 'F'; }
 
@@ -51,7 +46,7 @@ bool EvaluateInlineCondition(const AString& text) {
     scratch.Assign(text);
     scratch.ReplaceAll("true", "T");
     scratch.ReplaceAll("false", "F");
-    static std::string* collapsed = new std::string;
+    std::string* collapsed = &theTemplateState().collapsedCondition;
     CollapseRuns(scratch, *collapsed);
     variant::Variant value;
     cexev::CExEv& evaluator = cexev::theConditionEvaluator();

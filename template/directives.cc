@@ -11,6 +11,7 @@
 #include "template/generation.h"
 #include "template/references.h"
 #include "template/tem_statements.h"
+#include "template/template_state.h"
 
 namespace {
 
@@ -112,20 +113,7 @@ bool EqualsFolded(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The module "$$SETDEFAULTMODULE" named, remembered by name together with the
-// template it was set in, so that a call never reaches into a freed tree: the
-// module is looked up again in the running template, and only in the one it
-// was set in.
-struct DefaultModule {
-    const TemBlockStmt* top = nullptr;
-    const ASymTable* table = nullptr;
-    AString name;
-};
-
-DefaultModule& theDefaultModule() {
-    static DefaultModule* module = new DefaultModule;
-    return *module;
-}
+DefaultModule& theDefaultModule() { return theTemplateState().defaultModule; }
 
 TemModuleStmt* CurrentDefaultModule(VexoGenerationContext& context) {
     DefaultModule& d = theDefaultModule();

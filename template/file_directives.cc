@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/charset.h"
+#include "foundation/engine_vars.h"
 #include "foundation/file.h"
 #include "foundation/messages.h"
 #include "foundation/strarray.h"
@@ -25,6 +26,7 @@
 #include "template/directives.h"
 #include "template/generation.h"
 #include "template/output_file.h"
+#include "template/template_state.h"
 
 namespace {
 
@@ -61,7 +63,7 @@ void DefineInnermostFlag(VexoGenerationContext& context, const char* name, bool 
 }
 
 void SetOutputDirectory(VexoGenerationContext& context, const AString& directory) {
-    theVarMgr().SetVar("CGenOutdir", directory.Text());
+    theVarMgr().SetVar(evar::kCGenOutdir, directory.Text());
     DefineGlobal(context, "dsm.outdir", directory);
 }
 
@@ -202,10 +204,7 @@ bool IsSwitch(const std::string& word) {
     return word.size() > 1 && word[0] == '/' && word.find_first_of("/\\", 1) == std::string::npos;
 }
 
-bool& ShellDetached() {
-    static bool detached = false;
-    return detached;
-}
+bool& ShellDetached() { return theTemplateState().shellDetached; }
 
 }  // namespace
 
@@ -229,7 +228,7 @@ void NewFileDirective(VexoGenerationContext& context, const AString& args, bool 
     else
         theGenOutputFile().Open(translatedName.Text());
     DefineGlobal(context, "dsm.outfile", translatedName);
-    DefineGlobal(context, "dsm.outdir", AString(theVarMgr().GetVar("CGenOutdir")));
+    DefineGlobal(context, "dsm.outdir", AString(theVarMgr().GetVar(evar::kCGenOutdir)));
 }
 
 void NewDirDirective(VexoGenerationContext& context, const AString& args) {
@@ -259,7 +258,7 @@ void SetDirDirective(VexoGenerationContext& context, const AString& args) {
     TurnSlashes(text);
     AString directory = text;
     if (!text.IsEmpty() && !text.StartsWith("/") && !text.FindChar(':').len)
-        directory = AString(os::JoinPath(theVarMgr().GetVar("CGenOutdir"), text.View()).c_str());
+        directory = AString(os::JoinPath(theVarMgr().GetVar(evar::kCGenOutdir), text.View()).c_str());
     if (!DirExists(directory.Text())) {
         ReportError(FormatMessage("$$SETDIR directive translated '%s' to '%s' (which\ndoes not exist).  Output "
                                   "directory not changed.",
@@ -273,7 +272,7 @@ void IncludeDirective(VexoGenerationContext&, const AString& args) {
     AString name = Collapsed(args);
     TurnSlashes(name);
     // One path, the one the output file reads, is both tested and included.
-    const AString path = FindInputFile(MakeOutputPath(theVarMgr().GetVar("CGenOutdir"), name.Text()).Text());
+    const AString path = FindInputFile(MakeOutputPath(theVarMgr().GetVar(evar::kCGenOutdir), name.Text()).Text());
     if (name.IsEmpty() || !FileExists(path.Text())) {
         ReportError(FormatMessage("The file '%s' was not included (couldn't be opened)", name));
         return;

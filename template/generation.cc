@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/charset.h"
+#include "foundation/engine_vars.h"
 #include "foundation/istr.h"
 #include "foundation/messages.h"
 #include "foundation/strarray.h"
@@ -11,24 +12,20 @@
 #include "model/object_model.h"
 #include "template/output_file.h"
 #include "template/template_loader.h"
+#include "template/template_state.h"
 
 namespace {
 
 constexpr int32_t kSymTableCapacity = 1024;
 
-AString& SavedOutdir() {
-    static AString* saved = new AString;
-    return *saved;
-}
-
-bool VarIsTrue(const char* name) { return TrueString() == theVarMgr().GetVar(name); }
+bool VarIsTrue(const AVarMgr& vars, const char* name) { return TrueString() == vars.GetVar(name); }
 
 }  // namespace
 
 void DefineSetvarSymbols(ASymTable& table) {
     const CharSet& ws = WhiteSpaceSet();
     for (int k = 1;; ++k) {
-        const std::string var = "setvar" + std::to_string(k);
+        const std::string var = evar::kSetvarPrefix + std::to_string(k);
         const char* text = theVarMgr().GetVar(var.c_str());
         if (!*text) break;
         const char* blank = ws.Find(text);
@@ -71,13 +68,14 @@ void VexoGenerationContext::CopyForModuleCall(const VexoGenerationContext& calle
 VexoGenerationContext::~VexoGenerationContext() = default;
 
 void VexoTemplate::Generate(DsmObjectModel* model) {
+    theTemplateState().refusedModules.clear();
     auto* table = new ASymTable(kSymTableCapacity);
     auto* assocArrays = new NamePtrMap;
     auto* strArrays = new NamePtrMap;
 
     table->DefineSymbol(AString("template.path"), path, 1);
     DefineSetvarSymbols(*table);
-    table->DefineSymbol(AString("dsm.outdir"), AString(theVarMgr().GetVar("CGenOutdir")), 1);
+    table->DefineSymbol(AString("dsm.outdir"), AString(theVarMgr().GetVar(evar::kCGenOutdir)), 1);
 
     ANamedSymList* modelScope = model ? model->GetVariables("") : nullptr;
     if (modelScope) table->PushScope(modelScope);
@@ -102,18 +100,31 @@ void VexoTemplate::Generate(DsmObjectModel* model) {
     delete assocArrays;
 }
 
-void BeginGeneration() {
-    SavedOutdir().AssignText(theVarMgr().GetVar("CGenOutdir"));
-    if (!VarIsTrue("DoingBatchGen")) {
+GenerationOptions GenerationOptions::FromEngineVars() {
+    const AVarMgr& vars = theVarMgr();
+    GenerationOptions o;
+    o.templatePath.AssignText(vars.GetVar(evar::kCGenTemplate));
+    o.outdir.AssignText(vars.GetVar(evar::kCGenOutdir));
+    o.showSummary = VarIsTrue(vars, evar::kShowGenSummary);
+    o.doingBatchGen = VarIsTrue(vars, evar::kDoingBatchGen);
+    return o;
+}
+
+void BeginGeneration() { BeginGeneration(GenerationOptions::FromEngineVars()); }
+
+void BeginGeneration(const GenerationOptions& options) {
+    theTemplateState().generation = options;
+    if (!options.doingBatchGen) {
         theGenOutputFile().files = 0;
         theGenOutputFile().lines = 0;
     }
 }
 
 void EndGeneration() {
-    theVarMgr().SetVar("CGenOutdir", SavedOutdir().Text());
+    const GenerationOptions& options = theTemplateState().generation;
+    theVarMgr().SetVar(evar::kCGenOutdir, options.outdir.Text());
     if (DsmObjectModel* model = CurrentDsmModel()) model->FreeDiscardedOrphans();
-    if (VarIsTrue("ShowGenSummary") && !VarIsTrue("DoingBatchGen")) {
+    if (options.showSummary && !options.doingBatchGen) {
         AString text("Code Generation Is Finished.\n\n   Files:  ");
         text.Append(AString::FromInt(theGenOutputFile().files));
         text.AppendText("\n\n   Lines:  ");
@@ -123,16 +134,17 @@ void EndGeneration() {
 }
 
 void RunCodeGeneration(DsmObjectModel* model) {
-    auto* tem = new VexoTemplate(theVarMgr().GetVar("CGenTemplate"));
+    const GenerationOptions options = GenerationOptions::FromEngineVars();
+    auto* tem = new VexoTemplate(options.templatePath.Text());
     const char* status = "ok";
     if (tem->loadOk == 1 && tem->root && !tem->root->body.IsEmpty()) {
-        BeginGeneration();
+        BeginGeneration(options);
         tem->Generate(model);
         EndGeneration();
     } else {
         ReportError("Code generation aborted due to template loading error(s).");
         status = "template-load-error";
     }
-    theVarMgr().SetVar("CodegenStatus", status);
+    theVarMgr().SetVar(evar::kCodegenStatus, status);
     delete tem;  // also forgets the default module set during the run
 }

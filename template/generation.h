@@ -96,6 +96,16 @@ public:
     int32_t moduleDepth = 0;
 };
 
+/// The engine variables a generation depends on, read once when it starts.
+struct GenerationOptions {
+    AString templatePath;
+    AString outdir;
+    bool showSummary = false;
+    bool doingBatchGen = false;
+
+    static GenerationOptions FromEngineVars();
+};
+
 /// Defines in the table's global scope one symbol per variable "setvar1",
 /// "setvar2", ... up to the first empty one: the text before its first white
 /// space is the name, the rest the value; a text without white space is a
@@ -110,6 +120,8 @@ void RunCodeGeneration(DsmObjectModel* model);
 /// Saves "CGenOutdir"; resets the file and line counters unless
 /// "DoingBatchGen" is "true".
 void BeginGeneration();
+/// The same with the options already read.
+void BeginGeneration(const GenerationOptions& options);
 
 /// Restores "CGenOutdir", frees the orphan literals withdrawn during the run,
 /// and reports the summary when "ShowGenSummary" is "true" and

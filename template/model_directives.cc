@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "foundation/charset.h"
+#include "foundation/engine_vars.h"
 #include "foundation/file.h"
 #include "foundation/istr.h"
 #include "foundation/messages.h"
@@ -162,7 +163,7 @@ void SetCticDirective(VexoGenerationContext& context, const AString& line, const
 void SaveModelDirective(VexoGenerationContext& context, const AString& args, bool xdsm) {
     AString path = TrimUnquote(args);
     TurnSlashes(path);
-    const char* outPath = theVarMgr().GetVar("out.path");
+    const char* outPath = theVarMgr().GetVar(evar::kOutPath);
     if (!path.IsEmpty() && !path.StartsWith("/") && !path.FindChar(':').len && *outPath != '\0') {
         AString under(outPath);
         TurnSlashes(under);

@@ -7,12 +7,14 @@
 #include <string_view>
 
 #include "foundation/charset.h"
+#include "foundation/engine_vars.h"
 #include "foundation/messages.h"
 #include "foundation/strarray.h"
 #include "foundation/varmgr.h"
 #include "model/dsm_parser.h"
 #include "model/object_model.h"
 #include "platform/os_file.h"
+#include "template/template_state.h"
 
 namespace {
 
@@ -24,12 +26,9 @@ bool IsNoName(const char* name) { return name && std::strcmp(name, kNoName) == 0
 
 bool VarIsTrue(const char* name) { return TrueString() == theVarMgr().GetVar(name); }
 
-AString OutputPath(const char* name) { return MakeOutputPath(theVarMgr().GetVar("CGenOutdir"), name); }
+AString OutputPath(const char* name) { return MakeOutputPath(theVarMgr().GetVar(evar::kCGenOutdir), name); }
 
-GenOutputFatalHandler& FatalHandler() {
-    static GenOutputFatalHandler handler = nullptr;
-    return handler;
-}
+GenOutputFatalHandler& FatalHandler() { return theTemplateState().fatalHandler; }
 
 [[noreturn]] void EndProcess() {
     if (GenOutputFatalHandler handler = FatalHandler()) handler();
@@ -55,7 +54,7 @@ void TrimTrailingWhite(std::string& line) {
 }
 
 void MakeBackup(const AString& path) {
-    const AString backup = MakeBackupPath(path, theVarMgr().GetVar("BackupFileMap"));
+    const AString backup = MakeBackupPath(path, theVarMgr().GetVar(evar::kBackupFileMap));
     int flag = 0;
     if (!CopyBinaryFile(backup.Text(), path.Text(), flag))
         ReportWarning("Failed to create backup file '%s' before\nreplacing '%s'", backup, path);
@@ -148,27 +147,21 @@ bool LoadUidSections(const AString& path, const char* lineEnd) {
     DsmObjectModel* model = CurrentDsmModel();
     if (model && sections.count > 0) {
         model->CaptureUidSections(sections, uids);
-        if (VarIsTrue("MakeBackupFiles")) MakeBackup(path);
+        if (VarIsTrue(evar::kMakeBackupFiles)) MakeBackup(path);
     }
     return ok;
 }
 
 void SetGenOutputFatalHandler(GenOutputFatalHandler handler) { FatalHandler() = handler; }
 
-GenOutputFile& theGenOutputFile() {
-    static GenOutputFile* file = new GenOutputFile;
-    return *file;
-}
+GenOutputFile& theGenOutputFile() { return theTemplateState().genOutputFile; }
 
-int32_t& GenIndentLevel() {
-    static int32_t level = 0;
-    return level;
-}
+int32_t& GenIndentLevel() { return theTemplateState().genIndentLevel; }
 
 GenOutputFile::GenOutputFile() = default;
 
 void GenOutputFile::Redirect(bool append) {
-    theVarMgr().SetVar("CGenOutdir", ".");
+    theVarMgr().SetVar(evar::kCGenOutdir, ".");
     if (append)
         OpenForAppend(kNoName);
     else
@@ -183,8 +176,8 @@ void GenOutputFile::Open(const char* name) {
 
     column = 1;
     GenIndentLevel() = 0;
-    stripReturns = VarIsTrue("StripReturns") ? 1 : 0;
-    traceLines = VarIsTrue("TraceTemLines") ? 1 : 0;
+    stripReturns = VarIsTrue(evar::kStripReturns) ? 1 : 0;
+    traceLines = VarIsTrue(evar::kTraceTemLines) ? 1 : 0;
 
     if (DsmObjectModel* model = CurrentDsmModel()) model->DiscardOrphanLiterals();
 
@@ -215,8 +208,8 @@ void GenOutputFile::OpenForAppend(const char* name) {
     suppressed = 0;
 
     column = 1;
-    stripReturns = VarIsTrue("StripReturns") ? 1 : 0;
-    traceLines = VarIsTrue("TraceTemLines") ? 1 : 0;
+    stripReturns = VarIsTrue(evar::kStripReturns) ? 1 : 0;
+    traceLines = VarIsTrue(evar::kTraceTemLines) ? 1 : 0;
 
     SetPath(path);
     if (TextFile::Open(2)) {

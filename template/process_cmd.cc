@@ -5,9 +5,11 @@
 #include <string_view>
 
 #include "foundation/astring.h"
+#include "foundation/engine_vars.h"
 #include "foundation/istr.h"
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
+#include "model/compile_options.h"
 #include "model/dsm_parser.h"
 #include "model/formatter.h"
 #include "model/object_model.h"
@@ -18,11 +20,11 @@ namespace {
 constexpr const char kInternalModel[] = "internal";
 
 void FormatObjText() {
-    const AString text(theVarMgr().GetVar("ObjText"));
+    const AString text(theVarMgr().GetVar(evar::kObjText));
     if (text.IsEmpty()) return;
     DsmFormatter formatter;
     const AString result(formatter.Format(text.Text()));
-    theVarMgr().SetVar("ObjText", result.Text());
+    theVarMgr().SetVar(evar::kObjText, result.Text());
 }
 
 // The model's name from its file: after the last separator, before the last
@@ -41,43 +43,44 @@ void CompileObjDefs() {
     int line = 0;
     AString errorFile;
     AVarMgr& vars = theVarMgr();
-    const AString modelName(vars.GetVar("ModelName"));
-    vars.SetVar("CompileStatus", "ok");
+    const CompileOptions options = CompileOptions::FromEngineVars();
+    const AString& modelName = options.modelName;
+    SetCompileStatus(CompileStatus::kOk);
     const bool internal = modelName == kInternalModel;
 
     bool ok = true;
     if (!internal) {
         ok = theDsmParser().ParseFile(modelName.Text(), offset, length, line, errorFile) == 1;
     } else if (DsmObjectModel* model = CurrentDsmModel()) {
-        theDsmParser().AddBuiltinTypes(model, vars.GetVar("LanguageTarget"));
+        theDsmParser().AddBuiltinTypes(model, options.languageTarget.Text());
     }
 
     if (ok) {
         DsmObjectModel* model = CurrentDsmModel();
         if (!model) {
             // "internal" without a model installed by the host: nothing to compile.
-            vars.SetVar("CompileStatus", "file-error");
+            SetCompileStatus(CompileStatus::kFileError);
             ok = false;
         } else if (model->CheckSemantics()) {
             model->ResolveReferences();
-            vars.SetVar("CompileStatus", "ok");
+            SetCompileStatus(CompileStatus::kOk);
             if (!internal) model->SetName(ModelNameFromPath(modelName.View()));
         } else {
-            vars.SetVar("CompileStatus", "semantic-error");
+            SetCompileStatus(CompileStatus::kSemanticError);
             ok = false;
         }
     }
 
     if (ok) {
-        vars.SetVar("BadTokenOffset", "0");
-        vars.SetVar("BadTokenLength", "0");
-        vars.SetVar("BadTokenLine", "0");
-        vars.SetVar("BadFile", "");
+        vars.SetVar(evar::kBadTokenOffset, "0");
+        vars.SetVar(evar::kBadTokenLength, "0");
+        vars.SetVar(evar::kBadTokenLine, "0");
+        vars.SetVar(evar::kBadFile, "");
     } else {
-        vars.SetVar("BadTokenOffset", AString::FromInt(offset).Text());
-        vars.SetVar("BadTokenLength", AString::FromInt(length).Text());
-        vars.SetVar("BadTokenLine", AString::FromInt(line).Text());
-        vars.SetVar("BadFile", errorFile.Text());
+        vars.SetVar(evar::kBadTokenOffset, AString::FromInt(offset).Text());
+        vars.SetVar(evar::kBadTokenLength, AString::FromInt(length).Text());
+        vars.SetVar(evar::kBadTokenLine, AString::FromInt(line).Text());
+        vars.SetVar(evar::kBadFile, errorFile.Text());
     }
 }
 
@@ -107,12 +110,17 @@ const CommandRow* FindCommand(const char* name) {
 }
 
 void DispatchCommand(const char* name) {
-    theVarMgr().SetVar("suppress_messages", "false");
+    theVarMgr().SetVar(evar::kSuppressMessages, "false");
     if (const CommandRow* row = FindCommand(name))
         row->function();
     else
         ReportError("Command '%s' not recognized - Ignored.", AString(name));
-    theVarMgr().SetVar("suppress_messages", "false");
+    theVarMgr().SetVar(evar::kSuppressMessages, "false");
+}
+
+CompileStatus CompileModelCommand() {
+    process_cmd("CompileObjDefs");
+    return LastCompileStatus();
 }
 
 void process_cmd(const char* command, const char* const* pairs) {

@@ -18,21 +18,12 @@
 #include "template/references.h"
 #include "template/tem_statements.h"
 #include "template/tem_strings.h"
+#include "template/template_state.h"
 
 namespace {
 
-// The modules of the template being run, by name. Built when the root block
-// starts executing and dropped when it returns, so it never outlives the tree;
-// outside a run the search walks the top block.
-struct ModuleIndex {
-    const TemBlockStmt* top = nullptr;
-    std::unordered_map<std::string_view, TemModuleStmt*> byName;
-};
-
-ModuleIndex& theModuleIndex() {
-    static ModuleIndex* index = new ModuleIndex;
-    return *index;
-}
+// Outside a run the module search walks the top block.
+ModuleIndex& theModuleIndex() { return theTemplateState().moduleIndex; }
 
 class ModuleIndexScope {
 public:
@@ -238,6 +229,8 @@ void TemModuleStmt::Execute(VexoGenerationContext& context) {
     const int n = args ? args->Count() : 0;
     const int p = paramNames.Count();
     if (context.moduleDepth >= VexoGenerationContext::kMaxModuleDepth) {
+        // A module that recurses without end would repeat this millions of times.
+        if (!theTemplateState().refusedModules.emplace(moduleName.View()).second) return;
         ReportError("The call of module '%s' on template line %s is nested more than 1000 calls deep; it is refused.",
                     moduleName, AString::FromInt(context.currentLine));
         return;

@@ -2,6 +2,7 @@
 
 #include "foundation/charset.h"
 #include "foundation/messages.h"
+#include "template/template_state.h"
 
 namespace {
 
@@ -34,13 +35,11 @@ AString CurrentLineNumber(ScannerForTemFile& scanner) { return LineNumberText(sc
 // Statements nest at most this deep, so that no template can exhaust the
 // stack of the recursive parse (an ".elsif" chain nests one level per line).
 constexpr int kMaxNesting = 2000;
-int gNesting = 0;
-
 class NestingLevel {
 public:
-    NestingLevel() { ++gNesting; }
-    ~NestingLevel() { --gNesting; }
-    bool TooDeep() const { return gNesting > kMaxNesting; }
+    NestingLevel() { ++theTemplateState().parseNesting; }
+    ~NestingLevel() { --theTemplateState().parseNesting; }
+    bool TooDeep() const { return theTemplateState().parseNesting > kMaxNesting; }
 };
 
 template <class TakeLine>
@@ -111,10 +110,7 @@ const char* TextAfterFirstWord(const char* line) {
     return ws.Skip(ws.Find(ws.Skip(line)));
 }
 
-StrArray& TemModuleNames() {
-    static StrArray* names = new StrArray;
-    return *names;
-}
+StrArray& TemModuleNames() { return theTemplateState().moduleNames; }
 
 void ReportCannotAppear(ScannerForTemFile& scanner, int32_t& ok, const TemBodyRules& rules) {
     AString message(rules.cannotAppearLead);

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "foundation/charset.h"
+#include "foundation/engine_vars.h"
 #include "foundation/file.h"
 #include "foundation/messages.h"
 #include "foundation/strarray.h"
@@ -72,7 +73,7 @@ void ImportFile(ScannerForTemFile& scanner, int32_t& ok, TemplateFileList& files
         if (!dir.empty()) candidate = AString(os::JoinPath(dir, name.View()).c_str());
         AString found;
         if (!InputExists(candidate) &&
-            FindInSearchPath(theVarMgr().GetVar("TemSearchPath"), name.Text(), found))
+            FindInSearchPath(theVarMgr().GetVar(evar::kTemSearchPath), name.Text(), found))
             candidate = found;
     }
     files.Add(candidate);

@@ -1,0 +1,33 @@
+#pragma once
+// The changeable state of the foundation layer. It is one part of the engine's
+// state (template/engine.h aggregates the parts of every layer); nothing in
+// this layer keeps run state anywhere else.
+
+#include <cstdint>
+
+#include "foundation/arg_table.h"
+#include "foundation/astring.h"
+#include "foundation/expr_eval.h"
+#include "foundation/varmgr.h"
+
+class MsgHandler;
+
+struct FoundationState {
+    AVarMgr vars;
+    CommandLineTable commandLine;
+    /// The answer of the last FindSettingsDirectory.
+    AString settingsDirectory;
+    cexev::CExEv conditionEvaluator;
+    cexev::CExEv setvarEvaluator;
+    /// The host's sink; not owned, and kept across a reset (it is the host's
+    /// binding, not state of a run).
+    MsgHandler* messageHandler = nullptr;
+    /// Error-level messages reported since start-up or the last reset.
+    int32_t errorCount = 0;
+};
+
+/// The foundation part of the default engine; created on first use, never destroyed.
+FoundationState& theFoundationState();
+
+/// Returns the part to its start-up state, keeping the installed message sink.
+void ResetFoundationState();

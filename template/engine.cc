@@ -1,0 +1,33 @@
+#include "template/engine.h"
+
+#include <new>
+
+TemplateState& theTemplateState() {
+    static TemplateState* state = new TemplateState;
+    return *state;
+}
+
+void ResetTemplateState() {
+    TemplateState& state = theTemplateState();
+    state.genOutputFile.Close();
+    const GenOutputFatalHandler handler = state.fatalHandler;
+    // Rebuilt in place, so references handed out earlier stay valid.
+    state.~TemplateState();
+    new (&state) TemplateState;
+    state.fatalHandler = handler;
+}
+
+VexoEngine::VexoEngine()
+    : foundation(theFoundationState()), model(theModelState()), templ(theTemplateState()) {}
+
+void VexoEngine::Reset() {
+    // Upper layers first: closing the output file still reaches the model.
+    ResetTemplateState();
+    ResetModelState();
+    ResetFoundationState();
+}
+
+VexoEngine& theEngine() {
+    static VexoEngine* engine = new VexoEngine;
+    return *engine;
+}
