@@ -70,12 +70,7 @@ protected:
         AString bad;
         ASSERT_EQ(theDsmParser().ParseFile(model.c_str(), offset, length, line, bad), 1);
     }
-    void TearDown() override {
-        delete theDsmParser().model;
-        theDsmParser().model = nullptr;
-        theVarMgr().SetVar("StripReturns", nullptr);
-        theVarMgr().SetVar("CGenOutdir", nullptr);
-    }
+    void TearDown() override { temtest::ResetGeneration(); }
     std::string Run(const std::string& tem) {
         theVarMgr().SetVar("CGenTemplate", dir_.Write("t.tem", tem).c_str());
         theGenOutputFile().Open("out.txt");

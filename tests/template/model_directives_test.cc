@@ -35,11 +35,7 @@ protected:
         context_.boundObjects.Set(IStr("m"), motor_);
         context_.boundObjects.Set(IStr("p"), pump_);
     }
-    void TearDown() override {
-        delete theDsmParser().model;
-        theDsmParser().model = nullptr;
-        theVarMgr().SetVar("out.path", nullptr);
-    }
+    void TearDown() override { temtest::ResetGeneration(); }
     std::string Members(DsmModelObj* owner, const char* key) {
         std::string out;
         APtrList* list = owner->FindCollection(IStr(key));

@@ -14,15 +14,8 @@ namespace {
 
 class ProcessCmdTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* v : {"ModelName", "CompileStatus", "BadTokenLine", "BadFile", "CodegenStatus", "UseNamespaces",
-                              "suppress_messages"})
-            theVarMgr().SetVar(v, nullptr);
-    }
-    void TearDown() override {
-        delete theDsmParser().model;
-        theDsmParser().model = nullptr;
-    }
+    void SetUp() override { temtest::ResetGeneration(); }
+    void TearDown() override { temtest::ResetGeneration(); }
 
     // Compiles the text as the model file `name` below the temporary directory.
     void Compile(const std::string& name, const std::string& text) {

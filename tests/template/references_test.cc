@@ -39,8 +39,7 @@ protected:
         table_.PopScope();
         strArrays_.ForEach([](const char*, void* p) { delete static_cast<StrSet*>(p); });
         assocArrays_.ForEach([](const char*, void* p) { delete static_cast<StrAssocArray*>(p); });
-        delete theDsmParser().model;
-        theDsmParser().model = nullptr;
+        temtest::ResetGeneration();
         os::SetEnv("VEXO_REF_TEST_ENV", nullptr);
     }
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "foundation/varmgr.h"
+#include "model/model_state.h"
 
 namespace modeltest {
 
@@ -64,10 +65,7 @@ void ClearVars(std::initializer_list<const char*> names) {
     for (const char* v : names) theVarMgr().SetVar(v, nullptr);
 }
 
-void DropCurrentModel() {
-    delete theDsmParser().model;
-    theDsmParser().model = nullptr;
-}
+void DropCurrentModel() { ResetModelState(); }
 
 void RemoveTree(const std::string& dir) {
     std::error_code ec;

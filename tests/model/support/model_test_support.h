@@ -68,7 +68,7 @@ std::string ReadBytes(const std::string& path);
 /// Unsets the variables.
 void ClearVars(std::initializer_list<const char*> names);
 
-/// Drops the parser's current model.
+/// Returns the model part of the engine to its start-up state (drops the current model).
 void DropCurrentModel();
 
 /// A fixture with a temporary directory and the message sink installed; the

@@ -7,6 +7,7 @@
 #include "foundation/varmgr.h"
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
+#include "template/engine.h"
 #include "template/generation.h"
 #include "template/output_file.h"
 #include "template/tem_statements.h"
@@ -187,12 +188,7 @@ int ParseModelText(const TempDir& dir, const char* text) {
     return theDsmParser().ParseFile(model.c_str(), offset, length, line, bad);
 }
 
-void ResetGeneration() {
-    delete theDsmParser().model;
-    theDsmParser().model = nullptr;
-    theVarMgr().SetVar("StripReturns", nullptr);
-    theVarMgr().SetVar("CGenOutdir", nullptr);
-}
+void ResetGeneration() { theEngine().Reset(); }
 
 std::string RunTemplate(const TempDir& dir, const std::string& tem) {
     theVarMgr().SetVar("CGenTemplate", dir.Write("t.tem", tem).c_str());

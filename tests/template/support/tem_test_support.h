@@ -72,7 +72,7 @@ void PrepareGeneration(const TempDir& dir, int setvars);
 /// current model; answers the parser's result.
 int ParseModelText(const TempDir& dir, const char* text);
 
-/// Drops the current model and unsets StripReturns and CGenOutdir.
+/// Returns the engine to its start-up state (the current model is dropped).
 void ResetGeneration();
 
 /// Runs the template text over the current model into out.txt; answers its bytes.
