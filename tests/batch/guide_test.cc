@@ -11,7 +11,8 @@
 // "crlf" after file= or expect= turns every line end of the block into CR LF.
 // Blocks tagged ```syntax show notation and are not run; every other block
 // must belong to an example and be one of the above. In expected output the
-// scratch folder reads "/tmp/guide", and blanks at line ends do not count.
+// scratch folder reads "/tmp/guide", and blanks and CRs at line ends do not
+// count.
 
 #include <algorithm>
 #include <filesystem>
@@ -120,7 +121,7 @@ std::string TrimLineEnds(const std::string& text) {
     std::string out;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.pop_back();
         out += line + "\n";
     }
     return out;
@@ -156,6 +157,8 @@ void RunConsole(const Block& block, const std::string& scratch, const std::strin
             << where << ": output of: " << command;
     }
 }
+
+void PrintTo(const Example& example, std::ostream* os) { *os << example.doc << ": " << example.name; }
 
 class GuideExample : public ::testing::TestWithParam<Example> {};
 
