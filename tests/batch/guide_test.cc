@@ -10,9 +10,9 @@
 //                            "[exit N]" when the exit code is not 0
 // "crlf" after file= or expect= turns every line end of the block into CR LF.
 // Blocks tagged ```syntax show notation and are not run; every other block
-// must belong to an example and be one of the above. In expected output the
-// scratch folder reads "/tmp/guide", and blanks and CRs at line ends do not
-// count.
+// must belong to an example and be one of the above. In expected output and
+// files the scratch folder reads "/tmp/guide"; in output, blanks and CRs at
+// line ends do not count.
 
 #include <algorithm>
 #include <filesystem>
@@ -181,7 +181,8 @@ TEST_P(GuideExample, RunsAsShown) {
         } else if (!expect.empty()) {
             const fs::path target = fs::path(scratch) / expect;
             ASSERT_TRUE(fs::exists(target)) << where << ": " << expect << " was not written";
-            EXPECT_EQ(batchtest::ReadBytes(target.string()), text) << where << ": " << expect;
+            EXPECT_EQ(ShowScratch(batchtest::ReadBytes(target.string()), scratch), text)
+                << where << ": " << expect;
         } else if (!words.empty() && words[0] == "console") {
             RunConsole(block, scratch, where);
         } else {
