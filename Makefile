@@ -30,12 +30,10 @@ test: build
 test-asan:
 	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_EXTRA=-DVEXO_SANITIZE=ON
 
-demo: build
-	@if [ -x $(BUILD)/bin/vexob ]; then \
-	  rm -rf out && mkdir -p out && \
-	  $(BUILD)/bin/vexob examples/shop.dsm examples/shop.tem out/ /showfiles /showsummary && \
-	  echo "Generated into out/:" && ls -l out; \
-	else echo "vexob is not built yet: nothing to demonstrate."; fi
+# Only the generator is built; out/ is kept, so hand edits survive a second run.
+demo: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target vexob >$(BUILD)/demo-build.log 2>&1 || { cat $(BUILD)/demo-build.log; exit 1; }
+	@sh examples/demo.sh $(BUILD)/bin
 
 bench: build
 	@command -v python3 >/dev/null || { $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq python3 >/dev/null; }

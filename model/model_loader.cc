@@ -129,9 +129,8 @@ bool ScannerForDsmFile::Convert(const std::string& given, const std::string& low
     case InputForm::kXmi: imp::ImportXmiFile(input, dsm, ""); break;
     case InputForm::kXdsm: imp::ImportXdsmFile(input, dsm); break;
     case InputForm::kXml: {
-        // An unset "NameTag" reads "": keep the importer's default ("name") then.
-        const char* tag = theVarMgr().GetVar(evar::kNameTag);
-        imp::XmlNameTag() = *tag ? tag : "not-set";
+        // An unset "NameTag" reads "", which names every object after its tag.
+        imp::XmlNameTag() = theVarMgr().GetVar(evar::kNameTag);
         imp::ImportXmlFile(input, dsm);
         break;
     }

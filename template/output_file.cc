@@ -14,6 +14,7 @@
 #include "model/dsm_parser.h"
 #include "model/object_model.h"
 #include "platform/os_file.h"
+#include "template/lost_sections.h"
 #include "template/template_state.h"
 
 namespace {
@@ -34,16 +35,6 @@ GenOutputFatalHandler& FatalHandler() { return theTemplateState().fatalHandler; 
     if (GenOutputFatalHandler handler = FatalHandler()) handler();
     std::fflush(stdout);
     ExitOnFatal();
-}
-
-// The first run of non-white characters at or after `from`.
-AString UidAfter(const std::string& line, size_t from) {
-    const CharSet& ws = WhiteSpaceSet();
-    size_t b = from;
-    while (b < line.size() && ws.Contains(line[b])) ++b;
-    size_t e = b;
-    while (e < line.size() && line[e] != '\0' && !ws.Contains(line[e])) ++e;
-    return AString(std::string(line, b, e - b).c_str());
 }
 
 void TrimTrailingWhite(std::string& line) {
@@ -98,7 +89,7 @@ AString MakeBackupPath(const AString& path, const char* map) {
     return result;
 }
 
-bool LoadUidSections(const AString& path, const char* lineEnd) {
+bool LoadUidSections(const AString& path, const char* lineEnd, LostSectionKeeper* keeper) {
     std::FILE* f = os::OpenFile(path.View(), "r");
     if (!f) return true;
 
@@ -109,7 +100,8 @@ bool LoadUidSections(const AString& path, const char* lineEnd) {
     while (ok && os::ReadTextLine(f, line)) {
         const size_t begin = line.find(kBeginTag);
         if (begin == std::string::npos) continue;
-        const AString uid = UidAfter(line, begin + sizeof(kBeginTag) - 1);
+        const AString uid = SectionUidAt(line, begin + sizeof(kBeginTag) - 1);
+        if (keeper) keeper->Begin(uid, line);
         std::string text;
         bool closed = false;
         bool first = true;
@@ -117,12 +109,14 @@ bool LoadUidSections(const AString& path, const char* lineEnd) {
             const size_t end = line.find(kEndTag);
             if (end != std::string::npos) {
                 closed = true;
-                if (UidAfter(line, end + sizeof(kEndTag) - 1) != uid) {
+                if (keeper) keeper->End(line);
+                if (SectionUidAt(line, end + sizeof(kEndTag) - 1) != uid) {
                     ReportError("Inconsistent end-tag on the uid tagged section '%s' within file '%s'.", uid, path);
                     ok = false;
                 }
                 break;
             }
+            if (keeper) keeper->AddLine(line);
             TrimTrailingWhite(line);
             if (!first) text += lineEnd;
             text += line;
@@ -171,6 +165,8 @@ void GenOutputFile::Redirect(bool append) {
 void GenOutputFile::Open(const char* name) {
     const AString path = OutputPath(name);
     if (IsOpen() && path == path_) return;
+    // The previous file is settled before the next one's old sections are read.
+    if (IsOpen()) Close();
     // A write error silences only the file it happened in.
     suppressed = 0;
 
@@ -181,7 +177,8 @@ void GenOutputFile::Open(const char* name) {
 
     if (DsmObjectModel* model = CurrentDsmModel()) model->DiscardOrphanLiterals();
 
-    if (os::IsRegularFile(path.View()) && !LoadUidSections(path, stripReturns ? "\n" : "\r\n") && !IsNoName(name)) {
+    if (os::IsRegularFile(path.View()) && !LoadUidSections(path, LineEnd(), &lostSections_) && !IsNoName(name)) {
+        lostSections_.Clear();
         ReportError("The file '%s' cannot be safely overwritten.\nRedirecting to noname.xxx instead.", path);
         Redirect(false);
         return;
@@ -193,6 +190,8 @@ void GenOutputFile::Open(const char* name) {
         TraceFileName(path.Text());
         return;
     }
+    // The old file was not truncated: its sections are where they were.
+    lostSections_.Clear();
     if (!IsNoName(name)) {
         ReportWarning("The file '%s' cannot be opened for output.\nUsing 'noname.xxx' instead.", path);
         Redirect(false);
@@ -297,7 +296,10 @@ void GenOutputFile::Close() {
     if (handle_ && !suppressed && !Flush())
         ReportError("An output error occurred when writing to\nfile '%s'.  Possible disk full or line-length problem.",
                     path_);
+    const bool wasOpen = handle_ != nullptr;
     suppressed = 0;
     TextFile::Close();
     column = 1;
+    // Only a file that was written is settled: SetPath closes before a first open.
+    if (wasOpen) lostSections_.Settle(path_, LineEnd());
 }

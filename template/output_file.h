@@ -5,6 +5,7 @@
 
 #include "foundation/astring.h"
 #include "foundation/file.h"
+#include "template/lost_sections.h"
 
 /// The one generated file of the process. At most one file is open; opening
 /// the next closes the previous. Opening a file that exists first hands its
@@ -44,9 +45,12 @@ public:
     int32_t files = 0;         // files opened for writing
 
 private:
+    const char* LineEnd() const { return stripReturns ? "\n" : "\r\n"; }
     void ReportWriteError();
     bool WriteCounted(const char* data, size_t length);
     void Redirect(bool append);
+
+    LostSectionKeeper lostSections_;  // old sections of the file being rewritten
 };
 
 /// The process-wide output file; created on first use.
@@ -69,7 +73,8 @@ AString MakeBackupPath(const AString& path, const char* map);
 /// Reads the preserved sections of the old file at `path`, hands them to the
 /// current model and makes the backup when asked. False when the sections
 /// are malformed (reported). Lines of a section are joined with `lineEnd`.
-bool LoadUidSections(const AString& path, const char* lineEnd);
+/// The keeper, when given, receives every section as it stood in the file.
+bool LoadUidSections(const AString& path, const char* lineEnd, LostSectionKeeper* keeper = nullptr);
 
 /// What ends the process when "noname.xxx" cannot be opened either; the
 /// default exits with code 2. A host without a console may install another.

@@ -182,11 +182,16 @@ TEST_F(ModelLoaderTest, XmlConversionUsesTheNameTag) {
     EXPECT_NE(text.find("R"), std::string::npos);
     EXPECT_EQ(theDsmParser().uniqueObjNames, 0);
 
-    // Without a "NameTag" the objects are named after their "name" attribute.
+    // "not-set" names the objects after their "name" attribute; an unset
+    // "NameTag" names them after their tag.
     std::string named = WriteText("n.xml", "<root name=\"Top\"/>\n");
-    theVarMgr().SetVar("NameTag", nullptr);
+    theVarMgr().SetVar("NameTag", "not-set");
     ASSERT_EQ(Parse(named), 1) << sink_.Errors();
     EXPECT_NE(theDsmParser().model->FindClass("Top"), nullptr);
+    theVarMgr().SetVar("NameTag", nullptr);
+    ASSERT_EQ(Parse(named), 1) << sink_.Errors();
+    EXPECT_NE(theDsmParser().model->FindClass("root"), nullptr);
+    EXPECT_EQ(theDsmParser().model->FindClass("Top"), nullptr);
 }
 
 TEST_F(ModelLoaderTest, ImporterFailuresAreFileErrors) {

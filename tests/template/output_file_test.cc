@@ -166,7 +166,8 @@ TEST_F(OutputFileTest, SectionsAreHandedToTheModelWithTheOutputsLineEnd) {
     dir_.Write("out/b.h", "BEGIN-UID. u\r\nl1\r\nl2\r\nEND-UID. u\r\n");
     file().Open("b.h");
     EXPECT_EQ(Orphans(), "u=l1\nl2;");
-    EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
+    for (const std::string& line : messages_.lines)
+        EXPECT_EQ(line.rfind("W: The hand-written section", 0), 0u) << line;
 }
 
 TEST_F(OutputFileTest, TheOldFileIsBackedUpOnlyWhenItHeldASection) {
@@ -183,6 +184,35 @@ TEST_F(OutputFileTest, TheOldFileIsBackedUpOnlyWhenItHeldASection) {
     file().Open("b.cpp");
     file().Close();
     EXPECT_FALSE(fs::exists(At("out/b.bkc")));
+}
+
+TEST_F(OutputFileTest, SectionsTheNewFileNoLongerHoldsAreSavedBesideIt) {
+    dir_.Write("out/a.h", "// BEGIN-UID. kept\r\nk\r\n// END-UID. kept\r\n"
+                          "-- BEGIN-UID. gone x\r\n  hand   \r\n-- END-UID. gone\r\n");
+    file().Open("a.h");
+    // Text inside a section is not a section of its own.
+    file().WriteLine(AString("// BEGIN-UID. other"), 1, 0);
+    file().WriteLine(AString("BEGIN-UID. gone"), 1, 0);
+    file().WriteLine(AString("// END-UID. other"), 1, 0);
+    file().WriteLine(AString("// BEGIN-UID. kept"), 1, 0);
+    file().WriteLine(AString("// END-UID. kept"), 1, 0);
+    file().Close();
+    EXPECT_EQ(ReadBytes(At("out/a.h.lost")), "-- BEGIN-UID. gone x\r\n  hand   \r\n-- END-UID. gone\r\n");
+    ASSERT_EQ(messages_.lines.size(), 1u) << messages_.Joined();
+    EXPECT_EQ(messages_.lines[0], "W: The hand-written section 'gone' of 'out/a.h' is no longer generated; it was "
+                                  "saved in 'out/a.h.lost'.");
+
+    // Closing again adds nothing.
+    file().Close();
+    EXPECT_EQ(ReadBytes(At("out/a.h.lost")), "-- BEGIN-UID. gone x\r\n  hand   \r\n-- END-UID. gone\r\n");
+
+    // A file left alone (malformed sections) loses nothing.
+    messages_.lines.clear();
+    dir_.Write("out/bad.h", "BEGIN-UID. a\nx\nBEGIN-UID. b\ny\n");
+    file().Open("bad.h");
+    file().Close();
+    EXPECT_FALSE(fs::exists(At("out/bad.h.lost")));
+    EXPECT_FALSE(fs::exists(At("noname.xxx.lost")));
 }
 
 TEST_F(OutputFileTest, NoBackupWithoutACurrentModel) {

@@ -5,9 +5,8 @@
 // stored in the table "customers"
 class Customer {
 public:
-    void rename();
-    //   parameter newName : string
-    int id;
-    string name;
-    string email;
+    void rename(const std::string& newName);
+    int id{};
+    std::string name{};
+    std::string email{};
 };

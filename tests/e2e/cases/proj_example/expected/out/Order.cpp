@@ -1,7 +1,7 @@
 // Order.cpp - generated from shop.
 #include "Order.h"
 
-void Order::addLine() {
+void Order::addLine(const Product& product, int quantity) {
 // BEGIN-UID. Order.addLine
     // write addLine here
 // END-UID. Order.addLine

@@ -1,13 +1,13 @@
 // Product.cpp - generated from shop.
 #include "Product.h"
 
-bool Product::inStock() {
+bool Product::inStock() const {
 // BEGIN-UID. Product.inStock
-    // write inStock here
+    return stock > 0;
 // END-UID. Product.inStock
 }
 
-void Product::restock() {
+void Product::restock(int count) {
 // BEGIN-UID. Product.restock
     // write restock here
 // END-UID. Product.restock

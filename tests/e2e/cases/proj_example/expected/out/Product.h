@@ -5,11 +5,10 @@
 // stored in the table "products"
 class Product {
 public:
-    bool inStock();
-    void restock();
-    //   parameter count : int
-    string sku;
-    string title;
-    double price;
-    int stock;
+    bool inStock() const;
+    void restock(int count);
+    std::string sku{};
+    std::string title{};
+    double price = 0.0;
+    int stock = 0;
 };

@@ -1,7 +1,7 @@
 // Order.cpp - generated from shop.
 #include "Order.h"
 
-void Order::addLine() {
+void Order::addLine(const Product& product, int quantity) {
 // BEGIN-UID. Order.addLine
     // write addLine here
 // END-UID. Order.addLine
@@ -9,7 +9,7 @@ void Order::addLine() {
 
 bool Order::cancel() {
 // BEGIN-UID. Order.cancel
-    // write cancel here
+    return {};
 // END-UID. Order.cancel
 }
 // Open --checkout--> Paid

@@ -1,24 +1,18 @@
 // Order.h - generated from shop; edit only between the UID markers.
 #pragma once
 #include <string>
+#include "Customer.h"
+#include "Product.h"
 
 // stored in the table "orders"
 class Order {
 public:
-    void addLine();
-    //   parameter product : Product
-    //   parameter quantity : int
+    void addLine(const Product& product, int quantity = 1);
     bool cancel();
-    int id;
-    Customer customer;
-    double total;
+    int id{};
+    Customer* customer = nullptr;
+    double total = 0.0;
 
-    enum class State {
-        Open,
-        Paid,
-        Shipped,
-        Delivered,
-        Cancelled,
-    };
+    enum class State { Open, Paid, Shipped, Delivered, Cancelled };
     State state = State::Open;
 };

@@ -1,0 +1,61 @@
+// The shipped example, run the way `make demo` runs it: generated C++ that
+// compiles, LF line ends, and hand edits that survive the next run.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/batch/support/run_command.h"
+#include "tests/platform/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kDemo = std::string(VEXO_SOURCE_DIR) + "/examples/demo.sh";
+
+std::vector<std::string> GeneratedSources(const std::string& dir) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext == ".h" || ext == ".cpp") files.push_back(entry.path().string());
+    }
+    return files;
+}
+
+TEST(Example, GeneratesCompilableCppWithLfLineEnds) {
+    TempDir dir;
+    const batchtest::CommandResult run = batchtest::RunCommand("sh '" + kDemo + "' '" VEXO_BIN_DIR "' out", dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<std::string> files = GeneratedSources(dir / "out");
+    ASSERT_EQ(files.size(), 6u) << run.output;
+    for (const std::string& file : files) {
+        EXPECT_EQ(batchtest::ReadBytes(file).find('\r'), std::string::npos) << file;
+        const batchtest::CommandResult cc =
+            batchtest::RunCommand("g++ -std=c++17 -fsyntax-only -x c++ '" + file + "'", dir / "out");
+        EXPECT_EQ(cc.exitCode, 0) << file << "\n" << cc.output;
+    }
+}
+
+TEST(Example, AHandEditSurvivesTheNextRun) {
+    TempDir dir;
+    const std::string command = "sh '" + kDemo + "' '" VEXO_BIN_DIR "' out";
+    ASSERT_EQ(batchtest::RunCommand(command, dir.path()).exitCode, 0);
+    const std::string source = dir / "out/Order.cpp";
+    std::string text = batchtest::ReadBytes(source);
+    const std::string placeholder = "    // write addLine here\n";
+    const size_t at = text.find(placeholder);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, placeholder.size(), "    total += quantity * 2.5;\n");
+    std::ofstream(source, std::ios::binary) << text;
+
+    const batchtest::CommandResult again = batchtest::RunCommand(command, dir.path());
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_EQ(batchtest::ReadBytes(source), text);
+    EXPECT_FALSE(fs::exists(dir / "out/Order.cpp.lost"));
+}
+
+}  // namespace

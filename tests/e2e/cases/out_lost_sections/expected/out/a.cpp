@@ -1,0 +1,3 @@
+// BEGIN-UID. keep
+  kept();
+// END-UID. keep

@@ -1,0 +1,3 @@
+// BEGIN-UID. run
+  run body
+// END-UID. run
