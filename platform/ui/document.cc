@@ -1,0 +1,186 @@
+#include "platform/ui/document.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/os_file.h"
+#include "platform/os_path.h"
+#include "platform/ui/application.h"
+#include "platform/ui/ui_host.h"
+
+namespace ui {
+
+Document::Document() = default;
+Document::~Document() = default;
+
+void Document::SetPath(const std::string& path) {
+    path_ = path;
+    size_t sep = path.find_last_of("/\\");
+    SetTitle(sep == std::string::npos ? path : path.substr(sep + 1));
+}
+
+void Document::SetTitle(const std::string& title) {
+    title_ = title;
+    for (View* v : views_) v->OnUpdate(nullptr);
+    App().OnDocumentTitleChanged(this);
+}
+
+void Document::SetModified(bool modified) {
+    if (modified_ == modified) return;
+    modified_ = modified;
+    App().OnDocumentTitleChanged(this);
+}
+
+void Document::AddView(View* view) {
+    if (std::find(views_.begin(), views_.end(), view) == views_.end()) views_.push_back(view);
+}
+
+void Document::RemoveView(View* view) { views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end()); }
+
+void Document::UpdateAllViews(View* sender) {
+    for (View* v : views_)
+        if (v != sender) v->OnUpdate(sender);
+}
+
+bool Document::OnNewDocument() {
+    SetModified(false);
+    return true;
+}
+
+bool Document::OnOpenDocument(const std::string&) { return false; }
+bool Document::OnSaveDocument(const std::string&) { return false; }
+
+Application& Document::App() const { return *Application::Instance(); }
+
+bool Document::DoSave(const std::string& path) {
+    std::string target = path;
+    if (target.empty()) {
+        FileDialogSpec spec;
+        spec.title = "Save As";
+        std::string ext = template_ ? template_->Spec().extension : std::string();
+        spec.fileName = title_;
+        if (!ext.empty() && !template_->MatchesExtension(spec.fileName)) spec.fileName += ext;
+        if (!ext.empty()) {
+            spec.filter = template_->Spec().filterName + "|*" + ext + "||";
+            spec.defaultExt = ext.substr(1);
+        }
+        spec.mustExist = false;
+        std::optional<std::string> chosen = App().Host().SaveFileName(App().FrameWidget(), spec);
+        if (!chosen || chosen->empty()) return false;
+        target = *chosen;
+        size_t sep = target.find_last_of("/\\");
+        if (!ext.empty() && target.find('.', sep == std::string::npos ? 0 : sep + 1) == std::string::npos)
+            target += ext;
+    }
+    if (!OnSaveDocument(target)) return false;
+    if (target != path_) {
+        SetPath(App().FullPath(target));
+        App().AddToRecentFiles(path_);
+    }
+    SetModified(false);
+    return true;
+}
+
+bool Document::SaveModified() {
+    if (!modified_) return true;
+    std::string name = path_.empty() ? title_ : path_;
+    int answer = App().MessageBox("Save changes to " + name + "?", Buttons::YesNoCancel);
+    if (answer == kAnswerCancel) return false;
+    if (answer == kAnswerNo) return true;
+    return DoFileSave();
+}
+
+// ---- TextDocument -------------------------------------------------------------
+
+void TextDocument::SetBytes(std::string bytes, View* sender) {
+    bytes_ = std::move(bytes);
+    UpdateAllViews(sender);
+}
+
+bool TextDocument::OnNewDocument() {
+    SetBytes(std::string());
+    return Document::OnNewDocument();
+}
+
+bool TextDocument::OnOpenDocument(const std::string& path) {
+    std::string bytes;
+    errno = 0;
+    if (!os::ReadWholeFile(path, bytes)) {
+        App().ReportFileError(path, errno, true);
+        return false;
+    }
+    SetBytes(std::move(bytes));
+    SetModified(false);
+    return true;
+}
+
+bool TextDocument::OnSaveDocument(const std::string& path) {
+    for (View* v : Views()) v->CommitToDocument();
+    std::string temp;
+    errno = 0;
+    std::FILE* f = os::CreateTempBeside(path, temp);
+    bool ok = f != nullptr;
+    if (f) {
+        ok = std::fwrite(bytes_.data(), 1, bytes_.size(), f) == bytes_.size();
+        ok = (std::fclose(f) == 0) && ok;
+        ok = ok && os::Rename(temp, path);
+        if (!ok) os::Unlink(temp);
+    }
+    if (!ok) App().ReportFileError(path, errno, false);
+    return ok;
+}
+
+// ---- View ---------------------------------------------------------------------
+
+View::~View() {
+    if (document_) document_->RemoveView(this);
+}
+
+const std::string& View::Kind() const {
+    static const std::string none;
+    return document_ && document_->Template() ? document_->Template()->Spec().viewKind : none;
+}
+
+void View::Attach(Document* document) {
+    document_ = document;
+    if (document) document->AddView(this);
+}
+
+// ---- DocTemplate --------------------------------------------------------------
+
+DocTemplate::DocTemplate(DocTemplateSpec spec, DocFactory makeDocument, ViewFactory makeView)
+    : spec_(std::move(spec)), makeDocument_(std::move(makeDocument)), makeView_(std::move(makeView)) {}
+
+DocTemplate::~DocTemplate() = default;
+
+bool DocTemplate::MatchesExtension(const std::string& path) const {
+    const std::string& ext = spec_.extension;
+    if (ext.empty() || path.size() < ext.size()) return false;
+    return os::EqualsFolded(std::string_view(path).substr(path.size() - ext.size()), ext);
+}
+
+Document* DocTemplate::FindOpen(const std::string& fullPath) const {
+    for (const auto& d : documents_)
+        if (!d->Path().empty() && d->Path() == fullPath) return d.get();
+    return nullptr;
+}
+
+Document* DocTemplate::CreateDocument() {
+    std::unique_ptr<Document> doc = makeDocument_();
+    doc->template_ = this;
+    documents_.push_back(std::move(doc));
+    return documents_.back().get();
+}
+
+void DocTemplate::RemoveDocument(Document* document) {
+    auto it = std::find_if(documents_.begin(), documents_.end(),
+                           [document](const std::unique_ptr<Document>& d) { return d.get() == document; });
+    if (it == documents_.end()) return;
+    std::unique_ptr<Document> doomed = std::move(*it);
+    documents_.erase(it);
+}
+
+std::string DocTemplate::NextUntitledTitle() { return spec_.docName + std::to_string(++untitled_); }
+
+}  // namespace ui

@@ -1,0 +1,301 @@
+#include "platform/ui/mdi_frame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+#include "platform/ui/application.h"
+#include "platform/ui/document.h"
+#include "platform/ui/recent_files.h"
+#include "platform/ui/ui_host.h"
+
+namespace ui {
+
+// ---- ChildFrame ---------------------------------------------------------------
+
+ChildFrame::ChildFrame(Application& app, std::unique_ptr<View> view) : app_(app), view_(std::move(view)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWidget(view_->Widget());
+}
+
+ChildFrame::~ChildFrame() {
+    Document* doc = view_->GetDocument();
+    // The widget is deleted with this window; the view must not outlive it.
+    view_.reset();
+    if (doc && doc->Views().empty()) app_.CloseDocument(doc);
+}
+
+void ChildFrame::closeEvent(QCloseEvent* event) {
+    Document* doc = view_->GetDocument();
+    if (doc && doc->Views().size() == 1 && !app_.Closing() && !doc->SaveModified()) {
+        event->ignore();
+        return;
+    }
+    QMdiSubWindow::closeEvent(event);
+}
+
+// ---- MainFrame ----------------------------------------------------------------
+
+namespace {
+
+QIcon GlyphIcon(const std::string& glyph) {
+    QPixmap pix(24, 24);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setPen(QColor(30, 60, 120));
+    QFont f = p.font();
+    f.setPixelSize(glyph.size() > 1 ? 11 : 16);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawRoundedRect(1, 1, 22, 22, 3, 3);
+    p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, FromBytes(glyph));
+    return QIcon(pix);
+}
+
+// Text up to the tab: the part of a menu text that names the command.
+std::string Prompt(const std::string& text, bool tooltip) {
+    size_t nl = text.find('\n');
+    if (tooltip) return nl == std::string::npos ? text : text.substr(nl + 1);
+    return text.substr(0, nl);
+}
+
+}  // namespace
+
+MainFrame::MainFrame(Application& app) : app_(app) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+MainFrame::~MainFrame() = default;
+
+QAction* MainFrame::Action(int id) {
+    auto it = actions_.find(id);
+    if (it != actions_.end()) return it->second;
+    auto* action = new QAction(this);
+    auto p = spec_.prompts.find(id);
+    if (p != spec_.prompts.end()) {
+        action->setStatusTip(FromBytes(Prompt(p->second, false)));
+        action->setToolTip(FromBytes(Prompt(p->second, true)));
+    }
+    QObject::connect(action, &QAction::triggered, this, [this, id] { app_.Dispatch(id); });
+    addAction(action);
+    actions_[id] = action;
+    return action;
+}
+
+void MainFrame::BuildMenu(QMenu* menu, const std::vector<MenuEntry>& entries) {
+    for (const MenuEntry& e : entries) {
+        if (!e.items.empty()) {
+            QMenu* sub = menu->addMenu(FromBytes(e.text));
+            BuildMenu(sub, e.items);
+        } else if (e.id == 0 && e.text.empty()) {
+            menu->addSeparator();
+        } else if (e.id == kIdFileMruFirst) {
+            for (int i = 0; i < 4; ++i) menu->addAction(Action(kIdFileMruFirst + i));
+        } else {
+            QAction* a = Action(e.id);
+            if (a->text().isEmpty()) a->setText(FromBytes(e.text));
+            menu->addAction(a);
+        }
+    }
+    QObject::connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandUi(); });
+}
+
+bool MainFrame::Create(const FrameSpec& spec) {
+    spec_ = spec;
+    setWindowTitle(FromBytes(spec.title));
+    mdi_ = new QMdiArea(this);
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(mdi_);
+    QObject::connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
+        UpdateMenuBar();
+        UpdateTitle();
+        UpdateCommandUi();
+    });
+
+    for (const auto& [menuId, entries] : spec.menus) {
+        std::vector<QMenu*>& bar = menuBars_[menuId];
+        for (const MenuEntry& top : entries) {
+            auto* menu = new QMenu(FromBytes(top.text), this);
+            BuildMenu(menu, top.items);
+            bar.push_back(menu);
+        }
+    }
+
+    toolbar_ = addToolBar(QStringLiteral("Standard"));
+    toolbar_->setObjectName(QStringLiteral("toolbar"));
+    toolbar_->setMovable(true);
+    for (const ToolbarButton& b : spec.toolbar) {
+        if (b.id == 0) {
+            toolbar_->addSeparator();
+            continue;
+        }
+        QAction* a = Action(b.id);
+        if (a->icon().isNull()) a->setIcon(GlyphIcon(b.glyph));
+        if (a->text().isEmpty()) a->setText(a->toolTip());
+        toolbar_->addAction(a);
+    }
+
+    messagePane_ = new QLabel(FromBytes(spec.idlePrompt));
+    statusBar()->addWidget(messagePane_, 1);
+    for (const std::string& name : spec.indicators) {
+        auto* pane = new QLabel(FromBytes(name));
+        pane->setEnabled(false);
+        pane->setFrameShape(QFrame::Panel);
+        pane->setFrameShadow(QFrame::Sunken);
+        statusBar()->addPermanentWidget(pane);
+    }
+
+    std::unordered_map<int, QList<QKeySequence>> keys;
+    for (const Accelerator& acc : spec.accelerators) keys[acc.id] << QKeySequence::fromString(QString::fromLatin1(acc.keys));
+    for (auto& [id, list] : keys) Action(id)->setShortcuts(list);
+
+    setAcceptDrops(true);
+    UpdateMenuBar();
+    UpdateCommandUi();
+
+    // Buttons follow the state of their commands, as the framework's idle
+    // processing kept them.
+    auto* idle = new QTimer(this);
+    QObject::connect(idle, &QTimer::timeout, this, [this] { UpdateCommandUi(); });
+    idle->start(300);
+    return true;
+}
+
+std::string MainFrame::MessageText() const {
+    QString temp = statusBar()->currentMessage();
+    return ToBytes(temp.isEmpty() && messagePane_ ? messagePane_->text() : temp);
+}
+
+ChildFrame* MainFrame::AddView(std::unique_ptr<View> view) {
+    View* v = view.get();
+    auto* child = new ChildFrame(app_, std::move(view));
+    mdi_->addSubWindow(child);
+    if (Document* doc = v->GetDocument()) child->setWindowTitle(FromBytes(doc->Title()));
+    v->OnInitialUpdate();
+    child->show();
+    mdi_->setActiveSubWindow(child);
+    UpdateMenuBar();
+    UpdateTitle();
+    return child;
+}
+
+View* MainFrame::ActiveView() const {
+    auto* child = dynamic_cast<ChildFrame*>(mdi_ ? mdi_->activeSubWindow() : nullptr);
+    if (!child) {
+        // Without window-system focus the area reports no active window;
+        // the front-most child is the one the user works in.
+        auto list = mdi_ ? mdi_->subWindowList(QMdiArea::StackingOrder) : QList<QMdiSubWindow*>();
+        if (!list.isEmpty()) child = dynamic_cast<ChildFrame*>(list.back());
+    }
+    return child ? child->GetView() : nullptr;
+}
+
+void MainFrame::ActivateView(View* view) {
+    for (ChildFrame* c : Children())
+        if (c->GetView() == view) {
+            mdi_->setActiveSubWindow(c);
+            c->raise();
+        }
+    UpdateMenuBar();
+    UpdateTitle();
+}
+
+std::vector<ChildFrame*> MainFrame::Children() const {
+    std::vector<ChildFrame*> out;
+    if (!mdi_) return out;
+    for (QMdiSubWindow* w : mdi_->subWindowList(QMdiArea::CreationOrder))
+        if (auto* c = dynamic_cast<ChildFrame*>(w)) out.push_back(c);
+    return out;
+}
+
+void MainFrame::UpdateMenuBar() {
+    int id = spec_.frameMenu;
+    if (View* v = ActiveView())
+        if (Document* d = v->GetDocument(); d && d->Template() && menuBars_.count(d->Template()->Spec().resourceId))
+            id = d->Template()->Spec().resourceId;
+    if (id == shownMenuId_) return;
+    shownMenuId_ = id;
+    menuBar()->clear();
+    shownMenu_.clear();
+    for (QMenu* m : menuBars_[id]) {
+        menuBar()->addMenu(m);
+        if (!shownMenu_.empty()) shownMenu_ += '|';
+        shownMenu_ += ToBytes(m->title());
+    }
+}
+
+void MainFrame::RefreshRecentActions() {
+    RecentFileList* recent = app_.RecentFiles();
+    int count = recent ? recent->Count() : 0;
+    std::string cwd = ToBytes(QDir::currentPath());
+    for (int i = 0; i < 4; ++i) {
+        auto it = actions_.find(kIdFileMruFirst + i);
+        if (it == actions_.end()) continue;
+        QAction* a = it->second;
+        if (i < count) {
+            std::string text = "&" + std::to_string(i + 1) + " " + recent->DisplayName(i, cwd);
+            a->setText(FromBytes(text));
+            a->setVisible(true);
+        } else {
+            a->setText(QStringLiteral("Recent File"));
+            a->setVisible(i == 0);
+        }
+    }
+}
+
+void MainFrame::UpdateCommandUi() {
+    RefreshRecentActions();
+    for (auto& [id, action] : actions_) {
+        CommandState s = app_.QueryCommand(id);
+        action->setEnabled(s.enabled);
+        if (s.checked != action->isChecked()) {
+            action->setCheckable(true);
+            action->setChecked(s.checked);
+        }
+    }
+}
+
+void MainFrame::UpdateTitle() {
+    std::string title = spec_.title;
+    if (View* v = ActiveView())
+        if (Document* d = v->GetDocument()) title += " - " + d->Title();
+    setWindowTitle(FromBytes(title));
+    for (ChildFrame* c : Children())
+        if (Document* d = c->GetView()->GetDocument())
+            c->setWindowTitle(FromBytes(d->Title() + (d->IsModified() ? " *" : "")));
+}
+
+void MainFrame::closeEvent(QCloseEvent* event) {
+    if (!app_.SaveAllModified()) {
+        event->ignore();
+        return;
+    }
+    app_.CloseAllDocuments();
+    QMainWindow::closeEvent(event);
+}
+
+void MainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainFrame::dropEvent(QDropEvent* event) {
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) app_.OpenDocumentFile(QFile::encodeName(url.toLocalFile()).toStdString());
+    event->acceptProposedAction();
+}
+
+}  // namespace ui

@@ -1,0 +1,124 @@
+#pragma once
+// The MDI main frame: menus per document type, toolbar, status bar and the
+// child windows. Every menu entry, button and key is a command id that the
+// application routes.
+
+#include <QMainWindow>
+#include <QMdiSubWindow>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ui/command.h"
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+
+namespace ui {
+
+class Application;
+class Document;
+class View;
+
+/// A menu entry: a popup when it has items, a separator when id and text are
+/// both empty. Text after a tab is the shortcut shown.
+struct MenuEntry {
+    int id = 0;
+    std::string text;
+    std::vector<MenuEntry> items;
+};
+
+struct ToolbarButton {
+    int id = 0;           // 0: separator
+    std::string glyph;    // a short label painted as the button's image
+};
+
+struct Accelerator {
+    const char* keys;     // "Ctrl+S", portable key-sequence text
+    int id;
+};
+
+struct FrameSpec {
+    std::string title;
+    int frameMenu = 0;                                // the menu with no document open
+    std::map<int, std::vector<MenuEntry>> menus;      // by menu id
+    std::vector<ToolbarButton> toolbar;
+    std::vector<Accelerator> accelerators;
+    std::unordered_map<int, std::string> prompts;     // "prompt\ntooltip"
+    std::string idlePrompt;
+    std::vector<std::string> indicators;              // status-bar panes after the message pane
+};
+
+/// The MDI child window that holds one view.
+class ChildFrame : public QMdiSubWindow {
+public:
+    ChildFrame(Application& app, std::unique_ptr<View> view);
+    ~ChildFrame() override;
+    View* GetView() const { return view_.get(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Application& app_;
+    std::unique_ptr<View> view_;
+};
+
+class MainFrame : public QMainWindow, public CommandTarget {
+public:
+    explicit MainFrame(Application& app);
+    ~MainFrame() override;
+
+    /// Builds menus, toolbar, status bar and keys; false when a part fails.
+    virtual bool Create(const FrameSpec& spec);
+
+    /// The one action of a command id (made on first use).
+    QAction* Action(int id);
+    QMdiArea* MdiArea() const { return mdi_; }
+    QToolBar* ToolBar() const { return toolbar_; }
+    /// The message pane's text (the idle prompt when nothing else is shown).
+    std::string MessageText() const;
+    const std::string& MenuTitles() const { return shownMenu_; }
+    int ShownMenu() const { return shownMenuId_; }
+
+    /// Opens a child window for the view, activates it and returns it.
+    ChildFrame* AddView(std::unique_ptr<View> view);
+    View* ActiveView() const;
+    void ActivateView(View* view);
+    /// The child windows, in creation order.
+    std::vector<ChildFrame*> Children() const;
+
+    /// Shows the menu bar of the active document's type.
+    void UpdateMenuBar();
+    /// Sets enabled and checked state of every action from the routing.
+    void UpdateCommandUi();
+    void UpdateTitle();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+    Application& app_;
+
+private:
+    void BuildMenu(QMenu* menu, const std::vector<MenuEntry>& entries);
+    void RefreshRecentActions();
+
+    FrameSpec spec_;
+    QMdiArea* mdi_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    QLabel* messagePane_ = nullptr;
+    std::unordered_map<int, QAction*> actions_;
+    std::map<int, std::vector<QMenu*>> menuBars_;
+    std::string shownMenu_;
+    int shownMenuId_ = -1;
+};
+
+}  // namespace ui

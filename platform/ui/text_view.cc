@@ -1,0 +1,76 @@
+#include "platform/ui/text_view.h"
+
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+
+#include "platform/ui/line_ends.h"
+#include "platform/ui/ui_host.h"
+
+namespace ui {
+
+namespace {
+
+QFont FixedFont() {
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    if (!QFontDatabase::families().contains(font.family())) font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    return font;
+}
+
+}  // namespace
+
+TextView::TextView() : edit_(new QPlainTextEdit) {
+    edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit_->setFont(FixedFont());
+    edit_->setUndoRedoEnabled(true);
+    QObject::connect(edit_->document(), &QTextDocument::contentsChanged, [this] {
+        if (!loading_ && GetDocument()) GetDocument()->SetModified(true);
+    });
+    OnCommand(kIdEditCut, [this] { edit_->cut(); });
+    OnCommand(kIdEditCopy, [this] { edit_->copy(); });
+    OnCommand(kIdEditPaste, [this] { edit_->paste(); });
+    OnCommand(kIdEditUndo, [this] { edit_->undo(); });
+    OnCommand(kIdEditSelectAll, [this] { edit_->selectAll(); });
+    auto hasSelection = [this](CommandState& s) { s.enabled = edit_->textCursor().hasSelection(); };
+    OnCommandUpdate(kIdEditCut, hasSelection);
+    OnCommandUpdate(kIdEditCopy, hasSelection);
+    OnCommandUpdate(kIdEditPaste, [this](CommandState& s) { s.enabled = edit_->canPaste(); });
+    OnCommandUpdate(kIdEditUndo, [this](CommandState& s) { s.enabled = edit_->document()->isUndoAvailable(); });
+}
+
+// The widget belongs to its window; the window deletes it.
+TextView::~TextView() = default;
+
+QWidget* TextView::Widget() { return edit_; }
+
+void TextView::SetBytes(const std::string& bytes) {
+    loading_ = true;
+    edit_->setPlainText(FromBytes(ToEditorLines(bytes, &crlf_)));
+    loading_ = false;
+}
+
+std::string TextView::EditorText() const {
+    // The raw text keeps U+00A0, which toPlainText would turn into a blank.
+    QString raw = edit_->document()->toRawText();
+    raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    raw.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return ToBytes(raw);
+}
+
+std::string TextView::Bytes() const { return FromEditorLines(EditorText(), crlf_); }
+
+void TextView::OnUpdate(View*) {
+    if (auto* doc = dynamic_cast<TextDocument*>(GetDocument())) SetBytes(doc->Bytes());
+}
+
+void TextView::CommitToDocument() {
+    auto* doc = dynamic_cast<TextDocument*>(GetDocument());
+    if (!doc) return;
+    bool modified = doc->IsModified();
+    doc->SetBytes(Bytes(), this);
+    doc->SetModified(modified);
+}
+
+}  // namespace ui

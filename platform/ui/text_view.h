@@ -1,0 +1,38 @@
+#pragma once
+// A view of a TextDocument on QPlainTextEdit: fixed-pitch font, no wrap,
+// one character per byte (Latin-1) and one position per line break, so an
+// engine column is an editor position and unedited bytes save unchanged.
+
+#include <string>
+
+#include "platform/ui/document.h"
+
+class QPlainTextEdit;
+
+namespace ui {
+
+class TextView : public View {
+public:
+    TextView();
+    ~TextView() override;
+
+    QWidget* Widget() override;
+    QPlainTextEdit* Editor() const { return edit_; }
+
+    /// Shows the bytes; CR LF and lone CR each become one line break.
+    void SetBytes(const std::string& bytes);
+    /// The text as bytes, line breaks written as the shown bytes had them.
+    std::string Bytes() const;
+    /// The text with one LF per line break (positions index into it).
+    std::string EditorText() const;
+
+    void OnUpdate(View* sender) override;
+    void CommitToDocument() override;
+
+private:
+    QPlainTextEdit* edit_;
+    bool crlf_ = false;
+    bool loading_ = false;
+};
+
+}  // namespace ui

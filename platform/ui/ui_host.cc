@@ -1,0 +1,189 @@
+#include "platform/ui/ui_host.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace ui {
+
+std::vector<std::pair<std::string, std::string>> ParseFilter(const std::string& filter) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    size_t pos = 0;
+    for (;;) {
+        size_t bar = filter.find('|', pos);
+        if (bar == std::string::npos || bar == pos) break;
+        size_t bar2 = filter.find('|', bar + 1);
+        if (bar2 == std::string::npos) bar2 = filter.size();
+        pairs.emplace_back(filter.substr(pos, bar - pos), filter.substr(bar + 1, bar2 - bar - 1));
+        if (bar2 >= filter.size()) break;
+        pos = bar2 + 1;
+    }
+    return pairs;
+}
+
+namespace {
+
+// Qt reads the patterns from the parentheses of each filter; "*.*" would
+// miss names without a dot, which Windows matched.
+QString QtFilter(const std::string& filter) {
+    QStringList parts;
+    for (auto& [display, pattern] : ParseFilter(filter)) {
+        std::string p = pattern == "*.*" ? std::string("*") : pattern;
+        for (char& c : p)
+            if (c == ';') c = ' ';
+        std::string name = display;
+        size_t open = name.find('(');
+        if (open != std::string::npos) name.erase(open);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        parts << FromBytes(name + " (" + p + ")");
+    }
+    return parts.join(QStringLiteral(";;"));
+}
+
+// The folder and the pattern of an initial name such as "/home/u/*.dsm".
+void SplitInitial(const std::string& fileName, QString& dir, QString& selected) {
+    size_t sep = fileName.find_last_of("/\\");
+    std::string name = sep == std::string::npos ? fileName : fileName.substr(sep + 1);
+    if (sep != std::string::npos) dir = FromBytes(fileName.substr(0, sep == 0 ? 1 : sep));
+    if (name.find_first_of("*?") == std::string::npos) selected = FromBytes(name);
+}
+
+std::optional<std::string> RunFileDialog(QWidget* owner, const FileDialogSpec& spec, bool save) {
+    QFileDialog dlg(owner, FromBytes(spec.title));
+    QString dir, selected;
+    SplitInitial(spec.fileName, dir, selected);
+    if (!dir.isEmpty()) dlg.setDirectory(dir);
+    if (!selected.isEmpty()) dlg.selectFile(selected);
+    dlg.setNameFilter(QtFilter(spec.filter));
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : (spec.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+    if (!spec.defaultExt.empty()) dlg.setDefaultSuffix(FromBytes(spec.defaultExt));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    return ToBytes(dlg.selectedFiles().front());
+}
+
+}  // namespace
+
+int QtUiHost::MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
+                         Buttons buttons, Icon icon) {
+    QMessageBox box(owner);
+    box.setWindowTitle(FromBytes(caption));
+    QString shown = FromBytes(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    box.setText(shown);
+    switch (icon) {
+        case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+        case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+        case Icon::Information: box.setIcon(QMessageBox::Information); break;
+        case Icon::Question: box.setIcon(QMessageBox::Question); break;
+        case Icon::Stop: box.setIcon(QMessageBox::Critical); break;
+    }
+    switch (buttons) {
+        case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+        case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+        case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case Buttons::YesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+    }
+    switch (box.exec()) {
+        case QMessageBox::Ok: return kAnswerOk;
+        case QMessageBox::Yes: return kAnswerYes;
+        case QMessageBox::No: return kAnswerNo;
+        default: return buttons == Buttons::Ok ? kAnswerOk : kAnswerCancel;
+    }
+}
+
+std::optional<std::string> QtUiHost::OpenFileName(QWidget* owner, const FileDialogSpec& spec) {
+    return RunFileDialog(owner, spec, false);
+}
+
+std::optional<std::string> QtUiHost::SaveFileName(QWidget* owner, const FileDialogSpec& spec) {
+    return RunFileDialog(owner, spec, true);
+}
+
+std::optional<std::string> QtUiHost::ChooseFolder(QWidget* owner, const std::string& title) {
+    QString dir = QFileDialog::getExistingDirectory(owner, FromBytes(title));
+    if (dir.isEmpty()) return std::nullopt;
+    return ToBytes(dir);
+}
+
+int QtUiHost::ChooseFromList(QWidget* owner, const std::string& caption, const std::vector<std::string>& items) {
+    QStringList list;
+    for (const std::string& s : items) list << FromBytes(s);
+    bool ok = false;
+    QString chosen = QInputDialog::getItem(owner, FromBytes(caption), QString(), list, 0, false, &ok);
+    return ok ? static_cast<int>(list.indexOf(chosen)) : -1;
+}
+
+int QtUiHost::RunDialog(QDialog& dialog) { return dialog.exec(); }
+
+void QtUiHost::Beep() { QApplication::beep(); }
+
+namespace {
+
+template <typename T>
+bool Take(std::deque<T>& queue, T& out) {
+    if (queue.empty()) return false;
+    out = std::move(queue.front());
+    queue.pop_front();
+    return true;
+}
+
+}  // namespace
+
+int ScriptedUiHost::MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
+                               Buttons buttons, Icon icon) {
+    Prompt p{Kind::Message, caption, text, buttons, icon, owner != nullptr, {}, {}, {}};
+    prompts.push_back(std::move(p));
+    int answer = 0;
+    if (!Take(messages_, answer)) answer = buttons == Buttons::Ok ? kAnswerOk : kAnswerCancel;
+    return answer;
+}
+
+std::optional<std::string> ScriptedUiHost::OpenFileName(QWidget* owner, const FileDialogSpec& spec) {
+    prompts.push_back(Prompt{Kind::OpenFile, spec.title, spec.fileName, Buttons::OkCancel, Icon::None,
+                             owner != nullptr, spec, {}, {}});
+    std::optional<std::string> path;
+    Take(files_, path);
+    return path;
+}
+
+std::optional<std::string> ScriptedUiHost::SaveFileName(QWidget* owner, const FileDialogSpec& spec) {
+    prompts.push_back(Prompt{Kind::SaveFile, spec.title, spec.fileName, Buttons::OkCancel, Icon::None,
+                             owner != nullptr, spec, {}, {}});
+    std::optional<std::string> path;
+    Take(files_, path);
+    return path;
+}
+
+std::optional<std::string> ScriptedUiHost::ChooseFolder(QWidget* owner, const std::string& title) {
+    prompts.push_back(Prompt{Kind::Folder, title, {}, Buttons::OkCancel, Icon::None, owner != nullptr, {}, {}, {}});
+    std::optional<std::string> path;
+    Take(folders_, path);
+    return path;
+}
+
+int ScriptedUiHost::ChooseFromList(QWidget* owner, const std::string& caption,
+                                   const std::vector<std::string>& items) {
+    prompts.push_back(
+        Prompt{Kind::List, caption, {}, Buttons::OkCancel, Icon::None, owner != nullptr, {}, items, {}});
+    int index = -1;
+    Take(lists_, index);
+    return index;
+}
+
+int ScriptedUiHost::RunDialog(QDialog& dialog) {
+    prompts.push_back(Prompt{Kind::Dialog, ToBytes(dialog.windowTitle()), {}, Buttons::OkCancel, Icon::None,
+                             dialog.parentWidget() != nullptr, {}, {}, ToBytes(dialog.objectName())});
+    DialogScript script;
+    if (!Take(dialogs_, script)) return QDialog::Rejected;
+    int result = script(dialog);
+    dialog.setResult(result);
+    return result;
+}
+
+}  // namespace ui

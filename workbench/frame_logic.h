@@ -1,0 +1,52 @@
+#pragma once
+// What the main frame and the message dialogs decide without a window:
+// message-box styles, help-page paths, the File Open dialog's set-up, the
+// folder of a generated file and the editor's argument vector.
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/ui_host.h"
+
+namespace workbench {
+
+struct MessageStyle {
+    const char* caption;
+    ui::Buttons buttons;
+    ui::Icon icon;
+};
+
+/// Caption, buttons and icon of an engine message of the level.
+MessageStyle MessageStyleFor(int level);
+
+/// Every "\n" becomes "\r\n", left to right without rescanning.
+std::string ExpandLineFeeds(const std::string& text);
+
+/// True for the pseudo-path that announces a new generation ("-NEW-" in any case).
+bool IsNewGenerationNotice(const std::string& path);
+
+/// The program's folder (the path up to its last separator, kept), "doc/"
+/// and the topic file.
+std::string HelpTopicPath(const std::string& exePath, const std::string& topic);
+
+struct HelpTopic {
+    int command;
+    const char* file;
+};
+extern const HelpTopic kHelpTopics[6];
+
+/// File Open's dialog for the active view: its kind ("" without a view) and
+/// its document's path. `folder` receives the folder to make current ("" for none).
+ui::FileDialogSpec OpenFileSpec(const std::string& viewKind, const std::string& docPath, std::string& folder);
+
+/// The path before its last run of separators; the path itself without one.
+std::string ContainingFolder(const std::string& path);
+
+/// The editor with the file as its one argument; xdg-open with the file when
+/// the editor is not found along PATH.
+std::vector<std::string> EditorArgv(const std::string& editor, const std::string& path);
+
+/// True when ".tem" stands in the path after its first character.
+bool LooksLikeTemplate(const std::string& path);
+
+}  // namespace workbench

@@ -1,0 +1,82 @@
+#pragma once
+// The message dialogs: the titled error with its list, the generation log,
+// the question with "Don't ask again" and the line-number prompt.
+
+#include <QDialog>
+
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+
+namespace workbench {
+
+/// "Error Message...": a title and a scrolling read-only text.
+class DlgShowMessageWithList : public QDialog {
+public:
+    DlgShowMessageWithList(QWidget* parent, const std::string& title, const std::string& text);
+    std::string Title() const;
+    std::string Text() const;
+
+private:
+    QLabel* title_;
+    QPlainTextEdit* text_;
+};
+
+/// "Generating Files...": the files of one generation, modeless. `slot` is
+/// the frame's pointer to its current log window; the window clears it when
+/// it goes, unless it already points at a newer window.
+class DlgFileGenerationLog : public QDialog {
+public:
+    DlgFileGenerationLog(QWidget* parent, DlgFileGenerationLog** slot);
+    ~DlgFileGenerationLog() override;
+
+    void AddFile(const std::string& path);
+    int Count() const;
+    std::string FileAt(int row) const;
+    void Select(int row);
+    /// Cuts the link to the frame's pointer (the frame is going away).
+    void Detach() { slot_ = nullptr; }
+    QListWidget* List() const { return list_; }
+
+    void OpenSelectedFile();
+    void OpenContainingFolder();
+    void CopyFilePath();
+
+private:
+    /// The selected line, or false when none is.
+    bool Selected(std::string& path) const;
+
+    QListWidget* list_;
+    DlgFileGenerationLog** slot_;
+};
+
+/// "Question": Yes or No, with "Don't ask again".
+class CDlgQuestion : public QDialog {
+public:
+    CDlgQuestion(QWidget* parent, const std::string& question);
+    bool DontAskAgain() const;
+    QCheckBox* DontAskBox() const { return dontAsk_; }
+
+private:
+    QCheckBox* dontAsk_;
+};
+
+/// "Line Number": a whole number from 0 to 500000.
+class DlgGetLine : public QDialog {
+public:
+    explicit DlgGetLine(QWidget* parent);
+    int Line() const { return line_; }
+    QLineEdit* Field() const { return field_; }
+    /// Takes the field; refuses other input with the framework's message.
+    void accept() override;
+
+private:
+    QLineEdit* field_;
+    int line_ = 0;
+};
+
+}  // namespace workbench

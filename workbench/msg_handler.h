@@ -1,0 +1,19 @@
+#pragma once
+// The workbench's sink for engine messages: message boxes, the titled
+// error dialog and the generation log, all reached through the main frame.
+
+#include "foundation/messages.h"
+
+namespace workbench {
+
+class MsgHandlerForVexo : public MsgHandler {
+public:
+    void Message(int level, const char* text) override;
+    void TitledError(const char* title, const char* text) override;
+    void FileCreated(const char* path) override;
+};
+
+/// A yes/no question (level 4); the answer is in "continue_tx".
+void ReportQuestion(const char* text);
+
+}  // namespace workbench

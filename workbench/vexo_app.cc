@@ -1,0 +1,149 @@
+#include "workbench/vexo_app.h"
+
+#include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "foundation/file.h"
+#include "foundation/messages.h"
+#include "foundation/varmgr.h"
+#include "platform/os_dir.h"
+#include "platform/os_file.h"
+#include "platform/ui/recent_files.h"
+#include "workbench/app_settings.h"
+#include "workbench/doc_types.h"
+#include "workbench/frame_logic.h"
+#include "workbench/frame_menus.h"
+#include "workbench/vexo_frame.h"
+#include "workbench/msg_handler.h"
+
+namespace workbench {
+
+CVexoApp::CVexoApp() : ui::Application("VEXO"), handler_(std::make_unique<MsgHandlerForVexo>()) {
+    SetMsgHandler(handler_.get());
+    exePath_ = os::RealPath("/proc/self/exe");
+    OnCommand(ui::kIdFileOpen, [this] { OnFileOpen(); });
+    OnCommand(ui::kIdAppAbout, [this] { OnAppAbout(); });
+}
+
+CVexoApp::~CVexoApp() { SetMsgHandler(nullptr); }
+
+CMainFrame* CVexoApp::MainFrame() const { return dynamic_cast<CMainFrame*>(Frame()); }
+
+bool CVexoApp::InitInstance() {
+    LoadStartupVariables(commandLine_, exePath_);
+    EnableRecentFiles(kRecentFileCount, kRecentDisplayLength);
+    LoadRecentFiles(*RecentFiles());
+    RegisterDocumentTypes(*this);
+
+    auto frame = std::make_unique<CMainFrame>(*this);
+    if (!frame->Create(MainFrameSpec())) return false;
+    SetFrame(std::move(frame));
+    Frame()->resize(1024, 720);
+    Frame()->show();
+
+    std::string open = StartupDocument(commandLine_);
+    if (!open.empty()) OpenDocumentFile(open);
+    RefreshCatalogs();
+    return true;
+}
+
+int CVexoApp::ExitInstance() {
+    SaveExitVariables();
+    if (RecentFiles()) SaveRecentFiles(*RecentFiles());
+    return ui::Application::ExitInstance();
+}
+
+void CVexoApp::OnBeforeCommand(int) { theVarMgr().SetVar("suppress_messages", "false"); }
+
+ui::Document* CVexoApp::OpenDocumentFile(const std::string& given) {
+    std::string path;
+    for (char c : given)
+        if (c != '"') path += c;
+    errno = 0;
+    std::FILE* f = os::OpenFile(path, "rb");
+    if (!f) {
+        int error = errno;
+        if (FileExists(path.c_str())) ReportFileError(path, error, true);
+        return nullptr;
+    }
+    os::FileInfo info;
+    bool sized = os::Stat(path, info);
+    std::fclose(f);
+    if (!sized || !info.isRegular) return nullptr;
+    if (info.size == 0) {
+        MessageBox("The file " + path + " is a \r\nzero length file");
+        return nullptr;
+    }
+    return ui::Application::OpenDocumentFile(path);
+}
+
+void CVexoApp::OnFileOpen() {
+    ui::View* view = Frame() ? Frame()->ActiveView() : nullptr;
+    std::string kind = view ? view->Kind() : std::string();
+    std::string docPath = view && view->GetDocument() ? view->GetDocument()->Path() : std::string();
+    if (view && kind.empty()) kind = "CView";
+    std::string folder;
+    ui::FileDialogSpec spec = OpenFileSpec(kind, docPath, folder);
+    if (view) os::SetCwd(folder);
+    std::optional<std::string> chosen = Host().OpenFileName(FrameWidget(), spec);
+    if (!chosen) return;
+    OpenDocumentFile(*chosen);
+    if (LooksLikeTemplate(*chosen) &&
+        MessageBox("Make this the active template?", ui::Buttons::YesNo) == ui::kAnswerYes)
+        theVarMgr().SetVar("CGenTemplate", chosen->c_str());
+}
+
+void CVexoApp::OnAppAbout() {
+    QDialog dlg(FrameWidget());
+    dlg.setObjectName(QStringLiteral("CAboutDlg"));
+    dlg.setWindowTitle(QStringLiteral("About VEXO"));
+    auto* icon = new QLabel;
+    icon->setPixmap(dlg.style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
+    auto* version = new QLineEdit(QString::fromLatin1(kVexoVersion));
+    version->setObjectName(QStringLiteral("version"));
+    version->setReadOnly(true);
+    auto* date = new QLineEdit(QString::fromLatin1(__DATE__));
+    date->setObjectName(QStringLiteral("date"));
+    date->setReadOnly(true);
+    auto* form = new QFormLayout;
+    auto* versionLabel = new QLabel(QStringLiteral("VEXO &Version"));
+    versionLabel->setBuddy(version);
+    auto* dateLabel = new QLabel(QStringLiteral("Build &Date"));
+    dateLabel->setBuddy(date);
+    form->addRow(versionLabel, version);
+    form->addRow(dateLabel, date);
+    auto* ok = new QPushButton(QStringLiteral("OK"));
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);
+    auto* top = new QHBoxLayout;
+    top->addWidget(icon, 0, Qt::AlignTop);
+    top->addLayout(form, 1);
+    auto* layout = new QVBoxLayout(&dlg);
+    layout->addLayout(top);
+    layout->addWidget(ok, 0, Qt::AlignRight);
+    Host().RunDialog(dlg);
+}
+
+std::string JoinCommandLine(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (!line.empty()) line += ' ';
+        if (arg.find(' ') != std::string::npos)
+            line += '"' + arg + '"';
+        else
+            line += arg;
+    }
+    return line;
+}
+
+}  // namespace workbench

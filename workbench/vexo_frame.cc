@@ -1,0 +1,201 @@
+#include "workbench/vexo_frame.h"
+
+#include <QMdiArea>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "foundation/file.h"
+#include "foundation/varmgr.h"
+#include "platform/ui/application.h"
+#include "platform/ui/shell.h"
+#include "platform/ui/ui_host.h"
+#include "platform/ui/wait_cursor.h"
+#include "workbench/app_settings.h"
+#include "workbench/command_ids.h"
+#include "workbench/frame_logic.h"
+#include "workbench/message_dialogs.h"
+
+namespace workbench {
+
+CMainFrame* theMainFrame = nullptr;
+
+namespace {
+
+AVarMgr& Vars() { return theVarMgr(); }
+const char* Bool(bool b) { return b ? "true" : "false"; }
+bool IsTrue(const char* name) { return std::string_view(Vars().GetVar(name)) == "true"; }
+
+}  // namespace
+
+CMainFrame::CMainFrame(ui::Application& app) : ui::MainFrame(app), dialogs_(std::make_unique<FrameDialogs>()) {
+    theMainFrame = this;
+    OnCommand(kIdOpenActiveTemplate, [this] {
+        std::string path = Vars().GetVar("CGenTemplate");
+        if (!path.empty()) app_.OpenDocumentFile(path);
+    });
+    OnCommand(kIdOpenDsmFromIndex, [this] { OnOpenFromCatalog(Catalog::Models); });
+    OnCommand(kIdOpenTemplateFromIndex, [this] { OnOpenFromCatalog(Catalog::Templates); });
+    OnCommand(kIdOpenProjectFromIndex, [this] { OnOpenFromCatalog(Catalog::Projects); });
+    OnCommand(kIdClearAutoOpen, [] {
+        Vars().SetVar("ModelName", "");
+        Vars().SetVar("ProjName", "");
+    });
+    OnCommand(kIdShortcutGeneration, [this] { dialogs_->ShortcutGeneration(this); });
+    OnCommand(kIdDsmInputOptions, [this] { OnDsmInputOptions(); });
+    OnCommand(kIdSelectTemplateByTitle, [this] { OnSelectTemplateByTitle(); });
+    OnCommand(kIdSelectTemplateByFile, [this] { OnSelectTemplateByFile(); });
+    OnCommand(kIdOutputDirectory, [this] { OnOutputDirectory(); });
+    OnCommand(kIdAdvancedOptions, [this] { OnAdvancedOptions(); });
+    OnCommand(kIdExternalEditor, [this] { OnExternalEditor(); });
+    OnCommand(kIdCharacteristics, [this] { OnCharacteristics(); });
+    OnCommandUpdate(kIdCharacteristics, [](ui::CommandState& s) {
+        const char* tem = Vars().GetVar("CGenTemplate");
+        s.enabled = *tem && FileExists(tem);
+    });
+    OnCommand(ui::kIdHelp, [] {});
+    for (const HelpTopic& t : kHelpTopics) {
+        std::string file = t.file;
+        OnCommand(t.command, [this, file] { OpenHelpTopic(file); });
+    }
+    OnCommand(ui::kIdViewToolbar, [this] {
+        if (ToolBar()) ToolBar()->setVisible(!ToolBar()->isVisible());
+    });
+    OnCommandUpdate(ui::kIdViewToolbar, [this](ui::CommandState& s) { s.checked = ToolBar() && !ToolBar()->isHidden(); });
+    OnCommand(ui::kIdViewStatusBar, [this] { statusBar()->setVisible(statusBar()->isHidden()); });
+    OnCommandUpdate(ui::kIdViewStatusBar, [this](ui::CommandState& s) { s.checked = !statusBar()->isHidden(); });
+    OnCommand(ui::kIdWindowCascade, [this] { MdiArea()->cascadeSubWindows(); });
+    OnCommand(ui::kIdWindowTile, [this] { MdiArea()->tileSubWindows(); });
+    OnCommand(ui::kIdWindowArrange, [this] { MdiArea()->tileSubWindows(); });
+}
+
+CMainFrame::~CMainFrame() {
+    // Every log window points at logWindow_; none may reach it afterwards.
+    for (DlgFileGenerationLog* log : findChildren<DlgFileGenerationLog*>()) log->Detach();
+    logWindow_ = nullptr;
+    if (theMainFrame == this) theMainFrame = nullptr;
+}
+
+void CMainFrame::ShowFrameMessage(CMainFrame* frame, int level, const std::string& text) {
+    if (IsTrue("suppress_messages")) return;
+    ui::Application* app = ui::Application::Instance();
+    if (!app) return;
+    MessageStyle style = MessageStyleFor(level);
+    app->Host().Beep();
+    int answer = app->Host().MessageBox(frame, ExpandLineFeeds(text), style.caption, style.buttons, style.icon);
+    if (frame) {
+        if (frame->logWindow_)
+            frame->logWindow_->setFocus();
+        else
+            frame->setFocus();
+    }
+    Vars().SetVar("suppress_messages", Bool(answer == ui::kAnswerCancel));
+    Vars().SetVar("continue_tx", Bool(answer == ui::kAnswerOk));
+}
+
+void CMainFrame::ShowMessageWithList(const std::string& title, const std::string& text) {
+    ui::Application* app = ui::Application::Instance();
+    if (!app) return;
+    DlgShowMessageWithList dlg(app->FrameWidget(), title, text);
+    app->Host().RunDialog(dlg);
+}
+
+void CMainFrame::LogGeneratedFile(const std::string& path) {
+    if (IsNewGenerationNotice(path)) {
+        logWindow_ = new DlgFileGenerationLog(this, &logWindow_);
+        logWindow_->show();
+        logWindow_->setFocus();
+        return;
+    }
+    if (logWindow_) logWindow_->AddFile(path);
+}
+
+void CMainFrame::OpenHelpTopic(const std::string& topic) {
+    std::string path = HelpTopicPath(Vars().GetVar("ExePath"), topic);
+    if (FileExists(path.c_str()))
+        app_.GetShell().Open(path);
+    else
+        app_.MessageBox("File does not exist: " + path);
+}
+
+void CMainFrame::OfferActiveTemplate(const std::string& path) {
+    if (app_.MessageBox("Make this the active template?", ui::Buttons::YesNo) == ui::kAnswerYes)
+        Vars().SetVar("CGenTemplate", path.c_str());
+}
+
+void CMainFrame::OnOpenFromCatalog(Catalog catalog) {
+    std::optional<std::string> path = dialogs_->SelectFromCatalog(this, catalog);
+    if (!path || path->empty()) return;
+    app_.OpenDocumentFile(*path);
+    if (catalog == Catalog::Templates) OfferActiveTemplate(*path);
+}
+
+void CMainFrame::OnDsmInputOptions() {
+    DsmInputOptions o{IsTrue("NoAdaKeywords"), IsTrue("NoCxxKeywords"), IsTrue("NoJavaKeywords"),
+                      IsTrue("UseNamespaces")};
+    if (!dialogs_->DsmOptions(this, o)) return;
+    Vars().SetVar("NoAdaKeywords", Bool(o.noAdaKeywords));
+    Vars().SetVar("NoCxxKeywords", Bool(o.noCxxKeywords));
+    Vars().SetVar("NoJavaKeywords", Bool(o.noJavaKeywords));
+    Vars().SetVar("UseNamespaces", Bool(o.useNamespaces));
+    for (const char* key : {"NoAdaKeywords", "NoCxxKeywords", "NoJavaKeywords", "UseNamespaces"})
+        WriteCodegenVariable(key);
+}
+
+void CMainFrame::OnSelectTemplateByTitle() {
+    std::optional<std::string> path = dialogs_->SelectFromCatalog(this, Catalog::Templates);
+    if (!path || path->empty()) return;
+    Vars().SetVar("CGenTemplate", path->c_str());
+    WriteCodegenVariable("CGenTemplate");
+}
+
+void CMainFrame::OnSelectTemplateByFile() {
+    ui::FileDialogSpec spec;
+    spec.defaultExt = "tem";
+    spec.fileName = "*.tem";
+    spec.filter = "Template Files (*.tem)|*.tem|All Files (*.*)|*.*||";
+    spec.title = "Select Codegen Template File...";
+    spec.mustExist = true;
+    std::optional<std::string> path = app_.Host().OpenFileName(this, spec);
+    if (path) Vars().SetVar("CGenTemplate", path->c_str());
+}
+
+void CMainFrame::OnOutputDirectory() {
+    std::optional<std::string> folder = app_.Host().ChooseFolder(this, "");
+    if (!folder) return;
+    Vars().SetVar("out.path", nullptr);
+    Vars().SetVar("CGenOutdir", folder->c_str());
+}
+
+void CMainFrame::OnAdvancedOptions() {
+    ui::WaitCursor wait;
+    CodegenOptions o;
+    if (!dialogs_->CodegenOpts(this, o)) return;
+    Vars().SetVar("out.path", nullptr);
+    Vars().SetVar("CGenOutdir", o.outDir.c_str());
+    Vars().SetVar("CGenTemplate", o.templatePath.c_str());
+    Vars().SetVar("ShowFileNames", Bool(o.showFileNames));
+    Vars().SetVar("ShowGenSummary", Bool(o.showGenSummary));
+    Vars().SetVar("StripReturns", Bool(o.stripReturns));
+    Vars().SetVar("TraceTemLines", Bool(o.traceTemLines));
+    Vars().SetVar("DsmSearchPath", o.dsmSearchPath.c_str());
+    Vars().SetVar("TemSearchPath", o.temSearchPath.c_str());
+    for (const char* key : {"CGenTemplate", "CGenOutdir", "ShowFileNames", "ShowGenSummary", "StripReturns",
+                            "TraceTemLines", "DsmSearchPath", "TemSearchPath", "NoAdaKeywords", "NoCxxKeywords",
+                            "NoJavaKeywords"})
+        WriteCodegenVariable(key);
+}
+
+void CMainFrame::OnExternalEditor() {
+    std::string editor = Vars().GetVar("Editor");
+    if (!dialogs_->Tools(this, editor)) return;
+    Vars().SetVar("Editor", editor.c_str());
+    WriteSetting(kBrowsingSection, "Editor", editor.c_str());
+}
+
+void CMainFrame::OnCharacteristics() {
+    std::string tem = Vars().GetVar("CGenTemplate");
+    if (tem.empty() || !FileExists(tem.c_str())) return;
+    dialogs_->ShowCharacteristics(this, tem);
+}
+
+}  // namespace workbench
