@@ -67,7 +67,10 @@ void WriteCodegenVariable(const char* name) { WriteSetting(kCodegenSection, name
 
 std::string ProgramFolder(const std::string& exePath) {
     DOSFilePath parts(exePath.c_str());
-    return std::string(parts.Drive()) + parts.Directory();
+    std::string folder = std::string(parts.Drive()) + parts.Directory();
+    // The splitter names a root folder "\"; here a root is "/".
+    if (!folder.empty() && folder.back() == '\\') folder.back() = '/';
+    return folder;
 }
 
 void LoadStartupVariables(const std::string& commandLine, const std::string& exePath) {

@@ -1,0 +1,190 @@
+// The window-free parts of the framework layer: profile files, the recent
+// list, line ends between files and editors, command routing, file filters.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/command.h"
+#include "platform/ui/line_ends.h"
+#include "platform/ui/profile.h"
+#include "platform/ui/recent_files.h"
+#include "platform/ui/ui_host.h"
+#include "tests/platform/support/temp_dir.h"
+
+namespace {
+
+using ui::GetPrivateProfileString;
+using ui::WritePrivateProfileString;
+
+TEST(ProfileTest, ReadsAsWindowsDoes) {
+    TempDir dir;
+    std::string path = dir.Write("a.ini",
+                                 "; comment\r\n"
+                                 "[Other]\r\nKey=other\r\n"
+                                 "  [ LastCodegenSettings ]  \r\n"
+                                 "  CGenOutdir =  /tmp/out  \r\n"
+                                 "Quoted=\"  spaced  \"\r\n"
+                                 "Single='x'\r\n"
+                                 "Half=\"x\r\n"
+                                 "NoEquals\r\n"
+                                 "[broken\r\n"
+                                 "Later=1\r\n"
+                                 "Empty=\r\n"
+                                 "[Next]\r\nCGenOutdir=next\r\n");
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"lastcodegensettings", "cgenoutdir", "/tmp/out"},
+        {"LastCodegenSettings", "Quoted", "  spaced  "},
+        {"LastCodegenSettings", "Single", "x"},
+        {"LastCodegenSettings", "Half", "\"x"},
+        {"LastCodegenSettings", "NoEquals", "dflt"},
+        {"LastCodegenSettings", "Later", "1"},  // a header without ']' is no header
+        {"LastCodegenSettings", "Empty", ""},
+        {"LastCodegenSettings", "Missing", "dflt"},
+        {"Next", "CGenOutdir", "next"},
+        {"Nowhere", "Key", "dflt"},
+        {"OTHER", "KEY", "other"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "dflt", path), c.expected) << c.section << "/" << c.key;
+    EXPECT_EQ(GetPrivateProfileString("X", "Y", "dflt", dir / "missing.ini"), "dflt");
+}
+
+TEST(ProfileTest, ValuesAreCutToTheBufferLength) {
+    TempDir dir;
+    std::string path = dir.Write("a.ini", "[S]\nK=" + std::string(300, 'v') + "\n");
+    EXPECT_EQ(GetPrivateProfileString("S", "K", "", path).size(), 255u);
+}
+
+TEST(ProfileTest, WritesInPlaceKeepingOtherLinesAndTheLineEndStyle) {
+    TempDir dir;
+    std::string path = dir.Write("a.ini",
+                                 "; keep me\n"
+                                 "[Browsing]\n"
+                                 "  editor = old ; not a comment\n"
+                                 "Other=1\n"
+                                 "\n"
+                                 "[Recent File List]\n"
+                                 "File1=a\n");
+    ASSERT_TRUE(WritePrivateProfileString("BROWSING", "Editor", "vi", path));
+    ASSERT_TRUE(WritePrivateProfileString("Browsing", "New", "n", path));
+    ASSERT_TRUE(WritePrivateProfileString("LastCodegenSettings", "CGenModel", "m.dsm", path));
+    EXPECT_EQ(TempDir::Read(path),
+              "; keep me\n"
+              "[Browsing]\n"
+              "  editor=vi\n"
+              "Other=1\n"
+              "New=n\n"
+              "\n"
+              "[Recent File List]\n"
+              "File1=a\n"
+              "\n"
+              "[LastCodegenSettings]\n"
+              "CGenModel=m.dsm\n");
+    ASSERT_TRUE(WritePrivateProfileString("Browsing", "Other", nullptr, path));
+    ASSERT_TRUE(WritePrivateProfileString("Recent File List", nullptr, nullptr, path));
+    EXPECT_EQ(TempDir::Read(path),
+              "; keep me\n[Browsing]\n  editor=vi\nNew=n\n\n[LastCodegenSettings]\nCGenModel=m.dsm\n");
+}
+
+TEST(ProfileTest, CreatesTheFileWithCrLfAndCompletesAnUnterminatedLastLine) {
+    TempDir dir;
+    std::string path = dir / "new.ini";
+    ASSERT_TRUE(WritePrivateProfileString("Browsing", "Editor", "notepad.exe", path));
+    ASSERT_TRUE(WritePrivateProfileString("Browsing", "Other", "", path));
+    EXPECT_EQ(TempDir::Read(path), "[Browsing]\r\nEditor=notepad.exe\r\nOther=\r\n");
+
+    std::string open = dir.Write("open.ini", "[S]\r\nA=1");
+    ASSERT_TRUE(WritePrivateProfileString("S", "B", "2", open));
+    EXPECT_EQ(TempDir::Read(open), "[S]\r\nA=1\r\nB=2\r\n");
+
+    EXPECT_FALSE(WritePrivateProfileString("S", "K", "v", dir / "no/such/dir/x.ini"));
+}
+
+TEST(RecentFilesTest, MostRecentFirstWithoutDuplicatesAndAtMostFour) {
+    ui::RecentFileList list(4, 30);
+    for (const char* p : {"/a", "/b", "/c", "/d", "/b", "/e"}) list.Add(p);
+    std::vector<std::string> got;
+    for (int i = 0; i < list.Count(); ++i) got.push_back(list.At(i));
+    EXPECT_EQ(got, (std::vector<std::string>{"/e", "/b", "/d", "/c"}));
+    list.Remove(1);
+    EXPECT_EQ(list.At(1), "/d");
+    EXPECT_EQ(list.At(7), "");
+}
+
+TEST(RecentFilesTest, DisplayNamesAreShortened) {
+    struct Case {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"/short/a.dsm", "/short/a.dsm"},
+        {"/home/user/projects/vexo/models/shop.dsm", "/.../vexo/models/shop.dsm"},
+        {"C:\\Tools\\Vexo\\Models\\Deep\\Folder\\m.dsm", "C:\\...\\Deep\\Folder\\m.dsm"},
+        {"/x/a_file_name_much_longer_than_thirty.dsm", "a_file_name_much_longer_than_thirty.dsm"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ui::AbbreviatePath(c.path, 30), c.expected) << c.path;
+    ui::RecentFileList list(4, 30);
+    list.Add("/work/here/m.dsm");
+    EXPECT_EQ(list.DisplayName(0, "/work/here"), "m.dsm");
+    EXPECT_EQ(list.DisplayName(0, "/work"), "/work/here/m.dsm");
+}
+
+TEST(LineEndsTest, EditorTextHasOnePositionPerBreakAndSavesTheFilesStyle) {
+    struct Case {
+        const char* bytes;
+        const char* editor;
+        bool crlf;
+    } cases[] = {
+        {"a\r\nb\r\n", "a\nb\n", true},
+        {"a\nb\n", "a\nb\n", false},
+        {"a\rb", "a\nb", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases) {
+        bool crlf = !c.crlf;
+        EXPECT_EQ(ui::ToEditorLines(c.bytes, &crlf), c.editor);
+        EXPECT_EQ(crlf, c.crlf) << c.bytes;
+    }
+    EXPECT_EQ(ui::FromEditorLines("a\nb\n", true), "a\r\nb\r\n");
+    EXPECT_EQ(ui::FromEditorLines("a\nb\n", false), "a\nb\n");
+}
+
+TEST(CommandRoutingTest, FirstTargetThatKnowsTheIdWins) {
+    ui::CommandTarget view, doc, frame;
+    std::string ran;
+    view.OnCommand(1, [&] { ran += "view "; });
+    doc.OnCommand(1, [&] { ran += "doc "; });
+    doc.OnCommand(2, [&] { ran += "doc2 "; });
+    frame.OnCommand(3, [&] { ran += "frame3 "; });
+    frame.OnCommandUpdate(3, [](ui::CommandState& s) {
+        s.enabled = false;
+        s.checked = true;
+    });
+    frame.OnCommandUpdate(4, [](ui::CommandState& s) { s.checked = true; });
+    const ui::CommandTarget* chain[] = {&view, nullptr, &doc, &frame};
+    EXPECT_TRUE(ui::RouteCommand(chain, 1));
+    EXPECT_TRUE(ui::RouteCommand(chain, 2));
+    EXPECT_FALSE(ui::RouteCommand(chain, 9));
+    EXPECT_EQ(ran, "view doc2 ");
+    EXPECT_TRUE(ui::RouteUpdate(chain, 1).enabled);
+    ui::CommandState s3 = ui::RouteUpdate(chain, 3);
+    EXPECT_FALSE(s3.enabled);
+    EXPECT_TRUE(s3.checked);
+    EXPECT_FALSE(ui::RouteUpdate(chain, 9).enabled);
+    EXPECT_TRUE(ui::RouteUpdate(chain, 4).checked);
+}
+
+TEST(FileFilterTest, PairsOfDisplayAndPattern) {
+    auto pairs = ui::ParseFilter("Template Files (*.tem)|*.tem|All Files (*.*)|*.*||");
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[0].first, "Template Files (*.tem)");
+    EXPECT_EQ(pairs[0].second, "*.tem");
+    EXPECT_EQ(pairs[1].second, "*.*");
+}
+
+}  // namespace
