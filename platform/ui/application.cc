@@ -116,6 +116,19 @@ Document* Application::NewDocument(DocTemplate& docTemplate) {
     return doc;
 }
 
+void Application::CloseDocumentWindows(Document* document) {
+    if (!document->SaveModified()) return;
+    if (!frame_) {
+        CloseDocument(document);
+        return;
+    }
+    std::vector<ChildFrame*> windows;
+    for (ChildFrame* c : frame_->Children())
+        if (c->GetView()->GetDocument() == document) windows.push_back(c);
+    // The last window's destruction destroys the document.
+    for (ChildFrame* c : windows) delete c;
+}
+
 void Application::CloseDocument(Document* document) {
     if (DocTemplate* t = document->Template()) t->RemoveDocument(document);
     if (frame_ && !closing_) {

@@ -57,6 +57,9 @@ public:
     virtual Document* OpenDocumentFile(const std::string& path);
     /// A new untitled document of the type, in a new window.
     Document* NewDocument(DocTemplate& docTemplate);
+    /// File Close: after the save-changes question, closes every window of
+    /// the document, which destroys it.
+    void CloseDocumentWindows(Document* document);
     /// Destroys a document whose last window closed.
     void CloseDocument(Document* document);
     /// Asks about every modified document; false when the user cancels.

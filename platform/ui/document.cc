@@ -11,7 +11,11 @@
 
 namespace ui {
 
-Document::Document() = default;
+Document::Document() {
+    OnCommand(kIdFileSave, [this] { DoFileSave(); });
+    OnCommand(kIdFileSaveAs, [this] { DoSave(std::string()); });
+    OnCommand(kIdFileClose, [this] { App().CloseDocumentWindows(this); });
+}
 Document::~Document() = default;
 
 void Document::SetPath(const std::string& path) {

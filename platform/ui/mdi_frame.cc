@@ -17,6 +17,8 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "platform/ui/application.h"
 #include "platform/ui/document.h"
 #include "platform/ui/recent_files.h"
@@ -186,6 +188,7 @@ ChildFrame* MainFrame::AddView(std::unique_ptr<View> view) {
     mdi_->addSubWindow(child);
     if (Document* doc = v->GetDocument()) child->setWindowTitle(FromBytes(doc->Title()));
     v->OnInitialUpdate();
+    child->resize(std::max(420, mdi_->width() * 2 / 3), std::max(300, mdi_->height() * 2 / 3));
     child->show();
     mdi_->setActiveSubWindow(child);
     UpdateMenuBar();
@@ -199,7 +202,8 @@ View* MainFrame::ActiveView() const {
         // Without window-system focus the area reports no active window;
         // the front-most child is the one the user works in.
         auto list = mdi_ ? mdi_->subWindowList(QMdiArea::StackingOrder) : QList<QMdiSubWindow*>();
-        if (!list.isEmpty()) child = dynamic_cast<ChildFrame*>(list.back());
+        for (auto it = list.rbegin(); it != list.rend() && !child; ++it)
+            if (auto* c = dynamic_cast<ChildFrame*>(*it); c && c->GetView()) child = c;
     }
     return child ? child->GetView() : nullptr;
 }
@@ -218,7 +222,7 @@ std::vector<ChildFrame*> MainFrame::Children() const {
     std::vector<ChildFrame*> out;
     if (!mdi_) return out;
     for (QMdiSubWindow* w : mdi_->subWindowList(QMdiArea::CreationOrder))
-        if (auto* c = dynamic_cast<ChildFrame*>(w)) out.push_back(c);
+        if (auto* c = dynamic_cast<ChildFrame*>(w); c && c->GetView()) out.push_back(c);
     return out;
 }
 

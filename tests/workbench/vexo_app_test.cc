@@ -1,0 +1,408 @@
+// The workbench through its real windows on the offscreen platform: start-up
+// and shutdown, opening files, the frame's commands, the text view.
+
+#include "workbench/vexo_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <filesystem>
+
+#include "foundation/varmgr.h"
+#include "platform/os_dir.h"
+#include "platform/ui/mdi_frame.h"
+#include "platform/ui/recent_files.h"
+#include "platform/ui/shell.h"
+#include "platform/ui/text_view.h"
+#include "tests/workbench/support/workbench_test_support.h"
+#include "workbench/command_ids.h"
+#include "workbench/vexo_frame.h"
+
+namespace {
+
+using namespace workbench;
+using Kind = ui::ScriptedUiHost::Kind;
+
+std::string Var(const char* name) { return theVarMgr().GetVar(name); }
+
+class VexoAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* v : {"suppress_messages", "continue_tx", "out.path", "ModelName", "ProjName"})
+            theVarMgr().SetVar(v, nullptr);
+        cwd_ = os::GetCwd();
+    }
+    void TearDown() override {
+        app_.reset();
+        os::SetCwd(cwd_);
+    }
+
+    void Start(const std::string& commandLine) {
+        app_ = std::make_unique<CVexoApp>();
+        app_->SetHost(&host_);
+        app_->SetShell(&shell_);
+        app_->SetProgramPath(box_.dir() / "bin/vexo");
+        app_->SetCommandLine(commandLine);
+        ASSERT_TRUE(app_->InitInstance());
+    }
+    CMainFrame& Frame() { return *app_->MainFrame(); }
+    ui::Document* ActiveDocument() {
+        ui::View* v = Frame().ActiveView();
+        return v ? v->GetDocument() : nullptr;
+    }
+    std::vector<ui::ScriptedUiHost::Prompt> Messages() const {
+        std::vector<ui::ScriptedUiHost::Prompt> out;
+        for (const auto& p : host_.prompts)
+            if (p.kind == Kind::Message) out.push_back(p);
+        return out;
+    }
+    std::string LastMessageText() const {
+        auto m = Messages();
+        return m.empty() ? std::string() : m.back().text;
+    }
+
+    wbtest::SettingsSandbox box_;
+    ui::ScriptedUiHost host_;
+    ui::RecordingShell shell_;
+    std::unique_ptr<CVexoApp> app_;
+    std::string cwd_;
+};
+
+TEST_F(VexoAppTest, StartsWithTheFrameItsMenusToolbarAndStatusBar) {
+    std::string model = box_.dir().Write("models/shop.dsm", "-- a model\r\nobject Shop\r\n");
+    Start(model);
+    ASSERT_EQ(app_->Templates().size(), 6u);
+    std::string exts;
+    for (const auto& t : app_->Templates()) exts += t->Spec().extension;
+    EXPECT_EQ(exts, ".dsm.tem.spj.xmi.xdsm.xml");
+    EXPECT_EQ(app_->Templates()[1]->Spec().filterName, "VEXO Template (*.tem)");
+
+    EXPECT_EQ(Frame().ShownMenu(), kMenuDsm);
+    EXPECT_EQ(Frame().MenuTitles(), "&File|&Edit|&Options|&Insert|&Tools|&View|&Window|&Help");
+    EXPECT_EQ(Frame().windowTitle().toStdString(), "VEXO - shop.dsm");
+
+    QList<QAction*> buttons = Frame().ToolBar()->actions();
+    ASSERT_EQ(buttons.size(), 14);
+    EXPECT_TRUE(buttons[3]->isSeparator());
+    EXPECT_EQ(buttons[0], Frame().Action(ui::kIdFileNew));
+    EXPECT_EQ(buttons[9], Frame().Action(kIdGenerateCode));
+    EXPECT_EQ(Frame().Action(kIdOpenActiveTemplate)->statusTip().toStdString(), "Opens the currently active template");
+    EXPECT_EQ(Frame().Action(kIdOpenActiveTemplate)->toolTip().toStdString(), "Edit Template");
+    EXPECT_EQ(Frame().Action(ui::kIdEditCopy)->shortcuts().size(), 2);
+    EXPECT_EQ(Frame().MessageText(), "For Help, Press F1");
+    std::string panes;
+    for (QLabel* l : Frame().statusBar()->findChildren<QLabel*>()) panes += l->text().toStdString() + ";";
+    EXPECT_NE(panes.find("CAP;NUM;SCRL;"), std::string::npos) << panes;
+
+    // Commands nobody handles are disabled; the frame's own are enabled.
+    EXPECT_FALSE(app_->IsEnabled(ui::kIdFilePrint));
+    EXPECT_TRUE(app_->IsEnabled(kIdDsmInputOptions));
+    EXPECT_TRUE(app_->IsEnabled(ui::kIdFileSave));
+    EXPECT_TRUE(app_->IsChecked(ui::kIdViewToolbar));
+
+    // The screenshot is an artefact of the build, not compared.
+    Frame().resize(900, 560);
+    std::filesystem::create_directories(VEXO_BIN_DIR "/../artifacts");
+    EXPECT_TRUE(Frame().grab().save(QStringLiteral(VEXO_BIN_DIR "/../artifacts/vexo_main_window.png")));
+
+    app_->Dispatch(ui::kIdFileClose);
+    EXPECT_EQ(Frame().ShownMenu(), kMenuFrame);
+    EXPECT_EQ(Frame().MenuTitles(), "&File|&Options|&Shortcuts|&Tools|&View|&Help");
+}
+
+TEST_F(VexoAppTest, AnEmptyCommandLineReopensTheProjectBeforeTheModelAndDashEOpensNothing) {
+    std::string project = box_.dir().Write("p/x.spj", "dbVersion=1 \r\n");
+    std::string model = box_.dir().Write("m/a.dsm", "object A\r\n");
+    box_.WriteSettings("[LastCodegenSettings]\r\nCGenProj=" + project + "\r\nCGenModel=" + model + "\r\n");
+    Start("");
+    ASSERT_NE(ActiveDocument(), nullptr);
+    EXPECT_EQ(ActiveDocument()->Path(), project);
+    app_.reset();
+    Start("/Edit");
+    EXPECT_EQ(ActiveDocument(), nullptr);
+    app_.reset();
+    std::string blank = box_.dir().Write("m/with blank.dsm", "object B\r\n");
+    Start("\"" + blank + "\"");
+    ASSERT_NE(ActiveDocument(), nullptr);
+    EXPECT_EQ(ActiveDocument()->Path(), blank);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(VexoAppTest, FilesThatCannotOpenGetTheirMessageAndOpenNothing) {
+    Start("-e");
+    std::string empty = box_.dir().Write("empty.dsm", "");
+    EXPECT_EQ(app_->OpenDocumentFile(empty), nullptr);
+    EXPECT_EQ(LastMessageText(), "The file " + empty + " is a \r\nzero length file");
+    EXPECT_EQ(Messages().back().caption, "VEXO");
+    EXPECT_EQ(Messages().back().buttons, ui::Buttons::Ok);
+
+    size_t before = Messages().size();
+    EXPECT_EQ(app_->OpenDocumentFile(box_.dir() / "missing.dsm"), nullptr);
+    EXPECT_EQ(app_->OpenDocumentFile(box_.dir().path()), nullptr);
+    EXPECT_EQ(Messages().size(), before);
+
+    std::string unknown = box_.dir().Write("notes.txt", "text");
+    EXPECT_EQ(app_->OpenDocumentFile(unknown), nullptr);
+    EXPECT_EQ(LastMessageText(), "Failed to open document.");
+    EXPECT_TRUE(Frame().Children().empty());
+    EXPECT_TRUE(app_->Documents().empty());
+}
+
+TEST_F(VexoAppTest, OpeningAnOpenFileActivatesItAndExtensionsIgnoreCase) {
+    Start("-e");
+    std::string a = box_.dir().Write("A.DSM", "object A\r\n");
+    std::string t = box_.dir().Write("t.Tem", ".file x\r\n");
+    ui::Document* first = app_->OpenDocumentFile(a);
+    ui::Document* tem = app_->OpenDocumentFile(t);
+    ASSERT_TRUE(first && tem);
+    EXPECT_EQ(tem->Template()->Spec().extension, ".tem");
+    EXPECT_EQ(Frame().ShownMenu(), kMenuTemplate);
+    EXPECT_EQ(app_->OpenDocumentFile(a), first);
+    EXPECT_EQ(Frame().Children().size(), 2u);
+    EXPECT_EQ(ActiveDocument(), first);
+    EXPECT_EQ(app_->RecentFiles()->At(0), t);
+    EXPECT_EQ(app_->RecentFiles()->At(1), a);
+}
+
+TEST_F(VexoAppTest, FileOpenOffersTheActiveKindFirstAndMayMakeATemplateActive) {
+    Start("-e");
+    std::string x = box_.dir().Write("models/m.xdsm", "<xdsm/>");
+    std::string t = box_.dir().Write("tems/backup.tem.old", "text");
+    app_->OpenDocumentFile(x);
+    host_.AnswerFile(t);
+    host_.AnswerMessage(ui::kAnswerOk);
+    host_.AnswerMessage(ui::kAnswerYes);
+    app_->Dispatch(ui::kIdFileOpen);
+    const auto& open = host_.prompts[0];
+    ASSERT_EQ(open.kind, Kind::OpenFile);
+    EXPECT_EQ(open.caption, "Open XDSM File");
+    EXPECT_EQ(open.file.fileName, box_.dir() / "models/*.xdsm");
+    EXPECT_EQ(os::GetCwd(), box_.dir() / "models");
+    // An unknown type opens nothing, but the template question is still asked.
+    EXPECT_EQ(LastMessageText(), "Make this the active template?");
+    EXPECT_EQ(Messages().back().buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(Var("CGenTemplate"), t);
+
+    host_.AnswerFile(std::nullopt);
+    app_->Dispatch(ui::kIdFileClose);
+    app_->Dispatch(ui::kIdFileOpen);
+    EXPECT_EQ(host_.prompts.back().caption, "Open DSM File");
+    EXPECT_EQ(host_.prompts.back().file.fileName, "*.dsm");
+}
+
+TEST_F(VexoAppTest, OptionCommandsWriteTheirKeysInOrderOnlyOnOk) {
+    Start("-e");
+    std::string before = box_.ReadSettings();
+    // Cancel: nothing written.
+    app_->Dispatch(kIdDsmInputOptions);
+    EXPECT_EQ(host_.prompts.back().dialogClass, "DlgDsmOptions");
+    EXPECT_EQ(box_.ReadSettings(), before);
+
+    theVarMgr().SetVar("UseNamespaces", "true");
+    host_.AnswerDialog([](QDialog& d) {
+        EXPECT_TRUE(d.findChild<QCheckBox*>("UseNamespaces")->isChecked());
+        d.findChild<QCheckBox*>("NoCxxKeywords")->setChecked(true);
+        d.findChild<QCheckBox*>("UseNamespaces")->setChecked(false);
+        return int(QDialog::Accepted);
+    });
+    app_->Dispatch(kIdDsmInputOptions);
+    EXPECT_EQ(Var("NoCxxKeywords"), "true");
+    EXPECT_EQ(Var("UseNamespaces"), "false");
+    std::string ini = box_.ReadSettings();
+    EXPECT_EQ(wbtest::KeysOf(ini, "LastCodegenSettings"), "NoAdaKeywords NoCxxKeywords NoJavaKeywords UseNamespaces");
+    EXPECT_NE(ini.find("NoCxxKeywords=true\r\nNoJavaKeywords=false\r\nUseNamespaces=false\r\n"), std::string::npos);
+
+    theVarMgr().SetVar("out.path", "/somewhere");
+    host_.AnswerDialog([](QDialog& d) {
+        d.findChild<QLineEdit*>("CGenOutdir")->setText("/gen/out");
+        d.findChild<QCheckBox*>("StripReturns")->setChecked(true);
+        return int(QDialog::Accepted);
+    });
+    app_->Dispatch(kIdAdvancedOptions);
+    EXPECT_EQ(Var("CGenOutdir"), "/gen/out");
+    EXPECT_EQ(Var("StripReturns"), "true");
+    EXPECT_EQ(Var("out.path"), "");
+    EXPECT_EQ(wbtest::KeysOf(box_.ReadSettings(), "LastCodegenSettings"),
+              "NoAdaKeywords NoCxxKeywords NoJavaKeywords UseNamespaces CGenTemplate CGenOutdir ShowFileNames "
+              "ShowGenSummary StripReturns TraceTemLines DsmSearchPath TemSearchPath");
+    EXPECT_NE(box_.ReadSettings().find("UseNamespaces=false"), std::string::npos);
+
+    host_.AnswerDialog([](QDialog& d) {
+        EXPECT_EQ(d.findChild<QLineEdit*>("Editor")->text().toStdString(), "notepad.exe");
+        d.findChild<QLineEdit*>("Editor")->setText("gedit");
+        return int(QDialog::Accepted);
+    });
+    app_->Dispatch(kIdExternalEditor);
+    EXPECT_EQ(Var("Editor"), "gedit");
+    EXPECT_NE(box_.ReadSettings().find("[Browsing]\r\nEditor=gedit\r\n"), std::string::npos);
+
+    host_.AnswerDialog([](QDialog& d) {
+        d.findChild<QLineEdit*>("path")->setText("/tems/by_title.tem");
+        return int(QDialog::Accepted);
+    });
+    app_->Dispatch(kIdSelectTemplateByTitle);
+    EXPECT_EQ(Var("CGenTemplate"), "/tems/by_title.tem");
+    EXPECT_NE(box_.ReadSettings().find("CGenTemplate=/tems/by_title.tem\r\n"), std::string::npos);
+}
+
+TEST_F(VexoAppTest, ChoosersChangeOnlyVariablesUntilExit) {
+    Start("-e");
+    host_.AnswerFile("/tems/by_file.tem");
+    app_->Dispatch(kIdSelectTemplateByFile);
+    const auto& chooser = host_.prompts.back();
+    EXPECT_EQ(chooser.caption, "Select Codegen Template File...");
+    EXPECT_EQ(chooser.file.defaultExt, "tem");
+    EXPECT_EQ(chooser.file.filter, "Template Files (*.tem)|*.tem|All Files (*.*)|*.*||");
+    EXPECT_EQ(Var("CGenTemplate"), "/tems/by_file.tem");
+
+    theVarMgr().SetVar("out.path", "/x");
+    host_.AnswerFolder("/chosen/out");
+    app_->Dispatch(kIdOutputDirectory);
+    EXPECT_EQ(host_.prompts.back().kind, Kind::Folder);
+    EXPECT_EQ(Var("CGenOutdir"), "/chosen/out");
+    EXPECT_EQ(Var("out.path"), "");
+    EXPECT_EQ(box_.ReadSettings().find("by_file"), std::string::npos);
+
+    theVarMgr().SetVar("ModelName", "/m.dsm");
+    theVarMgr().SetVar("ProjName", "/p.spj");
+    app_->Dispatch(kIdClearAutoOpen);
+    app_->ExitInstance();
+    std::string ini = box_.ReadSettings();
+    EXPECT_NE(ini.find("[LastCodegenSettings]\r\nCGenModel=\r\nCGenProj=\r\nCGenTemplate=/tems/by_file.tem\r\n"
+                       "CGenOutdir=/chosen/out\r\n"),
+              std::string::npos)
+        << ini;
+    EXPECT_NE(ini.find("[Recent File List]\r\nFile1=\r\nFile2=\r\nFile3=\r\nFile4=\r\n"), std::string::npos);
+}
+
+TEST_F(VexoAppTest, RecentFilesComeBackInTheirOrderAndShowInTheFileMenu) {
+    std::string a = box_.dir().Write("a.dsm", "object A\r\n");
+    std::string b = box_.dir().Write("b.tem", "x\r\n");
+    Start("-e");
+    app_->OpenDocumentFile(a);
+    app_->OpenDocumentFile(b);
+    app_->ExitInstance();
+    app_.reset();
+    Start("-e");
+    EXPECT_EQ(app_->RecentFiles()->At(0), b);
+    EXPECT_EQ(app_->RecentFiles()->At(1), a);
+    Frame().UpdateCommandUi();
+    EXPECT_EQ(Frame().Action(ui::kIdFileMruFirst)->text().toStdString().substr(0, 3), "&1 ");
+    EXPECT_TRUE(app_->IsEnabled(ui::kIdFileMruFirst + 1));
+    EXPECT_FALSE(app_->IsEnabled(ui::kIdFileMruFirst + 2));
+    app_->Dispatch(ui::kIdFileMruFirst + 1);
+    ASSERT_NE(ActiveDocument(), nullptr);
+    EXPECT_EQ(ActiveDocument()->Path(), a);
+    // An entry that no longer opens leaves the list.
+    std::filesystem::remove(b);
+    app_->Dispatch(ui::kIdFileMruFirst + 1);
+    EXPECT_EQ(app_->RecentFiles()->Count(), 1);
+}
+
+TEST_F(VexoAppTest, HelpPagesOpenWithTheShellOrReportTheMissingFile) {
+    Start("-e");
+    app_->Dispatch(kIdHelpOverview);
+    EXPECT_EQ(LastMessageText(), "File does not exist: " + box_.dir() / "bin/doc/VexoOverview.htm");
+    std::string page = box_.dir().Write("bin/doc/VEXO Template Tutorial.htm", "<html/>");
+    app_->Dispatch(kIdHelpTutorial);
+    ASSERT_EQ(shell_.started.size(), 1u);
+    EXPECT_EQ(shell_.started[0], (std::vector<std::string>{"xdg-open", page}));
+}
+
+TEST_F(VexoAppTest, OpenActiveTemplateAndCharacteristicsFollowTheTemplateVariable) {
+    Start("-e");
+    theVarMgr().SetVar("CGenTemplate", "");
+    EXPECT_FALSE(app_->IsEnabled(kIdCharacteristics));
+    app_->Dispatch(kIdOpenActiveTemplate);
+    EXPECT_TRUE(app_->Documents().empty());
+    std::string tem = box_.dir().Write("t.tem", ".file x\r\n");
+    theVarMgr().SetVar("CGenTemplate", tem.c_str());
+    app_->Dispatch(kIdOpenActiveTemplate);
+    ASSERT_NE(ActiveDocument(), nullptr);
+    EXPECT_EQ(ActiveDocument()->Path(), tem);
+    EXPECT_TRUE(app_->IsEnabled(kIdCharacteristics) || Frame().ShownMenu() == kMenuTemplate);
+}
+
+TEST_F(VexoAppTest, TheTextViewKeepsEveryByteAndSavesItBack) {
+    Start("-e");
+    std::string bytes;
+    for (int c = 1; c < 256; ++c)
+        if (c != '\r' && c != '\n') bytes += static_cast<char>(c);
+    bytes = "first\r\n" + bytes + "\r\nlast\r\n";
+    std::string path = box_.dir().Write("all.dsm", bytes);
+    app_->OpenDocumentFile(path);
+    auto* view = dynamic_cast<ui::TextView*>(Frame().ActiveView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->EditorText().find("\r"), std::string::npos);
+    EXPECT_EQ(view->EditorText().substr(0, 6), "first\n");
+    EXPECT_EQ(view->Editor()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_TRUE(QFontInfo(view->Editor()->font()).fixedPitch());
+    EXPECT_FALSE(ActiveDocument()->IsModified());
+    app_->Dispatch(ui::kIdFileSave);
+    EXPECT_EQ(TempDir::Read(path), bytes);
+
+    // An edit, then Save As through the chooser; the default extension is added.
+    view->Editor()->moveCursor(QTextCursor::End);
+    view->Editor()->insertPlainText(QStringLiteral("more\n"));
+    EXPECT_TRUE(ActiveDocument()->IsModified());
+    host_.AnswerFile(box_.dir() / "copy");
+    app_->Dispatch(ui::kIdFileSaveAs);
+    EXPECT_EQ(host_.prompts.back().kind, Kind::SaveFile);
+    EXPECT_EQ(TempDir::Read(box_.dir() / "copy.dsm"), bytes + "more\r\n");
+    EXPECT_EQ(ActiveDocument()->Path(), box_.dir() / "copy.dsm");
+    EXPECT_FALSE(ActiveDocument()->IsModified());
+}
+
+TEST_F(VexoAppTest, ClosingAModifiedDocumentAsksToSave) {
+    Start("-e");
+    std::string path = box_.dir().Write("m.dsm", "object A\n");
+    app_->OpenDocumentFile(path);
+    auto* view = dynamic_cast<ui::TextView*>(Frame().ActiveView());
+    view->Editor()->insertPlainText(QStringLiteral("-- note\n"));
+    host_.AnswerMessage(ui::kAnswerCancel);
+    app_->Dispatch(ui::kIdFileClose);
+    EXPECT_EQ(LastMessageText(), "Save changes to " + path + "?");
+    EXPECT_EQ(Messages().back().buttons, ui::Buttons::YesNoCancel);
+    EXPECT_EQ(app_->Documents().size(), 1u);
+    host_.AnswerMessage(ui::kAnswerYes);
+    app_->Dispatch(ui::kIdFileClose);
+    EXPECT_TRUE(app_->Documents().empty());
+    EXPECT_EQ(TempDir::Read(path), "-- note\nobject A\n");
+}
+
+TEST_F(VexoAppTest, NewAsksForTheTypeAndAboutShowsTheVersion) {
+    Start("-e");
+    host_.AnswerList(1);
+    app_->Dispatch(ui::kIdFileNew);
+    const auto& list = host_.prompts.back();
+    ASSERT_EQ(list.kind, Kind::List);
+    EXPECT_EQ(list.items, (std::vector<std::string>{"VEXO Object Model", "VEXO Template", "VEXO Project", "XMI File",
+                                                    "XDSM File", "XML File"}));
+    ASSERT_NE(ActiveDocument(), nullptr);
+    EXPECT_EQ(ActiveDocument()->Title(), "VEXO1");
+    EXPECT_EQ(Frame().ShownMenu(), kMenuTemplate);
+
+    std::string version, date;
+    host_.AnswerDialog([&](QDialog& d) {
+        version = d.findChild<QLineEdit*>("version")->text().toStdString();
+        date = d.findChild<QLineEdit*>("date")->text().toStdString();
+        return int(QDialog::Accepted);
+    });
+    app_->Dispatch(ui::kIdAppAbout);
+    EXPECT_EQ(host_.prompts.back().caption, "About VEXO");
+    EXPECT_EQ(version, "VEXO W32-3.8.75");
+    EXPECT_EQ(date.size(), 11u);
+}
+
+}  // namespace
