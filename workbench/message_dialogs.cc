@@ -88,8 +88,15 @@ DlgFileGenerationLog::DlgFileGenerationLog(QWidget* parent, DlgFileGenerationLog
     resize(600, 240);
 }
 
-DlgFileGenerationLog::~DlgFileGenerationLog() {
+DlgFileGenerationLog::~DlgFileGenerationLog() { Forget(); }
+
+void DlgFileGenerationLog::Forget() {
     if (slot_ && *slot_ == this) *slot_ = nullptr;
+}
+
+void DlgFileGenerationLog::closeEvent(QCloseEvent* event) {
+    Forget();
+    QDialog::closeEvent(event);
 }
 
 void DlgFileGenerationLog::AddFile(const std::string& path) {

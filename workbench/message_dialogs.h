@@ -46,7 +46,13 @@ public:
     void OpenContainingFolder();
     void CopyFilePath();
 
+protected:
+    /// The frame forgets the window at once; it is deleted later.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    /// Clears the frame's pointer when it still points here.
+    void Forget();
     /// The selected line, or false when none is.
     bool Selected(std::string& path) const;
 

@@ -1,0 +1,215 @@
+// Engine messages in the workbench: message boxes, Cancel silencing, the
+// titled error dialog, the generation log and the small dialogs.
+
+#include "workbench/msg_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "foundation/messages.h"
+#include "foundation/varmgr.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/shell.h"
+#include "tests/workbench/support/workbench_test_support.h"
+#include "workbench/command_ids.h"
+#include "workbench/message_dialogs.h"
+#include "workbench/vexo_app.h"
+#include "workbench/vexo_frame.h"
+
+namespace {
+
+using namespace workbench;
+using Kind = ui::ScriptedUiHost::Kind;
+
+std::string Var(const char* name) { return theVarMgr().GetVar(name); }
+
+class MsgHandlerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* v : {"suppress_messages", "continue_tx"}) theVarMgr().SetVar(v, nullptr);
+        app_ = std::make_unique<CVexoApp>();
+        app_->SetHost(&host_);
+        app_->SetShell(&shell_);
+        app_->SetProgramPath(box_.dir() / "bin/vexo");
+        app_->SetCommandLine("-e");
+    }
+    void Start() { ASSERT_TRUE(app_->InitInstance()); }
+    CMainFrame& Frame() { return *app_->MainFrame(); }
+    size_t Boxes() const {
+        size_t n = 0;
+        for (const auto& p : host_.prompts) n += p.kind == Kind::Message;
+        return n;
+    }
+
+    wbtest::SettingsSandbox box_;
+    ui::ScriptedUiHost host_;
+    ui::RecordingShell shell_;
+    std::unique_ptr<CVexoApp> app_;
+};
+
+TEST_F(MsgHandlerTest, LevelsGiveTheirBoxesAndAnswersLandInVariables) {
+    Start();
+    host_.AnswerMessage(ui::kAnswerOk);
+    ReportInfo("one\ntwo");
+    const auto& info = host_.prompts.back();
+    EXPECT_EQ(info.caption, "-- Information --");
+    EXPECT_EQ(info.text, "one\r\ntwo");
+    EXPECT_EQ(info.buttons, ui::Buttons::OkCancel);
+    EXPECT_EQ(info.icon, ui::Icon::Information);
+    EXPECT_TRUE(info.hadOwner);
+    EXPECT_EQ(host_.beeps, 1);
+    EXPECT_EQ(Var("continue_tx"), "true");
+    EXPECT_EQ(Var("suppress_messages"), "false");
+
+    theMsgHandler()->Message(0, "plain");
+    EXPECT_EQ(host_.prompts.back().caption, "");
+    EXPECT_EQ(host_.prompts.back().buttons, ui::Buttons::Ok);
+    EXPECT_EQ(Var("continue_tx"), "true");
+
+    ReportQuestion("Go on?");
+    EXPECT_EQ(host_.prompts.back().caption, "-- Question --");
+    EXPECT_EQ(host_.prompts.back().icon, ui::Icon::Question);
+    EXPECT_EQ(Var("continue_tx"), "false");
+}
+
+TEST_F(MsgHandlerTest, CancelSilencesTheRestUntilTheNextUserCommand) {
+    Start();
+    host_.AnswerMessage(ui::kAnswerCancel);
+    ReportError("first %s", "x");
+    EXPECT_EQ(host_.prompts.back().caption, "-- Error --");
+    EXPECT_EQ(host_.prompts.back().text, "first x");
+    EXPECT_EQ(Var("suppress_messages"), "true");
+    ReportWarning("skipped");
+    EXPECT_EQ(Boxes(), 1u);
+    // A user command starts with boxes enabled again.
+    app_->Dispatch(kIdClearAutoOpen);
+    EXPECT_EQ(Var("suppress_messages"), "false");
+    ReportWarning("shown");
+    EXPECT_EQ(Boxes(), 2u);
+    EXPECT_EQ(host_.prompts.back().caption, "-- Warning --");
+}
+
+TEST_F(MsgHandlerTest, AMessageBeforeTheFrameHasNoOwner) {
+    ReportInfo("early");
+    ASSERT_EQ(Boxes(), 1u);
+    EXPECT_FALSE(host_.prompts.back().hadOwner);
+}
+
+TEST_F(MsgHandlerTest, TitledErrorsShowTheirListDialog) {
+    Start();
+    std::string title, text;
+    host_.AnswerDialog([&](QDialog& d) {
+        auto& dlg = dynamic_cast<DlgShowMessageWithList&>(d);
+        title = dlg.Title();
+        text = dlg.Text();
+        return int(QDialog::Accepted);
+    });
+    theMsgHandler()->TitledError("Names used twice", "A\nB");
+    EXPECT_EQ(host_.prompts.back().caption, "Error Message...");
+    EXPECT_EQ(title, "Names used twice");
+    EXPECT_EQ(text, "A\nB");
+}
+
+TEST_F(MsgHandlerTest, EachGenerationGetsItsOwnLogWindow) {
+    Start();
+    theVarMgr().SetVar("ShowFileNames", "false");
+    TraceFileName("-NEW-");
+    EXPECT_EQ(Frame().GenerationLog(), nullptr);
+    theVarMgr().SetVar("ShowFileNames", "true");
+    TraceFileName("/out/dropped.cpp");
+    TraceFileName("-NEW-");
+    DlgFileGenerationLog* first = Frame().GenerationLog();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->windowTitle().toStdString(), "Generating Files...");
+    TraceFileName("/out/a.cpp");
+    TraceFileName("-NEW-x");
+    EXPECT_EQ(first->Count(), 2);
+    EXPECT_EQ(first->FileAt(1), "-NEW-x");
+    TraceFileName("-new-");
+    DlgFileGenerationLog* second = Frame().GenerationLog();
+    ASSERT_NE(second, first);
+    TraceFileName("/out/b.cpp");
+    EXPECT_EQ(first->Count(), 2);
+    EXPECT_EQ(second->Count(), 1);
+    // Closing the older window leaves the newer one current.
+    first->close();
+    EXPECT_EQ(Frame().GenerationLog(), second);
+    second->close();
+    EXPECT_EQ(Frame().GenerationLog(), nullptr);
+}
+
+TEST_F(MsgHandlerTest, LogButtonsOpenTheEditorTheFolderAndCopyThePath) {
+    Start();
+    theVarMgr().SetVar("ShowFileNames", "true");
+    TraceFileName("-NEW-");
+    TraceFileName("/out/src/a b.cpp");
+    DlgFileGenerationLog* log = Frame().GenerationLog();
+    log->OpenSelectedFile();
+    log->OpenContainingFolder();
+    EXPECT_TRUE(shell_.started.empty());
+
+    log->Select(0);
+    theVarMgr().SetVar("Editor", "notepad.exe");
+    log->OpenSelectedFile();
+    theVarMgr().SetVar("Editor", "sh");
+    log->OpenSelectedFile();
+    log->OpenContainingFolder();
+    ASSERT_EQ(shell_.started.size(), 3u);
+    EXPECT_EQ(shell_.started[0], (std::vector<std::string>{"xdg-open", "/out/src/a b.cpp"}));
+    EXPECT_EQ(shell_.started[1], (std::vector<std::string>{"sh", "/out/src/a b.cpp"}));
+    EXPECT_EQ(shell_.started[2], (std::vector<std::string>{"xdg-open", "/out/src"}));
+
+    theVarMgr().SetVar("Editor", "");
+    log->OpenSelectedFile();
+    EXPECT_EQ(host_.prompts.back().text, "No 'Editor' variable defined in .INI file.");
+    EXPECT_EQ(host_.prompts.back().caption, "-- Error --");
+
+    log->CopyFilePath();
+    EXPECT_EQ(ui::ClipboardText(), "/out/src/a b.cpp");
+    std::string format = ui::RegisterClipboardFormat("VexoProjItem");
+    EXPECT_EQ(format, ui::RegisterClipboardFormat("VexoProjItem"));
+    ui::SetClipboardData(format, std::string("a\0b", 3));
+    EXPECT_TRUE(ui::ClipboardHasFormat(format));
+    EXPECT_EQ(ui::ClipboardData(format), std::string("a\0b", 3));
+}
+
+TEST_F(MsgHandlerTest, TheLineDialogTakesOnlyWholeNumbersInRange) {
+    Start();
+    struct Case {
+        const char* input;
+        const char* message;  // null: accepted
+        int line;
+    } cases[] = {
+        {"abc", "Enter an integer.", 0},
+        {"12x", "Enter an integer.", 0},
+        {"", "Enter an integer.", 0},
+        {"600000", "Enter an integer between 0 and 500000.", 0},
+        {"-1", "Enter an integer between 0 and 500000.", 0},
+        {" 42 ", nullptr, 42},
+        {"500000", nullptr, 500000},
+    };
+    for (const Case& c : cases) {
+        DlgGetLine dlg(&Frame());
+        size_t before = host_.prompts.size();
+        dlg.Field()->setText(QString::fromLatin1(c.input));
+        dlg.accept();
+        if (c.message) {
+            ASSERT_EQ(host_.prompts.size(), before + 1) << c.input;
+            EXPECT_EQ(host_.prompts.back().text, c.message);
+            EXPECT_NE(dlg.result(), QDialog::Accepted);
+        } else {
+            EXPECT_EQ(host_.prompts.size(), before) << c.input;
+            EXPECT_EQ(dlg.result(), QDialog::Accepted);
+            EXPECT_EQ(dlg.Line(), c.line);
+        }
+    }
+    CDlgQuestion question(&Frame(), "Generate anyway?");
+    EXPECT_EQ(question.windowTitle().toStdString(), "Question");
+    question.DontAskBox()->setChecked(true);
+    EXPECT_TRUE(question.DontAskAgain());
+}
+
+}  // namespace
