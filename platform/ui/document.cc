@@ -7,6 +7,7 @@
 #include "platform/os_file.h"
 #include "platform/os_path.h"
 #include "platform/ui/application.h"
+#include "platform/ui/file_replace.h"
 #include "platform/ui/ui_host.h"
 
 namespace ui {
@@ -121,16 +122,7 @@ bool TextDocument::OnOpenDocument(const std::string& path) {
 
 bool TextDocument::OnSaveDocument(const std::string& path) {
     for (View* v : Views()) v->CommitToDocument();
-    std::string temp;
-    errno = 0;
-    std::FILE* f = os::CreateTempBeside(path, temp);
-    bool ok = f != nullptr;
-    if (f) {
-        ok = std::fwrite(bytes_.data(), 1, bytes_.size(), f) == bytes_.size();
-        ok = (std::fclose(f) == 0) && ok;
-        ok = ok && os::Rename(temp, path);
-        if (!ok) os::Unlink(temp);
-    }
+    bool ok = ReplaceFileBytes(path, bytes_);
     if (!ok) App().ReportFileError(path, errno, false);
     return ok;
 }

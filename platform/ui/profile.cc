@@ -1,6 +1,7 @@
 #include "platform/ui/profile.h"
 
-#include <cstdio>
+#include "platform/ui/file_replace.h"
+
 #include <vector>
 
 #include "platform/os_file.h"
@@ -98,15 +99,7 @@ bool Save(const std::string& path, const IniFile& ini) {
         out += ini.lines[i];
         if (i + 1 < ini.lines.size() || ini.endsWithEol) out += ini.eol;
     }
-    // Write beside and rename, so a failed write never leaves half a file.
-    std::string temp;
-    std::FILE* f = os::CreateTempBeside(path, temp);
-    if (!f) return false;
-    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok) ok = os::Rename(temp, path);
-    if (!ok) os::Unlink(temp);
-    return ok;
+    return ReplaceFileBytes(path, out);
 }
 
 }  // namespace
