@@ -86,15 +86,22 @@ TEST(XmiRecords, ResetEmptiesRecordsAndTablesButKeepsCounterAndSwitches) {
   anonymousNameCounter() = 1;
 }
 
-TEST(XmiRecords, CollectStopsAtNonElementAndFindsNestedMatches) {
+TEST(XmiRecords, CollectPassesCommentsAndFindsNestedMatches) {
   auto doc = Parse(
-      "<r><a><!-- c --><x id='hidden'/></a>"
-      "<x id='1'><x id='2'/></x><b><x id='3'/></b></r>");
+      "<r><a><!-- c --><x id='behind'/></a>"
+      "<x id='1'><x id='2'/></x><b><x id='3'/></b><UML:x id='4'/><y:x id='no'/></r>");
   XmiElementList list;
   CollectXmiElements(doc.RootElement(), "x", list, true);
   std::vector<std::string> ids;
   for (auto* e : list) ids.push_back(AttrText(e, "id"));
-  EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(ids, (std::vector<std::string>{"behind", "1", "2", "3"}));
+
+  // A wanted "UML:" tag matches with and without the prefix.
+  list.clear();
+  ids.clear();
+  CollectXmiElements(doc.RootElement(), "UML:x", list, true);
+  for (auto* e : list) ids.push_back(AttrText(e, "id"));
+  EXPECT_EQ(ids, (std::vector<std::string>{"behind", "1", "2", "3", "4"}));
 
   list.clear();
   CollectXmiElements(doc.RootElement(), "x", list, false);
