@@ -287,7 +287,7 @@ void ReadXmiProperties(const TiXmlElement* element, R& record, const std::string
       std::string name = AttrText(tv, "tag");
       std::string value = AttrText(tv, "value");
       NormaliseTagName(name, value);
-      if (!name.empty()) SetCharacteristic(record, prefix + DsmIdentifier(name), value);
+      if (!name.empty()) SetCharacteristic(record, DsmIdentifier(prefix + name), value);
     }
   }
 
