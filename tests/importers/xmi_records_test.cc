@@ -173,3 +173,31 @@ TEST(XmiRecords, SmallHelpers) {
 
 }  // namespace
 }  // namespace imp
+
+namespace imp {
+namespace {
+
+TEST(ImportText, CharacteristicNamesBecomeDsmWords) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"plain_name", "plain_name"}, {"db.table", "db.table"},   {"a-b", "a-b"},
+      {"Datum opname", "Datum_opname"}, {"gr\xc3\xb6\xc3\x9f" "e", "gr__e"},
+      {"gr\xf6\xdf" "e", "gr__e"},  {"3de kamer", "_3de_kamer"}, {"-x", "_-x"},
+      {"a\"b", "a_b"},              {"", ""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(DsmIdentifier(in), out) << in;
+}
+
+TEST(ImportText, BraceBlocksHoldNoClosingPair) {
+  std::string notes;
+  EXPECT_EQ(BraceBlockText("a\n\"b\"\\", "k", notes), "a\n\"b\"\\");
+  EXPECT_EQ(notes, "");
+  EXPECT_EQ(BraceBlockText("x}}}y}", "k", notes), "x} } }y} ");
+  EXPECT_EQ(notes, "-- The value of 'k' holds \"}}\": it is written with \"} }\" in its place.\n");
+  notes.clear();
+  EXPECT_EQ(BraceBlockText("{a", "k", notes), " {a");
+  EXPECT_EQ(BraceBlockText("{a}", "k", notes, false), "{a}");
+  EXPECT_EQ(QuoteDsmString("a\r\nb\"c"), "\"a  b\\\"c\"");
+}
+
+}  // namespace
+}  // namespace imp
