@@ -44,3 +44,6 @@ awk -v t1="$t1" -v t2="$t2" -v m1="$m1" -v m2="$m2" 'BEGIN {
     if (m1 != "?" && m1 > 0) printf "memory ratio 10000/1000: %.1f\n", m2 / m1
     if (tr > 12) { print "growth is worse than linear"; exit 1 }
 }'
+
+# XmiConvert's peak memory on a generated 100 MB XMI 1.2 file.
+sh "$here/xmi_memory.sh" "$build"

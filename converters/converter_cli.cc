@@ -44,9 +44,9 @@ int RunXmiConvert(int argc, const char* const* argv, std::ostream& out, std::ost
       excludedTags = i + 1 < argc ? argv[++i] : "";
     }
   }
-  imp::ImportXmiFile(path, out, excludedTags);
+  const imp::ImportResult result = imp::ImportXmiFile(path, out, excludedTags);
   out.flush();
-  return 0;
+  return result.converted ? 0 : 1;
 }
 
 int RunXmlConvert(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -56,9 +56,9 @@ int RunXmlConvert(int argc, const char* const* argv, std::ostream& out, std::ost
     return 0;
   }
   if (argc == 4 && IsOption(argv[2], "nametag")) imp::XmlNameTag() = argv[3];
-  imp::ImportXmlFile(path, out);
+  const imp::ImportResult result = imp::ImportXmlFile(path, out);
   out.flush();
-  return 0;
+  return result.converted ? 0 : 1;
 }
 
 }  // namespace conv

@@ -1,9 +1,9 @@
 #include "importers/import_common.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include <cstdio>
+
+#include "platform/os_file.h"
+#include "platform/os_path.h"
 
 namespace imp {
 
@@ -69,21 +69,73 @@ bool NestsTooDeeply(const std::string& text) {
 
 }  // namespace
 
-bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, std::ostream& out) {
-  // TinyXML would try to read a directory or a device as one huge file.
-  std::error_code ec;
-  bool regular = std::filesystem::is_regular_file(path, ec);
-  const char* reason = "Failed to open file";
-  if (regular) {
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (NestsTooDeeply(text))
-      reason = "Elements nested too deeply";
-    else if (doc.LoadFile(path.c_str()))
-      return true;
-    else
-      reason = doc.ErrorDesc();
+namespace {
+
+// TinyXML can step up to four bytes past an unfinished UTF-8 sequence before
+// it looks for the terminating zero.
+constexpr size_t kTailPadding = 8;
+
+/// The bytes of the regular file `path` (found case-insensitively when it
+/// does not exist as spelled), with room for the padding; false when it
+/// cannot be read.
+bool ReadImportBytes(const std::string& path, std::string& bytes) {
+  std::string native = path;
+  os::FileInfo info;
+  if (!os::Stat(native, info)) {
+    native = os::ResolveCase(path);
+    if (!os::Stat(native, info)) return false;
   }
+  // TinyXML would try to read a directory or a device as one huge file.
+  if (!info.isRegular) return false;
+  std::FILE* f = os::OpenFile(native, "rb");
+  if (!f) return false;
+  bytes.reserve(static_cast<size_t>(info.size) + kTailPadding);
+  bytes.resize(static_cast<size_t>(info.size));
+  const size_t n = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  bytes.resize(n);
+  return ok;
+}
+
+/// CR LF and a lone CR become LF, in place, up to the first zero byte (where
+/// TinyXML stops reading), as TinyXML's own file loading does.
+void NormaliseLineEnds(std::string& bytes) {
+  size_t w = 0;
+  const size_t n = bytes.size();
+  for (size_t r = 0; r < n && bytes[r] != '\0'; ++r) {
+    if (bytes[r] == '\r') {
+      bytes[w++] = '\n';
+      if (r + 1 < n && bytes[r + 1] == '\n') ++r;
+    } else {
+      bytes[w++] = bytes[r];
+    }
+  }
+  bytes.resize(w);
+}
+
+}  // namespace
+
+bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, std::ostream& out,
+                        ImportResult& result) {
+  const char* reason = "Failed to open file";
+  {
+    std::string bytes;
+    if (ReadImportBytes(path, bytes)) {
+      NormaliseLineEnds(bytes);
+      if (NestsTooDeeply(bytes)) {
+        reason = "Elements nested too deeply";
+      } else {
+        bytes.append(kTailPadding, '\0');  // within the reserved room
+        doc.Parse(bytes.c_str());
+        if (!doc.Error()) return true;
+        reason = doc.ErrorDesc();
+      }
+    }
+  }
+  result.loaded = false;
+  result.converted = false;
+  result.reason = reason;
   out << "Could not load file " << path << " - " << reason << '\n' << std::flush;
   return false;
 }
@@ -108,6 +160,10 @@ std::string EscapeDsmString(std::string_view text) {
   std::string result;
   result.reserve(text.size());
   for (char c : text) {
+    if (c == '\n' || c == '\r') {
+      result += ' ';
+      continue;
+    }
     if (c == '\\' || c == '"') result += '\\';
     result += c;
   }
@@ -123,6 +179,54 @@ std::string QuoteDsmString(std::string_view text) {
 
 std::string DsmWord(std::string_view text) {
   return IsPlainDsmWord(text) ? std::string(text) : QuoteDsmString(text);
+}
+
+std::string DsmIdentifier(std::string_view name) {
+  if (name.empty() || IsPlainDsmWord(name)) return std::string(name);
+  std::string result;
+  result.reserve(name.size() + 1);
+  const unsigned char first = static_cast<unsigned char>(name[0]);
+  if (!IsAsciiLetter(first) && first != '_' && first < 0x80) {
+    // A digit, '-' or '.' cannot start a word: keep it behind a '_'.
+    if (IsAsciiDigit(first) || first == '-' || first == '.') result += '_';
+  }
+  for (size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_' || c == '-' || c == '.') {
+      result += static_cast<char>(c);
+      continue;
+    }
+    result += '_';
+    // The continuation bytes of a UTF-8 sequence belong to the same character.
+    if (c >= 0xC0)
+      while (i + 1 < name.size() && (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80) ++i;
+  }
+  return result;
+}
+
+std::string BraceBlockText(std::string_view value, std::string_view what, std::string& notes,
+                           bool delimitersTouch) {
+  std::string result;
+  result.reserve(value.size() + 2);
+  bool split[2] = {false, false};  // "{{", "}}"
+  // The text stands after "{{" and before "}}": those braces count too.
+  char previous = delimitersTouch ? '{' : ' ';
+  const size_t end = delimitersTouch ? value.size() + 1 : value.size();
+  for (size_t i = 0; i < end; ++i) {
+    const char c = i < value.size() ? value[i] : '}';
+    if ((c == '{' || c == '}') && c == previous) {
+      split[c == '}'] = true;
+      result += ' ';
+    }
+    if (i < value.size()) result += c;
+    previous = c;
+  }
+  static constexpr const char* kForms[2][2] = {{"{{", "{ {"}, {"}}", "} }"}};
+  for (int k = 0; k < 2; ++k)
+    if (split[k])
+      notes += "-- The value of '" + CommentText(what) + "' holds \"" + kForms[k][0] +
+               "\": it is written with \"" + kForms[k][1] + "\" in its place.\n";
+  return result;
 }
 
 void ReplaceAllText(std::string& text, std::string_view search, std::string_view replacement) {

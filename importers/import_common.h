@@ -18,18 +18,30 @@ const TiXmlNode* FindChildNode(const TiXmlNode* node, std::string_view name);
 /// or `element` is null.
 std::string AttrText(const TiXmlElement* element, const char* name);
 
-/// Loads `path` into `doc`. On failure writes the line
-/// "Could not load file <path> - <reason>" (LF, flushed) to `out` and returns
-/// false. A path that is not a regular file fails with TinyXML's
-/// "Failed to open file" reason without being read.
-bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, std::ostream& out);
+/// How an import ended. `reason` says why when it failed: the loader's
+/// reason, or the text of the failure comment the importer wrote.
+struct ImportResult {
+  bool loaded = true;
+  bool converted = true;
+  std::string reason;
+};
+
+/// Reads `path` once, line ends normalised as TinyXML's own file loading
+/// does, with zero bytes after the end (TinyXML may read a few bytes past
+/// an unfinished UTF-8 sequence), and parses it from memory into `doc`. On
+/// failure writes the line "Could not load file <path> - <reason>" (LF,
+/// flushed) to `out` and returns false with `result` saying why. A path that
+/// is not a regular file fails with TinyXML's "Failed to open file" reason.
+bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, std::ostream& out,
+                        ImportResult& result);
 
 /// True for a text the DSM scanner reads as one word: an ASCII letter or '_'
 /// followed by letters, digits, '_', '-' and '.'.
 bool IsPlainDsmWord(std::string_view text);
 
 /// Backslashes doubled, then every double quote preceded by a backslash, so a
-/// DSM string between double quotes reads back exactly `text`.
+/// DSM string between double quotes reads back exactly `text`. Line breaks
+/// become blanks: the scanner reads a quoted string on one line.
 std::string EscapeDsmString(std::string_view text);
 
 /// `text` between double quotes, escaped.
@@ -37,6 +49,19 @@ std::string QuoteDsmString(std::string_view text);
 
 /// `text` unchanged when it is a plain DSM word, else `QuoteDsmString`.
 std::string DsmWord(std::string_view text);
+
+/// `name` as a characteristic name the DSM grammar accepts: every character
+/// that cannot stand in a plain DSM word (a whole UTF-8 sequence counts as
+/// one) becomes '_', and a name that cannot start a word gets a leading '_'.
+/// Plain words stay as they are; the empty name stays empty.
+std::string DsmIdentifier(std::string_view name);
+
+/// `value` made safe to stand between "{{" and "}}", where nothing is
+/// escaped: "}}" becomes "} }" and "{{" becomes "{ {" (also where they would
+/// form with delimiters that touch the text). For each change a "--" line
+/// naming `what` is appended to `notes`, to be written above the element.
+std::string BraceBlockText(std::string_view value, std::string_view what, std::string& notes,
+                           bool delimitersTouch = true);
 
 
 /// Replaces every occurrence of `search` by `replacement`, going on after each

@@ -34,7 +34,7 @@ ElementList Group(const TiXmlElement* element, std::string_view container, std::
 std::string CharacteristicItem(const TiXmlElement* characteristic) {
   std::string name = AttrText(characteristic, "name");
   std::string value = AttrText(characteristic, "value");
-  std::string item = DsmWord(name);
+  std::string item = DsmIdentifier(name);
   if (!value.empty()) item += "=" + QuoteDsmString(value);
   return item;
 }
@@ -94,25 +94,28 @@ std::string ParametersText(const TiXmlElement* function) {
 
 }  // namespace
 
-void ImportXdsmFile(const std::string& path, std::ostream& out) { ConvertXdsmFile(path, out); }
+ImportResult ImportXdsmFile(const std::string& path, std::ostream& out) {
+  return ConvertXdsmFile(path, out);
+}
 
-void ConvertXdsmFile(const std::string& path, std::ostream& out) {
+ImportResult ConvertXdsmFile(const std::string& path, std::ostream& out) {
+  ImportResult result;
   TiXmlDocument doc;
-  if (!LoadImportDocument(doc, path, out)) return;
+  if (!LoadImportDocument(doc, path, out, result)) return result;
   const std::string shownPath = CommentText(path);
   WriteLine(out, "-- DSM from XDSM File " + shownPath);
   WriteLine(out, "-- DSM translated from XDSM File: " + shownPath);
   WriteLine(out, "");
   const TiXmlElement* root = doc.RootElement();
-  if (!root) {
-    WriteLine(out, "-- Error: The file " + shownPath + " does not contain correct XML syntax");
-    return;
-  }
-  if (root->ValueStr() != "xdsm") {
-    WriteLine(out, "-- Error: Unexpected top level tag (" + CommentText(root->ValueStr()) + ")");
-    return;
+  if (!root || root->ValueStr() != "xdsm") {
+    result.converted = false;
+    result.reason = !root ? "Error: The file " + shownPath + " does not contain correct XML syntax"
+                          : "Error: Unexpected top level tag (" + CommentText(root->ValueStr()) + ")";
+    WriteLine(out, "-- " + result.reason);
+    return result;
   }
   WriteXdsmObjects(root, out);
+  return result;
 }
 
 void WriteXdsmObjects(const TiXmlElement* root, std::ostream& out) {
@@ -131,7 +134,7 @@ void WriteXdsmObject(const TiXmlElement* object, std::ostream& out) {
   std::string stereotype = AttrText(object, "stereotype");
   bool first = true;
   if (!stereotype.empty()) {
-    end += DsmWord("is_" + stereotype);
+    end += DsmIdentifier("is_" + stereotype);
     first = false;
   }
   AppendCharacteristicItems(object, end, first);

@@ -6,13 +6,16 @@
 
 #include <tinyxml.h>
 
+#include "importers/import_common.h"
+
 namespace imp {
 
 /// Writes the DSM text of the .xdsm file `path` to `out`; failures show as
-/// lines in that text. Keeps no state between calls.
-void ImportXdsmFile(const std::string& path, std::ostream& out);
+/// lines in that text, and the result says whether it was converted. Keeps
+/// no state between calls.
+ImportResult ImportXdsmFile(const std::string& path, std::ostream& out);
 
-void ConvertXdsmFile(const std::string& path, std::ostream& out);
+ImportResult ConvertXdsmFile(const std::string& path, std::ostream& out);
 void WriteXdsmObjects(const TiXmlElement* root, std::ostream& out);
 void WriteXdsmObject(const TiXmlElement* object, std::ostream& out);
 void WriteXdsmParents(const TiXmlElement* object, std::ostream& out);

@@ -165,6 +165,7 @@ void CompleteAssociationEnd(DsmObject& object, DsmAttr& a, UniqueNames& names, U
 void PhaseA() {
   for (DsmObject* object : importedObjects()) {
     DsmObject* owner = objectById().Lookup(GetCharacteristic(object, "obj_owner"));
+    if (!owner) owner = object->enclosing;
     if (owner && !CanOwn(owner, object)) owner = nullptr;
     object->owner = owner;
     if (owner) owner->nested.push_back(object);

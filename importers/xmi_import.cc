@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <iostream>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "importers/xmi_readers.h"
@@ -22,7 +23,7 @@ constexpr std::string_view kFixedOmittedTags[] = {
 constexpr std::string_view kModelTags[] = {"Model_Management.Model", "UML:Model",
                                            "Model_Management.Package", "UML:Package"};
 
-const char kBadHeader[] =
+const std::string kBadHeader =
     "*** Unexpected header structure - please use XMI 1.0/1.1 for UML 1.3 schema, without an "
     "in-line DTD";
 const char kNoModel[] =
@@ -37,17 +38,61 @@ struct ImportResetGuard {
   ImportResetGuard& operator=(const ImportResetGuard&) = delete;
 };
 
-const TiXmlElement* ChildElement(const TiXmlNode* node, std::string_view name) {
-  const TiXmlNode* child = FindChildNode(node, name);
-  return child ? child->ToElement() : nullptr;
-}
+/// Where a content walk looks for the elements of a tag.
+enum class Region { kRoot, kContent, kModel };
 
-/// Every element of the given tags below `node`, one tag after the other.
-XmiElementList Collect(const TiXmlNode* node, std::initializer_list<std::string_view> tags) {
-  XmiElementList list;
-  for (std::string_view tag : tags) CollectXmiElements(node, tag, list, true);
-  return list;
-}
+/// The elements of the tags that the content walks read, found in one walk
+/// of the document, each list in document order.
+class XmiElementIndex {
+ public:
+  XmiElementIndex(std::initializer_list<std::pair<std::string_view, Region>> tags) {
+    for (const auto& [tag, region] : tags)
+      slots_.emplace(XmiTagKey(tag), Slot{region, XmiTagKey(tag).size() != tag.size(), {}});
+  }
+
+  void Build(const TiXmlElement* root, const TiXmlElement* content, const TiXmlElement* model) {
+    content_ = content;
+    model_ = model;
+    Walk(root, Region::kRoot);
+  }
+
+  /// The elements of the given tags, one tag after the other.
+  XmiElementList Get(std::initializer_list<std::string_view> tags) const {
+    XmiElementList list;
+    for (std::string_view tag : tags) {
+      auto it = slots_.find(XmiTagKey(tag));
+      if (it != slots_.end()) list.insert(list.end(), it->second.elements.begin(), it->second.elements.end());
+    }
+    return list;
+  }
+
+ private:
+  struct Slot {
+    Region region;
+    bool prefixed;  // wanted as "UML:..."
+    XmiElementList elements;
+  };
+
+  void Walk(const TiXmlElement* node, Region region) {
+    for (const TiXmlElement* e = node->FirstChildElement(); e; e = e->NextSiblingElement()) {
+      const std::string& tag = e->ValueStr();
+      const std::string_view key = XmiTagKey(tag);
+      auto it = slots_.find(key);
+      // A tag wanted without the prefix matches only as written.
+      if (it != slots_.end() && it->second.region <= region &&
+          (it->second.prefixed || key.size() == tag.size()))
+        it->second.elements.push_back(e);
+      Region inner = region;
+      if (e == content_) inner = Region::kContent;
+      if (e == model_) inner = Region::kModel;
+      Walk(e, inner);
+    }
+  }
+
+  std::unordered_map<std::string_view, Slot> slots_;
+  const TiXmlElement* content_ = nullptr;
+  const TiXmlElement* model_ = nullptr;
+};
 
 void WriteLine(std::ostream& out, const std::string& text) {
   out << text << kXmiLineEnd << std::flush;
@@ -58,8 +103,8 @@ void WriteLine(std::ostream& out, const std::string& text) {
 bool& XmiKeepFalse() { return keepFalseValues(); }
 bool& XmiSourceOnlyRelations() { return sourceOnlyRelations(); }
 
-void ImportXmiFile(const std::string& path, std::ostream& out, std::string excludedTags) {
-  ConvertXmiFile(path, out, std::move(excludedTags));
+ImportResult ImportXmiFile(const std::string& path, std::ostream& out, std::string excludedTags) {
+  return ConvertXmiFile(path, out, std::move(excludedTags));
 }
 
 void BuildOmittedTagSet(const std::string& excludedTags) {
@@ -77,27 +122,47 @@ void BuildOmittedTagSet(const std::string& excludedTags) {
   }
 }
 
-void ConvertXmiFile(const std::string& path, std::ostream& out, std::string excludedTags) {
+ImportResult ConvertXmiFile(const std::string& path, std::ostream& out, std::string excludedTags) {
   BuildOmittedTagSet(excludedTags);
   importError().clear();
   ImportResetGuard reset;
+  ImportResult result;
   TiXmlDocument doc;
-  if (!LoadImportDocument(doc, path, out)) return;
+  if (!LoadImportDocument(doc, path, out, result)) return result;
   const TiXmlElement* root = doc.RootElement();
   if (!root)
     importError() = "Error: The file " + path + " does not contain correct XML syntax";
   else
     ReadXmiDocument(root);
   if (!importError().empty()) {
-    WriteLine(out, "-- " + CommentText(importError()));
-    return;
+    result.converted = false;
+    result.reason = CommentText(importError());
+    WriteLine(out, "-- " + result.reason);
+    return result;
   }
   WriteImportedModel(out);
+  return result;
 }
 
+namespace {
+
+/// What a document without an XMI 1.x header holds instead, for the message.
+std::string FoundInstead(const TiXmlElement* root) {
+  std::string version = AttrText(root, "xmi:version");
+  if (version.empty()) {
+    version = AttrText(root, "xmi.version");
+    if (version.compare(0, 2, "1.") == 0) version.clear();
+  }
+  if (!version.empty()) return " (found XMI version " + version + ")";
+  if (root->ValueStr() != "XMI") return " (found the root element <" + root->ValueStr() + ">)";
+  return std::string();
+}
+
+}  // namespace
+
 void ReadXmiDocument(const TiXmlElement* root) {
-  if (!FindChildNode(root, "XMI.header")) {
-    importError() = kBadHeader;
+  if (!XmiChild(root, "XMI.header")) {
+    importError() = kBadHeader + FoundInstead(root);
     return;
   }
   const std::string version = AttrText(root, "xmi.version");
@@ -105,12 +170,10 @@ void ReadXmiDocument(const TiXmlElement* root) {
   isXmi11() = version == "1.1";
   isXmi12() = version == "1.2";
 
-  const TiXmlElement* content = ChildElement(root, "XMI.content");
-  ReadTagDefinitions(Collect(content, {"UML:TagDefinition"}));
-
+  const TiXmlElement* content = XmiChild(root, "XMI.content");
   const TiXmlElement* model = nullptr;
   for (std::string_view tag : kModelTags)
-    if ((model = ChildElement(content, tag))) break;
+    if ((model = XmiChild(content, tag))) break;
   if (!model) {
     importError() = kNoModel;
     return;
@@ -129,32 +192,55 @@ void ReadXmiDocument(const TiXmlElement* root) {
 }
 
 void ReadXmi10Content(const TiXmlElement* content, const TiXmlElement* model) {
-  ReadXmi10Names(Collect(model, {"Foundation.Core.ModelElement.name"}));
-  ReadXmiInterfaces(Collect(model, {"Foundation.Core.Interface"}));
-  ReadXmiClasses(Collect(model, {"Foundation.Core.Class"}));
-  ReadXmi10Multiplicities(Collect(model, {"Foundation.Data_Types.Multiplicity"}));
-  ReadXmiAssociations(Collect(model, {"Foundation.Core.Association"}));
-  ReadStereotypes(Collect(model, {"Foundation.Extension_Mechanisms.Stereotype"}));
-  ReadGeneralizations(Collect(model, {"Foundation.Core.Generalization"}));
-  ReadXmi10Abstractions(Collect(model, {"Foundation.Core.Abstraction"}));
-  ReadTaggedValues(Collect(content, {"Foundation.Extension_Mechanisms.TaggedValue"}));
+  XmiElementIndex index({{"UML:TagDefinition", Region::kContent},
+                         {"Foundation.Core.ModelElement.name", Region::kModel},
+                         {"Foundation.Core.Interface", Region::kModel},
+                         {"Foundation.Core.Class", Region::kModel},
+                         {"Foundation.Core.AssociationClass", Region::kModel},
+                         {"Foundation.Data_Types.Multiplicity", Region::kModel},
+                         {"Foundation.Core.Association", Region::kModel},
+                         {"Foundation.Extension_Mechanisms.Stereotype", Region::kModel},
+                         {"Foundation.Core.Generalization", Region::kModel},
+                         {"Foundation.Core.Abstraction", Region::kModel},
+                         {"Foundation.Extension_Mechanisms.TaggedValue", Region::kContent}});
+  index.Build(content->Parent()->ToElement(), content, model);
+  ReadTagDefinitions(index.Get({"UML:TagDefinition"}));
+  ReadXmi10Names(index.Get({"Foundation.Core.ModelElement.name"}));
+  ReadXmiInterfaces(index.Get({"Foundation.Core.Interface"}));
+  ReadXmiClasses(index.Get({"Foundation.Core.Class", "Foundation.Core.AssociationClass"}));
+  ReadXmi10Multiplicities(index.Get({"Foundation.Data_Types.Multiplicity"}));
+  ReadXmiAssociations(index.Get({"Foundation.Core.Association", "Foundation.Core.AssociationClass"}));
+  ReadStereotypes(index.Get({"Foundation.Extension_Mechanisms.Stereotype"}));
+  ReadGeneralizations(index.Get({"Foundation.Core.Generalization"}));
+  ReadXmi10Abstractions(index.Get({"Foundation.Core.Abstraction"}));
+  ReadTaggedValues(index.Get({"Foundation.Extension_Mechanisms.TaggedValue"}));
   FinishImportedModel();
 }
 
 void ReadXmi11Content(const TiXmlElement* content, const TiXmlElement* model) {
-  const TiXmlNode* root = content->Parent();
-  XmiElementList typeNames = Collect(model, {"UML:Class", "UML:Interface", "UML:DataType"});
-  CollectXmiElements(root, "EAStub", typeNames, true);
-  ReadXmi11TypeNames(typeNames);
-  ReadXmi11Stereotypes(Collect(model, {"UML:Stereotype"}));
-  ReadXmiInterfaces(Collect(model, {"UML:Interface"}));
-  XmiElementList classes = Collect(model, {"UML:Class"});
-  CollectXmiElements(root, "EAStub", classes, true);
-  ReadXmiClasses(classes);
-  ReadXmiAssociations(Collect(model, {"UML:Association"}));
-  ReadGeneralizations(Collect(model, {"UML:Abstraction", "UML:Generalization", "UML:Dependency"}));
-  ReadStereotypes(Collect(model, {"UML:Stereotype"}));
-  ReadTaggedValues(Collect(content, {"UML:TaggedValue"}));
+  XmiElementIndex index({{"UML:TagDefinition", Region::kContent},
+                         {"UML:Class", Region::kModel},
+                         {"UML:AssociationClass", Region::kModel},
+                         {"UML:Interface", Region::kModel},
+                         {"UML:DataType", Region::kModel},
+                         {"EAStub", Region::kRoot},
+                         {"UML:Stereotype", Region::kModel},
+                         {"UML:Association", Region::kModel},
+                         {"UML:Abstraction", Region::kModel},
+                         {"UML:Generalization", Region::kModel},
+                         {"UML:Dependency", Region::kModel},
+                         {"UML:TaggedValue", Region::kContent}});
+  index.Build(content->Parent()->ToElement(), content, model);
+  ReadTagDefinitions(index.Get({"UML:TagDefinition"}));
+  ReadXmi11TypeNames(index.Get({"UML:Class", "UML:Interface", "UML:DataType", "UML:AssociationClass", "EAStub"}));
+  const XmiElementList stereotypes = index.Get({"UML:Stereotype"});
+  ReadXmi11Stereotypes(stereotypes);
+  ReadXmiInterfaces(index.Get({"UML:Interface"}));
+  ReadXmiClasses(index.Get({"UML:Class", "UML:AssociationClass", "EAStub"}));
+  ReadXmiAssociations(index.Get({"UML:Association", "UML:AssociationClass"}));
+  ReadGeneralizations(index.Get({"UML:Abstraction", "UML:Generalization", "UML:Dependency"}));
+  ReadStereotypes(stereotypes);
+  ReadTaggedValues(index.Get({"UML:TaggedValue"}));
   FinishImportedModel();
 }
 

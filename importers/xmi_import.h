@@ -13,7 +13,8 @@ namespace imp {
 /// Writes the DSM text of the XMI file `path` to `out`; every problem shows
 /// in that text. `excludedTags` is a comma-separated list of characteristic
 /// names to omit; empty means the built-in list. Progress goes to stderr.
-void ImportXmiFile(const std::string& path, std::ostream& out, std::string excludedTags);
+/// The result says whether the file was loaded and converted.
+ImportResult ImportXmiFile(const std::string& path, std::ostream& out, std::string excludedTags);
 
 /// Keep-false switch (the same flag as `keepFalseValues`).
 bool& XmiKeepFalse();
@@ -21,7 +22,7 @@ bool& XmiKeepFalse();
 bool& XmiSourceOnlyRelations();
 
 // Steps of the driver.
-void ConvertXmiFile(const std::string& path, std::ostream& out, std::string excludedTags);
+ImportResult ConvertXmiFile(const std::string& path, std::ostream& out, std::string excludedTags);
 void BuildOmittedTagSet(const std::string& excludedTags);
 void ReadXmiDocument(const TiXmlElement* root);
 void ReadXmi10Content(const TiXmlElement* content, const TiXmlElement* model);

@@ -54,8 +54,13 @@ TextPair ReadXmiMultiplicity(const TiXmlElement* end);
 
 /// Enclosing package names, outermost first, each followed by ".".
 std::string XmiPackagePrefix(const TiXmlElement* element);
-/// The first direct child named `name` when it is an element, else null.
-const TiXmlElement* XmiChildElement(const TiXmlNode* node, std::string_view name);
+/// True for the tags of classes, interfaces and association classes: the
+/// members below such an element belong to it.
+bool IsXmiClassifierTag(std::string_view tag);
+/// The definitions with `tag` below `element` that belong to it: the walk
+/// does not enter nested classifiers or association ends, and references
+/// are left out.
+void CollectXmiMembers(const TiXmlNode* element, std::string_view tag, XmiElementList& list);
 /// `text` with its first byte lower-cased (ASCII letters only).
 std::string LowerFirst(std::string text);
 

@@ -1,23 +1,10 @@
 // Associations of the XMI importer: two raw referential attributes per
 // two-ended association, completed later by FinishImportedModel.
-#include <initializer_list>
-
 #include "importers/xmi_readers.h"
 
 namespace imp {
 
 namespace {
-
-XmiElementList Desc(const TiXmlNode* node, std::initializer_list<std::string_view> tags) {
-  XmiElementList list;
-  for (std::string_view tag : tags) CollectXmiElements(node, tag, list, true);
-  return list;
-}
-
-std::string FirstChildValue(const TiXmlNode* node) {
-  const TiXmlNode* first = node ? node->FirstChild() : nullptr;
-  return first ? first->ValueStr() : std::string();
-}
 
 /// A "lo..hi" text; a single bound n reads as n..n.
 TextPair SplitMultiplicityText(const std::string& text) {
@@ -27,12 +14,17 @@ TextPair SplitMultiplicityText(const std::string& text) {
 }
 
 DsmObject* EndClass(const TiXmlElement* end) {
-  XmiElementList refs = Desc(end, {"UML:Classifier", "Foundation.Core.Classifier", "Foundation.Core.Class",
-                                   "UML:Class", "UML:Interface"});
-  if (const TiXmlNode* typeHolder = FindChildNode(end, "Foundation.Core.AssociationEnd.type"))
+  XmiElementList refs = CollectXmi(end, {"UML:Classifier", "Foundation.Core.Classifier", "Foundation.Core.Class",
+                                   "UML:Class", "UML:Interface", "UML:AssociationClass"});
+  if (const TiXmlNode* typeHolder = XmiChild(end, "Foundation.Core.AssociationEnd.type"))
     CollectXmiElements(typeHolder, "XMI.reference", refs, true);
   if (refs.size() == 1) return objectById().Lookup(AttrText(refs[0], "xmi.idref"));
-  return objectById().Lookup(AttrText(end, "type"));
+  // The attribute forms: "type" (UML 1.3), "participant" (UML 1.4).
+  for (const char* attr : {"type", "participant"}) {
+    const std::string id = AttrText(end, attr);
+    if (!id.empty()) return objectById().Lookup(id);
+  }
+  return nullptr;
 }
 
 std::string EndName(const TiXmlElement* end) {
@@ -48,27 +40,27 @@ std::string AggregationAttr(const TiXmlElement* end) {
 
 /// XMI 1.0 form: whether the end has an aggregation child other than "none".
 bool AggregationChild(const TiXmlElement* end, std::string& kind) {
-  const TiXmlNode* child = FindChildNode(end, "Foundation.Core.AssociationEnd.aggregation");
+  const TiXmlElement* child = XmiChild(end, "Foundation.Core.AssociationEnd.aggregation");
   if (!child) return false;
-  kind = AttrText(child->ToElement(), "xmi.value");
+  kind = AttrText(child, "xmi.value");
   return kind != "none";
 }
 
 }  // namespace
 
 TextPair ReadXmiMultiplicity(const TiXmlElement* end) {
-  XmiElementList multiplicities = Desc(end, {"Foundation.Data_Types.Multiplicity", "UML:Multiplicity"});
+  XmiElementList multiplicities = CollectXmi(end, {"Foundation.Data_Types.Multiplicity", "UML:Multiplicity"});
   if (multiplicities.size() == 1) {
     const TiXmlElement* m = multiplicities[0];
     std::string id = AttrText(m, "xmi.id");
     if (id.empty()) id = AttrText(m, "xmi.idref");
     if (!id.empty() && isXmi10()) return multiplicityById().Lookup(id);
     if (m->FirstChild()) {
-      XmiElementList lower = Desc(m, {"Foundation.Data_Types.MultiplicityRange.lower"});
-      XmiElementList upper = Desc(m, {"Foundation.Data_Types.MultiplicityRange.upper"});
+      XmiElementList lower = CollectXmi(m, {"Foundation.Data_Types.MultiplicityRange.lower"});
+      XmiElementList upper = CollectXmi(m, {"Foundation.Data_Types.MultiplicityRange.upper"});
       if (lower.size() == 1 && upper.size() == 1)
         return TextPair(FirstChildValue(lower[0]), FirstChildValue(upper[0]));
-      XmiElementList ranges = Desc(m, {"UML:MultiplicityRange"});
+      XmiElementList ranges = CollectXmi(m, {"UML:MultiplicityRange"});
       if (ranges.size() == 1) return TextPair(AttrText(ranges[0], "lower"), AttrText(ranges[0], "upper"));
       return TextPair("1", "1");
     }
@@ -81,6 +73,7 @@ TextPair ReadXmiMultiplicity(const TiXmlElement* end) {
 void ReadXmiAssociations(const XmiElementList& elements) {
   const bool sourceOnly = sourceOnlyRelations();
   for (const TiXmlElement* a : elements) {
+    if (IsXmiReference(a)) continue;
     const std::string id = AttrText(a, "xmi.id");
     std::string uid = AttrText(a, "xmi.uuid");
     if (uid.empty()) uid = id;
@@ -116,7 +109,7 @@ void ReadXmiAssociations(const XmiElementList& elements) {
     const std::string visibility = AttrText(a, "visibility");
     if (!visibility.empty()) onBoth([&](DsmAttr& r) { SetCharacteristic(r, "access", visibility); });
 
-    XmiElementList ends = Desc(a, {"Foundation.Core.AssociationEnd", "UML:AssociationEnd"});
+    XmiElementList ends = CollectXmi(a, {"Foundation.Core.AssociationEnd", "UML:AssociationEnd"});
     if (ends.size() != 2) {
       srcEndByAssocId().Erase(id);
       destEndByAssocId().Erase(id);
@@ -164,7 +157,10 @@ void ReadXmiAssociations(const XmiElementList& elements) {
       ReadXmiProperties(e2, r, "dest_");
     });
 
-    const std::string assnClass = AssociationClassName(a);
+    std::string assnClass = AssociationClassName(a);
+    // An association class is the class of its own association.
+    if (assnClass.empty() && IsXmiClassifierTag(a->ValueStr()))
+      if (DsmObject* self = objectById().Lookup(id)) assnClass = self->name;
     if (!assnClass.empty()) onBoth([&](DsmAttr& r) { SetCharacteristic(r, "assn_class", assnClass); });
   }
 }

@@ -1,7 +1,5 @@
 // Name tables, generalizations, stereotypes, tagged values and the common
 // element properties of the XMI importer.
-#include <initializer_list>
-
 #include "importers/xmi_import.h"
 #include "importers/xmi_readers.h"
 
@@ -9,39 +7,31 @@ namespace imp {
 
 namespace {
 
-/// Every element of the given tags below `node`, one tag after the other.
-XmiElementList Desc(const TiXmlNode* node, std::initializer_list<std::string_view> tags) {
-  XmiElementList list;
-  for (std::string_view tag : tags) CollectXmiElements(node, tag, list, true);
-  return list;
-}
-
-/// The value of the first child node, or empty.
-std::string FirstChildValue(const TiXmlNode* node) {
-  const TiXmlNode* first = node ? node->FirstChild() : nullptr;
-  return first ? first->ValueStr() : std::string();
-}
-
 DsmObject* ObjectAt(const std::string& id) { return objectById().Lookup(id); }
 
-/// One side of a generalization or dependency.
+/// One side of a generalization or dependency: nested, else given by the
+/// attributes (a realization's, the UML 1.3 one, then the UML 1.4 one).
 DsmObject* RelationEnd(const TiXmlElement* relation, std::initializer_list<std::string_view> sideTags,
-                       bool realization, const char* realizationAttr, const char* plainAttr) {
-  XmiElementList side = Desc(relation, sideTags);
+                       bool realization, const char* realizationAttr, const char* plainAttr,
+                       const char* uml14Attr) {
+  XmiElementList side = CollectXmi(relation, sideTags);
   if (side.size() == 1) {
-    XmiElementList refs = Desc(side[0], {"Foundation.Core.GeneralizableElement", "Foundation.Core.Class",
-                                         "Foundation.Core.Interface", "UML:Class", "UML:Interface"});
+    XmiElementList refs =
+        CollectXmi(side[0], {"Foundation.Core.GeneralizableElement", "Foundation.Core.Class",
+                             "Foundation.Core.Interface", "UML:Class", "UML:Interface",
+                             "UML:GeneralizableElement", "UML:Classifier", "UML:AssociationClass"});
     return refs.size() == 1 ? ObjectAt(AttrText(refs[0], "xmi.idref")) : nullptr;
   }
   DsmObject* end = realization ? ObjectAt(AttrText(relation, realizationAttr)) : nullptr;
-  return end ? end : ObjectAt(AttrText(relation, plainAttr));
+  if (!end) end = ObjectAt(AttrText(relation, plainAttr));
+  return end ? end : ObjectAt(AttrText(relation, uml14Attr));
 }
 
 /// One side of an XMI 1.0 abstraction.
 DsmObject* DependencyEnd(const TiXmlElement* abstraction, std::string_view sideTag) {
-  XmiElementList side = Desc(abstraction, {sideTag});
+  XmiElementList side = CollectXmi(abstraction, {sideTag});
   if (side.size() != 1) return nullptr;
-  XmiElementList refs = Desc(side[0], {"Foundation.Core.ModelElement"});
+  XmiElementList refs = CollectXmi(side[0], {"Foundation.Core.ModelElement"});
   return refs.size() == 1 ? ObjectAt(AttrText(refs[0], "xmi.idref")) : nullptr;
 }
 
@@ -77,7 +67,7 @@ std::string XmiPackagePrefix(const TiXmlElement* element) {
     const TiXmlElement* ancestor = node->ToElement();
     if (!ancestor) continue;
     const std::string& tag = ancestor->ValueStr();
-    if (tag != "Model_Management.Package" && tag != "UML:Package") continue;
+    if (tag != "Model_Management.Package" && !XmiTagIs(tag, "UML:Package")) continue;
     std::string name = AttrText(ancestor, "name");
     if (name.empty()) name = ChildText(ancestor, "Foundation.Core.ModelElement.name");
     if (name.empty()) name = "null";
@@ -86,10 +76,6 @@ std::string XmiPackagePrefix(const TiXmlElement* element) {
   return prefix;
 }
 
-const TiXmlElement* XmiChildElement(const TiXmlNode* node, std::string_view name) {
-  const TiXmlNode* child = FindChildNode(node, name);
-  return child ? child->ToElement() : nullptr;
-}
 
 std::string LowerFirst(std::string text) {
   if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
@@ -136,8 +122,8 @@ void ReadXmi10Multiplicities(const XmiElementList& elements) {
   for (const TiXmlElement* e : elements) {
     std::string id = AttrText(e, "xmi.id");
     if (id.empty()) continue;
-    XmiElementList lower = Desc(e, {"Foundation.Data_Types.MultiplicityRange.lower"});
-    XmiElementList upper = Desc(e, {"Foundation.Data_Types.MultiplicityRange.upper"});
+    XmiElementList lower = CollectXmi(e, {"Foundation.Data_Types.MultiplicityRange.lower"});
+    XmiElementList upper = CollectXmi(e, {"Foundation.Data_Types.MultiplicityRange.upper"});
     if (lower.size() == 1 && upper.size() == 1)
       multiplicityById()[id] = TextPair(FirstChildValue(lower[0]), FirstChildValue(upper[0]));
   }
@@ -145,14 +131,14 @@ void ReadXmi10Multiplicities(const XmiElementList& elements) {
 
 bool IsRealization(const TiXmlElement* element) {
   std::string stereotype;
-  if (const TiXmlNode* holder = FindChildNode(element, "UML:ModelElement.stereotype")) {
-    if (const TiXmlElement* s = XmiChildElement(holder, "UML:Stereotype")) {
+  if (const TiXmlNode* holder = XmiChild(element, "UML:ModelElement.stereotype")) {
+    if (const TiXmlElement* s = XmiChild(holder, "UML:Stereotype")) {
       stereotype = AttrText(s, "name");
       if (stereotype.empty()) stereotype = stereotypeNameById().Lookup(AttrText(s, "xmi.idref"));
     }
   } else {
     for (const TiXmlElement* tv :
-         Desc(FindChildNode(element, "UML:ModelElement.taggedValue"), {"UML:TaggedValue"})) {
+         CollectXmi(XmiChild(element, "UML:ModelElement.taggedValue"), {"UML:TaggedValue"})) {
       if (AttrText(tv, "tag") == "ea_type" && AttrText(tv, "value") == "Realisation") {
         stereotype = "realize";
         break;
@@ -164,14 +150,15 @@ bool IsRealization(const TiXmlElement* element) {
 
 void ReadGeneralizations(const XmiElementList& elements) {
   for (const TiXmlElement* g : elements) {
+    if (IsXmiReference(g)) continue;
     bool realization = IsRealization(g);
     DsmObject* child = RelationEnd(
         g, {"Foundation.Core.Generalization.child", "UML:Generalization.child", "UML:Dependency.client"},
-        realization, "client", "subtype");
+        realization, "client", "subtype", "child");
     DsmObject* parent = RelationEnd(
         g,
         {"Foundation.Core.Generalization.parent", "UML:Generalization.parent", "UML:Dependency.supplier"},
-        realization, "supplier", "supertype");
+        realization, "supplier", "supertype", "parent");
     if (child && parent) child->parents.push_back(parent);
   }
 }
@@ -188,7 +175,7 @@ void ReadStereotypes(const XmiElementList& elements) {
   for (const TiXmlElement* s : elements) {
     std::string name = ChildText(s, "Foundation.Core.ModelElement.name");
     if (name.empty()) name = AttrText(s, "name");
-    for (const TiXmlElement* ref : Desc(s, {"Foundation.Core.ModelElement"})) {
+    for (const TiXmlElement* ref : CollectXmi(s, {"Foundation.Core.ModelElement"})) {
       std::string r = AttrText(ref, "xmi.idref");
       if (r.empty()) continue;
       if (DsmObject* o = objectById().Lookup(r)) {
@@ -217,9 +204,10 @@ void ReadTaggedValues(const XmiElementList& elements) {
     if (value.empty()) value = AttrText(t, "value");
     NormaliseTagName(tag, value);
     if (tag.empty()) continue;
+    tag = DsmIdentifier(tag);
     if (value.empty()) value = "true";
 
-    XmiElementList targets = Desc(t, {"Foundation.Core.ModelElement"});
+    XmiElementList targets = CollectXmi(t, {"Foundation.Core.ModelElement"});
     if (!AttrText(t, "modelElement").empty()) targets.push_back(t);
     for (const TiXmlElement* target : targets) {
       std::string r = AttrText(target, "xmi.idref");
@@ -253,7 +241,7 @@ void ReadTaggedValues(const XmiElementList& elements) {
 template <XmiRecord R>
 void ReadStereotypesAndTags(R& record, const TiXmlElement* element) {
   for (const TiXmlElement* s :
-       Desc(FindChildNode(element, "UML:ModelElement.stereotype"), {"UML:Stereotype"})) {
+       CollectXmi(XmiChild(element, "UML:ModelElement.stereotype"), {"UML:Stereotype"})) {
     std::string name = AttrText(s, "name");
     if (name.empty()) {
       std::string ref = AttrText(s, "xmi.idref");
@@ -262,19 +250,19 @@ void ReadStereotypesAndTags(R& record, const TiXmlElement* element) {
     if (!name.empty()) SetCharacteristic(record, "stereotype", name);
   }
 
-  const TiXmlNode* container = FindChildNode(element, "UML:ModelElement.taggedValue");
+  const TiXmlNode* container = XmiChild(element, "UML:ModelElement.taggedValue");
   if (!container) container = element;
-  for (const TiXmlElement* tv : Desc(container, {"UML:TaggedValue"})) {
+  for (const TiXmlElement* tv : CollectXmi(container, {"UML:TaggedValue"})) {
     std::string value = AttrText(tv, "dataValue");
-    if (value.empty()) value = FirstChildValue(FindChildNode(tv, "UML:TaggedValue.dataValue"));
-    XmiElementList defs = Desc(tv, {"UML:TagDefinition"});
+    if (value.empty()) value = FirstChildValue(XmiChild(tv, "UML:TaggedValue.dataValue"));
+    XmiElementList defs = CollectXmi(tv, {"UML:TagDefinition"});
     if (defs.size() != 1) continue;
     std::string ref = AttrText(defs[0], "xmi.idref");
     if (ref.empty()) continue;
     std::string name = tagDefNameById().Lookup(ref);
     for (char& c : name)
       if (c == ' ' || c == '.') c = '_';
-    SetCharacteristic(record, name, value);
+    SetCharacteristic(record, DsmIdentifier(name), value);
   }
 }
 
@@ -282,24 +270,24 @@ template <XmiRecord R>
 void ReadXmiProperties(const TiXmlElement* element, R& record, const std::string& prefix) {
   ReadStereotypesAndTags(record, element);
 
-  if (const TiXmlNode* holder = FindChildNode(element, "Foundation.Core.ModelElement.taggedValue")) {
+  if (const TiXmlNode* holder = XmiChild(element, "Foundation.Core.ModelElement.taggedValue")) {
     for (const TiXmlElement* tagElement :
-         Desc(holder, {"Foundation.Extension_Mechanisms.TaggedValue.tag"})) {
+         CollectXmi(holder, {"Foundation.Extension_Mechanisms.TaggedValue.tag"})) {
       const TiXmlNode* parent = tagElement->Parent();
       const TiXmlElement* tv = parent ? parent->ToElement() : nullptr;
       std::string name = ChildText(tv, "Foundation.Extension_Mechanisms.TaggedValue.tag");
       std::string value = ChildText(tv, "Foundation.Extension_Mechanisms.TaggedValue.value");
       if (value.empty()) value = "true";
       NormaliseTagName(name, value);
-      if (!name.empty()) SetCharacteristic(record, name, value);
+      if (!name.empty()) SetCharacteristic(record, DsmIdentifier(name), value);
     }
   } else {
     for (const TiXmlElement* tv :
-         Desc(FindChildNode(element, "UML:ModelElement.taggedValue"), {"UML:TaggedValue"})) {
+         CollectXmi(XmiChild(element, "UML:ModelElement.taggedValue"), {"UML:TaggedValue"})) {
       std::string name = AttrText(tv, "tag");
       std::string value = AttrText(tv, "value");
       NormaliseTagName(name, value);
-      if (!name.empty()) SetCharacteristic(record, prefix + name, value);
+      if (!name.empty()) SetCharacteristic(record, DsmIdentifier(prefix + name), value);
     }
   }
 
@@ -324,11 +312,11 @@ template void ReadXmiProperties(const TiXmlElement*, DsmParam&, const std::strin
 
 std::string AssociationClassName(const TiXmlElement* association) {
   std::string result;
-  XmiElementList tvs = Desc(association, {"UML:TaggedValue"});
+  XmiElementList tvs = CollectXmi(association, {"UML:TaggedValue"});
   for (const TiXmlElement* tv : tvs) {
-    const TiXmlElement* def = XmiChildElement(FindChildNode(tv, "UML:TaggedValue.type"), "UML:TagDefinition");
+    const TiXmlElement* def = XmiChild(XmiChild(tv, "UML:TaggedValue.type"), "UML:TagDefinition");
     if (tagDefNameById().Lookup(AttrText(def, "xmi.idref")) == "associationclass")
-      result = QualifiedNameOf(FirstChildValue(FindChildNode(tv, "UML:TaggedValue.dataValue")));
+      result = QualifiedNameOf(FirstChildValue(XmiChild(tv, "UML:TaggedValue.dataValue")));
   }
   if (result.empty())
     for (const TiXmlElement* tv : tvs)

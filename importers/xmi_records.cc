@@ -79,6 +79,8 @@ IMP_STATE(bool, isXmi10, = false)
 IMP_STATE(bool, isXmi11, = false)
 IMP_STATE(bool, isXmi12, = false)
 IMP_STATE(int32_t, anonymousNameCounter, = 1)
+using UnnamedCounts = std::unordered_map<std::string, int32_t>;
+IMP_STATE(UnnamedCounts, unnamedObjectCounts, )
 
 #undef IMP_STATE
 
@@ -103,37 +105,68 @@ void ResetXmiImport() {
   typeNameById().Clear();
   tagDefNameById().Clear();
   stereotypeNameById().Clear();
+  unnamedObjectCounts().clear();
+}
+
+std::string_view XmiTagKey(std::string_view tag) {
+  constexpr std::string_view kPrefix = "UML:";
+  return tag.substr(0, kPrefix.size()) == kPrefix ? tag.substr(kPrefix.size()) : tag;
+}
+
+bool XmiTagIs(std::string_view tag, std::string_view wanted) {
+  return tag == wanted || (tag.size() < wanted.size() && XmiTagKey(wanted) == tag);
+}
+
+const TiXmlElement* XmiChild(const TiXmlNode* node, std::string_view wanted) {
+  if (!node) return nullptr;
+  for (const TiXmlElement* e = node->FirstChildElement(); e; e = e->NextSiblingElement())
+    if (XmiTagIs(e->ValueStr(), wanted)) return e;
+  return nullptr;
+}
+
+std::string FirstChildValue(const TiXmlNode* node) {
+  const TiXmlNode* first = node ? node->FirstChild() : nullptr;
+  while (first && first->ToComment()) first = first->NextSibling();
+  return first ? first->ValueStr() : std::string();
+}
+
+bool IsXmiReference(const TiXmlElement* element) {
+  const char* ref = element->Attribute("xmi.idref");
+  const char* id = element->Attribute("xmi.id");
+  return ref && *ref && !(id && *id);
 }
 
 void CollectXmiElements(const TiXmlNode* node, std::string_view tag, XmiElementList& list,
                         bool recurse) {
   if (!node) return;
-  for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
-    const TiXmlElement* element = child->ToElement();
-    if (!element) break;  // a text or comment ends this sibling walk
-    if (element->ValueStr() == tag) list.push_back(element);
+  for (const TiXmlElement* element = node->FirstChildElement(); element;
+       element = element->NextSiblingElement()) {
+    if (XmiTagIs(element->ValueStr(), tag)) list.push_back(element);
     if (recurse) CollectXmiElements(element, tag, list, true);
   }
+}
+
+XmiElementList CollectXmi(const TiXmlNode* node, std::initializer_list<std::string_view> tags) {
+  XmiElementList list;
+  for (std::string_view tag : tags) CollectXmiElements(node, tag, list, true);
+  return list;
 }
 
 std::string ChildText(const TiXmlElement* element, std::string_view tag) {
   std::string result;
   if (!element) return result;
-  for (const TiXmlNode* child = element->FirstChild(); child; child = child->NextSibling()) {
-    const TiXmlElement* e = child->ToElement();
-    if (!e || e->ValueStr() != tag) continue;
-    if (const TiXmlNode* first = e->FirstChild()) result = first->ValueStr();
+  for (const TiXmlElement* e = element->FirstChildElement(); e; e = e->NextSiblingElement()) {
+    if (!XmiTagIs(e->ValueStr(), tag)) continue;
+    const TiXmlNode* first = e->FirstChild();
+    while (first && first->ToComment()) first = first->NextSibling();
+    if (first) result = first->ValueStr();
   }
   return result;
 }
 
 std::string ChildXmiValue(const TiXmlElement* element, std::string_view tag) {
-  if (!element) return std::string();
-  for (const TiXmlNode* child = element->FirstChild(); child; child = child->NextSibling()) {
-    const TiXmlElement* e = child->ToElement();
-    if (e && e->ValueStr() == tag) return AttrText(e, "xmi.value");
-  }
-  return std::string();
+  const TiXmlElement* e = XmiChild(element, tag);
+  return e ? AttrText(e, "xmi.value") : std::string();
 }
 
 std::string LastNameComponent(const std::string& text) {

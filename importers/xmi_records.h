@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -36,6 +37,10 @@ struct DsmObject {
   std::vector<DsmOperation*> operations;
   DsmObject* owner = nullptr;
   std::vector<DsmObject*> nested;
+  /// The class or interface element read into this object, and the object
+  /// of the classifier element that encloses it in the document (if any).
+  const TiXmlElement* element = nullptr;
+  DsmObject* enclosing = nullptr;
 };
 
 /// An attribute, an association end or a referential attribute.
@@ -43,7 +48,6 @@ struct DsmAttr {
   Characteristics characteristics;
   std::string type = "String";
   std::string name;
-  /// Already escaped for a quoted DSM string by the reader; written unchanged.
   std::string initValue;
   DsmAttr* partner = nullptr;
   bool typeIsInterface = false;
@@ -60,7 +64,6 @@ struct DsmParam {
   Characteristics characteristics;
   std::string type = "String";
   std::string name;
-  /// Already escaped for a quoted DSM string by the reader; written unchanged.
   std::string defaultValue;
 };
 
@@ -187,14 +190,33 @@ inline constexpr std::string_view kPluralSuffix = "s";
 /// switches, the version flags and anonymousNameCounter stay.
 void ResetXmiImport();
 
-// Element helpers. Tags and attribute names compare exactly.
+/// Next number of the generated names ("null", "null_2", ...) of unnamed
+/// classes and interfaces, per package prefix; emptied by the reset.
+std::unordered_map<std::string, int32_t>& unnamedObjectCounts();
+
+// Element helpers. Attribute names compare exactly; a wanted tag "UML:X"
+// also matches an element written without the prefix, "X".
 using XmiElementList = std::vector<const TiXmlElement*>;
 
+/// Whether the element tag `tag` is the wanted tag.
+bool XmiTagIs(std::string_view tag, std::string_view wanted);
+/// `tag` without a "UML:" prefix.
+std::string_view XmiTagKey(std::string_view tag);
+/// The first direct child element that is the wanted tag, or null.
+const TiXmlElement* XmiChild(const TiXmlNode* node, std::string_view wanted);
+/// The value of the first child node, or the empty text.
+std::string FirstChildValue(const TiXmlNode* node);
+/// True for an element that only refers to a definition elsewhere: it has an
+/// "xmi.idref" and no "xmi.id".
+bool IsXmiReference(const TiXmlElement* element);
+
 /// Appends every element with `tag` among the children of `node` (and, with
-/// `recurse`, all their descendants) in document order. A child that is not an
-/// element ends the walk of its siblings.
+/// `recurse`, all their descendants) in document order. Comments and other
+/// nodes that are not elements are passed over.
 void CollectXmiElements(const TiXmlNode* node, std::string_view tag, XmiElementList& list,
                         bool recurse);
+/// Every element of the given tags below `node`, one tag after the other.
+XmiElementList CollectXmi(const TiXmlNode* node, std::initializer_list<std::string_view> tags);
 /// The value of the first child node of a direct child element `tag`; the
 /// last such child that has a child node wins; empty when none has one.
 std::string ChildText(const TiXmlElement* element, std::string_view tag);

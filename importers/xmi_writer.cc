@@ -47,10 +47,12 @@ std::string StripJavaPackage(const std::string& type) {
   return type.substr(type.rfind('.') + 1);
 }
 
-std::string WriteCharacteristicList(const Characteristics& characteristics, const std::string& type) {
+std::string WriteCharacteristicList(const Characteristics& characteristics, const std::string& type,
+                                    std::string* notes) {
   std::string text;
   bool written = false;
   int counter = 0;
+  std::string unused;
   for (const auto& [key, rawValue] : characteristics) {
     if (key.empty()) continue;
     if (!keepFalseValues() && rawValue == "false") continue;
@@ -59,14 +61,12 @@ std::string WriteCharacteristicList(const Characteristics& characteristics, cons
       text += kLineBreakIndent;
       counter = 0;
     }
-    text += DsmWord(key);
+    text += DsmIdentifier(key);
     if (rawValue != "true") {
       if (rawValue.find('\n') != std::string::npos) {
-        // Multi-line texts are not unescaped by the scanner; only quotes are marked.
-        std::string value = rawValue;
-        ReplaceAllText(value, "\"", "\\\"");
+        // Nothing is escaped between the braces.
         text += "={{";
-        text += value;
+        text += BraceBlockText(rawValue, key, notes ? *notes : unused);
         text += "}}";
       } else {
         text += '=';
@@ -102,64 +102,79 @@ std::string ParentClause(const DsmObject& object) {
 }
 
 void WriteImportedObject(const DsmObject& object, std::string& text, int level) {
+  // Notes on values that had to change go above the line holding them.
+  std::string notes;
+  const std::string objectList = WriteCharacteristicList(object, &notes);
+  text += notes;
   Indent(text, level);
   text += "object ";
   AppendQuoted(text, object.owner ? object.simpleName : object.name);
   text += ParentClause(object);
   text += kXmiLineEnd;
 
+  std::string line;
   for (const DsmAttr* attr : object.attributes) {
     if (attr->name == "IGNORE-ME") continue;
-    Indent(text, level);
-    text += "    ";
-    AppendQuoted(text, attr->name);
-    text += " : ";
-    AppendQuoted(text, StripJavaPackage(attr->type));
+    notes.clear();
+    line.clear();
+    Indent(line, level);
+    line += "    ";
+    AppendQuoted(line, attr->name);
+    line += " : ";
+    AppendQuoted(line, StripJavaPackage(attr->type));
     std::string init = TrimInitValue(attr->initValue);
     if (!init.empty()) {
-      bool multiLine = init.find('\n') != std::string::npos;
-      text += " = ";
-      text += multiLine ? "{{ " : "\"";
-      text += init;  // escaped by the reader
-      text += multiLine ? " }}" : "\"";
+      line += " = ";
+      if (init.find('\n') != std::string::npos) {
+        line += "{{ ";
+        line += BraceBlockText(init, "initial value", notes, false);
+        line += " }}";
+      } else {
+        AppendQuoted(line, init);
+      }
     }
-    text += " [";
-    text += WriteCharacteristicList(*attr);
-    text += "] ;";
-    text += kXmiLineEnd;
+    line += " [";
+    line += WriteCharacteristicList(*attr, &notes);
+    line += "] ;";
+    line += kXmiLineEnd;
+    text += notes;
+    text += line;
   }
   if (!object.attributes.empty() && !object.operations.empty()) text += kXmiLineEnd;
 
   for (const DsmOperation* op : object.operations) {
-    Indent(text, level);
-    text += "    ";
-    AppendQuoted(text, op->name);
-    text += " (";
+    notes.clear();
+    line.clear();
+    Indent(line, level);
+    line += "    ";
+    AppendQuoted(line, op->name);
+    line += " (";
     bool firstParam = true;
     for (const DsmParam* param : op->params) {
-      if (!firstParam) text += ", ";
+      if (!firstParam) line += ", ";
       firstParam = false;
-      AppendQuoted(text, param->name);
-      text += " : ";
-      AppendQuoted(text, param->type);
+      AppendQuoted(line, param->name);
+      line += " : ";
+      AppendQuoted(line, param->type);
       if (!param->defaultValue.empty()) {
-        text += " = \"";
-        text += param->defaultValue;  // escaped by the reader
-        text += '"';
+        line += " = ";
+        AppendQuoted(line, param->defaultValue);
       }
-      text += " [";
-      text += WriteCharacteristicList(*param);
-      text += ']';
+      line += " [";
+      line += WriteCharacteristicList(*param, &notes);
+      line += ']';
     }
-    text += ')';
+    line += ')';
     if (!op->type.empty()) {
-      text += " : ";
-      AppendQuoted(text, op->type);
+      line += " : ";
+      AppendQuoted(line, op->type);
     }
-    text += " [";
-    text += WriteCharacteristicList(*op);
-    text += "] ;";
-    text += kXmiLineEnd;
+    line += " [";
+    line += WriteCharacteristicList(*op, &notes);
+    line += "] ;";
+    line += kXmiLineEnd;
+    text += notes;
+    text += line;
   }
 
   for (const DsmObject* nested : object.nested) {
@@ -170,7 +185,7 @@ void WriteImportedObject(const DsmObject& object, std::string& text, int level) 
 
   Indent(text, level);
   text += "end [";
-  text += WriteCharacteristicList(object);
+  text += objectList;
   text += "] ;";
   text += kXmiLineEnd;
   text += kXmiLineEnd;

@@ -17,11 +17,13 @@ bool IsPrimitiveTypeName(const std::string& name);
 std::string StripJavaPackage(const std::string& type);
 
 /// The characteristic list of a record (without brackets), followed by the
-/// idref of the object its `type` names when that object has a "uid".
-std::string WriteCharacteristicList(const Characteristics& characteristics, const std::string& type);
+/// idref of the object its `type` names when that object has a "uid". Notes
+/// on values changed to fit between "{{" and "}}" go to `notes`.
+std::string WriteCharacteristicList(const Characteristics& characteristics, const std::string& type,
+                                    std::string* notes = nullptr);
 template <XmiRecord R>
-std::string WriteCharacteristicList(const R& record) {
-  return WriteCharacteristicList(record.characteristics, record.type);
+std::string WriteCharacteristicList(const R& record, std::string* notes = nullptr) {
+  return WriteCharacteristicList(record.characteristics, record.type, notes);
 }
 
 }  // namespace imp

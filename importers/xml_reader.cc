@@ -38,11 +38,14 @@ int32_t& XmlNestingDepth() {
   return depth;
 }
 
-void ImportXmlFile(const std::string& path, std::ostream& out) { ConvertXmlFile(path, out); }
+ImportResult ImportXmlFile(const std::string& path, std::ostream& out) {
+  return ConvertXmlFile(path, out);
+}
 
-void ConvertXmlFile(const std::string& path, std::ostream& out) {
+ImportResult ConvertXmlFile(const std::string& path, std::ostream& out) {
+  ImportResult result;
   TiXmlDocument doc;
-  if (!LoadImportDocument(doc, path, out)) return;
+  if (!LoadImportDocument(doc, path, out, result)) return result;
   const std::string shownPath = CommentText(path);
   WriteLine(out, "-- DSM from XML File " + shownPath);
   WriteLine(out, "-- DSM translated from XML File: " + shownPath);
@@ -51,11 +54,14 @@ void ConvertXmlFile(const std::string& path, std::ostream& out) {
   WriteLine(out, "");
   const TiXmlElement* root = doc.RootElement();
   if (!root) {
-    WriteLine(out, "-- Error: The file " + shownPath + " does not contain correct XML syntax");
-    return;
+    result.converted = false;
+    result.reason = "Error: The file " + shownPath + " does not contain correct XML syntax";
+    WriteLine(out, "-- " + result.reason);
+    return result;
   }
   DepthGuard guard;
   WriteXmlElement(root, out);
+  return result;
 }
 
 void WriteXmlElement(const TiXmlElement* element, std::ostream& out) {
@@ -72,6 +78,11 @@ void WriteXmlElement(const TiXmlElement* element, std::ostream& out) {
 }
 
 void WriteXmlObjectLine(const TiXmlElement* element, std::ostream& out) {
+  std::string notes;
+  for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
+    if (a->ValueStr().find('\n') != std::string::npos)
+      BraceBlockText(a->ValueStr(), a->NameTStr(), notes);
+  if (!notes.empty()) out << notes << std::flush;
   WriteIndent(out);
   const std::string& tag = XmlNameTag();
   std::string name = AttrText(element, tag == "not-set" ? "name" : tag.c_str());
@@ -94,13 +105,16 @@ void WriteXmlEndLine(const TiXmlElement* element, std::ostream& out) {
   std::string line = "end [tagname=" + QuoteDsmString(ColonsToDots(element->ValueStr()));
   for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
     line += ",";
-    line += DsmWord(ColonsToDots(a->NameTStr()));
+    line += DsmIdentifier(ColonsToDots(a->NameTStr()));
     line += "=";
-    std::string value = EscapeDsmString(a->ValueStr());
-    if (value.find('\n') != std::string::npos)
-      line += "{{" + value + "}}";
-    else
-      line += "\"" + value + "\"";
+    const std::string& value = a->ValueStr();
+    if (value.find('\n') != std::string::npos) {
+      // Nothing is escaped between the braces; the notes went above the object.
+      std::string notes;
+      line += "{{" + BraceBlockText(value, a->NameTStr(), notes) + "}}";
+    } else {
+      line += QuoteDsmString(value);
+    }
   }
   line += "];";
   WriteLine(out, line);

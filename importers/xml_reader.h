@@ -7,6 +7,8 @@
 
 #include <tinyxml.h>
 
+#include "importers/import_common.h"
+
 namespace imp {
 
 /// Name of the attribute that names an object; "not-set" means "name".
@@ -16,10 +18,10 @@ std::string& XmlNameTag();
 int32_t& XmlNestingDepth();
 
 /// Writes the DSM text of the XML file `path` to `out`; failures show as
-/// lines in that text.
-void ImportXmlFile(const std::string& path, std::ostream& out);
+/// lines in that text, and the result says whether it was converted.
+ImportResult ImportXmlFile(const std::string& path, std::ostream& out);
 
-void ConvertXmlFile(const std::string& path, std::ostream& out);
+ImportResult ConvertXmlFile(const std::string& path, std::ostream& out);
 void WriteXmlElement(const TiXmlElement* element, std::ostream& out);
 void WriteXmlObjectLine(const TiXmlElement* element, std::ostream& out);
 void WriteXmlEndLine(const TiXmlElement* element, std::ostream& out);

@@ -52,36 +52,6 @@ int CountPairs(const std::string& text, size_t from, char c) {
     return n;
 }
 
-// Whether the line, from position i, starts with the keyword (a whole word).
-bool StartsWithWord(const std::string& line, size_t i, std::string_view word) {
-    if (line.compare(i, word.size(), word) != 0) return false;
-    const size_t after = i + word.size();
-    return after == line.size() || IsLineTrailer(line[after]) || line[after] == '"';
-}
-
-// An importer that could not read its input writes no object, only its header
-// (comments, and the XML reader's pragma) and a comment naming the failure;
-// answers that comment without its "-- " when so.
-bool IsFailureComment(const std::string& dsm, std::string& reason) {
-    std::istringstream in(dsm);
-    std::string line;
-    bool failed = false;
-    while (std::getline(in, line)) {
-        size_t i = 0;
-        while (i < line.size() && IsLineTrailer(line[i])) ++i;
-        if (i == line.size()) continue;
-        if (StartsWithWord(line, i, "object") || StartsWithWord(line, i, "class")) return false;
-        if (line.compare(i, 2, "--") != 0) continue;
-        if (!failed && (line.compare(i, 8, "-- Error") == 0 || line.compare(i, 6, "-- ***") == 0)) {
-            failed = true;
-            size_t end = line.size();
-            while (end > i && IsLineTrailer(line[end - 1])) --end;
-            reason = line.substr(i + 3, end - i - 3);
-        }
-    }
-    return failed;
-}
-
 }  // namespace
 
 ScannerForDsmFile::ScannerForDsmFile(const char* path, int* ok, int skipComments, int allowAda,
@@ -125,13 +95,14 @@ bool ScannerForDsmFile::Convert(const std::string& given, const std::string& low
     const std::string output = input + ".dsm";
 
     std::ostringstream dsm;
+    imp::ImportResult result;
     switch (FormOf(lower)) {
-    case InputForm::kXmi: imp::ImportXmiFile(input, dsm, ""); break;
-    case InputForm::kXdsm: imp::ImportXdsmFile(input, dsm); break;
+    case InputForm::kXmi: result = imp::ImportXmiFile(input, dsm, ""); break;
+    case InputForm::kXdsm: result = imp::ImportXdsmFile(input, dsm); break;
     case InputForm::kXml: {
         // An unset "NameTag" reads "", which names every object after its tag.
         imp::XmlNameTag() = theVarMgr().GetVar(evar::kNameTag);
-        imp::ImportXmlFile(input, dsm);
+        result = imp::ImportXmlFile(input, dsm);
         break;
     }
     case InputForm::kDsm: break;
@@ -154,10 +125,11 @@ bool ScannerForDsmFile::Convert(const std::string& given, const std::string& low
     TraceFileName(output.c_str());
     path_.AssignText(output.c_str());
 
-    std::string reason;
-    if (IsFailureComment(text, reason)) {
+    // An input the importer could not read fails with its reason, never as a
+    // syntax error in what it wrote.
+    if (!result.converted) {
         ReportError("The file '%s' cannot be converted: %s", AString(given.c_str()),
-                    AString(reason.c_str()));
+                    AString(result.reason.c_str()));
         return false;
     }
     return true;

@@ -39,7 +39,7 @@ TEST(XmiConvertOptions, SwitchesAndExcludedTags) {
     imp::sourceOnlyRelations() = !c.sourceOnly;
     imp::omittedTags().clear();
     std::ostringstream out, err;
-    EXPECT_EQ(RunXmiConvert(static_cast<int>(argv.size()), argv.data(), out, err), 0);
+    EXPECT_EQ(RunXmiConvert(static_cast<int>(argv.size()), argv.data(), out, err), 1);  // not loaded
     std::string trace = argv.size() > 2 ? argv[2] : "(no options)";
     EXPECT_EQ(out.str(), "Could not load file /nonexistent/m.xmi - Failed to open file\n") << trace;
     EXPECT_EQ(err.str(), "") << trace;
@@ -69,7 +69,7 @@ TEST(XmlConvertOptions, NameTagOnlyAsExactlyTwoMoreArguments) {
     std::vector<const char*> argv = {"XmlConvert", "/nonexistent/d.xml"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     std::ostringstream out, err;
-    EXPECT_EQ(RunXmlConvert(static_cast<int>(argv.size()), argv.data(), out, err), 0);
+    EXPECT_EQ(RunXmlConvert(static_cast<int>(argv.size()), argv.data(), out, err), 1);  // not loaded
     EXPECT_EQ(imp::XmlNameTag(), c.tag) << argv.size();
   }
   imp::XmlNameTag() = "not-set";

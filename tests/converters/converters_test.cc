@@ -2,7 +2,7 @@
 // tests/converters/data is one run. Its file "cmd" names the program on the
 // first line and one argument per further line; the program runs in that
 // folder and must print exactly the files "stdout" and "stderr" (an absent
-// file means empty) and exit with 0.
+// file means empty) and exit with the code in the file "exit" (default 0).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,7 +38,8 @@ TEST_P(ConverterCase, PrintsExpectedBytes) {
   for (std::string line; std::getline(cmd, line);) args.push_back(line);
 
   auto result = RunProgram(std::string(VEXO_BIN_DIR) + "/" + program, args, dir.string());
-  EXPECT_EQ(result.exitCode, 0);
+  const std::string exitText = ReadWholeFile((dir / "exit").string());
+  EXPECT_EQ(result.exitCode, exitText.empty() ? 0 : std::stoi(exitText));
   EXPECT_EQ(result.out, ReadWholeFile((dir / "stdout").string()));
   EXPECT_EQ(result.err, ReadWholeFile((dir / "stderr").string()));
 }

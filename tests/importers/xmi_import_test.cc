@@ -129,7 +129,7 @@ TEST_F(XmiDriver, DeepNestingIsRefusedBeforeParsing) {
   };
   const std::string ok = Write("ok.xmi", nested(10000));
   EXPECT_EQ(Import(ok), "-- *** Unexpected header structure - please use XMI 1.0/1.1 for UML 1.3 "
-                        "schema, without an in-line DTD\n");
+                        "schema, without an in-line DTD (found the root element <a>)\n");
   const std::string deep = Write("deep.xmi", nested(200000));
   EXPECT_EQ(Import(deep), "Could not load file " + deep + " - Elements nested too deeply\n");
 }

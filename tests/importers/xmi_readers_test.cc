@@ -259,9 +259,10 @@ TEST_F(XmiReaders, ParameterTypesAndReturn) {
       "</UML:Class>");
   ReadXmiClasses(All(root, "UML:Class"));
   DsmObject* c = Object("c");
-  ASSERT_EQ(c->operations.size(), 2u);  // the nested class's operation too
-  EXPECT_EQ(c->operations[1]->name, "inner");
+  ASSERT_EQ(c->operations.size(), 1u);  // the nested class keeps its own
   EXPECT_EQ(Object("n")->operations.size(), 1u);
+  EXPECT_EQ(Object("n")->name, "C.Nested");
+  EXPECT_EQ(Object("n")->enclosing, c);
   const DsmOperation* op = c->operations[0];
   EXPECT_EQ(op->type, "Money");
   ASSERT_EQ(op->params.size(), 4u);
@@ -271,7 +272,7 @@ TEST_F(XmiReaders, ParameterTypesAndReturn) {
     EXPECT_EQ(op->params[i]->name, expected[i].first);
     EXPECT_EQ(op->params[i]->type, expected[i].second) << expected[i].first;
   }
-  EXPECT_EQ(op->params[3]->defaultValue, "a\\\\b\\\"c");
+  EXPECT_EQ(op->params[3]->defaultValue, "a\\b\"c");  // escaped by the writer
   EXPECT_EQ(paramById().Lookup("p1"), op->params[0]);
 }
 
@@ -295,7 +296,7 @@ TEST_F(XmiReaders, AttributeUidAndInitialValue) {
   ASSERT_EQ(attrs.size(), 2u);
   EXPECT_EQ(attrs[0]->characteristics,
             (Characteristics{{"attr_uid", "T1"}, {"len", "1"}}));
-  EXPECT_EQ(attrs[0]->initValue, "\\\"\\\\");
+  EXPECT_EQ(attrs[0]->initValue, "\"\\");
   EXPECT_EQ(attrs[0]->type, "String");
   EXPECT_EQ(attrs[1]->name, "null");
   EXPECT_EQ(attrs[1]->characteristics,

@@ -86,15 +86,22 @@ TEST(XmiRecords, ResetEmptiesRecordsAndTablesButKeepsCounterAndSwitches) {
   anonymousNameCounter() = 1;
 }
 
-TEST(XmiRecords, CollectStopsAtNonElementAndFindsNestedMatches) {
+TEST(XmiRecords, CollectPassesCommentsAndFindsNestedMatches) {
   auto doc = Parse(
-      "<r><a><!-- c --><x id='hidden'/></a>"
-      "<x id='1'><x id='2'/></x><b><x id='3'/></b></r>");
+      "<r><a><!-- c --><x id='behind'/></a>"
+      "<x id='1'><x id='2'/></x><b><x id='3'/></b><UML:x id='4'/><y:x id='no'/></r>");
   XmiElementList list;
   CollectXmiElements(doc.RootElement(), "x", list, true);
   std::vector<std::string> ids;
   for (auto* e : list) ids.push_back(AttrText(e, "id"));
-  EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(ids, (std::vector<std::string>{"behind", "1", "2", "3"}));
+
+  // A wanted "UML:" tag matches with and without the prefix.
+  list.clear();
+  ids.clear();
+  CollectXmiElements(doc.RootElement(), "UML:x", list, true);
+  for (auto* e : list) ids.push_back(AttrText(e, "id"));
+  EXPECT_EQ(ids, (std::vector<std::string>{"behind", "1", "2", "3", "4"}));
 
   list.clear();
   CollectXmiElements(doc.RootElement(), "x", list, false);
@@ -162,6 +169,34 @@ TEST(XmiRecords, SmallHelpers) {
   owner.attributes = {&wrongType, &match};
   EXPECT_EQ(FindAttributeByNameAndType(&owner, &type, "r"), &match);
   EXPECT_EQ(FindAttributeByNameAndType(&owner, &type, "s"), nullptr);
+}
+
+}  // namespace
+}  // namespace imp
+
+namespace imp {
+namespace {
+
+TEST(ImportText, CharacteristicNamesBecomeDsmWords) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"plain_name", "plain_name"}, {"db.table", "db.table"},   {"a-b", "a-b"},
+      {"Datum opname", "Datum_opname"}, {"gr\xc3\xb6\xc3\x9f" "e", "gr__e"},
+      {"gr\xf6\xdf" "e", "gr__e"},  {"3de kamer", "_3de_kamer"}, {"-x", "_-x"},
+      {"a\"b", "a_b"},              {"", ""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(DsmIdentifier(in), out) << in;
+}
+
+TEST(ImportText, BraceBlocksHoldNoClosingPair) {
+  std::string notes;
+  EXPECT_EQ(BraceBlockText("a\n\"b\"\\", "k", notes), "a\n\"b\"\\");
+  EXPECT_EQ(notes, "");
+  EXPECT_EQ(BraceBlockText("x}}}y}", "k", notes), "x} } }y} ");
+  EXPECT_EQ(notes, "-- The value of 'k' holds \"}}\": it is written with \"} }\" in its place.\n");
+  notes.clear();
+  EXPECT_EQ(BraceBlockText("{a", "k", notes), " {a");
+  EXPECT_EQ(BraceBlockText("{a}", "k", notes, false), "{a}");
+  EXPECT_EQ(QuoteDsmString("a\r\nb\"c"), "\"a  b\\\"c\"");
 }
 
 }  // namespace

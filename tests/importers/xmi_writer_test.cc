@@ -150,15 +150,23 @@ TEST_F(XmiWriter, FalseValuesDependOnKeepFalse) {
 }
 
 TEST_F(XmiWriter, ValuesAndNamesCannotLeaveTheirQuotes) {
-  DsmObject* o = Object("a\"b\\c");
+  DsmObject* o = Object("a\"b\\c\nd");
   SetCharacteristic(o, "doc", "say \"hi\" \\o/");
-  SetCharacteristic(o, "lines", "one\n\"two\"");
+  // Between the braces nothing is escaped; "}}" cannot stand there.
+  SetCharacteristic(o, "lines", "one\n\"two\" a\\b }}");
   SetCharacteristic(o, "odd key", "1");
   SetCharacteristic(o, "", "skipped");
+  DsmAttr* a = NewDsmAttr();
+  o->attributes.push_back(a);
+  a->name = "x\r\ny";
+  a->initValue = "{{x\n}";
   EXPECT_EQ(Write(), std::string(kHeader) +
-                         "object \"a\\\"b\\\\c\"\n"
-                         "end [doc=\"say \\\"hi\\\" \\\\o/\",lines={{one\n\\\"two\\\"}},"
-                         "\"odd key\"=\"1\"] ;\n\n\n\n");
+                         "-- The value of 'lines' holds \"}}\": it is written with \"} }\" in its place.\n"
+                         "object \"a\\\"b\\\\c d\"\n"
+                         "-- The value of 'initial value' holds \"{{\": it is written with \"{ {\" in its place.\n"
+                         "    \"x  y\" : \"String\" = {{ { {x\n} }} [] ;\n"
+                         "end [doc=\"say \\\"hi\\\" \\\\o/\",lines={{one\n\"two\" a\\b } } }},"
+                         "odd_key=\"1\"] ;\n\n\n\n");
 }
 
 TEST_F(XmiWriter, TypeReferenceFallsBackToInterfaces) {

@@ -204,11 +204,16 @@ TEST_F(ModelLoaderTest, ImporterFailuresAreFileErrors) {
     EXPECT_NE(sink_.Errors().find("Unexpected top level tag (other)"), std::string::npos);
     EXPECT_EQ(theDsmParser().model, nullptr);
 
-    // Not XML at all: the importer's line is no DSM text, a syntax error on line 1.
-    std::string junk = WriteText("junk.xmi", "this is < not xml");
-    EXPECT_EQ(Parse(junk), 0);
-    EXPECT_STREQ(theVarMgr().GetVar("CompileStatus"), "syntax-error");
-    EXPECT_NE(sink_.Errors().find("on line 1."), std::string::npos) << sink_.Errors();
+    // Not XML at all: the reader's own reason, never a syntax error in its text.
+    for (const char* name : {"junk.xmi", "junk.xml"}) {
+        std::string junk = WriteText(name, "<a>this is < not xml");
+        EXPECT_EQ(Parse(junk), 0);
+        EXPECT_STREQ(theVarMgr().GetVar("CompileStatus"), "file-error");
+        EXPECT_NE(sink_.Errors().find("The file '" + junk + "' cannot be converted: Error"),
+                  std::string::npos)
+            << sink_.Errors();
+        EXPECT_EQ(sink_.Errors().find("on line 1."), std::string::npos) << sink_.Errors();
+    }
 }
 
 TEST_F(ModelLoaderTest, UnwritableConvertedFileIsAFileError) {
