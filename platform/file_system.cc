@@ -11,11 +11,7 @@ namespace os {
 
 bool InputStream::ReadTextLine(std::string& line, bool* sawNewline) {
     bool got = ReadRawLine(line);
-    bool nl = got && line.back() == '\n';
-    if (nl) {
-        line.pop_back();
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-    }
+    bool nl = DropLineEnd(line);
     if (sawNewline) *sawNewline = nl;
     return got;
 }

@@ -182,13 +182,16 @@ bool ReadRawLine(std::FILE* f, std::string& line) {
   return !line.empty();
 }
 
+bool DropLineEnd(std::string& line) {
+  if (line.empty() || line.back() != '\n') return false;
+  line.pop_back();
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
 bool ReadTextLine(std::FILE* f, std::string& line, bool* sawNewline) {
   bool got = ReadRawLine(f, line);
-  bool nl = got && line.back() == '\n';
-  if (nl) {
-    line.pop_back();
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-  }
+  bool nl = DropLineEnd(line);
   if (sawNewline) *sawNewline = nl;
   return got;
 }

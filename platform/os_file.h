@@ -64,6 +64,9 @@ void DropCrBeforeLf(std::string& text);
 /// at end of file when nothing was read.
 bool ReadTextLine(std::FILE* f, std::string& line, bool* sawNewline = nullptr);
 
+/// Removes a final LF and a CR directly before it; true when there was an LF.
+bool DropLineEnd(std::string& line);
+
 /// Reads one whole line with its line end kept, as bytes. False at end of file.
 bool ReadRawLine(std::FILE* f, std::string& line);
 
