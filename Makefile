@@ -6,6 +6,8 @@ PACKAGES = g++ cmake make pkg-config libgtest-dev libgmock-dev libtinyxml-dev \
 SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # ccache speeds up rebuilds where it is installed; it is not required.
 LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# WERROR=ON makes every warning an error (the CI build does this).
+WERROR  ?= OFF
 
 .PHONY: deps configure build test test-asan demo bench clean
 
@@ -20,7 +22,7 @@ deps:
 	fi
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER) $(CMAKE_EXTRA) >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_WERROR=$(WERROR) $(LAUNCHER) $(CMAKE_EXTRA) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)

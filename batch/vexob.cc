@@ -14,7 +14,7 @@
 #include "foundation/settings.h"
 #include "foundation/varmgr.h"
 #include "platform/os_env.h"
-#include "platform/os_file.h"
+#include "platform/file_system.h"
 #include "platform/os_path.h"
 #include "model/compile_options.h"
 #include "template/process_cmd.h"
@@ -93,11 +93,11 @@ int UsageError(const char* message, const char* arg) {
 class SettingsSource {
 public:
     explicit SettingsSource(const char* dir) : dir_(dir) {
-        const std::string path = os::ResolveCase(os::JoinPath(dir, kSettingsFileName));
-        if (!os::Exists(path)) {
+        os::FileSystem& fs = os::CurrentFileSystem();
+        const std::string path = fs.ResolveCase(os::JoinPath(dir, kSettingsFileName));
+        if (!fs.Exists(path)) {
             state_ = kMissing;
-        } else if (std::FILE* f = os::OpenInput(path, "r")) {
-            std::fclose(f);
+        } else if (fs.OpenInput(path)) {
             state_ = kReadable;
         } else {
             state_ = kUnreadable;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/os_dir.h"
 #include "platform/os_path.h"
 
@@ -28,9 +29,10 @@ public:
 
     void Scan(const std::string& absolute) {
         os::DirId id;
-        if (!os::GetDirId(absolute, id) || !visited_.insert({id.dev, id.ino}).second) return;
+        os::FileSystem& fs = os::CurrentFileSystem();
+        if (!fs.GetDirId(absolute, id) || !visited_.insert({id.dev, id.ino}).second) return;
         std::vector<os::DirEntry> entries;
-        if (!os::ListDirectory(absolute, entries)) return;
+        if (!fs.ListDirectory(absolute, entries)) return;
         if (!directories_) {
             for (const os::DirEntry& e : entries)
                 if (!e.isDir) Add(absolute, e.name);

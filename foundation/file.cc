@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "platform/os_dir.h"
-#include "platform/os_file.h"
 #include "platform/os_path.h"
 
 // ---- File
@@ -25,20 +25,22 @@ void File::SetPath(const AString& path) {
 }
 
 void File::Close() {
-    if (handle_) std::fclose(handle_);
-    handle_ = nullptr;
+    in_.reset();
+    if (out_) out_->Close();
+    out_.reset();
     // A closed file must not count as open: an output file reopened on the
     // same path would otherwise write into a dead stream.
     isOpen_ = 0;
 }
 
 bool File::Write(const char* data, size_t length) {
-    bool ok = handle_ && (length == 0 || std::fwrite(data, 1, length, handle_) == length);
+    bool ok = out_ && out_->Write(data, length);
     lastWriteOk_ = ok ? 1 : 0;
     return ok;
 }
 
-bool File::Flush() { return handle_ && std::fflush(handle_) == 0; }
+// A stream open for reading has nothing to flush.
+bool File::Flush() { return out_ ? out_->Flush() : in_ != nullptr; }
 
 // ---- TextFile
 
@@ -47,20 +49,22 @@ TextFile::TextFile() { line_.reserve(32768); }
 TextFile::TextFile(const AString& path) : File(path) { line_.reserve(32768); }
 
 bool TextFile::Open(int mode) {
-    if (mode >= 0 && mode <= 2 && handle_) {
+    if (mode >= 0 && mode <= 2 && HasStream()) {
         // Reopening without a Close would leak the earlier stream.
-        std::fclose(handle_);
-        handle_ = nullptr;
+        in_.reset();
+        if (out_) out_->Close();
+        out_.reset();
     }
+    os::FileSystem& fs = os::CurrentFileSystem();
     switch (mode) {
-        case 0: handle_ = os::OpenInput(path_.View(), "r"); break;
-        case 1: handle_ = os::OpenFile(path_.View(), "wb"); break;
-        case 2: handle_ = os::OpenFile(path_.View(), "ab"); break;
-        default: isOpen_ = handle_ ? 1 : 0; return isOpen_ != 0;
+        case 0: in_ = fs.OpenInput(path_.View()); break;
+        case 1: out_ = fs.OpenWrite(path_.View(), false); break;
+        case 2: out_ = fs.OpenWrite(path_.View(), true); break;
+        default: isOpen_ = HasStream() ? 1 : 0; return isOpen_ != 0;
     }
     atEnd_ = 0;
     lastWriteOk_ = 1;
-    isOpen_ = handle_ ? 1 : 0;
+    isOpen_ = HasStream() ? 1 : 0;
     return isOpen_ != 0;
 }
 
@@ -69,8 +73,8 @@ void TextFile::Close() { File::Close(); }
 const char* TextFile::ReadLine() {
     readPos_ = 0;
     if (atEnd_) return nullptr;
-    if (!handle_) return ReadFirstLine();
-    if (!os::ReadTextLine(handle_, line_)) {
+    if (!HasStream()) return ReadFirstLine();
+    if (!in_ || !in_->ReadTextLine(line_)) {
         line_.clear();
         atEnd_ = 1;
         Close();
@@ -89,12 +93,12 @@ const char* TextFile::ReadFirstLine() {
 }
 
 const char* TextFile::CurrentLine() const {
-    if (!handle_ || atEnd_) return nullptr;
+    if (!HasStream() || atEnd_) return nullptr;
     return line_.c_str();
 }
 
 TextFile& operator<<(TextFile& file, char c) {
-    file.lastWriteOk_ = (file.handle_ && std::fputc(static_cast<unsigned char>(c), file.handle_) != EOF) ? 1 : 0;
+    file.lastWriteOk_ = (file.out_ && file.out_->Write(&c, 1)) ? 1 : 0;
     return file;
 }
 
@@ -104,7 +108,7 @@ TextFile& operator>>(TextFile& file, char& c) {
         file.firstRead_ = 1;
         if (!file.ReadFirstLine()) return file;
     }
-    while (file.handle_ && !file.atEnd_) {
+    while (file.HasStream() && !file.atEnd_) {
         if (file.readPos_ >= 0 && static_cast<size_t>(file.readPos_) < file.line_.size()) {
             c = file.line_[static_cast<size_t>(file.readPos_++)];
             return file;
@@ -189,92 +193,63 @@ char* TranslateFileName(const char* name) { return DupString(name); }
 char* ReadFileText(const char* path) {
     if (IsEmpty(path)) return nullptr;
     std::string text;
-    if (!os::ReadTextFile(path, text)) return nullptr;
+    if (!os::CurrentFileSystem().ReadTextFile(path, text)) return nullptr;
     char* buffer = static_cast<char*>(MallocOrExit(text.size() + 1));
     std::memcpy(buffer, text.data(), text.size());
     buffer[text.size()] = '\0';
     return buffer;
 }
 
-bool FileExists(const char* path) { return !IsEmpty(path) && os::IsRegularFile(path); }
+bool FileExists(const char* path) { return !IsEmpty(path) && os::CurrentFileSystem().IsRegularFile(path); }
 
-bool DirExists(const char* path) { return !IsEmpty(path) && os::IsDirectory(path); }
+bool DirExists(const char* path) { return !IsEmpty(path) && os::CurrentFileSystem().IsDirectory(path); }
 
 AString FindInputFile(const char* path) {
-    if (IsEmpty(path) || os::Exists(path)) return AString(path);
-    std::string resolved = os::ResolveCase(path);
-    if (resolved != os::NativePath(path) && os::Exists(resolved)) return AString(resolved.c_str());
+    os::FileSystem& fs = os::CurrentFileSystem();
+    if (IsEmpty(path) || fs.Exists(path)) return AString(path);
+    std::string resolved = fs.ResolveCase(path);
+    if (resolved != os::NativePath(path) && fs.Exists(resolved)) return AString(resolved.c_str());
     return AString(path);
 }
 
 bool CopyBinaryFile(const char* destination, const char* source, int& flag) {
     flag = 0;
     if (IsEmpty(destination) || IsEmpty(source)) return false;
-    std::FILE* in = os::OpenFile(source, "rb");
-    if (!in) return false;
-    // Copying a file onto itself would truncate it before reading it.
-    if (os::SameFile(source, destination)) {
-        std::fclose(in);
-        flag = 1;
-        return true;
-    }
-    std::FILE* out = os::OpenFile(destination, "wb");
-    if (!out) {
-        std::fclose(in);
-        return false;
-    }
-    bool ok = true;
-    char buffer[8192];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-        if (std::fwrite(buffer, 1, n, out) != n) {
-            ok = false;
-            break;
-        }
-    }
-    if (std::ferror(in)) ok = false;
-    std::fclose(in);
-    if (std::fclose(out) != 0) ok = false;
-    flag = ok ? 1 : 0;
-    return ok;
+    if (!os::CurrentFileSystem().CopyFile(source, destination, os::ReadOnlyTarget::kRefuse)) return false;
+    flag = 1;
+    return true;
 }
 
 namespace {
 
-bool StartsWith(const std::string& line, const char* marker) {
-    return line.compare(0, std::strlen(marker), marker) == 0;
+// The end of the first line at or after `from` that begins with `marker`
+// (its line end included), or npos; `start` receives where that line begins.
+size_t FindMarkerLine(std::string_view text, size_t from, std::string_view marker, size_t& start) {
+    while (from < text.size()) {
+        size_t end = text.find('\n', from);
+        end = end == std::string_view::npos ? text.size() : end + 1;
+        if (text.substr(from, end - from).substr(0, marker.size()) == marker) {
+            start = from;
+            return end;
+        }
+        from = end;
+    }
+    return std::string_view::npos;
 }
 
-bool PutAll(std::FILE* out, const std::string& bytes) {
-    return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-}
-
-// Copies the target into `out` with the section between the two marker lines
-// replaced by the insert file. False when a marker is missing or a write fails.
-bool SpliceSection(std::FILE* target, std::FILE* insert, std::FILE* out, const char* marker) {
-    std::string line;
-    bool found = false;
-    while (os::ReadRawLine(target, line)) {
-        if (!PutAll(out, line)) return false;
-        if (StartsWith(line, marker)) {
-            found = true;
-            break;
-        }
-    }
-    if (!found) return false;
-    while (os::ReadRawLine(insert, line))
-        if (!PutAll(out, line)) return false;
-    found = false;
-    while (os::ReadRawLine(target, line)) {
-        if (StartsWith(line, marker)) {
-            found = true;
-            break;
-        }
-    }
-    if (!found || !PutAll(out, line)) return false;
-    while (os::ReadRawLine(target, line))
-        if (!PutAll(out, line)) return false;
-    return !std::ferror(target) && !std::ferror(insert);
+// The target with the lines between its two marker lines replaced by the
+// insert bytes. False when a marker line is missing.
+bool SpliceSection(std::string_view target, std::string_view insert, std::string_view marker, std::string& out) {
+    size_t start = 0;
+    const size_t firstEnd = FindMarkerLine(target, 0, marker, start);
+    if (firstEnd == std::string_view::npos) return false;
+    size_t secondStart = 0;
+    if (FindMarkerLine(target, firstEnd, marker, secondStart) == std::string_view::npos) return false;
+    out.reserve(firstEnd + insert.size() + (target.size() - secondStart));
+    out.append(target.substr(0, firstEnd));
+    out.append(insert);
+    out.append(target.substr(secondStart));
+    return true;
 }
 
 }  // namespace
@@ -285,31 +260,18 @@ void InsertFileSection(const char* target, const char* insert, const char* marke
         flag = 0;
         return;
     }
-    // Replace the file a symlink points to, not the link.
-    std::string real = os::RealPath(target);
-    if (real.empty()) real = os::NativePath(target);
-    std::FILE* in = os::OpenFile(real, "rb");
-    std::FILE* ins = os::OpenFile(insert, "rb");
-    std::string tempName;
-    std::FILE* temp = (in && ins) ? os::CreateTempBeside(real, tempName) : nullptr;
-    if (!in || !ins || !temp) {
-        if (in) std::fclose(in);
-        if (ins) std::fclose(ins);
-        flag = 0;
-        return;
-    }
-    bool ok = SpliceSection(in, ins, temp, marker);
-    std::fclose(in);
-    std::fclose(ins);
-    if (std::fclose(temp) != 0) ok = false;
-    if (ok && !os::Rename(tempName, real)) ok = false;
-    if (!ok) os::Unlink(tempName);
+    os::FileSystem& fs = os::CurrentFileSystem();
+    std::string targetBytes, insertBytes, spliced;
+    const bool ok = fs.ReadFile(target, targetBytes) && fs.ReadFile(insert, insertBytes) &&
+                    SpliceSection(targetBytes, insertBytes, marker, spliced) &&
+                    fs.WriteFile(target, spliced, os::ReadOnlyTarget::kReplace);
     flag = ok ? 1 : 0;
 }
 
 bool FindInSearchPath(const char* searchPath, const char* name, AString& result) {
     result = "";
     if (IsEmpty(searchPath) || IsEmpty(name)) return false;
+    os::FileSystem& fs = os::CurrentFileSystem();
     std::string cwd = os::GetCwd();
     std::string_view rest(searchPath);
     while (!rest.empty()) {
@@ -319,12 +281,12 @@ bool FindInSearchPath(const char* searchPath, const char* name, AString& result)
         if (dir.empty()) continue;
         std::string candidate = os::JoinPath(dir, name);
         if (!os::IsAbsolute(candidate)) candidate = os::JoinPath(cwd, candidate);
-        if (os::IsRegularFile(candidate)) {
+        if (fs.IsRegularFile(candidate)) {
             result = candidate.c_str();
             return true;
         }
-        std::string resolved = os::ResolveCase(candidate);
-        if (resolved != os::NativePath(candidate) && os::IsRegularFile(resolved)) {
+        std::string resolved = fs.ResolveCase(candidate);
+        if (resolved != os::NativePath(candidate) && fs.IsRegularFile(resolved)) {
             result = resolved.c_str();
             return true;
         }
@@ -340,7 +302,7 @@ void MakeDirectoryPath(const char* path, int& flag) {
     while (text.size() > 1 && os::IsSeparator(text.back()) && text[text.size() - 2] != ':') text.remove_suffix(1);
     std::string own(text);
     path = own.c_str();
-    if (os::MakeDir(path)) {
+    if (os::CurrentFileSystem().MakeDir(path)) {
         flag = 1;
         return;
     }
@@ -349,5 +311,5 @@ void MakeDirectoryPath(const char* path, int& flag) {
     std::string parent(text.substr(0, sep));
     int parentFlag = 0;
     MakeDirectoryPath(parent.c_str(), parentFlag);
-    flag = os::MakeDir(path) ? 1 : 0;
+    flag = os::CurrentFileSystem().MakeDir(path) ? 1 : 0;
 }

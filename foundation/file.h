@@ -4,12 +4,13 @@
 // use '\\' or '/'; the platform layer turns them into native paths.
 
 #include <cstddef>
-#include <cstdio>
+#include <memory>
 #include <string>
 
 #include "foundation/astring.h"
+#include "platform/file_system.h"
 
-/// A C stream with a path, an open state and error flags.
+/// A stream of the current file system with a path, an open state and error flags.
 class File {
 public:
     File();
@@ -32,13 +33,15 @@ public:
     bool Flush();
 
     const AString& Path() const { return path_; }
-    std::FILE* Handle() const { return handle_; }
     bool IsOpen() const { return isOpen_ != 0; }
     bool AtEnd() const { return atEnd_ != 0; }
     bool LastWriteOk() const { return lastWriteOk_ != 0; }
 
 protected:
-    std::FILE* handle_ = nullptr;
+    bool HasStream() const { return in_ || out_; }
+
+    std::unique_ptr<os::InputStream> in_;
+    std::unique_ptr<os::OutputStream> out_;
     int atEnd_ = 0;
     int lastWriteOk_ = 1;
     int isOpen_ = 0;

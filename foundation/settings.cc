@@ -1,6 +1,7 @@
 #include "foundation/settings.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,7 @@
 #include "foundation/foundation_state.h"
 #include "foundation/messages.h"
 #include "platform/os_env.h"
-#include "platform/os_file.h"
+#include "platform/file_system.h"
 #include "platform/os_path.h"
 
 namespace {
@@ -24,7 +25,8 @@ std::string DefaultSettingsDirectory() {
 }
 
 bool HoldsSettingsFile(const std::string& dir) {
-    return os::IsRegularFile(os::ResolveCase(os::JoinPath(dir, kSettingsFile)));
+    os::FileSystem& fs = os::CurrentFileSystem();
+    return fs.IsRegularFile(fs.ResolveCase(os::JoinPath(dir, kSettingsFile)));
 }
 
 AString& SettingsDirectory() { return theFoundationState().settingsDirectory; }
@@ -60,8 +62,8 @@ char* ReadSettingsValue(const char* directory, const char* fileName, const char*
     if (IsEmpty(directory) || IsEmpty(fileName) || IsEmpty(section) || IsEmpty(key))
         return const_cast<char*>(defaultValue);
     std::string path = os::JoinPath(directory, fileName);
-    std::FILE* f = os::OpenInput(path, "r");
-    if (!f) {
+    std::unique_ptr<os::InputStream> in = os::CurrentFileSystem().OpenInput(path);
+    if (!in) {
         ReportError("The file '%s' cannot be opened.", AString(path.c_str()));
         return const_cast<char*>(defaultValue);
     }
@@ -70,7 +72,7 @@ char* ReadSettingsValue(const char* directory, const char* fileName, const char*
     std::string line;
     char* result = const_cast<char*>(defaultValue);
     bool inSection = false;
-    while (os::ReadTextLine(f, line)) {
+    while (in->ReadTextLine(line)) {
         if (!inSection) {
             inSection = line.compare(0, header.size(), header) == 0;
             continue;
@@ -81,6 +83,5 @@ char* ReadSettingsValue(const char* directory, const char* fileName, const char*
             break;
         }
     }
-    std::fclose(f);
     return result;
 }

@@ -7,7 +7,7 @@
 #include "foundation/varmgr.h"
 #include "model/dsm_model.h"
 #include "model/dsm_scanner.h"
-#include "platform/os_file.h"
+#include "platform/file_system.h"
 
 // ---------------------------------------------------------------------------------------
 // Output
@@ -37,10 +37,7 @@ void ModelTextOut::Indent(int level) {
 
 bool WriteModelFile(const char* path, const std::string& bytes) {
     if (!path || !*path) return false;
-    std::FILE* f = os::OpenFile(path, "wb");
-    if (!f) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && written;
+    return os::CurrentFileSystem().WriteFile(path, bytes, os::ReadOnlyTarget::kRefuse);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -27,8 +27,8 @@ private:
     std::string& out_;
 };
 
-/// Writes the bytes to the path, replacing any existing file; false when it cannot be
-/// created or written.
+/// Writes the bytes to the path, replacing any existing file as one step; false when it
+/// cannot be created or written.
 bool WriteModelFile(const char* path, const std::string& bytes);
 
 /// Writes the structural part of a model as DSM text that the parser reads back.

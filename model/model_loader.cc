@@ -10,7 +10,7 @@
 #include "importers/xmi_import.h"
 #include "importers/xml_reader.h"
 #include "model/dsm_scanner.h"
-#include "platform/os_file.h"
+#include "platform/file_system.h"
 #include "platform/os_path.h"
 
 namespace {
@@ -72,10 +72,9 @@ ScannerForDsmFile::ScannerForDsmFile(const char* path, int* ok, int skipComments
     }
 
     // A directory opens on Linux but is no model: it must not read as an empty one.
-    if (os::IsDirectory(path_.View()) || os::IsDirectory(os::ResolveCase(path_.View())))
-        file_ = nullptr;
-    else
-        file_ = os::OpenInput(path_.View(), "r");
+    os::FileSystem& fs = os::CurrentFileSystem();
+    if (!fs.IsDirectory(path_.View()) && !fs.IsDirectory(fs.ResolveCase(path_.View())))
+        file_ = fs.OpenInput(path_.View());
     if (!file_) {
         ReportError("The file '%s' cannot be loaded.", AString(given.c_str()));
         return;
@@ -87,10 +86,11 @@ ScannerForDsmFile::ScannerForDsmFile(const char* path, int* ok, int skipComments
 bool ScannerForDsmFile::Convert(const std::string& given, const std::string& lower) {
     // The converted text goes beside the real input, found case-insensitively when
     // it does not exist as spelled.
+    os::FileSystem& fs = os::CurrentFileSystem();
     std::string input = given;
-    if (!os::Exists(input)) {
-        std::string resolved = os::ResolveCase(input);
-        if (os::Exists(resolved)) input = resolved;
+    if (!fs.Exists(input)) {
+        std::string resolved = fs.ResolveCase(input);
+        if (fs.Exists(resolved)) input = resolved;
     }
     const std::string output = input + ".dsm";
 
@@ -110,16 +110,8 @@ bool ScannerForDsmFile::Convert(const std::string& given, const std::string& low
     const std::string text = dsm.str();
 
     // Never fall back on an older converted file of the same name.
-    std::FILE* out = os::OpenFile(output, "wb");
-    bool written = out != nullptr;
-    if (out) {
-        if (!text.empty() && std::fwrite(text.data(), 1, text.size(), out) != text.size())
-            written = false;
-        if (std::fclose(out) != 0) written = false;
-    }
-    if (!written) {
+    if (!fs.WriteFile(output, text, os::ReadOnlyTarget::kRefuse)) {
         ReportError("The file '%s' cannot be written.", AString(output.c_str()));
-        if (out) os::Unlink(output);
         return false;
     }
     TraceFileName(output.c_str());
@@ -135,16 +127,12 @@ bool ScannerForDsmFile::Convert(const std::string& given, const std::string& low
     return true;
 }
 
-ScannerForDsmFile::~ScannerForDsmFile() {
-    delete scanner_;
-    if (file_) std::fclose(file_);
-}
+ScannerForDsmFile::~ScannerForDsmFile() { delete scanner_; }
 
 bool ScannerForDsmFile::ReadLine(std::string& line) {
     if (!file_) return false;
-    if (os::ReadTextLine(file_, line)) return true;
-    std::fclose(file_);
-    file_ = nullptr;
+    if (file_->ReadTextLine(line)) return true;
+    file_.reset();
     return false;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <cstdio>
+#include <memory>
 #include <string>
 
 #include "foundation/astring.h"
+#include "platform/file_system.h"
 
 class ScannerForDsmText;
 
@@ -43,7 +44,7 @@ private:
     void AppendTrimmedLine(const std::string& line, std::string& to);
 
     AString path_;
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<os::InputStream> file_;
     int lineBase_ = 0;
     int skipComments_ = 1;
     int allowAda_ = 1;

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <cstdlib>
 
 #include "platform/os_path.h"
@@ -180,34 +182,64 @@ bool ReadRawLine(std::FILE* f, std::string& line) {
   return !line.empty();
 }
 
+bool DropLineEnd(std::string& line) {
+  if (line.empty() || line.back() != '\n') return false;
+  line.pop_back();
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
 bool ReadTextLine(std::FILE* f, std::string& line, bool* sawNewline) {
   bool got = ReadRawLine(f, line);
-  bool nl = got && line.back() == '\n';
-  if (nl) {
-    line.pop_back();
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-  }
+  bool nl = DropLineEnd(line);
   if (sawNewline) *sawNewline = nl;
   return got;
 }
+
+namespace {
+
+std::atomic<std::uint64_t> tempCounter{0};
+
+// Six name characters that differ between calls and between processes.
+std::string TempSuffix() {
+  struct timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  std::uint64_t x = (static_cast<std::uint64_t>(::getpid()) << 40) ^
+                    static_cast<std::uint64_t>(now.tv_nsec) ^ (tempCounter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+  static constexpr char kChars[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::string s(6, '0');
+  for (char& c : s) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    c = kChars[(x >> 33) % (sizeof kChars - 1)];
+  }
+  return s;
+}
+
+}  // namespace
 
 std::FILE* CreateTempBeside(std::string_view path, std::string& tempName) {
   std::string native = NativePath(path);
   size_t slash = native.rfind('/');
   std::string dir = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
-  std::string pattern = dir + ".vexo-tmp-XXXXXX";
-  int fd = ::mkstemp(pattern.data());
+  // A new file gets the permissions any created file gets (0666 less the umask);
+  // a file that later replaces `path` keeps that file's permissions.
+  std::string name;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    name = dir + ".vexo-tmp-" + TempSuffix();
+    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return nullptr;
+  }
   if (fd < 0) return nullptr;
-  // A file that later replaces `path` keeps that file's permissions.
   struct stat st;
   if (::stat(native.c_str(), &st) == 0) (void)::fchmod(fd, st.st_mode & 07777);
   std::FILE* f = ::fdopen(fd, "wb+");
   if (!f) {
     ::close(fd);
-    ::unlink(pattern.c_str());
+    ::unlink(name.c_str());
     return nullptr;
   }
-  tempName = pattern;
+  tempName = name;
   return f;
 }
 

@@ -64,12 +64,16 @@ void DropCrBeforeLf(std::string& text);
 /// at end of file when nothing was read.
 bool ReadTextLine(std::FILE* f, std::string& line, bool* sawNewline = nullptr);
 
+/// Removes a final LF and a CR directly before it; true when there was an LF.
+bool DropLineEnd(std::string& line);
+
 /// Reads one whole line with its line end kept, as bytes. False at end of file.
 bool ReadRawLine(std::FILE* f, std::string& line);
 
 /// Creates a new empty file with a unique name beside `path` (same directory)
 /// and opens it "wb+"; `tempName` receives its name. When `path` exists the
-/// new file gets its permissions, so it can be renamed over it. Null on failure.
+/// new file gets its permissions, so it can be renamed over it; otherwise those
+/// of any new file (0666 less the umask). Null on failure.
 std::FILE* CreateTempBeside(std::string_view path, std::string& tempName);
 
 /// An anonymous temporary file, removed when closed.

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/os_dir.h"
@@ -118,17 +119,18 @@ int CompareFolded(std::string_view a, std::string_view b) {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-std::string ResolveCase(std::string_view path) {
+std::string ResolveCaseWith(std::string_view path, const std::function<bool(const std::string&)>& exists,
+                            const std::function<bool(const std::string&, std::vector<std::string>&)>& list) {
   std::string native = NativePath(path);
-  if (native.empty() || ExistsNative(native)) return native;
+  if (native.empty() || exists(native)) return native;
   bool absolute = native[0] == '/';
   bool trailing = native.size() > 1 && native.back() == '/';
   std::string current = absolute ? "/" : "";
+  std::vector<std::string> names;
   for (std::string_view part : SplitComponents(native)) {
     std::string next = current.empty() ? std::string(part) : JoinPath(current, part);
-    if (part != "." && part != ".." && !ExistsNative(next)) {
-      std::vector<std::string> names;
-      if (!ListNames(current.empty() ? "." : current, names)) return native;
+    if (part != "." && part != ".." && !exists(next)) {
+      if (!list(current.empty() ? "." : current, names)) return native;
       const std::string* match = nullptr;
       for (const std::string& name : names) {
         if (!EqualsFolded(name, part)) continue;
@@ -142,6 +144,11 @@ std::string ResolveCase(std::string_view path) {
   }
   if (trailing) current.push_back('/');
   return current;
+}
+
+std::string ResolveCase(std::string_view path) {
+  return ResolveCaseWith(path, ExistsNative,
+                         [](const std::string& dir, std::vector<std::string>& names) { return ListNames(dir, names); });
 }
 
 }  // namespace os

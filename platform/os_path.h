@@ -2,8 +2,10 @@
 // Path texts at the boundary to the operating system. Stored texts keep their
 // Windows spelling; only what is handed to the kernel is rewritten here.
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace os {
 
@@ -49,5 +51,11 @@ int CompareFolded(std::string_view a, std::string_view b);
 /// ignoring ASCII case and taken when exactly one entry matches. When that
 /// fails somewhere, the native path as spelled is returned.
 std::string ResolveCase(std::string_view path);
+
+/// ResolveCase over any file system: `exists` tells whether a native path
+/// exists (a symlink counts as it is), `list` gives the names in a native
+/// directory.
+std::string ResolveCaseWith(std::string_view path, const std::function<bool(const std::string&)>& exists,
+                            const std::function<bool(const std::string&, std::vector<std::string>&)>& list);
 
 }  // namespace os

@@ -19,8 +19,8 @@
 #include "foundation/strarray.h"
 #include "foundation/symtab.h"
 #include "foundation/varmgr.h"
+#include "platform/file_system.h"
 #include "platform/os_dir.h"
-#include "platform/os_file.h"
 #include "platform/os_path.h"
 #include "platform/os_process.h"
 #include "template/directives.h"
@@ -119,18 +119,9 @@ bool IsNewer(const os::FileInfo& a, const os::FileInfo& b) {
 // Copies one file through a temporary beside the target, so that a read-only
 // or half-written target is replaced whole; the modification time is kept.
 bool CopyOneFile(const std::string& source, const std::string& target, const os::FileInfo& sourceInfo) {
-    std::string bytes;
-    if (!os::ReadWholeFile(source, bytes)) return false;
-    std::string tempName;
-    std::FILE* out = os::CreateTempBeside(target, tempName);
-    if (out == nullptr) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    const bool closed = std::fclose(out) == 0;
-    if (!written || !closed || !os::Rename(tempName, target)) {
-        os::Unlink(tempName);
-        return false;
-    }
-    os::SetFileTime(target, sourceInfo.mtime, sourceInfo.mtimeNsec);
+    os::FileSystem& fs = os::CurrentFileSystem();
+    if (!fs.CopyFile(source, target, os::ReadOnlyTarget::kReplace)) return false;
+    fs.SetFileTime(target, sourceInfo.mtime, sourceInfo.mtimeNsec);
     return true;
 }
 
@@ -142,20 +133,21 @@ std::string LexicalDir(const std::string& path, const std::string& cwd) {
 
 void CopyDirectoryLevel(CopyJob& job, const std::string& from, const std::string& to) {
     if (LexicalDir(from, job.cwd) == job.destinationPath) return;  // never copy into itself
+    os::FileSystem& fs = os::CurrentFileSystem();
     os::DirId id;
-    if (os::GetDirId(from, id)) {
+    if (fs.GetDirId(from, id)) {
         for (const os::DirId& seen : job.visited)
             if (seen == id) return;
         if (job.haveDestinationId && id == job.destinationId) return;  // never copy into itself
         job.visited.push_back(id);
     }
     std::vector<os::DirEntry> entries;
-    if (!os::ListDirectory(from, entries)) {
+    if (!fs.ListDirectory(from, entries)) {
         ReportError(FormatMessage("The directory copy could not read the directory '%s'", AString(from.c_str())));
         return;
     }
-    bool madeTarget = os::IsDirectory(to);
-    if (!madeTarget && job.keepEmpty) madeTarget = os::MakeDirs(to);
+    bool madeTarget = fs.IsDirectory(to);
+    if (!madeTarget && job.keepEmpty) madeTarget = fs.MakeDirs(to);
     for (const os::DirEntry& entry : entries) {
         const std::string source = os::JoinPath(from, entry.name);
         const std::string target = os::JoinPath(to, entry.name);
@@ -165,10 +157,10 @@ void CopyDirectoryLevel(CopyJob& job, const std::string& from, const std::string
         }
         if (!WildcardMatch(job.pattern, entry.name)) continue;
         os::FileInfo sourceInfo;
-        if (!os::Stat(source, sourceInfo) || !sourceInfo.isRegular) continue;
+        if (!fs.Stat(source, sourceInfo) || !sourceInfo.isRegular) continue;
         os::FileInfo targetInfo;
-        if (os::Stat(target, targetInfo) && !IsNewer(sourceInfo, targetInfo)) continue;
-        if (!madeTarget) madeTarget = os::MakeDirs(to);
+        if (fs.Stat(target, targetInfo) && !IsNewer(sourceInfo, targetInfo)) continue;
+        if (!madeTarget) madeTarget = fs.MakeDirs(to);
         if (madeTarget && CopyOneFile(source, target, sourceInfo)) {
             ++job.copied;
         } else {
@@ -322,7 +314,8 @@ void ReadFileDirective(VexoGenerationContext& context, const AString& args) {
 
 void RemoveFileDirective(VexoGenerationContext&, const AString& args) {
     const AString path = PreparePath(args);
-    if (!path.IsEmpty() && os::IsRegularFile(path.View())) os::Unlink(path.View());
+    os::FileSystem& fs = os::CurrentFileSystem();
+    if (!path.IsEmpty() && fs.IsRegularFile(path.View())) fs.Unlink(path.View());
 }
 
 void FileExistsDirective(VexoGenerationContext& context, const AString& args) {
@@ -355,6 +348,7 @@ void CopyDirDirective(VexoGenerationContext&, const AString& command, bool tree)
 }
 
 int CopyDirectory(const AString& args, bool tree) {
+    os::FileSystem& fs = os::CurrentFileSystem();
     CopyJob job;
     job.recursive = tree;
     std::string source;
@@ -374,22 +368,22 @@ int CopyDirectory(const AString& args, bool tree) {
 
     std::string from = source;
     job.pattern = "*";
-    if (!source.empty() && !os::IsDirectory(source)) {
+    if (!source.empty() && !fs.IsDirectory(source)) {
         const size_t sep = source.find_last_of('/');
         const std::string last = sep == std::string::npos ? source : source.substr(sep + 1);
         const bool wildcard = last.find_first_of("*?") != std::string::npos;
-        if (wildcard || os::IsRegularFile(source)) {
+        if (wildcard || fs.IsRegularFile(source)) {
             from = sep == std::string::npos ? "." : (sep == 0 ? "/" : source.substr(0, sep));
             job.pattern = last == "*.*" ? "*" : last;
         } else {
             from.clear();
         }
     }
-    if (from.empty() || !os::IsDirectory(from)) {
+    if (from.empty() || !fs.IsDirectory(from)) {
         ReportError(FormatMessage("The directory copy found nothing to copy at '%s'", AString(source.c_str())));
         return 0;
     }
-    job.haveDestinationId = os::GetDirId(destination, job.destinationId);
+    job.haveDestinationId = fs.GetDirId(destination, job.destinationId);
     job.cwd = os::GetCwd();
     job.destinationPath = LexicalDir(destination, job.cwd);
     CopyDirectoryLevel(job, from, destination);

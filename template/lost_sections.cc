@@ -1,11 +1,12 @@
 #include "template/lost_sections.h"
 
-#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <unordered_set>
 
 #include "foundation/charset.h"
 #include "foundation/messages.h"
-#include "platform/os_file.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -16,11 +17,11 @@ constexpr const char kEndTag[] = "END-UID.";
 // them: text inside a section is not looked at.
 std::unordered_set<std::string> SectionUidsOf(const AString& path) {
     std::unordered_set<std::string> uids;
-    std::FILE* f = os::OpenFile(path.View(), "r");
-    if (!f) return uids;
+    std::unique_ptr<os::InputStream> in = os::CurrentFileSystem().OpenRead(path.View());
+    if (!in) return uids;
     std::string line;
     bool inside = false;
-    while (os::ReadTextLine(f, line)) {
+    while (in->ReadTextLine(line)) {
         if (inside) {
             inside = line.find(kEndTag) == std::string::npos;
             continue;
@@ -30,7 +31,6 @@ std::unordered_set<std::string> SectionUidsOf(const AString& path) {
         uids.insert(std::string(SectionUidAt(line, begin + sizeof(kBeginTag) - 1).View()));
         inside = true;
     }
-    std::fclose(f);
     return uids;
 }
 
@@ -60,16 +60,16 @@ void LostSectionKeeper::Settle(const AString& path, const char* lineEnd) {
     const std::unordered_set<std::string> kept = SectionUidsOf(path);
     AString lostPath(path);
     lostPath.AppendText(".lost");
-    std::FILE* lost = nullptr;
+    std::unique_ptr<os::OutputStream> lost;
     for (const Section& section : sections_) {
         if (kept.count(std::string(section.uid.View()))) continue;
-        if (!lost) lost = os::OpenFile(lostPath.View(), "ab");
+        if (!lost) lost = os::CurrentFileSystem().OpenWrite(lostPath.View(), true);
         bool ok = lost != nullptr;
         for (const std::string& line : section.lines) {
             if (!ok) break;
-            ok = std::fwrite(line.data(), 1, line.size(), lost) == line.size() && std::fputs(lineEnd, lost) >= 0;
+            ok = lost->Write(line.data(), line.size()) && lost->Write(lineEnd, std::strlen(lineEnd));
         }
-        if (ok) ok = std::fflush(lost) == 0;
+        if (ok) ok = lost->Flush();
         if (ok)
             ReportWarning("The hand-written section '%s' of '%s' is no longer generated; it was saved in '%s'.",
                           section.uid, path, lostPath);
@@ -77,6 +77,6 @@ void LostSectionKeeper::Settle(const AString& path, const char* lineEnd) {
             ReportError("The hand-written section '%s' of '%s' is no longer generated and could not be saved in '%s'.",
                         section.uid, path, lostPath);
     }
-    if (lost) std::fclose(lost);
+    if (lost) lost->Close();
     sections_.clear();
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,7 @@
 #include "foundation/varmgr.h"
 #include "model/dsm_parser.h"
 #include "model/object_model.h"
-#include "platform/os_file.h"
+#include "platform/file_system.h"
 #include "template/lost_sections.h"
 #include "template/template_state.h"
 
@@ -90,14 +91,14 @@ AString MakeBackupPath(const AString& path, const char* map) {
 }
 
 bool LoadUidSections(const AString& path, const char* lineEnd, LostSectionKeeper* keeper) {
-    std::FILE* f = os::OpenFile(path.View(), "r");
-    if (!f) return true;
+    std::unique_ptr<os::InputStream> in = os::CurrentFileSystem().OpenRead(path.View());
+    if (!in) return true;
 
     AVarMgr sections;
     StrArray uids;
     bool ok = true;
     std::string line;
-    while (ok && os::ReadTextLine(f, line)) {
+    while (ok && in->ReadTextLine(line)) {
         const size_t begin = line.find(kBeginTag);
         if (begin == std::string::npos) continue;
         const AString uid = SectionUidAt(line, begin + sizeof(kBeginTag) - 1);
@@ -105,7 +106,7 @@ bool LoadUidSections(const AString& path, const char* lineEnd, LostSectionKeeper
         std::string text;
         bool closed = false;
         bool first = true;
-        while (os::ReadTextLine(f, line)) {
+        while (in->ReadTextLine(line)) {
             const size_t end = line.find(kEndTag);
             if (end != std::string::npos) {
                 closed = true;
@@ -136,7 +137,7 @@ bool LoadUidSections(const AString& path, const char* lineEnd, LostSectionKeeper
             ok = false;
         }
     }
-    std::fclose(f);
+    in.reset();
 
     DsmObjectModel* model = CurrentDsmModel();
     if (model && sections.count > 0) {
@@ -177,7 +178,8 @@ void GenOutputFile::Open(const char* name) {
 
     if (DsmObjectModel* model = CurrentDsmModel()) model->DiscardOrphanLiterals();
 
-    if (os::IsRegularFile(path.View()) && !LoadUidSections(path, LineEnd(), &lostSections_) && !IsNoName(name)) {
+    const bool exists = os::CurrentFileSystem().IsRegularFile(path.View());
+    if (exists && !LoadUidSections(path, LineEnd(), &lostSections_) && !IsNoName(name)) {
         lostSections_.Clear();
         ReportError("The file '%s' cannot be safely overwritten.\nRedirecting to noname.xxx instead.", path);
         Redirect(false);
@@ -293,10 +295,10 @@ void GenOutputFile::InsertFile(const char* target, const char* insert, const cha
 
 void GenOutputFile::Close() {
     // A failed flush at close is a write error too: report it, not success.
-    if (handle_ && !suppressed && !Flush())
+    if (HasStream() && !suppressed && !Flush())
         ReportError("An output error occurred when writing to\nfile '%s'.  Possible disk full or line-length problem.",
                     path_);
-    const bool wasOpen = handle_ != nullptr;
+    const bool wasOpen = HasStream();
     suppressed = 0;
     TextFile::Close();
     column = 1;

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 
 #include "foundation/symtab.h"
 #include "foundation/varmgr.h"
 #include "model/dsm_parser.h"
 #include "model/object_model.h"
+#include "platform/memory_file_system.h"
 #include "template/output_file.h"
+#include "template/process_cmd.h"
 #include "tests/template/support/tem_test_support.h"
 
 namespace {
@@ -117,6 +121,113 @@ TEST_F(GenerationTest, AModuleCallContextSharesTheRunAndStartsItsOwnBindings) {
     EXPECT_EQ(callee.moduleDepth, 4);
     EXPECT_EQ(callee.boundObjects.Count(), 0);
     delete model;
+}
+
+// A run that touches every kind of file the engine writes: files per object
+// with a preserved section and its backup, appending, including, inserting,
+// reading, removing, new and set directories, a directory copy.
+constexpr const char kSeamModel[] = "object Motor\n    speed : int;\nend;\nobject Pump end;\n";
+constexpr const char kSeamTemplate[] =
+    ".each_object\n"
+    ".file <obj.name>.cpp\n"
+    ":// <obj.name>\n"
+    ":// BEGIN-UID. <obj.name>.body\n"
+    ":<literal.<obj.name>.body|    // write here>\n"
+    ":// END-UID. <obj.name>.body\n"
+    ".end\n"
+    ".file all.txt\n"
+    ":first\n"
+    ":$$INCLUDE inc.txt\n"
+    ":$$INSERTFILE target.txt piece.txt //@@\n"
+    ":insert [<file.insert_ok>]\n"
+    ":$$READFILE content @ROOT@/data.txt\n"
+    ":read [<content>]\n"
+    ":$$REMOVEFILE @ROOT@/out/doomed.txt\n"
+    ":$$NEWDIR @ROOT@\\\\out\\\\sub\\\\deeper\n"
+    ":$$NEWFILE list.txt\n"
+    ":in sub\n"
+    ":$$SETDIR @ROOT@/out\n"
+    ":$$APPENDFILE all.txt\n"
+    ":appended\n"
+    ":$$COPYDIRTREE @ROOT@/src @ROOT@/out/tree\n";
+
+// Runs the model and template stored under `root` of the current file system
+// into root/out; the messages come back with `root` written ROOT.
+std::string RunStoredInputs(const std::string& root) {
+    temtest::MessageCapture messages;
+    AVarMgr& vars = theVarMgr();
+    vars.SetVar("ModelName", (root + "/M.DSM").c_str());  // found ignoring case
+    vars.SetVar("CGenTemplate", (root + "\\t.tem").c_str());
+    vars.SetVar("CGenOutdir", (root + "/out").c_str());
+    vars.SetVar("StripReturns", "true");
+    vars.SetVar("MakeBackupFiles", "true");
+    vars.SetVar("BackupFileMap", "cpp bkc");
+    process_cmd("CompileObjDefs");
+    EXPECT_STREQ(vars.GetVar("CompileStatus"), "ok") << messages.Joined();
+    process_cmd("GenerateCode");
+    theGenOutputFile().Close();
+    delete theDsmParser().model;
+    theDsmParser().model = nullptr;
+    for (const char* name : {"MakeBackupFiles", "BackupFileMap", "StripReturns", "CGenOutdir"}) vars.SetVar(name, nullptr);
+    std::string joined = messages.Joined();
+    for (size_t at; (at = joined.find(root)) != std::string::npos;) joined.replace(at, root.size(), "ROOT");
+    return joined;
+}
+
+std::map<std::string, std::string> SeamInputs(const std::string& root) {
+    std::string tem = kSeamTemplate;
+    for (size_t at; (at = tem.find("@ROOT@")) != std::string::npos;) tem.replace(at, 6, root);
+    return {
+        {"m.dsm", kSeamModel},
+        {"t.tem", tem},
+        {"out/Motor.cpp", "// old\n// BEGIN-UID. Motor.body\n    kept();\n// END-UID. Motor.body\n"},
+        {"out/inc.txt", "included\r\nlines\n"},
+        {"out/target.txt", "head\n//@@ a\nold\n//@@ b\ntail\n"},
+        {"out/piece.txt", "new\n"},
+        {"out/doomed.txt", "x"},
+        {"data.txt", "the data"},
+        {"src/a.h", "a"},
+        {"src/deep/b.h", "b"},
+    };
+}
+
+TEST(InMemoryGeneration, WritesTheFilesADiskRunWritesAndLeavesTheDiskAlone) {
+    const std::string memoryRoot = "/vexo-in-memory-run";
+    ASSERT_FALSE(std::filesystem::exists(memoryRoot));
+    os::MemoryFileSystem memory;
+    for (const auto& [name, bytes] : SeamInputs(memoryRoot)) memory.AddFile(memoryRoot + "/" + name, bytes);
+    std::string memoryMessages;
+    {
+        os::ScopedFileSystem use(memory);
+        memoryMessages = RunStoredInputs(memoryRoot);
+    }
+    EXPECT_FALSE(std::filesystem::exists(memoryRoot));
+
+    temtest::TempDir disk;
+    const std::string diskRoot = disk.Path().string();
+    for (const auto& [name, bytes] : SeamInputs(diskRoot)) disk.Write(name, bytes);
+    const std::string diskMessages = RunStoredInputs(diskRoot);
+    EXPECT_EQ(memoryMessages, diskMessages);
+
+    std::map<std::string, std::string> onDisk;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(disk.Path())) {
+        if (entry.is_regular_file())
+            onDisk[entry.path().string().substr(diskRoot.size())] = temtest::ReadBytes(entry.path());
+    }
+    std::map<std::string, std::string> inMemory;
+    for (const std::string& path : memory.FilePaths()) {
+        if (path.compare(0, memoryRoot.size() + 1, memoryRoot + "/") == 0)
+            inMemory[path.substr(memoryRoot.size())] = *memory.FileBytes(path);
+    }
+    inMemory.erase("/t.tem");  // it names its root
+    onDisk.erase("/t.tem");
+    EXPECT_EQ(inMemory, onDisk);
+    EXPECT_EQ(inMemory["/out/Motor.cpp"], "// Motor\n// BEGIN-UID. Motor.body\n    kept();\n// END-UID. Motor.body\n");
+    EXPECT_EQ(inMemory["/out/Motor.bkc"], SeamInputs(memoryRoot)["out/Motor.cpp"]);
+    EXPECT_EQ(inMemory["/out/all.txt"], "first\nincluded\nlines\ninsert [true]\nread [the data]\nappended\n");
+    EXPECT_EQ(inMemory.count("/out/doomed.txt"), 0u);
+    EXPECT_EQ(inMemory["/out/tree/deep/b.h"], "b");
+    EXPECT_EQ(inMemory["/out/sub/deeper/list.txt"], "in sub\n");
 }
 
 }  // namespace

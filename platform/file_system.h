@@ -1,0 +1,128 @@
+#pragma once
+// The file system as the engine sees it: one interface, the disk behind it by
+// default and an in-memory double for tests. Paths are stored texts ('\\' or
+// '/', drive letters); each implementation applies NativePath itself.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/os_dir.h"
+#include "platform/os_file.h"
+
+namespace os {
+
+/// A file open for reading, line by line.
+class InputStream {
+public:
+    virtual ~InputStream() = default;
+    /// The next line with its line end kept, as bytes; false at the end.
+    virtual bool ReadRawLine(std::string& line) = 0;
+    /// True when a read failed (the end of the file is no failure).
+    virtual bool Failed() const = 0;
+
+    /// The next line in text mode: the LF and a CR directly before it are
+    /// removed. `sawNewline` tells whether the line ended with an LF.
+    bool ReadTextLine(std::string& line, bool* sawNewline = nullptr);
+};
+
+/// A file open for writing. Writes may be buffered until Flush or Close.
+class OutputStream {
+public:
+    virtual ~OutputStream() = default;
+    /// Writes every byte; false when that failed.
+    virtual bool Write(const char* data, size_t length) = 0;
+    virtual bool Flush() = 0;
+    /// Flushes and closes; false when that failed. Later calls do nothing.
+    virtual bool Close() = 0;
+};
+
+/// How WriteFile treats an existing file that may not be written.
+enum class ReadOnlyTarget { kRefuse, kReplace };
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    /// Opens the file as spelled for reading; null when it cannot be opened.
+    virtual std::unique_ptr<InputStream> OpenRead(std::string_view path) = 0;
+    /// The whole file as spelled, as bytes; false (and `out` empty) when it
+    /// cannot be opened or read.
+    virtual bool ReadFile(std::string_view path, std::string& out) = 0;
+
+    /// Opens the file for writing: truncated or created, or with `append`
+    /// created or extended at its end. Null when it cannot be opened.
+    virtual std::unique_ptr<OutputStream> OpenWrite(std::string_view path, bool append) = 0;
+    /// Replaces the file by the bytes as one step: they go to a temporary file
+    /// beside it, which is then renamed over it, so a failure leaves the old
+    /// file whole. A symlink is followed; an existing device or pipe is written
+    /// in place. An existing file keeps its permissions.
+    virtual bool WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget readOnly) = 0;
+
+    /// Status (symlinks followed); false when the path does not exist.
+    virtual bool Stat(std::string_view path, FileInfo& info) = 0;
+    /// An identity of a directory, for walks that must not loop.
+    virtual bool GetDirId(std::string_view path, DirId& id) = 0;
+    /// True when both paths exist and name the same file.
+    virtual bool SameFile(std::string_view a, std::string_view b) = 0;
+    /// Sets the modification time (seconds, nanoseconds).
+    virtual bool SetFileTime(std::string_view path, std::int64_t sec, std::int64_t nsec) = 0;
+    /// Entries in the order of os::ListDirectory; false when it cannot be read.
+    virtual bool ListDirectory(std::string_view path, std::vector<DirEntry>& out) = 0;
+    /// Creates one directory; false when it exists or cannot be made.
+    virtual bool MakeDir(std::string_view path) = 0;
+    /// Creates the directory and missing parents; true when it is a directory afterwards.
+    virtual bool MakeDirs(std::string_view path) = 0;
+    virtual bool Unlink(std::string_view path) = 0;
+    virtual bool RemoveDir(std::string_view path) = 0;
+    /// Renames, replacing an existing target.
+    virtual bool Rename(std::string_view from, std::string_view to) = 0;
+    /// The native spelling of an input named in a stored text, as os::ResolveCase.
+    virtual std::string ResolveCase(std::string_view path) = 0;
+
+    bool Exists(std::string_view path);
+    bool IsDirectory(std::string_view path);
+    bool IsRegularFile(std::string_view path);
+
+    /// As OpenRead; when the path does not exist as spelled, the spelling that
+    /// ResolveCase finds is opened.
+    std::unique_ptr<InputStream> OpenInput(std::string_view path);
+    /// The whole input file as bytes, with the case fallback of OpenInput.
+    /// False (and `out` empty) when it is not a regular file or cannot be read.
+    bool ReadInputFile(std::string_view path, std::string& out);
+    /// The whole file in text mode (every CR LF read as LF), with the case
+    /// fallback of OpenInput.
+    bool ReadTextFile(std::string_view path, std::string& out);
+    /// Adds the bytes at the end of the file, creating it when missing.
+    bool AppendFile(std::string_view path, std::string_view bytes);
+    /// Copies the bytes of `from` over `to` through WriteFile. A copy onto the
+    /// file itself succeeds without writing.
+    bool CopyFile(std::string_view from, std::string_view to, ReadOnlyTarget readOnly);
+};
+
+/// The disk.
+FileSystem& RealFileSystem();
+
+/// The file system the engine uses; the disk unless a test installed another.
+FileSystem& CurrentFileSystem();
+
+/// Installs `fs` as the current file system (null: the disk again) and
+/// returns the one installed before.
+FileSystem* SetCurrentFileSystem(FileSystem* fs);
+
+/// Installs a file system for the lifetime of the object.
+class ScopedFileSystem {
+public:
+    explicit ScopedFileSystem(FileSystem& fs) : previous_(SetCurrentFileSystem(&fs)) {}
+    ~ScopedFileSystem() { SetCurrentFileSystem(previous_); }
+    ScopedFileSystem(const ScopedFileSystem&) = delete;
+    ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
+
+private:
+    FileSystem* previous_;
+};
+
+}  // namespace os

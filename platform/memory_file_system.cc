@@ -1,0 +1,310 @@
+#include "platform/memory_file_system.h"
+
+#include <algorithm>
+
+#include "platform/os_path.h"
+
+namespace os {
+
+namespace {
+
+class MemoryInputStream : public InputStream {
+public:
+    explicit MemoryInputStream(std::shared_ptr<const std::string> bytes) : bytes_(std::move(bytes)) {}
+    bool ReadRawLine(std::string& line) override {
+        line.clear();
+        if (pos_ >= bytes_->size()) return false;
+        size_t end = bytes_->find('\n', pos_);
+        end = end == std::string::npos ? bytes_->size() : end + 1;
+        line.assign(*bytes_, pos_, end - pos_);
+        pos_ = end;
+        return true;
+    }
+    bool Failed() const override { return false; }
+
+private:
+    std::shared_ptr<const std::string> bytes_;
+    size_t pos_ = 0;
+};
+
+class MemoryOutputStream : public OutputStream {
+public:
+    explicit MemoryOutputStream(std::shared_ptr<std::string> bytes) : bytes_(std::move(bytes)) {}
+    bool Write(const char* data, size_t length) override {
+        if (!bytes_) return false;
+        bytes_->append(data, length);
+        return true;
+    }
+    bool Flush() override { return bytes_ != nullptr; }
+    bool Close() override {
+        bytes_.reset();
+        return true;
+    }
+
+private:
+    std::shared_ptr<std::string> bytes_;
+};
+
+bool HasPrefix(const std::string& key, const std::string& prefix) { return key.compare(0, prefix.size(), prefix) == 0; }
+
+std::string ChildPrefix(const std::string& key) { return key == "/" ? key : key + "/"; }
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem() {
+    cwd_ = GetCwd();
+    if (cwd_.empty()) cwd_ = "/";
+    Insert("/", true);
+    MakeDirs(cwd_);
+}
+
+std::string MemoryFileSystem::Key(std::string_view path) const {
+    std::string native = NativePath(path);
+    if (native.empty()) return native;
+    std::string key = LexicalAbsolute(native, cwd_);
+    if (key.size() > 1 && key.back() == '/') key.pop_back();
+    return key;
+}
+
+std::string MemoryFileSystem::Parent(const std::string& key) {
+    size_t slash = key.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : key.substr(0, slash);
+}
+
+const MemoryFileSystem::Node* MemoryFileSystem::Find(std::string_view path) const {
+    std::string key = Key(path);
+    auto it = nodes_.find(key);
+    if (it == nodes_.end()) return nullptr;
+    if (!it->second.isDir && !path.empty() && IsSeparator(path.back())) return nullptr;
+    return &it->second;
+}
+
+MemoryFileSystem::Node* MemoryFileSystem::Find(std::string_view path) {
+    return const_cast<Node*>(static_cast<const MemoryFileSystem*>(this)->Find(path));
+}
+
+MemoryFileSystem::Node& MemoryFileSystem::Insert(const std::string& key, bool isDir) {
+    Node& node = nodes_[key];
+    node.isDir = isDir;
+    node.bytes = isDir ? nullptr : std::make_shared<std::string>();
+    node.ino = nextIno_++;
+    Touch(node);
+    return node;
+}
+
+void MemoryFileSystem::Touch(Node& node) {
+    node.mtime = ++clock_;
+    node.mtimeNsec = 0;
+}
+
+MemoryFileSystem::Node* MemoryFileSystem::CreateFile(const std::string& key) {
+    if (key.empty() || key == "/") return nullptr;
+    auto it = nodes_.find(key);
+    if (it != nodes_.end()) {
+        if (it->second.isDir) return nullptr;
+        it->second.bytes->clear();
+        Touch(it->second);
+        return &it->second;
+    }
+    auto parent = nodes_.find(Parent(key));
+    if (parent == nodes_.end() || !parent->second.isDir) return nullptr;
+    return &Insert(key, false);
+}
+
+void MemoryFileSystem::AddFile(std::string_view path, std::string_view bytes) {
+    std::string key = Key(path);
+    MakeDirs(Parent(key));
+    if (Node* node = CreateFile(key)) node->bytes->assign(bytes);
+}
+
+const std::string* MemoryFileSystem::FileBytes(std::string_view path) const {
+    const Node* node = Find(path);
+    return node && !node->isDir ? node->bytes.get() : nullptr;
+}
+
+std::vector<std::string> MemoryFileSystem::FilePaths() const {
+    std::vector<std::string> paths;
+    for (const auto& [key, node] : nodes_)
+        if (!node.isDir) paths.push_back(key);
+    return paths;
+}
+
+std::unique_ptr<InputStream> MemoryFileSystem::OpenRead(std::string_view path) {
+    const Node* node = Find(path);
+    if (!node || node->isDir) return nullptr;
+    return std::make_unique<MemoryInputStream>(node->bytes);
+}
+
+bool MemoryFileSystem::ReadFile(std::string_view path, std::string& out) {
+    const std::string* bytes = FileBytes(path);
+    if (!bytes) {
+        out.clear();
+        return false;
+    }
+    out = *bytes;
+    return true;
+}
+
+std::unique_ptr<OutputStream> MemoryFileSystem::OpenWrite(std::string_view path, bool append) {
+    std::string key = Key(path);
+    Node* node = nullptr;
+    if (append) {
+        auto it = nodes_.find(key);
+        if (it != nodes_.end() && !it->second.isDir) node = &it->second;
+    }
+    if (!node) node = CreateFile(key);
+    if (!node) return nullptr;
+    return std::make_unique<MemoryOutputStream>(node->bytes);
+}
+
+bool MemoryFileSystem::WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget) {
+    std::string key = Key(path);
+    auto it = nodes_.find(key);
+    if (it != nodes_.end() && it->second.isDir) return false;
+    auto parent = nodes_.find(Parent(key));
+    if (key.empty() || parent == nodes_.end() || !parent->second.isDir) return false;
+    // A new file replaces the old one, as a rename would: open readers keep the old bytes.
+    Node& node = Insert(key, false);
+    node.bytes->assign(bytes);
+    return true;
+}
+
+bool MemoryFileSystem::Stat(std::string_view path, FileInfo& info) {
+    const Node* node = Find(path);
+    if (!node) return false;
+    info.isDir = node->isDir;
+    info.isRegular = !node->isDir;
+    info.size = node->isDir ? 0 : node->bytes->size();
+    info.mtime = node->mtime;
+    info.mtimeNsec = node->mtimeNsec;
+    return true;
+}
+
+bool MemoryFileSystem::GetDirId(std::string_view path, DirId& id) {
+    const Node* node = Find(path);
+    if (!node || !node->isDir) return false;
+    id.dev = 0;
+    id.ino = node->ino;
+    return true;
+}
+
+bool MemoryFileSystem::SameFile(std::string_view a, std::string_view b) {
+    const Node* x = Find(a);
+    const Node* y = Find(b);
+    return x && y && x->ino == y->ino;
+}
+
+bool MemoryFileSystem::SetFileTime(std::string_view path, std::int64_t sec, std::int64_t nsec) {
+    Node* node = Find(path);
+    if (!node) return false;
+    node->mtime = sec;
+    node->mtimeNsec = nsec;
+    return true;
+}
+
+bool MemoryFileSystem::ListDirectory(std::string_view path, std::vector<DirEntry>& out) {
+    out.clear();
+    const Node* dir = Find(path.empty() ? std::string_view(".") : path);
+    if (!dir || !dir->isDir) return false;
+    const std::string prefix = ChildPrefix(Key(path.empty() ? std::string_view(".") : path));
+    for (auto it = nodes_.lower_bound(prefix); it != nodes_.end() && HasPrefix(it->first, prefix); ++it) {
+        std::string_view name = std::string_view(it->first).substr(prefix.size());
+        if (name.empty() || name.find('/') != std::string_view::npos) continue;
+        out.push_back(DirEntry{std::string(name), it->second.isDir});
+    }
+    std::sort(out.begin(), out.end(),
+              [](const DirEntry& a, const DirEntry& b) { return CompareFolded(a.name, b.name) < 0; });
+    return true;
+}
+
+bool MemoryFileSystem::MakeDir(std::string_view path) {
+    std::string key = Key(path);
+    if (key.empty() || nodes_.count(key)) return false;
+    auto parent = nodes_.find(Parent(key));
+    if (parent == nodes_.end() || !parent->second.isDir) return false;
+    Insert(key, true);
+    return true;
+}
+
+bool MemoryFileSystem::MakeDirs(std::string_view path) {
+    std::string key = Key(path);
+    if (key.empty()) return false;
+    for (size_t i = 1; i <= key.size(); ++i) {
+        if (i < key.size() && key[i] != '/') continue;
+        std::string prefix = key.substr(0, i);
+        auto it = nodes_.find(prefix);
+        if (it == nodes_.end())
+            Insert(prefix, true);
+        else if (!it->second.isDir)
+            return false;
+    }
+    return true;
+}
+
+bool MemoryFileSystem::HasChildren(const std::string& key) const {
+    const std::string prefix = ChildPrefix(key);
+    auto it = nodes_.lower_bound(prefix);
+    return it != nodes_.end() && HasPrefix(it->first, prefix);
+}
+
+bool MemoryFileSystem::Unlink(std::string_view path) {
+    auto it = nodes_.find(Key(path));
+    if (it == nodes_.end() || it->second.isDir) return false;
+    nodes_.erase(it);
+    return true;
+}
+
+bool MemoryFileSystem::RemoveDir(std::string_view path) {
+    std::string key = Key(path);
+    auto it = nodes_.find(key);
+    if (key == "/" || it == nodes_.end() || !it->second.isDir) return false;
+    if (HasChildren(key)) return false;
+    nodes_.erase(it);
+    return true;
+}
+
+bool MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
+    const std::string a = Key(from), b = Key(to);
+    auto src = nodes_.find(a);
+    auto parent = nodes_.find(Parent(b));
+    if (src == nodes_.end() || b.empty() || b == "/" || parent == nodes_.end() || !parent->second.isDir) return false;
+    if (a == b) return true;
+    auto dst = nodes_.find(b);
+    if (!src->second.isDir) {
+        if (dst != nodes_.end() && dst->second.isDir) return false;
+        Node moved = src->second;
+        nodes_.erase(src);
+        nodes_[b] = std::move(moved);
+        return true;
+    }
+    // A directory moves with everything below it, never into itself.
+    const std::string oldPrefix = ChildPrefix(a);
+    if (HasPrefix(b, oldPrefix)) return false;
+    if (dst != nodes_.end()) {
+        if (!dst->second.isDir || HasChildren(b)) return false;
+        nodes_.erase(dst);
+    }
+    std::vector<std::pair<std::string, Node>> moved;
+    moved.emplace_back(b, std::move(src->second));
+    nodes_.erase(src);
+    for (auto it = nodes_.lower_bound(oldPrefix); it != nodes_.end() && HasPrefix(it->first, oldPrefix);) {
+        moved.emplace_back(ChildPrefix(b) + it->first.substr(oldPrefix.size()), std::move(it->second));
+        it = nodes_.erase(it);
+    }
+    for (auto& [key, node] : moved) nodes_[key] = std::move(node);
+    return true;
+}
+
+std::string MemoryFileSystem::ResolveCase(std::string_view path) {
+    std::vector<DirEntry> entries;
+    return ResolveCaseWith(
+        path, [this](const std::string& native) { return nodes_.count(Key(native)) != 0; },
+        [this, &entries](const std::string& dir, std::vector<std::string>& names) {
+            names.clear();
+            if (!ListDirectory(dir, entries)) return false;
+            for (DirEntry& e : entries) names.push_back(std::move(e.name));
+            return true;
+        });
+}
+
+}  // namespace os

@@ -1,0 +1,72 @@
+#pragma once
+// A file system held in memory, for tests: directories and files under
+// lexical absolute paths, nothing on the disk. Relative paths are taken below
+// the current directory the system reported when it was made; that directory
+// and its parents exist from the start. Open streams keep their file as Unix
+// keeps an inode: a file renamed or removed while open is still read or written.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace os {
+
+class MemoryFileSystem : public FileSystem {
+public:
+    MemoryFileSystem();
+
+    /// Adds or replaces a file, making missing parent directories.
+    void AddFile(std::string_view path, std::string_view bytes);
+    /// The bytes of the file, or null when there is no such file.
+    const std::string* FileBytes(std::string_view path) const;
+    /// The lexical absolute paths of every file, in byte order.
+    std::vector<std::string> FilePaths() const;
+
+    std::unique_ptr<InputStream> OpenRead(std::string_view path) override;
+    bool ReadFile(std::string_view path, std::string& out) override;
+    std::unique_ptr<OutputStream> OpenWrite(std::string_view path, bool append) override;
+    bool WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget readOnly) override;
+    bool Stat(std::string_view path, FileInfo& info) override;
+    bool GetDirId(std::string_view path, DirId& id) override;
+    bool SameFile(std::string_view a, std::string_view b) override;
+    bool SetFileTime(std::string_view path, std::int64_t sec, std::int64_t nsec) override;
+    bool ListDirectory(std::string_view path, std::vector<DirEntry>& out) override;
+    bool MakeDir(std::string_view path) override;
+    bool MakeDirs(std::string_view path) override;
+    bool Unlink(std::string_view path) override;
+    bool RemoveDir(std::string_view path) override;
+    bool Rename(std::string_view from, std::string_view to) override;
+    std::string ResolveCase(std::string_view path) override;
+
+private:
+    struct Node {
+        bool isDir = false;
+        std::shared_ptr<std::string> bytes;  // files only; shared with open streams
+        std::int64_t mtime = 0;
+        std::int64_t mtimeNsec = 0;
+        ino_t ino = 0;
+    };
+
+    /// The key of a path: lexical absolute, no trailing separator but for "/".
+    std::string Key(std::string_view path) const;
+    static std::string Parent(const std::string& key);
+    /// The node of the path, or null; a trailing separator demands a directory.
+    Node* Find(std::string_view path);
+    const Node* Find(std::string_view path) const;
+    /// A new or truncated file whose parent is a directory; null otherwise.
+    Node* CreateFile(const std::string& key);
+    Node& Insert(const std::string& key, bool isDir);
+    bool HasChildren(const std::string& key) const;
+    void Touch(Node& node);
+
+    std::map<std::string, Node> nodes_;
+    std::string cwd_;
+    std::int64_t clock_ = 1000000000;  // seconds: every change is one second later
+    ino_t nextIno_ = 1;
+};
+
+}  // namespace os

@@ -1,0 +1,223 @@
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/memory_file_system.h"
+#include "tests/platform/support/temp_dir.h"
+
+namespace {
+
+// Every case runs against the disk (below a temporary directory) and against
+// the double (below a root that does not exist on the disk): both must agree.
+class FileSystemTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam()) {
+            memory_ = std::make_unique<os::MemoryFileSystem>();
+            fs_ = memory_.get();
+            root_ = "/vexo-memory-file-system";
+            ASSERT_FALSE(std::filesystem::exists(root_));
+            ASSERT_TRUE(fs_->MakeDirs(root_));
+        } else {
+            fs_ = &os::RealFileSystem();
+            root_ = disk_.path();
+        }
+    }
+    void TearDown() override {
+        if (GetParam()) {
+            EXPECT_FALSE(std::filesystem::exists(root_));
+        }
+    }
+
+    std::string P(const std::string& rel) const { return root_ + "/" + rel; }
+    std::string Read(const std::string& rel) {
+        std::string bytes;
+        return fs_->ReadFile(P(rel), bytes) ? bytes : "<unreadable>";
+    }
+    /// Writes the file, parents made first.
+    void Put(const std::string& rel, const std::string& bytes) {
+        const size_t slash = rel.rfind('/');
+        if (slash != std::string::npos) {
+            ASSERT_TRUE(fs_->MakeDirs(P(rel.substr(0, slash))));
+        }
+        ASSERT_TRUE(fs_->WriteFile(P(rel), bytes, os::ReadOnlyTarget::kRefuse)) << rel;
+    }
+
+    TempDir disk_;
+    std::unique_ptr<os::MemoryFileSystem> memory_;
+    os::FileSystem* fs_ = nullptr;
+    std::string root_;
+};
+
+TEST_P(FileSystemTest, WriteFileReplacesInOneStepAndFailsWithoutAPlaceToWrite) {
+    Put("a.txt", "old\nbytes\n");
+    std::unique_ptr<os::InputStream> reader = fs_->OpenRead(P("a.txt"));
+    ASSERT_NE(reader, nullptr);
+    Put("a.txt", std::string("new\0", 4));
+    EXPECT_EQ(Read("a.txt"), std::string("new\0", 4));
+    std::string line;
+    ASSERT_TRUE(reader->ReadRawLine(line));  // the reader keeps the replaced file
+    EXPECT_EQ(line, "old\n");
+
+    EXPECT_FALSE(fs_->WriteFile(P("none/a.txt"), "x", os::ReadOnlyTarget::kReplace));
+    ASSERT_TRUE(fs_->MakeDir(P("dir")));
+    EXPECT_FALSE(fs_->WriteFile(P("dir"), "x", os::ReadOnlyTarget::kReplace));
+    EXPECT_TRUE(fs_->IsDirectory(P("dir")));
+    std::vector<os::DirEntry> entries;
+    ASSERT_TRUE(fs_->ListDirectory(root_, entries));
+    ASSERT_EQ(entries.size(), 2u);  // no temporary file left behind
+}
+
+TEST_P(FileSystemTest, StreamsTruncateOrAppendAndReadLinesInTextMode) {
+    std::unique_ptr<os::OutputStream> out = fs_->OpenWrite(P("s.txt"), false);
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(out->Write("one\r\n", 5));
+    EXPECT_TRUE(out->Write("", 0));
+    EXPECT_TRUE(out->Flush());
+    EXPECT_TRUE(out->Close());
+    EXPECT_TRUE(fs_->AppendFile(P("s.txt"), "two\r\r\nthree"));
+    EXPECT_TRUE(fs_->AppendFile(P("fresh.txt"), "made"));
+    EXPECT_EQ(Read("fresh.txt"), "made");
+
+    std::unique_ptr<os::InputStream> in = fs_->OpenRead(P("s.txt"));
+    ASSERT_NE(in, nullptr);
+    std::string line;
+    bool newline = false;
+    std::vector<std::string> lines;
+    while (in->ReadTextLine(line, &newline)) lines.push_back(line + (newline ? "|" : ""));
+    EXPECT_EQ(lines, (std::vector<std::string>{"one|", "two\r|", "three"}));
+    EXPECT_FALSE(in->Failed());
+
+    out = fs_->OpenWrite(P("s.txt"), false);
+    ASSERT_NE(out, nullptr);
+    out.reset();  // closing is implied
+    EXPECT_EQ(Read("s.txt"), "");
+    EXPECT_EQ(fs_->OpenWrite(P("none/s.txt"), true), nullptr);
+    EXPECT_EQ(fs_->OpenRead(P("none.txt")), nullptr);
+}
+
+TEST_P(FileSystemTest, InputsAreFoundIgnoringCaseAndThroughBackslashes) {
+    Put("Models/Shop.DSM", "a\r\nb\n");
+    std::string bytes;
+    EXPECT_TRUE(fs_->ReadInputFile(root_ + "\\models\\shop.dsm", bytes));
+    EXPECT_EQ(bytes, "a\r\nb\n");
+    EXPECT_TRUE(fs_->ReadTextFile(P("MODELS/shop.dsm"), bytes));
+    EXPECT_EQ(bytes, "a\nb\n");
+    EXPECT_NE(fs_->OpenInput(P("models/SHOP.dsm")), nullptr);
+    EXPECT_EQ(fs_->ResolveCase(P("models/shop.dsm/")), P("Models/Shop.DSM/"));
+
+    EXPECT_FALSE(fs_->ReadInputFile(P("models"), bytes));  // a directory is no input
+    EXPECT_EQ(bytes, "");
+    EXPECT_FALSE(fs_->ReadInputFile(P("models/other.dsm"), bytes));
+    EXPECT_EQ(fs_->OpenRead(P("models/shop.dsm")), nullptr);  // as spelled only
+
+    Put("twice/a.txt", "1");
+    Put("twice/A.txt", "2");
+    EXPECT_FALSE(fs_->ReadInputFile(P("twice/a.TXT"), bytes));  // ambiguous
+}
+
+TEST_P(FileSystemTest, DirectoriesListMoveAndRemoveAsOnTheDisk) {
+    Put("b.txt", "b");
+    ASSERT_TRUE(fs_->MakeDirs(P("d/e/f")));
+    EXPECT_TRUE(fs_->MakeDirs(P("d/e/f")));
+    EXPECT_FALSE(fs_->MakeDir(P("d/e")));
+    EXPECT_FALSE(fs_->MakeDirs(P("b.txt/sub")));  // a file is in the way
+    Put("d/e/f/x.h", "x");
+    Put("d-e", "sibling");
+    Put("A.txt", "a");
+    std::vector<os::DirEntry> entries;
+    ASSERT_TRUE(fs_->ListDirectory(root_, entries));
+    std::vector<std::string> names;
+    for (const os::DirEntry& e : entries) names.push_back(e.name + (e.isDir ? "/" : ""));
+    EXPECT_EQ(names, (std::vector<std::string>{"A.txt", "b.txt", "d/", "d-e"}));
+
+    EXPECT_FALSE(fs_->RemoveDir(P("d/e")));  // not empty
+    ASSERT_TRUE(fs_->Rename(P("d"), P("moved")));
+    EXPECT_EQ(Read("moved/e/f/x.h"), "x");
+    EXPECT_FALSE(fs_->Exists(P("d/e")));
+    EXPECT_EQ(Read("d-e"), "sibling");
+    EXPECT_TRUE(fs_->Unlink(P("moved/e/f/x.h")));
+    EXPECT_FALSE(fs_->Unlink(P("moved/e/f/x.h")));
+    EXPECT_TRUE(fs_->RemoveDir(P("moved/e/f")));
+
+    os::DirId a, b;
+    ASSERT_TRUE(fs_->GetDirId(P("moved/e"), a));
+    ASSERT_TRUE(fs_->GetDirId(P("moved/./e/"), b));
+    EXPECT_EQ(a, b);
+    EXPECT_FALSE(fs_->GetDirId(P("b.txt"), a));
+}
+
+TEST_P(FileSystemTest, CopiesKeepBytesAndACopyOntoItselfLeavesTheFile) {
+    const std::string bytes = std::string("a\r\nb\0c", 6) + std::string(20000, 'z');
+    Put("src.bin", bytes);
+    EXPECT_TRUE(fs_->CopyFile(P("src.bin"), P("dst.bin"), os::ReadOnlyTarget::kRefuse));
+    EXPECT_EQ(Read("dst.bin"), bytes);
+    EXPECT_TRUE(fs_->CopyFile(P("src.bin"), P("./src.bin"), os::ReadOnlyTarget::kRefuse));
+    EXPECT_EQ(Read("src.bin"), bytes);
+    EXPECT_FALSE(fs_->CopyFile(P("none"), P("x"), os::ReadOnlyTarget::kRefuse));
+    EXPECT_FALSE(fs_->Exists(P("x")));
+
+    ASSERT_TRUE(fs_->SetFileTime(P("dst.bin"), 1000000000, 5));
+    os::FileInfo info;
+    ASSERT_TRUE(fs_->Stat(P("dst.bin"), info));
+    EXPECT_EQ(info.mtime, 1000000000);
+    EXPECT_EQ(info.mtimeNsec, 5);
+    EXPECT_EQ(info.size, bytes.size());
+    EXPECT_TRUE(info.isRegular);
+    EXPECT_TRUE(fs_->SameFile(P("dst.bin"), root_ + "\\.\\dst.bin"));
+    EXPECT_FALSE(fs_->SameFile(P("dst.bin"), P("src.bin")));
+}
+
+INSTANTIATE_TEST_SUITE_P(DiskAndMemory, FileSystemTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Memory" : "Disk"; });
+
+TEST(DiskFileSystem, WriteFileKeepsPermissionsFollowsLinksAndWritesDevicesInPlace) {
+    TempDir t;
+    os::FileSystem& fs = os::RealFileSystem();
+    std::string target = t.Write("kept.h", "old");
+    ::chmod(target.c_str(), 0640);
+    ASSERT_TRUE(fs.WriteFile(target, "new", os::ReadOnlyTarget::kRefuse));
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(fs.WriteFile(t / "fresh.h", "x", os::ReadOnlyTarget::kRefuse));
+    ::umask(mask);
+    ASSERT_EQ(::stat((t / "fresh.h").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);  // as any new file, not a private temporary
+
+    std::filesystem::create_symlink(target, t / "link.h");
+    ASSERT_TRUE(fs.WriteFile(t / "link.h", "through", os::ReadOnlyTarget::kRefuse));
+    EXPECT_TRUE(std::filesystem::is_symlink(t / "link.h"));
+    EXPECT_EQ(TempDir::Read(target), "through");
+
+    EXPECT_TRUE(fs.WriteFile("/dev/null", "gone", os::ReadOnlyTarget::kRefuse));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    EXPECT_FALSE(fs.WriteFile("/dev/full", std::string(70000, 'x'), os::ReadOnlyTarget::kRefuse));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
+TEST(CurrentFileSystem, IsTheDiskUnlessAnotherIsInstalled) {
+    EXPECT_EQ(&os::CurrentFileSystem(), &os::RealFileSystem());
+    os::MemoryFileSystem memory;
+    {
+        os::ScopedFileSystem use(memory);
+        EXPECT_EQ(&os::CurrentFileSystem(), &memory);
+        os::MemoryFileSystem inner;
+        {
+            os::ScopedFileSystem nested(inner);
+            EXPECT_EQ(&os::CurrentFileSystem(), &inner);
+        }
+        EXPECT_EQ(&os::CurrentFileSystem(), &memory);
+    }
+    EXPECT_EQ(&os::CurrentFileSystem(), &os::RealFileSystem());
+}
+
+}  // namespace
