@@ -1,9 +1,6 @@
 #include "importers/import_common.h"
 
-#include <cstdio>
-
-#include "platform/os_file.h"
-#include "platform/os_path.h"
+#include "platform/file_system.h"
 
 namespace imp {
 
@@ -79,23 +76,10 @@ constexpr size_t kTailPadding = 8;
 /// does not exist as spelled), with room for the padding; false when it
 /// cannot be read.
 bool ReadImportBytes(const std::string& path, std::string& bytes) {
-  std::string native = path;
-  os::FileInfo info;
-  if (!os::Stat(native, info)) {
-    native = os::ResolveCase(path);
-    if (!os::Stat(native, info)) return false;
-  }
-  // TinyXML would try to read a directory or a device as one huge file.
-  if (!info.isRegular) return false;
-  std::FILE* f = os::OpenFile(native, "rb");
-  if (!f) return false;
-  bytes.reserve(static_cast<size_t>(info.size) + kTailPadding);
-  bytes.resize(static_cast<size_t>(info.size));
-  const size_t n = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  bytes.resize(n);
-  return ok;
+  // The seam refuses directories and devices, which TinyXML would read as one huge file.
+  if (!os::CurrentFileSystem().ReadInputFile(path, bytes)) return false;
+  bytes.reserve(bytes.size() + kTailPadding);
+  return true;
 }
 
 /// CR LF and a lone CR become LF, in place, up to the first zero byte (where
