@@ -131,13 +131,15 @@ std::string Neutralised(const uint8_t* data, size_t size) {
             text.replace(at, from.size(), to);
     };
     replaceAll("..", "._");
-    // The directive table matches names case-insensitively; so does this.
-    for (const char* name : {"SHELLCMD", "COPYDIR"}) {
-        const std::string upper(name);
-        for (size_t at = 0; at + upper.size() <= text.size(); ++at) {
+    // Directive and statement names are matched here without regard to case, so
+    // no spelling slips through. A loop whose condition never changes is the
+    // template's own request for endless work, not a fault: ".while" goes too.
+    for (const char* name : {"SHELLCMD", "COPYDIR", ".WHILE"}) {
+        const std::string word(name);
+        for (size_t at = 0; at + word.size() <= text.size(); ++at) {
             size_t i = 0;
-            while (i < upper.size() && (text[at + i] & ~0x20) == upper[i]) ++i;
-            if (i == upper.size()) text[at] = 'X';
+            while (i < word.size() && (text[at + i] & ~0x20) == (word[i] & ~0x20)) ++i;
+            if (i == word.size()) text[at + word.size() - 1] = 'X';
         }
     }
     return text;

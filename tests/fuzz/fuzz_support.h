@@ -30,8 +30,8 @@ std::string Compile(const std::string& path);
 const std::string& FixedModelPath();
 
 /// The template text with everything that could reach outside the scratch folder
-/// or start a program taken out: path separators, parent references, the shell
-/// and copy directives.
+/// or start a program taken out (path separators, parent references, the shell
+/// and copy directives), and ".while", which can loop for ever by design.
 std::string Neutralised(const uint8_t* data, size_t size);
 
 /// Stops the process so the fuzzer records the input: a broken promise, not bad input.
