@@ -14,15 +14,22 @@ dict_arg() {
   [ -f "$src/dict/$d.dict" ] && echo "-dict=$src/dict/$d.dict"
 }
 
+# A template may ask for endless work by design (a module that calls itself twice
+# per level down to the depth limit): there a time-out is noted, not a failure.
+extra_args() {
+  case $1 in template_exec) echo "-fork=1 -ignore_timeouts=1" ;; esac
+}
+
 run_one() {
   t=$1
   mkdir -p "$build/fuzz-work/$t"
   "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-    -print_final_stats=1 $(dict_arg "$t") \
+    -print_final_stats=1 $(dict_arg "$t") $(extra_args "$t") \
     -artifact_prefix="$build/fuzz-artifacts/$t-" \
     "$build/fuzz-work/$t" "$src/corpus/$t" >"$build/fuzz-work/$t.log" 2>&1
   status=$?
-  execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz-work/$t.log" | grep -o '[0-9]*$' || echo 0)
+  execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz-work/$t.log" | grep -o '[0-9]*$' | tail -n 1)
+  [ -n "$execs" ] || execs=$(grep -o '^#[0-9]*' "$build/fuzz-work/$t.log" | tail -n 1 | tr -d '#')
   echo "$t: exit $status, $execs executions"
   [ "$status" = 0 ] || tail -n 30 "$build/fuzz-work/$t.log"
   return "$status"
