@@ -9,7 +9,7 @@ LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPIL
 # WERROR=ON makes every warning an error (the CI build does this).
 WERROR  ?= OFF
 
-.PHONY: deps configure build test test-asan demo bench clean
+.PHONY: deps configure build test test-asan demo bench fuzz clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -38,9 +38,19 @@ demo: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target vexob >$(BUILD)/demo-build.log 2>&1 || { cat $(BUILD)/demo-build.log; exit 1; }
 	@sh examples/demo.sh $(BUILD)/bin
 
+# `make fuzz FUZZ_TIME=600` runs each target longer; the corpus in tests/fuzz grows.
+FUZZ_TIME ?= 60
+FUZZ_TARGETS = dsm template_load template_exec spj settings expr xmi xml xdsm sections
+fuzz:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) clang libclang-rt-14-dev"
+	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DVEXO_FUZZ=ON -DVEXO_SANITIZE=ON $(LAUNCHER) >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@sh tests/fuzz/run.sh build-fuzz $(FUZZ_TIME) $(FUZZ_TARGETS)
+
 bench: build
 	@command -v python3 >/dev/null || { $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq python3 >/dev/null; }
 	@sh bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-asan out
+	rm -rf $(BUILD) build-asan build-fuzz out

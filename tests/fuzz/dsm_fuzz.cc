@@ -1,0 +1,9 @@
+// DSM model text: scanner, parser, the checks and the reference pass.
+
+#include "tests/fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::SilenceMessages();
+    fuzz::Compile(fuzz::WriteScratchFile("input.dsm", data, size));
+    return 0;
+}
