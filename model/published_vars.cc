@@ -242,7 +242,10 @@ void DsmModelObj::KeepCommonNamedStrings(const DsmModelObj& other) {
     if (&other == this) return;
     ANamedSymIterator it(namedStrings);
     for (ANamedSym* sym = it.First(); sym; sym = it.Next())
-        if (!other.NamedString(sym->GetName())) namedStrings.Remove(sym);
+        if (!other.NamedString(sym->GetName())) {
+            if (sym->GetName() == Key(DsmKey::uid)) NoteUidChange();
+            namedStrings.Remove(sym);
+        }
 }
 
 void DsmModelObj::RefreshVariables() {
