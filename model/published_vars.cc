@@ -179,7 +179,9 @@ void PutKind(VarWriter& w, const DsmObjWithType& m) {
 // Shared publication helpers.
 
 void PublishVariable(ANamedSymList& out, const AString& name, const char* suffix, const char* value) {
-    AString full = name;
+    // The name is built in one buffer kept for the thread; only the symbol is allocated.
+    thread_local AString full;
+    full.Assign(name);
     full.AppendText(suffix);
     out.Append(new ANamedSym(IStr(full), value ? value : ""));
 }

@@ -181,7 +181,7 @@ TEST_F(DsmParserTest, ObjectMembersAndNesting) {
     EXPECT_EQ(inner->depth, 1);
     EXPECT_EQ(a->sourceLine, 1);
     EXPECT_EQ(inner->sourceLine, 3);
-    EXPECT_EQ(AString(a->sourceFile).View(), fs::path(dir_ + "/m.dsm").string());
+    EXPECT_EQ(a->sourceFile.Str().View(), fs::path(dir_ + "/m.dsm").string());
     TIterator<DsmState> sit = a->States();
     EXPECT_EQ(sit.First()->owner, a);
     TIterator<DsmEvent> eit = a->Events();
