@@ -60,6 +60,7 @@ printf '%s' "$results" | while read -r n files lines first copy regen fk rk; do
     printf '%8s %7s %9s %9s %8s %9s %10s %10s\n' "$n" "$files" "$lines" "$first" "$copy" "$regen" "$fk" "$rk"
 done
 
+status=0
 printf '%s' "$results" | awk '
 function max(a, b) { return a > b ? a : b }
 function check(label, value, limit) {
@@ -79,7 +80,8 @@ END {
         check("N=100000 / N=10000 peak memory", kib[100000] / kib[10000], 11)
     }
     exit missed
-}'
+}' || status=1
 
 # XmiConvert's peak memory on a generated 100 MB XMI 1.2 file.
 sh "$here/xmi_memory.sh" "$build"
+exit $status
