@@ -3,7 +3,8 @@
 
 Each object has 10 attributes, 5 functions with parameters, a few
 characteristics and a small state machine; the template writes a header and
-a source file per object with loops, conditions and preserved sections."""
+a source file per object with loops, conditions and one preserved section
+per file."""
 import os
 import sys
 
@@ -33,6 +34,9 @@ TEMPLATE = """\
 :    <attr.kind> <attr.name>;
 .end
 .end
+:// BEGIN-UID. <obj.name>.members
+:<literal.<obj.name>.members|    // members of <obj.name>>
+:// END-UID. <obj.name>.members
 .if <obj.has_states>
 :    enum class State {
 .each_state
@@ -46,11 +50,13 @@ TEMPLATE = """\
 .each_function
 :
 :void <obj.name>::<ftn.name>() {
-:// BEGIN-UID. <obj.name>.<ftn.name>
-:<literal.<obj.name>.<ftn.name>|    // body of <ftn.name>>
-:// END-UID. <obj.name>.<ftn.name>
+:    // body of <ftn.name>
 :}
 .end
+:
+:// BEGIN-UID. <obj.name>.impl
+:<literal.<obj.name>.impl|// more code of <obj.name>>
+:// END-UID. <obj.name>.impl
 .each_state
 .each_transition
 :// <state.name> --<tx.event>--> <tx.target_state>

@@ -1,49 +1,87 @@
 #!/bin/sh
-# Benchmark: vexob over generated models of 1000 and 10000 objects.
-# Usage: bench/run.sh BUILD_DIR   (prints wall time, files, lines, peak memory)
+# Benchmark: vexob over generated models (default sizes 1000 and 10000 objects).
+# Usage: bench/run.sh BUILD_DIR [N...]
+#
+# For each N: a first generation into an empty folder, the time `cp -r` takes to copy the
+# produced tree (the copy floor), and a regeneration over the existing files with backups
+# (one preserved section per file). Prints the figures, then the ratios against the
+# targets; exits 1 when a target is missed.
 set -eu
 build=${1:-build}
+[ $# -gt 0 ] && shift
+sizes=${*:-1000 10000}
 here=$(cd "$(dirname "$0")" && pwd)
 vexob=$(cd "$build" && pwd)/bin/vexob
 [ -x "$vexob" ] || { echo "no $vexob: build first" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "bench needs /usr/bin/time" >&2; exit 1; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/vexo-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 
-# One run: prints "N seconds files lines kbytes".
+# Runs vexob in $dir with the given /makebak value; sets secs and kb.
+gen() {
+    ( cd "$dir" && /usr/bin/time -f "%e %M" -o time.txt "$vexob" bench.dsm bench.tem out/ \
+        /showfiles false /showsummary true /makebak "$1" > log.txt 2>&1 ) ||
+        { echo "vexob failed for N=$n, see $dir/log.txt" >&2; cat "$dir/log.txt" >&2; exit 1; }
+    read -r secs kb < "$dir/time.txt"
+}
+
+# One size: prints "N files lines first_s copy_s regen_s first_kib regen_kib".
 run_one() {
     n=$1
     dir="$work/n$n"
     python3 "$here/gen_model.py" "$n" "$dir"
     mkdir -p "$dir/out"
-    if [ -x /usr/bin/time ]; then
-        ( cd "$dir" && /usr/bin/time -f "%e %M" -o time.txt "$vexob" bench.dsm bench.tem out/ /showfiles false /showsummary true /makebak false > log.txt )
-        read -r secs kb < "$dir/time.txt"
-    else
-        start=$(date +%s.%N)
-        ( cd "$dir" && "$vexob" bench.dsm bench.tem out/ /showfiles false /showsummary true /makebak false > log.txt )
-        secs=$(echo "$(date +%s.%N) - $start" | bc)
-        kb="?"
-    fi
+    gen false
+    first=$secs first_kb=$kb
     files=$(sed -n 's/.*Files: *//p' "$dir/log.txt")
     lines=$(sed -n 's/.*Lines: *//p' "$dir/log.txt")
-    echo "$n $secs $files $lines $kb"
+    /usr/bin/time -f "%e" -o "$dir/copy.txt" cp -r "$dir/out" "$dir/copy"
+    read -r copy < "$dir/copy.txt"
+    gen true
+    regen=$secs regen_kb=$kb
+    # The regeneration must write the same files and back every one of them up.
+    baks=$(find "$dir/out" -name '*.bk?' | wc -l)
+    [ "$baks" -eq "$files" ] || { echo "N=$n: $baks backups for $files files" >&2; exit 1; }
+    find "$dir/out" -name '*.bk?' -delete
+    diff -r "$dir/copy" "$dir/out" >/dev/null || { echo "N=$n: regeneration changed the output" >&2; exit 1; }
+    rm -rf "$dir"
+    echo "$n $files $lines $first $copy $regen $first_kb $regen_kb"
 }
 
-printf '%8s %10s %8s %10s %12s\n' objects seconds files lines "peak KiB"
-small=$(run_one 1000)
-large=$(run_one 10000)
-for r in "$small" "$large"; do
-    set -- $r
-    printf '%8s %10s %8s %10s %12s\n' "$1" "$2" "$3" "$4" "$5"
+results=""
+for n in $sizes; do
+    results="$results$(run_one "$n")
+"
 done
-set -- $small; t1=$2; m1=$5
-set -- $large; t2=$2; m2=$5
-awk -v t1="$t1" -v t2="$t2" -v m1="$m1" -v m2="$m2" 'BEGIN {
-    tr = (t1 > 0) ? t2 / t1 : 0
-    printf "time ratio 10000/1000: %.1f (at most 12 expected)\n", tr
-    if (m1 != "?" && m1 > 0) printf "memory ratio 10000/1000: %.1f\n", m2 / m1
-    if (tr > 12) { print "growth is worse than linear"; exit 1 }
-}'
+
+printf '%8s %7s %9s %9s %8s %9s %10s %10s\n' objects files lines "first s" "copy s" "regen s" \
+    "first KiB" "regen KiB"
+printf '%s' "$results" | while read -r n files lines first copy regen fk rk; do
+    printf '%8s %7s %9s %9s %8s %9s %10s %10s\n' "$n" "$files" "$lines" "$first" "$copy" "$regen" "$fk" "$rk"
+done
+
+status=0
+printf '%s' "$results" | awk '
+function max(a, b) { return a > b ? a : b }
+function check(label, value, limit) {
+    printf "%-44s %7.2f  (target <= %s) %s\n", label, value, limit, value <= limit ? "met" : "MISSED"
+    if (value > limit) missed = 1
+}
+{ n = $1; first[n] = $4; copy[n] = $5; regen[n] = $6; kib[n] = max($7, $8) }
+END {
+    if (10000 in first) {
+        check("N=10000 first generation / copy floor", first[10000] / max(copy[10000], 0.01), 1.5)
+        check("N=10000 regeneration / first generation", regen[10000] / max(first[10000], 0.01), 1.5)
+        check("N=10000 peak KiB per object", kib[10000] / 10000, 8)
+    }
+    if ((10000 in first) && (100000 in first)) {
+        check("N=100000 / N=10000 first generation time", first[100000] / max(first[10000], 0.01), 11)
+        check("N=100000 / N=10000 regeneration time", regen[100000] / max(regen[10000], 0.01), 11)
+        check("N=100000 / N=10000 peak memory", kib[100000] / kib[10000], 11)
+    }
+    exit missed
+}' || status=1
 
 # XmiConvert's peak memory on a generated 100 MB XMI 1.2 file.
 sh "$here/xmi_memory.sh" "$build"
+exit $status

@@ -9,63 +9,70 @@ APtrList::~APtrList() {
         it->list_ = nullptr;
         it->current_ = nullptr;
     }
+    delete body_;
 }
 
 void APtrList::Append(void* p) {
     if (!p) return;
-    Node* n = new Node{sentinel_->prev, sentinel_, p};
-    sentinel_->prev->next = n;
-    sentinel_->prev = n;
-    ++count_;
+    if (!body_) body_ = new Body;
+    Node* s = &body_->head;
+    Node* n = new Node{s->prev, s, p};
+    s->prev->next = n;
+    s->prev = n;
+    ++body_->count;
 }
 
 void APtrList::Unlink(Node* n) {
     n->prev->next = n->next;
     n->next->prev = n->prev;
-    if (cursor_ == n) cursor_ = nullptr;
+    if (body_->cursor == n) body_->cursor = nullptr;
     // An iterator standing on the node moves back one, so its Next still finds
     // what followed the node.
     for (APtrIterator* it = iterators_; it; it = it->nextIt_)
         if (it->current_ == n) it->current_ = n->prev;
     delete n;
-    --count_;
+    --body_->count;
 }
 
 void APtrList::Remove(void* p) {
-    if (!p) return;
-    if (cursor_ && cursor_->elem == p) {
-        Unlink(cursor_);
+    if (!p || !body_) return;
+    Node* cursor = body_->cursor;
+    if (cursor && cursor->elem == p) {
+        Unlink(cursor);
         return;
     }
-    for (Node* n = sentinel_->next; n != sentinel_; n = n->next) {
+    Node* s = &body_->head;
+    for (Node* n = s->next; n != s; n = n->next) {
         if (n->elem == p) {
             Unlink(n);
             return;
         }
     }
-    cursor_ = nullptr;
+    body_->cursor = nullptr;
 }
 
-bool APtrList::IsEmpty() const { return sentinel_->next == sentinel_; }
+bool APtrList::IsEmpty() const { return !body_ || body_->head.next == &body_->head; }
 
 void APtrList::Clear() {
-    while (sentinel_->next != sentinel_) Unlink(sentinel_->next);
-    cursor_ = nullptr;
-    count_ = 0;
+    if (!body_) return;
+    Node* s = &body_->head;
+    while (s->next != s) Unlink(s->next);
+    body_->cursor = nullptr;
+    body_->count = 0;
 }
 
 bool Contains(const APtrList& list, const void* p) {
-    if (!p) return false;
-    for (APtrList::Node* n = list.sentinel_->next; n != list.sentinel_; n = n->next)
+    if (!p || !list.body_) return false;
+    const APtrList::Node* s = &list.body_->head;
+    for (APtrList::Node* n = s->next; n != s; n = n->next)
         if (n->elem == p) return true;
     return false;
 }
 
 // ---- iterator --------------------------------------------------------------
 
-APtrIterator::APtrIterator(const APtrList& list)
-    : list_(const_cast<APtrList*>(&list)), current_(list_->sentinel_) {
-    list_->cursor_ = nullptr;
+APtrIterator::APtrIterator(const APtrList& list) : list_(const_cast<APtrList*>(&list)), current_(nullptr) {
+    if (list_->body_) list_->body_->cursor = nullptr;
     Attach();
 }
 
@@ -94,42 +101,45 @@ void APtrIterator::Detach() {
 }
 
 void* APtrIterator::First() {
-    if (!list_) return nullptr;
-    current_ = list_->sentinel_;
-    APtrList::Node* n = current_->next;
-    list_->cursor_ = n == list_->sentinel_ ? nullptr : n;
+    current_ = nullptr;
+    if (!list_ || !list_->body_) return nullptr;
+    APtrList::Node* s = list_->Sentinel();
+    APtrList::Node* n = s->next;
+    list_->body_->cursor = n == s ? nullptr : n;
     return n->elem;
 }
 
 void* APtrIterator::Next() {
-    if (!list_) return nullptr;
-    APtrList::Node* s = list_->sentinel_;
-    if (current_->next != s) current_ = current_->next;
-    APtrList::Node* n = current_->next;
-    list_->cursor_ = n == s ? nullptr : n;
+    if (!list_ || !list_->body_) return nullptr;
+    APtrList::Node* s = list_->Sentinel();
+    APtrList::Node* cur = Current();
+    if (cur->next != s) cur = cur->next;
+    current_ = cur == s ? nullptr : cur;
+    APtrList::Node* n = cur->next;
+    list_->body_->cursor = n == s ? nullptr : n;
     return n->elem;
 }
 
 bool APtrIterator::IsFirst() {
-    if (!list_) return false;
-    APtrList::Node* n = current_->next;
-    APtrList::Node* s = list_->sentinel_;
-    list_->cursor_ = n == s ? nullptr : n;
+    if (!list_ || !list_->body_) return false;
+    APtrList::Node* n = Current()->next;
+    APtrList::Node* s = list_->Sentinel();
+    list_->body_->cursor = n == s ? nullptr : n;
     return n != s && n->elem == s->next->elem;
 }
 
 bool APtrIterator::IsLast() {
-    if (!list_) return false;
-    APtrList::Node* n = current_->next;
-    APtrList::Node* s = list_->sentinel_;
-    list_->cursor_ = n == s ? nullptr : n;
+    if (!list_ || !list_->body_) return false;
+    APtrList::Node* n = Current()->next;
+    APtrList::Node* s = list_->Sentinel();
+    list_->body_->cursor = n == s ? nullptr : n;
     return n != s && n->elem == s->prev->elem;
 }
 
 void* APtrIterator::RemoveNext() {
-    if (!list_) return nullptr;
-    APtrList::Node* n = current_->next;
-    if (n == list_->sentinel_) return nullptr;
+    if (!list_ || !list_->body_) return nullptr;
+    APtrList::Node* n = Current()->next;
+    if (n == list_->Sentinel()) return nullptr;
     void* elem = n->elem;
     list_->Unlink(n);
     return elem;

@@ -19,9 +19,9 @@ public:
     virtual bool IsEmpty() const;
     virtual void Clear();
 
-    int Count() const { return count_; }
+    int Count() const { return body_ ? body_->count : 0; }
     /// The last element, or null when empty.
-    void* Last() const { return sentinel_->prev->elem; }
+    void* Last() const { return body_ ? body_->head.prev->elem : nullptr; }
 
 private:
     friend class APtrIterator;
@@ -32,13 +32,18 @@ private:
         Node* next;
         void* elem;
     };
+    // Made on the first append and kept until the list dies, so an empty list costs no
+    // allocation and iterators never see the sentinel move.
+    struct Body {
+        Node head{&head, &head, nullptr};
+        Node* cursor = nullptr;
+        int count = 0;
+    };
     void Unlink(Node* n);  // frees n and repairs every cursor that pointed at it
+    /// The sentinel, or null while no body exists.
+    Node* Sentinel() const { return body_ ? &body_->head : nullptr; }
 
-    // The sentinel lives in the list (which never moves), saving an allocation per list.
-    Node head_{&head_, &head_, nullptr};
-    Node* sentinel_ = &head_;
-    Node* cursor_ = nullptr;
-    int count_ = 0;
+    Body* body_ = nullptr;
     APtrIterator* iterators_ = nullptr;  // live iterators, so unlinking never leaves one dangling
 };
 
@@ -63,6 +68,9 @@ private:
     friend class APtrList;
     void Attach();
     void Detach();
+
+    /// The node last returned; null stands for the sentinel (also before the list has one).
+    APtrList::Node* Current() const { return current_ ? current_ : list_->Sentinel(); }
 
     APtrList* list_;
     APtrList::Node* current_;

@@ -42,7 +42,14 @@ void DsmClass::AddObject(DsmClass* obj) {
     obj->depth = depth + 1;
     objects.Append(obj);
     obj->owner = this;
-    if (DsmObjectModel* model = CurrentDsmModel()) model->RegisterClass(obj);
+    // An object still being built (its outermost owner is an object outside the model) has
+    // no final qualified name yet; the registration of the outermost one covers it once.
+    DsmObjectModel* model = CurrentDsmModel();
+    if (!model) return;
+    DsmModelObj* root = this;
+    while (root->owner) root = root->owner;
+    if (root->IsClass() && model->FindClass(static_cast<DsmClass*>(root)->name.Text()) != root) return;
+    model->RegisterClass(obj);
 }
 
 void DsmClass::AddAttribute(DsmClassAttr* attr) {

@@ -81,7 +81,7 @@ int DsmParser::Line() { return scanner ? scanner->TokenLine() : 0; }
 
 void DsmParser::Stamp(DsmModelObj* element) {
     element->sourceLine = Line();
-    if (scanner) element->sourceFile = scanner->Path();
+    if (scanner) element->sourceFile = IStr(scanner->Path());
 }
 
 int DsmParser::ExpectIdentifier(int kind) {

@@ -1,10 +1,12 @@
 #include "model/model_obj.h"
 
+#include "model/preserved_sections.h"
 #include "model/values.h"
 
 DsmModelObj::DsmModelObj() { DsmPropertyKeys::Init(); }
 
 DsmModelObj::~DsmModelObj() {
+    if (namedStrings.Find(Key(DsmKey::uid))) NoteUidChange();
     DeleteAll(collections);
     collections.Clear();
     DeleteAll(characteristicObjects);
@@ -112,6 +114,7 @@ const char* DsmModelObj::NamedString(const IStr& name) const {
 }
 
 void DsmModelObj::PutNamedString(const IStr& name, const char* value) {
+    if (name == Key(DsmKey::uid)) NoteUidChange();
     if (ANamedSym* sym = namedStrings.Find(name))
         sym->SetValueText(value);
     else
@@ -119,6 +122,7 @@ void DsmModelObj::PutNamedString(const IStr& name, const char* value) {
 }
 
 void DsmModelObj::PutNamedString(const IStr& name, const AString& value) {
+    if (name == Key(DsmKey::uid)) NoteUidChange();
     if (ANamedSym* sym = namedStrings.Find(name))
         sym->SetValue(value);
     else

@@ -85,7 +85,8 @@ public:
     /// Empties the published variables so that the next request builds them again.
     void ClearVariables();
 
-    AString sourceFile;
+    /// Interned: the elements of one file share the text.
+    IStr sourceFile;
     int sourceLine = 0;
     DsmModelObj* owner = nullptr;
     ANamedSymList namedStrings;

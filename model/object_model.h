@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "foundation/istr.h"
 #include "model/model_obj.h"
 #include "model/preserved_sections.h"
@@ -94,6 +96,11 @@ public:
     NamePtrMap namespaceMap;
     /// Orphan literals withdrawn but not yet freed (see FreeDiscardedOrphans).
     DiscardedOrphans discardedOrphans;
+
+private:
+    /// The index of the claimants of preserved sections, brought up to date.
+    UidIndex& CurrentUidIndex();
+    std::unique_ptr<UidIndex> uidIndex;
 };
 
 /// The engine's current model (the parser's model field), or null.

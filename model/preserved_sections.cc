@@ -1,5 +1,9 @@
 #include "model/preserved_sections.h"
 
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
 #include "foundation/strarray.h"
 #include "foundation/varmgr.h"
 #include "model/dsm_model.h"
@@ -26,22 +30,19 @@ const IStr& IsOrphanKey() {
     return key;
 }
 
-enum class Holder { Literal, Action, Function };
-
 /// Gives the element the text of the section its "uid" names; true when it took one.
-bool Capture(DsmModelObj& e, Holder holder, AVarMgr& sections, StrArray& uids) {
-    const char* uid = e.NamedString(UidKey());
-    if (!uid) return false;
+bool Capture(const UidClaim& claim, const char* uid, AVarMgr& sections, StrArray& uids) {
     const char* text = sections.GetVar(uid);
     if (!text[0]) return false;
-    switch (holder) {
-        case Holder::Literal:
+    DsmModelObj& e = *claim.element;
+    switch (claim.holder) {
+        case UidClaim::Literal:
             static_cast<DsmLiteralText&>(e).text = DecodeLiteralBraces(text);
             break;
-        case Holder::Action:
+        case UidClaim::Action:
             static_cast<DsmStateAction&>(e).body.AssignText(text);
             break;
-        case Holder::Function:
+        case UidClaim::Function:
             static_cast<DsmFunction&>(e).body.AssignText(text);
             break;
     }
@@ -52,27 +53,41 @@ bool Capture(DsmModelObj& e, Holder holder, AVarMgr& sections, StrArray& uids) {
     return true;
 }
 
-/// The literals, state actions and functions of one element list owner; true when any captured.
+/// Records the literals, state actions and functions of one element list owner that carry a
+/// uid, in the order the capture visits them.
 template <class Owner>
-bool CaptureMembers(Owner& owner, AVarMgr& sections, StrArray& uids) {
-    bool any = false;
+void IndexMembers(UidIndex& index, Owner& owner, DsmClass* object) {
+    auto add = [&](DsmModelObj* e, UidClaim::Kind holder) {
+        if (const char* uid = e->NamedString(UidKey())) index.claims[uid].push_back({e, object, holder});
+    };
     TIterator<DsmLiteralText> lits = owner.Literals();
-    for (DsmLiteralText* l = lits.First(); l; l = lits.Next())
-        any = Capture(*l, Holder::Literal, sections, uids) || any;
+    for (DsmLiteralText* l = lits.First(); l; l = lits.Next()) add(l, UidClaim::Literal);
     TIterator<DsmState> states = owner.States();
     for (DsmState* s = states.First(); s; s = states.Next())
-        if (s->action) any = Capture(*s->action, Holder::Action, sections, uids) || any;
+        if (s->action) add(s->action, UidClaim::Action);
     TIterator<DsmFunction> ftns = owner.Functions();
-    for (DsmFunction* f = ftns.First(); f; f = ftns.Next())
-        any = Capture(*f, Holder::Function, sections, uids) || any;
-    return any;
+    for (DsmFunction* f = ftns.First(); f; f = ftns.Next()) add(f, UidClaim::Function);
 }
 
-void CaptureNamespace(DsmObjectModel& model, DsmNamespace& ns, AVarMgr& sections, StrArray& uids) {
+void IndexObjects(UidIndex& index, TIterator<DsmClass>& objs) {
+    for (DsmClass* o = objs.First(); o; o = objs.Next()) {
+        IndexMembers(index, *o, o);
+        TIterator<DsmClass> nested = o->Objects();
+        IndexObjects(index, nested);
+    }
+}
+
+void IndexNamespace(UidIndex& index, DsmNamespace& ns) {
     TIterator<DsmClass> objs = ns.Objects();
-    model.CaptureObjectUidSections(objs, sections, uids);
+    IndexObjects(index, objs);
     TIterator<DsmNamespace> nested = ns.Namespaces();
-    for (DsmNamespace* n = nested.First(); n; n = nested.Next()) CaptureNamespace(model, *n, sections, uids);
+    for (DsmNamespace* n = nested.First(); n; n = nested.Next()) IndexNamespace(index, *n);
+}
+
+uint64_t& UidChanges() {
+    // Starts above the value of a new index, so the first use builds it.
+    static uint64_t changes = 1;
+    return changes;
 }
 
 }  // namespace
@@ -96,14 +111,45 @@ void PublishOrphanLiteral(ANamedSymList& out, DsmLiteralText& orphan) {
         out.Append(new OrphanSym(IStr(base + c->GetName().Text()), c->GetValue()));
 }
 
-void DsmObjectModel::CaptureUidSections(AVarMgr& sections, StrArray& uids) {
-    CaptureMembers(*this, sections, uids);
+void NoteUidChange() { ++UidChanges(); }
+
+UidIndex& DsmObjectModel::CurrentUidIndex() {
+    if (!uidIndex) uidIndex.reset(new UidIndex);
+    UidIndex& index = *uidIndex;
+    if (index.builtAt == UidChanges()) return index;
+    index.claims.clear();
     // Every object claims its sections: nested ones and those in namespaces too, so that no
     // hand-written code is lost on regeneration.
+    IndexMembers(index, *this, nullptr);
     TIterator<DsmClass> objs = Objects();
-    CaptureObjectUidSections(objs, sections, uids);
+    IndexObjects(index, objs);
     TIterator<DsmNamespace> spaces = Namespaces();
-    for (DsmNamespace* ns = spaces.First(); ns; ns = spaces.Next()) CaptureNamespace(*this, *ns, sections, uids);
+    for (DsmNamespace* ns = spaces.First(); ns; ns = spaces.Next()) IndexNamespace(index, *ns);
+    index.builtAt = UidChanges();
+    return index;
+}
+
+// Each old file costs work in proportion to its own sections: the claiming elements come
+// from the index, not from a walk over the model.
+void DsmObjectModel::CaptureUidSections(AVarMgr& sections, StrArray& uids) {
+    UidIndex& index = CurrentUidIndex();
+    std::vector<DsmClass*> touched;
+    if (!index.claims.empty()) {
+        std::unordered_set<std::string_view> seen;
+        const StrArray found = uids;
+        for (int i = 0; i < found.Count(); ++i) {
+            const AString& uid = found.GetAt(i);
+            if (!seen.insert(uid.View()).second) continue;
+            auto claims = index.claims.find(std::string(uid.View()));
+            if (claims == index.claims.end()) continue;
+            for (const UidClaim& claim : claims->second)
+                if (Capture(claim, uid.Text(), sections, uids) && claim.object) touched.push_back(claim.object);
+        }
+    }
+    // An object refreshes once, however many of its members took a section.
+    std::unordered_set<DsmClass*> refreshed;
+    for (DsmClass* o : touched)
+        if (refreshed.insert(o).second) o->RefreshVariables();
 
     TIterator<DsmLiteralText> old = OrphanLiterals();
     for (DsmLiteralText* l = old.First(); l; l = old.Next()) {
@@ -111,6 +157,7 @@ void DsmObjectModel::CaptureUidSections(AVarMgr& sections, StrArray& uids) {
         discardedOrphans.Add(l);
     }
     orphanLiterals.Clear();
+    const bool indexWasCurrent = index.builtAt == UidChanges();
     for (int i = 0; i < uids.Count(); ++i) {
         const AString& uid = uids.GetAt(i);
         auto* orphan = new DsmLiteralText;
@@ -120,14 +167,22 @@ void DsmObjectModel::CaptureUidSections(AVarMgr& sections, StrArray& uids) {
         orphan->PutNamedString(IsOrphanKey(), "true");
         orphanLiterals.Append(orphan);
     }
+    // Orphans are not claimants: their uids leave the index as it was.
+    if (indexWasCurrent) index.builtAt = UidChanges();
     // The model's list now shows the captured texts and the new orphans; it also replaces
     // the refresh that model-level captures would need.
     RefreshVariables();
 }
 
+// The walk over given objects, for callers that capture into part of a model.
 void DsmObjectModel::CaptureObjectUidSections(TIterator<DsmClass>& objs, AVarMgr& sections, StrArray& uids) {
     for (DsmClass* o = objs.First(); o; o = objs.Next()) {
-        if (CaptureMembers(*o, sections, uids)) o->RefreshVariables();
+        UidIndex own;
+        IndexMembers(own, *o, o);
+        bool any = false;
+        for (auto& [uid, claims] : own.claims)
+            for (const UidClaim& claim : claims) any = Capture(claim, uid.c_str(), sections, uids) || any;
+        if (any) o->RefreshVariables();
         TIterator<DsmClass> nested = o->Objects();
         CaptureObjectUidSections(nested, sections, uids);
     }

@@ -1,8 +1,15 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "foundation/ptrlist.h"
 
 class ANamedSymList;
+class DsmClass;
+class DsmModelObj;
 class DsmLiteralText;
 
 /// Orphan literals withdrawn from a model while a generation run may still reach them (a
@@ -26,3 +33,23 @@ private:
 /// ("literal." + name, then its characteristics), marked so that the model can later
 /// withdraw exactly these entries.
 void PublishOrphanLiteral(ANamedSymList& out, DsmLiteralText& orphan);
+
+/// An element that can take a preserved section: a literal, a state action or a function,
+/// with the object whose members it is among (null at model level).
+struct UidClaim {
+    enum Kind { Literal, Action, Function };
+    DsmModelObj* element;
+    DsmClass* object;
+    Kind holder;
+};
+
+/// The claimants of a model by uid, in the order the capture visits them. Rebuilt when a
+/// "uid" characteristic was set or removed, or an element carrying one was destroyed, since
+/// it was built.
+struct UidIndex {
+    std::unordered_map<std::string, std::vector<UidClaim>> claims;
+    uint64_t builtAt = 0;
+};
+
+/// Marks every model's index as out of date.
+void NoteUidChange();

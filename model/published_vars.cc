@@ -179,7 +179,9 @@ void PutKind(VarWriter& w, const DsmObjWithType& m) {
 // Shared publication helpers.
 
 void PublishVariable(ANamedSymList& out, const AString& name, const char* suffix, const char* value) {
-    AString full = name;
+    // The name is built in one buffer kept for the thread; only the symbol is allocated.
+    thread_local AString full;
+    full.Assign(name);
     full.AppendText(suffix);
     out.Append(new ANamedSym(IStr(full), value ? value : ""));
 }
@@ -242,7 +244,10 @@ void DsmModelObj::KeepCommonNamedStrings(const DsmModelObj& other) {
     if (&other == this) return;
     ANamedSymIterator it(namedStrings);
     for (ANamedSym* sym = it.First(); sym; sym = it.Next())
-        if (!other.NamedString(sym->GetName())) namedStrings.Remove(sym);
+        if (!other.NamedString(sym->GetName())) {
+            if (sym->GetName() == Key(DsmKey::uid)) NoteUidChange();
+            namedStrings.Remove(sym);
+        }
 }
 
 void DsmModelObj::RefreshVariables() {

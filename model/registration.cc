@@ -21,8 +21,7 @@ void Drop(NamePtrMap& map, const AString& key) {
 
 /// Enters (or, with enter false, removes) an object, its attributes, its functions and,
 /// recursively, its nested objects.
-void MapClass(DsmObjectModel& model, DsmClass* obj, bool enter) {
-    AString qname = obj->QualifiedName();
+void MapClass(DsmObjectModel& model, DsmClass* obj, bool enter, const AString& qname) {
     if (enter)
         model.classMap.Set(qname.Text(), obj);
     else
@@ -44,17 +43,24 @@ void MapClass(DsmObjectModel& model, DsmClass* obj, bool enter) {
             Drop(model.functionMap, key);
     }
     TIterator<DsmClass> nested = obj->Objects();
-    for (DsmClass* n = nested.First(); n; n = nested.Next()) MapClass(model, n, enter);
+    for (DsmClass* n = nested.First(); n; n = nested.Next()) {
+        // Objects built inside out learn their depth once their outermost owner is placed.
+        if (enter) n->depth = obj->depth + 1;
+        AString nestedName = qname;
+        nestedName.AppendChar('.');
+        nestedName.Append(n->name.Str());
+        MapClass(model, n, enter, nestedName);
+    }
 }
 
 }  // namespace
 
 void DsmObjectModel::RegisterClass(DsmClass* obj) {
-    if (obj) MapClass(*this, obj, true);
+    if (obj) MapClass(*this, obj, true, obj->QualifiedName());
 }
 
 void DsmObjectModel::UnregisterClass(DsmClass* obj) {
-    if (obj) MapClass(*this, obj, false);
+    if (obj) MapClass(*this, obj, false, obj->QualifiedName());
 }
 
 NameMapAgent::NameMapAgent(DsmObjectModel* m, bool enter) : model(m ? m : CurrentDsmModel()), enter_(enter) {}
@@ -74,7 +80,7 @@ void NameMapAgent::Visit(DsmNamespace* ns) {
 
 // The map walk of an object covers its nested objects; visiting them again would only repeat it.
 void NameMapAgent::Visit(DsmClass* obj) {
-    if (model && obj) MapClass(*model, obj, enter_);
+    if (model && obj) MapClass(*model, obj, enter_, obj->QualifiedName());
 }
 
 void NameMapAgent::Visit(DsmObjectModel* root) {

@@ -181,7 +181,7 @@ TEST_F(DsmParserTest, ObjectMembersAndNesting) {
     EXPECT_EQ(inner->depth, 1);
     EXPECT_EQ(a->sourceLine, 1);
     EXPECT_EQ(inner->sourceLine, 3);
-    EXPECT_EQ(AString(a->sourceFile).View(), fs::path(dir_ + "/m.dsm").string());
+    EXPECT_EQ(a->sourceFile.Str().View(), fs::path(dir_ + "/m.dsm").string());
     TIterator<DsmState> sit = a->States();
     EXPECT_EQ(sit.First()->owner, a);
     TIterator<DsmEvent> eit = a->Events();
@@ -207,6 +207,34 @@ TEST_F(DsmParserTest, NamespaceBlocks) {
     EXPECT_NE(M()->FindClass("N.Inner.B"), nullptr);
     EXPECT_NE(M()->FindClass("N.A"), nullptr);
     EXPECT_TRUE(M()->objects.IsEmpty());
+}
+
+TEST_F(DsmParserTest, NestedObjectsAreFoundOnlyUnderTheirFullNames) {
+    ASSERT_EQ(ParseText("object A object B object C x : int; f(); end; end; end;\n"), 1) << sink_.Errors();
+    DsmClass* c = M()->FindClass("A.B.C");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(M()->FindClass("A.B"), c->owner);
+    EXPECT_EQ(c->depth, 2);
+    EXPECT_NE(M()->FindAttribute("A.B.C.x"), nullptr);
+    EXPECT_NE(M()->FindFunction("A.B.C.f"), nullptr);
+    for (const char* partial : {"B", "C", "B.C"}) EXPECT_EQ(M()->FindClass(partial), nullptr) << partial;
+    for (const char* partial : {"B.C.x", "C.x"}) EXPECT_EQ(M()->FindAttribute(partial), nullptr) << partial;
+    EXPECT_EQ(M()->FindFunction("B.C.f"), nullptr);
+    EXPECT_EQ(M()->classMap.Count(), 3);
+}
+
+TEST_F(DsmParserTest, DeepNestingRegistersEachObjectOnce) {
+    const int levels = 2000;
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += "object O" + std::to_string(i) + "\n";
+    for (int i = 0; i < levels; ++i) text += "end;\n";
+    ASSERT_EQ(ParseText(text.c_str()), 1) << sink_.Errors();
+    EXPECT_EQ(M()->classMap.Count(), levels);
+    std::string qname = "O0";
+    for (int i = 1; i < levels; ++i) qname += ".O" + std::to_string(i);
+    DsmClass* deepest = M()->FindClass(qname.c_str());
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_EQ(deepest->depth, levels - 1);
 }
 
 TEST_F(DsmParserTest, DottedObjectNamesWithAndWithoutNamespaces) {

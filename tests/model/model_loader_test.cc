@@ -170,7 +170,7 @@ TEST_F(ModelLoaderTest, XdsmIsConvertedBesideTheInput) {
     EXPECT_EQ(sink_.files, (std::vector<std::string>{in + ".dsm"}));
     DsmClass* thing = theDsmParser().model->FindClass("Thing");
     ASSERT_NE(thing, nullptr);
-    EXPECT_EQ(AString(thing->sourceFile).View(), in + ".dsm");
+    EXPECT_EQ(thing->sourceFile.Str().View(), in + ".dsm");
 }
 
 TEST_F(ModelLoaderTest, XmlConversionUsesTheNameTag) {

@@ -201,6 +201,34 @@ TEST_F(PreservedSectionsTest, RecaptureRetiresEarlierOrphans) {
     EXPECT_FALSE(Contains(DsmLiteralText::All(), first));
 }
 
+// Between two old files the model changes: claimants are added, renamed and deleted.
+TEST_F(PreservedSectionsTest, ClaimsFollowChangesBetweenFiles) {
+    auto* obj = new DsmClass(IStr("O"));
+    model.objects.Append(obj);
+    DsmFunction* f = Function(obj, "f", "u1");
+    obj->functions.Append(f);
+    DsmFunction* doomed = Function(obj, "d", "u3");
+    obj->functions.Append(doomed);
+    Section("u1", "first");
+    model.CaptureUidSections(sections, uids);
+    EXPECT_EQ(f->body, "first");
+
+    DsmFunction* added = Function(obj, "g", "u2");
+    obj->functions.Append(added);
+    f->PutNamedString(IStr("uid"), "u4");
+    obj->functions.Remove(doomed);
+    delete doomed;
+    uids.Clear();
+    for (const char* uid : {"u1", "u2", "u3", "u4"}) Section(uid, (std::string("text ") + uid).c_str());
+    model.CaptureUidSections(sections, uids);
+    EXPECT_EQ(added->body, "text u2");
+    EXPECT_EQ(f->body, "text u4");
+    std::vector<std::string> orphans;
+    TIterator<DsmLiteralText> it = model.OrphanLiterals();
+    for (DsmLiteralText* l = it.First(); l; l = it.Next()) orphans.push_back(l->name.Text());
+    EXPECT_EQ(orphans, (std::vector<std::string>{"u1", "u3"}));
+}
+
 // Through the parser: with namespaces on (the default of the hosts) every dotted object lives
 // in a namespace, and its hand-written sections must come back like those of top-level objects.
 TEST(PreservedSectionsParsedTest, EveryObjectOfAParsedModelCaptures) {
