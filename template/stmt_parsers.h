@@ -16,7 +16,7 @@
 /// Dispatches on the line's kind. Lines that only make sense inside another
 /// statement (".else", ".elsif", ".separator", "$$import" out of place) give
 /// null with the flag unchanged, after a warning.
-TemStmt* ParseStatement(int32_t kind, ScannerForTemFile& scanner, int32_t& ok);
+TemStmt* ParseStatement(TemKind kind, ScannerForTemFile& scanner, int32_t& ok);
 
 TemStmt* ParseTextLine(ScannerForTemFile& scanner, int32_t& ok);
 TemStmt* ParseFileStmt(ScannerForTemFile& scanner, int32_t& ok);
@@ -28,8 +28,8 @@ TemStmt* ParseModuleStmt(ScannerForTemFile& scanner, int32_t& ok);
 TemStmt* ParseForStmt(ScannerForTemFile& scanner, int32_t& ok);
 TemStmt* ParseForEachStmt(ScannerForTemFile& scanner, int32_t& ok);
 TemStmt* ParseWhileStmt(ScannerForTemFile& scanner, int32_t& ok);
-/// The iterator family, kinds 15 to 49.
-TemStmt* ParseIteratorStmt(int32_t kind, ScannerForTemFile& scanner, int32_t& ok);
+/// The iterator family: the kinds whose keyword row has an iterator form.
+TemStmt* ParseIteratorStmt(TemKind kind, ScannerForTemFile& scanner, int32_t& ok);
 
 /// Header form of the model iterators: [name] [arguments beginning '<', '(' or '!'].
 void ParseIteratorHeader(ScannerForTemFile& scanner, TemIterStmt& stmt);
@@ -53,7 +53,7 @@ struct TemBodyRules {
     const char* missingEndName;
 };
 
-/// Reads statements up to the matching ".end". Kinds 11 and 12 are refused;
+/// Reads statements up to the matching ".end". ".default" and ".module" are refused;
 /// a ".separator" block goes to `separatorOwner` when it is not null. Returns
 /// the flag.
 bool ParseStmtBody(ScannerForTemFile& scanner, int32_t& ok, const TemBodyRules& rules,

@@ -79,11 +79,10 @@ void ImportFile(ScannerForTemFile& scanner, int32_t& ok, TemplateFileList& files
     files.Add(candidate);
 }
 
-void LoadOneFile(const AString& path, bool isMain, TemBlockStmt& root, int32_t& ok,
+void LoadOneFile(ScannerForTemFile& scanner, bool isMain, TemBlockStmt& root, int32_t& ok,
                  TemplateFileList& files) {
-    ScannerForTemFile scanner(path.Text());
     ok = scanner.IsOpen() ? 1 : 0;
-    int32_t kind = TemKind::EndOfFile;
+    TemKind kind = TemKind::EndOfFile;
     if (ok) {
         root.SetLine(scanner.LineNumber());
         kind = scanner.ClassifyTemKeyword();
@@ -119,15 +118,16 @@ void LoadOneFile(const AString& path, bool isMain, TemBlockStmt& root, int32_t& 
     if (!ok) ReportError("Error(s) found during load of template file '%s'", scanner.Path());
 }
 
-}  // namespace
-
-TemBlockStmt* LoadTemplateFile(const char* path, int32_t& ok) {
+// The main file (read by `scanner`) and then every file it imports.
+TemBlockStmt* LoadTemplate(ScannerForTemFile& scanner, int32_t& ok) {
     auto* root = new TemBlockStmt;
-    TemplateFileList files(path);
-    for (int i = 0; ok && i < files.Count(); ++i) {
+    TemplateFileList files(scanner.Path().Text());
+    LoadOneFile(scanner, true, *root, ok, files);
+    for (int i = 1; ok && i < files.Count(); ++i) {
         const AString name = files.At(i);  // a copy: the list grows while the file loads
         if (name.IsEmpty()) break;
-        LoadOneFile(name, i == 0, *root, ok, files);
+        ScannerForTemFile imported(name.Text());
+        LoadOneFile(imported, false, *root, ok, files);
     }
     if (!ok) {
         delete root;
@@ -136,9 +136,29 @@ TemBlockStmt* LoadTemplateFile(const char* path, int32_t& ok) {
     return root;
 }
 
+// Nothing is read for an unnamed template: its tree stays empty.
+template <class Source>
+TemBlockStmt* LoadNamed(const Source& main, const char* name, int32_t& ok) {
+    if (!ok) return nullptr;
+    if (name == nullptr || *name == '\0') return new TemBlockStmt;
+    ScannerForTemFile scanner(main);
+    return LoadTemplate(scanner, ok);
+}
+
+}  // namespace
+
+TemBlockStmt* LoadTemplateFile(const char* path, int32_t& ok) { return LoadNamed(path, path, ok); }
+
+TemBlockStmt* LoadTemplateText(const TemText& source, int32_t& ok) { return LoadNamed(source, source.name, ok); }
+
 VexoTemplate::VexoTemplate(const char* templatePath) : path(templatePath) {
     TemModuleNames().Clear();
     root = LoadTemplateFile(templatePath, loadOk);
+}
+
+VexoTemplate::VexoTemplate(const TemText& source) : path(source.name) {
+    TemModuleNames().Clear();
+    root = LoadTemplateText(source, loadOk);
 }
 
 VexoTemplate::~VexoTemplate() {
