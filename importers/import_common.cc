@@ -5,6 +5,8 @@
 #include "platform/os_file.h"
 #include "platform/os_path.h"
 
+#include "foundation/charset.h"
+
 namespace imp {
 
 const TiXmlNode* FindChildNode(const TiXmlNode* node, std::string_view name) {
@@ -140,19 +142,11 @@ bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, std::ostrea
   return false;
 }
 
-namespace {
-bool IsAsciiLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-}  // namespace
-
 bool IsPlainDsmWord(std::string_view text) {
-  if (text.empty()) return false;
-  unsigned char first = static_cast<unsigned char>(text[0]);
-  if (!IsAsciiLetter(first) && first != '_') return false;
-  for (char ch : text.substr(1)) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (!IsAsciiLetter(c) && !IsAsciiDigit(c) && c != '_' && c != '-' && c != '.') return false;
-  }
+  if (text.empty() || !NameStartSet().Contains(text[0])) return false;
+  const CharSet& wordPart = DsmWordCharSet();
+  for (char c : text.substr(1))
+    if (!wordPart.Contains(c)) return false;
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "model/dsm_scanner.h"
 #include "model/model_loader.h"
 #include "model/model_state.h"
+#include "platform/os_path.h"
 
 namespace {
 
@@ -24,30 +25,23 @@ void AppendOwned(TPtrList<T>& list, T* member, DsmModelObj* owner) {
     member->owner = owner;
 }
 
+// The namespace of that name directly in the owner (the model or a
+// namespace), appended to it when missing.
+template <class Owner>
+DsmNamespace* ChildNamespace(Owner& owner, const IStr& name) {
+    TIterator<DsmNamespace> it = owner.Namespaces();
+    for (DsmNamespace* ns = it.First(); ns; ns = it.Next())
+        if (ns->name == name) return ns;
+    auto* created = new DsmNamespace(name);
+    owner.AddNamespace(created);
+    return created;
+}
+
 AString DecimalText(int value) {
     char buf[16];
     auto r = std::to_chars(buf, buf + sizeof buf, value);
     *r.ptr = '\0';
     return AString(buf);
-}
-
-inline bool IsSep(char c) { return c == '/' || c == '\\'; }
-
-// The directory part of a path: the text before its last separator ("/" for a
-// file in the root), "" without a separator.
-std::string DirectoryOf(std::string_view path) {
-    size_t i = path.size();
-    while (i > 0 && !IsSep(path[i - 1])) --i;
-    if (i == 0) return std::string();
-    if (i == 1) return std::string(path.substr(0, 1));
-    return std::string(path.substr(0, i - 1));
-}
-
-bool IsAbsoluteName(std::string_view name) {
-    if (name.empty()) return false;
-    if (IsSep(name[0])) return true;
-    return name.size() >= 2 && name[1] == ':' &&
-           ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z'));
 }
 
 }  // namespace
@@ -61,9 +55,6 @@ DsmParser::~DsmParser() {
 }
 
 DsmParser& theDsmParser() { return theModelState().parser; }
-
-// ---------------------------------------------------------------------------
-// Tokens and expectations
 
 // After a failed test the failing token stays current, so its position can be reported.
 int DsmParser::Next() {
@@ -147,9 +138,6 @@ int DsmParser::Expect(int kind, int k1, int k2, int k3, int k4, int k5, int k6, 
     const int k[] = {k1, k2, k3, k4, k5, k6, k7, k8, k9, k10};
     return ExpectList(kind, k, 10);
 }
-
-// ---------------------------------------------------------------------------
-// Whole model
 
 int DsmParser::ParseFile(const char* path, int& badOffset, int& badLength, int& badLine,
                          AString& badFileName, DsmObjectModel* givenModel) {
@@ -235,17 +223,17 @@ int DsmParser::ParseFile(const char* path, int& badOffset, int& badLength, int& 
 
 AString DsmParser::NamespaceNameOf(const AString& filePath) const {
     if (!modelPath) return AString();
-    const std::string fileDir = DirectoryOf(filePath.View());
-    const std::string mainDir = DirectoryOf(modelPath->PathName());
+    const std::string fileDir = os::DirectoryPart(filePath.View());
+    const std::string mainDir = os::DirectoryPart(modelPath->PathName());
     if (fileDir == mainDir) return AString();
     std::string prefix = mainDir;
-    if (prefix.empty() || !IsSep(prefix.back())) prefix += '/';
+    if (prefix.empty() || !os::IsSeparator(prefix.back())) prefix += '/';
     // Only a file below the main model's folder is read into a namespace.
     if (fileDir.size() <= prefix.size() || fileDir.compare(0, prefix.size(), prefix) != 0)
         return AString();
     std::string rest = fileDir.substr(prefix.size());
     for (char& c : rest)
-        if (IsSep(c)) c = '.';
+        if (os::IsSeparator(c)) c = '.';
     return AString(rest.c_str());
 }
 
@@ -261,31 +249,7 @@ DsmNamespace* DsmParser::FindOrCreateNamespace(const char* qualifiedName) {
         while (*q && *q != '.') ++q;
         IStr part(AString(p, q - 1));
         p = q;
-        DsmNamespace* found = nullptr;
-        if (!reached) {
-            TIterator<DsmNamespace> it = model->Namespaces();
-            for (DsmNamespace* ns = it.First(); ns; ns = it.Next())
-                if (ns->name == part) {
-                    found = ns;
-                    break;
-                }
-            if (!found) {
-                found = new DsmNamespace(part);
-                model->AddNamespace(found);
-            }
-        } else {
-            TIterator<DsmNamespace> it = reached->Namespaces();
-            for (DsmNamespace* ns = it.First(); ns; ns = it.Next())
-                if (ns->name == part) {
-                    found = ns;
-                    break;
-                }
-            if (!found) {
-                found = new DsmNamespace(part);
-                reached->AddNamespace(found);
-            }
-        }
-        reached = found;
+        reached = reached ? ChildNamespace(*reached, part) : ChildNamespace(*model, part);
     }
     return reached;
 }
@@ -337,9 +301,6 @@ void DsmParser::AddBuiltinTypes(DsmObjectModel* toModel, const char* languageNam
         toModel->foreignDefs.Append(def);
     }
 }
-
-// ---------------------------------------------------------------------------
-// File level
 
 void DsmParser::AddTopLevelObject(DsmClass* obj) {
     if (useNamespaces_) {
@@ -551,9 +512,9 @@ void DsmParser::AddImport(const AString& written, int line) {
     for (char& c : name)
         if (c == '\\') c = '/';
     std::string candidate = name;
-    if (!IsAbsoluteName(name)) {
-        std::string dir = DirectoryOf(currentFile_.View());
-        if (!dir.empty()) candidate = IsSep(dir.back()) ? dir + name : dir + "/" + name;
+    if (!os::IsAbsolute(name)) {
+        const std::string dir = os::DirectoryPart(currentFile_.View());
+        if (!dir.empty()) candidate = os::JoinPath(dir, name);
         if (!FileExists(FindInputFile(candidate.c_str()).Text())) {
             AString hit;
             if (FindInSearchPath(dsmSearchPath_.Text(), name.c_str(), hit))

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "foundation/charset.h"
 #include "foundation/reserved_words.h"
 
 namespace {
@@ -30,38 +31,6 @@ constexpr Keyword kKeywords[16] = {
     {"literal", kDsmLiteral}, {"import", kDsmImport},  {"namespace", kDsmNamespace},
     {"pragma", kDsmPragma},
 };
-
-constexpr const char* kJavaWords[40] = {
-    "abstract", "break",      "case",       "catch",        "class",     "const",
-    "continue", "default",    "do",         "else",         "extends",   "final",
-    "finally",  "for",        "goto",       "if",           "implements", "import",
-    "instanceof", "interface", "native",    "new",          "package",   "private",
-    "protected", "public",    "return",     "static",       "strictfp",  "super",
-    "switch",   "synchronized", "this",     "throw",        "throws",    "transient",
-    "try",      "void",       "volatile",   "while",
-};
-
-// Character classes of the C locale, by unsigned byte value.
-enum : unsigned char { kBlank = 1, kWordStart = 2, kWordPart = 4 };
-
-struct ClassTable {
-    unsigned char bits[256] = {};
-    constexpr ClassTable() {
-        for (const char* p = " \t\n\v\f\r"; *p; ++p) bits[static_cast<unsigned char>(*p)] |= kBlank;
-        for (int c = 'a'; c <= 'z'; ++c) bits[c] |= kWordStart | kWordPart;
-        for (int c = 'A'; c <= 'Z'; ++c) bits[c] |= kWordStart | kWordPart;
-        for (int c = '0'; c <= '9'; ++c) bits[c] |= kWordPart;
-        bits[static_cast<unsigned char>('_')] |= kWordStart | kWordPart;
-        bits[static_cast<unsigned char>('-')] |= kWordPart;
-        bits[static_cast<unsigned char>('.')] |= kWordPart;
-    }
-};
-
-constexpr ClassTable kClasses;
-
-inline bool Is(char c, unsigned char bit) {
-    return (kClasses.bits[static_cast<unsigned char>(c)] & bit) != 0;
-}
 
 }  // namespace
 
@@ -143,6 +112,7 @@ int ScannerForDsmText::NextToken() {
 }
 
 void ScannerForDsmText::ScanToken() {
+    const CharSet& blank = CSpaceSet();
     const char* const end = text_ + textLength_;
     if (inMultilineText_) {
         inMultilineText_ = 0;
@@ -167,7 +137,7 @@ void ScannerForDsmText::ScanToken() {
     }
     for (;;) {
         const char* p = text_ + current_;
-        while (p < end && Is(*p, kBlank)) ++p;
+        while (p < end && blank.Contains(*p)) ++p;
         current_ = static_cast<int>(p - text_);
         if (p >= end) {
             kind_ = kDsmEof;
@@ -177,7 +147,7 @@ void ScannerForDsmText::ScanToken() {
         const char c = *p;
         auto runToBlank = [&]() {
             const char* q = p + 1;
-            while (q < end && !Is(*q, kBlank)) ++q;
+            while (q < end && !blank.Contains(*q)) ++q;
             kind_ = kDsmUnknown;
             tokenLength_ = static_cast<int>(q - p);
         };
@@ -246,7 +216,7 @@ void ScannerForDsmText::ScanToken() {
                     continue;
                 }
                 const char* b = p;
-                while (b > text_ && b[-1] != '\n' && Is(b[-1], kBlank)) --b;
+                while (b > text_ && b[-1] != '\n' && blank.Contains(b[-1])) --b;
                 kind_ = (b == text_ || b[-1] == '\n') ? kDsmLineComment : kDsmMarginComment;
                 tokenLength_ = static_cast<int>(stop - p);
                 return;
@@ -256,9 +226,10 @@ void ScannerForDsmText::ScanToken() {
         default:
             break;
         }
-        if (Is(c, kWordStart)) {
+        if (NameStartSet().Contains(c)) {
+            const CharSet& wordPart = DsmWordCharSet();
             const char* q = p + 1;
-            while (q < end && Is(*q, kWordPart)) ++q;
+            while (q < end && wordPart.Contains(*q)) ++q;
             tokenLength_ = static_cast<int>(q - p);
             kind_ = ClassifyRange(p, tokenLength_);
             return;
@@ -332,20 +303,3 @@ const char* ScannerForDsmText::TokenText(int stripQuotes, int unescape) {
     }
     return tokenBuffer_;
 }
-
-int ScannerForDsmText::JavaKeywordIndex(const char* word) {
-    if (!word) return -1;
-    if (std::strlen(word) > 12) return -1;
-    int lo = 0;
-    int hi = 39;
-    while (lo <= hi) {
-        int mid = (lo + hi) / 2;
-        int c = std::strcmp(word, kJavaWords[mid]);
-        if (c == 0) return mid;
-        if (c < 0) hi = mid - 1;
-        else lo = mid + 1;
-    }
-    return -1;
-}
-
-bool ScannerForDsmText::IsJavaKeyword(const char* word) { return JavaKeywordIndex(word) != -1; }

@@ -78,10 +78,6 @@ public:
     /// Line feeds in the text before the offset; cheap for offsets that only grow.
     int LineFeedsBefore(int offset);
 
-    static bool IsJavaKeyword(const char* word);
-    /// Position of the word in the sorted Java table, -1 when absent.
-    static int JavaKeywordIndex(const char* word);
-
 private:
     void Load(const char* text, int length);
     void ScanToken();

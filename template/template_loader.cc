@@ -39,17 +39,6 @@ private:
     std::unordered_set<std::string> seen_;
 };
 
-// The directory part of a path, drive included, up to its last separator;
-// "" for a bare file name. Unlike a full path split this never gives up on a
-// path with unusual characters, which would send imports to the current
-// directory.
-std::string DirectoryOf(const AString& path) {
-    const std::string_view text = path.View();
-    const size_t sep = text.find_last_of("/\\");
-    if (sep == std::string_view::npos) return std::string();
-    return std::string(text.substr(0, sep == 0 ? 1 : sep));
-}
-
 bool InputExists(const AString& path) { return FileExists(FindInputFile(path.Text()).Text()); }
 
 // The file named by an import line; `files` receives it.
@@ -69,7 +58,9 @@ void ImportFile(ScannerForTemFile& scanner, int32_t& ok, TemplateFileList& files
     AString candidate = name;
     if (IsRelativePath(name.Text())) {
         // Beside the importing file, then along the search path.
-        const std::string dir = DirectoryOf(scanner.Path());
+        // Lexical, so that a path with unusual characters never sends imports
+        // to the current directory.
+        const std::string dir = os::DirectoryPart(scanner.Path().View());
         if (!dir.empty()) candidate = AString(os::JoinPath(dir, name.View()).c_str());
         AString found;
         if (!InputExists(candidate) &&

@@ -146,15 +146,6 @@ TEST(DsmScanner, RefusedLanguageWords) {
     }
 }
 
-TEST(DsmScanner, JavaTable) {
-    EXPECT_EQ(ScannerForDsmText::JavaKeywordIndex("abstract"), 0);
-    EXPECT_EQ(ScannerForDsmText::JavaKeywordIndex("while"), 39);
-    EXPECT_EQ(ScannerForDsmText::JavaKeywordIndex(nullptr), -1);
-    EXPECT_EQ(ScannerForDsmText::JavaKeywordIndex("synchronizedx"), -1);
-    EXPECT_FALSE(ScannerForDsmText::IsJavaKeyword("boolean"));
-    EXPECT_TRUE(ScannerForDsmText::IsJavaKeyword("instanceof"));
-}
-
 TEST(DsmScanner, ResetGrowsForLongerTextsAndRestarts) {
     ScannerForDsmText s("x", 1, 1, 1, 1);
     EXPECT_EQ(s.NextToken(), kDsmIdentifier);
