@@ -80,9 +80,9 @@ void ModelWriterVisitor::PutTypeWord(const AString& type) {
     bool plain = true;
     if (!type.IsEmpty()) {
         wordScanner_->Reset(type.Text(), type.Length());
-        plain = wordScanner_->NextToken() == kDsmIdentifier && wordScanner_->TokenStart() == 0 &&
+        plain = wordScanner_->NextToken() == DsmToken::Identifier && wordScanner_->TokenStart() == 0 &&
                 wordScanner_->TokenLength() == type.Length() &&
-                wordScanner_->NextToken() == kDsmEof;
+                wordScanner_->NextToken() == DsmToken::Eof;
     }
     if (plain)
         out_.Put(type.View());

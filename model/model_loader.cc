@@ -143,11 +143,11 @@ void ScannerForDsmFile::AppendTrimmedLine(const std::string& line, std::string& 
     to.append(stripReturns_ ? "\n" : "\r\n");
 }
 
-int ScannerForDsmFile::NextToken() {
-    if (!scanner_) return kDsmEof;
+DsmToken ScannerForDsmFile::NextToken() {
+    if (!scanner_) return DsmToken::Eof;
     for (;;) {
-        int kind = scanner_->NextToken();
-        if (kind != kDsmEof) return kind;
+        DsmToken kind = scanner_->NextToken();
+        if (kind != DsmToken::Eof) return kind;
         // The whole current text has been consumed.
         lineBase_ += scanner_->LineFeedsBefore(scanner_->TextLength());
         if (!ReadLine(line_)) {
@@ -171,7 +171,7 @@ int ScannerForDsmFile::NextToken() {
     }
 }
 
-int ScannerForDsmFile::TokenKind() const { return scanner_ ? scanner_->TokenKind() : kDsmEof; }
+DsmToken ScannerForDsmFile::TokenKind() const { return scanner_ ? scanner_->TokenKind() : DsmToken::Eof; }
 
 int ScannerForDsmFile::TokenOffset() const { return scanner_ ? scanner_->TokenStart() : 0; }
 

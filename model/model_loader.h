@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 
 class ScannerForDsmText;
+enum class DsmToken : int;
 
 /// Opens one model file for the parser and hands out its tokens with file line
 /// numbers. .xmi, .xdsm and .xml inputs are first converted into DSM text, written
@@ -23,10 +24,10 @@ public:
     ScannerForDsmFile(const ScannerForDsmFile&) = delete;
     ScannerForDsmFile& operator=(const ScannerForDsmFile&) = delete;
 
-    /// Kind of the next token of the file; end of text (31) at the end and when the
-    /// file is not open.
-    int NextToken();
-    int TokenKind() const;
+    /// Kind of the next token of the file; Eof at the end and when the file is
+    /// not open.
+    DsmToken NextToken();
+    DsmToken TokenKind() const;
     /// Start of the token in the text now held: its column for a line fed alone.
     int TokenOffset() const;
     int TokenLength() const;
