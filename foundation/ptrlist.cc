@@ -61,8 +61,6 @@ bool Contains(const APtrList& list, const void* p) {
     return false;
 }
 
-// ---- iterator --------------------------------------------------------------
-
 APtrIterator::APtrIterator(const APtrList& list)
     : list_(const_cast<APtrList*>(&list)), current_(list_->sentinel_) {
     list_->cursor_ = nullptr;

@@ -9,9 +9,6 @@
 #include "model/dsm_scanner.h"
 #include "platform/file_system.h"
 
-// ---------------------------------------------------------------------------------------
-// Output
-
 void ModelTextOut::Put(std::string_view text) {
     size_t from = 0;
     for (;;) {
@@ -39,9 +36,6 @@ bool WriteModelFile(const char* path, const std::string& bytes) {
     if (!path || !*path) return false;
     return os::CurrentFileSystem().WriteFile(path, bytes, os::ReadOnlyTarget::kRefuse);
 }
-
-// ---------------------------------------------------------------------------------------
-// DSM text
 
 namespace {
 

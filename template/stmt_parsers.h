@@ -1,5 +1,4 @@
-#ifndef VEXO_TEMPLATE_STMT_PARSERS_H
-#define VEXO_TEMPLATE_STMT_PARSERS_H
+#pragma once
 
 // The statement parsers. Each takes the scanner on the statement's first line
 // and the load's success flag; it returns the statement, or reports an error,
@@ -67,5 +66,3 @@ const char* TextAfterFirstWord(const char* line);
 
 /// Decimal text of a line number for messages.
 AString LineNumberText(int32_t line);
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef VEXO_TEMPLATE_TEM_KEYWORDS_H
-#define VEXO_TEMPLATE_TEM_KEYWORDS_H
+#pragma once
 
 #include <cstdint>
 #include <string_view>
@@ -107,5 +106,3 @@ TemKind ClassifyDotLine(const char* line);
 /// The first row of the kind whose statement is an iterator; null for every
 /// other kind.
 const TemKeyword* IteratorKeyword(TemKind kind);
-
-#endif

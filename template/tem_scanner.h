@@ -1,5 +1,4 @@
-#ifndef VEXO_TEMPLATE_TEM_SCANNER_H
-#define VEXO_TEMPLATE_TEM_SCANNER_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -64,5 +63,3 @@ private:
     int32_t atEnd_ = 0;
     int32_t open_ = 1;
 };
-
-#endif

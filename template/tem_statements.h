@@ -1,5 +1,4 @@
-#ifndef VEXO_TEMPLATE_TEM_STATEMENTS_H
-#define VEXO_TEMPLATE_TEM_STATEMENTS_H
+#pragma once
 
 #include <cstdint>
 
@@ -389,5 +388,3 @@ public:
     TemComputedString valueText;
     AString value;  // execution
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef VEXO_TEMPLATE_TEMPLATE_LOADER_H
-#define VEXO_TEMPLATE_TEMPLATE_LOADER_H
+#pragma once
 
 #include <cstdint>
 
@@ -35,5 +34,3 @@ public:
 TemBlockStmt* LoadTemplateFile(const char* path, int32_t& ok);
 /// The same with the main file's text in memory.
 TemBlockStmt* LoadTemplateText(const TemText& source, int32_t& ok);
-
-#endif
