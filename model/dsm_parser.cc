@@ -157,7 +157,10 @@ int DsmParser::ParseFile(const char* path, int& badOffset, int& badLength, int& 
         fileNamespace = useNamespaces_ ? NamespaceNameOf(entry) : AString();
 
         delete scanner;
-        scanner = new ScannerForDsmFile(entry.Text(), &ok, 1, allowAda_, allowCxx_, allowJava_);
+        if (i == 0 && mainText_)
+            scanner = new ScannerForDsmFile(entry.Text(), *mainText_, 1, allowAda_, allowCxx_, allowJava_);
+        else
+            scanner = new ScannerForDsmFile(entry.Text(), &ok, 1, allowAda_, allowCxx_, allowJava_);
         if (!ok) {
             delete scanner;
             scanner = nullptr;
@@ -192,6 +195,14 @@ int DsmParser::ParseFile(const char* path, int& badOffset, int& badLength, int& 
     files_.clear();
     fileSet_.clear();
     return ok;
+}
+
+int DsmParser::ParseText(const char* name, std::string_view text, int& badOffset, int& badLength,
+                         int& badLine, AString& badFileName, DsmObjectModel* givenModel) {
+    mainText_ = &text;
+    const int result = ParseFile(name, badOffset, badLength, badLine, badFileName, givenModel);
+    mainText_ = nullptr;
+    return result;
 }
 
 AString DsmParser::NamespaceNameOf(const AString& filePath) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -51,6 +52,10 @@ public:
     /// A given model becomes the current one and is never deleted by this parser.
     int ParseFile(const char* path, int& badOffset, int& badLength, int& badLine,
                   AString& badFileName, DsmObjectModel* givenModel = nullptr);
+    /// The same with the main file's DSM text in memory, read as a file of that name
+    /// would be; its imports are read from disk.
+    int ParseText(const char* name, std::string_view text, int& badOffset, int& badLength,
+                  int& badLine, AString& badFileName, DsmObjectModel* givenModel = nullptr);
     /// Adds the built-in types of a target language ("c++", "java", "ada") as foreign definitions.
     void AddBuiltinTypes(DsmObjectModel* toModel, const char* languageName);
     /// The namespace of a dotted name in the current model, created with its missing parents;
@@ -117,6 +122,7 @@ private:
     AString currentFile_;
     std::vector<AString> files_;
     std::unordered_set<std::string> fileSet_;
+    const std::string_view* mainText_ = nullptr;  // ParseText's text for the main file
 };
 
 /// The process-wide parser; its model is the engine's current model.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <memory>
 #include <string>
+#include <string_view>
 
 #include "foundation/astring.h"
 #include "platform/file_system.h"
@@ -20,6 +20,10 @@ public:
     /// error reported.
     ScannerForDsmFile(const char* path, int* ok, int skipComments, int allowAda, int allowCxx,
                       int allowJava);
+    /// Reads DSM text held in memory as if it were the content of a .dsm file of
+    /// that name; always open.
+    ScannerForDsmFile(const char* name, std::string_view text, int skipComments, int allowAda,
+                      int allowCxx, int allowJava);
     virtual ~ScannerForDsmFile();
     ScannerForDsmFile(const ScannerForDsmFile&) = delete;
     ScannerForDsmFile& operator=(const ScannerForDsmFile&) = delete;
@@ -45,7 +49,8 @@ private:
     void AppendTrimmedLine(const std::string& line, std::string& to);
 
     AString path_;
-    std::unique_ptr<os::InputStream> file_;
+    std::string text_;  // the whole file, a CR before LF dropped
+    size_t next_ = 0;   // where the next line starts
     int lineBase_ = 0;
     int skipComments_ = 1;
     int allowAda_ = 1;

@@ -57,6 +57,9 @@ protected:
         int ok = -1;
         ScannerForDsmFile f(path.c_str(), &ok, 1, 1, 1, 1);
         if (okOut) *okOut = ok;
+        return Tokens(f);
+    }
+    static std::vector<Tok> Tokens(ScannerForDsmFile& f) {
         std::vector<Tok> out;
         for (int guard = 0; guard < 10000; ++guard) {
             DsmToken k = f.NextToken();
@@ -101,6 +104,15 @@ TEST_F(ModelLoaderTest, OpenTextsHoldFollowingLines) {
     auto s = Tokens(WriteText("m.dsm", "{{ a \n b }}\nz"));
     EXPECT_EQ(s[1].text, " a\n b ");
     EXPECT_EQ(s[3], (Tok{DsmToken::Identifier, "z", 3, 0, 1}));
+}
+
+// Text from memory reads exactly as the same bytes in a file.
+TEST_F(ModelLoaderTest, TextReadsLikeTheSameFile) {
+    const std::string text = "object A\r\n  x : int;\r\r\n{{ a  \r\n b }} -- c\nend;";
+    const std::string path = WriteText("m.dsm", text);
+    ScannerForDsmFile fromText(path.c_str(), text, 1, 1, 1, 1);
+    EXPECT_EQ(Tokens(fromText), Tokens(path));
+    EXPECT_EQ(fromText.Path(), path.c_str());
 }
 
 TEST_F(ModelLoaderTest, UnbalancedGroupHoldsTheRestOfTheFile) {
