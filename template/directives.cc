@@ -29,7 +29,7 @@ struct DirectiveRow {
     int32_t writesLine;  // the line also goes into the generated file
 };
 
-void RunSetDefaultModule(VexoGenerationContext& context, const AString& line, const AString&);
+void RunSetDefaultModule(VexoGenerationContext& context, const AString& line, const AString& call);
 
 constexpr DirectiveRow kDirectives[] = {
     {"**ERROR", [](VexoGenerationContext&, const AString&, const AString& a) { ReportError(AfterOne(a)); }, 1},
@@ -106,10 +106,10 @@ TemModuleStmt* CurrentDefaultModule(VexoGenerationContext& context) {
     return FindModule(context.topBlock, d.name.View());
 }
 
-void RunSetDefaultModule(VexoGenerationContext& context, const AString& line, const AString&) {
+void RunSetDefaultModule(VexoGenerationContext& context, const AString&, const AString& call) {
     AString name;
     StrArray args;
-    ParseModuleCall(line.SubstringFrom(18), name, args);
+    ParseModuleCall(call, name, args);
     DefaultModule& d = theDefaultModule();
     if (FindModule(context.topBlock, name.View()) == nullptr) {
         ForgetDefaultModule();

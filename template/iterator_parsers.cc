@@ -147,10 +147,8 @@ TemStmt* ParseIteratorStmt(TemKind kind, ScannerForTemFile& scanner, int32_t& ok
             break;
     }
 
-    const TemBodyRules rules{
-        form.shortLead ? "Template line %s.  Statement cannot appear inside a "
-                       : "Template line %s.  This statement kind cannot appear inside a ",
-        form.messageName, ":\n   '%s'", form.missingEndName};
+    const TemBodyRules rules{form.shortLead ? "Template line %s.  Statement cannot appear inside a " : kCannotAppearLead,
+                             form.messageName, kColonTail, form.missingEndName};
     if (!ParseStmtBody(scanner, ok, rules, stmt->body, form.takesSeparator ? stmt : nullptr)) {
         delete stmt;
         return nullptr;

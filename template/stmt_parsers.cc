@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr const char* kCannotAppearLead = "Template line %s.  This statement kind cannot appear inside a ";
-constexpr const char* kColonTail = ":\n   '%s'";
-
 const TemBodyRules kBlockRules{kCannotAppearLead, ".block/.if", "\n   '%s'", "block"};
 const TemBodyRules kSelectRules{kCannotAppearLead, ".select", kColonTail, ".select"};
 const TemBodyRules kModuleRules{kCannotAppearLead, ".module", kColonTail, ".module"};
