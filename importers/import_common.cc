@@ -180,13 +180,13 @@ std::string DsmIdentifier(std::string_view name) {
   std::string result;
   result.reserve(name.size() + 1);
   const unsigned char first = static_cast<unsigned char>(name[0]);
-  if (!IsAsciiLetter(first) && first != '_' && first < 0x80) {
+  if (!NameStartSet().Contains(first) && first < 0x80) {
     // A digit, '-' or '.' cannot start a word: keep it behind a '_'.
-    if (IsAsciiDigit(first) || first == '-' || first == '.') result += '_';
+    if (DsmWordCharSet().Contains(first)) result += '_';
   }
   for (size_t i = 0; i < name.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_' || c == '-' || c == '.') {
+    if (DsmWordCharSet().Contains(c)) {
       result += static_cast<char>(c);
       continue;
     }
