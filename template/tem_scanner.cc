@@ -5,6 +5,7 @@
 #include "foundation/charset.h"
 #include "foundation/file.h"
 #include "foundation/messages.h"
+#include "platform/file_system.h"
 #include "platform/os_file.h"
 
 ScannerForTemFile::ScannerForTemFile(const char* path) { Open(path); }
@@ -39,7 +40,7 @@ TemKind ScannerForTemFile::Start() {
     if (!fromText_) {
         // A directory opens for reading on Linux but holds no lines: not a template.
         const AString found = FindInputFile(path_.Text());
-        open_ = FileExists(found.Text()) && os::ReadTextFile(found.View(), text_) ? 1 : 0;
+        open_ = FileExists(found.Text()) && os::CurrentFileSystem().ReadTextFile(found.View(), text_) ? 1 : 0;
         if (!open_) {
             text_.clear();
             atEnd_ = 1;
