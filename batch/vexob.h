@@ -1,5 +1,4 @@
-#ifndef VEXO_BATCH_VEXOB_H
-#define VEXO_BATCH_VEXOB_H
+#pragma once
 
 /// The version text of the batch generator.
 constexpr const char kVexobVersion[] = "VEXOB 3.8.75";
@@ -21,5 +20,3 @@ int RunModelMode(const char* settingsDir);
 /// Project mode: generates every rule of the project file with the settings
 /// stored in it. Returns the exit code.
 int RunProjectMode(const char* projectPath);
-
-#endif

@@ -48,8 +48,6 @@ void* ReallocOrExit(void* block, size_t size) {
     return p;
 }
 
-// ---- construction ----------------------------------------------------------
-
 AString::AString() noexcept : data_(gEmpty), capacity_(0), length_(1) {}
 
 AString::AString(const char* text) : AString() {
@@ -184,8 +182,6 @@ void AString::Adopt(char* heapText) {
     capacity_ = length_;
 }
 
-// ---- appending -------------------------------------------------------------
-
 namespace {
 
 // Inserts n bytes of text at pos, replacing cut characters. text must not point into s.
@@ -268,8 +264,6 @@ AString AString::ConcatChar(char c) const {
     return r;
 }
 
-// ---- comparison ------------------------------------------------------------
-
 bool AString::Equals(const AString& other) const {
     return length_ == other.length_ && std::memcmp(data_, other.data_, static_cast<size_t>(length_)) == 0;
 }
@@ -292,8 +286,6 @@ bool AString::EndsWith(const char* text) const {
 bool AString::ConsistsOf(const CharSet& set) const {
     return *set.Skip(data_) == '\0';
 }
-
-// ---- search ----------------------------------------------------------------
 
 namespace {
 
@@ -341,8 +333,6 @@ StrRange AString::FindLastRunOf(const CharSet& set) const {
     return {first, last - first + 1};
 }
 
-// ---- pieces ----------------------------------------------------------------
-
 AString AString::Substring(StrRange range) const { return AString(*this, range); }
 
 AString AString::SubstringFrom(int pos) const {
@@ -384,8 +374,6 @@ char& AString::CharAt(int index) {
     }
     return data_[index];
 }
-
-// ---- editing ---------------------------------------------------------------
 
 void AString::Keep(StrRange range) {
     int n = Length();
@@ -571,8 +559,6 @@ void AString::ToFlatCase() {
     }
 }
 
-// ---- conversion ------------------------------------------------------------
-
 AString AString::FromReal(double value) {
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::general, 6);
@@ -597,8 +583,6 @@ const AString& FalseString() {
     static const AString* s = new AString("false");
     return *s;
 }
-
-// ---- C strings -------------------------------------------------------------
 
 char* DupString(const char* text) {
     if (!text) return nullptr;

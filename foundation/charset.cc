@@ -61,6 +61,8 @@ constexpr CharSet kDigitSet(kDigits);
 constexpr CharSet kWhiteSet(kWhite);
 constexpr CharSet kNameStartSet = kLetterSet | CharSet("_");
 constexpr CharSet kNameSet = kLetterSet | kDigitSet | CharSet("._");
+constexpr CharSet kDsmWordSet = kNameSet | CharSet("-");
+constexpr CharSet kCSpaceSet(" \t\n\v\f\r");
 constexpr CharSet kPunctSet("~!@#$%^&*()+-={}[]:;'\"/.,<>?`|\\");
 constexpr CharSet kPathSepSet("\\/");
 constexpr CharSet kNumberSet = kDigitSet | CharSet(".");
@@ -81,6 +83,8 @@ const CharSet& DigitSet() { return kDigitSet; }
 const CharSet& WhiteSpaceSet() { return kWhiteSet; }
 const CharSet& NameStartSet() { return kNameStartSet; }
 const CharSet& NameCharSet() { return kNameSet; }
+const CharSet& DsmWordCharSet() { return kDsmWordSet; }
+const CharSet& CSpaceSet() { return kCSpaceSet; }
 const CharSet& PunctuationSet() { return kPunctSet; }
 const CharSet& PathSeparatorSet() { return kPathSepSet; }
 const CharSet& NumberSet() { return kNumberSet; }

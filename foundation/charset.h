@@ -91,6 +91,12 @@ const CharSet& DigitSet();            // 0-9
 const CharSet& WhiteSpaceSet();
 const CharSet& NameStartSet();        // letters and '_'
 const CharSet& NameCharSet();         // letters, digits, '.', '_'
+/// What a DSM word may hold after its first character (a letter or '_'):
+/// letters, digits, '_', '-', '.'.
+const CharSet& DsmWordCharSet();
+/// The blanks of the C locale: blank, tab, newline, vertical tab, form feed,
+/// carriage return (no backspace, unlike WhiteSpaceSet).
+const CharSet& CSpaceSet();
 const CharSet& PunctuationSet();      // the 31 punctuation characters
 const CharSet& PathSeparatorSet();    // '\' and '/'
 const CharSet& NumberSet();           // digits and '.'

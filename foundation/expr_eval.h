@@ -1,5 +1,4 @@
-#ifndef VEXO_FOUNDATION_EXPR_EVAL_H
-#define VEXO_FOUNDATION_EXPR_EVAL_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -126,5 +125,3 @@ CExEv& theConditionEvaluator();
 CExEv& theSetvarEvaluator();
 
 }  // namespace cexev
-
-#endif  // VEXO_FOUNDATION_EXPR_EVAL_H

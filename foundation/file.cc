@@ -8,8 +8,6 @@
 #include "platform/os_dir.h"
 #include "platform/os_path.h"
 
-// ---- File
-
 File::File() = default;
 
 File::File(const AString& path) : path_(path) {}
@@ -41,8 +39,6 @@ bool File::Write(const char* data, size_t length) {
 
 // A stream open for reading has nothing to flush.
 bool File::Flush() { return out_ ? out_->Flush() : in_ != nullptr; }
-
-// ---- TextFile
 
 TextFile::TextFile() { line_.reserve(32768); }
 
@@ -118,8 +114,6 @@ TextFile& operator>>(TextFile& file, char& c) {
     return file;
 }
 
-// ---- FilePath, DOSFilePath
-
 FilePath::FilePath(const char* path) : path_(path ? path : "") {}
 
 FilePath::~FilePath() = default;
@@ -147,8 +141,6 @@ DOSFilePath::DOSFilePath(const char* path) : FilePath(path) {
     std::string_view after = rest.substr(dot + 1);
     extension_.assign(after.substr(0, after.find('.')));
 }
-
-// ---- free functions
 
 namespace {
 

@@ -137,8 +137,6 @@ void NamePtrMap::ForEach(const std::function<void(const char* name, void* p)>& f
         for (Entry* e = buckets_[b]; e; e = e->next) fn(e->Name(), e->ptr);
 }
 
-// ---- interned strings ------------------------------------------------------
-
 NamePtrMap& theIStrPool() {
     static NamePtrMap* pool = new NamePtrMap();
     return *pool;

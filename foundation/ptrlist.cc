@@ -69,8 +69,6 @@ bool Contains(const APtrList& list, const void* p) {
     return false;
 }
 
-// ---- iterator --------------------------------------------------------------
-
 APtrIterator::APtrIterator(const APtrList& list) : list_(const_cast<APtrList*>(&list)), current_(nullptr) {
     if (list_->body_) list_->body_->cursor = nullptr;
     Attach();

@@ -9,7 +9,7 @@
 
 namespace {
 
-// Both tables are sorted in byte order: the lookups are binary searches.
+// The tables are sorted in byte order: the lookups are binary searches.
 constexpr std::array<std::string_view, 63> kAdaWords = {
     "abort",   "abs",     "accept",    "access",    "all",      "and",     "array",    "at",
     "begin",   "body",    "case",      "constant",  "declare",  "delay",   "delta",    "digits",
@@ -29,16 +29,35 @@ constexpr std::array<std::string_view, 38> kCxxWords = {
     "try",      "typedef",  "union",     "virtual",  "volatile", "while",
 };
 
+constexpr std::array<std::string_view, 40> kJavaWords = {
+    "abstract",  "break",     "case",         "catch",    "class",     "const",   "continue",  "default",
+    "do",        "else",      "extends",      "final",    "finally",   "for",     "goto",      "if",
+    "implements", "import",   "instanceof",   "interface", "native",   "new",     "package",   "private",
+    "protected", "public",    "return",       "static",   "strictfp",  "super",   "switch",    "synchronized",
+    "this",      "throw",     "throws",       "transient", "try",      "void",    "volatile",  "while",
+};
+
 constexpr size_t kAdaMaxLength = 10;
 constexpr size_t kCxxMaxLength = 9;
+constexpr size_t kJavaMaxLength = 12;
 
 static_assert(std::is_sorted(kAdaWords.begin(), kAdaWords.end()));
 static_assert(std::is_sorted(kCxxWords.begin(), kCxxWords.end()));
+static_assert(std::is_sorted(kJavaWords.begin(), kJavaWords.end()));
 
 template <size_t N>
 int IndexOf(const std::array<std::string_view, N>& table, std::string_view word) {
     auto it = std::lower_bound(table.begin(), table.end(), word);
     return (it != table.end() && *it == word) ? static_cast<int>(it - table.begin()) : -1;
+}
+
+// Index of a word of at most maxLength bytes, letter case significant.
+template <size_t N>
+int IndexOfExact(const std::array<std::string_view, N>& table, size_t maxLength, const char* name) {
+    if (!name) return -1;
+    size_t n = std::strlen(name);
+    if (n > maxLength) return -1;
+    return IndexOf(table, std::string_view(name, n));
 }
 
 }  // namespace
@@ -52,11 +71,10 @@ bool IsAdaKeyword(const char* name) {
     return IndexOf(kAdaWords, std::string_view(lower, n)) >= 0;
 }
 
-int CxxKeywordIndex(const char* name) {
-    if (!name) return -1;
-    size_t n = std::strlen(name);
-    if (n > kCxxMaxLength) return -1;
-    return IndexOf(kCxxWords, std::string_view(name, n));
-}
+int CxxKeywordIndex(const char* name) { return IndexOfExact(kCxxWords, kCxxMaxLength, name); }
 
 bool IsCxxKeyword(const char* name) { return CxxKeywordIndex(name) != -1; }
+
+int JavaKeywordIndex(const char* name) { return IndexOfExact(kJavaWords, kJavaMaxLength, name); }
+
+bool IsJavaKeyword(const char* name) { return JavaKeywordIndex(name) != -1; }

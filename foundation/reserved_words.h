@@ -1,5 +1,5 @@
 #pragma once
-// Reserved words of Ada 83 and C++ that model names may be refused for.
+// Reserved words of Ada 83, C++ and Java that model names may be refused for.
 
 /// True when the name, in any letter case, is an Ada 83 reserved word.
 bool IsAdaKeyword(const char* name);
@@ -9,3 +9,9 @@ int CxxKeywordIndex(const char* name);
 
 /// True when the name is a word of the C++ table.
 bool IsCxxKeyword(const char* name);
+
+/// Index of the name in the Java word table (letter case significant), or -1.
+int JavaKeywordIndex(const char* name);
+
+/// True when the name is a word of the Java table.
+bool IsJavaKeyword(const char* name);

@@ -123,8 +123,6 @@ void StrArray::Assign(const StrArray& other) {
     Invalidate();
 }
 
-// ---- StrSet ----------------------------------------------------------------
-
 namespace {
 
 std::unordered_set<std::string_view> ViewsOf(const StrArray& a) {
@@ -184,8 +182,6 @@ StrSet StrSet::Difference(const StrArray& other) const {
     r.RemoveAll(other);
     return r;
 }
-
-// ---- StrAssocArray ---------------------------------------------------------
 
 AString& StrAssocArray::At(const AString& key) {
     int i = keys_.Find(key);

@@ -17,8 +17,6 @@ bool IsNamed(const ASym* sym) { return sym->IsKindOf(ASym::kNamedSym); }
 
 }  // namespace
 
-// --- ASym, ASymbol, ANamedSym ---
-
 bool ASym::IsKindOf(int32_t kind) const { return kind == kSym; }
 
 AString ASym::ToText() const { return AString(); }
@@ -53,8 +51,6 @@ AString ANamedSym::ToText() const {
   text.AppendText("  \r\n");
   return text;
 }
-
-// --- ASymList ---
 
 ASymList::ASymList() : sentinel_{&sentinel_, &sentinel_, nullptr, nullptr, nullptr} {}
 
@@ -211,8 +207,6 @@ ANamedSym* ASymList::FindNamedText(std::string_view name) const {
   return nullptr;
 }
 
-// --- ANamedSymList ---
-
 ANamedSymList& ANamedSymList::operator=(const ANamedSymList& other) {
   ASymList::operator=(other);
   return *this;
@@ -221,8 +215,6 @@ ANamedSymList& ANamedSymList::operator=(const ANamedSymList& other) {
 ANamedSym* ANamedSymList::FindText(const char* text) const {
   return FindNamedText(text != nullptr ? std::string_view(text) : std::string_view());
 }
-
-// --- Iterators ---
 
 ASymIterator::ASymIterator(const ASymList& list)
     : list_(&list), current_(const_cast<ASymList::Node*>(&list.sentinel_)) {
@@ -270,8 +262,6 @@ ANamedSym* ANamedSymIterator::Skip(ASym* sym) {
 ANamedSym* ANamedSymIterator::First() { return Skip(ASymIterator::First()); }
 
 ANamedSym* ANamedSymIterator::Next() { return Skip(ASymIterator::Next()); }
-
-// --- ASymTable ---
 
 ASymTable::ASymTable(int32_t capacity) : ASym(kSymTable), capacity_(capacity) {
   scopes_.reserve(capacity > 0 ? static_cast<size_t>(capacity) : 1);

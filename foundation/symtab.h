@@ -1,5 +1,4 @@
-#ifndef VEXO_FOUNDATION_SYMTAB_H
-#define VEXO_FOUNDATION_SYMTAB_H
+#pragma once
 
 #include <cstdint>
 #include <memory>
@@ -233,5 +232,3 @@ class ASymTable : public ASym {
   int32_t capacity_;
   std::vector<ANamedSymList*> scopes_;
 };
-
-#endif  // VEXO_FOUNDATION_SYMTAB_H

@@ -59,8 +59,7 @@ double Real(const Variant& v) {
 
 int32_t AsSigned(uint32_t bits) { return static_cast<int32_t>(bits); }
 
-// --- A small printf-style formatter for one value, "C" locale, no varargs. ---
-
+// A small printf-style formatter for one value: "C" locale, no varargs.
 struct FormatArg {
   enum Type { kSigned, kUnsignedArg, kRealArg, kPointerArg } type;
   int64_t i = 0;

@@ -1,5 +1,4 @@
-#ifndef VEXO_FOUNDATION_VARIANT_H
-#define VEXO_FOUNDATION_VARIANT_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -107,5 +106,3 @@ class Variant {
 };
 
 }  // namespace variant
-
-#endif  // VEXO_FOUNDATION_VARIANT_H

@@ -2,6 +2,8 @@
 
 #include "platform/file_system.h"
 
+#include "foundation/charset.h"
+
 namespace imp {
 
 const TiXmlNode* FindChildNode(const TiXmlNode* node, std::string_view name) {
@@ -124,19 +126,11 @@ bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, std::ostrea
   return false;
 }
 
-namespace {
-bool IsAsciiLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-}  // namespace
-
 bool IsPlainDsmWord(std::string_view text) {
-  if (text.empty()) return false;
-  unsigned char first = static_cast<unsigned char>(text[0]);
-  if (!IsAsciiLetter(first) && first != '_') return false;
-  for (char ch : text.substr(1)) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (!IsAsciiLetter(c) && !IsAsciiDigit(c) && c != '_' && c != '-' && c != '.') return false;
-  }
+  if (text.empty() || !NameStartSet().Contains(text[0])) return false;
+  const CharSet& wordPart = DsmWordCharSet();
+  for (char c : text.substr(1))
+    if (!wordPart.Contains(c)) return false;
   return true;
 }
 
@@ -170,13 +164,13 @@ std::string DsmIdentifier(std::string_view name) {
   std::string result;
   result.reserve(name.size() + 1);
   const unsigned char first = static_cast<unsigned char>(name[0]);
-  if (!IsAsciiLetter(first) && first != '_' && first < 0x80) {
+  if (!NameStartSet().Contains(first) && first < 0x80) {
     // A digit, '-' or '.' cannot start a word: keep it behind a '_'.
-    if (IsAsciiDigit(first) || first == '-' || first == '.') result += '_';
+    if (DsmWordCharSet().Contains(first)) result += '_';
   }
   for (size_t i = 0; i < name.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_' || c == '-' || c == '.') {
+    if (DsmWordCharSet().Contains(c)) {
       result += static_cast<char>(c);
       continue;
     }

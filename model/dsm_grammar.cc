@@ -24,27 +24,27 @@ AString LineText(int value) {
 }  // namespace
 
 void DsmParser::ParseCharacteristics(DsmModelObj* element) {
-    if (!Expect(Kind(), kDsmLeftBracket)) return;
-    int kind = Next();
-    if (kind == kDsmRightBracket) return;
+    if (!Expect(Kind(), DsmToken::LeftBracket)) return;
+    DsmToken kind = Next();
+    if (kind == DsmToken::RightBracket) return;
     for (;;) {
         // At the end of the file the caller's next test reports.
-        if (kind == kDsmEof) return;
+        if (kind == DsmToken::Eof) return;
         if (!ExpectIdentifier(kind)) return;
         const AString name = Text();
         if (name == "uid") theVarMgr().SetVar(evar::kDsmHasUids, "true");
         kind = Next();
-        if (!Expect(kind, kDsmEqual, kDsmComma, kDsmRightBracket)) return;
-        const bool hasValue = kind == kDsmEqual;
+        if (!Expect(kind, DsmToken::Equal, DsmToken::Comma, DsmToken::RightBracket)) return;
+        const bool hasValue = kind == DsmToken::Equal;
         bool isText = false;
         AString value("true");
         if (hasValue) {
             kind = Next();
-            if (!Expect(kind, kDsmIdentifier, kDsmStrLiteral, kDsmDoubleLBrace)) return;
-            if (kind == kDsmDoubleLBrace) {
+            if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral, DsmToken::DoubleLBrace)) return;
+            if (kind == DsmToken::DoubleLBrace) {
                 isText = true;
                 kind = Next();
-                if (!Expect(kind, kDsmMultilineText)) return;
+                if (!Expect(kind, DsmToken::MultilineText)) return;
             }
             value = Text();
         }
@@ -58,24 +58,24 @@ void DsmParser::ParseCharacteristics(DsmModelObj* element) {
         if (hasValue) {
             if (isText) {
                 kind = Next();
-                if (!Expect(kind, kDsmDoubleRBrace)) return;
+                if (!Expect(kind, DsmToken::DoubleRBrace)) return;
             }
             kind = Next();
-            if (!Expect(kind, kDsmComma, kDsmRightBracket)) return;
+            if (!Expect(kind, DsmToken::Comma, DsmToken::RightBracket)) return;
         }
-        if (kind == kDsmRightBracket) return;
+        if (kind == DsmToken::RightBracket) return;
         kind = Next();
-        if (kind == kDsmRightBracket) return;
+        if (kind == DsmToken::RightBracket) return;
     }
 }
 
 // One or two words after a colon: a single word is the kind (type "simple"), of
 // two the first is the type. Answers the token after the words.
-int DsmParser::ParseTypeWords(DsmObjWithType* member, int kind) {
-    if (!Expect(kind, kDsmIdentifier, kDsmStrLiteral, kDsmMapping)) return kind;
+DsmToken DsmParser::ParseTypeWords(DsmObjWithType* member, DsmToken kind) {
+    if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral, DsmToken::Mapping)) return kind;
     AString first = Text();
     kind = Next();
-    if (kind == kDsmIdentifier || kind == kDsmStrLiteral) {
+    if (kind == DsmToken::Identifier || kind == DsmToken::StrLiteral) {
         member->type = first;
         member->kind = IStr(TokenChars());
         kind = Next();
@@ -90,28 +90,28 @@ void DsmParser::ParseAttribute(DsmClass* owner, const AString& name) {
     std::unique_ptr<DsmClassAttr> attr(new DsmClassAttr);
     attr->name = IStr(name);
     Stamp(attr.get());
-    int kind = ParseTypeWords(attr.get(), Next());
-    if (!Expect(kind, kDsmEqual, kDsmLeftBracket, kDsmSemi)) return;
-    if (kind == kDsmEqual) {
+    DsmToken kind = ParseTypeWords(attr.get(), Next());
+    if (!Expect(kind, DsmToken::Equal, DsmToken::LeftBracket, DsmToken::Semi)) return;
+    if (kind == DsmToken::Equal) {
         kind = Next();
-        if (!Expect(kind, kDsmStrLiteral, kDsmDoubleLBrace)) return;
-        if (kind == kDsmDoubleLBrace) {
+        if (!Expect(kind, DsmToken::StrLiteral, DsmToken::DoubleLBrace)) return;
+        if (kind == DsmToken::DoubleLBrace) {
             kind = Next();
-            if (!Expect(kind, kDsmMultilineText)) return;
+            if (!Expect(kind, DsmToken::MultilineText)) return;
             attr->initValue = Text();
             kind = Next();
-            if (!Expect(kind, kDsmDoubleRBrace)) return;
+            if (!Expect(kind, DsmToken::DoubleRBrace)) return;
         } else {
             attr->initValue = Text();
         }
         kind = Next();
     }
-    if (!Expect(kind, kDsmLeftBracket, kDsmSemi)) return;
-    if (kind == kDsmLeftBracket) {
+    if (!Expect(kind, DsmToken::LeftBracket, DsmToken::Semi)) return;
+    if (kind == DsmToken::LeftBracket) {
         ParseCharacteristics(attr.get());
         kind = Next();
     }
-    if (!Expect(kind, kDsmSemi)) return;
+    if (!Expect(kind, DsmToken::Semi)) return;
     owner->AddAttribute(attr.release());
 }
 
@@ -120,117 +120,117 @@ DsmFunction* DsmParser::ParseFunction(const AString& name) {
     fn->name = IStr(name);
     Stamp(fn.get());
 
-    int kind = Next();
-    if (!Expect(kind, kDsmIdentifier, kDsmStrLiteral, kDsmRightParen)) return nullptr;
-    while (kind == kDsmIdentifier || kind == kDsmStrLiteral) {
+    DsmToken kind = Next();
+    if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral, DsmToken::RightParen)) return nullptr;
+    while (kind == DsmToken::Identifier || kind == DsmToken::StrLiteral) {
         std::unique_ptr<DsmFunctionParam> param(new DsmFunctionParam);
         param->name = IStr(TokenChars());
         Stamp(param.get());
         kind = Next();
-        if (!Expect(kind, kDsmColon)) return nullptr;
+        if (!Expect(kind, DsmToken::Colon)) return nullptr;
         kind = ParseTypeWords(param.get(), Next());
-        if (!Expect(kind, kDsmEqual, kDsmLeftBracket, kDsmComma, kDsmRightParen)) return nullptr;
-        if (kind == kDsmEqual) {
+        if (!Expect(kind, DsmToken::Equal, DsmToken::LeftBracket, DsmToken::Comma, DsmToken::RightParen)) return nullptr;
+        if (kind == DsmToken::Equal) {
             kind = Next();
-            if (!Expect(kind, kDsmStrLiteral, kDsmIdentifier, kDsmDoubleLBrace)) return nullptr;
-            if (kind == kDsmDoubleLBrace) {
+            if (!Expect(kind, DsmToken::StrLiteral, DsmToken::Identifier, DsmToken::DoubleLBrace)) return nullptr;
+            if (kind == DsmToken::DoubleLBrace) {
                 kind = Next();
-                if (!Expect(kind, kDsmMultilineText)) return nullptr;
+                if (!Expect(kind, DsmToken::MultilineText)) return nullptr;
                 param->defaultValue = Text();
                 kind = Next();
-                if (!Expect(kind, kDsmDoubleRBrace)) return nullptr;
+                if (!Expect(kind, DsmToken::DoubleRBrace)) return nullptr;
             } else {
                 param->defaultValue = Text();
             }
             kind = Next();
         }
-        if (kind == kDsmLeftBracket) {
+        if (kind == DsmToken::LeftBracket) {
             ParseCharacteristics(param.get());
             kind = Next();
         }
-        if (!Expect(kind, kDsmComma, kDsmRightParen)) return nullptr;
+        if (!Expect(kind, DsmToken::Comma, DsmToken::RightParen)) return nullptr;
         param->owner = fn.get();
         fn->params.Append(param.release());
-        if (kind == kDsmComma) {
+        if (kind == DsmToken::Comma) {
             kind = Next();
-            if (!Expect(kind, kDsmIdentifier, kDsmStrLiteral, kDsmRightParen)) return nullptr;
+            if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral, DsmToken::RightParen)) return nullptr;
         }
     }
-    if (!Expect(kind, kDsmRightParen)) return nullptr;
+    if (!Expect(kind, DsmToken::RightParen)) return nullptr;
     kind = Next();
-    if (!Expect(kind, kDsmColon, kDsmLeftBracket, kDsmDoubleLBrace, kDsmSemi)) return nullptr;
-    if (kind == kDsmColon) {
+    if (!Expect(kind, DsmToken::Colon, DsmToken::LeftBracket, DsmToken::DoubleLBrace, DsmToken::Semi)) return nullptr;
+    if (kind == DsmToken::Colon) {
         auto* rtype = new DsmFunctionReturnType;
         fn->SetReturnType(rtype);
         kind = ParseTypeWords(rtype, Next());
     }
-    if (!Expect(kind, kDsmLeftBracket, kDsmDoubleLBrace, kDsmSemi)) return nullptr;
-    if (kind == kDsmLeftBracket) {
+    if (!Expect(kind, DsmToken::LeftBracket, DsmToken::DoubleLBrace, DsmToken::Semi)) return nullptr;
+    if (kind == DsmToken::LeftBracket) {
         ParseCharacteristics(fn.get());
         kind = Next();
     }
-    if (!Expect(kind, kDsmDoubleLBrace, kDsmSemi)) return nullptr;
-    if (kind == kDsmDoubleLBrace) {
+    if (!Expect(kind, DsmToken::DoubleLBrace, DsmToken::Semi)) return nullptr;
+    if (kind == DsmToken::DoubleLBrace) {
         kind = Next();
-        if (!Expect(kind, kDsmMultilineText)) return nullptr;
+        if (!Expect(kind, DsmToken::MultilineText)) return nullptr;
         fn->body = Text();
         fn->ClearVariables();
         kind = Next();
-        if (!Expect(kind, kDsmDoubleRBrace)) return nullptr;
+        if (!Expect(kind, DsmToken::DoubleRBrace)) return nullptr;
         kind = Next();
-        if (!Expect(kind, kDsmSemi)) return nullptr;
+        if (!Expect(kind, DsmToken::Semi)) return nullptr;
     }
     return fn.release();
 }
 
 DsmState* DsmParser::ParseState() {
-    int kind = Next();
-    if (!Expect(kind, kDsmIdentifier)) return nullptr;
+    DsmToken kind = Next();
+    if (!Expect(kind, DsmToken::Identifier)) return nullptr;
     std::unique_ptr<DsmState> state(new DsmState);
     state->name = IStr(TokenChars());
     Stamp(state.get());
     kind = Next();
-    if (!Expect(kind, kDsmIdentifier, kDsmAction, kDsmEnd)) return nullptr;
-    while (kind != kDsmEnd) {
-        if (kind == kDsmIdentifier) ParseTransition(state.get());
+    if (!Expect(kind, DsmToken::Identifier, DsmToken::Action, DsmToken::End)) return nullptr;
+    while (kind != DsmToken::End) {
+        if (kind == DsmToken::Identifier) ParseTransition(state.get());
         else ParseAction(state.get());
         if (!ok) return nullptr;
         kind = Next();
-        if (!Expect(kind, kDsmIdentifier, kDsmAction, kDsmEnd)) return nullptr;
+        if (!Expect(kind, DsmToken::Identifier, DsmToken::Action, DsmToken::End)) return nullptr;
     }
     kind = Next();
-    if (!Expect(kind, kDsmLeftBracket, kDsmSemi)) return nullptr;
-    if (kind == kDsmLeftBracket) {
+    if (!Expect(kind, DsmToken::LeftBracket, DsmToken::Semi)) return nullptr;
+    if (kind == DsmToken::LeftBracket) {
         ParseCharacteristics(state.get());
         kind = Next();
-        if (!Expect(kind, kDsmSemi)) return nullptr;
+        if (!Expect(kind, DsmToken::Semi)) return nullptr;
     }
     return state.release();
 }
 
 void DsmParser::ParseTransition(DsmState* state) {
-    if (!Expect(Kind(), kDsmIdentifier)) return;
+    if (!Expect(Kind(), DsmToken::Identifier)) return;
     std::unique_ptr<DsmStateTx> tx(new DsmStateTx);
     Stamp(tx.get());
     tx->SetEvent(TokenChars());
-    int kind = Next();
-    if (!Expect(kind, kDsmRightArrow)) return;
+    DsmToken kind = Next();
+    if (!Expect(kind, DsmToken::RightArrow)) return;
     kind = Next();
-    if (!Expect(kind, kDsmIdentifier)) return;
+    if (!Expect(kind, DsmToken::Identifier)) return;
     tx->SetTargetState(TokenChars());
     kind = Next();
-    if (!Expect(kind, kDsmSemi, kDsmLeftBracket)) return;
-    if (kind == kDsmLeftBracket) {
+    if (!Expect(kind, DsmToken::Semi, DsmToken::LeftBracket)) return;
+    if (kind == DsmToken::LeftBracket) {
         ParseCharacteristics(tx.get());
         kind = Next();
-        if (!Expect(kind, kDsmSemi)) return;
+        if (!Expect(kind, DsmToken::Semi)) return;
     }
     tx->owner = state;
     state->transitions.Append(tx.release());
 }
 
 void DsmParser::ParseAction(DsmState* state) {
-    if (!Expect(Kind(), kDsmAction)) return;
+    if (!Expect(Kind(), DsmToken::Action)) return;
     if (state->action) {
         ReportError(AString("Action already defined for this State - line ") + LineText(Line()) +
                     ".");
@@ -239,102 +239,102 @@ void DsmParser::ParseAction(DsmState* state) {
     }
     std::unique_ptr<DsmStateAction> action(new DsmStateAction);
     Stamp(action.get());
-    int kind = Next();
-    if (!Expect(kind, kDsmColon)) return;
+    DsmToken kind = Next();
+    if (!Expect(kind, DsmToken::Colon)) return;
     kind = Next();
-    if (!Expect(kind, kDsmIdentifier)) return;
+    if (!Expect(kind, DsmToken::Identifier)) return;
     action->name = IStr(TokenChars());
     kind = Next();
-    if (!Expect(kind, kDsmLeftBracket, kDsmDoubleLBrace, kDsmSemi)) return;
-    if (kind == kDsmLeftBracket) {
+    if (!Expect(kind, DsmToken::LeftBracket, DsmToken::DoubleLBrace, DsmToken::Semi)) return;
+    if (kind == DsmToken::LeftBracket) {
         ParseCharacteristics(action.get());
         kind = Next();
     }
-    if (!Expect(kind, kDsmDoubleLBrace, kDsmSemi)) return;
-    if (kind == kDsmDoubleLBrace) {
+    if (!Expect(kind, DsmToken::DoubleLBrace, DsmToken::Semi)) return;
+    if (kind == DsmToken::DoubleLBrace) {
         kind = Next();
-        if (!Expect(kind, kDsmMultilineText)) return;
+        if (!Expect(kind, DsmToken::MultilineText)) return;
         action->body = Text();
         action->ClearVariables();
         kind = Next();
-        if (!Expect(kind, kDsmDoubleRBrace)) return;
+        if (!Expect(kind, DsmToken::DoubleRBrace)) return;
         kind = Next();
     }
-    if (!Expect(kind, kDsmSemi)) return;
+    if (!Expect(kind, DsmToken::Semi)) return;
     state->SetAction(action.release());
 }
 
 DsmProcess* DsmParser::ParseProcess() {
-    int kind = Next();
-    if (!Expect(kind, kDsmIdentifier)) return nullptr;
+    DsmToken kind = Next();
+    if (!Expect(kind, DsmToken::Identifier)) return nullptr;
     std::unique_ptr<DsmProcess> process(new DsmProcess);
     process->name = IStr(TokenChars());
     Stamp(process.get());
     kind = Next();
-    if (!Expect(kind, kDsmFlow, kDsmEnd)) return nullptr;
-    while (kind == kDsmFlow) {
+    if (!Expect(kind, DsmToken::Flow, DsmToken::End)) return nullptr;
+    while (kind == DsmToken::Flow) {
         DsmProcessFlow* flow = ParseFlow();
         if (!flow) return nullptr;
         process->flows.Append(flow);
         kind = Next();
-        if (!Expect(kind, kDsmFlow, kDsmEnd)) return nullptr;
+        if (!Expect(kind, DsmToken::Flow, DsmToken::End)) return nullptr;
     }
     kind = Next();
-    if (!Expect(kind, kDsmLeftBracket, kDsmSemi)) return nullptr;
-    if (kind == kDsmLeftBracket) {
+    if (!Expect(kind, DsmToken::LeftBracket, DsmToken::Semi)) return nullptr;
+    if (kind == DsmToken::LeftBracket) {
         ParseCharacteristics(process.get());
         kind = Next();
-        if (!Expect(kind, kDsmSemi)) return nullptr;
+        if (!Expect(kind, DsmToken::Semi)) return nullptr;
     }
     return process.release();
 }
 
 DsmProcessFlow* DsmParser::ParseFlow() {
-    int kind = Next();
-    if (!Expect(kind, kDsmIdentifier)) return nullptr;
+    DsmToken kind = Next();
+    if (!Expect(kind, DsmToken::Identifier)) return nullptr;
     std::unique_ptr<DsmProcessFlow> flow(new DsmProcessFlow);
     flow->name = IStr(TokenChars());
     Stamp(flow.get());
     kind = Next();
-    if (!Expect(kind, kDsmFrom, kDsmTo)) return nullptr;
-    flow->direction = kind == kDsmFrom ? DsmProcessFlow::kInflow : DsmProcessFlow::kOutflow;
+    if (!Expect(kind, DsmToken::From, DsmToken::To)) return nullptr;
+    flow->direction = kind == DsmToken::From ? DsmProcessFlow::kInflow : DsmProcessFlow::kOutflow;
     kind = Next();
-    if (!Expect(kind, kDsmIdentifier)) return nullptr;
+    if (!Expect(kind, DsmToken::Identifier)) return nullptr;
     flow->srcDestName = Text();
     kind = Next();
-    if (!Expect(kind, kDsmLeftBracket, kDsmSemi)) return nullptr;
-    if (kind == kDsmLeftBracket) {
+    if (!Expect(kind, DsmToken::LeftBracket, DsmToken::Semi)) return nullptr;
+    if (kind == DsmToken::LeftBracket) {
         ParseCharacteristics(flow.get());
         kind = Next();
-        if (!Expect(kind, kDsmSemi)) return nullptr;
+        if (!Expect(kind, DsmToken::Semi)) return nullptr;
     }
     return flow.release();
 }
 
 DsmPragma* DsmParser::ParsePragma() {
-    if (!Expect(Kind(), kDsmPragma)) return nullptr;
-    int kind = Next();
-    if (!Expect(kind, kDsmIdentifier)) return nullptr;
+    if (!Expect(Kind(), DsmToken::Pragma)) return nullptr;
+    DsmToken kind = Next();
+    if (!Expect(kind, DsmToken::Identifier)) return nullptr;
     std::unique_ptr<DsmPragma> pragma(new DsmPragma(IStr(TokenChars())));
     Stamp(pragma.get());
     kind = Next();
-    if (!Expect(kind, kDsmLeftParen, kDsmLeftBracket, kDsmSemi)) return nullptr;
-    if (kind == kDsmLeftParen) {
+    if (!Expect(kind, DsmToken::LeftParen, DsmToken::LeftBracket, DsmToken::Semi)) return nullptr;
+    if (kind == DsmToken::LeftParen) {
         kind = Next();
-        while (kind != kDsmRightParen) {
-            if (!Expect(kind, kDsmIdentifier, kDsmStrLiteral)) return nullptr;
+        while (kind != DsmToken::RightParen) {
+            if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral)) return nullptr;
             pragma->AddValue(TokenChars());
             kind = Next();
-            if (kind == kDsmComma) kind = Next();
+            if (kind == DsmToken::Comma) kind = Next();
         }
         kind = Next();
     }
-    if (!Expect(kind, kDsmLeftBracket, kDsmSemi)) return nullptr;
-    if (kind == kDsmLeftBracket) {
+    if (!Expect(kind, DsmToken::LeftBracket, DsmToken::Semi)) return nullptr;
+    if (kind == DsmToken::LeftBracket) {
         ParseCharacteristics(pragma.get());
         kind = Next();
     }
-    if (!Expect(kind, kDsmSemi)) return nullptr;
+    if (!Expect(kind, DsmToken::Semi)) return nullptr;
     return pragma.release();
 }
 
@@ -350,36 +350,36 @@ void DsmParser::ApplyDisableRule(DsmPragma* pragma) {
 }
 
 DsmLiteralText* DsmParser::ParseLiteral() {
-    if (!Expect(Kind(), kDsmLiteral)) return nullptr;
-    int kind = Next();
-    if (!Expect(kind, kDsmIdentifier)) return nullptr;
+    if (!Expect(Kind(), DsmToken::Literal)) return nullptr;
+    DsmToken kind = Next();
+    if (!Expect(kind, DsmToken::Identifier)) return nullptr;
     std::unique_ptr<DsmLiteralText> literal(new DsmLiteralText);
     literal->name = IStr(TokenChars());
     Stamp(literal.get());
     kind = Next();
-    if (!Expect(kind, kDsmLeftBracket, kDsmDoubleLBrace)) return nullptr;
-    if (kind == kDsmLeftBracket) {
+    if (!Expect(kind, DsmToken::LeftBracket, DsmToken::DoubleLBrace)) return nullptr;
+    if (kind == DsmToken::LeftBracket) {
         ParseCharacteristics(literal.get());
         kind = Next();
     }
-    if (!Expect(kind, kDsmDoubleLBrace)) return nullptr;
+    if (!Expect(kind, DsmToken::DoubleLBrace)) return nullptr;
     kind = Next();
-    if (!Expect(kind, kDsmMultilineText)) return nullptr;
+    if (!Expect(kind, DsmToken::MultilineText)) return nullptr;
     literal->SetText(TokenChars());
     kind = Next();
-    if (!Expect(kind, kDsmDoubleRBrace)) return nullptr;
+    if (!Expect(kind, DsmToken::DoubleRBrace)) return nullptr;
     kind = Next();
-    if (!Expect(kind, kDsmSemi)) return nullptr;
+    if (!Expect(kind, DsmToken::Semi)) return nullptr;
     return literal.release();
 }
 
 void DsmParser::ParseEvents(DsmClass* owner) {
-    if (!Expect(Kind(), kDsmEvents)) return;
-    int kind = Next();
-    if (!Expect(kind, kDsmColon)) return;
+    if (!Expect(Kind(), DsmToken::Events)) return;
+    DsmToken kind = Next();
+    if (!Expect(kind, DsmToken::Colon)) return;
     kind = Next();
-    while (kind != kDsmSemi) {
-        if (!Expect(kind, kDsmIdentifier)) return;
+    while (kind != DsmToken::Semi) {
+        if (!Expect(kind, DsmToken::Identifier)) return;
         auto* event = new DsmEvent(IStr(TokenChars()));
         if (owner) {
             event->owner = owner;
@@ -388,40 +388,40 @@ void DsmParser::ParseEvents(DsmClass* owner) {
             model->events.Append(event);
         }
         kind = Next();
-        if (kind == kDsmComma) kind = Next();
+        if (kind == DsmToken::Comma) kind = Next();
     }
 }
 
 void DsmParser::ParseForeign() {
-    if (!Expect(Kind(), kDsmForeign)) return;
-    int kind = Next();
-    if (!Expect(kind, kDsmIdentifier)) return;
+    if (!Expect(Kind(), DsmToken::Foreign)) return;
+    DsmToken kind = Next();
+    if (!Expect(kind, DsmToken::Identifier)) return;
     std::unique_ptr<DsmForeignDef> def(new DsmForeignDef(IStr(TokenChars()), ""));
     Stamp(def.get());
     kind = Next();
-    if (kind == kDsmLeftBracket) {
+    if (kind == DsmToken::LeftBracket) {
         ParseCharacteristics(def.get());
         kind = Next();
     }
-    if (!Expect(kind, kDsmSemi)) return;
+    if (!Expect(kind, DsmToken::Semi)) return;
     model->foreignDefs.Append(def.release());
 }
 
 void DsmParser::ParseTopLevelIdentifier() {
-    if (!Expect(Kind(), kDsmIdentifier)) return;
+    if (!Expect(Kind(), DsmToken::Identifier)) return;
     const AString name = Text();
-    int kind = Next();
-    if (!Expect(kind, kDsmEqual, kDsmColon, kDsmLeftParen)) return;
-    if (kind == kDsmColon) {
+    DsmToken kind = Next();
+    if (!Expect(kind, DsmToken::Equal, DsmToken::Colon, DsmToken::LeftParen)) return;
+    if (kind == DsmToken::Colon) {
         ParseInstance(name);
-    } else if (kind == kDsmLeftParen) {
+    } else if (kind == DsmToken::LeftParen) {
         if (DsmFunction* fn = ParseFunction(name)) {
             model->functions.Append(fn);
             model->functionMap.Set(fn->QualifiedName().Text(), fn);
         }
     } else {
         kind = Next();
-        if (!Expect(kind, kDsmStrLiteral)) return;
+        if (!Expect(kind, DsmToken::StrLiteral)) return;
         model->foreignDefs.Append(new DsmForeignDef(IStr(name), TokenChars()));
     }
 }
@@ -430,37 +430,37 @@ void DsmParser::ParseInstance(const AString& name) {
     std::unique_ptr<DsmClassInstance> inst(new DsmClassInstance);
     inst->name = IStr(name);
     Stamp(inst.get());
-    int kind = Next();
-    if (!Expect(kind, kDsmIdentifier)) return;
+    DsmToken kind = Next();
+    if (!Expect(kind, DsmToken::Identifier)) return;
     inst->kind = IStr(TokenChars());
     kind = Next();
-    if (!Expect(kind, kDsmLeftParen, kDsmLeftBracket, kDsmSemi)) return;
-    if (kind == kDsmLeftParen) {
+    if (!Expect(kind, DsmToken::LeftParen, DsmToken::LeftBracket, DsmToken::Semi)) return;
+    if (kind == DsmToken::LeftParen) {
         kind = Next();
-        if (!Expect(kind, kDsmIdentifier, kDsmRightParen)) return;
-        while (kind == kDsmIdentifier) {
+        if (!Expect(kind, DsmToken::Identifier, DsmToken::RightParen)) return;
+        while (kind == DsmToken::Identifier) {
             const AString key = Text();
             kind = Next();
-            if (!Expect(kind, kDsmEqual)) return;
+            if (!Expect(kind, DsmToken::Equal)) return;
             kind = Next();
-            if (!Expect(kind, kDsmIdentifier, kDsmStrLiteral)) return;
+            if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral)) return;
             auto* assignment = new DsmNamedString(key.Text(), TokenChars());
             Stamp(assignment);
             inst->assignments.Append(assignment);
             kind = Next();
-            if (!Expect(kind, kDsmComma, kDsmRightParen)) return;
-            if (kind == kDsmComma) {
+            if (!Expect(kind, DsmToken::Comma, DsmToken::RightParen)) return;
+            if (kind == DsmToken::Comma) {
                 kind = Next();
-                if (!Expect(kind, kDsmIdentifier)) return;
+                if (!Expect(kind, DsmToken::Identifier)) return;
             }
         }
         kind = Next();
-        if (!Expect(kind, kDsmLeftBracket, kDsmSemi)) return;
+        if (!Expect(kind, DsmToken::LeftBracket, DsmToken::Semi)) return;
     }
-    if (kind == kDsmLeftBracket) {
+    if (kind == DsmToken::LeftBracket) {
         ParseCharacteristics(inst.get());
         kind = Next();
     }
-    if (!Expect(kind, kDsmSemi)) return;
+    if (!Expect(kind, DsmToken::Semi)) return;
     model->instances.Append(inst.release());
 }

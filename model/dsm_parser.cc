@@ -13,6 +13,7 @@
 #include "model/dsm_scanner.h"
 #include "model/model_loader.h"
 #include "model/model_state.h"
+#include "platform/os_path.h"
 
 namespace {
 
@@ -24,30 +25,23 @@ void AppendOwned(TPtrList<T>& list, T* member, DsmModelObj* owner) {
     member->owner = owner;
 }
 
+// The namespace of that name directly in the owner (the model or a
+// namespace), appended to it when missing.
+template <class Owner>
+DsmNamespace* ChildNamespace(Owner& owner, const IStr& name) {
+    TIterator<DsmNamespace> it = owner.Namespaces();
+    for (DsmNamespace* ns = it.First(); ns; ns = it.Next())
+        if (ns->name == name) return ns;
+    auto* created = new DsmNamespace(name);
+    owner.AddNamespace(created);
+    return created;
+}
+
 AString DecimalText(int value) {
     char buf[16];
     auto r = std::to_chars(buf, buf + sizeof buf, value);
     *r.ptr = '\0';
     return AString(buf);
-}
-
-inline bool IsSep(char c) { return c == '/' || c == '\\'; }
-
-// The directory part of a path: the text before its last separator ("/" for a
-// file in the root), "" without a separator.
-std::string DirectoryOf(std::string_view path) {
-    size_t i = path.size();
-    while (i > 0 && !IsSep(path[i - 1])) --i;
-    if (i == 0) return std::string();
-    if (i == 1) return std::string(path.substr(0, 1));
-    return std::string(path.substr(0, i - 1));
-}
-
-bool IsAbsoluteName(std::string_view name) {
-    if (name.empty()) return false;
-    if (IsSep(name[0])) return true;
-    return name.size() >= 2 && name[1] == ':' &&
-           ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z'));
 }
 
 }  // namespace
@@ -62,16 +56,13 @@ DsmParser::~DsmParser() {
 
 DsmParser& theDsmParser() { return theModelState().parser; }
 
-// ---------------------------------------------------------------------------
-// Tokens and expectations
-
 // After a failed test the failing token stays current, so its position can be reported.
-int DsmParser::Next() {
-    if (!scanner) return kDsmEof;
+DsmToken DsmParser::Next() {
+    if (!scanner) return DsmToken::Eof;
     return ok ? scanner->NextToken() : scanner->TokenKind();
 }
 
-int DsmParser::Kind() const { return scanner ? scanner->TokenKind() : kDsmEof; }
+DsmToken DsmParser::Kind() const { return scanner ? scanner->TokenKind() : DsmToken::Eof; }
 
 AString DsmParser::Text() { return AString(TokenChars()); }
 
@@ -84,13 +75,13 @@ void DsmParser::Stamp(DsmModelObj* element) {
     if (scanner) element->sourceFile = IStr(scanner->Path());
 }
 
-int DsmParser::ExpectIdentifier(int kind) {
+int DsmParser::ExpectIdentifier(DsmToken kind) {
     if (!ok) return 0;
-    if (kind >= 0 && kind <= kDsmIdentifier) return 1;
+    if (kind <= DsmToken::Identifier) return 1;
     return RefuseToken(AString("Expecting an identifier"), kind);
 }
 
-int DsmParser::ExpectList(int kind, const int* kinds, int count) {
+int DsmParser::ExpectList(DsmToken kind, const DsmToken* kinds, int count) {
     if (!ok) return 0;
     for (int i = 0; i < count; ++i)
         if (kinds[i] == kind) return 1;
@@ -108,7 +99,7 @@ int DsmParser::ExpectList(int kind, const int* kinds, int count) {
     return RefuseToken(msg, kind);
 }
 
-int DsmParser::RefuseToken(AString expected, int kind) {
+int DsmParser::RefuseToken(AString expected, DsmToken kind) {
     expected += ", but found '";
     expected += Text();
     expected += "' (type = ";
@@ -120,36 +111,6 @@ int DsmParser::RefuseToken(AString expected, int kind) {
     ok = 0;
     return 0;
 }
-
-int DsmParser::Expect(int kind, int k1) {
-    const int k[] = {k1};
-    return ExpectList(kind, k, 1);
-}
-int DsmParser::Expect(int kind, int k1, int k2) {
-    const int k[] = {k1, k2};
-    return ExpectList(kind, k, 2);
-}
-int DsmParser::Expect(int kind, int k1, int k2, int k3) {
-    const int k[] = {k1, k2, k3};
-    return ExpectList(kind, k, 3);
-}
-int DsmParser::Expect(int kind, int k1, int k2, int k3, int k4) {
-    const int k[] = {k1, k2, k3, k4};
-    return ExpectList(kind, k, 4);
-}
-int DsmParser::Expect(int kind, int k1, int k2, int k3, int k4, int k5, int k6, int k7, int k8,
-                      int k9) {
-    const int k[] = {k1, k2, k3, k4, k5, k6, k7, k8, k9};
-    return ExpectList(kind, k, 9);
-}
-int DsmParser::Expect(int kind, int k1, int k2, int k3, int k4, int k5, int k6, int k7, int k8,
-                      int k9, int k10) {
-    const int k[] = {k1, k2, k3, k4, k5, k6, k7, k8, k9, k10};
-    return ExpectList(kind, k, 10);
-}
-
-// ---------------------------------------------------------------------------
-// Whole model
 
 int DsmParser::ParseFile(const char* path, int& badOffset, int& badLength, int& badLine,
                          AString& badFileName, DsmObjectModel* givenModel) {
@@ -196,7 +157,10 @@ int DsmParser::ParseFile(const char* path, int& badOffset, int& badLength, int& 
         fileNamespace = useNamespaces_ ? NamespaceNameOf(entry) : AString();
 
         delete scanner;
-        scanner = new ScannerForDsmFile(entry.Text(), &ok, 1, allowAda_, allowCxx_, allowJava_);
+        if (i == 0 && mainText_)
+            scanner = new ScannerForDsmFile(entry.Text(), *mainText_, 1, allowAda_, allowCxx_, allowJava_);
+        else
+            scanner = new ScannerForDsmFile(entry.Text(), &ok, 1, allowAda_, allowCxx_, allowJava_);
         if (!ok) {
             delete scanner;
             scanner = nullptr;
@@ -233,19 +197,27 @@ int DsmParser::ParseFile(const char* path, int& badOffset, int& badLength, int& 
     return ok;
 }
 
+int DsmParser::ParseText(const char* name, std::string_view text, int& badOffset, int& badLength,
+                         int& badLine, AString& badFileName, DsmObjectModel* givenModel) {
+    mainText_ = &text;
+    const int result = ParseFile(name, badOffset, badLength, badLine, badFileName, givenModel);
+    mainText_ = nullptr;
+    return result;
+}
+
 AString DsmParser::NamespaceNameOf(const AString& filePath) const {
     if (!modelPath) return AString();
-    const std::string fileDir = DirectoryOf(filePath.View());
-    const std::string mainDir = DirectoryOf(modelPath->PathName());
+    const std::string fileDir = os::DirectoryPart(filePath.View());
+    const std::string mainDir = os::DirectoryPart(modelPath->PathName());
     if (fileDir == mainDir) return AString();
     std::string prefix = mainDir;
-    if (prefix.empty() || !IsSep(prefix.back())) prefix += '/';
+    if (prefix.empty() || !os::IsSeparator(prefix.back())) prefix += '/';
     // Only a file below the main model's folder is read into a namespace.
     if (fileDir.size() <= prefix.size() || fileDir.compare(0, prefix.size(), prefix) != 0)
         return AString();
     std::string rest = fileDir.substr(prefix.size());
     for (char& c : rest)
-        if (IsSep(c)) c = '.';
+        if (os::IsSeparator(c)) c = '.';
     return AString(rest.c_str());
 }
 
@@ -261,31 +233,7 @@ DsmNamespace* DsmParser::FindOrCreateNamespace(const char* qualifiedName) {
         while (*q && *q != '.') ++q;
         IStr part(AString(p, q - 1));
         p = q;
-        DsmNamespace* found = nullptr;
-        if (!reached) {
-            TIterator<DsmNamespace> it = model->Namespaces();
-            for (DsmNamespace* ns = it.First(); ns; ns = it.Next())
-                if (ns->name == part) {
-                    found = ns;
-                    break;
-                }
-            if (!found) {
-                found = new DsmNamespace(part);
-                model->AddNamespace(found);
-            }
-        } else {
-            TIterator<DsmNamespace> it = reached->Namespaces();
-            for (DsmNamespace* ns = it.First(); ns; ns = it.Next())
-                if (ns->name == part) {
-                    found = ns;
-                    break;
-                }
-            if (!found) {
-                found = new DsmNamespace(part);
-                reached->AddNamespace(found);
-            }
-        }
-        reached = found;
+        reached = reached ? ChildNamespace(*reached, part) : ChildNamespace(*model, part);
     }
     return reached;
 }
@@ -338,9 +286,6 @@ void DsmParser::AddBuiltinTypes(DsmObjectModel* toModel, const char* languageNam
     }
 }
 
-// ---------------------------------------------------------------------------
-// File level
-
 void DsmParser::AddTopLevelObject(DsmClass* obj) {
     if (useNamespaces_) {
         if (DsmNamespace* ns = NamespaceForDottedObject(obj)) {
@@ -365,32 +310,32 @@ DsmNamespace* DsmParser::NamespaceForDottedObject(DsmClass* obj) {
 }
 
 void DsmParser::ParseTopLevelFile() {
-    int kind = Next();
-    while (ok && kind != kDsmEof) {
-        if (!Expect(kind, kDsmNamespace, kDsmObject, kDsmPragma, kDsmIdentifier, kDsmEvents,
-                    kDsmState, kDsmProcess, kDsmForeign, kDsmLiteral, kDsmImport))
+    DsmToken kind = Next();
+    while (ok && kind != DsmToken::Eof) {
+        if (!Expect(kind, DsmToken::Namespace, DsmToken::Object, DsmToken::Pragma, DsmToken::Identifier, DsmToken::Events,
+                    DsmToken::State, DsmToken::Process, DsmToken::Foreign, DsmToken::Literal, DsmToken::Import))
             return;
         bool oneMoreSemi = false;
         switch (kind) {
-        case kDsmObject:
+        case DsmToken::Object:
             if (DsmClass* obj = ParseObject()) AddTopLevelObject(obj);
             break;
-        case kDsmState:
+        case DsmToken::State:
             if (DsmState* s = ParseState()) model->states.Append(s);
             break;
-        case kDsmProcess:
+        case DsmToken::Process:
             if (DsmProcess* p = ParseProcess()) model->processes.Append(p);
             break;
-        case kDsmEvents: ParseEvents(nullptr); break;
-        case kDsmForeign: ParseForeign(); break;
-        case kDsmLiteral:
+        case DsmToken::Events: ParseEvents(nullptr); break;
+        case DsmToken::Foreign: ParseForeign(); break;
+        case DsmToken::Literal:
             if (DsmLiteralText* l = ParseLiteral()) model->literals.Append(l);
             break;
-        case kDsmImport: ParseImport(); break;
-        case kDsmNamespace:
+        case DsmToken::Import: ParseImport(); break;
+        case DsmToken::Namespace:
             if (DsmNamespace* ns = ParseNamespace(nullptr)) model->AddNamespace(ns);
             break;
-        case kDsmPragma:
+        case DsmToken::Pragma:
             if (DsmPragma* p = ParsePragma()) {
                 model->pragmas.Append(p);
                 ApplyDisableRule(p);
@@ -403,21 +348,21 @@ void DsmParser::ParseTopLevelFile() {
         }
         if (!ok) return;
         kind = Next();
-        if (oneMoreSemi && kind == kDsmSemi) kind = Next();
+        if (oneMoreSemi && kind == DsmToken::Semi) kind = Next();
     }
 }
 
 void DsmParser::ParseNamespaceFileBody(DsmNamespace* into) {
-    int kind = Next();
-    while (ok && kind != kDsmEof) {
-        if (!Expect(kind, kDsmNamespace, kDsmObject, kDsmImport)) return;
-        if (kind == kDsmObject) {
+    DsmToken kind = Next();
+    while (ok && kind != DsmToken::Eof) {
+        if (!Expect(kind, DsmToken::Namespace, DsmToken::Object, DsmToken::Import)) return;
+        if (kind == DsmToken::Object) {
             DsmClass* obj = ParseObject();
             if (!obj) return;
             // A dotted name counts from the model's root, not from this namespace.
             DsmNamespace* ns = NamespaceForDottedObject(obj);
             (ns ? ns : into)->AddObject(obj);
-        } else if (kind == kDsmNamespace) {
+        } else if (kind == DsmToken::Namespace) {
             ParseNamespace(into);
         } else {
             ParseImport();
@@ -428,8 +373,8 @@ void DsmParser::ParseNamespaceFileBody(DsmNamespace* into) {
 }
 
 DsmNamespace* DsmParser::ParseNamespace(DsmNamespace* parent) {
-    int kind = Next();
-    if (!Expect(kind, kDsmIdentifier, kDsmStrLiteral)) return nullptr;
+    DsmToken kind = Next();
+    if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral)) return nullptr;
     auto* ns = new DsmNamespace(IStr(TokenChars()));
     Stamp(ns);
     // Without a parent the namespace is ours until it is complete.
@@ -438,9 +383,9 @@ DsmNamespace* DsmParser::ParseNamespace(DsmNamespace* parent) {
     else holder.reset(ns);
 
     kind = Next();
-    if (!Expect(kind, kDsmNamespace, kDsmObject, kDsmEnd)) return nullptr;
-    while (kind != kDsmEnd) {
-        if (kind == kDsmObject) {
+    if (!Expect(kind, DsmToken::Namespace, DsmToken::Object, DsmToken::End)) return nullptr;
+    while (kind != DsmToken::End) {
+        if (kind == DsmToken::Object) {
             DsmClass* obj = ParseObject();
             if (!obj) return nullptr;
             ns->AddObject(obj);
@@ -449,65 +394,65 @@ DsmNamespace* DsmParser::ParseNamespace(DsmNamespace* parent) {
             if (!ok) return nullptr;
         }
         kind = Next();
-        if (kind == kDsmSemi) kind = Next();
-        if (!Expect(kind, kDsmNamespace, kDsmObject, kDsmEnd)) return nullptr;
+        if (kind == DsmToken::Semi) kind = Next();
+        if (!Expect(kind, DsmToken::Namespace, DsmToken::Object, DsmToken::End)) return nullptr;
     }
     kind = Next();
-    if (kind == kDsmLeftBracket) {
+    if (kind == DsmToken::LeftBracket) {
         ParseCharacteristics(ns);
         kind = Next();
     }
-    if (!Expect(kind, kDsmSemi)) return nullptr;
+    if (!Expect(kind, DsmToken::Semi)) return nullptr;
     holder.release();
     return ns;
 }
 
 DsmClass* DsmParser::ParseObject() {
-    int kind = Next();
-    if (!Expect(kind, kDsmIdentifier, kDsmStrLiteral)) return nullptr;
+    DsmToken kind = Next();
+    if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral)) return nullptr;
     std::unique_ptr<DsmClass> obj(new DsmClass(IStr(TokenChars())));
     Stamp(obj.get());
 
     kind = Next();
-    if (!Expect(kind, kDsmParent, kDsmIdentifier, kDsmStrLiteral, kDsmState, kDsmProcess,
-                kDsmLiteral, kDsmPragma, kDsmEvents, kDsmObject, kDsmEnd))
+    if (!Expect(kind, DsmToken::Parent, DsmToken::Identifier, DsmToken::StrLiteral, DsmToken::State, DsmToken::Process,
+                DsmToken::Literal, DsmToken::Pragma, DsmToken::Events, DsmToken::Object, DsmToken::End))
         return nullptr;
-    auto expectMember = [&](int k) {
-        return Expect(k, kDsmIdentifier, kDsmStrLiteral, kDsmState, kDsmProcess, kDsmLiteral,
-                      kDsmPragma, kDsmEvents, kDsmObject, kDsmEnd);
+    auto expectMember = [&](DsmToken k) {
+        return Expect(k, DsmToken::Identifier, DsmToken::StrLiteral, DsmToken::State, DsmToken::Process, DsmToken::Literal,
+                      DsmToken::Pragma, DsmToken::Events, DsmToken::Object, DsmToken::End);
     };
-    if (kind == kDsmParent) {
+    if (kind == DsmToken::Parent) {
         do {
             kind = Next();
-            if (!Expect(kind, kDsmIdentifier, kDsmStrLiteral)) return nullptr;
+            if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral)) return nullptr;
             auto* link = new DsmClassParent(IStr(TokenChars()));
             Stamp(link);
             obj->parents.Append(link);
             kind = Next();
-            if (kind == kDsmLeftBracket) {
+            if (kind == DsmToken::LeftBracket) {
                 ParseCharacteristics(link);
                 if (!ok) return nullptr;
                 kind = Next();
             }
-        } while (kind == kDsmComma);
+        } while (kind == DsmToken::Comma);
         if (!expectMember(kind)) return nullptr;
     }
 
-    while (kind != kDsmEnd) {
+    while (kind != DsmToken::End) {
         switch (kind) {
-        case kDsmObject:
+        case DsmToken::Object:
             if (DsmClass* nested = ParseObject()) obj->AddObject(nested);
             break;
-        case kDsmState: AppendOwned(obj->states, ParseState(), obj.get()); break;
-        case kDsmProcess: AppendOwned(obj->processes, ParseProcess(), obj.get()); break;
-        case kDsmEvents: ParseEvents(obj.get()); break;
-        case kDsmLiteral: AppendOwned(obj->literals, ParseLiteral(), obj.get()); break;
-        case kDsmPragma: AppendOwned(obj->pragmas, ParsePragma(), obj.get()); break;
+        case DsmToken::State: AppendOwned(obj->states, ParseState(), obj.get()); break;
+        case DsmToken::Process: AppendOwned(obj->processes, ParseProcess(), obj.get()); break;
+        case DsmToken::Events: ParseEvents(obj.get()); break;
+        case DsmToken::Literal: AppendOwned(obj->literals, ParseLiteral(), obj.get()); break;
+        case DsmToken::Pragma: AppendOwned(obj->pragmas, ParsePragma(), obj.get()); break;
         default: {
             AString name = Text();
             kind = Next();
-            if (!Expect(kind, kDsmColon, kDsmLeftParen)) return nullptr;
-            if (kind == kDsmColon) {
+            if (!Expect(kind, DsmToken::Colon, DsmToken::LeftParen)) return nullptr;
+            if (kind == DsmToken::Colon) {
                 ParseAttribute(obj.get(), name);
             } else if (DsmFunction* f = ParseFunction(name)) {
                 obj->functions.Append(f);
@@ -518,26 +463,26 @@ DsmClass* DsmParser::ParseObject() {
         }
         if (!ok) return nullptr;
         kind = Next();
-        if (kind == kDsmSemi) kind = Next();
+        if (kind == DsmToken::Semi) kind = Next();
         if (!expectMember(kind)) return nullptr;
     }
 
     kind = Next();
-    if (kind == kDsmLeftBracket) {
+    if (kind == DsmToken::LeftBracket) {
         ParseCharacteristics(obj.get());
         kind = Next();
     }
-    if (!Expect(kind, kDsmSemi)) return nullptr;
+    if (!Expect(kind, DsmToken::Semi)) return nullptr;
     return obj.release();
 }
 
 void DsmParser::ParseImport() {
-    int kind = Next();
-    if (!Expect(kind, kDsmStrLiteral)) return;
+    DsmToken kind = Next();
+    if (!Expect(kind, DsmToken::StrLiteral)) return;
     AString name = Text();
     int line = Line();
     kind = Next();
-    if (!Expect(kind, kDsmSemi)) return;
+    if (!Expect(kind, DsmToken::Semi)) return;
     AddImport(name, line);
 }
 
@@ -551,9 +496,9 @@ void DsmParser::AddImport(const AString& written, int line) {
     for (char& c : name)
         if (c == '\\') c = '/';
     std::string candidate = name;
-    if (!IsAbsoluteName(name)) {
-        std::string dir = DirectoryOf(currentFile_.View());
-        if (!dir.empty()) candidate = IsSep(dir.back()) ? dir + name : dir + "/" + name;
+    if (!os::IsAbsolute(name)) {
+        const std::string dir = os::DirectoryPart(currentFile_.View());
+        if (!dir.empty()) candidate = os::JoinPath(dir, name);
         if (!FileExists(FindInputFile(candidate.c_str()).Text())) {
             AString hit;
             if (FindInSearchPath(dsmSearchPath_.Text(), name.c_str(), hit))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -20,6 +21,7 @@ class DsmProcessFlow;
 class DsmEvent;
 class ScannerForDsmFile;
 class DOSFilePath;
+enum class DsmToken : int;
 
 /// Recursive-descent reader of DSM model text into a DsmObjectModel.
 /// Stops at the first syntax error of a parse; one process-wide instance.
@@ -50,6 +52,10 @@ public:
     /// A given model becomes the current one and is never deleted by this parser.
     int ParseFile(const char* path, int& badOffset, int& badLength, int& badLine,
                   AString& badFileName, DsmObjectModel* givenModel = nullptr);
+    /// The same with the main file's DSM text in memory, read as a file of that name
+    /// would be; its imports are read from disk.
+    int ParseText(const char* name, std::string_view text, int& badOffset, int& badLength,
+                  int& badLine, AString& badFileName, DsmObjectModel* givenModel = nullptr);
     /// Adds the built-in types of a target language ("c++", "java", "ada") as foreign definitions.
     void AddBuiltinTypes(DsmObjectModel* toModel, const char* languageName);
     /// The namespace of a dotted name in the current model, created with its missing parents;
@@ -57,21 +63,19 @@ public:
     DsmNamespace* FindOrCreateNamespace(const char* qualifiedName);
 
     /// Expectation tests: report once and clear ok when the kind is not acceptable.
-    int ExpectIdentifier(int kind);
-    int Expect(int kind, int k1);
-    int Expect(int kind, int k1, int k2);
-    int Expect(int kind, int k1, int k2, int k3);
-    int Expect(int kind, int k1, int k2, int k3, int k4);
-    int Expect(int kind, int k1, int k2, int k3, int k4, int k5, int k6, int k7, int k8, int k9);
-    int Expect(int kind, int k1, int k2, int k3, int k4, int k5, int k6, int k7, int k8, int k9,
-               int k10);
+    int ExpectIdentifier(DsmToken kind);
+    template <class... Accepted>
+    int Expect(DsmToken kind, Accepted... accepted) {
+        const DsmToken list[] = {accepted...};
+        return ExpectList(kind, list, static_cast<int>(sizeof...(accepted)));
+    }
 
 private:
-    int ExpectList(int kind, const int* kinds, int count);
+    int ExpectList(DsmToken kind, const DsmToken* kinds, int count);
     /// Reports the expectation message for the found token and ends the parse; answers 0.
-    int RefuseToken(AString expected, int kind);
-    int Next();
-    int Kind() const;
+    int RefuseToken(AString expected, DsmToken kind);
+    DsmToken Next();
+    DsmToken Kind() const;
     /// The current token's text: quotes removed, escapes resolved.
     AString Text();
     /// The same text in the loader's buffer, valid until the next token.
@@ -94,7 +98,7 @@ private:
 
     // Elements
     void ParseCharacteristics(DsmModelObj* element);
-    int ParseTypeWords(DsmObjWithType* member, int kind);
+    DsmToken ParseTypeWords(DsmObjWithType* member, DsmToken kind);
     void ParseAttribute(DsmClass* owner, const AString& name);
     DsmFunction* ParseFunction(const AString& name);
     DsmState* ParseState();
@@ -118,6 +122,7 @@ private:
     AString currentFile_;
     std::vector<AString> files_;
     std::unordered_set<std::string> fileSet_;
+    const std::string_view* mainText_ = nullptr;  // ParseText's text for the main file
 };
 
 /// The process-wide parser; its model is the engine's current model.

@@ -1,12 +1,14 @@
 #include "model/dsm_scanner.h"
 
 #include <cstring>
+#include <iterator>
 
+#include "foundation/charset.h"
 #include "foundation/reserved_words.h"
 
 namespace {
 
-constexpr const char* kKindNames[36] = {
+constexpr const char* kKindNames[] = {
     "object",        "class",          "parent",         "state",          "process",
     "flow",          "from",           "to",             "events",         "action",
     "end",           "foreign",        "literal",        "import",         "namespace",
@@ -16,58 +18,27 @@ constexpr const char* kKindNames[36] = {
     "str_literal",   "eof",            "line_comment",   "margin_comment", "multiline_text",
     "unknown",
 };
+static_assert(std::size(kKindNames) == static_cast<size_t>(DsmToken::Unknown) + 1);
 
 struct Keyword {
     const char* word;
-    int kind;
+    DsmToken kind;
 };
 
 constexpr Keyword kKeywords[16] = {
-    {"object", kDsmObject}, {"class", kDsmObject},     {"parent", kDsmParent},
-    {"state", kDsmState},   {"process", kDsmProcess},  {"flow", kDsmFlow},
-    {"from", kDsmFrom},     {"to", kDsmTo},            {"events", kDsmEvents},
-    {"action", kDsmAction}, {"end", kDsmEnd},          {"foreign", kDsmForeign},
-    {"literal", kDsmLiteral}, {"import", kDsmImport},  {"namespace", kDsmNamespace},
-    {"pragma", kDsmPragma},
+    {"object", DsmToken::Object}, {"class", DsmToken::Object},     {"parent", DsmToken::Parent},
+    {"state", DsmToken::State},   {"process", DsmToken::Process},  {"flow", DsmToken::Flow},
+    {"from", DsmToken::From},     {"to", DsmToken::To},            {"events", DsmToken::Events},
+    {"action", DsmToken::Action}, {"end", DsmToken::End},          {"foreign", DsmToken::Foreign},
+    {"literal", DsmToken::Literal}, {"import", DsmToken::Import},  {"namespace", DsmToken::Namespace},
+    {"pragma", DsmToken::Pragma},
 };
-
-constexpr const char* kJavaWords[40] = {
-    "abstract", "break",      "case",       "catch",        "class",     "const",
-    "continue", "default",    "do",         "else",         "extends",   "final",
-    "finally",  "for",        "goto",       "if",           "implements", "import",
-    "instanceof", "interface", "native",    "new",          "package",   "private",
-    "protected", "public",    "return",     "static",       "strictfp",  "super",
-    "switch",   "synchronized", "this",     "throw",        "throws",    "transient",
-    "try",      "void",       "volatile",   "while",
-};
-
-// Character classes of the C locale, by unsigned byte value.
-enum : unsigned char { kBlank = 1, kWordStart = 2, kWordPart = 4 };
-
-struct ClassTable {
-    unsigned char bits[256] = {};
-    constexpr ClassTable() {
-        for (const char* p = " \t\n\v\f\r"; *p; ++p) bits[static_cast<unsigned char>(*p)] |= kBlank;
-        for (int c = 'a'; c <= 'z'; ++c) bits[c] |= kWordStart | kWordPart;
-        for (int c = 'A'; c <= 'Z'; ++c) bits[c] |= kWordStart | kWordPart;
-        for (int c = '0'; c <= '9'; ++c) bits[c] |= kWordPart;
-        bits[static_cast<unsigned char>('_')] |= kWordStart | kWordPart;
-        bits[static_cast<unsigned char>('-')] |= kWordPart;
-        bits[static_cast<unsigned char>('.')] |= kWordPart;
-    }
-};
-
-constexpr ClassTable kClasses;
-
-inline bool Is(char c, unsigned char bit) {
-    return (kClasses.bits[static_cast<unsigned char>(c)] & bit) != 0;
-}
 
 }  // namespace
 
-const char* DsmTokenKindName(int kind) {
-    if (kind < 0 || kind > kDsmUnknown) return kKindNames[kDsmUnknown];
-    return kKindNames[kind];
+const char* DsmTokenKindName(DsmToken kind) {
+    const auto at = static_cast<size_t>(kind);
+    return at < std::size(kKindNames) ? kKindNames[at] : kKindNames[static_cast<size_t>(DsmToken::Unknown)];
 }
 
 ScannerForDsmText::ScannerForDsmText(const char* text, int skipComments, int allowAda,
@@ -108,7 +79,7 @@ void ScannerForDsmText::Load(const char* text, int length) {
     textLength_ = length;
     current_ = 0;
     tokenLength_ = 0;
-    kind_ = kDsmUnknown;
+    kind_ = DsmToken::Unknown;
     inMultilineText_ = 0;
     lfOffset_ = 0;
     lfCount_ = 0;
@@ -133,16 +104,17 @@ int ScannerForDsmText::LineFeedsBefore(int offset) {
     return lfCount_;
 }
 
-int ScannerForDsmText::NextToken() {
+DsmToken ScannerForDsmText::NextToken() {
     current_ += tokenLength_;
     if (current_ > textLength_) current_ = textLength_;
     tokenLength_ = 0;
-    kind_ = kDsmUnknown;
+    kind_ = DsmToken::Unknown;
     ScanToken();
     return kind_;
 }
 
 void ScannerForDsmText::ScanToken() {
+    const CharSet& blank = CSpaceSet();
     const char* const end = text_ + textLength_;
     if (inMultilineText_) {
         inMultilineText_ = 0;
@@ -157,28 +129,28 @@ void ScannerForDsmText::ScanToken() {
             }
         }
         if (close) {
-            kind_ = kDsmMultilineText;
+            kind_ = DsmToken::MultilineText;
             tokenLength_ = static_cast<int>(close - start);
         } else {
-            kind_ = kDsmEof;
+            kind_ = DsmToken::Eof;
             tokenLength_ = static_cast<int>(end - start);
         }
         return;
     }
     for (;;) {
         const char* p = text_ + current_;
-        while (p < end && Is(*p, kBlank)) ++p;
+        while (p < end && blank.Contains(*p)) ++p;
         current_ = static_cast<int>(p - text_);
         if (p >= end) {
-            kind_ = kDsmEof;
+            kind_ = DsmToken::Eof;
             tokenLength_ = 0;
             return;
         }
         const char c = *p;
         auto runToBlank = [&]() {
             const char* q = p + 1;
-            while (q < end && !Is(*q, kBlank)) ++q;
-            kind_ = kDsmUnknown;
+            while (q < end && !blank.Contains(*q)) ++q;
+            kind_ = DsmToken::Unknown;
             tokenLength_ = static_cast<int>(q - p);
         };
         switch (c) {
@@ -193,47 +165,47 @@ void ScannerForDsmText::ScanToken() {
                 ++q;
             }
             if (q) {
-                kind_ = kDsmStrLiteral;
+                kind_ = DsmToken::StrLiteral;
                 tokenLength_ = static_cast<int>(q - p) + 1;
             } else {
-                kind_ = kDsmUnknown;
+                kind_ = DsmToken::Unknown;
                 tokenLength_ = static_cast<int>(end - p);
             }
             return;
         }
-        case '(': kind_ = kDsmLeftParen; tokenLength_ = 1; return;
-        case ')': kind_ = kDsmRightParen; tokenLength_ = 1; return;
-        case ',': kind_ = kDsmComma; tokenLength_ = 1; return;
-        case ':': kind_ = kDsmColon; tokenLength_ = 1; return;
-        case ';': kind_ = kDsmSemi; tokenLength_ = 1; return;
-        case '[': kind_ = kDsmLeftBracket; tokenLength_ = 1; return;
-        case ']': kind_ = kDsmRightBracket; tokenLength_ = 1; return;
+        case '(': kind_ = DsmToken::LeftParen; tokenLength_ = 1; return;
+        case ')': kind_ = DsmToken::RightParen; tokenLength_ = 1; return;
+        case ',': kind_ = DsmToken::Comma; tokenLength_ = 1; return;
+        case ':': kind_ = DsmToken::Colon; tokenLength_ = 1; return;
+        case ';': kind_ = DsmToken::Semi; tokenLength_ = 1; return;
+        case '[': kind_ = DsmToken::LeftBracket; tokenLength_ = 1; return;
+        case ']': kind_ = DsmToken::RightBracket; tokenLength_ = 1; return;
         case '=':
             if (p + 1 < end && p[1] == '>') {
-                kind_ = kDsmRightArrow;
+                kind_ = DsmToken::RightArrow;
                 tokenLength_ = 2;
             } else {
-                kind_ = kDsmEqual;
+                kind_ = DsmToken::Equal;
                 tokenLength_ = 1;
             }
             return;
         case '{':
             if (p + 1 < end && p[1] == '{') {
-                kind_ = kDsmDoubleLBrace;
+                kind_ = DsmToken::DoubleLBrace;
                 tokenLength_ = 2;
                 inMultilineText_ = 1;
             } else {
-                kind_ = kDsmUnknown;
+                kind_ = DsmToken::Unknown;
                 tokenLength_ = 1;
             }
             return;
         case '}':
             if (p + 1 < end && p[1] == '}') {
-                kind_ = kDsmDoubleRBrace;
+                kind_ = DsmToken::DoubleRBrace;
                 tokenLength_ = 2;
                 inMultilineText_ = 0;
             } else {
-                kind_ = kDsmUnknown;
+                kind_ = DsmToken::Unknown;
                 tokenLength_ = 1;
             }
             return;
@@ -246,8 +218,8 @@ void ScannerForDsmText::ScanToken() {
                     continue;
                 }
                 const char* b = p;
-                while (b > text_ && b[-1] != '\n' && Is(b[-1], kBlank)) --b;
-                kind_ = (b == text_ || b[-1] == '\n') ? kDsmLineComment : kDsmMarginComment;
+                while (b > text_ && b[-1] != '\n' && blank.Contains(b[-1])) --b;
+                kind_ = (b == text_ || b[-1] == '\n') ? DsmToken::LineComment : DsmToken::MarginComment;
                 tokenLength_ = static_cast<int>(stop - p);
                 return;
             }
@@ -256,9 +228,10 @@ void ScannerForDsmText::ScanToken() {
         default:
             break;
         }
-        if (Is(c, kWordStart)) {
+        if (NameStartSet().Contains(c)) {
+            const CharSet& wordPart = DsmWordCharSet();
             const char* q = p + 1;
-            while (q < end && Is(*q, kWordPart)) ++q;
+            while (q < end && wordPart.Contains(*q)) ++q;
             tokenLength_ = static_cast<int>(q - p);
             kind_ = ClassifyRange(p, tokenLength_);
             return;
@@ -268,50 +241,50 @@ void ScannerForDsmText::ScanToken() {
     }
 }
 
-int ScannerForDsmText::ClassifyRange(const char* word, int length) {
+DsmToken ScannerForDsmText::ClassifyRange(const char* word, int length) {
     for (const Keyword& k : kKeywords) {
         if (k.word[0] == word[0] && std::strncmp(k.word, word, static_cast<size_t>(length)) == 0 &&
             k.word[length] == '\0')
             return k.kind;
     }
-    if (allowJava_ && allowCxx_ && allowAda_) return kDsmIdentifier;
+    if (allowJava_ && allowCxx_ && allowAda_) return DsmToken::Identifier;
     // The reserved-word tests want a C string; the token buffer is free until TokenText.
     char* w = tokenBuffer_;
     if (word != tokenBuffer_) {
         std::memcpy(w, word, static_cast<size_t>(length));
         w[length] = '\0';
     }
-    if (!allowJava_ && IsJavaKeyword(w)) return kDsmLanguageKeyword;
-    if (!allowCxx_ && IsCxxKeyword(w)) return kDsmLanguageKeyword;
-    if (!allowAda_ && IsAdaKeyword(w)) return kDsmLanguageKeyword;
-    return kDsmIdentifier;
+    if (!allowJava_ && IsJavaKeyword(w)) return DsmToken::LanguageKeyword;
+    if (!allowCxx_ && IsCxxKeyword(w)) return DsmToken::LanguageKeyword;
+    if (!allowAda_ && IsAdaKeyword(w)) return DsmToken::LanguageKeyword;
+    return DsmToken::Identifier;
 }
 
-int ScannerForDsmText::ClassifyWord(const char* word) {
-    if (!word) return kDsmIdentifier;
+DsmToken ScannerForDsmText::ClassifyWord(const char* word) {
+    if (!word) return DsmToken::Identifier;
     size_t n = std::strlen(word);
     if (n + 1 > static_cast<size_t>(size_)) {
         // A word longer than the buffer cannot be a keyword of any table; only the
         // keyword comparison needs it.
         for (const Keyword& k : kKeywords)
             if (std::strcmp(k.word, word) == 0) return k.kind;
-        if (!allowJava_ && IsJavaKeyword(word)) return kDsmLanguageKeyword;
-        if (!allowCxx_ && IsCxxKeyword(word)) return kDsmLanguageKeyword;
-        if (!allowAda_ && IsAdaKeyword(word)) return kDsmLanguageKeyword;
-        return kDsmIdentifier;
+        if (!allowJava_ && IsJavaKeyword(word)) return DsmToken::LanguageKeyword;
+        if (!allowCxx_ && IsCxxKeyword(word)) return DsmToken::LanguageKeyword;
+        if (!allowAda_ && IsAdaKeyword(word)) return DsmToken::LanguageKeyword;
+        return DsmToken::Identifier;
     }
     return ClassifyRange(word, static_cast<int>(n));
 }
 
 const char* ScannerForDsmText::TokenText(int stripQuotes, int unescape) {
-    if (kind_ == kDsmEof) return "<eof>";
+    if (kind_ == DsmToken::Eof) return "<eof>";
     int n = tokenLength_;
     if (current_ + n > textLength_) n = textLength_ - current_;
     if (n < 0) n = 0;
     std::memcpy(tokenBuffer_, text_ + current_, static_cast<size_t>(n));
     tokenBuffer_[n] = '\0';
     if (n > 0 && tokenBuffer_[n - 1] == '\r') tokenBuffer_[--n] = '\0';
-    if (kind_ != kDsmStrLiteral) return tokenBuffer_;
+    if (kind_ != DsmToken::StrLiteral) return tokenBuffer_;
     if (unescape) {
         int out = 0;
         for (int i = 0; i < n; ++i) {
@@ -332,20 +305,3 @@ const char* ScannerForDsmText::TokenText(int stripQuotes, int unescape) {
     }
     return tokenBuffer_;
 }
-
-int ScannerForDsmText::JavaKeywordIndex(const char* word) {
-    if (!word) return -1;
-    if (std::strlen(word) > 12) return -1;
-    int lo = 0;
-    int hi = 39;
-    while (lo <= hi) {
-        int mid = (lo + hi) / 2;
-        int c = std::strcmp(word, kJavaWords[mid]);
-        if (c == 0) return mid;
-        if (c < 0) hi = mid - 1;
-        else lo = mid + 1;
-    }
-    return -1;
-}
-
-bool ScannerForDsmText::IsJavaKeyword(const char* word) { return JavaKeywordIndex(word) != -1; }

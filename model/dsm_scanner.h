@@ -1,47 +1,48 @@
 #pragma once
 
-/// Token kinds of DSM model text; the values are those printed in parser messages.
-enum DsmTokenKind : int {
-    kDsmObject = 0,
-    kDsmClass = 1,  // never produced: "class" scans as kDsmObject
-    kDsmParent = 2,
-    kDsmState = 3,
-    kDsmProcess = 4,
-    kDsmFlow = 5,
-    kDsmFrom = 6,
-    kDsmTo = 7,
-    kDsmEvents = 8,
-    kDsmAction = 9,
-    kDsmEnd = 10,
-    kDsmForeign = 11,
-    kDsmLiteral = 12,
-    kDsmImport = 13,
-    kDsmNamespace = 14,
-    kDsmPragma = 15,
-    kDsmLanguageKeyword = 16,
-    kDsmMapping = 17,  // never produced
-    kDsmIdentifier = 18,
-    kDsmColon = 19,
-    kDsmSemi = 20,
-    kDsmLeftParen = 21,
-    kDsmRightParen = 22,
-    kDsmLeftBracket = 23,
-    kDsmRightBracket = 24,
-    kDsmComma = 25,
-    kDsmEqual = 26,
-    kDsmRightArrow = 27,
-    kDsmDoubleLBrace = 28,
-    kDsmDoubleRBrace = 29,
-    kDsmStrLiteral = 30,
-    kDsmEof = 31,
-    kDsmLineComment = 32,
-    kDsmMarginComment = 33,
-    kDsmMultilineText = 34,
-    kDsmUnknown = 35,
+/// Token kinds of DSM model text. The keywords come first (up to Pragma) and
+/// the kinds that may name something end at Identifier.
+enum class DsmToken : int {
+    Object,
+    Class,  // never produced: "class" scans as Object
+    Parent,
+    State,
+    Process,
+    Flow,
+    From,
+    To,
+    Events,
+    Action,
+    End,
+    Foreign,
+    Literal,
+    Import,
+    Namespace,
+    Pragma,
+    LanguageKeyword,
+    Mapping,  // never produced
+    Identifier,
+    Colon,
+    Semi,
+    LeftParen,
+    RightParen,
+    LeftBracket,
+    RightBracket,
+    Comma,
+    Equal,
+    RightArrow,
+    DoubleLBrace,
+    DoubleRBrace,
+    StrLiteral,
+    Eof,
+    LineComment,
+    MarginComment,
+    MultilineText,
+    Unknown,
 };
 
-/// Name of a token kind ("object", "semi", ...); "unknown" for a kind out of range.
-const char* DsmTokenKindName(int kind);
+/// Name of a token kind ("object", "semi", ...) as parser messages print it.
+const char* DsmTokenKindName(DsmToken kind);
 
 /// Cuts DSM text held in memory into tokens. The text is copied; one token buffer
 /// of the text's size receives token texts, so scanning allocates nothing per token.
@@ -58,16 +59,17 @@ public:
     void Reset(const char* text, int length);
 
     /// Advances past the current token and answers the kind of the next one.
-    int NextToken();
+    DsmToken NextToken();
 
     /// Text of the current token in the token buffer, valid until the next call;
     /// "<eof>" at the end of the text.
     const char* TokenText(int stripQuotes, int unescape);
 
-    /// Kind of a scanned word: a keyword kind (0 to 15), 16 when refused, else 18.
-    int ClassifyWord(const char* word);
+    /// Kind of a scanned word: a keyword kind (Object to Pragma), LanguageKeyword
+    /// when refused, else Identifier.
+    DsmToken ClassifyWord(const char* word);
 
-    int TokenKind() const { return kind_; }
+    DsmToken TokenKind() const { return kind_; }
     int TokenStart() const { return current_; }
     int TokenLength() const { return tokenLength_; }
 
@@ -78,14 +80,10 @@ public:
     /// Line feeds in the text before the offset; cheap for offsets that only grow.
     int LineFeedsBefore(int offset);
 
-    static bool IsJavaKeyword(const char* word);
-    /// Position of the word in the sorted Java table, -1 when absent.
-    static int JavaKeywordIndex(const char* word);
-
 private:
     void Load(const char* text, int length);
     void ScanToken();
-    int ClassifyRange(const char* word, int length);
+    DsmToken ClassifyRange(const char* word, int length);
 
     char* text_ = nullptr;
     char* tokenBuffer_ = nullptr;
@@ -93,7 +91,7 @@ private:
     int textLength_ = 0;
     int current_ = 0;
     int tokenLength_ = 0;
-    int kind_ = kDsmUnknown;
+    DsmToken kind_ = DsmToken::Unknown;
     int skipComments_ = 0;
     int inMultilineText_ = 0;
     int allowAda_ = 1;

@@ -9,9 +9,6 @@
 #include "model/dsm_scanner.h"
 #include "platform/file_system.h"
 
-// ---------------------------------------------------------------------------------------
-// Output
-
 void ModelTextOut::Put(std::string_view text) {
     size_t from = 0;
     for (;;) {
@@ -39,9 +36,6 @@ bool WriteModelFile(const char* path, const std::string& bytes) {
     if (!path || !*path) return false;
     return os::CurrentFileSystem().WriteFile(path, bytes, os::ReadOnlyTarget::kRefuse);
 }
-
-// ---------------------------------------------------------------------------------------
-// DSM text
 
 namespace {
 
@@ -80,9 +74,9 @@ void ModelWriterVisitor::PutTypeWord(const AString& type) {
     bool plain = true;
     if (!type.IsEmpty()) {
         wordScanner_->Reset(type.Text(), type.Length());
-        plain = wordScanner_->NextToken() == kDsmIdentifier && wordScanner_->TokenStart() == 0 &&
+        plain = wordScanner_->NextToken() == DsmToken::Identifier && wordScanner_->TokenStart() == 0 &&
                 wordScanner_->TokenLength() == type.Length() &&
-                wordScanner_->NextToken() == kDsmEof;
+                wordScanner_->NextToken() == DsmToken::Eof;
     }
     if (plain)
         out_.Put(type.View());

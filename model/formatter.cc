@@ -24,8 +24,8 @@ public:
     void Run();
 
 private:
-    int Next() { return kind_ = scanner_.NextToken(); }
-    bool AtEnd() const { return kind_ == kDsmEof; }
+    DsmToken Next() { return kind_ = scanner_.NextToken(); }
+    bool AtEnd() const { return kind_ == DsmToken::Eof; }
     const char* Text() { return scanner_.TokenText(0, 0); }
 
     void NewLine() {
@@ -59,14 +59,14 @@ private:
     ScannerForDsmText scanner_;
     std::string& out_;
     int& level_;
-    int kind_ = kDsmUnknown;
+    DsmToken kind_ = DsmToken::Unknown;
     int objectDepth_ = 0;  // objects whose "end" has not been seen yet
 };
 
 void Layout::Run() {
     Next();
     while (!AtEnd()) {
-        if (kind_ == kDsmObject) {
+        if (kind_ == DsmToken::Object) {
             // An object's head leaves its first member as the current token.
             if (!ObjectHead()) break;
             ++objectDepth_;
@@ -90,19 +90,19 @@ bool Layout::ObjectHead() {
     out_.append(Text());
     ++level_;
     out_.push_back(' ');
-    if (Next() == kDsmEof) return false;
+    if (Next() == DsmToken::Eof) return false;
     out_.append(Text());
     Next();
-    if (kind_ == kDsmParent) {
+    if (kind_ == DsmToken::Parent) {
         out_.append(" parent");
-        if (Next() == kDsmEof) return false;
+        if (Next() == DsmToken::Eof) return false;
         out_.push_back(' ');
         out_.append(Text());
         Next();
         BracketList();
-        while (kind_ == kDsmComma) {
+        while (kind_ == DsmToken::Comma) {
             out_.push_back(',');
-            if (Next() == kDsmEof) return false;
+            if (Next() == DsmToken::Eof) return false;
             out_.push_back(' ');
             out_.append(Text());
             Next();
@@ -110,16 +110,16 @@ bool Layout::ObjectHead() {
         }
         if (AtEnd()) return false;
         NewLine();
-    } else if (kind_ != kDsmEnd) {
+    } else if (kind_ != DsmToken::End) {
         NewLine();
     }
     return !AtEnd();
 }
 
 void Layout::BracketList() {
-    if (kind_ != kDsmLeftBracket) return;
+    if (kind_ != DsmToken::LeftBracket) return;
     out_.append(" [");
-    while (Next() != kDsmRightBracket && !AtEnd()) {
+    while (Next() != DsmToken::RightBracket && !AtEnd()) {
         out_.push_back(' ');
         out_.append(Text());
     }
@@ -131,8 +131,8 @@ void Layout::BracketList() {
 void Layout::Token() {
     const bool inObject = objectDepth_ > 0;
     switch (kind_) {
-    case kDsmState:
-    case kDsmProcess:
+    case DsmToken::State:
+    case DsmToken::Process:
         if (inObject) {
             Trim();
             NewLine();
@@ -140,21 +140,21 @@ void Layout::Token() {
         Word();
         ++level_;
         return;
-    case kDsmFlow:
+    case DsmToken::Flow:
         Trim();
         NewLine();
         Word();
         return;
-    case kDsmForeign:
-    case kDsmAction:
+    case DsmToken::Foreign:
+    case DsmToken::Action:
         // "action" starts a line inside an object, "foreign" outside.
-        if (kind_ == kDsmAction ? inObject : !inObject) {
+        if (kind_ == DsmToken::Action ? inObject : !inObject) {
             Trim();
             NewLine();
         }
         Word();
         return;
-    case kDsmNamespace:
+    case DsmToken::Namespace:
         if (inObject) {
             Word();
             return;
@@ -164,7 +164,7 @@ void Layout::Token() {
         Word();
         ++level_;
         return;
-    case kDsmEnd:
+    case DsmToken::End:
         // Also the end of a state or process inside an object, which then ends the object.
         --level_;
         Trim();
@@ -172,26 +172,26 @@ void Layout::Token() {
         Word();
         if (inObject) --objectDepth_;
         return;
-    case kDsmSemi:
+    case DsmToken::Semi:
         out_.push_back(';');
         NewLine();
         return;
-    case kDsmComma:
+    case DsmToken::Comma:
         Trim();
         out_.append(", ");
         return;
-    case kDsmDoubleLBrace:
-    case kDsmDoubleRBrace:
-    case kDsmMultilineText:
+    case DsmToken::DoubleLBrace:
+    case DsmToken::DoubleRBrace:
+    case DsmToken::MultilineText:
         out_.append(Text());
         return;
-    case kDsmLineComment:
+    case DsmToken::LineComment:
         Trim();
         NewLine();
         Comment();
         NewLine();
         return;
-    case kDsmMarginComment:
+    case DsmToken::MarginComment:
         Trim();
         out_.append("    ");
         Comment();

@@ -73,13 +73,21 @@ ScannerForDsmFile::ScannerForDsmFile(const char* path, int* ok, int skipComments
 
     // A directory opens on Linux but is no model: it must not read as an empty one.
     os::FileSystem& fs = os::CurrentFileSystem();
-    if (!fs.IsDirectory(path_.View()) && !fs.IsDirectory(fs.ResolveCase(path_.View())))
-        file_ = fs.OpenInput(path_.View());
-    if (!file_) {
+    const bool isDirectory = fs.IsDirectory(path_.View()) || fs.IsDirectory(fs.ResolveCase(path_.View()));
+    if (isDirectory || !fs.ReadTextFile(path_.View(), text_)) {
         ReportError("The file '%s' cannot be loaded.", AString(given.c_str()));
         return;
     }
     *ok = 1;
+    scanner_ = new ScannerForDsmText("\n", skipComments_, allowAda_, allowCxx_, allowJava_);
+}
+
+ScannerForDsmFile::ScannerForDsmFile(const char* name, std::string_view text, int skipComments,
+                                     int allowAda, int allowCxx, int allowJava)
+    : path_(name), text_(text), skipComments_(skipComments), allowAda_(allowAda),
+      allowCxx_(allowCxx), allowJava_(allowJava) {
+    stripReturns_ = std::strcmp(theVarMgr().GetVar("StripReturns"), "true") == 0;
+    os::DropCrBeforeLf(text_);
     scanner_ = new ScannerForDsmText("\n", skipComments_, allowAda_, allowCxx_, allowJava_);
 }
 
@@ -130,10 +138,12 @@ bool ScannerForDsmFile::Convert(const std::string& given, const std::string& low
 ScannerForDsmFile::~ScannerForDsmFile() { delete scanner_; }
 
 bool ScannerForDsmFile::ReadLine(std::string& line) {
-    if (!file_) return false;
-    if (file_->ReadTextLine(line)) return true;
-    file_.reset();
-    return false;
+    if (next_ >= text_.size()) return false;
+    const size_t lf = text_.find('\n', next_);
+    const size_t end = lf == std::string::npos ? text_.size() : lf;
+    line.assign(text_, next_, end - next_);
+    next_ = lf == std::string::npos ? text_.size() : lf + 1;
+    return true;
 }
 
 void ScannerForDsmFile::AppendTrimmedLine(const std::string& line, std::string& to) {
@@ -143,11 +153,11 @@ void ScannerForDsmFile::AppendTrimmedLine(const std::string& line, std::string& 
     to.append(stripReturns_ ? "\n" : "\r\n");
 }
 
-int ScannerForDsmFile::NextToken() {
-    if (!scanner_) return kDsmEof;
+DsmToken ScannerForDsmFile::NextToken() {
+    if (!scanner_) return DsmToken::Eof;
     for (;;) {
-        int kind = scanner_->NextToken();
-        if (kind != kDsmEof) return kind;
+        DsmToken kind = scanner_->NextToken();
+        if (kind != DsmToken::Eof) return kind;
         // The whole current text has been consumed.
         lineBase_ += scanner_->LineFeedsBefore(scanner_->TextLength());
         if (!ReadLine(line_)) {
@@ -171,7 +181,7 @@ int ScannerForDsmFile::NextToken() {
     }
 }
 
-int ScannerForDsmFile::TokenKind() const { return scanner_ ? scanner_->TokenKind() : kDsmEof; }
+DsmToken ScannerForDsmFile::TokenKind() const { return scanner_ ? scanner_->TokenKind() : DsmToken::Eof; }
 
 int ScannerForDsmFile::TokenOffset() const { return scanner_ ? scanner_->TokenStart() : 0; }
 

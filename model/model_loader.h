@@ -1,12 +1,13 @@
 #pragma once
 
-#include <memory>
 #include <string>
+#include <string_view>
 
 #include "foundation/astring.h"
 #include "platform/file_system.h"
 
 class ScannerForDsmText;
+enum class DsmToken : int;
 
 /// Opens one model file for the parser and hands out its tokens with file line
 /// numbers. .xmi, .xdsm and .xml inputs are first converted into DSM text, written
@@ -19,14 +20,18 @@ public:
     /// error reported.
     ScannerForDsmFile(const char* path, int* ok, int skipComments, int allowAda, int allowCxx,
                       int allowJava);
+    /// Reads DSM text held in memory as if it were the content of a .dsm file of
+    /// that name; always open.
+    ScannerForDsmFile(const char* name, std::string_view text, int skipComments, int allowAda,
+                      int allowCxx, int allowJava);
     virtual ~ScannerForDsmFile();
     ScannerForDsmFile(const ScannerForDsmFile&) = delete;
     ScannerForDsmFile& operator=(const ScannerForDsmFile&) = delete;
 
-    /// Kind of the next token of the file; end of text (31) at the end and when the
-    /// file is not open.
-    int NextToken();
-    int TokenKind() const;
+    /// Kind of the next token of the file; Eof at the end and when the file is
+    /// not open.
+    DsmToken NextToken();
+    DsmToken TokenKind() const;
     /// Start of the token in the text now held: its column for a line fed alone.
     int TokenOffset() const;
     int TokenLength() const;
@@ -44,7 +49,8 @@ private:
     void AppendTrimmedLine(const std::string& line, std::string& to);
 
     AString path_;
-    std::unique_ptr<os::InputStream> file_;
+    std::string text_;  // the whole file, a CR before LF dropped
+    size_t next_ = 0;   // where the next line starts
     int lineBase_ = 0;
     int skipComments_ = 1;
     int allowAda_ = 1;

@@ -7,9 +7,6 @@
 #include "model/dsm_model.h"
 #include "model/model_state.h"
 
-// ---------------------------------------------------------------------------------------
-// Lists per prefix.
-//
 // An element keeps one published list per prefix it was asked under. `variables` holds the
 // list of one prefix (the "home" prefix); lists of further prefixes live here. A template
 // that visits the same element under two names at once (nested iterators) then keeps both
@@ -175,9 +172,6 @@ void PutKind(VarWriter& w, const DsmObjWithType& m) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------
-// Shared publication helpers.
-
 void PublishVariable(ANamedSymList& out, const AString& name, const char* suffix, const char* value) {
     // The name is built in one buffer kept for the thread; only the symbol is allocated.
     thread_local AString full;
@@ -211,9 +205,6 @@ AString& VersionText() { return theModelState().versionText; }
 
 const AString& VexoVersionText() { return VersionText(); }
 void SetVexoVersionText(const char* text) { VersionText().AssignText(text); }
-
-// ---------------------------------------------------------------------------------------
-// DsmModelObj: characteristics as variables, refresh.
 
 ANamedSymList* DsmModelObj::GetVariables(const char*) { return &variables; }
 
@@ -266,9 +257,6 @@ void DsmModelObj::ClearVariables() {
         if (list.UseCount() > 0) RebuildPushed(*this, list, prefix);
     });
 }
-
-// ---------------------------------------------------------------------------------------
-// The vocabulary of each element class.
 
 void DsmClass::AddVariables(const char* prefix, ANamedSymList& target) {
     AString p(prefix);

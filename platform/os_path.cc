@@ -91,6 +91,12 @@ std::string LexicalAbsolute(std::string_view path, std::string_view cwd) {
   return out;
 }
 
+std::string DirectoryPart(std::string_view path) {
+  size_t sep = path.find_last_of("/\\");
+  if (sep == std::string_view::npos) return std::string();
+  return std::string(path.substr(0, sep == 0 ? 1 : sep));
+}
+
 std::string JoinPath(std::string_view dir, std::string_view name) {
   std::string out(dir);
   if (!out.empty() && !IsSeparator(out.back())) out.push_back('/');

@@ -30,6 +30,11 @@ bool IsAbsolute(std::string_view path);
 /// `cwd` itself.
 std::string LexicalAbsolute(std::string_view path, std::string_view cwd);
 
+/// The text before the last separator ("/" or "\\" alone for a name in the
+/// root), drive included; "" without a separator. Purely lexical: never
+/// refuses a path for the characters in it.
+std::string DirectoryPart(std::string_view path);
+
 /// `dir` + '/' + `name`, without a second separator when `dir` already ends
 /// with one; an empty `dir` gives `name`.
 std::string JoinPath(std::string_view dir, std::string_view name);

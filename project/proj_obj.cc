@@ -10,8 +10,6 @@
 #include "project/text_arch.h"
 #include "template/process_cmd.h"
 
-// ---- ProjObj
-
 ProjObj::ProjObj() = default;
 
 ProjObj::~ProjObj() {
@@ -125,8 +123,6 @@ void ProjObj::Serialize(TextArch& arch, int version) {
     }
 }
 
-// ---- ProjObjProject, ProjObjSubsystem, ProjObjDsm, ProjObjTem
-
 ProjObjProject::ProjObjProject() { name = "New Project"; }
 
 void ProjObjProject::Serialize(TextArch& arch, int version) {
@@ -148,8 +144,6 @@ ProjObjTem::ProjObjTem() {
     name = "<not set>";
     deferUpward = 1;
 }
-
-// ---- ProjObjGenRule
 
 ProjObjGenRule::ProjObjGenRule() {
     name = "New Generation Rule";

@@ -1,5 +1,5 @@
-#ifndef VEXO_PROJECT_PROJ_OBJ_H
-#define VEXO_PROJECT_PROJ_OBJ_H
+#pragma once
+
 // The project tree: a project at the root, subsystems grouping generation
 // rules, and the rules with their model and template entries.
 
@@ -134,5 +134,3 @@ public:
 protected:
     void DetachChild(ProjObj* child) override;
 };
-
-#endif

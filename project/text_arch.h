@@ -1,5 +1,5 @@
-#ifndef VEXO_PROJECT_TEXT_ARCH_H
-#define VEXO_PROJECT_TEXT_ARCH_H
+#pragma once
+
 // The record archive of project files: one "key=value" record per line,
 // taken strictly in order (keys are written, never checked on reading).
 
@@ -73,5 +73,3 @@ private:
     bool haveLine_ = false;  // line_ holds an unfinished line
     bool atEnd_ = false;
 };
-
-#endif

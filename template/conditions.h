@@ -1,5 +1,4 @@
-#ifndef VEXO_TEMPLATE_CONDITIONS_H
-#define VEXO_TEMPLATE_CONDITIONS_H
+#pragma once
 
 // Template conditions: an expanded text reduced to exactly "true" or "false".
 
@@ -23,5 +22,3 @@ bool IsTemplateConditionTrue(TemComputedString& condition, VexoGenerationContext
 /// The per-element filter of an iterator, and the loop condition of ".while":
 /// the iterator arguments tested as a condition (true when they are empty).
 bool IsFilterTrue(TemIterStmt& stmt, VexoGenerationContext& context);
-
-#endif

@@ -8,6 +8,7 @@
 #include "foundation/messages.h"
 #include "foundation/strarray.h"
 #include "foundation/symtab.h"
+#include "platform/os_path.h"
 #include "template/generation.h"
 #include "template/references.h"
 #include "template/tem_statements.h"
@@ -17,12 +18,10 @@ namespace {
 
 using Handler = void (*)(VexoGenerationContext& context, const AString& line, const AString& args);
 
-// The line after the directive word and the one character that follows it.
-AString AfterWordAndOne(const AString& line, int wordLength) {
-    return wordLength < line.Length() ? line.SubstringFrom(wordLength + 1) : AString();
-}
+// What follows the directive word, less the one character after the word.
+AString AfterOne(const AString& args) { return args.IsEmpty() ? AString() : args.SubstringFrom(1); }
 
-constexpr int kMessageWordLengths[] = {7, 9, 6};  // "**ERROR", "**WARNING", "**INFO"
+constexpr std::string_view kExecModule = "$$EXECMODULE";
 
 struct DirectiveRow {
     std::string_view name;
@@ -30,18 +29,12 @@ struct DirectiveRow {
     int32_t writesLine;  // the line also goes into the generated file
 };
 
-void RunSetDefaultModule(VexoGenerationContext& context, const AString& line, const AString&);
+void RunSetDefaultModule(VexoGenerationContext& context, const AString& line, const AString& call);
 
 constexpr DirectiveRow kDirectives[] = {
-    {"**ERROR", [](VexoGenerationContext&, const AString& l, const AString&) {
-         ReportError(AfterWordAndOne(l, kMessageWordLengths[0]));
-     }, 1},
-    {"**WARNING", [](VexoGenerationContext&, const AString& l, const AString&) {
-         ReportWarning(AfterWordAndOne(l, kMessageWordLengths[1]));
-     }, 1},
-    {"**INFO", [](VexoGenerationContext&, const AString& l, const AString&) {
-         ReportInfo(AfterWordAndOne(l, kMessageWordLengths[2]));
-     }, 0},
+    {"**ERROR", [](VexoGenerationContext&, const AString&, const AString& a) { ReportError(AfterOne(a)); }, 1},
+    {"**WARNING", [](VexoGenerationContext&, const AString&, const AString& a) { ReportWarning(AfterOne(a)); }, 1},
+    {"**INFO", [](VexoGenerationContext&, const AString&, const AString& a) { ReportInfo(AfterOne(a)); }, 0},
     {"$$ADDTOCOLLECTION", [](VexoGenerationContext& c, const AString&, const AString& a) {
          AddToCollectionDirective(c, a);
      }, 0},
@@ -67,10 +60,10 @@ constexpr DirectiveRow kDirectives[] = {
     {"$$DELETE", [](VexoGenerationContext& c, const AString&, const AString& a) { DeleteDirective(c, a); }, 0},
     {"$$EDITVAR", [](VexoGenerationContext& c, const AString&, const AString& a) { EditVarDirective(c, a); }, 0},
     {"$$SEARCHVAR", [](VexoGenerationContext& c, const AString&, const AString& a) { SearchVarDirective(c, a); }, 0},
-    {"$$EXECMODULE", [](VexoGenerationContext& c, const AString& l, const AString&) { CallModule(c, l, 0); }, 0},
+    {kExecModule, [](VexoGenerationContext& c, const AString& l, const AString&) { CallModule(c, l, 0); }, 0},
     {"$$SETDEFAULTMODULE", RunSetDefaultModule, 0},
-    {"$$SHELLCMD", [](VexoGenerationContext& c, const AString& l, const AString&) {
-         ShellCmdDirective(c, AfterWordAndOne(l, 10));
+    {"$$SHELLCMD", [](VexoGenerationContext& c, const AString&, const AString& a) {
+         ShellCmdDirective(c, AfterOne(a));
      }, 0},
     {"$$SYMDUMP", [](VexoGenerationContext& c, const AString&, const AString&) { SymDumpDirective(c); }, 0},
     {"$$INCLUDE", [](VexoGenerationContext& c, const AString&, const AString& a) { IncludeDirective(c, a); }, 0},
@@ -97,21 +90,13 @@ constexpr DirectiveRow kDirectives[] = {
     {"$$SAVEXDSM", [](VexoGenerationContext& c, const AString&, const AString& a) {
          SaveModelDirective(c, a, true);
      }, 0},
-    {"$$COPYDIR", [](VexoGenerationContext& c, const AString& l, const AString&) {
-         CopyDirDirective(c, AfterWordAndOne(l, 9), false);
+    {"$$COPYDIR", [](VexoGenerationContext& c, const AString&, const AString& a) {
+         CopyDirDirective(c, AfterOne(a), false);
      }, 0},
-    {"$$COPYDIRTREE", [](VexoGenerationContext& c, const AString& l, const AString&) {
-         CopyDirDirective(c, AfterWordAndOne(l, 13), true);
+    {"$$COPYDIRTREE", [](VexoGenerationContext& c, const AString&, const AString& a) {
+         CopyDirDirective(c, AfterOne(a), true);
      }, 0},
 };
-
-bool EqualsFolded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    const CharMap& up = ToUpperMap();
-    for (size_t i = 0; i < a.size(); ++i)
-        if (up.Map(a[i]) != up.Map(b[i])) return false;
-    return true;
-}
 
 DefaultModule& theDefaultModule() { return theTemplateState().defaultModule; }
 
@@ -121,10 +106,10 @@ TemModuleStmt* CurrentDefaultModule(VexoGenerationContext& context) {
     return FindModule(context.topBlock, d.name.View());
 }
 
-void RunSetDefaultModule(VexoGenerationContext& context, const AString& line, const AString&) {
+void RunSetDefaultModule(VexoGenerationContext& context, const AString&, const AString& call) {
     AString name;
     StrArray args;
-    ParseModuleCall(line.SubstringFrom(18), name, args);
+    ParseModuleCall(call, name, args);
     DefaultModule& d = theDefaultModule();
     if (FindModule(context.topBlock, name.View()) == nullptr) {
         ForgetDefaultModule();
@@ -230,7 +215,7 @@ void ExecuteDirective(VexoGenerationContext& context, const AString& text, int32
     const char* start = text.Text();
     const std::string_view word(start, static_cast<size_t>(WhiteSpaceSet().Find(start) - start));
     for (const DirectiveRow& row : kDirectives) {
-        if (!EqualsFolded(row.name, word)) continue;
+        if (!os::EqualsFolded(row.name, word)) continue;
         const AString args(text.PtrAt(static_cast<int>(word.size())));
         row.run(context, text, args);
         write = row.writesLine;
@@ -273,7 +258,9 @@ bool ParseModuleCall(const AString& text, AString& name, StrArray& args) {
 }
 
 void CallModule(VexoGenerationContext& context, const AString& text, int32_t fromLine) {
-    const AString call(text.PtrAt(fromLine ? 2 : 12));
+    // A module call line begins with "$$"; "$$EXECMODULE" precedes the call otherwise.
+    const size_t callStart = fromLine ? std::string_view("$$").size() : kExecModule.size();
+    const AString call(text.PtrAt(static_cast<int>(callStart)));
     AString name;
     StrArray args;
     ParseModuleCall(call, name, args);

@@ -1,5 +1,4 @@
-#ifndef VEXO_TEMPLATE_DIRECTIVES_H
-#define VEXO_TEMPLATE_DIRECTIVES_H
+#pragma once
 
 // The "$$" directives and "**" message lines of template text. The dispatcher
 // (ExecuteDirective, CallModule) and ApplySetvarArithmetic are declared in
@@ -112,5 +111,3 @@ void SymDumpDirective(VexoGenerationContext& context);
 /// The symbol table's text, then the published variables of every bound
 /// object but "model" under its binding name.
 AString DumpSymbols(VexoGenerationContext& context);
-
-#endif

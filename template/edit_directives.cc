@@ -168,60 +168,89 @@ void Substitute(AString& text, const AString& pattern, const AString& replacemen
     }
 }
 
-// Applies the named edit to the text; `args` is what follows the edit name.
-void ApplyEdit(AString& text, const AString& edit, const char* args) {
+void KeepEnd(AString& text, const char* args, bool left) {
     const char* rest = nullptr;
-    const std::string_view e = edit.View();
-    if (e == "left" || e == "right") {
-        int n = 0;
-        if (!ParseCount(NextWord(args, &rest), n)) return;
-        text.Keep(e == "left" ? StrRange{0, n} : StrRange{n == INT_MAX ? INT_MIN + 1 : -n, n});
-    } else if (e == "lowercase") {
-        text.Translate(ToLowerMap());
-    } else if (e == "uppercase") {
-        text.Translate(ToUpperMap());
-    } else if (e == "flatcase") {
-        text.ToFlatCase();
-    } else if (e == "camelcase") {
-        text.ToCamelCase();
-    } else if (e == "headline") {
-        Headline(text);
-    } else if (e == "singularize") {
-        Singularize(text);
-    } else if (e == "pluralize") {
-        Pluralize(text);
-    } else if (e == "capitalize") {
-        text.TrimLeft(White());
-        UpperFirst(text);
-    } else if (e == "substr") {
-        int start = 0;
-        int len = 0;
-        if (!ParseCount(NextWord(args, &rest), start)) return;
-        const AString lenWord = NextWord(rest, &rest);
-        if (lenWord.IsEmpty()) {
-            len = text.Length() > start ? text.Length() - start : 0;
-        } else if (!ParseCount(lenWord, len)) {
-            return;
-        }
-        text.Keep(StrRange{start, len});
-    } else if (e == "keep") {
-        const ARegex regex(TrimUnquote(AString(args)));
-        const StrRange match = regex.Match(text);
-        text = match.len ? AString(text, match) : AString();
-    } else if (e == "remove" || e == "remove_all") {
-        AString pattern = TrimWhite(AString(args));
-        DropOuterQuotes(pattern);
-        if (!pattern.IsEmpty()) RemoveMatches(text, pattern, e == "remove_all");
-    } else if (e == "replace") {
-        AString from = NextToken(args, &rest);
-        AString to = NextToken(rest, &rest);
-        UnescapeQuotes(from);
-        UnescapeQuotes(to);
-        if (!from.IsEmpty()) text.ReplaceAll(from.Text(), to.Text());
-    } else if (e == "substitute") {
-        const AString pattern = NextToken(args, &rest);
-        const AString replacement = NextToken(rest, &rest);
-        if (!pattern.IsEmpty()) Substitute(text, pattern, replacement);
+    int n = 0;
+    if (!ParseCount(NextWord(args, &rest), n)) return;
+    text.Keep(left ? StrRange{0, n} : StrRange{n == INT_MAX ? INT_MIN + 1 : -n, n});
+}
+
+void KeepSubstring(AString& text, const char* args) {
+    const char* rest = nullptr;
+    int start = 0;
+    int len = 0;
+    if (!ParseCount(NextWord(args, &rest), start)) return;
+    const AString lenWord = NextWord(rest, &rest);
+    if (lenWord.IsEmpty()) {
+        len = text.Length() > start ? text.Length() - start : 0;
+    } else if (!ParseCount(lenWord, len)) {
+        return;
+    }
+    text.Keep(StrRange{start, len});
+}
+
+void KeepMatch(AString& text, const char* args) {
+    const ARegex regex(TrimUnquote(AString(args)));
+    const StrRange match = regex.Match(text);
+    text = match.len ? AString(text, match) : AString();
+}
+
+void RemovePattern(AString& text, const char* args, bool all) {
+    AString pattern = TrimWhite(AString(args));
+    DropOuterQuotes(pattern);
+    if (!pattern.IsEmpty()) RemoveMatches(text, pattern, all);
+}
+
+void ReplaceText(AString& text, const char* args) {
+    const char* rest = nullptr;
+    AString from = NextToken(args, &rest);
+    AString to = NextToken(rest, &rest);
+    UnescapeQuotes(from);
+    UnescapeQuotes(to);
+    if (!from.IsEmpty()) text.ReplaceAll(from.Text(), to.Text());
+}
+
+void SubstitutePattern(AString& text, const char* args) {
+    const char* rest = nullptr;
+    const AString pattern = NextToken(args, &rest);
+    const AString replacement = NextToken(rest, &rest);
+    if (!pattern.IsEmpty()) Substitute(text, pattern, replacement);
+}
+
+// The edits of "$$EDITVAR"; `args` is what follows the edit name.
+struct EditRow {
+    std::string_view name;
+    void (*apply)(AString& text, const char* args);
+};
+
+constexpr EditRow kEdits[] = {
+    {"left", [](AString& t, const char* a) { KeepEnd(t, a, true); }},
+    {"right", [](AString& t, const char* a) { KeepEnd(t, a, false); }},
+    {"lowercase", [](AString& t, const char*) { t.Translate(ToLowerMap()); }},
+    {"uppercase", [](AString& t, const char*) { t.Translate(ToUpperMap()); }},
+    {"flatcase", [](AString& t, const char*) { t.ToFlatCase(); }},
+    {"camelcase", [](AString& t, const char*) { t.ToCamelCase(); }},
+    {"headline", [](AString& t, const char*) { Headline(t); }},
+    {"singularize", [](AString& t, const char*) { Singularize(t); }},
+    {"pluralize", [](AString& t, const char*) { Pluralize(t); }},
+    {"capitalize", [](AString& t, const char*) {
+         t.TrimLeft(White());
+         UpperFirst(t);
+     }},
+    {"substr", KeepSubstring},
+    {"keep", KeepMatch},
+    {"remove", [](AString& t, const char* a) { RemovePattern(t, a, false); }},
+    {"remove_all", [](AString& t, const char* a) { RemovePattern(t, a, true); }},
+    {"replace", ReplaceText},
+    {"substitute", SubstitutePattern},
+};
+
+// An unknown edit leaves the text as it is.
+void ApplyEdit(AString& text, const AString& edit, const char* args) {
+    for (const EditRow& row : kEdits) {
+        if (row.name != edit.View()) continue;
+        row.apply(text, args);
+        return;
     }
 }
 

@@ -77,8 +77,6 @@ int64_t LeadingNumber(const char* text) {
     return negative ? -value : value;
 }
 
-// ---- directory copy ----
-
 struct CopyJob {
     bool recursive = false;
     bool keepEmpty = false;

@@ -1,5 +1,4 @@
-#ifndef VEXO_TEMPLATE_GENERATION_H
-#define VEXO_TEMPLATE_GENERATION_H
+#pragma once
 
 #include <cstdint>
 
@@ -127,5 +126,3 @@ void BeginGeneration(const GenerationOptions& options);
 /// and reports the summary when "ShowGenSummary" is "true" and
 /// "DoingBatchGen" is not.
 void EndGeneration();
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef VEXO_TEMPLATE_ITERATORS_H
-#define VEXO_TEMPLATE_ITERATORS_H
+#pragma once
 
 // What the model, text and collection iterators share: loop symbols, the
 // scopes they push, and the per-element run of filter, separator and body.
@@ -96,5 +95,3 @@ APtrList* FindForEachCollection(VexoGenerationContext& context, const IStr& pref
 /// The selector is expanded as template text first.
 void SelectFirstOrLast(const APtrList& source, TPtrList<DsmModelObj>& result, const AString& selector,
                        VexoGenerationContext& context);
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef VEXO_TEMPLATE_LOST_SECTIONS_H
-#define VEXO_TEMPLATE_LOST_SECTIONS_H
+#pragma once
 
 #include <cstddef>
 #include <string>
@@ -40,5 +39,3 @@ private:
     };
     std::vector<Section> sections_;
 };
-
-#endif

@@ -14,9 +14,6 @@
 #include "template/tem_statements.h"
 #include "template/tem_strings.h"
 
-// ---------------------------------------------------------------------------
-// Shared loop machinery.
-
 void DefineLoopSymbols(ASymTable* table, const LoopSymbolNames& names, bool first, bool last, int32_t position) {
     if (table == nullptr) return;
     table->DefineSymbol(names.isOnly, AString(first && last ? "true" : "false"), 0);
@@ -159,9 +156,6 @@ DsmPragma* FindPragma(const APtrList& pragmas, const AString& name) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// The members.
 
 void TemObjIteratorStmt::Execute(VexoGenerationContext& context) {
     if (context.model == nullptr) return;

@@ -1,5 +1,4 @@
-#ifndef VEXO_TEMPLATE_OUTPUT_FILE_H
-#define VEXO_TEMPLATE_OUTPUT_FILE_H
+#pragma once
 
 #include <cstdint>
 
@@ -80,5 +79,3 @@ bool LoadUidSections(const AString& path, const char* lineEnd, LostSectionKeeper
 /// default exits with code 2. A host without a console may install another.
 using GenOutputFatalHandler = void (*)();
 void SetGenOutputFatalHandler(GenOutputFatalHandler handler);
-
-#endif

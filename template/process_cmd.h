@@ -1,5 +1,4 @@
-#ifndef VEXO_TEMPLATE_PROCESS_CMD_H
-#define VEXO_TEMPLATE_PROCESS_CMD_H
+#pragma once
 
 #include "model/compile_options.h"
 
@@ -24,5 +23,3 @@ const CommandRow* FindCommand(const char* name);
 
 /// Runs the named command with "suppress_messages" reset to "false" around it.
 void DispatchCommand(const char* name);
-
-#endif

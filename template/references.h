@@ -1,5 +1,4 @@
-#ifndef VEXO_TEMPLATE_REFERENCES_H
-#define VEXO_TEMPLATE_REFERENCES_H
+#pragma once
 
 // References in template text and the module machinery they share with the
 // directives. The reference parts themselves are declared in tem_strings.h.
@@ -39,5 +38,3 @@ void CallModule(VexoGenerationContext& context, const AString& text, int32_t fro
 /// "+=expr" or "-=expr" computed against the old value; any other value
 /// unchanged.
 AString ApplySetvarArithmetic(const AString& oldValue, const AString& value);
-
-#endif

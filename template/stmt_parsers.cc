@@ -1,13 +1,12 @@
 #include "template/stmt_parsers.h"
 
+#include <string_view>
+
 #include "foundation/charset.h"
 #include "foundation/messages.h"
 #include "template/template_state.h"
 
 namespace {
-
-constexpr const char* kCannotAppearLead = "Template line %s.  This statement kind cannot appear inside a ";
-constexpr const char* kColonTail = ":\n   '%s'";
 
 const TemBodyRules kBlockRules{kCannotAppearLead, ".block/.if", "\n   '%s'", "block"};
 const TemBodyRules kSelectRules{kCannotAppearLead, ".select", kColonTail, ".select"};
@@ -51,7 +50,7 @@ bool ReadBody(ScannerForTemFile& scanner, int32_t& ok, const TemBodyRules& rules
         return false;
     }
     const int32_t startLine = scanner.LineNumber();
-    int32_t kind = scanner.NextLine();
+    TemKind kind = scanner.NextLine();
     while (ok) {
         if (kind == TemKind::End || kind == TemKind::EndOfFile) break;
         if (take(kind)) return ok != 0;
@@ -121,7 +120,7 @@ void ReportCannotAppear(ScannerForTemFile& scanner, int32_t& ok, const TemBodyRu
 
 bool ParseStmtBody(ScannerForTemFile& scanner, int32_t& ok, const TemBodyRules& rules,
                    TPtrList<TemStmt>& body, TemIterStmt* separatorOwner) {
-    return ReadBody(scanner, ok, rules, [&](int32_t kind) {
+    return ReadBody(scanner, ok, rules, [&](TemKind kind) {
         if (kind == TemKind::Default || kind == TemKind::Module) {
             ReportCannotAppear(scanner, ok, rules);
         } else if (kind == TemKind::Separator && separatorOwner != nullptr) {
@@ -134,7 +133,7 @@ bool ParseStmtBody(ScannerForTemFile& scanner, int32_t& ok, const TemBodyRules& 
     });
 }
 
-TemStmt* ParseStatement(int32_t kind, ScannerForTemFile& scanner, int32_t& ok) {
+TemStmt* ParseStatement(TemKind kind, ScannerForTemFile& scanner, int32_t& ok) {
     switch (kind) {
         case TemKind::Unknown:
         case TemKind::Unset:
@@ -164,9 +163,7 @@ TemStmt* ParseStatement(int32_t kind, ScannerForTemFile& scanner, int32_t& ok) {
                           CurrentLineNumber(scanner), scanner.LineText());
             return nullptr;
         default:
-            if (kind >= TemKind::EachNamespace && kind <= TemKind::EachCharacteristic)
-                return ParseIteratorStmt(kind, scanner, ok);
-            return nullptr;
+            return ParseIteratorStmt(kind, scanner, ok);
     }
 }
 
@@ -187,14 +184,16 @@ TemStmt* ParseTextLine(ScannerForTemFile& scanner, int32_t&) {
 }
 
 TemStmt* ParseFileStmt(ScannerForTemFile& scanner, int32_t& ok) {
+    // The name starts after the keyword and the one character that follows it.
+    constexpr int kNameStart = static_cast<int>(std::string_view(".file").size()) + 1;
     const AString& line = scanner.LineText();
-    if (line.Length() <= 6) {
+    if (line.Length() <= kNameStart) {
         Fail(ok, "This .file statement has no filename part (line %s):\n  '%s'",
              CurrentLineNumber(scanner), line);
         return nullptr;
     }
     auto* stmt = new TemFileStmt;
-    stmt->fileName.Build(line.PtrAt(6));
+    stmt->fileName.Build(line.PtrAt(kNameStart));
     stmt->SetLine(scanner.LineNumber());
     return stmt;
 }
@@ -215,7 +214,7 @@ TemBlockStmt* ParseBlockStmt(ScannerForTemFile& scanner, int32_t& ok) {
     if (*rest) block->SetCondition(rest);
 
     bool inElse = false;
-    ReadBody(scanner, ok, kBlockRules, [&](int32_t kind) {
+    ReadBody(scanner, ok, kBlockRules, [&](TemKind kind) {
         switch (kind) {
             case TemKind::Else:
                 if (inElse)
@@ -251,7 +250,7 @@ TemStmt* ParseSelectStmt(ScannerForTemFile& scanner, int32_t& ok) {
     const char* rest = TextAfterFirstWord(scanner.LineText().Text());
     if (*rest) select->SetCondition(rest);
 
-    ReadBody(scanner, ok, kSelectRules, [&](int32_t kind) {
+    ReadBody(scanner, ok, kSelectRules, [&](TemKind kind) {
         switch (kind) {
             case TemKind::Unknown:
             case TemKind::Unset:
@@ -403,9 +402,10 @@ TemStmt* ParseForEachStmt(ScannerForTemFile& scanner, int32_t& ok) {
     }
 
     // The where clause is everything after the "where" word, as written.
-    if (words.GetAt(next) == "where" && words.Count() > next + 1) {
+    constexpr std::string_view kWhere = "where";
+    if (words.GetAt(next).View() == kWhere && words.Count() > next + 1) {
         const int offset = WordOffset(line.Text(), next);
-        AString condition(line.PtrAt(offset + 5));
+        AString condition(line.PtrAt(offset + static_cast<int>(kWhere.size())));
         condition.Translate(CharMap("\t", " "));
         condition.TrimLeft(WhiteSpaceSet());
         condition.TrimRight(WhiteSpaceSet());

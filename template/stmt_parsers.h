@@ -1,5 +1,4 @@
-#ifndef VEXO_TEMPLATE_STMT_PARSERS_H
-#define VEXO_TEMPLATE_STMT_PARSERS_H
+#pragma once
 
 // The statement parsers. Each takes the scanner on the statement's first line
 // and the load's success flag; it returns the statement, or reports an error,
@@ -16,7 +15,7 @@
 /// Dispatches on the line's kind. Lines that only make sense inside another
 /// statement (".else", ".elsif", ".separator", "$$import" out of place) give
 /// null with the flag unchanged, after a warning.
-TemStmt* ParseStatement(int32_t kind, ScannerForTemFile& scanner, int32_t& ok);
+TemStmt* ParseStatement(TemKind kind, ScannerForTemFile& scanner, int32_t& ok);
 
 TemStmt* ParseTextLine(ScannerForTemFile& scanner, int32_t& ok);
 TemStmt* ParseFileStmt(ScannerForTemFile& scanner, int32_t& ok);
@@ -28,8 +27,8 @@ TemStmt* ParseModuleStmt(ScannerForTemFile& scanner, int32_t& ok);
 TemStmt* ParseForStmt(ScannerForTemFile& scanner, int32_t& ok);
 TemStmt* ParseForEachStmt(ScannerForTemFile& scanner, int32_t& ok);
 TemStmt* ParseWhileStmt(ScannerForTemFile& scanner, int32_t& ok);
-/// The iterator family, kinds 15 to 49.
-TemStmt* ParseIteratorStmt(int32_t kind, ScannerForTemFile& scanner, int32_t& ok);
+/// The iterator family: the kinds whose keyword row has an iterator form.
+TemStmt* ParseIteratorStmt(TemKind kind, ScannerForTemFile& scanner, int32_t& ok);
 
 /// Header form of the model iterators: [name] [arguments beginning '<', '(' or '!'].
 void ParseIteratorHeader(ScannerForTemFile& scanner, TemIterStmt& stmt);
@@ -44,6 +43,10 @@ StrArray& TemModuleNames();
 
 // Shared by the parsers: how a compound statement reads its body.
 
+/// How most cannot-appear messages begin and end.
+inline constexpr const char* kCannotAppearLead = "Template line %s.  This statement kind cannot appear inside a ";
+inline constexpr const char* kColonTail = ":\n   '%s'";
+
 /// The messages of one compound statement. The cannot-appear message is
 /// lead + name + tail; the missing-end one names missingEndName.
 struct TemBodyRules {
@@ -53,7 +56,7 @@ struct TemBodyRules {
     const char* missingEndName;
 };
 
-/// Reads statements up to the matching ".end". Kinds 11 and 12 are refused;
+/// Reads statements up to the matching ".end". ".default" and ".module" are refused;
 /// a ".separator" block goes to `separatorOwner` when it is not null. Returns
 /// the flag.
 bool ParseStmtBody(ScannerForTemFile& scanner, int32_t& ok, const TemBodyRules& rules,
@@ -67,5 +70,3 @@ const char* TextAfterFirstWord(const char* line);
 
 /// Decimal text of a line number for messages.
 AString LineNumberText(int32_t line);
-
-#endif

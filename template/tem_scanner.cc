@@ -1,51 +1,87 @@
 #include "template/tem_scanner.h"
 
+#include <cstring>
+
 #include "foundation/charset.h"
+#include "foundation/file.h"
 #include "foundation/messages.h"
-#include "template/tem_keywords.h"
+#include "platform/file_system.h"
+#include "platform/os_file.h"
 
 ScannerForTemFile::ScannerForTemFile(const char* path) { Open(path); }
+
+ScannerForTemFile::ScannerForTemFile(const TemText& source) { Open(source); }
 
 ScannerForTemFile::~ScannerForTemFile() = default;
 
 void ScannerForTemFile::Open(const char* path) {
-    file_.SetPath(AString(path));
+    fromText_ = false;
     path_.AssignText(path);
-    const int32_t kind = Start();
-    if (open_ && kind == TemKind::EndOfFile)
-        ReportError("The template file '%s' is empty.", path_);
+    ReportIfEmpty(Start());
 }
 
-int32_t ScannerForTemFile::Start() {
+void ScannerForTemFile::Open(const TemText& source) {
+    fromText_ = true;
+    path_.AssignText(source.name);
+    text_.assign(source.text);
+    os::DropCrBeforeLf(text_);
+    ReportIfEmpty(Start());
+}
+
+void ScannerForTemFile::ReportIfEmpty(TemKind first) {
+    if (open_ && first == TemKind::EndOfFile) ReportError("The template file '%s' is empty.", path_);
+}
+
+TemKind ScannerForTemFile::Start() {
     lineNumber_ = 0;
     atEnd_ = 0;
+    next_ = 0;
     line_.AssignText("");
-    file_.Close();
-    // A directory opens for reading on Linux but holds no lines: not a template.
-    open_ = FileExists(FindInputFile(path_.Text()).Text()) && file_.Open(0) ? 1 : 0;
-    if (!open_) {
-        atEnd_ = 1;
-        ReportError("Error opening file '%s'.  Check that the file exists.", path_);
+    if (!fromText_) {
+        // A directory opens for reading on Linux but holds no lines: not a template.
+        const AString found = FindInputFile(path_.Text());
+        open_ = FileExists(found.Text()) && os::CurrentFileSystem().ReadTextFile(found.View(), text_) ? 1 : 0;
+        if (!open_) {
+            text_.clear();
+            atEnd_ = 1;
+            ReportError("Error opening file '%s'.  Check that the file exists.", path_);
+        }
     }
     return NextLine();
 }
 
-int32_t ScannerForTemFile::NextLine() {
+bool ScannerForTemFile::ReadPhysicalLine() {
+    if (next_ >= text_.size()) return false;
+    const char* start = text_.data() + next_;
+    const size_t rest = text_.size() - next_;
+    const void* lf = std::memchr(start, '\n', rest);
+    const size_t length = lf ? static_cast<size_t>(static_cast<const char*>(lf) - start) : rest;
+    next_ += lf ? length + 1 : length;
+    // Lines are C strings to the parsers: a NUL byte ends the line.
+    const size_t end = strnlen(start, length);
+    size_t first = 0;
+    while (first < end && WhiteSpaceSet().Contains(start[first])) ++first;
+    if (first < end)
+        line_.AssignRange(start + first, start + end - 1);
+    else
+        line_.AssignText("");
+    return true;
+}
+
+TemKind ScannerForTemFile::NextLine() {
     if (!open_ || atEnd_) return TemKind::EndOfFile;
     for (;;) {
-        const char* text = file_.ReadLine();
-        if (text == nullptr) {
+        if (!ReadPhysicalLine()) {
             atEnd_ = 1;
             line_.AssignText("");
             return TemKind::EndOfFile;
         }
         ++lineNumber_;
-        line_.AssignText(WhiteSpaceSet().Skip(text));
         if (!line_.IsEmpty() && *line_.Text() != '#') return ClassifyTemKeyword();
     }
 }
 
-int32_t ScannerForTemFile::ClassifyTemKeyword() {
+TemKind ScannerForTemFile::ClassifyTemKeyword() {
     if (!open_ || atEnd_) return TemKind::EndOfFile;
     line_.TrimLeft(WhiteSpaceSet());
     const char* text = line_.Text();
@@ -54,9 +90,8 @@ int32_t ScannerForTemFile::ClassifyTemKeyword() {
         return ClassifyDotLine(line_.Text());
     }
     if (text[0] == '$') {
-        static const char kImport[] = "$$import";
-        for (int i = 0; i < 8; ++i)
-            if (ToLowerMap().Map(text[i]) != kImport[i]) return TemKind::Text;
+        for (size_t i = 0; i < kImportKeyword.size(); ++i)
+            if (ToLowerMap().Map(text[i]) != kImportKeyword[i]) return TemKind::Text;
         return TemKind::Import;
     }
     return line_.FindChar(':').len != 0 ? TemKind::Text : TemKind::Unknown;

@@ -1,17 +1,27 @@
-#ifndef VEXO_TEMPLATE_TEM_SCANNER_H
-#define VEXO_TEMPLATE_TEM_SCANNER_H
+#pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "foundation/astring.h"
-#include "foundation/file.h"
+#include "template/tem_keywords.h"
 
-/// Hands out the lines of one template file, skipping blank and comment lines,
-/// and classifies each by the keyword it begins with (kinds of tem_keywords.h).
+/// A template held in memory and the name it goes by: messages name it, and
+/// its imports are looked for beside it.
+struct TemText {
+    const char* name;
+    std::string_view text;
+};
+
+/// Hands out the lines of one template, skipping blank and comment lines, and
+/// classifies each by the keyword it begins with (kinds of tem_keywords.h).
 /// The constructor already reads up to the first statement line.
 class ScannerForTemFile {
 public:
     explicit ScannerForTemFile(const char* path);
+    /// Scans the text as if it were the content of a file of that name.
+    explicit ScannerForTemFile(const TemText& source);
     ScannerForTemFile(const ScannerForTemFile&) = delete;
     ScannerForTemFile& operator=(const ScannerForTemFile&) = delete;
     virtual ~ScannerForTemFile();
@@ -19,14 +29,15 @@ public:
     /// Takes a new file and reads up to its first statement line; reports an
     /// empty file.
     void Open(const char* path);
+    void Open(const TemText& source);
     /// Reopens the file from its start; reports a file that cannot be opened.
     /// Returns the kind of the first statement line.
-    int32_t Start();
+    TemKind Start();
     /// Reads up to the next line that is neither blank nor a comment and returns
-    /// its kind; 52 at the end of the file.
-    int32_t NextLine();
+    /// its kind; EndOfFile at the end of the file.
+    TemKind NextLine();
     /// The kind of the current line, without reading.
-    int32_t ClassifyTemKeyword();
+    TemKind ClassifyTemKeyword();
 
     /// The current line, leading white space removed (dot lines also lose their
     /// trailing white space); "" when there is none. Parsers may edit it; the
@@ -39,12 +50,16 @@ public:
     bool AtEnd() const { return atEnd_ != 0; }
 
 private:
-    TextFile file_;
+    void ReportIfEmpty(TemKind first);
+    /// The next physical line without its line end into `line_`; false at the end.
+    bool ReadPhysicalLine();
+
+    std::string text_;      // the whole template, a CR before LF dropped
+    size_t next_ = 0;       // where the next physical line starts
+    bool fromText_ = false; // given as text: Start only rewinds
     AString path_;
     AString line_;
     int32_t lineNumber_ = 0;
     int32_t atEnd_ = 0;
     int32_t open_ = 1;
 };
-
-#endif

@@ -5,7 +5,7 @@ TemStmt::~TemStmt() = default;
 
 void TemStmt::SetLine(int32_t lineNumber) { line = lineNumber; }
 int32_t TemStmt::Line() const { return line; }
-int32_t TemStmt::Kind() const { return kind; }
+TemKind TemStmt::Kind() const { return kind; }
 
 void TemStmt::SetCondition(const char* text) {
     condition.removeBlanks = 1;

@@ -1,5 +1,4 @@
-#ifndef VEXO_TEMPLATE_TEM_STATEMENTS_H
-#define VEXO_TEMPLATE_TEM_STATEMENTS_H
+#pragma once
 
 #include <cstdint>
 
@@ -23,14 +22,14 @@ public:
 
     virtual void SetLine(int32_t lineNumber);
     virtual int32_t Line() const;
-    virtual int32_t Kind() const;
+    virtual TemKind Kind() const;
     virtual void Execute(VexoGenerationContext& context) = 0;
     /// Builds the condition with remove-blanks on; null or "" leaves it empty.
     virtual void SetCondition(const char* text);
     /// True without a condition; otherwise the condition evaluated is "true".
     virtual bool IsConditionTrue(VexoGenerationContext& context);
 
-    int32_t kind = TemKind::Unset;
+    TemKind kind = TemKind::Unset;
     int32_t line = 0;
     TemComputedString condition;
 };
@@ -389,5 +388,3 @@ public:
     TemComputedString valueText;
     AString value;  // execution
 };
-
-#endif

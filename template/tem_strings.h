@@ -1,5 +1,4 @@
-#ifndef VEXO_TEMPLATE_TEM_STRINGS_H
-#define VEXO_TEMPLATE_TEM_STRINGS_H
+#pragma once
 
 #include <cstdint>
 
@@ -112,5 +111,3 @@ constexpr int kMaxReferenceNesting = 100;
 bool IsTabstopName(const char* text);
 /// The column of a tab-stop name; saturates at the int32 maximum.
 int32_t TabstopColumn(const char* text);
-
-#endif

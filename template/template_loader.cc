@@ -39,17 +39,6 @@ private:
     std::unordered_set<std::string> seen_;
 };
 
-// The directory part of a path, drive included, up to its last separator;
-// "" for a bare file name. Unlike a full path split this never gives up on a
-// path with unusual characters, which would send imports to the current
-// directory.
-std::string DirectoryOf(const AString& path) {
-    const std::string_view text = path.View();
-    const size_t sep = text.find_last_of("/\\");
-    if (sep == std::string_view::npos) return std::string();
-    return std::string(text.substr(0, sep == 0 ? 1 : sep));
-}
-
 bool InputExists(const AString& path) { return FileExists(FindInputFile(path.Text()).Text()); }
 
 // The file named by an import line; `files` receives it.
@@ -69,7 +58,9 @@ void ImportFile(ScannerForTemFile& scanner, int32_t& ok, TemplateFileList& files
     AString candidate = name;
     if (IsRelativePath(name.Text())) {
         // Beside the importing file, then along the search path.
-        const std::string dir = DirectoryOf(scanner.Path());
+        // Lexical, so that a path with unusual characters never sends imports
+        // to the current directory.
+        const std::string dir = os::DirectoryPart(scanner.Path().View());
         if (!dir.empty()) candidate = AString(os::JoinPath(dir, name.View()).c_str());
         AString found;
         if (!InputExists(candidate) &&
@@ -79,11 +70,10 @@ void ImportFile(ScannerForTemFile& scanner, int32_t& ok, TemplateFileList& files
     files.Add(candidate);
 }
 
-void LoadOneFile(const AString& path, bool isMain, TemBlockStmt& root, int32_t& ok,
+void LoadOneFile(ScannerForTemFile& scanner, bool isMain, TemBlockStmt& root, int32_t& ok,
                  TemplateFileList& files) {
-    ScannerForTemFile scanner(path.Text());
     ok = scanner.IsOpen() ? 1 : 0;
-    int32_t kind = TemKind::EndOfFile;
+    TemKind kind = TemKind::EndOfFile;
     if (ok) {
         root.SetLine(scanner.LineNumber());
         kind = scanner.ClassifyTemKeyword();
@@ -119,15 +109,16 @@ void LoadOneFile(const AString& path, bool isMain, TemBlockStmt& root, int32_t& 
     if (!ok) ReportError("Error(s) found during load of template file '%s'", scanner.Path());
 }
 
-}  // namespace
-
-TemBlockStmt* LoadTemplateFile(const char* path, int32_t& ok) {
+// The main file (read by `scanner`) and then every file it imports.
+TemBlockStmt* LoadTemplate(ScannerForTemFile& scanner, int32_t& ok) {
     auto* root = new TemBlockStmt;
-    TemplateFileList files(path);
-    for (int i = 0; ok && i < files.Count(); ++i) {
+    TemplateFileList files(scanner.Path().Text());
+    LoadOneFile(scanner, true, *root, ok, files);
+    for (int i = 1; ok && i < files.Count(); ++i) {
         const AString name = files.At(i);  // a copy: the list grows while the file loads
         if (name.IsEmpty()) break;
-        LoadOneFile(name, i == 0, *root, ok, files);
+        ScannerForTemFile imported(name.Text());
+        LoadOneFile(imported, false, *root, ok, files);
     }
     if (!ok) {
         delete root;
@@ -136,9 +127,29 @@ TemBlockStmt* LoadTemplateFile(const char* path, int32_t& ok) {
     return root;
 }
 
+// Nothing is read for an unnamed template: its tree stays empty.
+template <class Source>
+TemBlockStmt* LoadNamed(const Source& main, const char* name, int32_t& ok) {
+    if (!ok) return nullptr;
+    if (name == nullptr || *name == '\0') return new TemBlockStmt;
+    ScannerForTemFile scanner(main);
+    return LoadTemplate(scanner, ok);
+}
+
+}  // namespace
+
+TemBlockStmt* LoadTemplateFile(const char* path, int32_t& ok) { return LoadNamed(path, path, ok); }
+
+TemBlockStmt* LoadTemplateText(const TemText& source, int32_t& ok) { return LoadNamed(source, source.name, ok); }
+
 VexoTemplate::VexoTemplate(const char* templatePath) : path(templatePath) {
     TemModuleNames().Clear();
     root = LoadTemplateFile(templatePath, loadOk);
+}
+
+VexoTemplate::VexoTemplate(const TemText& source) : path(source.name) {
+    TemModuleNames().Clear();
+    root = LoadTemplateText(source, loadOk);
 }
 
 VexoTemplate::~VexoTemplate() {

@@ -1,9 +1,9 @@
-#ifndef VEXO_TEMPLATE_TEMPLATE_LOADER_H
-#define VEXO_TEMPLATE_TEMPLATE_LOADER_H
+#pragma once
 
 #include <cstdint>
 
 #include "foundation/astring.h"
+#include "template/tem_scanner.h"
 #include "template/tem_statements.h"
 
 class DsmObjectModel;
@@ -14,6 +14,8 @@ class VexoTemplate {
 public:
     /// Empties the module-name list, then loads the file and its imports.
     explicit VexoTemplate(const char* templatePath);
+    /// The same for a main file held in memory; its imports are read from disk.
+    explicit VexoTemplate(const TemText& source);
     VexoTemplate(const VexoTemplate&) = delete;
     VexoTemplate& operator=(const VexoTemplate&) = delete;
     virtual ~VexoTemplate();
@@ -30,5 +32,5 @@ public:
 /// top-level statements, then the modules of the imported files. Null (and
 /// ok 0) when the load failed.
 TemBlockStmt* LoadTemplateFile(const char* path, int32_t& ok);
-
-#endif
+/// The same with the main file's text in memory.
+TemBlockStmt* LoadTemplateText(const TemText& source, int32_t& ok);

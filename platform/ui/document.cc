@@ -96,8 +96,6 @@ bool Document::SaveModified() {
     return DoFileSave();
 }
 
-// ---- TextDocument -------------------------------------------------------------
-
 void TextDocument::SetBytes(std::string bytes, View* sender) {
     bytes_ = std::move(bytes);
     UpdateAllViews(sender);
@@ -127,8 +125,6 @@ bool TextDocument::OnSaveDocument(const std::string& path) {
     return ok;
 }
 
-// ---- View ---------------------------------------------------------------------
-
 View::~View() {
     if (document_) document_->RemoveView(this);
 }
@@ -142,8 +138,6 @@ void View::Attach(Document* document) {
     document_ = document;
     if (document) document->AddView(this);
 }
-
-// ---- DocTemplate --------------------------------------------------------------
 
 DocTemplate::DocTemplate(DocTemplateSpec spec, DocFactory makeDocument, ViewFactory makeView)
     : spec_(std::move(spec)), makeDocument_(std::move(makeDocument)), makeView_(std::move(makeView)) {}

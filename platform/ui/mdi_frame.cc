@@ -26,8 +26,6 @@
 
 namespace ui {
 
-// ---- ChildFrame ---------------------------------------------------------------
-
 ChildFrame::ChildFrame(Application& app, std::unique_ptr<View> view) : app_(app), view_(std::move(view)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWidget(view_->Widget());
@@ -48,8 +46,6 @@ void ChildFrame::closeEvent(QCloseEvent* event) {
     }
     QMdiSubWindow::closeEvent(event);
 }
-
-// ---- MainFrame ----------------------------------------------------------------
 
 namespace {
 

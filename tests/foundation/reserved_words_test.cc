@@ -22,4 +22,13 @@ TEST(ReservedWords, CxxTableIsCaseSensitiveAndIndexed) {
     EXPECT_EQ(CxxKeywordIndex(nullptr), -1);
 }
 
+TEST(ReservedWords, JavaTable) {
+    EXPECT_EQ(JavaKeywordIndex("abstract"), 0);
+    EXPECT_EQ(JavaKeywordIndex("while"), 39);
+    EXPECT_EQ(JavaKeywordIndex(nullptr), -1);
+    EXPECT_EQ(JavaKeywordIndex("synchronizedx"), -1);
+    EXPECT_FALSE(IsJavaKeyword("boolean"));
+    EXPECT_TRUE(IsJavaKeyword("instanceof"));
+}
+
 }  // namespace

@@ -44,7 +44,11 @@ protected:
         sink_.messages.clear();
         return theDsmParser().ParseFile(path.c_str(), offset_, length_, line_, badFile_);
     }
-    int ParseText(const std::string& text) { return Parse(WriteText("m.dsm", text)); }
+    // The main file's text from memory, under the name m.dsm in the test directory.
+    int ParseText(const std::string& text) {
+        sink_.messages.clear();
+        return theDsmParser().ParseText(Path("m.dsm").c_str(), text, offset_, length_, line_, badFile_);
+    }
 
     static std::string Status() { return theVarMgr().GetVar("CompileStatus"); }
 

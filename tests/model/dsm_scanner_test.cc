@@ -8,7 +8,7 @@
 namespace {
 
 struct Tok {
-    int kind;
+    DsmToken kind;
     std::string text;
 };
 
@@ -17,50 +17,50 @@ std::vector<Tok> Scan(const char* text, int skipComments = 1, int ada = 1, int c
     ScannerForDsmText s(text, skipComments, ada, cxx, java);
     std::vector<Tok> out;
     for (int guard = 0; guard < 1000; ++guard) {
-        int k = s.NextToken();
+        DsmToken k = s.NextToken();
         out.push_back({k, s.TokenText(0, 0)});
-        if (k == kDsmEof) break;
+        if (k == DsmToken::Eof) break;
     }
     return out;
 }
 
-std::vector<int> Kinds(const char* text, int skipComments = 1, int ada = 1, int cxx = 1,
-                       int java = 1) {
-    std::vector<int> kinds;
+std::vector<DsmToken> Kinds(const char* text, int skipComments = 1, int ada = 1, int cxx = 1,
+                            int java = 1) {
+    std::vector<DsmToken> kinds;
     for (const Tok& t : Scan(text, skipComments, ada, cxx, java)) kinds.push_back(t.kind);
     return kinds;
 }
 
 TEST(DsmScanner, KindNamesTable) {
-    EXPECT_STREQ(DsmTokenKindName(0), "object");
-    EXPECT_STREQ(DsmTokenKindName(16), "language_keyword");
-    EXPECT_STREQ(DsmTokenKindName(18), "identifier");
-    EXPECT_STREQ(DsmTokenKindName(28), "double_l_brace");
-    EXPECT_STREQ(DsmTokenKindName(30), "str_literal");
-    EXPECT_STREQ(DsmTokenKindName(35), "unknown");
+    EXPECT_STREQ(DsmTokenKindName(DsmToken{0}), "object");
+    EXPECT_STREQ(DsmTokenKindName(DsmToken{16}), "language_keyword");
+    EXPECT_STREQ(DsmTokenKindName(DsmToken{18}), "identifier");
+    EXPECT_STREQ(DsmTokenKindName(DsmToken{28}), "double_l_brace");
+    EXPECT_STREQ(DsmTokenKindName(DsmToken{30}), "str_literal");
+    EXPECT_STREQ(DsmTokenKindName(DsmToken{35}), "unknown");
 }
 
 TEST(DsmScanner, TokenSequences) {
     struct Case {
         const char* text;
-        std::vector<int> kinds;
+        std::vector<DsmToken> kinds;
     } cases[] = {
-        {"", {kDsmEof}},
-        {" \t\r\n\v\f ", {kDsmEof}},
-        {"object class Object CLASS", {kDsmObject, kDsmObject, kDsmIdentifier, kDsmIdentifier, kDsmEof}},
+        {"", {DsmToken::Eof}},
+        {" \t\r\n\v\f ", {DsmToken::Eof}},
+        {"object class Object CLASS", {DsmToken::Object, DsmToken::Object, DsmToken::Identifier, DsmToken::Identifier, DsmToken::Eof}},
         {"parent state process flow from to events action end foreign literal import namespace pragma",
-         {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, kDsmEof}},
-        {"a-b.c_1 1abc x", {kDsmIdentifier, kDsmUnknown, kDsmIdentifier, kDsmEof}},
-        {"( ) , : ; [ ] = =>", {21, 22, 25, 19, 20, 23, 24, 26, 27, kDsmEof}},
-        {"= >", {kDsmEqual, kDsmUnknown, kDsmEof}},
-        {"{ } x", {kDsmUnknown, kDsmUnknown, kDsmIdentifier, kDsmEof}},
-        {"{{ a b }}", {kDsmDoubleLBrace, kDsmMultilineText, kDsmDoubleRBrace, kDsmEof}},
-        {"{{}}", {kDsmDoubleLBrace, kDsmMultilineText, kDsmDoubleRBrace, kDsmEof}},
-        {"{{ never closed", {kDsmDoubleLBrace, kDsmEof}},
-        {"- x", {kDsmUnknown, kDsmIdentifier, kDsmEof}},
-        {"\xe9t\xe9 x", {kDsmUnknown, kDsmIdentifier, kDsmEof}},
-        {"\"open string", {kDsmUnknown, kDsmEof}},
-        {"x -- comment ; y\nz", {kDsmIdentifier, kDsmIdentifier, kDsmEof}},
+         {DsmToken{2}, DsmToken{3}, DsmToken{4}, DsmToken{5}, DsmToken{6}, DsmToken{7}, DsmToken{8}, DsmToken{9}, DsmToken{10}, DsmToken{11}, DsmToken{12}, DsmToken{13}, DsmToken{14}, DsmToken{15}, DsmToken::Eof}},
+        {"a-b.c_1 1abc x", {DsmToken::Identifier, DsmToken::Unknown, DsmToken::Identifier, DsmToken::Eof}},
+        {"( ) , : ; [ ] = =>", {DsmToken{21}, DsmToken{22}, DsmToken{25}, DsmToken{19}, DsmToken{20}, DsmToken{23}, DsmToken{24}, DsmToken{26}, DsmToken{27}, DsmToken::Eof}},
+        {"= >", {DsmToken::Equal, DsmToken::Unknown, DsmToken::Eof}},
+        {"{ } x", {DsmToken::Unknown, DsmToken::Unknown, DsmToken::Identifier, DsmToken::Eof}},
+        {"{{ a b }}", {DsmToken::DoubleLBrace, DsmToken::MultilineText, DsmToken::DoubleRBrace, DsmToken::Eof}},
+        {"{{}}", {DsmToken::DoubleLBrace, DsmToken::MultilineText, DsmToken::DoubleRBrace, DsmToken::Eof}},
+        {"{{ never closed", {DsmToken::DoubleLBrace, DsmToken::Eof}},
+        {"- x", {DsmToken::Unknown, DsmToken::Identifier, DsmToken::Eof}},
+        {"\xe9t\xe9 x", {DsmToken::Unknown, DsmToken::Identifier, DsmToken::Eof}},
+        {"\"open string", {DsmToken::Unknown, DsmToken::Eof}},
+        {"x -- comment ; y\nz", {DsmToken::Identifier, DsmToken::Identifier, DsmToken::Eof}},
     };
     for (const Case& c : cases) EXPECT_EQ(Kinds(c.text), c.kinds) << c.text;
 }
@@ -68,18 +68,18 @@ TEST(DsmScanner, TokenSequences) {
 TEST(DsmScanner, MultilineTextKeepsItsBlanksAndLineEnds) {
     auto t = Scan("{{  two\r\n lines \r\n}} ;");
     ASSERT_EQ(t.size(), 5u);
-    EXPECT_EQ(t[1].kind, kDsmMultilineText);
+    EXPECT_EQ(t[1].kind, DsmToken::MultilineText);
     EXPECT_EQ(t[1].text, "  two\r\n lines \r\n");
-    EXPECT_EQ(t[3].kind, kDsmSemi);
+    EXPECT_EQ(t[3].kind, DsmToken::Semi);
     auto e = Scan("{{}}");
     EXPECT_EQ(e[1].text, "");
 }
 
 TEST(DsmScanner, CommentsKeptAreLineOrMarginComments) {
-    EXPECT_EQ(Kinds("x --c", 0), (std::vector<int>{kDsmIdentifier, kDsmMarginComment, kDsmEof}));
+    EXPECT_EQ(Kinds("x --c", 0), (std::vector<DsmToken>{DsmToken::Identifier, DsmToken::MarginComment, DsmToken::Eof}));
     EXPECT_EQ(Kinds("  -- alone\nx --m\n\t--again", 0),
-              (std::vector<int>{kDsmLineComment, kDsmIdentifier, kDsmMarginComment,
-                                kDsmLineComment, kDsmEof}));
+              (std::vector<DsmToken>{DsmToken::LineComment, DsmToken::Identifier, DsmToken::MarginComment,
+                                DsmToken::LineComment, DsmToken::Eof}));
     auto t = Scan("a --tail text\nb", 0);
     EXPECT_EQ(t[1].text, "--tail text");
     EXPECT_EQ(t[2].text, "b");
@@ -87,21 +87,21 @@ TEST(DsmScanner, CommentsKeptAreLineOrMarginComments) {
 
 TEST(DsmScanner, StringsEndAtAnUnescapedQuote) {
     ScannerForDsmText s("\"a\\\"b\" \"c\\\\\" \"n\\n\"", 1, 1, 1, 1);
-    ASSERT_EQ(s.NextToken(), kDsmStrLiteral);
+    ASSERT_EQ(s.NextToken(), DsmToken::StrLiteral);
     EXPECT_EQ(s.TokenLength(), 6);
     EXPECT_STREQ(s.TokenText(1, 1), "a\"b");
     EXPECT_STREQ(s.TokenText(0, 0), "\"a\\\"b\"");
-    ASSERT_EQ(s.NextToken(), kDsmStrLiteral);
+    ASSERT_EQ(s.NextToken(), DsmToken::StrLiteral);
     EXPECT_STREQ(s.TokenText(1, 1), "c\\");
-    ASSERT_EQ(s.NextToken(), kDsmStrLiteral);
+    ASSERT_EQ(s.NextToken(), DsmToken::StrLiteral);
     EXPECT_STREQ(s.TokenText(1, 1), "nn");
-    EXPECT_EQ(s.NextToken(), kDsmEof);
+    EXPECT_EQ(s.NextToken(), DsmToken::Eof);
     EXPECT_STREQ(s.TokenText(1, 1), "<eof>");
 }
 
 TEST(DsmScanner, TrailingCarriageReturnIsDroppedFromTokenText) {
     ScannerForDsmText s("1x\r", 1, 1, 1, 1);
-    EXPECT_EQ(s.NextToken(), kDsmUnknown);
+    EXPECT_EQ(s.NextToken(), DsmToken::Unknown);
     EXPECT_EQ(s.TokenLength(), 2);
     EXPECT_STREQ(s.TokenText(1, 1), "1x");
 }
@@ -118,7 +118,7 @@ TEST(DsmScanner, OffsetsAndLengths) {
     EXPECT_EQ(s.TokenStart(), 9);
     EXPECT_EQ(s.TokenLength(), 3);
     s.NextToken();
-    EXPECT_EQ(s.TokenKind(), kDsmEof);
+    EXPECT_EQ(s.TokenKind(), DsmToken::Eof);
     EXPECT_EQ(s.TokenStart(), 12);
 }
 
@@ -126,18 +126,18 @@ TEST(DsmScanner, RefusedLanguageWords) {
     struct Case {
         const char* word;
         int ada, cxx, java;
-        int kind;
+        DsmToken kind;
     } cases[] = {
-        {"while", 1, 1, 0, kDsmLanguageKeyword},
-        {"int", 1, 1, 0, kDsmIdentifier},
-        {"synchronized", 1, 1, 0, kDsmLanguageKeyword},
-        {"while", 1, 1, 1, kDsmIdentifier},
-        {"template", 1, 0, 1, kDsmLanguageKeyword},
-        {"Template", 1, 0, 1, kDsmIdentifier},
-        {"BEGIN", 0, 1, 1, kDsmLanguageKeyword},
-        {"entries", 0, 1, 1, kDsmIdentifier},
-        {"class", 0, 0, 0, kDsmObject},
-        {"import", 1, 1, 0, kDsmImport},
+        {"while", 1, 1, 0, DsmToken::LanguageKeyword},
+        {"int", 1, 1, 0, DsmToken::Identifier},
+        {"synchronized", 1, 1, 0, DsmToken::LanguageKeyword},
+        {"while", 1, 1, 1, DsmToken::Identifier},
+        {"template", 1, 0, 1, DsmToken::LanguageKeyword},
+        {"Template", 1, 0, 1, DsmToken::Identifier},
+        {"BEGIN", 0, 1, 1, DsmToken::LanguageKeyword},
+        {"entries", 0, 1, 1, DsmToken::Identifier},
+        {"class", 0, 0, 0, DsmToken::Object},
+        {"import", 1, 1, 0, DsmToken::Import},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Kinds(c.word, 1, c.ada, c.cxx, c.java)[0], c.kind) << c.word;
@@ -146,41 +146,32 @@ TEST(DsmScanner, RefusedLanguageWords) {
     }
 }
 
-TEST(DsmScanner, JavaTable) {
-    EXPECT_EQ(ScannerForDsmText::JavaKeywordIndex("abstract"), 0);
-    EXPECT_EQ(ScannerForDsmText::JavaKeywordIndex("while"), 39);
-    EXPECT_EQ(ScannerForDsmText::JavaKeywordIndex(nullptr), -1);
-    EXPECT_EQ(ScannerForDsmText::JavaKeywordIndex("synchronizedx"), -1);
-    EXPECT_FALSE(ScannerForDsmText::IsJavaKeyword("boolean"));
-    EXPECT_TRUE(ScannerForDsmText::IsJavaKeyword("instanceof"));
-}
-
 TEST(DsmScanner, ResetGrowsForLongerTextsAndRestarts) {
     ScannerForDsmText s("x", 1, 1, 1, 1);
-    EXPECT_EQ(s.NextToken(), kDsmIdentifier);
+    EXPECT_EQ(s.NextToken(), DsmToken::Identifier);
     s.Reset("{{");
-    EXPECT_EQ(s.NextToken(), kDsmDoubleLBrace);
+    EXPECT_EQ(s.NextToken(), DsmToken::DoubleLBrace);
     // One byte longer than the old buffer: must not write past it.
     s.Reset("abc");
-    EXPECT_EQ(s.NextToken(), kDsmIdentifier);
+    EXPECT_EQ(s.NextToken(), DsmToken::Identifier);
     EXPECT_STREQ(s.TokenText(0, 0), "abc");
     std::string big(100000, 'a');
     big += " ;";
     s.Reset(big.c_str());
-    EXPECT_EQ(s.NextToken(), kDsmIdentifier);
+    EXPECT_EQ(s.NextToken(), DsmToken::Identifier);
     EXPECT_EQ(s.TokenLength(), 100000);
-    EXPECT_EQ(s.NextToken(), kDsmSemi);
+    EXPECT_EQ(s.NextToken(), DsmToken::Semi);
     s.Reset("y");
-    EXPECT_EQ(s.NextToken(), kDsmIdentifier);
+    EXPECT_EQ(s.NextToken(), DsmToken::Identifier);
     EXPECT_STREQ(s.TokenText(0, 0), "y");
-    EXPECT_EQ(s.NextToken(), kDsmEof);
+    EXPECT_EQ(s.NextToken(), DsmToken::Eof);
 }
 
 TEST(DsmScanner, ResetLeavesMultilineMode) {
     ScannerForDsmText s("{{", 1, 1, 1, 1);
-    EXPECT_EQ(s.NextToken(), kDsmDoubleLBrace);
+    EXPECT_EQ(s.NextToken(), DsmToken::DoubleLBrace);
     s.Reset("x }}");
-    EXPECT_EQ(s.NextToken(), kDsmIdentifier);
+    EXPECT_EQ(s.NextToken(), DsmToken::Identifier);
 }
 
 TEST(DsmScanner, LineFeedsBefore) {

@@ -34,7 +34,7 @@ struct Captured : MsgHandler {
 };
 
 struct Tok {
-    int kind;
+    DsmToken kind;
     std::string text;
     int line;
     int offset;
@@ -43,7 +43,7 @@ struct Tok {
 };
 
 std::ostream& operator<<(std::ostream& os, const Tok& t) {
-    return os << "{" << t.kind << ",'" << t.text << "'," << t.line << "," << t.offset << ","
+    return os << "{" << static_cast<int>(t.kind) << ",'" << t.text << "'," << t.line << "," << t.offset << ","
               << t.length << "}";
 }
 
@@ -57,11 +57,14 @@ protected:
         int ok = -1;
         ScannerForDsmFile f(path.c_str(), &ok, 1, 1, 1, 1);
         if (okOut) *okOut = ok;
+        return Tokens(f);
+    }
+    static std::vector<Tok> Tokens(ScannerForDsmFile& f) {
         std::vector<Tok> out;
         for (int guard = 0; guard < 10000; ++guard) {
-            int k = f.NextToken();
+            DsmToken k = f.NextToken();
             out.push_back({k, f.TokenText(1), f.TokenLine(), f.TokenOffset(), f.TokenLength()});
-            if (k == kDsmEof) break;
+            if (k == DsmToken::Eof) break;
         }
         return out;
     }
@@ -76,11 +79,11 @@ protected:
 
 TEST_F(ModelLoaderTest, LinesAndOffsets) {
     auto t = Tokens(WriteText("m.dsm", "object A  \r\n\n  end ;\n"));
-    EXPECT_EQ(t, (std::vector<Tok>{{kDsmObject, "object", 1, 0, 6},
-                                    {kDsmIdentifier, "A", 1, 7, 1},
-                                    {kDsmEnd, "end", 3, 2, 3},
-                                    {kDsmSemi, ";", 3, 6, 1},
-                                    {kDsmEof, "<eof>", 4, 0, 0}}));
+    EXPECT_EQ(t, (std::vector<Tok>{{DsmToken::Object, "object", 1, 0, 6},
+                                    {DsmToken::Identifier, "A", 1, 7, 1},
+                                    {DsmToken::End, "end", 3, 2, 3},
+                                    {DsmToken::Semi, ";", 3, 6, 1},
+                                    {DsmToken::Eof, "<eof>", 4, 0, 0}}));
 }
 
 TEST_F(ModelLoaderTest, OpenTextsHoldFollowingLines) {
@@ -90,33 +93,42 @@ TEST_F(ModelLoaderTest, OpenTextsHoldFollowingLines) {
     text += "a {{b}} c\n";                               // line 14, closed on its own line
     auto t = Tokens(WriteText("m.dsm", text));
     ASSERT_EQ(t.size(), 13u);
-    EXPECT_EQ(t[0], (Tok{kDsmIdentifier, "x", 10, 0, 1}));
-    EXPECT_EQ(t[3], (Tok{kDsmMultilineText, " one\r\n two\r\n three\r\n", 10, 6, 20}));
-    EXPECT_EQ(t[4], (Tok{kDsmDoubleRBrace, "}}", 13, 26, 2}));
-    EXPECT_EQ(t[5], (Tok{kDsmIdentifier, "y", 13, 29, 1}));
-    EXPECT_EQ(t[7], (Tok{kDsmIdentifier, "a", 14, 0, 1}));
-    EXPECT_EQ(t[9], (Tok{kDsmMultilineText, "b", 14, 4, 1}));
+    EXPECT_EQ(t[0], (Tok{DsmToken::Identifier, "x", 10, 0, 1}));
+    EXPECT_EQ(t[3], (Tok{DsmToken::MultilineText, " one\r\n two\r\n three\r\n", 10, 6, 20}));
+    EXPECT_EQ(t[4], (Tok{DsmToken::DoubleRBrace, "}}", 13, 26, 2}));
+    EXPECT_EQ(t[5], (Tok{DsmToken::Identifier, "y", 13, 29, 1}));
+    EXPECT_EQ(t[7], (Tok{DsmToken::Identifier, "a", 14, 0, 1}));
+    EXPECT_EQ(t[9], (Tok{DsmToken::MultilineText, "b", 14, 4, 1}));
 
     theVarMgr().SetVar("StripReturns", "true");
     auto s = Tokens(WriteText("m.dsm", "{{ a \n b }}\nz"));
     EXPECT_EQ(s[1].text, " a\n b ");
-    EXPECT_EQ(s[3], (Tok{kDsmIdentifier, "z", 3, 0, 1}));
+    EXPECT_EQ(s[3], (Tok{DsmToken::Identifier, "z", 3, 0, 1}));
+}
+
+// Text from memory reads exactly as the same bytes in a file.
+TEST_F(ModelLoaderTest, TextReadsLikeTheSameFile) {
+    const std::string text = "object A\r\n  x : int;\r\r\n{{ a  \r\n b }} -- c\nend;";
+    const std::string path = WriteText("m.dsm", text);
+    ScannerForDsmFile fromText(path.c_str(), text, 1, 1, 1, 1);
+    EXPECT_EQ(Tokens(fromText), Tokens(path));
+    EXPECT_EQ(fromText.Path(), path.c_str());
 }
 
 TEST_F(ModelLoaderTest, UnbalancedGroupHoldsTheRestOfTheFile) {
     // The counts go from more "{{" to more "}}" without being equal.
     auto t = Tokens(WriteText("m.dsm", "{{ a\n}} }} b\nc\nd"));
-    std::vector<int> kinds;
+    std::vector<DsmToken> kinds;
     for (auto& k : t) kinds.push_back(k.kind);
-    EXPECT_EQ(kinds, (std::vector<int>{kDsmDoubleLBrace, kDsmMultilineText, kDsmDoubleRBrace,
-                                       kDsmDoubleRBrace, kDsmIdentifier, kDsmIdentifier,
-                                       kDsmIdentifier, kDsmEof}));
-    EXPECT_EQ(t[4], (Tok{kDsmIdentifier, "b", 2, 12, 1}));
-    EXPECT_EQ(t[6], (Tok{kDsmIdentifier, "d", 4, 18, 1}));
+    EXPECT_EQ(kinds, (std::vector<DsmToken>{DsmToken::DoubleLBrace, DsmToken::MultilineText, DsmToken::DoubleRBrace,
+                                       DsmToken::DoubleRBrace, DsmToken::Identifier, DsmToken::Identifier,
+                                       DsmToken::Identifier, DsmToken::Eof}));
+    EXPECT_EQ(t[4], (Tok{DsmToken::Identifier, "b", 2, 12, 1}));
+    EXPECT_EQ(t[6], (Tok{DsmToken::Identifier, "d", 4, 18, 1}));
     // A "{{" that is never closed holds every remaining line and ends the text.
     auto u = Tokens(WriteText("n.dsm", "x {{ a\nb\nc\n"));
     ASSERT_EQ(u.size(), 3u);
-    EXPECT_EQ(u[2].kind, kDsmEof);
+    EXPECT_EQ(u[2].kind, DsmToken::Eof);
 }
 
 TEST_F(ModelLoaderTest, EmptyMissingAndPlainFiles) {
@@ -124,12 +136,12 @@ TEST_F(ModelLoaderTest, EmptyMissingAndPlainFiles) {
     auto t = Tokens(WriteText("e.dsm", ""), &ok);
     EXPECT_EQ(ok, 1);
     EXPECT_EQ(t.size(), 1u);
-    EXPECT_EQ(t[0].kind, kDsmEof);
+    EXPECT_EQ(t[0].kind, DsmToken::Eof);
 
     std::string missing = dir_ + "/none.dsm";
     t = Tokens(missing, &ok);
     EXPECT_EQ(ok, 0);
-    EXPECT_EQ(t[0], (Tok{kDsmEof, "<eof>", 0, 0, 0}));
+    EXPECT_EQ(t[0], (Tok{DsmToken::Eof, "<eof>", 0, 0, 0}));
     EXPECT_EQ(sink_.Errors(), "The file '" + missing + "' cannot be loaded.\n");
 
     t = Tokens(dir_, &ok);
@@ -137,14 +149,14 @@ TEST_F(ModelLoaderTest, EmptyMissingAndPlainFiles) {
 
     t = Tokens(WriteText("model.txt", "object"), &ok);
     EXPECT_EQ(ok, 1);
-    EXPECT_EQ(t[0].kind, kDsmObject);
+    EXPECT_EQ(t[0].kind, DsmToken::Object);
 }
 
 TEST_F(ModelLoaderTest, LongLinesArriveWhole) {
     std::string name(70000, 'n');
     auto t = Tokens(WriteText("m.dsm", "object " + name + " end;\nobject B"));
     EXPECT_EQ(t[1].length, 70000);
-    EXPECT_EQ(t[2].kind, kDsmEnd);
+    EXPECT_EQ(t[2].kind, DsmToken::End);
     EXPECT_EQ(t[4].line, 2);
 }
 
@@ -153,7 +165,7 @@ TEST_F(ModelLoaderTest, NamesInStoredTextsFallBackToAnyLetterCase) {
     int ok = -1;
     auto t = Tokens(dir_ + "/mixed.dsm", &ok);
     EXPECT_EQ(ok, 1);
-    EXPECT_EQ(t[0].kind, kDsmObject);
+    EXPECT_EQ(t[0].kind, DsmToken::Object);
 }
 
 const char* kXdsm =

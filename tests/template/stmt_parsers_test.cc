@@ -233,7 +233,7 @@ TEST(StmtParsers, NestingIsBoundedInsteadOfExhaustingTheStack) {
 
 TEST(StmtParsers, IteratorDerivedNamesFollowTheVariable) {
     TemObjIteratorStmt obj;
-    EXPECT_EQ(obj.Kind(), 17);
+    EXPECT_EQ(obj.Kind(), TemKind::EachObject);
     EXPECT_EQ(obj.varName, "obj");
     EXPECT_EQ(obj.isOnlyName, "obj.is_only");
     EXPECT_EQ(obj.isFirstName, "obj.is_1st");

@@ -17,7 +17,9 @@ struct KindCase {
     int32_t kind;
 };
 
-// Every line alone in a file, classified by the scanner.
+int32_t Code(TemKind kind) { return static_cast<int32_t>(kind); }
+
+// Every line alone in a template, classified by the scanner.
 const KindCase kKindCases[] = {
     {".each_object o", 17},   {".each_objects", 17},     {".each_attr x", 24},
     {".each_at", 24},         {".each_model_object", 16}, {".each_mode", 0},
@@ -40,11 +42,10 @@ const KindCase kKindCases[] = {
 };
 
 TEST(TemScanner, ClassifiesLinesByKeyword) {
-    TempDir dir;
     for (const KindCase& c : kKindCases) {
-        const std::string path = dir.Write("one.tem", std::string(c.line) + "\n");
-        ScannerForTemFile scanner(path.c_str());
-        EXPECT_EQ(scanner.ClassifyTemKeyword(), c.kind) << c.line;
+        const std::string text = std::string(c.line) + "\n";
+        ScannerForTemFile scanner(TemText{"one.tem", text});
+        EXPECT_EQ(Code(scanner.ClassifyTemKeyword()), c.kind) << c.line;
         EXPECT_EQ(scanner.NextLine(), TemKind::EndOfFile) << c.line;
     }
 }
@@ -70,8 +71,8 @@ TEST(TemScanner, WorkedExampleCountsCommentAndBlankLines) {
         std::string text;
     };
     std::vector<Seen> seen;
-    for (int32_t kind = scanner.ClassifyTemKeyword(); kind != TemKind::EndOfFile; kind = scanner.NextLine())
-        seen.push_back({kind, scanner.LineNumber(), std::string(scanner.LineText().View())});
+    for (TemKind kind = scanner.ClassifyTemKeyword(); kind != TemKind::EndOfFile; kind = scanner.NextLine())
+        seen.push_back({Code(kind), scanner.LineNumber(), std::string(scanner.LineText().View())});
     ASSERT_EQ(seen.size(), 6u);
     const Seen expected[] = {{17, 2, ".each_object o"},
                              {6, 3, ":class <o.name>"},
@@ -100,6 +101,29 @@ TEST(TemScanner, TextLinesKeepTrailingBlanksAndCrLfIsOneLineEnd) {
     EXPECT_EQ(scanner.NextLine(), TemKind::Text);
     EXPECT_EQ(std::string(scanner.LineText().View()), ":last");
     EXPECT_EQ(scanner.LineNumber(), 3);
+}
+
+// A template given as text reads exactly as the same bytes in a file.
+TEST(TemScanner, TextReadsLikeTheSameFile) {
+    TempDir dir;
+    using namespace std::string_literals;
+    const std::string content = "# c\r\n  .if x  \r\n:a\r\r\n\n\t:b\0c\n.end"s;
+    const std::string path = dir.Write("t.tem", content);
+    ScannerForTemFile fromFile(path.c_str());
+    ScannerForTemFile fromText(TemText{path.c_str(), content});
+    for (TemKind kind = fromFile.ClassifyTemKeyword();; kind = fromFile.NextLine()) {
+        EXPECT_EQ(fromText.ClassifyTemKeyword(), kind);
+        EXPECT_EQ(fromText.LineNumber(), fromFile.LineNumber());
+        EXPECT_EQ(std::string(fromText.LineText().View()), std::string(fromFile.LineText().View()));
+        if (kind == TemKind::EndOfFile) break;
+        fromText.NextLine();
+    }
+    EXPECT_EQ(fromFile.LineNumber(), 6);
+
+    MessageCapture messages;
+    ScannerForTemFile empty(TemText{"mem.tem", "# only\n"});
+    EXPECT_EQ(empty.ClassifyTemKeyword(), TemKind::EndOfFile);
+    EXPECT_EQ(messages.Joined(), "E: The template file 'mem.tem' is empty.");
 }
 
 TEST(TemScanner, LongLineArrivesWhole) {

@@ -1,5 +1,4 @@
-#ifndef VEXO_TESTS_MODEL_MODEL_TEST_SUPPORT_H
-#define VEXO_TESTS_MODEL_MODEL_TEST_SUPPORT_H
+#pragma once
 
 // Helpers shared by the object model, parser and writer tests.
 
@@ -110,5 +109,3 @@ protected:
 };
 
 }  // namespace modeltest
-
-#endif

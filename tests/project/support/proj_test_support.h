@@ -1,5 +1,5 @@
-#ifndef VEXO_TESTS_PROJECT_PROJ_TEST_SUPPORT_H
-#define VEXO_TESTS_PROJECT_PROJ_TEST_SUPPORT_H
+#pragma once
+
 // Helpers for the project tree and archive tests.
 
 #include <filesystem>
@@ -42,5 +42,3 @@ std::string StrRec(const std::string& key, const std::string& value);
 std::string NodeRecs(const std::string& name, const std::string& outDir, int deferUpward, int children);
 
 }  // namespace projtest
-
-#endif

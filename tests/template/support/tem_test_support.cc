@@ -123,7 +123,7 @@ void DumpIterFields(std::ostringstream& out, const TemIterStmt& s) {
 
 void DumpTo(std::ostringstream& out, const TemStmt& stmt, int indent) {
     const std::string pad(static_cast<size_t>(indent), ' ');
-    out << pad << stmt.Kind() << "@" << stmt.Line();
+    out << pad << static_cast<int>(stmt.Kind()) << "@" << stmt.Line();
     if (!stmt.condition.IsEmpty()) out << " if=" << Describe(stmt.condition);
     if (auto* s = dynamic_cast<const TemSimpleStmt*>(&stmt)) out << " text=" << Describe(s->text);
     if (auto* f = dynamic_cast<const TemFileStmt*>(&stmt)) out << " file=" << Describe(f->fileName);
@@ -160,16 +160,12 @@ std::string DumpBody(const TemStmt& root) {
 }
 
 LoadResult LoadText(const std::string& text) {
-    TempDir dir;
-    const std::string path = dir.Write("t.tem", text);
     MessageCapture messages;
-    VexoTemplate tem(path.c_str());
+    VexoTemplate tem(TemText{"PATH", text});
     LoadResult result;
     result.ok = tem.loadOk != 0 && tem.root != nullptr;
     if (tem.root) result.tree = DumpBody(*tem.root);
-    std::string joined = messages.Joined();
-    for (size_t at; (at = joined.find(path)) != std::string::npos;) joined.replace(at, path.size(), "PATH");
-    result.messages = joined;
+    result.messages = messages.Joined();
     return result;
 }
 

@@ -1,5 +1,4 @@
-#ifndef VEXO_TESTS_TEMPLATE_TEM_TEST_SUPPORT_H
-#define VEXO_TESTS_TEMPLATE_TEM_TEST_SUPPORT_H
+#pragma once
 
 // Helpers for the template scanner, loader and parser tests.
 
@@ -99,5 +98,3 @@ protected:
 };
 
 }  // namespace temtest
-
-#endif
