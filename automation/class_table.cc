@@ -3,6 +3,7 @@
 #include <array>
 
 #include "automation/collection.h"
+#include "automation/engine.h"
 #include "automation/model_classes.h"
 
 namespace vexo::automation {
@@ -88,7 +89,7 @@ const ServerClass* FindClass(const com::CLSID& clsid) {
 }
 
 com::CreateFunction CreatorOf(ClassId id) {
-  if (id == ClassId::kVexoEngine) return nullptr;
+  if (id == ClassId::kVexoEngine) return &CreateEngine;
   if (id == ClassId::kVexoDsmObjCollection) return &CreateCollection;
   return ModelCreator(id);
 }

@@ -131,8 +131,6 @@ TEST_F(ModelClassesTest, EveryClassIsCreatedByProgIdAndDrivenByName) {
             EXPECT_EQ(CountOf(coll), 0) << item;
         }
     }
-    Dispatch engine;
-    EXPECT_EQ(Dispatch::Create("VexoGenServer.VexoEngine", engine), CLASS_E_CLASSNOTAVAILABLE);
 }
 
 TEST_F(ModelClassesTest, MembersWithTheirOwnBehaviour) {

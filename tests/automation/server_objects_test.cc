@@ -59,7 +59,7 @@ TEST(ServerObjects, ElementsGiveTypedAccessToTheirFields) {
     }
     EXPECT_EQ(ModuleLockCount(), before);
     void* p = &p;
-    EXPECT_EQ(CreateServerObject(ClassId::kVexoEngine, IID_IDispatch, &p), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(CreateServerObject(ClassId::kVexoEngine, IID_NULL, &p), E_NOINTERFACE);
     EXPECT_EQ(p, nullptr);
 }
 

@@ -1,0 +1,155 @@
+#include "automation/core_sink.h"
+
+#include <string_view>
+
+#include "automation/class_table.h"
+#include "automation/collection.h"
+#include "automation/model_classes.h"
+#include "foundation/messages.h"
+#include "foundation/varmgr.h"
+#include "importers/xmi_import.h"
+#include "model/object_model.h"
+#include "template/directives.h"
+#include "template/output_file.h"
+#include "template/process_cmd.h"
+
+namespace vexo::automation {
+
+namespace {
+
+TextList& MessageList() {
+  static TextList* list = new TextList;
+  return *list;
+}
+
+TextList& FileList() {
+  static TextList* list = new TextList;
+  return *list;
+}
+
+const char* SeverityPrefix(int level) {
+  switch (level) {
+    case kMsgError: return "**ERROR ";
+    case kMsgWarning: return "**WARNING ";
+    case kMsgInfo: return "**INFO ";
+    default: return "";
+  }
+}
+
+class VexoCoreMsgHandler final : public MsgHandler {
+ public:
+  void Message(int level, const char* text) override {
+    MessageList().push_back(std::string(SeverityPrefix(level)) + (text ? text : ""));
+  }
+  void TitledError(const char* title, const char* text) override {
+    MessageList().push_back(std::string("**ERROR ") + (title ? title : "") + "\r\n" + (text ? text : ""));
+  }
+  void FileCreated(const char* path) override { FileList().push_back(path ? path : ""); }
+};
+
+VexoCoreMsgHandler* installed = nullptr;
+
+MsgHandler& SilentSink() {
+  static MsgHandler* silent = new MsgHandler;
+  return *silent;
+}
+
+// Thrown where the engine would end the process: the server reports and
+// ends only the generation run.
+struct GenerationEnded {};
+
+[[noreturn]] void EndGenerationRun() { throw GenerationEnded{}; }
+
+void ApplyTemplateVars() {
+  int n = 0;
+  for (const auto& [name, value] : TemplateVarMap()) {
+    const std::string var = "setvar" + std::to_string(++n);
+    theVarMgr().SetVar(var.c_str(), (name + " " + value).c_str());
+  }
+}
+
+void ClearTemplateVars() {
+  const int count = static_cast<int>(TemplateVarMap().size());
+  for (int n = 1; n <= count; ++n) theVarMgr().SetVar(("setvar" + std::to_string(n)).c_str(), nullptr);
+}
+
+void AddResult(ClassId cls, std::string_view field, const std::string& text, com::IDispatch* collection) {
+  if (!collection) return;
+  void* p = nullptr;
+  if (com::Failed(CreateServerObject(cls, com::IID_IDispatch, &p))) return;
+  auto* item = static_cast<com::IDispatch*>(p);
+  ModelObject* own = ModelObject::Own(item);
+  own->SetText(own->FindField(field), text);
+  com::VARIANT v;
+  v.vt = com::VT_DISPATCH;
+  v.pdispVal = item;
+  CollectionAdd(collection, v);
+  item->Release();
+}
+
+}  // namespace
+
+std::map<std::string, std::string>& TemplateVarMap() {
+  static std::map<std::string, std::string> map;
+  return map;
+}
+
+void InstallCoreMsgHandler() {
+  MessageList().clear();
+  FileList().clear();
+  delete installed;
+  installed = new VexoCoreMsgHandler;
+  SetMsgHandler(installed);
+  imp::XmiKeepFalse() = true;
+  // No console here: children get /dev/null, and a fatal output error
+  // ends the run instead of the client's process.
+  SetShellCommandDetached(true);
+  SetGenOutputFatalHandler(&EndGenerationRun);
+}
+
+void RemoveCoreMsgHandler() {
+  MessageList().clear();
+  FileList().clear();
+  SetMsgHandler(&SilentSink());
+  delete installed;
+  installed = nullptr;
+}
+
+const TextList& CoreMessages() { return MessageList(); }
+
+void RunGeneration(TextList& files, TextList& messages, const std::string& modelName) {
+  AVarMgr& vars = theVarMgr();
+  if (MessageList().empty()) {
+    vars.SetVar("ModelName", modelName.empty() ? "internal" : modelName.c_str());
+    vars.SetVar("UseNamespaces", "true");
+    if (std::string_view(vars.GetVar("ModelName")) == "internal" && !CurrentDsmModel()) {
+      ReportError("There is no current model to generate from.");
+    } else {
+      process_cmd("CompileObjDefs");
+      const std::string_view status(vars.GetVar("CompileStatus"));
+      if (status == "ok") {
+        ApplyTemplateVars();
+        try {
+          process_cmd("GenerateCode");
+        } catch (const GenerationEnded&) {
+          theGenOutputFile().Close();
+        }
+        ClearTemplateVars();
+      } else if (status == "syntax-error") {
+        ReportError("Syntax error in model %s (line %s)", AString(vars.GetVar("BadFile")),
+                    AString(vars.GetVar("BadTokenLine")));
+      }
+    }
+    files = FileList();
+  }
+  messages = MessageList();
+}
+
+void FillResultCollections(const TextList& files, const TextList& messages, com::IDispatch* generated,
+                           com::IDispatch* errors, com::HRESULT& result) {
+  for (const std::string& path : files) AddResult(ClassId::kVexoGeneratedFile, "Filename", path, generated);
+  for (const std::string& text : messages) AddResult(ClassId::kVexoError, "ErrorText", text, errors);
+  if (!messages.empty()) result = com::S_FALSE;
+}
+
+}  // namespace vexo::automation

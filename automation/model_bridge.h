@@ -1,0 +1,19 @@
+#pragma once
+// The two copies between automation models and engine models.
+
+#include "platform/com/unknown.h"
+
+class DsmObjectModel;
+
+namespace vexo::automation {
+
+/// Builds the engine model from a client's model, which must be the
+/// engine's current model meanwhile. Every missing required text is
+/// reported; 1 when the conversion reported, else 0.
+int ConvertComModel(com::IDispatch* model, DsmObjectModel* target);
+
+/// Appends the model's characteristics, objects and namespaces to the
+/// client's model.
+void CopyEngineModel(DsmObjectModel* source, com::IDispatch* target);
+
+}  // namespace vexo::automation
