@@ -250,9 +250,13 @@ int ConvertState(const Elem& e, DsmState* state) {
   std::string name = e.Text("Name");
   if (name.empty()) return Report("VexoDsmState found without a name");
   state->name = IStr(name.c_str());
+  // Every client state holds an action object; one left empty stands for
+  // no action, as in a model file, so that it does not hide the state's
+  // own variables in the templates.
   auto* action = new DsmStateAction;
   ConvertStateAction(Elem{ModelObject::Own(e.Ref("StateAction"))}, action);
-  state->SetAction(action);
+  if (!action->body.IsEmpty() || action->namedStrings.Count() > 0) state->SetAction(action);
+  else delete action;
   int result = 0;
   EachItem(e, "StateTransitions", result, [&](const Elem& t) {
     auto* tx = new DsmStateTx;
