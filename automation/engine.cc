@@ -5,6 +5,7 @@
 #include "automation/class_table.h"
 #include "automation/core_sink.h"
 #include "automation/model_bridge.h"
+#include "automation/property_params.h"
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
 #include "model/dsm_parser.h"
@@ -65,12 +66,6 @@ HRESULT CallGetVar(void*, std::int32_t, VARIANT* args) {
   return S_OK;
 }
 
-constexpr std::uint8_t kRet = kParamOut | kParamRetval;
-const ParamDesc kTextRet[] = {{"pVal", VT_BSTR, kRet}};
-const ParamDesc kTextIn[] = {{nullptr, VT_BSTR, kParamIn}};
-const ParamDesc kLongRet[] = {{"pVal", VT_I4, kRet}};
-const ParamDesc kLongIn[] = {{nullptr, VT_I4, kParamIn}};
-const ParamDesc kDispRet[] = {{"pVal", VT_DISPATCH, kRet}};
 const ParamDesc kReadParams[] = {{"filepath", VT_BSTR, 0}, {"model", VT_DISPATCH, 0}};
 const ParamDesc kGenerateParams[] = {{"model", VT_DISPATCH, 0}, {"errors", VT_DISPATCH, 0}};
 const ParamDesc kExternalParams[] = {{"modelFile", VT_BSTR, 0}, {"errors", VT_DISPATCH, 0}};

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "automation/collection.h"
+#include "automation/property_params.h"
 
 namespace vexo::automation {
 
@@ -238,13 +239,6 @@ HRESULT RemoveFrom(void* self, std::int32_t f, VARIANT* args) {
   return S_OK;
 }
 
-constexpr std::uint8_t kRet = kParamOut | kParamRetval;
-const ParamDesc kTextRet[] = {{"pVal", VT_BSTR, kRet}};
-const ParamDesc kTextIn[] = {{nullptr, VT_BSTR, kParamIn}};
-const ParamDesc kLongRet[] = {{"pVal", VT_I4, kRet}};
-const ParamDesc kLongIn[] = {{nullptr, VT_I4, kParamIn}};
-const ParamDesc kDispRet[] = {{"pVal", VT_DISPATCH, kRet}};
-const ParamDesc kDispIn[] = {{nullptr, VT_DISPATCH, kParamIn}};
 
 int FieldIndex(const std::vector<FieldInfo>& fields, std::string_view name) {
   for (std::size_t i = 0; i < fields.size(); ++i)

@@ -394,4 +394,26 @@ TEST_F(EngineTest, RepeatedGenerationsDoNotGrowTheHeap) {
     EXPECT_LT(after, before + 64 * 1024) << "heap grew by " << (after - before) << " bytes";
 }
 
+TEST_F(EngineTest, UnwritableOutputEndsTheRunNotTheProcess) {
+    // A regular file where the output folder should be, and a current
+    // folder that is gone: neither the file nor the fallback "noname.xxx"
+    // can be opened.
+    Options(model_ + "/");
+    Dispatch errors = Create("VexoDsmObjCollection");
+    {
+        ScopedCwd cwd(dir_.Mkdir("gone"));
+        std::filesystem::remove(dir_ / "gone");
+        EXPECT_EQ(External(model_, errors), S_FALSE);
+    }
+    Strings texts = Texts(errors, "ErrorText");
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts.back().find("also cannot be opened for output.  Exiting..."), std::string::npos)
+        << ::testing::PrintToString(texts);
+
+    Options(dir_ / "out/");
+    errors = Create("VexoDsmObjCollection");
+    EXPECT_EQ(External(model_, errors), S_OK);
+    EXPECT_EQ(Items(Child(engine_, "GeneratedFiles")).size(), 2u);
+}
+
 }  // namespace
