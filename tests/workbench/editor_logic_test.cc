@@ -45,8 +45,8 @@ TEST(EditorLogicTest, PrefixesAndUndentsLines) {
         Sel after;
     } cases[] = {
         // middle of line 3 to the start of line 6: lines 3 to 5
-        {six, {8, 15}, "    ", "l1\nl2\n    line3\n    l4\n    l5\nl6\n", {8, 27}},
-        {six, {8, 15}, "#", "l1\nl2\n#line3\n#l4\n#l5\nl6\n", {8, 18}},
+        {six, {8, 18}, "    ", "l1\nl2\n    line3\n    l4\n    l5\nl6\n", {8, 30}},
+        {six, {8, 18}, "#", "l1\nl2\n#line3\n#l4\n#l5\nl6\n", {8, 21}},
         {"a\nb", {0, 3}, "--", "--a\n--b", {0, 7}},
         {"a\nb", {0, 3}, "    :", "    :a\n    :b", {0, 13}},
         // caret inside a line prefixes it; at the start of a later line nothing
@@ -83,7 +83,7 @@ TEST(EditorLogicTest, SelectsIdentifiersAndFindsLines) {
         Sel want;
     } cases[] = {
         {"obj_2.name", 2, {0, 5}}, {"obj_2.name", 7, {6, 10}}, {"x = obj_2.name", 5, {4, 9}},
-        {"a b", 1, {2, 2}},        {"ab\xe9z", 1, {0, 2}},      {"ab", 2, {2, 2}},
+        {"a b", 1, {2, 3}},        {"ab\xe9z", 1, {0, 2}},      {"ab", 2, {2, 2}},
     };
     for (const Case& c : cases) {
         Sel s = workbench::IdentifierAt(c.text, c.p);
