@@ -141,7 +141,8 @@ bool EditorDocument::Reload() {
 void SelectBadToken(EditorDocument& doc) {
     EditorView* v = doc.FirstView();
     if (!v) return;
-    int start = LineStart(v->EditorText(), IntVar("BadTokenLine") + 1) + IntVar("BadTokenOffset");
+    // The parser counts the bad token's line from 1, as its messages do.
+    int start = LineStart(v->EditorText(), IntVar("BadTokenLine")) + IntVar("BadTokenOffset");
     v->SelectRangeAndFocus(start, start + IntVar("BadTokenLength"));
 }
 

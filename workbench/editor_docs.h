@@ -72,7 +72,7 @@ public:
     bool OnNewDocument() override;
 };
 
-/// Selects the engine's bad token ("BadTokenLine" from 0, "BadTokenOffset",
+/// Selects the engine's bad token ("BadTokenLine", "BadTokenOffset",
 /// "BadTokenLength") in the document's first view.
 void SelectBadToken(EditorDocument& doc);
 

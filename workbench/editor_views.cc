@@ -116,6 +116,12 @@ void EditorView::SelectRangeAndFocus(int start, int end) {
     Editor()->setFocus();
 }
 
+void EditorView::OnUpdate(ui::View* sender) {
+    int caret = Selection().start;
+    TextView::OnUpdate(sender);
+    Select({caret, caret});
+}
+
 void EditorView::MoveCaretToEnd() { Editor()->moveCursor(QTextCursor::End); }
 
 void EditorView::GoToLine() {

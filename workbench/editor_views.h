@@ -38,6 +38,8 @@ public:
     /// One step of the editor's undo.
     void ApplyEdit(const Edit& edit);
     void SelectRangeAndFocus(int start, int end);
+    /// Shows the document's text with the caret where the selection began.
+    void OnUpdate(ui::View* sender) override;
     void MoveCaretToEnd();
 
     void GoToLine();
