@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <utime.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -242,6 +245,21 @@ TEST_F(EditorsTest, TemplateCommandsEditThroughTheFrame) {
     EXPECT_EQ(theVarMgr().GetVar("CGenTemplate"), tem);
     EXPECT_TRUE(app_->IsChecked(kIdSetActiveTemplate));
     EXPECT_FALSE(app_->IsEnabled(kIdGenerateCode));  // only models generate
+}
+
+TEST_F(EditorsTest, TabTypesBlanksAndDoubleClickSelectsTheIdentifier) {
+    std::string model = box_.dir().Write("m.dsm", "x = obj_2.name\n");
+    EditorView& v = Open(model);
+    v.Select({0, 1});
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    QApplication::sendEvent(v.Editor(), &tab);
+    EXPECT_EQ(v.Bytes(), "     = obj_2.name\n");
+    v.Select({9, 9});
+    QPointF at(1, 1);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(v.Editor()->viewport(), &dbl);
+    Sel s = v.Selection();
+    EXPECT_EQ(v.EditorText().substr(s.start, s.end - s.start), "obj_2");
 }
 
 TEST_F(EditorsTest, AdvancedFindRepeatsAndWrapsAndReplaceAllIsOneUndoStep) {
