@@ -196,6 +196,23 @@ Sel FindRegex(const ARegex& regex, std::string_view text, int from, bool wrap) {
     return {m.pos, m.pos + m.len};
 }
 
+Sel FindTextNoCase(std::string_view text, std::string_view needle, int from) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    auto at = [&](size_t p) {
+        for (size_t i = 0; i < needle.size(); ++i)
+            if (lower(text[p + i]) != lower(needle[i])) return false;
+        return true;
+    };
+    if (needle.empty() || needle.size() > text.size()) return {from, from};
+    size_t last = text.size() - needle.size();
+    size_t start = static_cast<size_t>(Clamp(text, from));
+    for (size_t p = start; p <= last; ++p)
+        if (at(p)) return {static_cast<int>(p), static_cast<int>(p + needle.size())};
+    for (size_t p = 0; p < start && p <= last; ++p)
+        if (at(p)) return {static_cast<int>(p), static_cast<int>(p + needle.size())};
+    return {from, from};
+}
+
 std::string ReplaceAllRegex(const ARegex& regex, std::string_view text, std::string_view replacement) {
     if (!regex.IsCompiled()) return std::string(text);
     // Matching goes on behind each replacement in the source, so the result is

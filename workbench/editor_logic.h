@@ -49,6 +49,10 @@ std::string EscapeReplacement(std::string_view replacement);
 /// len 0 when there is none.
 Sel FindRegex(const ARegex& regex, std::string_view text, int from, bool wrap);
 
+/// The next occurrence of `needle` at or after `from`, letter case ignored,
+/// wrapping once to the start; len 0 when there is none.
+Sel FindTextNoCase(std::string_view text, std::string_view needle, int from);
+
 /// Every non-overlapping non-empty match replaced, left to right.
 std::string ReplaceAllRegex(const ARegex& regex, std::string_view text, std::string_view replacement);
 

@@ -72,6 +72,7 @@ EditorView::EditorView(const char* commentPrefix, RegexState& state)
     OnCommandUpdate(kIdLinesToComments, hasSelection);
     OnCommand(kIdGoToLine, [this] { GoToLine(); });
     OnCommand(kIdAdvancedFind, [this] { AdvancedFind(); });
+    OnCommand(kIdModelViewF3, [this] { FindNextSelected(); });
     OnCommand(kIdAdvancedReplace, [this] { AdvancedReplace(); });
     OnCommand(kIdRefreshColoring, [] {});
 }
@@ -146,6 +147,19 @@ void EditorView::AdvancedFind() {
     if (state_.cachedText.empty()) state_.cachedText = EditorText();
     Sel found = FindRegex(state_.regex, state_.cachedText, sel.end, true);
     Select(found.start == found.end ? Sel{sel.end, sel.end} : found);
+}
+
+void EditorView::FindNextSelected() {
+    Sel sel = Selection();
+    std::string text = EditorText();
+    if (sel.start != sel.end) {
+        state_.lastFindNext = text.substr(sel.start, sel.end - sel.start);
+    } else if (state_.lastFindNext.empty()) {
+        ui::Application::Instance()->Dispatch(ui::kIdEditFind);
+        return;
+    }
+    Sel found = FindTextNoCase(text, state_.lastFindNext, sel.end);
+    if (found.start != found.end) Select(found);
 }
 
 DlgRegExpReplace* EditorView::AdvancedReplace() {

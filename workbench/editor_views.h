@@ -24,6 +24,7 @@ struct RegexState {
     ARegex regex;
     std::string lastPattern;
     std::string cachedText;
+    std::string lastFindNext;  // F3's text
     QPointer<DlgRegExpReplace> lastReplace;
 };
 
@@ -44,6 +45,8 @@ public:
 
     void GoToLine();
     void AdvancedFind();
+    /// F3: the next occurrence of the selection, or of the last F3 text.
+    void FindNextSelected();
     DlgRegExpReplace* AdvancedReplace();
     RegexState& Regex() const { return state_; }
 

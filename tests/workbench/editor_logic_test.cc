@@ -118,6 +118,22 @@ TEST(EditorLogicTest, FindsAndReplacesByEnginePatterns) {
     EXPECT_EQ(workbench::ReplaceAllRegex(ARegex("zz"), "abc", "x"), "abc");
 }
 
+TEST(EditorLogicTest, FindsTextWhateverItsCaseAndWraps) {
+    std::string text = "Obj a obj b OBJ";
+    struct Case {
+        int from;
+        Sel want;
+    } cases[] = {{0, {0, 3}}, {3, {6, 9}}, {9, {12, 15}}, {15, {0, 3}}};
+    for (const Case& c : cases) {
+        Sel s = workbench::FindTextNoCase(text, "oBj", c.from);
+        EXPECT_EQ(s.start, c.want.start) << c.from;
+        EXPECT_EQ(s.end, c.want.end) << c.from;
+    }
+    Sel none = workbench::FindTextNoCase(text, "zz", 4);
+    EXPECT_EQ(none.start, 4);
+    EXPECT_EQ(none.end, 4);
+}
+
 TEST(EditorLogicTest, SkeletonTablesHoldEveryCommand) {
     for (const auto& row : workbench::kModelElements) {
         EXPECT_EQ(std::string(row.text).substr(0, 7), "\r\n\r\n-- ") << row.id;
