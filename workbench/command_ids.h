@@ -34,6 +34,14 @@ enum Command : int {
     kIdHelpOverview = 20852,
     kIdHelpJava = 20860,
     kIdModelViewF3 = 20861,
+    kIdLinesToStatements = 20801,
+    kIdEscapeChars = 20802,
+    kIdInsertFile = 20804,
+    kIdCheckCharacteristics = 20830,
+    kIdCheckDsmSyntax = 20831,
+    kIdGoToLine = 20839,
+    kIdOpenSelection = 20841,
+    kIdLinesToComments = 20862,
 };
 
 /// Menu resource ids: 2 with no document open, then one per document type.

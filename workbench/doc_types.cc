@@ -2,6 +2,8 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/text_view.h"
+#include "workbench/editor_docs.h"
+#include "workbench/editor_views.h"
 
 namespace workbench {
 
@@ -14,7 +16,12 @@ const DocTypeRow kDocTypes[6] = {
     {8, "XMLFile", "XML File", "XML File (*.xml)", ".xml", "VEXOXMLFile", "VEXO XML File", "CDsmView"},
 };
 
-DocFactories FactoriesFor(const DocTypeRow&) {
+DocFactories FactoriesFor(const DocTypeRow& row) {
+    std::string_view kind = row.viewKind;
+    if (kind == "CDsmView")
+        return {[] { return std::make_unique<DsmDocument>(); }, [] { return std::make_unique<DsmView>(); }};
+    if (kind == "CTemView")
+        return {[] { return std::make_unique<TemDocument>(); }, [] { return std::make_unique<TemView>(); }};
     return {[] { return std::make_unique<ui::TextDocument>(); }, [] { return std::make_unique<ui::TextView>(); }};
 }
 

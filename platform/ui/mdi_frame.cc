@@ -76,7 +76,10 @@ MainFrame::MainFrame(Application& app) : app_(app) {
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
-MainFrame::~MainFrame() = default;
+// The windows go after the frame's own members: they must not reach back.
+MainFrame::~MainFrame() {
+    if (mdi_) QObject::disconnect(mdi_, nullptr, this, nullptr);
+}
 
 QAction* MainFrame::Action(int id) {
     auto it = actions_.find(id);

@@ -90,7 +90,7 @@ TEST_F(VexoAppTest, StartsWithTheFrameItsMenusToolbarAndStatusBar) {
 
     EXPECT_EQ(Frame().ShownMenu(), kMenuDsm);
     EXPECT_EQ(Frame().MenuTitles(), "&File|&Edit|&Options|&Insert|&Tools|&View|&Window|&Help");
-    EXPECT_EQ(Frame().windowTitle().toStdString(), "VEXO - shop.dsm");
+    EXPECT_EQ(Frame().windowTitle().toStdString(), "VEXO - " + model);
 
     QList<QAction*> buttons = Frame().ToolBar()->actions();
     ASSERT_EQ(buttons.size(), 14);
@@ -108,7 +108,7 @@ TEST_F(VexoAppTest, StartsWithTheFrameItsMenusToolbarAndStatusBar) {
     // Commands nobody handles are disabled; the frame's own are enabled.
     EXPECT_FALSE(app_->IsEnabled(ui::kIdFilePrint));
     EXPECT_TRUE(app_->IsEnabled(kIdDsmInputOptions));
-    EXPECT_TRUE(app_->IsEnabled(ui::kIdFileSave));
+    EXPECT_FALSE(app_->IsEnabled(ui::kIdFileSave));  // saved and unmodified
     EXPECT_TRUE(app_->IsChecked(ui::kIdViewToolbar));
 
     // The screenshot is an artefact of the build, not compared.
@@ -390,7 +390,7 @@ TEST_F(VexoAppTest, NewAsksForTheTypeAndAboutShowsTheVersion) {
     EXPECT_EQ(list.items, (std::vector<std::string>{"VEXO Object Model", "VEXO Template", "VEXO Project", "XMI File",
                                                     "XDSM File", "XML File"}));
     ASSERT_NE(ActiveDocument(), nullptr);
-    EXPECT_EQ(ActiveDocument()->Title(), "VEXO1");
+    EXPECT_EQ(ActiveDocument()->Title(), "TemFile1");
     EXPECT_EQ(Frame().ShownMenu(), kMenuTemplate);
 
     std::string version, date;

@@ -1,0 +1,270 @@
+#include "workbench/editor_docs.h"
+
+#include <sys/stat.h>
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "foundation/messages.h"
+#include "foundation/varmgr.h"
+#include "platform/os_file.h"
+#include "platform/ui/application.h"
+#include "platform/ui/ui_host.h"
+#include "template/process_cmd.h"
+#include "workbench/command_ids.h"
+#include "workbench/editor_logic.h"
+#include "workbench/editor_views.h"
+#include "workbench/message_dialogs.h"
+#include "workbench/msg_handler.h"
+
+namespace workbench {
+
+namespace {
+
+// The engine's state is process-wide; every model command reaches it here.
+AVarMgr& Vars() { return theVarMgr(); }
+
+std::string Var(const char* name) {
+    const char* v = Vars().GetVar(name);
+    return v ? v : "";
+}
+
+int IntVar(const char* name) { return std::atoi(Var(name).c_str()); }
+
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+bool Contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+int dsmCounter = 1;
+int temCounter = 1;
+
+}  // namespace
+
+// ---- EditorDocument -------------------------------------------------------------
+
+EditorDocument::EditorDocument(const char* base, int& counter, bool ignoreFutureTimes)
+    : ownTitle_(std::string(base) + std::to_string(counter++)), ignoreFutureTimes_(ignoreFutureTimes) {
+    OnCommandUpdate(ui::kIdFileSave, [this](ui::CommandState& s) { s.enabled = IsModified() || Path().empty(); });
+}
+
+void EditorDocument::SetTitle(const std::string&) { ui::Document::SetTitle(ownTitle_); }
+
+void EditorDocument::ReportNul(const std::string& path) const {
+    if (Bytes().find('\0') != std::string::npos)
+        ReportWarning("The file %s holds a NUL byte; it is kept whole when saved", path.c_str());
+}
+
+bool EditorDocument::OnOpenDocument(const std::string& path) {
+    if (!TextDocument::OnOpenDocument(path)) return false;
+    ReportNul(path);
+    syncTime_ = std::time(nullptr);
+    ownTitle_ = App().FullPath(path);
+    OnStored(ownTitle_);
+    return true;
+}
+
+bool EditorDocument::OnSaveDocument(const std::string& path) {
+    struct stat st{};
+    // A file removed behind the editor's back is said so; the save writes it anew.
+    if (!Path().empty() && App().FullPath(path) == Path() && ::stat(path.c_str(), &st) != 0 && errno == ENOENT)
+        ReportWarning("The file %s was deleted on disk; it is written again from the editor", path.c_str());
+    SyncFromView();
+    if (!TextDocument::OnSaveDocument(path)) return false;
+    syncTime_ = std::time(nullptr) + 3;
+    ownTitle_ = App().FullPath(path);
+    SetTitle(ownTitle_);
+    OnStored(ownTitle_);
+    return true;
+}
+
+EditorView* EditorDocument::FirstView() const {
+    return Views().empty() ? nullptr : dynamic_cast<EditorView*>(Views().front());
+}
+
+void EditorDocument::SyncFromView() {
+    if (!IsModified()) return;
+    if (EditorView* v = FirstView()) v->CommitToDocument();
+}
+
+void EditorDocument::AppendText(const std::string& text) {
+    SyncFromView();
+    SetBytes(Bytes() + text);
+    SetModified(true);
+    if (EditorView* v = FirstView()) v->MoveCaretToEnd();
+}
+
+void EditorDocument::ReloadIfChangedOnDisk() {
+    if (IsModified() || checkDepth_ > 0) return;
+    ++checkDepth_;
+    struct stat st{};
+    if (!Path().empty() && ::stat(Path().c_str(), &st) == 0) {
+        std::time_t now = std::time(nullptr);
+        bool future = st.st_mtime > now;
+        if (!(future && ignoreFutureTimes_) && st.st_mtime > syncTime_) {
+            if (askOnChange_) {
+                App().Host().Beep();
+                CDlgQuestion ask(App().FrameWidget(), Path() + " has been modified on disk. Reload?");
+                lastAnswer_ = App().Host().RunDialog(ask) == QDialog::Accepted ? 1 : 0;
+                askOnChange_ = !ask.DontAskAgain();
+            }
+            if (lastAnswer_ == 1) Reload();
+        }
+    }
+    --checkDepth_;
+}
+
+bool EditorDocument::Reload() {
+    // A document never saved has no file to come back to.
+    if (Path().empty()) return false;
+    std::string bytes;
+    if (!os::ReadWholeFile(Path(), bytes)) return false;
+    SetBytes(std::move(bytes));
+    ReportNul(Path());
+    syncTime_ = std::time(nullptr);
+    SetModified(false);
+    return true;
+}
+
+void SelectBadToken(EditorDocument& doc) {
+    EditorView* v = doc.FirstView();
+    if (!v) return;
+    // The parser counts the bad token's line from 1, as its messages do.
+    int start = LineStart(v->EditorText(), IntVar("BadTokenLine")) + IntVar("BadTokenOffset");
+    v->SelectRangeAndFocus(start, start + IntVar("BadTokenLength"));
+}
+
+// ---- DsmDocument ----------------------------------------------------------------
+
+DsmDocument::DsmDocument() : EditorDocument("DsmFile", dsmCounter, true) {
+    for (const SkeletonRow& row : kModelElements) {
+        const char* text = row.text;
+        OnCommand(row.id, [this, text] { AppendText(text); });
+    }
+    OnCommand(kIdFormatDsm, [this] { FormatDsm(); });
+    OnCommand(kIdGenerateCode, [this] { GenerateCode(); });
+    OnCommand(kIdCheckDsmSyntax, [this] { CheckDsmSyntax(); });
+    OnCommand(kIdReload, [this] { Reload(); });
+}
+
+bool DsmDocument::OnNewDocument() {
+    if (!TextDocument::OnNewDocument()) return false;
+    SetBytes("-- New DSM Title\r\n-- New DSM Description\r\n\r\n");
+    return true;
+}
+
+void DsmDocument::OnStored(const std::string& path) { Vars().SetVar("ModelName", path.c_str()); }
+
+void DsmDocument::FormatDsm() {
+    WaitCursor wait;
+    SyncFromView();
+    const char* pairs[] = {"ObjText", Bytes().c_str(), nullptr};
+    process_cmd("FormatObjText", pairs);
+    SetBytes(Var("ObjText"));
+    SetModified(true);
+}
+
+bool DsmDocument::SaveBeforeCompile() {
+    if (!IsModified()) return true;
+    ReportQuestion("You are generating code from an\nunsaved object model.  Save it and continue?");
+    if (Var("continue_tx") != "true") return false;
+    // Compiling the stale file after a failed save would report the old model.
+    return DoFileSave();
+}
+
+void DsmDocument::GenerateCode() {
+    WaitCursor wait;
+    if (Var("CGenTemplate").empty()) {
+        ReportInfo("No template is currently set. To set one, use\nthe Options menu");
+        return;
+    }
+    if (Path().empty()) {
+        ReportInfo(
+            "Can't generate code from this data model until\nyou assign a path to its file (when you save\nit for "
+            "the first time).");
+        return;
+    }
+    std::string lower = Lower(Path());
+    if (!Contains(lower, ".dsm") && !Contains(lower, ".xdsm") && !Contains(lower, ".xmi") && !Contains(lower, ".xml")) {
+        ReportError("Can only generate code from an object model (DSM/XDSM/XMI/XML file)...");
+        return;
+    }
+    if (!SaveBeforeCompile()) return;
+    Vars().SetVar("ModelName", Path().c_str());
+    SyncFromView();
+    TraceFileName("-NEW-");
+    process_cmd("CompileObjDefs");
+    std::string status = Var("CompileStatus");
+    if (status == "ok") {
+        process_cmd("GenerateCode");
+    } else if (status == "syntax-error") {
+        std::string bad = Var("BadFile");
+        if (bad == Path())
+            SelectBadToken(*this);
+        else
+            ReportError("Syntax error found in file %s", bad.c_str());
+    }
+}
+
+void DsmDocument::CheckDsmSyntax() {
+    WaitCursor wait;
+    if (Path().empty()) {
+        ReportInfo(
+            "Can't generate or compile this data model until\nyou assign a path to its file (when you save\nit for "
+            "the first time).");
+        return;
+    }
+    if (!Contains(Path(), ".dsm") && !Contains(Path(), ".DSM")) {
+        ReportError("This file needs to be an object model (DSM file)...");
+        return;
+    }
+    if (!SaveBeforeCompile()) return;
+    Vars().SetVar("ModelName", Path().c_str());
+    SyncFromView();
+    process_cmd("CompileObjDefs");
+    std::string status = Var("CompileStatus");
+    if (status == "syntax-error") {
+        std::string bad = Var("BadFile");
+        if (bad == Path()) {
+            SelectBadToken(*this);
+            return;
+        }
+        App().OpenDocumentFile(bad);
+        bool found = false;
+        for (ui::Document* d : App().Documents()) {
+            auto* e = dynamic_cast<EditorDocument*>(d);
+            if (e && d->Template() == Template() && d->Title() == bad) {
+                SelectBadToken(*e);
+                found = true;
+            }
+        }
+        if (!found) ReportError("Filename: %s", bad.c_str());
+    } else if (status == "ok") {
+        // Only a clean compile is reported as correct; the engine has said the rest.
+        App().MessageBox("The DSM Syntax is correct");
+    }
+}
+
+// ---- TemDocument ----------------------------------------------------------------
+
+TemDocument::TemDocument() : EditorDocument("TemFile", temCounter, false) {}
+
+bool TemDocument::OnNewDocument() {
+    if (!TextDocument::OnNewDocument()) return false;
+    SetBytes("# New Template Title\r\n# New Template Description\r\n\r\n");
+    return true;
+}
+
+}  // namespace workbench

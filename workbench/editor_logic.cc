@@ -1,0 +1,236 @@
+#include "workbench/editor_logic.h"
+
+#include "foundation/astring.h"
+#include "foundation/regex.h"
+
+namespace workbench {
+
+const SkeletonRow kModelElements[9] = {
+    {20770, "\r\n\r\n-- substitute the items in UPPERCASE with your own names and types\r\nobject NAME\r\n    NAME  :  TYPENAME ;          -- description\r\n    NAME  :  list_of OBJ_NAME ;  -- description\r\n    NAME  :  ref_to  OBJ_NAME ;  -- description\r\n\r\n    NAME_1 (PARAM_1 : TYPE_NAME, PARAM_2 : TYPE_NAME, ...) : RETURN_TYPE ;\r\n    NAME_2 (PARAM_1 : TYPE_NAME, PARAM_2 : TYPE_NAME, ...) ;\r\n    NAME_3 () ;\r\n\r\nend [ CTIC1=VAL1, CTIC2=VAL2, ... ] ;\r\n"},
+    {20775, "\r\n\r\n-- substitute the names and param values with your own values\r\nINSTANCE_NAME : OBJECT_NAME (PARAM_NAME_1 = \"value_1\", PARAM_NAME_2 = \"value_2\", ...) ;\r\n"},
+    {20774, "\r\n\r\n-- substitute your own function, argument and type names\r\nNAME_1 (PARAM_1 : TYPE_1, PARAM_2 : TYPE_2) : RETURN_TYPE ;\r\nNAME_2 (PARAM_2 : TYPE_2, PARAM_2 : TYPE_2) ;\r\nNAME_3 () ;\r\n"},
+    {20776, "\r\n\r\n-- substitute your own event names\r\nevents : EVENT_NAME_1, EVENT_NAME_2, EVENT_NAME_3, ... ;\r\n"},
+    {20772, "\r\n\r\n-- substitute the name and string definition with your own values\r\nNAME = \"<str_definition>\"\r\n    \r\n    \r\n-- alternatively, define the type decl and its operations\r\nforeign TYPE_NAME  [is_usertype,\r\n    type_decl=\"type_decl\",\r\n    init_ftn=\"init_ftn\",\r\n    copy_ftn=\"copy_ftn\",\r\n    destroy_ftn=\"destroy_ftn\"] ;\r\n"},
+    {20773, "\r\n\r\n-- substitute the pragma name and value list with your own name and values\r\npragma PRAGMA_NAME ( VAL_1, VAL_2, ... ) [ CTIC1=VAL1, CTIC2=VAL2, ... ] ;\r\n"},
+    {20781, "\r\n\r\n-- substitute your own names in place of NAME place-holders\r\nstate STATE_NAME\r\n    action : ACTION_NAME ;\r\n    \r\n    EVENT_1 => NEXT_STATE_NAME_1 ;\r\n    EVENT_2 => NEXT_STATE_NAME_2 ;\r\nend [ CTIC1=VAL1, CTIC2=VAL2, ... ] ;\r\n"},
+    {20782, "\r\n\r\n-- substitute your own names in place of NAME place-holders\r\nprocess PROC_NAME_1\r\n    flow FLOW_NAME_1 from PROC_NAME_2 ;\r\n    flow FLOW_NAME_2 to   PROC_NAME_2 ;\r\nend [ CTIC1=VAL1, CTIC2=VAL2, ... ] ;\r\n"},
+    {20783, "\r\n\r\n-- substitute your own names in place of NAME place-holders\r\nliteral LITERAL_NAME [ CTIC1=VAL1, CTIC2=VAL2, ... ] {{\r\n    text goes here ...\r\n}} ;\r\n"},
+};
+
+const SkeletonRow kTemplateStatements[21] = {
+    {20803, "if CONDITION"},
+    {20799, "for_each obj in XXX.objects"},
+    {20800, "for_each attr in XXX.attributes"},
+    {20805, "for_each ftn in XXX.functions"},
+    {20816, "for_each param in XXX.params"},
+    {20810, "for_each event in XXX.events"},
+    {20818, "for_each state in XXX.states"},
+    {20808, "for_each inst in model.instances"},
+    {20809, "for_each item in XXX.assignments"},
+    {20817, "for_each parent in XXX.parents"},
+    {20807, "for_each ancestor in XXX.ancestors"},
+    {20811, "for_each used in XXX.used_objects"},
+    {20820, "for_each attr in XXX.used_by_attributes"},
+    {20814, "for_each process in XXX.processes"},
+    {20815, "for_each flow in XXX.flows"},
+    {20819, "for_each tx in XXX.transitions"},
+    {20825, "module"},
+    {20806, "each_pragma_value"},
+    {20812, "for_each fdef in model.foreign_defs"},
+    {20813, "for_each literal in XXX.literals"},
+    {20821, "each_var_item VARNAME"},
+};
+
+namespace {
+
+int Size(std::string_view s) { return static_cast<int>(s.size()); }
+
+int Clamp(std::string_view text, int p) { return p < 0 ? 0 : (p > Size(text) ? Size(text) : p); }
+
+int StartOfLineAt(std::string_view text, int p) {
+    while (p > 0 && text[p - 1] != '\n') --p;
+    return p;
+}
+
+int EndOfLineAt(std::string_view text, int p) {
+    while (p < Size(text) && text[p] != '\n') ++p;
+    return p;
+}
+
+// The lines a line command works on: from the line of start to the line of
+// end - 1, so a selection ending at a line's start leaves that line out.
+struct LineRange {
+    int first;  // start of the first line
+    int last;   // start of the last line; < first when there is none
+};
+
+LineRange LinesOf(std::string_view text, Sel sel) {
+    int start = Clamp(text, sel.start), end = Clamp(text, sel.end);
+    if (end < start) std::swap(start, end);
+    return {StartOfLineAt(text, start), StartOfLineAt(text, end > 0 ? end - 1 : 0)};
+}
+
+// Rewrites whole lines and selects from the old start to the next line's start.
+template <class PerLine>
+Edit RewriteLines(std::string_view text, Sel sel, PerLine perLine) {
+    LineRange lines = LinesOf(text, sel);
+    int start = std::min(Clamp(text, sel.start), Clamp(text, sel.end));
+    if (lines.last < lines.first) return {start, start, "", {start, start}};
+    int to = EndOfLineAt(text, lines.last);
+    Edit e{lines.first, to, "", {}};
+    e.with.reserve(static_cast<size_t>(to - lines.first) + 16);
+    for (int p = lines.first; p <= to;) {
+        int eol = EndOfLineAt(text, p);
+        perLine(e.with, text.substr(p, eol - p));
+        if (eol < to) e.with += '\n';
+        p = eol + 1;
+    }
+    int after = lines.first + Size(e.with);
+    if (after < Size(text) - (to - lines.first) + Size(e.with)) ++after;  // past the line break
+    e.after = {start, after};
+    return e;
+}
+
+bool IsIdent(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+}  // namespace
+
+Edit WrapInStatement(std::string_view text, Sel sel, std::string_view statement) {
+    int start = Clamp(text, sel.start), end = Clamp(text, sel.end);
+    if (end < start) std::swap(start, end);
+    std::string body = "    ";
+    for (char c : text.substr(start, end - start)) {
+        body += c;
+        if (c == '\n') body += "    ";
+    }
+    while (!body.empty() && (body.back() == ' ' || body.back() == '\t' || body.back() == '\n' || body.back() == '\r'))
+        body.pop_back();
+    Edit e{start, end, "", {}};
+    e.with.reserve(body.size() + statement.size() + 8);
+    e.with += '.';
+    e.with += statement;
+    e.with += '\n';
+    e.with += body;
+    e.with += "\n.end\n";
+    int caret = start + Size(e.with);
+    e.after = {caret, caret};
+    return e;
+}
+
+Edit PrefixLines(std::string_view text, Sel sel, std::string_view prefix) {
+    return RewriteLines(text, sel, [prefix](std::string& out, std::string_view line) {
+        out += prefix;
+        out += line;
+    });
+}
+
+Edit UndentLines(std::string_view text, Sel sel) {
+    return RewriteLines(text, sel, [](std::string& out, std::string_view line) {
+        out += line.substr(0, 4) == "    " ? line.substr(4) : line;
+    });
+}
+
+Edit EscapeChars(std::string_view text, Sel sel) {
+    int start = Clamp(text, sel.start), end = Clamp(text, sel.end);
+    if (end < start) std::swap(start, end);
+    Edit e{start, end, "", {}};
+    for (char c : text.substr(start, end - start)) {
+        if (c == '\\' || c == '<' || c == '>') e.with += '\\';
+        e.with += c;
+    }
+    int caret = start + Size(e.with);
+    e.after = {caret, caret};
+    return e;
+}
+
+Sel IdentifierAt(std::string_view text, int p) {
+    p = Clamp(text, p);
+    if (p == Size(text)) return {p, p};
+    while (p > 0 && IsIdent(text[p])) --p;
+    int begin = (p == 0 && IsIdent(text[0])) ? 0 : p + 1;
+    if (begin >= Size(text) || !IsIdent(text[begin])) return {begin, begin};
+    int end = begin;
+    while (end < Size(text) && IsIdent(text[end])) ++end;
+    return {begin, end};
+}
+
+int LineStart(std::string_view text, int n) {
+    int p = 0;
+    for (int line = 1; line < n; ++line) {
+        size_t lf = text.find('\n', static_cast<size_t>(p));
+        if (lf == std::string_view::npos) return Size(text);
+        p = static_cast<int>(lf) + 1;
+    }
+    return p;
+}
+
+std::string EscapeReplacement(std::string_view r) {
+    std::string out;
+    out.reserve(r.size());
+    for (size_t i = 0; i < r.size(); ++i) {
+        char c = r[i];
+        if (c == '\\' && i + 1 < r.size()) {
+            char n = r[i + 1];
+            char to = n == 'n' ? '\n' : n == 'r' ? '\r' : n == 't' ? '\t' : 0;
+            if (to) {
+                out += to;
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+Sel FindRegex(const ARegex& regex, std::string_view text, int from, bool wrap) {
+    if (!regex.IsCompiled()) return {from, from};
+    AString subject(std::string(text).c_str());
+    int size = Size(text);
+    StrRange m{};
+    if (from < size) regex.Match(m, subject, Clamp(text, from), -1);
+    if (m.len == 0 && wrap) regex.Match(m, subject, 0, -1);
+    if (m.len == 0) return {from, from};
+    return {m.pos, m.pos + m.len};
+}
+
+Sel FindTextNoCase(std::string_view text, std::string_view needle, int from) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    auto at = [&](size_t p) {
+        for (size_t i = 0; i < needle.size(); ++i)
+            if (lower(text[p + i]) != lower(needle[i])) return false;
+        return true;
+    };
+    if (needle.empty() || needle.size() > text.size()) return {from, from};
+    size_t last = text.size() - needle.size();
+    size_t start = static_cast<size_t>(Clamp(text, from));
+    for (size_t p = start; p <= last; ++p)
+        if (at(p)) return {static_cast<int>(p), static_cast<int>(p + needle.size())};
+    for (size_t p = 0; p < start && p <= last; ++p)
+        if (at(p)) return {static_cast<int>(p), static_cast<int>(p + needle.size())};
+    return {from, from};
+}
+
+std::string ReplaceAllRegex(const ARegex& regex, std::string_view text, std::string_view replacement) {
+    if (!regex.IsCompiled()) return std::string(text);
+    // Matching goes on behind each replacement in the source, so the result is
+    // built once instead of splicing a working copy per match.
+    AString subject(std::string(text).c_str());
+    std::string out;
+    out.reserve(text.size());
+    int done = 0;
+    StrRange m{};
+    while (done < Size(text)) {
+        regex.Match(m, subject, done, -1);
+        if (m.len <= 0) break;
+        out.append(text.substr(done, m.pos - done));
+        out.append(replacement);
+        done = m.pos + m.len;
+    }
+    out.append(text.substr(done));
+    return out;
+}
+
+}  // namespace workbench

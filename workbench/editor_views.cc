@@ -1,0 +1,342 @@
+#include "workbench/editor_views.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include "foundation/messages.h"
+#include "foundation/varmgr.h"
+#include "platform/os_file.h"
+#include "platform/ui/application.h"
+#include "platform/ui/line_ends.h"
+#include "platform/ui/ui_host.h"
+#include "workbench/command_ids.h"
+#include "workbench/editor_docs.h"
+#include "workbench/message_dialogs.h"
+
+namespace workbench {
+
+namespace {
+
+// Focus, double-click and Tab reach the view through this filter.
+class EditorEvents : public QObject {
+public:
+    explicit EditorEvents(EditorView& view) : view_(view) {}
+
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::FocusIn:
+            if (watched == view_.Editor()) view_.OnFocusIn();
+            break;
+        case QEvent::FocusOut:
+            if (watched == view_.Editor()) view_.OnFocusOut();
+            break;
+        case QEvent::MouseButtonDblClick:
+            view_.OnDoubleClick();
+            return true;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Tab) {
+                view_.OnTab();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    EditorView& view_;
+};
+
+std::string FieldText(const QLineEdit* field) { return ui::ToBytes(field->text()); }
+
+}  // namespace
+
+// ---- EditorView -----------------------------------------------------------------
+
+EditorView::EditorView(const char* commentPrefix, RegexState& state)
+    : state_(state), events_(std::make_unique<EditorEvents>(*this)) {
+    Editor()->installEventFilter(events_.get());
+    Editor()->viewport()->installEventFilter(events_.get());
+    std::string comment = commentPrefix;
+    auto hasSelection = [this](ui::CommandState& s) { s.enabled = Selection().start != Selection().end; };
+    OnCommand(kIdLinesToComments, [this, comment] { Run(PrefixLines(EditorText(), Selection(), comment)); });
+    OnCommandUpdate(kIdLinesToComments, hasSelection);
+    OnCommand(kIdGoToLine, [this] { GoToLine(); });
+    OnCommand(kIdAdvancedFind, [this] { AdvancedFind(); });
+    OnCommand(kIdModelViewF3, [this] { FindNextSelected(); });
+    OnCommand(kIdAdvancedReplace, [this] { AdvancedReplace(); });
+    OnCommand(kIdRefreshColoring, [] {});
+}
+
+EditorView::~EditorView() {
+    Editor()->removeEventFilter(events_.get());
+    Editor()->viewport()->removeEventFilter(events_.get());
+}
+
+EditorDocument* EditorView::Doc() const { return dynamic_cast<EditorDocument*>(GetDocument()); }
+
+Sel EditorView::Selection() const {
+    QTextCursor c = Editor()->textCursor();
+    return {c.selectionStart(), c.selectionEnd()};
+}
+
+void EditorView::Select(Sel sel) {
+    QTextCursor c = Editor()->textCursor();
+    int last = Editor()->document()->characterCount() - 1;
+    c.setPosition(std::clamp(sel.start, 0, last));
+    c.setPosition(std::clamp(sel.end, 0, last), QTextCursor::KeepAnchor);
+    Editor()->setTextCursor(c);
+}
+
+void EditorView::ApplyEdit(const Edit& edit) {
+    QTextCursor c(Editor()->document());
+    c.beginEditBlock();
+    c.setPosition(edit.from);
+    c.setPosition(edit.to, QTextCursor::KeepAnchor);
+    c.insertText(ui::FromBytes(edit.with));
+    c.endEditBlock();
+    Select(edit.after);
+}
+
+void EditorView::Run(const Edit& edit) {
+    ApplyEdit(edit);
+    if (EditorDocument* d = Doc()) d->SyncFromView();
+}
+
+void EditorView::SelectRangeAndFocus(int start, int end) {
+    Select({start, end});
+    Editor()->setFocus();
+}
+
+void EditorView::OnUpdate(ui::View* sender) {
+    int caret = Selection().start;
+    TextView::OnUpdate(sender);
+    Select({caret, caret});
+}
+
+void EditorView::MoveCaretToEnd() { Editor()->moveCursor(QTextCursor::End); }
+
+void EditorView::GoToLine() {
+    ui::Application& app = *ui::Application::Instance();
+    DlgGetLine dlg(app.FrameWidget());
+    if (app.Host().RunDialog(dlg) != QDialog::Accepted) return;
+    int p = LineStart(EditorText(), dlg.Line());
+    Select({p, p});
+}
+
+void EditorView::AdvancedFind() {
+    Sel sel = Selection();
+    if (sel.start == sel.end || !state_.regex.IsCompiled()) {
+        state_.cachedText.clear();
+        ui::Application& app = *ui::Application::Instance();
+        DlgRegExpSearch dlg(app.FrameWidget(), state_.lastPattern);
+        // Cancel ends the command; OK with an empty pattern too.
+        if (app.Host().RunDialog(dlg) != QDialog::Accepted || dlg.Pattern().empty()) return;
+        state_.lastPattern = dlg.Pattern();
+        state_.regex.SetPattern(state_.lastPattern.c_str());
+    }
+    if (state_.cachedText.empty()) state_.cachedText = EditorText();
+    Sel found = FindRegex(state_.regex, state_.cachedText, sel.end, true);
+    Select(found.start == found.end ? Sel{sel.end, sel.end} : found);
+}
+
+void EditorView::FindNextSelected() {
+    Sel sel = Selection();
+    std::string text = EditorText();
+    if (sel.start != sel.end) {
+        state_.lastFindNext = text.substr(sel.start, sel.end - sel.start);
+    } else if (state_.lastFindNext.empty()) {
+        ui::Application::Instance()->Dispatch(ui::kIdEditFind);
+        return;
+    }
+    Sel found = FindTextNoCase(text, state_.lastFindNext, sel.end);
+    if (found.start != found.end) Select(found);
+}
+
+DlgRegExpReplace* EditorView::AdvancedReplace() {
+    auto* dlg = new DlgRegExpReplace(*this, Editor());
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->show();
+    dlg->PatternField()->setFocus();
+    state_.lastReplace = dlg;
+    return dlg;
+}
+
+void EditorView::OnFocusIn() {
+    if (EditorDocument* d = Doc()) d->ReloadIfChangedOnDisk();
+}
+
+void EditorView::OnFocusOut() {
+    if (EditorDocument* d = Doc()) d->SyncFromView();
+}
+
+void EditorView::OnDoubleClick() {
+    Select(IdentifierAt(EditorText(), Editor()->textCursor().position()));
+}
+
+void EditorView::OnTab() { Editor()->textCursor().insertText(QStringLiteral("    ")); }
+
+// ---- DsmView ---------------------------------------------------------------------
+
+RegexState& DsmView::ClassState() {
+    static RegexState state;
+    return state;
+}
+
+DsmView::DsmView() : EditorView("--", ClassState()) {}
+
+// ---- TemView ---------------------------------------------------------------------
+
+RegexState& TemView::ClassState() {
+    static RegexState state;
+    return state;
+}
+
+TemView::TemView() : EditorView("#", ClassState()) {
+    for (const SkeletonRow& row : kTemplateStatements) {
+        std::string statement = row.text;
+        OnCommand(row.id, [this, statement] { Run(WrapInStatement(EditorText(), Selection(), statement)); });
+    }
+    auto hasSelection = [this](ui::CommandState& s) { s.enabled = Selection().start != Selection().end; };
+    OnCommand(kIdIndent, [this] { Run(PrefixLines(EditorText(), Selection(), "    ")); });
+    OnCommand(kIdUndent, [this] { Run(UndentLines(EditorText(), Selection())); });
+    OnCommand(kIdLinesToStatements, [this] { Run(PrefixLines(EditorText(), Selection(), "    :")); });
+    OnCommandUpdate(kIdLinesToStatements, hasSelection);
+    OnCommand(kIdEscapeChars, [this] { Run(EscapeChars(EditorText(), Selection())); });
+    OnCommandUpdate(kIdEscapeChars, hasSelection);
+    OnCommand(kIdInsertFile, [this] { InsertFile(); });
+    OnCommand(kIdSetActiveTemplate, [this] { SetAsActive(); });
+    OnCommandUpdate(kIdSetActiveTemplate, [this](ui::CommandState& s) {
+        const char* active = theVarMgr().GetVar("CGenTemplate");
+        s.checked = Doc() && !Doc()->Path().empty() && active && Doc()->Path() == active;
+    });
+}
+
+void TemView::InsertFile() {
+    ui::Application& app = *ui::Application::Instance();
+    ui::FileDialogSpec spec;
+    spec.title = "Select File To Insert...";
+    spec.filter = "All Files (*.*)|*.*||";
+    spec.fileName = "*.*";
+    spec.defaultExt = "*";
+    spec.mustExist = true;
+    std::optional<std::string> path = app.Host().OpenFileName(app.FrameWidget(), spec);
+    if (!path) return;
+    std::string bytes;
+    errno = 0;
+    if (!os::ReadWholeFile(*path, bytes)) {
+        app.ReportFileError(*path, errno, true);
+        return;
+    }
+    size_t nul = bytes.find('\0');
+    if (nul != std::string::npos) bytes.resize(nul);
+    Sel sel = Selection();
+    std::string text = ui::ToEditorLines(bytes);
+    int caret = sel.start + static_cast<int>(text.size());
+    ApplyEdit({sel.start, sel.end, std::move(text), {caret, caret}});
+}
+
+void TemView::SetAsActive() {
+    if (!Doc() || Doc()->Path().empty()) {
+        ReportInfo(
+            "Can't set this as the active template until\nyou assign a path to its file (i.e. save\nit for the "
+            "first time).");
+        return;
+    }
+    theVarMgr().SetVar("CGenTemplate", Doc()->Path().c_str());
+}
+
+// ---- DlgRegExpSearch -------------------------------------------------------------
+
+DlgRegExpSearch::DlgRegExpSearch(QWidget* parent, const std::string& pattern)
+    : QDialog(parent), field_(new QLineEdit(ui::FromBytes(pattern))) {
+    setObjectName(QStringLiteral("CDlgRegExpSearch"));
+    setWindowTitle(QStringLiteral("Find Regular Expression"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(field_);
+    layout->addWidget(new QLabel(QStringLiteral("F2 will repeat the last find as long as text is selected....")));
+    auto* find = new QPushButton(QStringLiteral("Find..."));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    find->setDefault(true);
+    layout->addWidget(find);
+    layout->addWidget(cancel);
+    connect(find, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+std::string DlgRegExpSearch::Pattern() const { return FieldText(field_); }
+
+// ---- DlgRegExpReplace ------------------------------------------------------------
+
+DlgRegExpReplace::DlgRegExpReplace(EditorView& view, QWidget* parent)
+    : QDialog(parent), view_(view), pattern_(new QLineEdit), replacement_(new QLineEdit) {
+    setObjectName(QStringLiteral("CDlgRegExpReplace"));
+    setWindowTitle(QStringLiteral("Find and Replace Regular Expression"));
+    setModal(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Find regular expression:")));
+    layout->addWidget(pattern_);
+    layout->addWidget(new QLabel(QStringLiteral("Replace with:")));
+    layout->addWidget(replacement_);
+    auto button = [this, layout](const char* text, void (DlgRegExpReplace::*run)()) {
+        auto* b = new QPushButton(QString::fromLatin1(text));
+        b->setAutoDefault(false);
+        layout->addWidget(b);
+        connect(b, &QPushButton::clicked, this, run);
+    };
+    button("&Find next", &DlgRegExpReplace::FindNext);
+    button("&Replace", &DlgRegExpReplace::Replace);
+    button("Replace &All", &DlgRegExpReplace::ReplaceAll);
+    button("&Undo Last Action", &DlgRegExpReplace::UndoLast);
+    auto* done = new QPushButton(QStringLiteral("&Done"));
+    layout->addWidget(done);
+    connect(done, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void DlgRegExpReplace::FindNext() {
+    regex_.SetPattern(FieldText(pattern_).c_str());
+    remembered_ = view_.Selection();
+    Sel found = FindRegex(regex_, view_.EditorText(), remembered_.end, false);
+    if (found.start != found.end) view_.Select(found);
+}
+
+void DlgRegExpReplace::Replace() {
+    undoText_ = view_.EditorText();
+    remembered_ = view_.Selection();
+    if (remembered_.start == remembered_.end) return;
+    std::string with = EscapeReplacement(FieldText(replacement_));
+    int caret = remembered_.start + static_cast<int>(with.size());
+    view_.ApplyEdit({remembered_.start, remembered_.end, std::move(with), {caret, caret}});
+    FindNext();
+}
+
+void DlgRegExpReplace::ReplaceAll() {
+    undoText_ = view_.EditorText();
+    regex_.SetPattern(FieldText(pattern_).c_str());
+    SetWholeText(ReplaceAllRegex(regex_, undoText_, EscapeReplacement(FieldText(replacement_))));
+}
+
+void DlgRegExpReplace::UndoLast() {
+    if (undoText_.empty()) return;
+    SetWholeText(undoText_);
+    view_.Select({remembered_.end, remembered_.end});
+}
+
+void DlgRegExpReplace::SetWholeText(const std::string& text) {
+    QPlainTextEdit* edit = view_.Editor();
+    edit->setUpdatesEnabled(false);
+    int size = static_cast<int>(view_.EditorText().size());
+    view_.ApplyEdit({0, size, text, {0, 0}});
+    edit->setUpdatesEnabled(true);
+}
+
+}  // namespace workbench
