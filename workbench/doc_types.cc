@@ -2,6 +2,8 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/text_view.h"
+#include "workbench/proj_doc.h"
+#include "workbench/proj_view.h"
 
 namespace workbench {
 
@@ -14,7 +16,9 @@ const DocTypeRow kDocTypes[6] = {
     {8, "XMLFile", "XML File", "XML File (*.xml)", ".xml", "VEXOXMLFile", "VEXO XML File", "CDsmView"},
 };
 
-DocFactories FactoriesFor(const DocTypeRow&) {
+DocFactories FactoriesFor(const DocTypeRow& row) {
+    if (row.resourceId == 4)
+        return {[] { return std::make_unique<CProjDoc>(); }, [] { return std::make_unique<CProjView>(); }};
     return {[] { return std::make_unique<ui::TextDocument>(); }, [] { return std::make_unique<ui::TextView>(); }};
 }
 

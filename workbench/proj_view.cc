@@ -1,0 +1,292 @@
+#include "workbench/proj_view.h"
+
+#include <QTreeWidget>
+
+#include <memory>
+
+#include "foundation/engine_vars.h"
+#include "foundation/messages.h"
+#include "foundation/varmgr.h"
+#include "platform/ui/application.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/ui_host.h"
+#include "platform/ui/wait_cursor.h"
+#include "template/output_file.h"
+#include "workbench/command_ids.h"
+#include "workbench/proj_arch.h"
+#include "workbench/proj_doc.h"
+
+namespace workbench {
+
+const char kProjItemFormat[] = "VexoProjItem";
+
+namespace {
+
+int TypeOf(const ProjObj* node) { return node ? const_cast<ProjObj*>(node)->TypeId() : -1; }
+
+bool IsContainer(const ProjObj* node) {
+    const int t = TypeOf(node);
+    return t == kProjTypeProject || t == kProjTypeSubsystem;
+}
+
+bool IsEntry(const ProjObj* node) {
+    const int t = TypeOf(node);
+    return t == kProjTypeDsm || t == kProjTypeTem;
+}
+
+/// Levels below the node, the node itself counting as one.
+int Height(ProjObj* node) {
+    int below = 0;
+    ProjObjIterator it(node->children);
+    for (ProjObj* child = it.First(); child; child = it.Next()) below = std::max(below, Height(child));
+    return below + 1;
+}
+
+bool Contains(const ProjObj* root, const ProjObj* node) {
+    for (const ProjObj* p = node; p; p = p->parent)
+        if (p == root) return true;
+    return false;
+}
+
+}  // namespace
+
+CProjView::CProjView() : tree_(new QTreeWidget) {
+    tree_->setHeaderHidden(true);
+    tree_->setColumnCount(1);
+    tree_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    tree_->setObjectName(QStringLiteral("CProjView"));
+    QObject::connect(tree_, &QTreeWidget::itemChanged, [this](QTreeWidgetItem* item, int) { Rename(item); });
+
+    auto selected = [this](bool (*ok)(const ProjObj*)) {
+        return [this, ok](ui::CommandState& s) { s.enabled = ok(SelectedNode()); };
+    };
+    OnCommand(kIdAddSubsystem, [this] { AddNode(kProjTypeSubsystem); });
+    OnCommand(kIdAddGenRule, [this] { AddNode(kProjTypeGenRule); });
+    OnCommandUpdate(kIdAddSubsystem, selected(IsContainer));
+    OnCommandUpdate(kIdAddGenRule, selected(IsContainer));
+    OnCommand(ui::kIdEditClear, [this] { DeleteSelected(); });
+    OnCommandUpdate(ui::kIdEditClear, selected([](const ProjObj* n) { return n && !IsEntry(n); }));
+    OnCommand(ui::kIdEditCopy, [this] { CopySelected(); });
+    OnCommandUpdate(ui::kIdEditCopy, selected([](const ProjObj* n) { return n && TypeOf(n) != kProjTypeProject; }));
+    OnCommand(ui::kIdEditCut, [this] {
+        // The node goes only once the clipboard holds it.
+        if (CopySelected()) DeleteSelected();
+    });
+    OnCommandUpdate(ui::kIdEditCut, selected([](const ProjObj* n) {
+                        return TypeOf(n) == kProjTypeSubsystem || TypeOf(n) == kProjTypeGenRule;
+                    }));
+    OnCommand(ui::kIdEditPaste, [this] { Paste(); });
+    OnCommandUpdate(ui::kIdEditPaste, [this](ui::CommandState& s) {
+        s.enabled = IsContainer(SelectedNode()) && ui::ClipboardHasFormat(ui::RegisterClipboardFormat(kProjItemFormat));
+    });
+    OnCommand(kIdGenerateCode, [this] { Generate(); });
+    OnCommandUpdate(kIdGenerateCode, selected([](const ProjObj* n) { return n != nullptr; }));
+}
+
+// The widget belongs to its window; the window deletes it.
+CProjView::~CProjView() = default;
+
+QWidget* CProjView::Widget() { return tree_; }
+
+CProjDoc* CProjView::Doc() const { return static_cast<CProjDoc*>(GetDocument()); }
+
+ProjObj* CProjView::NodeOf(const QTreeWidgetItem* item) {
+    return item ? reinterpret_cast<ProjObj*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
+}
+
+ProjObj* CProjView::SelectedNode() const { return NodeOf(tree_->currentItem()); }
+
+QTreeWidgetItem* CProjView::ItemOf(const ProjObj* node) const {
+    for (QTreeWidgetItemIterator it(tree_); *it; ++it)
+        if (NodeOf(*it) == node) return *it;
+    return nullptr;
+}
+
+void CProjView::Changed() { GetDocument()->SetModified(true); }
+
+QTreeWidgetItem* CProjView::InsertSubtree(QTreeWidgetItem* parent, ProjObj* node) {
+    if (node->TypeId() == kProjTypeGenRule && node->ChildCount() == 0) {
+        auto* rule = static_cast<ProjObjGenRule*>(node);
+        rule->SetModelPath("");
+        rule->SetTemplatePath("");
+    }
+    filling_ = true;
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, ui::FromBytes(std::string(node->name.View())));
+    item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    if (parent)
+        parent->addChild(item);
+    else
+        tree_->addTopLevelItem(item);
+    filling_ = false;
+    ProjObjIterator it(node->children);
+    for (ProjObj* child = it.First(); child; child = it.Next()) InsertSubtree(item, child);
+    item->setExpanded(true);
+    return item;
+}
+
+void CProjView::OnInitialUpdate() {
+    tree_->clear();
+    QTreeWidgetItem* root = InsertSubtree(nullptr, &Doc()->Project());
+    tree_->setCurrentItem(root);
+    GetDocument()->SetModified(false);
+}
+
+void CProjView::AddNode(int typeId) {
+    QTreeWidgetItem* target = tree_->currentItem();
+    ProjObj* parent = NodeOf(target);
+    if (!IsContainer(parent)) return;
+    if (parent->Depth() >= kMaxProjectDepth) {
+        GetDocument()->App().Host().Beep();
+        return;
+    }
+    ProjObj* node = typeId == kProjTypeSubsystem ? static_cast<ProjObj*>(new ProjObjSubsystem)
+                                                 : static_cast<ProjObj*>(new ProjObjGenRule);
+    if (typeId == kProjTypeGenRule) node->name = "New Gen Rule";
+    node->SetParent(parent);
+    InsertSubtree(target, node);
+    target->setExpanded(true);
+    Changed();
+}
+
+void CProjView::DeleteSelected() {
+    QTreeWidgetItem* item = tree_->currentItem();
+    ProjObj* node = NodeOf(item);
+    if (!node || !item->parent() || IsEntry(node)) return;
+    delete item;
+    delete node;
+    Changed();
+}
+
+std::string CProjView::Payload(ProjObj& node) {
+    std::string bytes;
+    MfcTextArch arch(bytes, AString());
+    arch.WriteInt(node.TypeId(), "typeID");
+    node.Serialize(arch, 1);
+    return bytes;
+}
+
+bool CProjView::CopySelected() {
+    ProjObj* node = SelectedNode();
+    if (!node || TypeOf(node) == kProjTypeProject) return false;
+    const std::string format = ui::RegisterClipboardFormat(kProjItemFormat);
+    const std::string bytes = Payload(*node);
+    ui::SetClipboardData(format, bytes);
+    if (!ui::ClipboardHasFormat(format) || ui::ClipboardData(format) != bytes) {
+        GetDocument()->App().MessageBox("Failed to open Clipboard!");
+        return false;
+    }
+    return true;
+}
+
+void CProjView::Paste() {
+    QTreeWidgetItem* target = tree_->currentItem();
+    if (!IsContainer(NodeOf(target))) return;
+    const std::string format = ui::RegisterClipboardFormat(kProjItemFormat);
+    if (!ui::ClipboardHasFormat(format)) return;
+    AddFromPayload(ui::ClipboardData(format), target);
+}
+
+bool CProjView::AddFromPayload(const std::string& bytes, QTreeWidgetItem* target) {
+    ProjObj* parent = NodeOf(target);
+    if (!IsContainer(parent)) return false;
+    std::unique_ptr<ProjObj> node;
+    try {
+        MfcTextArch arch{std::string_view(bytes), AString()};
+        int type = -1;
+        arch.ReadInt(type);
+        if (type == kProjTypeSubsystem)
+            node = std::make_unique<ProjObjSubsystem>();
+        else if (type == kProjTypeGenRule)
+            node = std::make_unique<ProjObjGenRule>();
+        else
+            throw ArchiveError(ArchiveError::kBadFormat, "It holds no subsystem and no generation rule.");
+        node->Serialize(arch, 1);
+        if (arch.IsBroken()) return false;  // the tree has said why
+    } catch (const ArchiveError& e) {
+        GetDocument()->App().MessageBox(std::string("The project item cannot be pasted:\r\n") + e.what());
+        return false;
+    }
+    if (parent->Depth() + Height(node.get()) > kMaxProjectDepth) {
+        GetDocument()->App().MessageBox("The project item cannot be pasted:\r\nIt would nest the project deeper than 64 levels.");
+        return false;
+    }
+    ProjObj* added = node.release();
+    added->SetParent(parent);
+    InsertSubtree(target, added);
+    target->setExpanded(true);
+    Changed();
+    GetDocument()->UpdateAllViews(this);
+    return true;
+}
+
+bool CProjView::CanDrop(const ProjObj* dragged, const QTreeWidgetItem* drop) const {
+    const ProjObj* target = NodeOf(drop);
+    if (!dragged || !IsContainer(target)) return false;
+    return !Contains(dragged, target);
+}
+
+bool CProjView::MoveTo(QTreeWidgetItem* dragged, QTreeWidgetItem* drop) {
+    ProjObj* node = NodeOf(dragged);
+    ProjObj* target = NodeOf(drop);
+    if (!dragged || !dragged->parent() || IsEntry(node) || !CanDrop(node, drop) ||
+        target->Depth() + Height(node) > kMaxProjectDepth) {
+        GetDocument()->App().Host().Beep();
+        return false;
+    }
+    node->SetParent(target);
+    delete dragged;
+    QTreeWidgetItem* moved = InsertSubtree(drop, node);
+    for (QTreeWidgetItemIterator it(moved); *it && (*it == moved || Contains(node, NodeOf(*it))); ++it)
+        (*it)->setExpanded(false);
+    Changed();
+    return true;
+}
+
+void CProjView::Rename(QTreeWidgetItem* item) {
+    if (filling_) return;
+    ProjObj* node = NodeOf(item);
+    const std::string text = ui::ToBytes(item->text(0));
+    if (!node || text == std::string(node->name.View())) return;
+    if (text.empty()) {
+        filling_ = true;
+        item->setText(0, ui::FromBytes(std::string(node->name.View())));
+        filling_ = false;
+        return;
+    }
+    node->name = text.c_str();
+    Changed();
+}
+
+void CProjView::Generate() {
+    ProjObj* node = SelectedNode();
+    if (!node) return;
+    ui::WaitCursor wait;
+    AVarMgr& vars = theVarMgr();
+    TraceFileName("-NEW-");
+    const std::string savedSummary = vars.GetVar(evar::kShowGenSummary);
+    const int32_t summary = node->DeferUpward() == 0 || !node->parent ? node->showSummary
+                                                                       : node->parent->EffectiveShowSummary();
+    vars.SetVar(evar::kShowGenSummary, summary ? "true" : "false");
+    vars.SetVar(evar::kDoingBatchGen, "true");
+    GenOutputFile& out = theGenOutputFile();
+    out.files = 0;
+    out.lines = 0;
+    node->Generate();
+    if (std::string(vars.GetVar(evar::kShowGenSummary)) == "true") {
+        const int type = node->TypeId();
+        std::string text = type == kProjTypeProject     ? "Project: "
+                           : type == kProjTypeSubsystem ? "Subsystem: "
+                           : type == kProjTypeGenRule   ? "Generation Rule: "
+                                                        : "";
+        text += std::string(node->name.View());
+        text += "\n\nCode Generation Is Finished.\n\nFiles:  " + std::to_string(out.files) +
+                "\n\nLines:  " + std::to_string(out.lines);
+        ReportInfo("%s", AString(text.c_str()));
+    }
+    vars.SetVar(evar::kShowGenSummary, savedSummary.c_str());
+    vars.SetVar(evar::kDoingBatchGen, "false");
+}
+
+}  // namespace workbench

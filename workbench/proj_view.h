@@ -1,0 +1,65 @@
+#pragma once
+// The tree view of a project document: the one place where the project
+// tree is edited.
+
+#include <string>
+
+#include "platform/ui/document.h"
+
+class ProjObj;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace workbench {
+
+class CProjDoc;
+
+enum ProjCommand : int {
+    kIdAddSubsystem = 20792,
+    kIdAddGenRule = 20793,
+};
+
+/// The clipboard and drag format of project nodes.
+extern const char kProjItemFormat[];
+
+class CProjView : public ui::View {
+public:
+    CProjView();
+    ~CProjView() override;
+
+    QWidget* Widget() override;
+    QTreeWidget* Tree() const { return tree_; }
+    CProjDoc* Doc() const;
+
+    void OnInitialUpdate() override;
+
+    static ProjObj* NodeOf(const QTreeWidgetItem* item);
+    ProjObj* SelectedNode() const;
+    QTreeWidgetItem* ItemOf(const ProjObj* node) const;
+
+    /// The payload of a node: its type record, then its own records.
+    static std::string Payload(ProjObj& node);
+    /// Reads a payload under the target; false (after a message) when the
+    /// bytes hold no subsystem or rule that fits.
+    bool AddFromPayload(const std::string& bytes, QTreeWidgetItem* target);
+    /// Moves the dragged node under the drop item; beeps and changes nothing
+    /// when the drop is not allowed.
+    bool MoveTo(QTreeWidgetItem* dragged, QTreeWidgetItem* drop);
+    /// True when the node may be dropped on the item of this view.
+    bool CanDrop(const ProjObj* dragged, const QTreeWidgetItem* drop) const;
+
+private:
+    void AddNode(int typeId);
+    void DeleteSelected();
+    bool CopySelected();
+    void Paste();
+    void Generate();
+    void Rename(QTreeWidgetItem* item);
+    QTreeWidgetItem* InsertSubtree(QTreeWidgetItem* parent, ProjObj* node);
+    void Changed();
+
+    QTreeWidget* tree_;
+    bool filling_ = false;
+};
+
+}  // namespace workbench
