@@ -10,7 +10,11 @@
 
 namespace workbench {
 
-CProjDoc::CProjDoc() {
+namespace {
+int nextProjectNumber = 1;
+}  // namespace
+
+CProjDoc::CProjDoc() : titleText_("ProjFile" + std::to_string(nextProjectNumber++)) {
     OnCommandUpdate(ui::kIdFileSave, [this](ui::CommandState& s) { s.enabled = IsModified(); });
 }
 
@@ -21,6 +25,8 @@ std::string CProjDoc::ProjectBytes(ProjObjProject& project, const std::string& p
     project.Serialize(arch, 1);
     return bytes;
 }
+
+void CProjDoc::SetTitle(const std::string&) { ui::Document::SetTitle(titleText_); }
 
 bool CProjDoc::OnOpenDocument(const std::string& path) {
     std::string bytes;
@@ -44,6 +50,7 @@ bool CProjDoc::OnOpenDocument(const std::string& path) {
         App().MessageBox("The project file " + path + " is damaged and cannot be opened:\r\n" + e.what());
         return false;
     }
+    titleText_ = path;
     theVarMgr().SetVar("ProjName", path.c_str());
     SetModified(false);
     return true;
@@ -55,7 +62,8 @@ bool CProjDoc::OnSaveDocument(const std::string& path) {
         App().ReportFileError(path, errno, false);
         return false;
     }
-    theVarMgr().SetVar("ProjName", path.c_str());
+    titleText_ = App().FullPath(path);
+    theVarMgr().SetVar("ProjName", titleText_.c_str());
     return true;
 }
 

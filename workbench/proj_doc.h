@@ -14,6 +14,8 @@ public:
     CProjDoc();
 
     ProjObjProject& Project() { return project_; }
+    /// Always shows "ProjFile" and a number, or the full path once read or written.
+    void SetTitle(const std::string& ignored) override;
 
     bool OnOpenDocument(const std::string& path) override;
     bool OnSaveDocument(const std::string& path) override;
@@ -23,6 +25,7 @@ public:
 
 private:
     ProjObjProject project_;
+    std::string titleText_;
 };
 
 }  // namespace workbench

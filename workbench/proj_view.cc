@@ -1,5 +1,9 @@
 #include "workbench/proj_view.h"
 
+#include <QDrag>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QTreeWidget>
 
 #include <memory>
@@ -50,7 +54,64 @@ bool Contains(const ProjObj* root, const ProjObj* node) {
 
 }  // namespace
 
-CProjView::CProjView() : tree_(new QTreeWidget) {
+/// The tree control: drags carry the node's payload, so a drop works in
+/// this window and in any other project window alike.
+class ProjTree : public QTreeWidget {
+public:
+    explicit ProjTree(CProjView& view) : view_(view) {
+        setDragEnabled(true);
+        setAcceptDrops(true);
+        setDropIndicatorShown(true);
+        setDragDropMode(QAbstractItemView::DragDrop);
+    }
+
+    QTreeWidgetItem* dragged = nullptr;
+
+protected:
+    void startDrag(Qt::DropActions) override {
+        QTreeWidgetItem* item = currentItem();
+        ProjObj* node = CProjView::NodeOf(item);
+        if (!node || !item->parent() || IsEntry(node)) return;
+        dragged = item;
+        auto* drag = new QDrag(this);
+        drag->setMimeData(ui::MakeMimeData(ui::RegisterClipboardFormat(kProjItemFormat), CProjView::Payload(*node)));
+        const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+        // A move to another window takes the node away from this one.
+        if (done == Qt::MoveAction && dragged) view_.DeleteItem(dragged);
+        dragged = nullptr;
+    }
+    void dragEnterEvent(QDragEnterEvent* e) override {
+        if (e->mimeData()->hasFormat(QString::fromStdString(ui::RegisterClipboardFormat(kProjItemFormat))))
+            e->acceptProposedAction();
+        else
+            e->ignore();
+    }
+    void dragMoveEvent(QDragMoveEvent* e) override {
+        QTreeWidgetItem* over = itemAt(e->position().toPoint());
+        if (view_.AcceptsDrop(e->mimeData(), over, e->source() == this ? dragged : nullptr)) {
+            e->setDropAction(e->modifiers() & Qt::ControlModifier ? Qt::CopyAction : Qt::MoveAction);
+            e->accept();
+        } else {
+            e->ignore();
+        }
+    }
+    void dropEvent(QDropEvent* e) override {
+        QTreeWidgetItem* over = itemAt(e->position().toPoint());
+        const bool copy = (e->modifiers() & Qt::ControlModifier) != 0;
+        if (view_.Drop(e->mimeData(), over, e->source() == this ? dragged : nullptr, copy)) {
+            e->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
+            e->accept();
+            if (e->source() == this && !copy) dragged = nullptr;  // moved in place already
+        } else {
+            e->ignore();
+        }
+    }
+
+private:
+    CProjView& view_;
+};
+
+CProjView::CProjView() : tree_(new ProjTree(*this)) {
     tree_->setHeaderHidden(true);
     tree_->setColumnCount(1);
     tree_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
@@ -150,8 +211,9 @@ void CProjView::AddNode(int typeId) {
     Changed();
 }
 
-void CProjView::DeleteSelected() {
-    QTreeWidgetItem* item = tree_->currentItem();
+void CProjView::DeleteSelected() { DeleteItem(tree_->currentItem()); }
+
+void CProjView::DeleteItem(QTreeWidgetItem* item) {
     ProjObj* node = NodeOf(item);
     if (!node || !item->parent() || IsEntry(node)) return;
     delete item;
@@ -242,6 +304,25 @@ bool CProjView::MoveTo(QTreeWidgetItem* dragged, QTreeWidgetItem* drop) {
         (*it)->setExpanded(false);
     Changed();
     return true;
+}
+
+bool CProjView::AcceptsDrop(const QMimeData* data, const QTreeWidgetItem* over, const QTreeWidgetItem* dragged) const {
+    if (!over || !data || !data->hasFormat(QString::fromStdString(ui::RegisterClipboardFormat(kProjItemFormat))))
+        return false;
+    if (!IsContainer(NodeOf(over))) return false;
+    return !dragged || CanDrop(NodeOf(dragged), over);
+}
+
+bool CProjView::Drop(const QMimeData* data, QTreeWidgetItem* over, QTreeWidgetItem* dragged, bool copy) {
+    if (dragged && !copy) return MoveTo(dragged, over);
+    if (!AcceptsDrop(data, over, dragged)) {
+        GetDocument()->App().Host().Beep();
+        return false;
+    }
+    std::string bytes;
+    if (!ui::ReadMimeData(data, ui::RegisterClipboardFormat(kProjItemFormat), bytes)) return false;
+    tree_->setCurrentItem(over);
+    return AddFromPayload(bytes, over);
 }
 
 void CProjView::Rename(QTreeWidgetItem* item) {

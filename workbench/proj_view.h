@@ -7,6 +7,7 @@
 #include "platform/ui/document.h"
 
 class ProjObj;
+class QMimeData;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -47,6 +48,13 @@ public:
     bool MoveTo(QTreeWidgetItem* dragged, QTreeWidgetItem* drop);
     /// True when the node may be dropped on the item of this view.
     bool CanDrop(const ProjObj* dragged, const QTreeWidgetItem* drop) const;
+    /// True when a drop of the data on the item would add or move a node;
+    /// `dragged` is the item when the drag began in this view.
+    bool AcceptsDrop(const QMimeData* data, const QTreeWidgetItem* over, const QTreeWidgetItem* dragged) const;
+    /// A drop: moves the dragged item of this view, else adds the payload.
+    bool Drop(const QMimeData* data, QTreeWidgetItem* over, QTreeWidgetItem* dragged, bool copy);
+    /// Deletes the node of the item, unless it is the root or an entry.
+    void DeleteItem(QTreeWidgetItem* item);
 
 private:
     void AddNode(int typeId);

@@ -28,7 +28,7 @@ public:
     /// Sets the path and takes the title from its file name.
     void SetPath(const std::string& path);
     const std::string& Title() const { return title_; }
-    void SetTitle(const std::string& title);
+    virtual void SetTitle(const std::string& title);
     bool IsModified() const { return modified_; }
     virtual void SetModified(bool modified);
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTreeWidget>
 
 #include <cstdlib>
@@ -95,6 +98,7 @@ TEST_F(ProjViewTest, OpensShowsAndSavesAProjectByteForByte) {
     EXPECT_FALSE(view->GetDocument()->IsModified());
     EXPECT_FALSE(app_->IsEnabled(ui::kIdFileSave));
     EXPECT_EQ(std::string(theVarMgr().GetVar("ProjName")), path);
+    EXPECT_EQ(view->GetDocument()->Title(), path);
 
     // Rename through the tree's own edit: the label becomes the node's name.
     Root(view)->setText(0, "Shop");
@@ -149,6 +153,7 @@ TEST_F(ProjViewTest, AddDeleteAndTheCommandsEnabling) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(Shape(Root(view)), "New Project");
     EXPECT_FALSE(view->GetDocument()->IsModified());
+    EXPECT_EQ(view->GetDocument()->Title().substr(0, 8), "ProjFile");
     EXPECT_FALSE(app_->IsEnabled(ui::kIdEditCopy));
     EXPECT_FALSE(app_->IsEnabled(ui::kIdEditCut));
 
@@ -229,6 +234,37 @@ TEST_F(ProjViewTest, MovesOnlyWhereTheNodeFits) {
     EXPECT_TRUE(view->GetDocument()->IsModified());
     ProjObj& project = static_cast<CProjDoc*>(view->GetDocument())->Project();
     EXPECT_EQ(project.ChildCount(), 1);
+}
+
+/// Drops the data on the item as another window's drag would; the action the target chose.
+Qt::DropAction DropOn(CProjView* view, QTreeWidgetItem* item, QMimeData* data, bool ctrl) {
+    QPoint at = item ? view->Tree()->visualItemRect(item).center() : QPoint(1, 1000);
+    Qt::KeyboardModifiers mods = ctrl ? Qt::ControlModifier : Qt::NoModifier;
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, mods);
+    QCoreApplication::sendEvent(view->Tree()->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, mods);
+    QCoreApplication::sendEvent(view->Tree()->viewport(), &move);
+    if (!move.isAccepted()) return Qt::IgnoreAction;
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, mods);
+    QCoreApplication::sendEvent(view->Tree()->viewport(), &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+TEST_F(ProjViewTest, DropsFromAnotherWindowCopyWithCtrlAndMoveWithout) {
+    CProjView* a = Open(box_.dir().Write("a.spj", kExample));
+    CProjView* b = Open(box_.dir().Write("b.spj", kExample));
+    ASSERT_TRUE(a && b);
+    const std::string format = ui::RegisterClipboardFormat(kProjItemFormat);
+    std::unique_ptr<QMimeData> data(ui::MakeMimeData(format, CProjView::Payload(*CProjView::NodeOf(Root(a)->child(0)))));
+    b->Tree()->expandAll();
+    EXPECT_EQ(DropOn(b, Root(b)->child(0), data.get(), false), Qt::IgnoreAction);  // not on a rule
+    EXPECT_EQ(DropOn(b, Root(b), data.get(), true), Qt::CopyAction);
+    EXPECT_EQ(DropOn(b, Root(b), data.get(), false), Qt::MoveAction);
+    EXPECT_EQ(Shape(Root(b)), "P(R(m.dsm,t.tem),R(m.dsm,t.tem),R(m.dsm,t.tem))");
+    std::unique_ptr<QMimeData> text(new QMimeData);
+    text->setText("P");
+    EXPECT_EQ(DropOn(b, Root(b), text.get(), false), Qt::IgnoreAction);
+    EXPECT_EQ(Root(b)->childCount(), 3);
 }
 
 TEST_F(ProjViewTest, GeneratesARuleWithOneSummary) {
