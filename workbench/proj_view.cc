@@ -19,6 +19,7 @@
 #include "workbench/command_ids.h"
 #include "workbench/proj_arch.h"
 #include "workbench/proj_doc.h"
+#include "workbench/proj_props.h"
 
 namespace workbench {
 
@@ -139,6 +140,11 @@ CProjView::CProjView() : tree_(new ProjTree(*this)) {
     OnCommand(ui::kIdEditPaste, [this] { Paste(); });
     OnCommandUpdate(ui::kIdEditPaste, [this](ui::CommandState& s) {
         s.enabled = IsContainer(SelectedNode()) && ui::ClipboardHasFormat(ui::RegisterClipboardFormat(kProjItemFormat));
+    });
+    OnCommand(kIdProperties, [this] { Properties(); });
+    OnCommandUpdate(kIdProperties, selected([](const ProjObj* n) { return n && !IsEntry(n); }));
+    QObject::connect(tree_, &QTreeWidget::itemDoubleClicked, [this](QTreeWidgetItem* item, int) {
+        if (item == tree_->currentItem() && !IsEntry(NodeOf(item))) Properties();
     });
     OnCommand(kIdGenerateCode, [this] { Generate(); });
     OnCommandUpdate(kIdGenerateCode, selected([](const ProjObj* n) { return n != nullptr; }));
@@ -338,6 +344,15 @@ void CProjView::Rename(QTreeWidgetItem* item) {
     }
     node->name = text.c_str();
     Changed();
+}
+
+void CProjView::Properties() {
+    QTreeWidgetItem* item = tree_->currentItem();
+    ProjObj* node = NodeOf(item);
+    if (!node || IsEntry(node)) return;
+    ui::Application& app = GetDocument()->App();
+    ProjPropertySheet sheet(*node, item, app.Host());
+    if (app.Host().RunDialog(sheet) == QDialog::Accepted && sheet.Changed()) Changed();
 }
 
 void CProjView::Generate() {

@@ -62,6 +62,7 @@ private:
     bool CopySelected();
     void Paste();
     void Generate();
+    void Properties();
     void Rename(QTreeWidgetItem* item);
     QTreeWidgetItem* InsertSubtree(QTreeWidgetItem* parent, ProjObj* node);
     void Changed();

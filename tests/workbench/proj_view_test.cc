@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTreeWidget>
@@ -20,6 +26,7 @@
 #include "tests/workbench/support/workbench_test_support.h"
 #include "workbench/command_ids.h"
 #include "workbench/proj_doc.h"
+#include "workbench/proj_props.h"
 #include "workbench/proj_view.h"
 #include "workbench/vexo_app.h"
 #include "workbench/vexo_frame.h"
@@ -282,6 +289,77 @@ TEST_F(ProjViewTest, GeneratesARuleWithOneSummary) {
     EXPECT_EQ(TempDir::Read(box_.dir() / "g/gen/t.txt"), "one\r\ntwo\r\n");
     EXPECT_EQ(std::string(theVarMgr().GetVar("ShowGenSummary")), "false");
     EXPECT_EQ(std::string(theVarMgr().GetVar("DoingBatchGen")), "false");
+}
+
+}  // namespace
+
+namespace {
+
+template <class W>
+W* Find(QDialog& d, const char* name) {
+    W* w = d.findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+TEST_F(ProjViewTest, PropertySheetsApplyOnlyThePagesThatWereShown) {
+    std::string path = box_.dir().Write("s.spj", kExample);
+    CProjView* view = Open(path);
+    ASSERT_NE(view, nullptr);
+    ProjObj& rule = *CProjView::NodeOf(Root(view)->child(0));
+    rule.outDir = "own";
+    std::string seen;
+    host_.AnswerDialog([&](QDialog& d) {
+        seen = d.windowTitle().toStdString();
+        static_cast<ProjPropertySheet&>(d).Tabs()->setCurrentIndex(1);
+        QCheckBox* defer = Find<QCheckBox>(d, "184");
+        if (defer) {
+            EXPECT_FALSE(defer->isEnabled() || defer->isChecked());
+        }
+        return int(QDialog::Rejected);
+    });
+    Select(view, Root(view));
+    app_->Dispatch(kIdProperties);
+    EXPECT_EQ(seen, "Project Properties");
+    EXPECT_FALSE(view->GetDocument()->IsModified());
+
+    host_.AnswerDialog([&](QDialog& d) {
+        auto& sheet = static_cast<ProjPropertySheet&>(d);
+        seen = d.windowTitle().toStdString();
+        EXPECT_EQ(sheet.Tabs()->count(), 4);
+        EXPECT_EQ(d.findChild<QWidget*>("PPageOutput"), nullptr);
+        Find<QLineEdit>(d, "119")->setText("Rule One");
+        Find<QPlainTextEdit>(d, "172")->setPlainText("a\nb");
+        sheet.Tabs()->setCurrentIndex(1);
+        EXPECT_EQ(Find<QLineEdit>(d, "182")->text().toStdString(), "m.dsm");
+        Find<QLineEdit>(d, "182")->setText("models/x.dsm");
+        d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        return d.result();
+    });
+    Select(view, Root(view)->child(0));
+    app_->Dispatch(kIdProperties);
+    EXPECT_EQ(seen, "Generation Rule Properties");
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+    EXPECT_EQ(Shape(Root(view)), "P(Rule One(models/x.dsm,t.tem))");
+    EXPECT_EQ(std::string(rule.desc.View()), "a\r\nb");
+    EXPECT_EQ(std::string(rule.outDir.View()), "own");  // the Output page was never shown
+
+    // Deferring shows the parent's values, disabled; the node keeps its own.
+    host_.AnswerDialog([&](QDialog& d) {
+        static_cast<ProjPropertySheet&>(d).Tabs()->setCurrentIndex(3);
+        EXPECT_TRUE(Find<QCheckBox>(d, "184")->isChecked());
+        EXPECT_EQ(Find<QLineEdit>(d, "173")->text().toStdString(), "gen");
+        EXPECT_FALSE(Find<QLineEdit>(d, "173")->isEnabled());
+        EXPECT_FALSE(Find<QCheckBox>(d, "177")->isVisibleTo(&d));
+        Find<QCheckBox>(d, "184")->click();
+        EXPECT_EQ(Find<QLineEdit>(d, "173")->text().toStdString(), "own");
+        Find<QLineEdit>(d, "173")->setText("out2");
+        d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        return d.result();
+    });
+    app_->Dispatch(kIdProperties);
+    EXPECT_EQ(std::string(rule.outDir.View()), "out2");
+    EXPECT_EQ(rule.deferUpward, 0);
 }
 
 }  // namespace
