@@ -3,12 +3,14 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMimeData>
 #include <QTreeWidget>
 
 #include <memory>
 
 #include "foundation/engine_vars.h"
+#include "foundation/file.h"
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
 #include "platform/ui/application.h"
@@ -144,7 +146,27 @@ CProjView::CProjView() : tree_(new ProjTree(*this)) {
     OnCommand(kIdProperties, [this] { Properties(); });
     OnCommandUpdate(kIdProperties, selected([](const ProjObj* n) { return n && !IsEntry(n); }));
     QObject::connect(tree_, &QTreeWidget::itemDoubleClicked, [this](QTreeWidgetItem* item, int) {
-        if (item == tree_->currentItem() && !IsEntry(NodeOf(item))) Properties();
+        if (item != tree_->currentItem()) return;
+        if (IsEntry(NodeOf(item)))
+            OpenEntry(NodeOf(item));
+        else
+            Properties();
+    });
+    tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(tree_, &QTreeWidget::customContextMenuRequested, [this](const QPoint& at) {
+        QTreeWidgetItem* item = tree_->itemAt(at);
+        if (!item) return;
+        tree_->setCurrentItem(item);
+        const std::vector<ContextEntry> entries = ContextMenuFor(NodeOf(item)->TypeId());
+        if (entries.empty()) return;
+        QMenu menu(tree_);
+        for (const ContextEntry& e : entries) {
+            QAction* action = menu.addAction(QString::fromLatin1(e.text));
+            action->setEnabled(GetDocument()->App().IsEnabled(e.id));
+            const int id = e.id;
+            QObject::connect(action, &QAction::triggered, [this, id] { GetDocument()->App().Dispatch(id); });
+        }
+        menu.exec(tree_->viewport()->mapToGlobal(at));
     });
     OnCommand(kIdGenerateCode, [this] { Generate(); });
     OnCommandUpdate(kIdGenerateCode, selected([](const ProjObj* n) { return n != nullptr; }));
@@ -344,6 +366,32 @@ void CProjView::Rename(QTreeWidgetItem* item) {
     }
     node->name = text.c_str();
     Changed();
+}
+
+std::vector<CProjView::ContextEntry> CProjView::ContextMenuFor(int typeId) {
+    std::vector<ContextEntry> entries;
+    if (typeId != kProjTypeProject && typeId != kProjTypeSubsystem && typeId != kProjTypeGenRule) return entries;
+    entries = {{ui::kIdEditCut, "Cu&t"}, {ui::kIdEditCopy, "&Copy"}, {ui::kIdEditPaste, "&Paste"},
+               {ui::kIdEditClear, "&Delete"}};
+    if (typeId != kProjTypeGenRule) {
+        entries.push_back({kIdAddSubsystem, "Add &Subsystem..."});
+        entries.push_back({kIdAddGenRule, "Add Generation &Rule..."});
+    }
+    entries.push_back({kIdGenerateCode, "&Generate Code"});
+    entries.push_back({kIdProperties, "P&roperties..."});
+    return entries;
+}
+
+void CProjView::OpenEntry(ProjObj* entry) {
+    std::string path(entry->name.View());
+    if (path.empty()) return;
+    if (IsRelativePath(path.c_str())) {
+        const std::string project(entry->ProjectPath().View());
+        const size_t cut = project.find_last_of("\\/");
+        if (cut != std::string::npos) path = project.substr(0, cut + 1) + path;
+    }
+    // Stored paths keep their backslashes; the file system gets its own form.
+    GetDocument()->App().OpenDocumentFile(std::string(FindInputFile(path.c_str()).View()));
 }
 
 void CProjView::Properties() {

@@ -3,6 +3,7 @@
 // tree is edited.
 
 #include <string>
+#include <vector>
 
 #include "platform/ui/document.h"
 
@@ -53,6 +54,12 @@ public:
     bool AcceptsDrop(const QMimeData* data, const QTreeWidgetItem* over, const QTreeWidgetItem* dragged) const;
     /// A drop: moves the dragged item of this view, else adds the payload.
     bool Drop(const QMimeData* data, QTreeWidgetItem* over, QTreeWidgetItem* dragged, bool copy);
+    struct ContextEntry {
+        int id;
+        const char* text;
+    };
+    /// The right-click menu of a node type; empty for model and template entries.
+    static std::vector<ContextEntry> ContextMenuFor(int typeId);
     /// Deletes the node of the item, unless it is the root or an entry.
     void DeleteItem(QTreeWidgetItem* item);
 
@@ -63,6 +70,7 @@ private:
     void Paste();
     void Generate();
     void Properties();
+    void OpenEntry(ProjObj* entry);
     void Rename(QTreeWidgetItem* item);
     QTreeWidgetItem* InsertSubtree(QTreeWidgetItem* parent, ProjObj* node);
     void Changed();

@@ -180,6 +180,16 @@ TEST_F(ProjViewTest, AddDeleteAndTheCommandsEnabling) {
     Select(view, Root(view)->child(0));
     app_->Dispatch(ui::kIdEditClear);
     EXPECT_EQ(Shape(Root(view)), "New Project");
+
+    auto texts = [](int type) {
+        std::string s;
+        for (const auto& e : CProjView::ContextMenuFor(type)) s += std::string(e.text) + "|";
+        return s;
+    };
+    EXPECT_EQ(texts(kProjTypeSubsystem),
+              "Cu&t|&Copy|&Paste|&Delete|Add &Subsystem...|Add Generation &Rule...|&Generate Code|P&roperties...|");
+    EXPECT_EQ(texts(kProjTypeGenRule), "Cu&t|&Copy|&Paste|&Delete|&Generate Code|P&roperties...|");
+    EXPECT_EQ(texts(kProjTypeDsm), "");
     EXPECT_EQ(static_cast<CProjDoc*>(view->GetDocument())->Project().ChildCount(), 0);
 }
 
@@ -289,6 +299,13 @@ TEST_F(ProjViewTest, GeneratesARuleWithOneSummary) {
     EXPECT_EQ(TempDir::Read(box_.dir() / "g/gen/t.txt"), "one\r\ntwo\r\n");
     EXPECT_EQ(std::string(theVarMgr().GetVar("ShowGenSummary")), "false");
     EXPECT_EQ(std::string(theVarMgr().GetVar("DoingBatchGen")), "false");
+
+    // A double-click on an entry opens its file beside the project.
+    QTreeWidgetItem* model = Root(view)->child(0)->child(0);
+    Select(view, model);
+    emit view->Tree()->itemDoubleClicked(model, 0);
+    ASSERT_NE(app_->MainFrame()->ActiveView(), nullptr);
+    EXPECT_EQ(app_->MainFrame()->ActiveView()->GetDocument()->Path(), box_.dir() / "g/m.dsm");
 }
 
 }  // namespace
