@@ -8,20 +8,13 @@
 
 #include "project/proj_obj.h"
 #include "tests/platform/support/temp_dir.h"
+#include "tests/workbench/support/workbench_test_support.h"
 
 namespace {
 
 using workbench::ArchiveError;
 using workbench::MfcTextArch;
 
-// P (outDir gen) holding rule R with m.dsm and t.tem, as the engine writes it.
-const std::string kExample =
-    "dbVersion=1 \r\nnameLength=1 \r\nname=P\r\ndescLength=0 \r\noutDirLength=3 \r\noutDir=gen\r\n"
-    "traceTem=0 \r\nshowSummary=1 \r\nshowGenFiles=1 \r\nsaveHist=0 \r\nemitUnixEol=0 \r\ndeferUpward=0 \r\n"
-    "nChildren=1 \r\ntypeID=2 \r\nnameLength=1 \r\nname=R\r\ndescLength=0 \r\noutDirLength=0 \r\n"
-    "traceTem=0 \r\nshowSummary=1 \r\nshowGenFiles=1 \r\nsaveHist=0 \r\nemitUnixEol=0 \r\ndeferUpward=1 \r\n"
-    "nChildren=2 \r\ntypeID=3 \r\ntypeID=4 \r\ndsmPathLength=5 \r\ndsmPath=m.dsm\r\ntemPathLength=5 \r\n"
-    "temPath=t.tem\r\n";
 
 TEST(MfcTextArch, WritesTheEngineRecords) {
     std::string out;
@@ -103,7 +96,7 @@ TEST(MfcTextArch, DamagedDataRaisesItsError) {
 }
 
 TEST(MfcTextArch, ProjectBytesEqualTheEngineFileArchive) {
-    MfcTextArch in{std::string_view(kExample), AString("p.spj")};
+    MfcTextArch in{std::string_view(wbtest::kExampleProject), AString("p.spj")};
     int version = 0;
     in.ReadInt(version);
     ProjObjProject project;
@@ -116,7 +109,7 @@ TEST(MfcTextArch, ProjectBytesEqualTheEngineFileArchive) {
     arch.WriteInt(1, "dbVersion");
     project.Serialize(arch, 1);
     EXPECT_EQ(out.size(), 445u);
-    EXPECT_EQ(out, kExample);
+    EXPECT_EQ(out, wbtest::kExampleProject);
 
     TempDir dir;
     {
@@ -124,7 +117,7 @@ TEST(MfcTextArch, ProjectBytesEqualTheEngineFileArchive) {
         file.WriteInt(1, "dbVersion");
         project.Serialize(file, 1);
     }
-    EXPECT_EQ(TempDir::Read(dir / "e.spj"), kExample);
+    EXPECT_EQ(TempDir::Read(dir / "e.spj"), wbtest::kExampleProject);
 }
 
 }  // namespace

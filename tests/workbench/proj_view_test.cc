@@ -36,13 +36,6 @@ namespace {
 using namespace workbench;
 using Kind = ui::ScriptedUiHost::Kind;
 
-const std::string kExample =
-    "dbVersion=1 \r\nnameLength=1 \r\nname=P\r\ndescLength=0 \r\noutDirLength=3 \r\noutDir=gen\r\n"
-    "traceTem=0 \r\nshowSummary=1 \r\nshowGenFiles=1 \r\nsaveHist=0 \r\nemitUnixEol=0 \r\ndeferUpward=0 \r\n"
-    "nChildren=1 \r\ntypeID=2 \r\nnameLength=1 \r\nname=R\r\ndescLength=0 \r\noutDirLength=0 \r\n"
-    "traceTem=0 \r\nshowSummary=1 \r\nshowGenFiles=1 \r\nsaveHist=0 \r\nemitUnixEol=0 \r\ndeferUpward=1 \r\n"
-    "nChildren=2 \r\ntypeID=3 \r\ntypeID=4 \r\ndsmPathLength=5 \r\ndsmPath=m.dsm\r\ntemPathLength=5 \r\n"
-    "temPath=t.tem\r\n";
 
 /// The labels of the tree, depth-first, children in brackets.
 std::string Shape(QTreeWidgetItem* item) {
@@ -97,7 +90,7 @@ protected:
 };
 
 TEST_F(ProjViewTest, OpensShowsAndSavesAProjectByteForByte) {
-    std::string path = box_.dir().Write("p/p.spj", kExample);
+    std::string path = box_.dir().Write("p/p.spj", wbtest::kExampleProject);
     CProjView* view = Open(path);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(Shape(Root(view)), "P(R(m.dsm,t.tem))");
@@ -116,7 +109,7 @@ TEST_F(ProjViewTest, OpensShowsAndSavesAProjectByteForByte) {
     Root(view)->setText(0, "P");
     app_->Dispatch(ui::kIdFileSave);
     EXPECT_FALSE(view->GetDocument()->IsModified());
-    EXPECT_EQ(TempDir::Read(path), kExample);
+    EXPECT_EQ(TempDir::Read(path), wbtest::kExampleProject);
 
     // The batch generator reads what the workbench wrote.
     box_.dir().Write("p/m.dsm", "object M end;\r\n");
@@ -127,7 +120,7 @@ TEST_F(ProjViewTest, OpensShowsAndSavesAProjectByteForByte) {
 }
 
 TEST_F(ProjViewTest, DamagedProjectsOpenNothingAndNameTheirFile) {
-    std::string good = box_.dir().Write("good.spj", kExample);
+    std::string good = box_.dir().Write("good.spj", wbtest::kExampleProject);
     ASSERT_NE(Open(good), nullptr);
     std::string deep = "dbVersion=1 \r\n";
     for (int i = 0; i < 70; ++i)
@@ -137,8 +130,8 @@ TEST_F(ProjViewTest, DamagedProjectsOpenNothingAndNameTheirFile) {
         const char* name;
         std::string bytes;
     } cases[] = {
-        {"truncated.spj", kExample.substr(0, 200)},
-        {"version.spj", "dbVersion=2 " + kExample.substr(12)},
+        {"truncated.spj", wbtest::kExampleProject.substr(0, 200)},
+        {"version.spj", "dbVersion=2 " + wbtest::kExampleProject.substr(12)},
         {"huge.spj", "dbVersion=1 \r\nnameLength=2147483647 \r\nname=P\r\n"},
         {"letters.spj", "dbVersion=1 \r\nnameLength=x \r\n"},
         {"deep.spj", deep},
@@ -194,7 +187,7 @@ TEST_F(ProjViewTest, AddDeleteAndTheCommandsEnabling) {
 }
 
 TEST_F(ProjViewTest, CopyCutAndPasteBetweenWindows) {
-    CProjView* a = Open(box_.dir().Write("a.spj", kExample));
+    CProjView* a = Open(box_.dir().Write("a.spj", wbtest::kExampleProject));
     ASSERT_NE(a, nullptr);
     Select(a, Root(a)->child(0));
     app_->Dispatch(ui::kIdEditCopy);
@@ -204,7 +197,7 @@ TEST_F(ProjViewTest, CopyCutAndPasteBetweenWindows) {
     EXPECT_TRUE(app_->Dispatch(ui::kIdEditPaste));
     EXPECT_EQ(Shape(Root(a)), "P(R(m.dsm,t.tem),R(m.dsm,t.tem))");
 
-    CProjView* b = Open(box_.dir().Write("b.spj", kExample));
+    CProjView* b = Open(box_.dir().Write("b.spj", wbtest::kExampleProject));
     ASSERT_NE(b, nullptr);
     Select(a, Root(a)->child(1));
     app_->MainFrame()->ActivateView(a);
@@ -268,8 +261,8 @@ Qt::DropAction DropOn(CProjView* view, QTreeWidgetItem* item, QMimeData* data, b
 }
 
 TEST_F(ProjViewTest, DropsFromAnotherWindowCopyWithCtrlAndMoveWithout) {
-    CProjView* a = Open(box_.dir().Write("a.spj", kExample));
-    CProjView* b = Open(box_.dir().Write("b.spj", kExample));
+    CProjView* a = Open(box_.dir().Write("a.spj", wbtest::kExampleProject));
+    CProjView* b = Open(box_.dir().Write("b.spj", wbtest::kExampleProject));
     ASSERT_TRUE(a && b);
     const std::string format = ui::RegisterClipboardFormat(kProjItemFormat);
     std::unique_ptr<QMimeData> data(ui::MakeMimeData(format, CProjView::Payload(*CProjView::NodeOf(Root(a)->child(0)))));
@@ -285,7 +278,7 @@ TEST_F(ProjViewTest, DropsFromAnotherWindowCopyWithCtrlAndMoveWithout) {
 }
 
 TEST_F(ProjViewTest, GeneratesARuleWithOneSummary) {
-    std::string path = box_.dir().Write("g/p.spj", kExample);
+    std::string path = box_.dir().Write("g/p.spj", wbtest::kExampleProject);
     box_.dir().Write("g/m.dsm", "object M end;\r\n");
     box_.dir().Write("g/t.tem", ".file t.txt\r\n:one\r\n:two\r\n");
     CProjView* view = Open(path);
@@ -320,7 +313,7 @@ W* Find(QDialog& d, const char* name) {
 }
 
 TEST_F(ProjViewTest, PropertySheetsApplyOnlyThePagesThatWereShown) {
-    std::string path = box_.dir().Write("s.spj", kExample);
+    std::string path = box_.dir().Write("s.spj", wbtest::kExampleProject);
     CProjView* view = Open(path);
     ASSERT_NE(view, nullptr);
     ProjObj& rule = *CProjView::NodeOf(Root(view)->child(0));
