@@ -4,6 +4,8 @@
 #include "platform/ui/text_view.h"
 #include "workbench/editor_docs.h"
 #include "workbench/editor_views.h"
+#include "workbench/proj_doc.h"
+#include "workbench/proj_view.h"
 
 namespace workbench {
 
@@ -22,6 +24,8 @@ DocFactories FactoriesFor(const DocTypeRow& row) {
         return {[] { return std::make_unique<DsmDocument>(); }, [] { return std::make_unique<DsmView>(); }};
     if (kind == "CTemView")
         return {[] { return std::make_unique<TemDocument>(); }, [] { return std::make_unique<TemView>(); }};
+    if (row.resourceId == 4)
+        return {[] { return std::make_unique<CProjDoc>(); }, [] { return std::make_unique<CProjView>(); }};
     return {[] { return std::make_unique<ui::TextDocument>(); }, [] { return std::make_unique<ui::TextView>(); }};
 }
 

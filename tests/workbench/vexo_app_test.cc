@@ -122,7 +122,10 @@ TEST_F(VexoAppTest, StartsWithTheFrameItsMenusToolbarAndStatusBar) {
 }
 
 TEST_F(VexoAppTest, AnEmptyCommandLineReopensTheProjectBeforeTheModelAndDashEOpensNothing) {
-    std::string project = box_.dir().Write("p/x.spj", "dbVersion=1 \r\n");
+    std::string project = box_.dir().Write(
+        "p/x.spj",
+        "dbVersion=1 \r\nnameLength=1 \r\nname=X\r\ndescLength=0 \r\noutDirLength=0 \r\ntraceTem=0 \r\n"
+        "showSummary=1 \r\nshowGenFiles=1 \r\nsaveHist=0 \r\nemitUnixEol=0 \r\ndeferUpward=0 \r\nnChildren=0 \r\n");
     std::string model = box_.dir().Write("m/a.dsm", "object A\r\n");
     box_.WriteSettings("[LastCodegenSettings]\r\nCGenProj=" + project + "\r\nCGenModel=" + model + "\r\n");
     Start("");

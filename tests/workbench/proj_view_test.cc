@@ -1,0 +1,375 @@
+// Project windows through the real workbench: opening and saving .spj
+// files, editing the tree, the clipboard, moves and generation.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTreeWidget>
+
+#include <cstdlib>
+#include <string>
+
+#include "foundation/varmgr.h"
+#include "platform/os_dir.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/mdi_frame.h"
+#include "platform/ui/shell.h"
+#include "project/proj_obj.h"
+#include "tests/workbench/support/workbench_test_support.h"
+#include "workbench/command_ids.h"
+#include "workbench/proj_doc.h"
+#include "workbench/proj_props.h"
+#include "workbench/proj_view.h"
+#include "workbench/vexo_app.h"
+#include "workbench/vexo_frame.h"
+
+namespace {
+
+using namespace workbench;
+using Kind = ui::ScriptedUiHost::Kind;
+
+
+/// The labels of the tree, depth-first, children in brackets.
+std::string Shape(QTreeWidgetItem* item) {
+    std::string s = item->text(0).toStdString();
+    if (item->childCount() == 0) return s;
+    s += "(";
+    for (int i = 0; i < item->childCount(); ++i) s += (i ? "," : "") + Shape(item->child(i));
+    return s + ")";
+}
+
+class ProjViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* v : {"suppress_messages", "continue_tx", "out.path", "ModelName", "ProjName"})
+            theVarMgr().SetVar(v, nullptr);
+        cwd_ = os::GetCwd();
+        app_ = std::make_unique<CVexoApp>();
+        app_->SetHost(&host_);
+        app_->SetShell(&shell_);
+        app_->SetProgramPath(box_.dir() / "bin/vexo");
+        app_->SetCommandLine("-e");
+        ASSERT_TRUE(app_->InitInstance());
+    }
+    void TearDown() override {
+        app_.reset();
+        os::SetCwd(cwd_);
+    }
+
+    CProjView* Open(const std::string& path) {
+        if (!app_->OpenDocumentFile(path)) return nullptr;
+        return dynamic_cast<CProjView*>(app_->MainFrame()->ActiveView());
+    }
+    CProjView* Active() { return dynamic_cast<CProjView*>(app_->MainFrame()->ActiveView()); }
+    static QTreeWidgetItem* Root(CProjView* v) { return v->Tree()->topLevelItem(0); }
+    void Select(CProjView* v, QTreeWidgetItem* item) { v->Tree()->setCurrentItem(item); }
+    std::string LastMessage() const {
+        for (auto it = host_.prompts.rbegin(); it != host_.prompts.rend(); ++it)
+            if (it->kind == Kind::Message) return it->text;
+        return "";
+    }
+    size_t MessageCount() const {
+        size_t n = 0;
+        for (const auto& p : host_.prompts) n += p.kind == Kind::Message;
+        return n;
+    }
+
+    wbtest::SettingsSandbox box_;
+    ui::ScriptedUiHost host_;
+    ui::RecordingShell shell_;
+    std::unique_ptr<CVexoApp> app_;
+    std::string cwd_;
+};
+
+TEST_F(ProjViewTest, OpensShowsAndSavesAProjectByteForByte) {
+    std::string path = box_.dir().Write("p/p.spj", wbtest::kExampleProject);
+    CProjView* view = Open(path);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Shape(Root(view)), "P(R(m.dsm,t.tem))");
+    EXPECT_TRUE(Root(view)->child(0)->isExpanded());
+    EXPECT_FALSE(view->GetDocument()->IsModified());
+    EXPECT_FALSE(app_->IsEnabled(ui::kIdFileSave));
+    EXPECT_EQ(std::string(theVarMgr().GetVar("ProjName")), path);
+    EXPECT_EQ(view->GetDocument()->Title(), path);
+
+    // Rename through the tree's own edit: the label becomes the node's name.
+    Root(view)->setText(0, "Shop");
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+    EXPECT_TRUE(app_->IsEnabled(ui::kIdFileSave));
+    Root(view)->setText(0, "");
+    EXPECT_EQ(Root(view)->text(0).toStdString(), "Shop");
+    Root(view)->setText(0, "P");
+    app_->Dispatch(ui::kIdFileSave);
+    EXPECT_FALSE(view->GetDocument()->IsModified());
+    EXPECT_EQ(TempDir::Read(path), wbtest::kExampleProject);
+
+    // The batch generator reads what the workbench wrote.
+    box_.dir().Write("p/m.dsm", "object M end;\r\n");
+    box_.dir().Write("p/t.tem", ".file t.txt\r\n:t\r\n");
+    std::string cmd = "cd '" + box_.dir().path() + "/p' && '" VEXO_BIN_DIR "/vexob' p.spj > out.txt 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << TempDir::Read(box_.dir() / "p/out.txt");
+    EXPECT_EQ(TempDir::Read(box_.dir() / "p/gen/t.txt"), "t\r\n");
+}
+
+TEST_F(ProjViewTest, DamagedProjectsOpenNothingAndNameTheirFile) {
+    std::string good = box_.dir().Write("good.spj", wbtest::kExampleProject);
+    ASSERT_NE(Open(good), nullptr);
+    std::string deep = "dbVersion=1 \r\n";
+    for (int i = 0; i < 70; ++i)
+        deep += "nameLength=0 \r\ndescLength=0 \r\noutDirLength=0 \r\ntraceTem=0 \r\nshowSummary=1 \r\n"
+                "showGenFiles=1 \r\nsaveHist=0 \r\nemitUnixEol=0 \r\ndeferUpward=1 \r\nnChildren=1 \r\ntypeID=1 \r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"truncated.spj", wbtest::kExampleProject.substr(0, 200)},
+        {"version.spj", "dbVersion=2 " + wbtest::kExampleProject.substr(12)},
+        {"huge.spj", "dbVersion=1 \r\nnameLength=2147483647 \r\nname=P\r\n"},
+        {"letters.spj", "dbVersion=1 \r\nnameLength=x \r\n"},
+        {"deep.spj", deep},
+    };
+    for (const auto& c : cases) {
+        std::string path = box_.dir().Write(c.name, c.bytes);
+        size_t before = MessageCount();
+        EXPECT_EQ(app_->OpenDocumentFile(path), nullptr) << c.name;
+        ASSERT_GT(MessageCount(), before) << c.name;
+        EXPECT_NE(LastMessage().find(path), std::string::npos) << LastMessage();
+    }
+    EXPECT_EQ(app_->Documents().size(), 1u);
+    EXPECT_EQ(Shape(Root(Active())), "P(R(m.dsm,t.tem))");
+}
+
+TEST_F(ProjViewTest, AddDeleteAndTheCommandsEnabling) {
+    app_->NewDocument(*app_->Templates()[2]);
+    CProjView* view = Active();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Shape(Root(view)), "New Project");
+    EXPECT_FALSE(view->GetDocument()->IsModified());
+    EXPECT_EQ(view->GetDocument()->Title().substr(0, 8), "ProjFile");
+    EXPECT_FALSE(app_->IsEnabled(ui::kIdEditCopy));
+    EXPECT_FALSE(app_->IsEnabled(ui::kIdEditCut));
+
+    app_->Dispatch(kIdAddSubsystem);
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+    Select(view, Root(view)->child(0));
+    app_->Dispatch(kIdAddGenRule);
+    EXPECT_EQ(Shape(Root(view)), "New Project(New Subsystem(New Gen Rule(,)))");
+    QTreeWidgetItem* rule = Root(view)->child(0)->child(0);
+    Select(view, rule);
+    EXPECT_FALSE(app_->IsEnabled(kIdAddSubsystem));
+    EXPECT_TRUE(app_->IsEnabled(ui::kIdEditCut));
+    Select(view, rule->child(0));
+    for (int id : {int(ui::kIdEditClear), int(ui::kIdEditCut), int(ui::kIdEditPaste), int(kIdAddGenRule)})
+        EXPECT_FALSE(app_->IsEnabled(id)) << id;
+    EXPECT_TRUE(app_->IsEnabled(ui::kIdEditCopy));
+    Select(view, Root(view)->child(0));
+    app_->Dispatch(ui::kIdEditClear);
+    EXPECT_EQ(Shape(Root(view)), "New Project");
+
+    auto texts = [](int type) {
+        std::string s;
+        for (const auto& e : CProjView::ContextMenuFor(type)) s += std::string(e.text) + "|";
+        return s;
+    };
+    EXPECT_EQ(texts(kProjTypeSubsystem),
+              "Cu&t|&Copy|&Paste|&Delete|Add &Subsystem...|Add Generation &Rule...|&Generate Code|P&roperties...|");
+    EXPECT_EQ(texts(kProjTypeGenRule), "Cu&t|&Copy|&Paste|&Delete|&Generate Code|P&roperties...|");
+    EXPECT_EQ(texts(kProjTypeDsm), "");
+    EXPECT_EQ(static_cast<CProjDoc*>(view->GetDocument())->Project().ChildCount(), 0);
+}
+
+TEST_F(ProjViewTest, CopyCutAndPasteBetweenWindows) {
+    CProjView* a = Open(box_.dir().Write("a.spj", wbtest::kExampleProject));
+    ASSERT_NE(a, nullptr);
+    Select(a, Root(a)->child(0));
+    app_->Dispatch(ui::kIdEditCopy);
+    app_->Dispatch(ui::kIdEditPaste);  // not on a rule
+    EXPECT_EQ(Shape(Root(a)), "P(R(m.dsm,t.tem))");
+    Select(a, Root(a));
+    EXPECT_TRUE(app_->Dispatch(ui::kIdEditPaste));
+    EXPECT_EQ(Shape(Root(a)), "P(R(m.dsm,t.tem),R(m.dsm,t.tem))");
+
+    CProjView* b = Open(box_.dir().Write("b.spj", wbtest::kExampleProject));
+    ASSERT_NE(b, nullptr);
+    Select(a, Root(a)->child(1));
+    app_->MainFrame()->ActivateView(a);
+    app_->Dispatch(ui::kIdEditCut);
+    EXPECT_EQ(Shape(Root(a)), "P(R(m.dsm,t.tem))");
+    app_->MainFrame()->ActivateView(b);
+    Select(b, Root(b));
+    app_->Dispatch(ui::kIdEditPaste);
+    EXPECT_EQ(Shape(Root(b)), "P(R(m.dsm,t.tem),R(m.dsm,t.tem))");
+    std::string saved = CProjDoc::ProjectBytes(static_cast<CProjDoc*>(b->GetDocument())->Project(), "b.spj");
+    EXPECT_NE(saved.find("nChildren=2 \r\ntypeID=2 "), std::string::npos);
+
+    // Foreign or damaged payloads are refused with a message and add nothing.
+    const std::string format = ui::RegisterClipboardFormat(kProjItemFormat);
+    for (const std::string& junk : {std::string("typeID=0 \r\n"), std::string("typeID=1 \r\nnameLength=3 \r\n"),
+                                    std::string("hello")}) {
+        ui::SetClipboardData(format, junk);
+        size_t before = MessageCount();
+        app_->Dispatch(ui::kIdEditPaste);
+        EXPECT_EQ(MessageCount(), before + 1) << junk;
+        EXPECT_EQ(Root(b)->childCount(), 2);
+    }
+}
+
+TEST_F(ProjViewTest, MovesOnlyWhereTheNodeFits) {
+    app_->NewDocument(*app_->Templates()[2]);
+    CProjView* view = Active();
+    app_->Dispatch(kIdAddSubsystem);
+    app_->Dispatch(kIdAddSubsystem);
+    Select(view, Root(view)->child(0));
+    app_->Dispatch(kIdAddGenRule);
+    view->GetDocument()->SetModified(false);
+    QTreeWidgetItem* first = Root(view)->child(0);
+    QTreeWidgetItem* rule = first->child(0);
+    EXPECT_FALSE(view->MoveTo(first, rule));
+    EXPECT_FALSE(view->MoveTo(first, first));
+    EXPECT_FALSE(view->MoveTo(Root(view), first));
+    EXPECT_FALSE(view->MoveTo(rule->child(0), Root(view)->child(1)));
+    EXPECT_EQ(host_.beeps, 4);
+    EXPECT_FALSE(view->GetDocument()->IsModified());
+    EXPECT_TRUE(view->MoveTo(first, Root(view)->child(1)));
+    EXPECT_EQ(Shape(Root(view)), "New Project(New Subsystem(New Subsystem(New Gen Rule(,))))");
+    EXPECT_FALSE(Root(view)->child(0)->child(0)->isExpanded());
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+    ProjObj& project = static_cast<CProjDoc*>(view->GetDocument())->Project();
+    EXPECT_EQ(project.ChildCount(), 1);
+}
+
+/// Drops the data on the item as another window's drag would; the action the target chose.
+Qt::DropAction DropOn(CProjView* view, QTreeWidgetItem* item, QMimeData* data, bool ctrl) {
+    QPoint at = item ? view->Tree()->visualItemRect(item).center() : QPoint(1, 1000);
+    Qt::KeyboardModifiers mods = ctrl ? Qt::ControlModifier : Qt::NoModifier;
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, mods);
+    QCoreApplication::sendEvent(view->Tree()->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, mods);
+    QCoreApplication::sendEvent(view->Tree()->viewport(), &move);
+    if (!move.isAccepted()) return Qt::IgnoreAction;
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, mods);
+    QCoreApplication::sendEvent(view->Tree()->viewport(), &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+TEST_F(ProjViewTest, DropsFromAnotherWindowCopyWithCtrlAndMoveWithout) {
+    CProjView* a = Open(box_.dir().Write("a.spj", wbtest::kExampleProject));
+    CProjView* b = Open(box_.dir().Write("b.spj", wbtest::kExampleProject));
+    ASSERT_TRUE(a && b);
+    const std::string format = ui::RegisterClipboardFormat(kProjItemFormat);
+    std::unique_ptr<QMimeData> data(ui::MakeMimeData(format, CProjView::Payload(*CProjView::NodeOf(Root(a)->child(0)))));
+    b->Tree()->expandAll();
+    EXPECT_EQ(DropOn(b, Root(b)->child(0), data.get(), false), Qt::IgnoreAction);  // not on a rule
+    EXPECT_EQ(DropOn(b, Root(b), data.get(), true), Qt::CopyAction);
+    EXPECT_EQ(DropOn(b, Root(b), data.get(), false), Qt::MoveAction);
+    EXPECT_EQ(Shape(Root(b)), "P(R(m.dsm,t.tem),R(m.dsm,t.tem),R(m.dsm,t.tem))");
+    std::unique_ptr<QMimeData> text(new QMimeData);
+    text->setText("P");
+    EXPECT_EQ(DropOn(b, Root(b), text.get(), false), Qt::IgnoreAction);
+    EXPECT_EQ(Root(b)->childCount(), 3);
+}
+
+TEST_F(ProjViewTest, GeneratesARuleWithOneSummary) {
+    std::string path = box_.dir().Write("g/p.spj", wbtest::kExampleProject);
+    box_.dir().Write("g/m.dsm", "object M end;\r\n");
+    box_.dir().Write("g/t.tem", ".file t.txt\r\n:one\r\n:two\r\n");
+    CProjView* view = Open(path);
+    ASSERT_NE(view, nullptr);
+    theVarMgr().SetVar("ShowGenSummary", "false");
+    Select(view, Root(view)->child(0));
+    size_t before = MessageCount();
+    app_->Dispatch(kIdGenerateCode);
+    EXPECT_EQ(MessageCount(), before + 1);
+    EXPECT_EQ(LastMessage(), "Generation Rule: R\r\n\r\nCode Generation Is Finished.\r\n\r\nFiles:  1\r\n\r\nLines:  2");
+    EXPECT_EQ(TempDir::Read(box_.dir() / "g/gen/t.txt"), "one\r\ntwo\r\n");
+    EXPECT_EQ(std::string(theVarMgr().GetVar("ShowGenSummary")), "false");
+    EXPECT_EQ(std::string(theVarMgr().GetVar("DoingBatchGen")), "false");
+
+    // A double-click on an entry opens its file beside the project.
+    QTreeWidgetItem* model = Root(view)->child(0)->child(0);
+    Select(view, model);
+    emit view->Tree()->itemDoubleClicked(model, 0);
+    ASSERT_NE(app_->MainFrame()->ActiveView(), nullptr);
+    EXPECT_EQ(app_->MainFrame()->ActiveView()->GetDocument()->Path(), box_.dir() / "g/m.dsm");
+}
+
+}  // namespace
+
+namespace {
+
+template <class W>
+W* Find(QDialog& d, const char* name) {
+    W* w = d.findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+TEST_F(ProjViewTest, PropertySheetsApplyOnlyThePagesThatWereShown) {
+    std::string path = box_.dir().Write("s.spj", wbtest::kExampleProject);
+    CProjView* view = Open(path);
+    ASSERT_NE(view, nullptr);
+    ProjObj& rule = *CProjView::NodeOf(Root(view)->child(0));
+    rule.outDir = "own";
+    std::string seen;
+    host_.AnswerDialog([&](QDialog& d) {
+        seen = d.windowTitle().toStdString();
+        static_cast<ProjPropertySheet&>(d).Tabs()->setCurrentIndex(1);
+        QCheckBox* defer = Find<QCheckBox>(d, "184");
+        if (defer) {
+            EXPECT_FALSE(defer->isEnabled() || defer->isChecked());
+        }
+        return int(QDialog::Rejected);
+    });
+    Select(view, Root(view));
+    app_->Dispatch(kIdProperties);
+    EXPECT_EQ(seen, "Project Properties");
+    EXPECT_FALSE(view->GetDocument()->IsModified());
+
+    host_.AnswerDialog([&](QDialog& d) {
+        auto& sheet = static_cast<ProjPropertySheet&>(d);
+        seen = d.windowTitle().toStdString();
+        EXPECT_EQ(sheet.Tabs()->count(), 4);
+        EXPECT_EQ(d.findChild<QWidget*>("PPageOutput"), nullptr);
+        Find<QLineEdit>(d, "119")->setText("Rule One");
+        Find<QPlainTextEdit>(d, "172")->setPlainText("a\nb");
+        sheet.Tabs()->setCurrentIndex(1);
+        EXPECT_EQ(Find<QLineEdit>(d, "182")->text().toStdString(), "m.dsm");
+        Find<QLineEdit>(d, "182")->setText("models/x.dsm");
+        d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        return d.result();
+    });
+    Select(view, Root(view)->child(0));
+    app_->Dispatch(kIdProperties);
+    EXPECT_EQ(seen, "Generation Rule Properties");
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+    EXPECT_EQ(Shape(Root(view)), "P(Rule One(models/x.dsm,t.tem))");
+    EXPECT_EQ(std::string(rule.desc.View()), "a\r\nb");
+    EXPECT_EQ(std::string(rule.outDir.View()), "own");  // the Output page was never shown
+
+    // Deferring shows the parent's values, disabled; the node keeps its own.
+    host_.AnswerDialog([&](QDialog& d) {
+        static_cast<ProjPropertySheet&>(d).Tabs()->setCurrentIndex(3);
+        EXPECT_TRUE(Find<QCheckBox>(d, "184")->isChecked());
+        EXPECT_EQ(Find<QLineEdit>(d, "173")->text().toStdString(), "gen");
+        EXPECT_FALSE(Find<QLineEdit>(d, "173")->isEnabled());
+        EXPECT_FALSE(Find<QCheckBox>(d, "177")->isVisibleTo(&d));
+        Find<QCheckBox>(d, "184")->click();
+        EXPECT_EQ(Find<QLineEdit>(d, "173")->text().toStdString(), "own");
+        Find<QLineEdit>(d, "173")->setText("out2");
+        d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        return d.result();
+    });
+    app_->Dispatch(kIdProperties);
+    EXPECT_EQ(std::string(rule.outDir.View()), "out2");
+    EXPECT_EQ(rule.deferUpward, 0);
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include "workbench/proj_arch.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace workbench {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+}  // namespace
+
+MfcTextArch::MfcTextArch(std::string& out, const AString& fileName) : TextArch(1), out_(&out), fileName_(fileName) {}
+
+MfcTextArch::MfcTextArch(std::string_view data, const AString& fileName)
+    : TextArch(0), data_(data), fileName_(fileName) {}
+
+void MfcTextArch::Fail(ArchiveError::Cause cause) const {
+    const std::string name = fileName_.IsEmpty() ? std::string("the data") : std::string(fileName_.View());
+    switch (cause) {
+    case ArchiveError::kEndOfFile:
+        throw ArchiveError(cause, "Unexpected end of " + name + ".");
+    case ArchiveError::kBadFormat:
+        throw ArchiveError(cause, "A number in " + name + " is not a number.");
+    case ArchiveError::kReadOnly:
+        throw ArchiveError(cause, "Attempt to write to the read-only " + name + ".");
+    case ArchiveError::kWriteOnly:
+        break;
+    }
+    throw ArchiveError(cause, "Attempt to read from the write-only " + name + ".");
+}
+
+void MfcTextArch::WriteInt(int value, const AString& key) {
+    if (!out_) Fail(ArchiveError::kReadOnly);
+    out_->append(IntRecordText(value, key));
+}
+
+void MfcTextArch::WriteString(const AString& value, const AString& key) {
+    if (!out_) Fail(ArchiveError::kReadOnly);
+    out_->append(StringRecordText(value, key));
+}
+
+void MfcTextArch::SkipPastEquals() {
+    const size_t eq = data_.find('=', pos_);
+    if (eq == std::string_view::npos) {
+        pos_ = data_.size();
+        Fail(ArchiveError::kEndOfFile);
+    }
+    pos_ = eq + 1;
+}
+
+void MfcTextArch::SkipLine() {
+    const size_t lf = data_.find('\n', pos_);
+    pos_ = lf == std::string_view::npos ? data_.size() : lf + 1;
+}
+
+int MfcTextArch::ReadInt(int& value) {
+    if (out_) Fail(ArchiveError::kWriteOnly);
+    SkipPastEquals();
+    char digits[kMaxNumberChars + 1];
+    size_t n = 0;
+    for (; pos_ < data_.size() && !IsBlank(data_[pos_]); ++pos_)
+        if (n < kMaxNumberChars) digits[n++] = data_[pos_];
+    digits[n] = '\0';
+    SkipLine();
+    char* end = nullptr;
+    errno = 0;
+    long parsed = std::strtol(digits, &end, 10);
+    if (end == digits) Fail(ArchiveError::kBadFormat);
+    if (parsed > INT_MAX) parsed = INT_MAX;
+    if (parsed < INT_MIN) parsed = INT_MIN;
+    value = static_cast<int>(parsed);
+    return value;
+}
+
+void MfcTextArch::ReadString(AString& value) {
+    int length = 0;
+    ReadInt(length);
+    value = "";
+    if (length <= 0) return;
+    SkipPastEquals();
+    // The rest of the line, whatever the length record claims.
+    size_t end = data_.find('\n', pos_);
+    size_t next = end == std::string_view::npos ? data_.size() : end + 1;
+    if (end == std::string_view::npos) end = data_.size();
+    if (end > pos_ && data_[end - 1] == '\r') --end;
+    if (end > pos_) value.AssignRange(data_.data() + pos_, data_.data() + end - 1);  // inclusive
+    pos_ = next;
+}
+
+}  // namespace workbench

@@ -1,0 +1,70 @@
+#include "workbench/proj_doc.h"
+
+#include <cerrno>
+
+#include "foundation/varmgr.h"
+#include "platform/os_file.h"
+#include "platform/ui/application.h"
+#include "platform/ui/file_replace.h"
+#include "workbench/proj_arch.h"
+
+namespace workbench {
+
+namespace {
+int nextProjectNumber = 1;
+}  // namespace
+
+CProjDoc::CProjDoc() : titleText_("ProjFile" + std::to_string(nextProjectNumber++)) {
+    OnCommandUpdate(ui::kIdFileSave, [this](ui::CommandState& s) { s.enabled = IsModified(); });
+}
+
+std::string CProjDoc::ProjectBytes(ProjObjProject& project, const std::string& path) {
+    std::string bytes;
+    MfcTextArch arch(bytes, AString(path.c_str()));
+    arch.WriteInt(1, "dbVersion");
+    project.Serialize(arch, 1);
+    return bytes;
+}
+
+void CProjDoc::SetTitle(const std::string&) { ui::Document::SetTitle(titleText_); }
+
+bool CProjDoc::OnOpenDocument(const std::string& path) {
+    std::string bytes;
+    errno = 0;
+    if (!os::ReadWholeFile(path, bytes)) {
+        App().ReportFileError(path, errno, true);
+        return false;
+    }
+    // A document that fails to open is thrown away with its half-read tree.
+    try {
+        MfcTextArch arch{std::string_view(bytes), AString(path.c_str())};
+        int version = 0;
+        arch.ReadInt(version);
+        if (version != 1) {
+            App().MessageBox("The project file " + path + " has the unknown version " + std::to_string(version) + ".");
+            return false;
+        }
+        project_.Serialize(arch, version);
+        if (arch.IsBroken()) return false;  // the tree has said why
+    } catch (const ArchiveError& e) {
+        App().MessageBox("The project file " + path + " is damaged and cannot be opened:\r\n" + e.what());
+        return false;
+    }
+    titleText_ = path;
+    theVarMgr().SetVar("ProjName", path.c_str());
+    SetModified(false);
+    return true;
+}
+
+bool CProjDoc::OnSaveDocument(const std::string& path) {
+    const std::string bytes = ProjectBytes(project_, path);
+    if (!ui::ReplaceFileBytes(path, bytes)) {
+        App().ReportFileError(path, errno, false);
+        return false;
+    }
+    titleText_ = App().FullPath(path);
+    theVarMgr().SetVar("ProjName", titleText_.c_str());
+    return true;
+}
+
+}  // namespace workbench
