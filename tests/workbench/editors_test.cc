@@ -17,6 +17,7 @@
 #include "foundation/varmgr.h"
 #include "platform/os_dir.h"
 #include "platform/ui/shell.h"
+#include "tests/workbench/support/app_fixture.h"
 #include "tests/workbench/support/workbench_test_support.h"
 #include "workbench/command_ids.h"
 #include "workbench/editor_docs.h"
@@ -30,23 +31,9 @@ namespace {
 using namespace workbench;
 using Kind = ui::ScriptedUiHost::Kind;
 
-class EditorsTest : public ::testing::Test {
+class EditorsTest : public wbtest::AppTest {
 protected:
-    void SetUp() override {
-        for (const char* v : {"suppress_messages", "continue_tx", "ModelName", "CGenTemplate", "CompileStatus"})
-            theVarMgr().SetVar(v, nullptr);
-        cwd_ = os::GetCwd();
-        app_ = std::make_unique<CVexoApp>();
-        app_->SetHost(&host_);
-        app_->SetShell(&shell_);
-        app_->SetProgramPath(box_.dir() / "bin/vexo");
-        app_->SetCommandLine("-e");
-        ASSERT_TRUE(app_->InitInstance());
-    }
-    void TearDown() override {
-        app_.reset();
-        os::SetCwd(cwd_);
-    }
+    void SetUp() override { StartApp({"suppress_messages", "continue_tx", "ModelName", "CGenTemplate", "CompileStatus"}); }
 
     EditorView& Open(const std::string& path) {
         EXPECT_NE(app_->OpenDocumentFile(path), nullptr) << path;
@@ -54,26 +41,10 @@ protected:
     }
     EditorView& View() { return *dynamic_cast<EditorView*>(app_->MainFrame()->ActiveView()); }
     EditorDocument& Doc() { return *View().Doc(); }
-    std::string LastMessage() const {
-        for (auto it = host_.prompts.rbegin(); it != host_.prompts.rend(); ++it)
-            if (it->kind == Kind::Message) return it->text;
-        return "";
-    }
-    size_t MessageCount() const {
-        size_t n = 0;
-        for (const auto& p : host_.prompts) n += p.kind == Kind::Message;
-        return n;
-    }
     static void SetMtime(const std::string& path, std::time_t t) {
         struct utimbuf times{t, t};
         ASSERT_EQ(::utime(path.c_str(), &times), 0);
     }
-
-    wbtest::SettingsSandbox box_;
-    ui::ScriptedUiHost host_;
-    ui::RecordingShell shell_;
-    std::unique_ptr<CVexoApp> app_;
-    std::string cwd_;
 };
 
 TEST_F(EditorsTest, NewDocumentsCountTitlesAndAppendSkeletonsAtTheEnd) {

@@ -23,6 +23,7 @@
 #include "platform/ui/mdi_frame.h"
 #include "platform/ui/shell.h"
 #include "project/proj_obj.h"
+#include "tests/workbench/support/app_fixture.h"
 #include "tests/workbench/support/workbench_test_support.h"
 #include "workbench/command_ids.h"
 #include "workbench/proj_doc.h"
@@ -46,23 +47,9 @@ std::string Shape(QTreeWidgetItem* item) {
     return s + ")";
 }
 
-class ProjViewTest : public ::testing::Test {
+class ProjViewTest : public wbtest::AppTest {
 protected:
-    void SetUp() override {
-        for (const char* v : {"suppress_messages", "continue_tx", "out.path", "ModelName", "ProjName"})
-            theVarMgr().SetVar(v, nullptr);
-        cwd_ = os::GetCwd();
-        app_ = std::make_unique<CVexoApp>();
-        app_->SetHost(&host_);
-        app_->SetShell(&shell_);
-        app_->SetProgramPath(box_.dir() / "bin/vexo");
-        app_->SetCommandLine("-e");
-        ASSERT_TRUE(app_->InitInstance());
-    }
-    void TearDown() override {
-        app_.reset();
-        os::SetCwd(cwd_);
-    }
+    void SetUp() override { StartApp({"suppress_messages", "continue_tx", "out.path", "ModelName", "ProjName"}); }
 
     CProjView* Open(const std::string& path) {
         if (!app_->OpenDocumentFile(path)) return nullptr;
@@ -71,22 +58,6 @@ protected:
     CProjView* Active() { return dynamic_cast<CProjView*>(app_->MainFrame()->ActiveView()); }
     static QTreeWidgetItem* Root(CProjView* v) { return v->Tree()->topLevelItem(0); }
     void Select(CProjView* v, QTreeWidgetItem* item) { v->Tree()->setCurrentItem(item); }
-    std::string LastMessage() const {
-        for (auto it = host_.prompts.rbegin(); it != host_.prompts.rend(); ++it)
-            if (it->kind == Kind::Message) return it->text;
-        return "";
-    }
-    size_t MessageCount() const {
-        size_t n = 0;
-        for (const auto& p : host_.prompts) n += p.kind == Kind::Message;
-        return n;
-    }
-
-    wbtest::SettingsSandbox box_;
-    ui::ScriptedUiHost host_;
-    ui::RecordingShell shell_;
-    std::unique_ptr<CVexoApp> app_;
-    std::string cwd_;
 };
 
 TEST_F(ProjViewTest, OpensShowsAndSavesAProjectByteForByte) {
