@@ -1,29 +1,27 @@
 #include "importers/xmi_records.h"
 
 #include <memory>
+#include <new>
 #include <utility>
+
+#include "importers/importer_state.h"
 
 namespace imp {
 
-namespace {
-
-// Owner of every record of the current import, attached or not.
-struct RecordArena {
-  std::vector<std::unique_ptr<DsmObject>> objects;
-  std::unordered_map<DsmAttr*, std::unique_ptr<DsmAttr>> attrs;
-  std::vector<std::unique_ptr<DsmOperation>> operations;
-  std::vector<std::unique_ptr<DsmParam>> params;
-};
-
-RecordArena& theArena() {
-  static RecordArena arena;
-  return arena;
+ImporterState& theImporterState() {
+  static ImporterState* state = new ImporterState;
+  return *state;
 }
 
-}  // namespace
+void ResetImporterState() {
+  ImporterState& state = theImporterState();
+  // Rebuilt in place, so references handed out earlier stay valid.
+  state.~ImporterState();
+  new (&state) ImporterState;
+}
 
 DsmObject* NewDsmObject() {
-  auto& list = theArena().objects;
+  auto& list = theImporterState().objects;
   list.push_back(std::make_unique<DsmObject>());
   return list.back().get();
 }
@@ -31,32 +29,27 @@ DsmObject* NewDsmObject() {
 DsmAttr* NewDsmAttr() {
   auto record = std::make_unique<DsmAttr>();
   DsmAttr* raw = record.get();
-  theArena().attrs.emplace(raw, std::move(record));
+  theImporterState().attrs.emplace(raw, std::move(record));
   return raw;
 }
 
 DsmOperation* NewDsmOperation() {
-  auto& list = theArena().operations;
+  auto& list = theImporterState().operations;
   list.push_back(std::make_unique<DsmOperation>());
   return list.back().get();
 }
 
 DsmParam* NewDsmParam() {
-  auto& list = theArena().params;
+  auto& list = theImporterState().params;
   list.push_back(std::make_unique<DsmParam>());
   return list.back().get();
 }
 
-void DiscardDsmAttr(DsmAttr* attr) { theArena().attrs.erase(attr); }
+void DiscardDsmAttr(DsmAttr* attr) { theImporterState().attrs.erase(attr); }
 
 #define IMP_STATE(type, name, init) \
-  type& name() {                    \
-    static type value init;         \
-    return value;                   \
-  }
+  type& name() { return theImporterState().name; }
 
-// Construction order of the start-up: the omitted set, the object list, the
-// twelve tables, the error text.
 IMP_STATE(std::set<std::string>, omittedTags, )
 IMP_STATE(std::vector<DsmObject*>, importedObjects, )
 IMP_STATE(string_map<DsmObject*>, objectById, )
@@ -79,17 +72,17 @@ IMP_STATE(bool, isXmi10, = false)
 IMP_STATE(bool, isXmi11, = false)
 IMP_STATE(bool, isXmi12, = false)
 IMP_STATE(int32_t, anonymousNameCounter, = 1)
-using UnnamedCounts = std::unordered_map<std::string, int32_t>;
+using UnnamedCounts = ImporterState::UnnamedCounts;
 IMP_STATE(UnnamedCounts, unnamedObjectCounts, )
 
 #undef IMP_STATE
 
 void ResetXmiImport() {
-  RecordArena& arena = theArena();
-  arena.objects.clear();
-  arena.attrs.clear();
-  arena.operations.clear();
-  arena.params.clear();
+  ImporterState& state = theImporterState();
+  state.objects.clear();
+  state.attrs.clear();
+  state.operations.clear();
+  state.params.clear();
   importedObjects().clear();
   importedModelName().clear();
   importError().clear();

@@ -1,5 +1,7 @@
 #include "importers/xml_reader.h"
 
+#include "importers/importer_state.h"
+
 #include <string_view>
 
 #include "importers/import_common.h"
@@ -28,15 +30,9 @@ struct DepthGuard {
 
 }  // namespace
 
-std::string& XmlNameTag() {
-  static std::string tag = "not-set";
-  return tag;
-}
+std::string& XmlNameTag() { return theImporterState().xmlNameTag; }
 
-int32_t& XmlNestingDepth() {
-  static int32_t depth = 0;
-  return depth;
-}
+int32_t& XmlNestingDepth() { return theImporterState().xmlNestingDepth; }
 
 ImportResult ImportXmlFile(const std::string& path, std::ostream& out) {
   return ConvertXmlFile(path, out);

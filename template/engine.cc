@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "importers/importer_state.h"
+
 TemplateState& theTemplateState() {
     static TemplateState* state = new TemplateState;
     return *state;
@@ -24,6 +26,7 @@ void VexoEngine::Reset() {
     // Upper layers first: closing the output file still reaches the model.
     ResetTemplateState();
     ResetModelState();
+    imp::ResetImporterState();
     ResetFoundationState();
 }
 
