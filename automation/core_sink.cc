@@ -1,13 +1,17 @@
 #include "automation/core_sink.h"
 
+#include <map>
+#include <string>
 #include <string_view>
 
 #include "automation/class_table.h"
 #include "automation/collection.h"
 #include "automation/model_classes.h"
+#include "foundation/engine_vars.h"
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
 #include "importers/xmi_import.h"
+#include "model/compile_options.h"
 #include "model/object_model.h"
 #include "template/directives.h"
 #include "template/output_file.h"
@@ -17,15 +21,23 @@ namespace vexo::automation {
 
 namespace {
 
-TextList& MessageList() {
-  static TextList* list = new TextList;
-  return *list;
+class VexoCoreMsgHandler;
+
+// What the server keeps between engine calls; one per process, never destroyed.
+struct ServerState {
+  TextList messages;
+  TextList files;
+  VexoCoreMsgHandler* installed = nullptr;
+  std::map<std::string, std::string> templateVars;
+};
+
+ServerState& theServerState() {
+  static ServerState* state = new ServerState;
+  return *state;
 }
 
-TextList& FileList() {
-  static TextList* list = new TextList;
-  return *list;
-}
+TextList& MessageList() { return theServerState().messages; }
+TextList& FileList() { return theServerState().files; }
 
 const char* SeverityPrefix(int level) {
   switch (level) {
@@ -47,12 +59,6 @@ class VexoCoreMsgHandler final : public MsgHandler {
   void FileCreated(const char* path) override { FileList().push_back(path ? path : ""); }
 };
 
-VexoCoreMsgHandler* installed = nullptr;
-
-MsgHandler& SilentSink() {
-  static MsgHandler* silent = new MsgHandler;
-  return *silent;
-}
 
 // Thrown where the engine would end the process: the server reports and
 // ends only the generation run.
@@ -89,14 +95,12 @@ void AddResult(ClassId cls, std::string_view field, const std::string& text, com
 
 }  // namespace
 
-std::map<std::string, std::string>& TemplateVarMap() {
-  static std::map<std::string, std::string> map;
-  return map;
-}
+std::map<std::string, std::string>& TemplateVarMap() { return theServerState().templateVars; }
 
 void InstallCoreMsgHandler() {
   MessageList().clear();
   FileList().clear();
+  VexoCoreMsgHandler*& installed = theServerState().installed;
   delete installed;
   installed = new VexoCoreMsgHandler;
   SetMsgHandler(installed);
@@ -110,7 +114,8 @@ void InstallCoreMsgHandler() {
 void RemoveCoreMsgHandler() {
   MessageList().clear();
   FileList().clear();
-  SetMsgHandler(&SilentSink());
+  SetMsgHandler(nullptr);  // the engine's do-nothing sink
+  VexoCoreMsgHandler*& installed = theServerState().installed;
   delete installed;
   installed = nullptr;
 }
@@ -120,14 +125,14 @@ const TextList& CoreMessages() { return MessageList(); }
 void RunGeneration(TextList& files, TextList& messages, const std::string& modelName) {
   AVarMgr& vars = theVarMgr();
   if (MessageList().empty()) {
-    vars.SetVar("ModelName", modelName.empty() ? "internal" : modelName.c_str());
-    vars.SetVar("UseNamespaces", "true");
-    if (std::string_view(vars.GetVar("ModelName")) == "internal" && !CurrentDsmModel()) {
+    vars.SetVar(evar::kModelName, modelName.empty() ? "internal" : modelName.c_str());
+    vars.SetVar(evar::kUseNamespaces, "true");
+    if (std::string_view(vars.GetVar(evar::kModelName)) == "internal" && !CurrentDsmModel()) {
       ReportError("There is no current model to generate from.");
     } else {
       process_cmd("CompileObjDefs");
-      const std::string_view status(vars.GetVar("CompileStatus"));
-      if (status == "ok") {
+      const CompileStatus status = LastCompileStatus();
+      if (status == CompileStatus::kOk) {
         ApplyTemplateVars();
         try {
           process_cmd("GenerateCode");
@@ -135,9 +140,9 @@ void RunGeneration(TextList& files, TextList& messages, const std::string& model
           theGenOutputFile().Close();
         }
         ClearTemplateVars();
-      } else if (status == "syntax-error") {
-        ReportError("Syntax error in model %s (line %s)", AString(vars.GetVar("BadFile")),
-                    AString(vars.GetVar("BadTokenLine")));
+      } else if (status == CompileStatus::kSyntaxError) {
+        ReportError("Syntax error in model %s (line %s)", AString(vars.GetVar(evar::kBadFile)),
+                    AString(vars.GetVar(evar::kBadTokenLine)));
       }
     }
     files = FileList();
