@@ -5,6 +5,7 @@
 #include "automation/collection.h"
 #include "automation/engine.h"
 #include "automation/model_classes.h"
+#include "automation/server_state.h"
 
 namespace vexo::automation {
 
@@ -63,20 +64,6 @@ const ServerClass kClasses[kClassCount] = {
      GuidLiteral("{97705648-3082-4802-B24A-0D7D15ED8F72}")},
 };
 
-// One cached factory per class, made at its first request and released
-// when the library unloads.
-struct FactoryCache {
-  std::array<com::ClassFactory*, kClassCount> factories{};
-  ~FactoryCache() {
-    for (com::ClassFactory* f : factories)
-      if (f) f->Release();
-  }
-};
-
-FactoryCache& Factories() {
-  static FactoryCache cache;
-  return cache;
-}
 
 }  // namespace
 
@@ -111,7 +98,7 @@ com::HRESULT GetClassFactory(const com::CLSID& clsid, const com::IID& iid, void*
   std::size_t index = static_cast<std::size_t>(c - kClasses);
   com::CreateFunction create = CreatorOf(static_cast<ClassId>(index));
   if (!create) return com::CLASS_E_CLASSNOTAVAILABLE;
-  com::ClassFactory*& slot = Factories().factories[index];
+  com::ClassFactory*& slot = theServerState().factories[index];
   if (!slot) {
     slot = new com::ClassFactory(create);
     slot->AddRef();

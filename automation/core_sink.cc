@@ -7,6 +7,7 @@
 #include "automation/class_table.h"
 #include "automation/collection.h"
 #include "automation/model_classes.h"
+#include "automation/server_state.h"
 #include "foundation/engine_vars.h"
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
@@ -20,21 +21,6 @@
 namespace vexo::automation {
 
 namespace {
-
-class VexoCoreMsgHandler;
-
-// What the server keeps between engine calls; one per process, never destroyed.
-struct ServerState {
-  TextList messages;
-  TextList files;
-  VexoCoreMsgHandler* installed = nullptr;
-  std::map<std::string, std::string> templateVars;
-};
-
-ServerState& theServerState() {
-  static ServerState* state = new ServerState;
-  return *state;
-}
 
 TextList& MessageList() { return theServerState().messages; }
 TextList& FileList() { return theServerState().files; }
@@ -100,7 +86,7 @@ std::map<std::string, std::string>& TemplateVarMap() { return theServerState().t
 void InstallCoreMsgHandler() {
   MessageList().clear();
   FileList().clear();
-  VexoCoreMsgHandler*& installed = theServerState().installed;
+  MsgHandler*& installed = theServerState().installedSink;
   delete installed;
   installed = new VexoCoreMsgHandler;
   SetMsgHandler(installed);
@@ -115,7 +101,7 @@ void RemoveCoreMsgHandler() {
   MessageList().clear();
   FileList().clear();
   SetMsgHandler(nullptr);  // the engine's do-nothing sink
-  VexoCoreMsgHandler*& installed = theServerState().installed;
+  MsgHandler*& installed = theServerState().installedSink;
   delete installed;
   installed = nullptr;
 }

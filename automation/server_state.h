@@ -1,0 +1,36 @@
+#pragma once
+// What the server keeps between calls, in one place: the messages and files the
+// sink collects, the template variables set on the engine object, and the class
+// factories. It lives as long as the library is loaded.
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "automation/class_table.h"
+
+class MsgHandler;
+namespace com {
+class ClassFactory;
+}
+
+namespace vexo::automation {
+
+struct ServerState {
+  ServerState() = default;
+  ServerState(const ServerState&) = delete;
+  ServerState& operator=(const ServerState&) = delete;
+  ~ServerState();
+
+  std::vector<std::string> messages;
+  std::vector<std::string> files;
+  MsgHandler* installedSink = nullptr;
+  std::map<std::string, std::string> templateVars;
+  /// One per class, made at its first request.
+  std::array<com::ClassFactory*, kClassCount> factories{};
+};
+
+ServerState& theServerState();
+
+}  // namespace vexo::automation
