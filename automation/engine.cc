@@ -6,6 +6,7 @@
 #include "automation/core_sink.h"
 #include "automation/model_bridge.h"
 #include "automation/property_params.h"
+#include "foundation/engine_vars.h"
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
 #include "model/dsm_parser.h"
@@ -150,15 +151,15 @@ HRESULT CVexoEngine::GeneratedFiles(IDispatch** out) const {
 HRESULT CVexoEngine::BeginGeneration() {
   InstallCoreMsgHandler();
   AVarMgr& vars = theVarMgr();
-  vars.SetVar("CGenTemplate", texts[kTemplatePath].c_str());
-  vars.SetVar("CGenOutdir", texts[kOutputDirectory].c_str());
-  vars.SetVar("StripReturns", TrueFalse(flags[kStripReturns]));
-  vars.SetVar("TraceTemLines", TrueFalse(flags[kTraceTemplateLines]));
-  vars.SetVar("MakeBackupFiles", TrueFalse(flags[kMakeBackupFiles]));
-  vars.SetVar("BackupFileMap", texts[kBackupFileMap].c_str());
-  vars.SetVar("LanguageTarget", texts[kLanguageTarget].c_str());
-  vars.SetVar("ShowFileNames", "true");
-  vars.SetVar("TemSearchPath", texts[kTemplateSearchPath].c_str());
+  vars.SetVar(evar::kCGenTemplate, texts[kTemplatePath].c_str());
+  vars.SetVar(evar::kCGenOutdir, texts[kOutputDirectory].c_str());
+  vars.SetVar(evar::kStripReturns, TrueFalse(flags[kStripReturns]));
+  vars.SetVar(evar::kTraceTemLines, TrueFalse(flags[kTraceTemplateLines]));
+  vars.SetVar(evar::kMakeBackupFiles, TrueFalse(flags[kMakeBackupFiles]));
+  vars.SetVar(evar::kBackupFileMap, texts[kBackupFileMap].c_str());
+  vars.SetVar(evar::kLanguageTarget, texts[kLanguageTarget].c_str());
+  vars.SetVar(evar::kShowFileNames, "true");
+  vars.SetVar(evar::kTemSearchPath, texts[kTemplateSearchPath].c_str());
   // A collection fetched earlier keeps the files of the earlier generation.
   if (generated_) std::exchange(generated_, nullptr)->Release();
   void* p = nullptr;

@@ -1,5 +1,6 @@
 #include "workbench/app_settings.h"
 
+#include "foundation/engine_vars.h"
 #include "foundation/file.h"
 #include "foundation/settings.h"
 #include "foundation/varmgr.h"
@@ -95,13 +96,13 @@ void LoadStartupVariables(const std::string& commandLine, const std::string& exe
             fallback = folder;
         Vars().SetVar(s.variable, ReadSetting(kCodegenSection, s.key, fallback.c_str()).c_str());
     }
-    Vars().SetVar("NameTag", ReadSetting("XmlReader", "NameTag", "not-set").c_str());
+    Vars().SetVar(evar::kNameTag, ReadSetting("XmlReader", "NameTag", "not-set").c_str());
 }
 
 std::string StartupDocument(const std::string& commandLine) {
     if (commandLine.empty()) {
         std::string project = Vars().GetVar("ProjName");
-        return project.empty() ? std::string(Vars().GetVar("ModelName")) : project;
+        return project.empty() ? std::string(Vars().GetVar(evar::kModelName)) : project;
     }
     if (commandLine.size() >= 2 && (commandLine[0] == '-' || commandLine[0] == '/') &&
         (commandLine[1] == 'e' || commandLine[1] == 'E'))
@@ -110,10 +111,10 @@ std::string StartupDocument(const std::string& commandLine) {
 }
 
 void SaveExitVariables() {
-    WriteSetting(kCodegenSection, "CGenModel", Vars().GetVar("ModelName"));
+    WriteSetting(kCodegenSection, "CGenModel", Vars().GetVar(evar::kModelName));
     WriteSetting(kCodegenSection, "CGenProj", Vars().GetVar("ProjName"));
-    WriteSetting(kCodegenSection, "CGenTemplate", Vars().GetVar("CGenTemplate"));
-    WriteSetting(kCodegenSection, "CGenOutdir", Vars().GetVar("CGenOutdir"));
+    WriteSetting(kCodegenSection, "CGenTemplate", Vars().GetVar(evar::kCGenTemplate));
+    WriteSetting(kCodegenSection, "CGenOutdir", Vars().GetVar(evar::kCGenOutdir));
 }
 
 void LoadRecentFiles(ui::RecentFileList& list) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "foundation/engine_vars.h"
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
 #include "platform/os_file.h"
@@ -52,8 +53,6 @@ int dsmCounter = 1;
 int temCounter = 1;
 
 }  // namespace
-
-// ---- EditorDocument -------------------------------------------------------------
 
 EditorDocument::EditorDocument(const char* base, int& counter, bool ignoreFutureTimes)
     : ownTitle_(std::string(base) + std::to_string(counter++)), ignoreFutureTimes_(ignoreFutureTimes) {
@@ -142,11 +141,9 @@ void SelectBadToken(EditorDocument& doc) {
     EditorView* v = doc.FirstView();
     if (!v) return;
     // The parser counts the bad token's line from 1, as its messages do.
-    int start = LineStart(v->EditorText(), IntVar("BadTokenLine")) + IntVar("BadTokenOffset");
-    v->SelectRangeAndFocus(start, start + IntVar("BadTokenLength"));
+    int start = LineStart(v->EditorText(), IntVar(evar::kBadTokenLine)) + IntVar(evar::kBadTokenOffset);
+    v->SelectRangeAndFocus(start, start + IntVar(evar::kBadTokenLength));
 }
-
-// ---- DsmDocument ----------------------------------------------------------------
 
 DsmDocument::DsmDocument() : EditorDocument("DsmFile", dsmCounter, true) {
     for (const SkeletonRow& row : kModelElements) {
@@ -165,7 +162,7 @@ bool DsmDocument::OnNewDocument() {
     return true;
 }
 
-void DsmDocument::OnStored(const std::string& path) { Vars().SetVar("ModelName", path.c_str()); }
+void DsmDocument::OnStored(const std::string& path) { Vars().SetVar(evar::kModelName, path.c_str()); }
 
 void DsmDocument::FormatDsm() {
     WaitCursor wait;
@@ -202,7 +199,7 @@ void DsmDocument::GenerateCode() {
         return;
     }
     if (!SaveBeforeCompile()) return;
-    Vars().SetVar("ModelName", Path().c_str());
+    Vars().SetVar(evar::kModelName, Path().c_str());
     SyncFromView();
     TraceFileName("-NEW-");
     process_cmd("CompileObjDefs");
@@ -231,7 +228,7 @@ void DsmDocument::CheckDsmSyntax() {
         return;
     }
     if (!SaveBeforeCompile()) return;
-    Vars().SetVar("ModelName", Path().c_str());
+    Vars().SetVar(evar::kModelName, Path().c_str());
     SyncFromView();
     process_cmd("CompileObjDefs");
     std::string status = Var("CompileStatus");
@@ -256,8 +253,6 @@ void DsmDocument::CheckDsmSyntax() {
         App().MessageBox("The DSM Syntax is correct");
     }
 }
-
-// ---- TemDocument ----------------------------------------------------------------
 
 TemDocument::TemDocument() : EditorDocument("TemFile", temCounter, false) {}
 

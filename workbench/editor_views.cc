@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include "foundation/engine_vars.h"
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
 #include "platform/os_file.h"
@@ -59,8 +60,6 @@ private:
 std::string FieldText(const QLineEdit* field) { return ui::ToBytes(field->text()); }
 
 }  // namespace
-
-// ---- EditorView -----------------------------------------------------------------
 
 EditorView::EditorView(const char* commentPrefix, RegexState& state)
     : state_(state), events_(std::make_unique<EditorEvents>(*this)) {
@@ -185,16 +184,12 @@ void EditorView::OnDoubleClick() {
 
 void EditorView::OnTab() { Editor()->textCursor().insertText(QStringLiteral("    ")); }
 
-// ---- DsmView ---------------------------------------------------------------------
-
 RegexState& DsmView::ClassState() {
     static RegexState state;
     return state;
 }
 
 DsmView::DsmView() : EditorView("--", ClassState()) {}
-
-// ---- TemView ---------------------------------------------------------------------
 
 RegexState& TemView::ClassState() {
     static RegexState state;
@@ -216,7 +211,7 @@ TemView::TemView() : EditorView("#", ClassState()) {
     OnCommand(kIdInsertFile, [this] { InsertFile(); });
     OnCommand(kIdSetActiveTemplate, [this] { SetAsActive(); });
     OnCommandUpdate(kIdSetActiveTemplate, [this](ui::CommandState& s) {
-        const char* active = theVarMgr().GetVar("CGenTemplate");
+        const char* active = theVarMgr().GetVar(evar::kCGenTemplate);
         s.checked = Doc() && !Doc()->Path().empty() && active && Doc()->Path() == active;
     });
 }
@@ -252,10 +247,8 @@ void TemView::SetAsActive() {
             "first time).");
         return;
     }
-    theVarMgr().SetVar("CGenTemplate", Doc()->Path().c_str());
+    theVarMgr().SetVar(evar::kCGenTemplate, Doc()->Path().c_str());
 }
-
-// ---- DlgRegExpSearch -------------------------------------------------------------
 
 DlgRegExpSearch::DlgRegExpSearch(QWidget* parent, const std::string& pattern)
     : QDialog(parent), field_(new QLineEdit(ui::FromBytes(pattern))) {
@@ -274,8 +267,6 @@ DlgRegExpSearch::DlgRegExpSearch(QWidget* parent, const std::string& pattern)
 }
 
 std::string DlgRegExpSearch::Pattern() const { return FieldText(field_); }
-
-// ---- DlgRegExpReplace ------------------------------------------------------------
 
 DlgRegExpReplace::DlgRegExpReplace(EditorView& view, QWidget* parent)
     : QDialog(parent), view_(view), pattern_(new QLineEdit), replacement_(new QLineEdit) {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "foundation/engine_vars.h"
 #include "foundation/varmgr.h"
 #include "platform/ui/application.h"
 #include "platform/ui/ui_host.h"
@@ -70,10 +71,10 @@ bool FrameDialogs::CodegenOpts(QWidget* owner, CodegenOptions& o) {
     OptionForm dlg(owner, "DlgAllCodegenOpts", "Code Generation Options...");
     QLineEdit* out = dlg.Line("CGenOutdir", "Output directory", v.GetVar("CGenOutdir"));
     QLineEdit* tem = dlg.Line("CGenTemplate", "Template", v.GetVar("CGenTemplate"));
-    QCheckBox* files = dlg.Check("ShowFileNames", "Show generated file names", IsTrue("ShowFileNames"));
-    QCheckBox* summary = dlg.Check("ShowGenSummary", "Show generation summary", IsTrue("ShowGenSummary"));
-    QCheckBox* strip = dlg.Check("StripReturns", "Strip carriage returns", IsTrue("StripReturns"));
-    QCheckBox* trace = dlg.Check("TraceTemLines", "Trace template lines", IsTrue("TraceTemLines"));
+    QCheckBox* files = dlg.Check("ShowFileNames", "Show generated file names", IsTrue(evar::kShowFileNames));
+    QCheckBox* summary = dlg.Check("ShowGenSummary", "Show generation summary", IsTrue(evar::kShowGenSummary));
+    QCheckBox* strip = dlg.Check("StripReturns", "Strip carriage returns", IsTrue(evar::kStripReturns));
+    QCheckBox* trace = dlg.Check("TraceTemLines", "Trace template lines", IsTrue(evar::kTraceTemLines));
     QLineEdit* dsm = dlg.Line("DsmSearchPath", "DSM search path", v.GetVar("DsmSearchPath"));
     QLineEdit* temPath = dlg.Line("TemSearchPath", "Template search path", v.GetVar("TemSearchPath"));
     if (!dlg.Run()) return false;

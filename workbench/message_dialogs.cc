@@ -25,8 +25,6 @@ namespace workbench {
 using ui::FromBytes;
 using ui::ToBytes;
 
-// ---- DlgShowMessageWithList ---------------------------------------------------------
-
 DlgShowMessageWithList::DlgShowMessageWithList(QWidget* parent, const std::string& title, const std::string& text)
     : QDialog(parent), title_(new QLabel(FromBytes(title))), text_(new QPlainTextEdit(FromBytes(text))) {
     setObjectName(QStringLiteral("DlgShowMessageWithList"));
@@ -50,8 +48,6 @@ DlgShowMessageWithList::DlgShowMessageWithList(QWidget* parent, const std::strin
 
 std::string DlgShowMessageWithList::Title() const { return ToBytes(title_->text()); }
 std::string DlgShowMessageWithList::Text() const { return ToBytes(text_->toPlainText()); }
-
-// ---- DlgFileGenerationLog -----------------------------------------------------------
 
 DlgFileGenerationLog::DlgFileGenerationLog(QWidget* parent, DlgFileGenerationLog** slot)
     : QDialog(parent), list_(new QListWidget), slot_(slot) {
@@ -143,8 +139,6 @@ void DlgFileGenerationLog::CopyFilePath() {
     if (Selected(path)) ui::SetClipboardText(path);
 }
 
-// ---- CDlgQuestion -------------------------------------------------------------------
-
 CDlgQuestion::CDlgQuestion(QWidget* parent, const std::string& question)
     : QDialog(parent), dontAsk_(new QCheckBox(QStringLiteral("Don't ask again"))) {
     setObjectName(QStringLiteral("CDlgQuestion"));
@@ -167,8 +161,6 @@ CDlgQuestion::CDlgQuestion(QWidget* parent, const std::string& question)
 }
 
 bool CDlgQuestion::DontAskAgain() const { return dontAsk_->isChecked(); }
-
-// ---- DlgGetLine ---------------------------------------------------------------------
 
 DlgGetLine::DlgGetLine(QWidget* parent) : QDialog(parent), field_(new QLineEdit(QStringLiteral("0"))) {
     setObjectName(QStringLiteral("DlgGetLine"));

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "foundation/engine_vars.h"
 #include "foundation/file.h"
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
@@ -62,7 +63,7 @@ int CVexoApp::ExitInstance() {
     return ui::Application::ExitInstance();
 }
 
-void CVexoApp::OnBeforeCommand(int) { theVarMgr().SetVar("suppress_messages", "false"); }
+void CVexoApp::OnBeforeCommand(int) { theVarMgr().SetVar(evar::kSuppressMessages, "false"); }
 
 ui::Document* CVexoApp::OpenDocumentFile(const std::string& given) {
     std::string path;
@@ -99,7 +100,7 @@ void CVexoApp::OnFileOpen() {
     OpenDocumentFile(*chosen);
     if (LooksLikeTemplate(*chosen) &&
         MessageBox("Make this the active template?", ui::Buttons::YesNo) == ui::kAnswerYes)
-        theVarMgr().SetVar("CGenTemplate", chosen->c_str());
+        theVarMgr().SetVar(evar::kCGenTemplate, chosen->c_str());
 }
 
 void CVexoApp::OnAppAbout() {

@@ -4,6 +4,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "foundation/engine_vars.h"
 #include "foundation/file.h"
 #include "foundation/varmgr.h"
 #include "platform/ui/application.h"
@@ -30,14 +31,14 @@ bool IsTrue(const char* name) { return std::string_view(Vars().GetVar(name)) == 
 CMainFrame::CMainFrame(ui::Application& app) : ui::MainFrame(app), dialogs_(std::make_unique<FrameDialogs>()) {
     theMainFrame = this;
     OnCommand(kIdOpenActiveTemplate, [this] {
-        std::string path = Vars().GetVar("CGenTemplate");
+        std::string path = Vars().GetVar(evar::kCGenTemplate);
         if (!path.empty()) app_.OpenDocumentFile(path);
     });
     OnCommand(kIdOpenDsmFromIndex, [this] { OnOpenFromCatalog(Catalog::Models); });
     OnCommand(kIdOpenTemplateFromIndex, [this] { OnOpenFromCatalog(Catalog::Templates); });
     OnCommand(kIdOpenProjectFromIndex, [this] { OnOpenFromCatalog(Catalog::Projects); });
     OnCommand(kIdClearAutoOpen, [] {
-        Vars().SetVar("ModelName", "");
+        Vars().SetVar(evar::kModelName, "");
         Vars().SetVar("ProjName", "");
     });
     OnCommand(kIdShortcutGeneration, [this] { dialogs_->ShortcutGeneration(this); });
@@ -49,7 +50,7 @@ CMainFrame::CMainFrame(ui::Application& app) : ui::MainFrame(app), dialogs_(std:
     OnCommand(kIdExternalEditor, [this] { OnExternalEditor(); });
     OnCommand(kIdCharacteristics, [this] { OnCharacteristics(); });
     OnCommandUpdate(kIdCharacteristics, [](ui::CommandState& s) {
-        const char* tem = Vars().GetVar("CGenTemplate");
+        const char* tem = Vars().GetVar(evar::kCGenTemplate);
         s.enabled = *tem && FileExists(tem);
     });
     OnCommand(ui::kIdHelp, [] {});
@@ -76,7 +77,7 @@ CMainFrame::~CMainFrame() {
 }
 
 void CMainFrame::ShowFrameMessage(CMainFrame* frame, int level, const std::string& text) {
-    if (IsTrue("suppress_messages")) return;
+    if (IsTrue(evar::kSuppressMessages)) return;
     ui::Application* app = ui::Application::Instance();
     if (!app) return;
     MessageStyle style = MessageStyleFor(level);
@@ -88,7 +89,7 @@ void CMainFrame::ShowFrameMessage(CMainFrame* frame, int level, const std::strin
         else
             frame->setFocus();
     }
-    Vars().SetVar("suppress_messages", Bool(answer == ui::kAnswerCancel));
+    Vars().SetVar(evar::kSuppressMessages, Bool(answer == ui::kAnswerCancel));
     Vars().SetVar("continue_tx", Bool(answer == ui::kAnswerOk));
 }
 
@@ -119,7 +120,7 @@ void CMainFrame::OpenHelpTopic(const std::string& topic) {
 
 void CMainFrame::OfferActiveTemplate(const std::string& path) {
     if (app_.MessageBox("Make this the active template?", ui::Buttons::YesNo) == ui::kAnswerYes)
-        Vars().SetVar("CGenTemplate", path.c_str());
+        Vars().SetVar(evar::kCGenTemplate, path.c_str());
 }
 
 void CMainFrame::OnOpenFromCatalog(Catalog catalog) {
@@ -130,13 +131,13 @@ void CMainFrame::OnOpenFromCatalog(Catalog catalog) {
 }
 
 void CMainFrame::OnDsmInputOptions() {
-    DsmInputOptions o{IsTrue("NoAdaKeywords"), IsTrue("NoCxxKeywords"), IsTrue("NoJavaKeywords"),
-                      IsTrue("UseNamespaces")};
+    DsmInputOptions o{IsTrue(evar::kNoAdaKeywords), IsTrue(evar::kNoCxxKeywords), IsTrue(evar::kNoJavaKeywords),
+                      IsTrue(evar::kUseNamespaces)};
     if (!dialogs_->DsmOptions(this, o)) return;
-    Vars().SetVar("NoAdaKeywords", Bool(o.noAdaKeywords));
-    Vars().SetVar("NoCxxKeywords", Bool(o.noCxxKeywords));
-    Vars().SetVar("NoJavaKeywords", Bool(o.noJavaKeywords));
-    Vars().SetVar("UseNamespaces", Bool(o.useNamespaces));
+    Vars().SetVar(evar::kNoAdaKeywords, Bool(o.noAdaKeywords));
+    Vars().SetVar(evar::kNoCxxKeywords, Bool(o.noCxxKeywords));
+    Vars().SetVar(evar::kNoJavaKeywords, Bool(o.noJavaKeywords));
+    Vars().SetVar(evar::kUseNamespaces, Bool(o.useNamespaces));
     for (const char* key : {"NoAdaKeywords", "NoCxxKeywords", "NoJavaKeywords", "UseNamespaces"})
         WriteCodegenVariable(key);
 }
@@ -144,7 +145,7 @@ void CMainFrame::OnDsmInputOptions() {
 void CMainFrame::OnSelectTemplateByTitle() {
     std::optional<std::string> path = dialogs_->SelectFromCatalog(this, Catalog::Templates);
     if (!path || path->empty()) return;
-    Vars().SetVar("CGenTemplate", path->c_str());
+    Vars().SetVar(evar::kCGenTemplate, path->c_str());
     WriteCodegenVariable("CGenTemplate");
 }
 
@@ -156,29 +157,29 @@ void CMainFrame::OnSelectTemplateByFile() {
     spec.title = "Select Codegen Template File...";
     spec.mustExist = true;
     std::optional<std::string> path = app_.Host().OpenFileName(this, spec);
-    if (path) Vars().SetVar("CGenTemplate", path->c_str());
+    if (path) Vars().SetVar(evar::kCGenTemplate, path->c_str());
 }
 
 void CMainFrame::OnOutputDirectory() {
     std::optional<std::string> folder = app_.Host().ChooseFolder(this, "");
     if (!folder) return;
-    Vars().SetVar("out.path", nullptr);
-    Vars().SetVar("CGenOutdir", folder->c_str());
+    Vars().SetVar(evar::kOutPath, nullptr);
+    Vars().SetVar(evar::kCGenOutdir, folder->c_str());
 }
 
 void CMainFrame::OnAdvancedOptions() {
     ui::WaitCursor wait;
     CodegenOptions o;
     if (!dialogs_->CodegenOpts(this, o)) return;
-    Vars().SetVar("out.path", nullptr);
-    Vars().SetVar("CGenOutdir", o.outDir.c_str());
-    Vars().SetVar("CGenTemplate", o.templatePath.c_str());
-    Vars().SetVar("ShowFileNames", Bool(o.showFileNames));
-    Vars().SetVar("ShowGenSummary", Bool(o.showGenSummary));
-    Vars().SetVar("StripReturns", Bool(o.stripReturns));
-    Vars().SetVar("TraceTemLines", Bool(o.traceTemLines));
-    Vars().SetVar("DsmSearchPath", o.dsmSearchPath.c_str());
-    Vars().SetVar("TemSearchPath", o.temSearchPath.c_str());
+    Vars().SetVar(evar::kOutPath, nullptr);
+    Vars().SetVar(evar::kCGenOutdir, o.outDir.c_str());
+    Vars().SetVar(evar::kCGenTemplate, o.templatePath.c_str());
+    Vars().SetVar(evar::kShowFileNames, Bool(o.showFileNames));
+    Vars().SetVar(evar::kShowGenSummary, Bool(o.showGenSummary));
+    Vars().SetVar(evar::kStripReturns, Bool(o.stripReturns));
+    Vars().SetVar(evar::kTraceTemLines, Bool(o.traceTemLines));
+    Vars().SetVar(evar::kDsmSearchPath, o.dsmSearchPath.c_str());
+    Vars().SetVar(evar::kTemSearchPath, o.temSearchPath.c_str());
     for (const char* key : {"CGenTemplate", "CGenOutdir", "ShowFileNames", "ShowGenSummary", "StripReturns",
                             "TraceTemLines", "DsmSearchPath", "TemSearchPath", "NoAdaKeywords", "NoCxxKeywords",
                             "NoJavaKeywords"})
@@ -193,7 +194,7 @@ void CMainFrame::OnExternalEditor() {
 }
 
 void CMainFrame::OnCharacteristics() {
-    std::string tem = Vars().GetVar("CGenTemplate");
+    std::string tem = Vars().GetVar(evar::kCGenTemplate);
     if (tem.empty() || !FileExists(tem.c_str())) return;
     dialogs_->ShowCharacteristics(this, tem);
 }
