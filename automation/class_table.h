@@ -10,39 +10,39 @@
 namespace vexo::automation {
 
 enum class ClassId : std::size_t {
-  kVexoEngine,
-  kVexoDsmObjectModel,
-  kVexoDsmObject,
-  kVexoDsmObjCollection,
-  kVexoDsmCharacteristic,
-  kVexoDsmAttribute,
-  kVexoDsmFunction,
-  kVexoDsmLiteral,
-  kVexoDsmParent,
-  kVexoDsmPragma,
-  kVexoDsmProcess,
-  kVexoDsmState,
-  kVexoDsmFlow,
-  kVexoDsmStateTx,
-  kVexoDsmParameter,
-  kVexoDsmEvent,
-  kVexoDsmFunctionRType,
-  kVexoDsmInstance,
-  kVexoDsmForeignTypedef,
-  kVexoError,
-  kVexoDsmPragmaValue,
-  kVexoDsmStateAction,
-  kVexoGeneratedFile,
-  kVexoDsmNamespace,
+    kVexoEngine,
+    kVexoDsmObjectModel,
+    kVexoDsmObject,
+    kVexoDsmObjCollection,
+    kVexoDsmCharacteristic,
+    kVexoDsmAttribute,
+    kVexoDsmFunction,
+    kVexoDsmLiteral,
+    kVexoDsmParent,
+    kVexoDsmPragma,
+    kVexoDsmProcess,
+    kVexoDsmState,
+    kVexoDsmFlow,
+    kVexoDsmStateTx,
+    kVexoDsmParameter,
+    kVexoDsmEvent,
+    kVexoDsmFunctionRType,
+    kVexoDsmInstance,
+    kVexoDsmForeignTypedef,
+    kVexoError,
+    kVexoDsmPragmaValue,
+    kVexoDsmStateAction,
+    kVexoGeneratedFile,
+    kVexoDsmNamespace,
 };
 
 inline constexpr std::size_t kClassCount = 24;
 
 struct ServerClass {
-  const char* name;       // coclass name, "VexoDsmObject"
-  const char* interface;  // default interface, "IVexoDsmObject"
-  com::CLSID clsid;
-  com::IID iid;
+    const char* name;       // coclass name, "VexoDsmObject"
+    const char* interface;  // default interface, "IVexoDsmObject"
+    com::CLSID clsid;
+    com::IID iid;
 };
 
 /// The 24 rows, indexed by ClassId.

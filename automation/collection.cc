@@ -13,16 +13,27 @@ namespace {
 
 enum : DISPID { kCount = 1, kItem = 2, kAddItem = 3, kRemoveItem = 4 };
 
-CVexoDsmObjCollection* Self(void* self) { return static_cast<CVexoDsmObjCollection*>(static_cast<DispatchObject*>(self)); }
+CVexoDsmObjCollection* Self(void* self) {
+    return static_cast<CVexoDsmObjCollection*>(static_cast<DispatchObject*>(self));
+}
 
-HRESULT CallCount(void* self, std::int32_t, VARIANT* args) { return Self(self)->Count(&args[0].lVal); }
-HRESULT CallItem(void* self, std::int32_t, VARIANT* args) { return Self(self)->Item(args[0].lVal, &args[1]); }
+HRESULT CallCount(void* self, std::int32_t, VARIANT* args) {
+    return Self(self)->Count(&args[0].lVal);
+}
+HRESULT CallItem(void* self, std::int32_t, VARIANT* args) {
+    return Self(self)->Item(args[0].lVal, &args[1]);
+}
 HRESULT CallAdd(void* self, std::int32_t, VARIANT* args) { return Self(self)->AddItem(args[0]); }
-HRESULT CallRemove(void* self, std::int32_t, VARIANT* args) { return Self(self)->RemoveItem(args[0]); }
-HRESULT CallNewEnum(void* self, std::int32_t, VARIANT* args) { return Self(self)->NewEnum(&args[0].punkVal); }
+HRESULT CallRemove(void* self, std::int32_t, VARIANT* args) {
+    return Self(self)->RemoveItem(args[0]);
+}
+HRESULT CallNewEnum(void* self, std::int32_t, VARIANT* args) {
+    return Self(self)->NewEnum(&args[0].punkVal);
+}
 
 const ParamDesc kLongRet[] = {{"pVal", VT_I4, kParamOut | kParamRetval}};
-const ParamDesc kItemParams[] = {{"index", VT_I4, kParamIn}, {"pVal", VT_VARIANT, kParamOut | kParamRetval}};
+const ParamDesc kItemParams[] = {{"index", VT_I4, kParamIn},
+                                 {"pVal", VT_VARIANT, kParamOut | kParamRetval}};
 const ParamDesc kObjectParam[] = {{"hObject", VT_VARIANT, kParamIn}};
 const ParamDesc kUnknownRet[] = {{"pVal", VT_UNKNOWN, kParamOut | kParamRetval}};
 
@@ -40,68 +51,69 @@ constexpr IID kOwnCollection = GuidLiteral("{8C1F4E02-5B7A-4D3E-9A61-2F0C7D9B4E1
 }  // namespace
 
 const TypeDesc& CVexoDsmObjCollection::Type() const {
-  static const TypeDesc type{"IVexoDsmObjCollection", Class(ClassId::kVexoDsmObjCollection).iid,
-                             "IVexoDsmObjCollection Interface", kMembers, std::size(kMembers)};
-  return type;
+    static const TypeDesc type{"IVexoDsmObjCollection", Class(ClassId::kVexoDsmObjCollection).iid,
+                               "IVexoDsmObjCollection Interface", kMembers, std::size(kMembers)};
+    return type;
 }
 
 CVexoDsmObjCollection::~CVexoDsmObjCollection() {
-  for (VARIANT& v : items_) VariantClear(&v);
+    for (VARIANT& v : items_) VariantClear(&v);
 }
 
 HRESULT CVexoDsmObjCollection::Count(std::int32_t* out) const {
-  if (!out) return E_POINTER;
-  *out = static_cast<std::int32_t>(items_.size());
-  return S_OK;
+    if (!out) return E_POINTER;
+    *out = static_cast<std::int32_t>(items_.size());
+    return S_OK;
 }
 
 HRESULT CVexoDsmObjCollection::Item(std::int32_t index, VARIANT* out) const {
-  if (!out) return E_POINTER;
-  if (index < 1) return E_INVALIDARG;
-  if (static_cast<std::size_t>(index) > items_.size()) return E_FAIL;
-  return VariantCopy(out, &items_[static_cast<std::size_t>(index) - 1]);
+    if (!out) return E_POINTER;
+    if (index < 1) return E_INVALIDARG;
+    if (static_cast<std::size_t>(index) > items_.size()) return E_FAIL;
+    return VariantCopy(out, &items_[static_cast<std::size_t>(index) - 1]);
 }
 
 HRESULT CVexoDsmObjCollection::AddItem(const VARIANT& item) {
-  VARIANT copy;
-  HRESULT hr = VariantCopyInd(&copy, &item);
-  if (Failed(hr)) return hr;
-  items_.push_back(copy);
-  return S_OK;
+    VARIANT copy;
+    HRESULT hr = VariantCopyInd(&copy, &item);
+    if (Failed(hr)) return hr;
+    items_.push_back(copy);
+    return S_OK;
 }
 
 HRESULT CVexoDsmObjCollection::RemoveItem(const VARIANT& item) {
-  VARIANT probe;
-  HRESULT hr = VariantCopyInd(&probe, &item);
-  if (Failed(hr)) return hr;
-  // Items are taken out before they are released: a release may run code
-  // that looks at this collection again.
-  std::vector<VARIANT> removed;
-  auto keep = std::stable_partition(items_.begin(), items_.end(),
-                                    [&](const VARIANT& v) { return !VariantEquals(v, probe); });
-  removed.assign(keep, items_.end());
-  items_.erase(keep, items_.end());
-  for (VARIANT& v : removed) VariantClear(&v);
-  VariantClear(&probe);
-  return S_OK;
+    VARIANT probe;
+    HRESULT hr = VariantCopyInd(&probe, &item);
+    if (Failed(hr)) return hr;
+    // Items are taken out before they are released: a release may run code
+    // that looks at this collection again.
+    std::vector<VARIANT> removed;
+    auto keep = std::stable_partition(items_.begin(), items_.end(),
+                                      [&](const VARIANT& v) { return !VariantEquals(v, probe); });
+    removed.assign(keep, items_.end());
+    items_.erase(keep, items_.end());
+    for (VARIANT& v : removed) VariantClear(&v);
+    VariantClear(&probe);
+    return S_OK;
 }
 
 HRESULT CVexoDsmObjCollection::NewEnum(IUnknown** out) const {
-  if (!out) return E_POINTER;
-  IEnumVARIANT* e = nullptr;
-  HRESULT hr = CreateSnapshotEnum(items_.data(), items_.size(), &e);
-  *out = e;
-  return hr;
+    if (!out) return E_POINTER;
+    IEnumVARIANT* e = nullptr;
+    HRESULT hr = CreateSnapshotEnum(items_.data(), items_.size(), &e);
+    *out = e;
+    return hr;
 }
 
 const IID* CVexoDsmObjCollection::PrivateIid() const { return &kOwnCollection; }
 
 CVexoDsmObjCollection* CVexoDsmObjCollection::Own(IDispatch* object) {
-  void* p = nullptr;
-  if (!object || Failed(object->QueryInterface(kOwnCollection, &p))) return nullptr;
-  auto* own = static_cast<CVexoDsmObjCollection*>(static_cast<DispatchObject*>(static_cast<IDispatch*>(p)));
-  own->Release();  // the caller holds its own reference on `object`
-  return own;
+    void* p = nullptr;
+    if (!object || Failed(object->QueryInterface(kOwnCollection, &p))) return nullptr;
+    auto* own = static_cast<CVexoDsmObjCollection*>(
+        static_cast<DispatchObject*>(static_cast<IDispatch*>(p)));
+    own->Release();  // the caller holds its own reference on `object`
+    return own;
 }
 
 DispatchObject* CreateCollection(IUnknown* outer) { return new CVexoDsmObjCollection(outer); }
@@ -109,25 +121,27 @@ DispatchObject* CreateCollection(IUnknown* outer) { return new CVexoDsmObjCollec
 namespace {
 
 HRESULT InvokeByDispid(IDispatch* target, DISPID id, const VARIANT& item) {
-  VARIANT arg = item;  // shallow: the callee copies what it keeps
-  DISPPARAMS params;
-  params.rgvarg = &arg;
-  params.cArgs = 1;
-  return target->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    VARIANT arg = item;  // shallow: the callee copies what it keeps
+    DISPPARAMS params;
+    params.rgvarg = &arg;
+    params.cArgs = 1;
+    return target->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
 }
 
 }  // namespace
 
 HRESULT CollectionAdd(IDispatch* collection, const VARIANT& item) {
-  if (!collection) return E_POINTER;
-  if (CVexoDsmObjCollection* own = CVexoDsmObjCollection::Own(collection)) return own->AddItem(item);
-  return InvokeByDispid(collection, kAddItem, item);
+    if (!collection) return E_POINTER;
+    if (CVexoDsmObjCollection* own = CVexoDsmObjCollection::Own(collection))
+        return own->AddItem(item);
+    return InvokeByDispid(collection, kAddItem, item);
 }
 
 HRESULT CollectionRemove(IDispatch* collection, const VARIANT& item) {
-  if (!collection) return E_POINTER;
-  if (CVexoDsmObjCollection* own = CVexoDsmObjCollection::Own(collection)) return own->RemoveItem(item);
-  return InvokeByDispid(collection, kRemoveItem, item);
+    if (!collection) return E_POINTER;
+    if (CVexoDsmObjCollection* own = CVexoDsmObjCollection::Own(collection))
+        return own->RemoveItem(item);
+    return InvokeByDispid(collection, kRemoveItem, item);
 }
 
 }  // namespace vexo::automation

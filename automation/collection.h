@@ -10,30 +10,30 @@
 namespace vexo::automation {
 
 class CVexoDsmObjCollection final : public com::DispatchObject {
- public:
-  explicit CVexoDsmObjCollection(com::IUnknown* outer) : DispatchObject(outer) {}
-  ~CVexoDsmObjCollection() override;
+public:
+    explicit CVexoDsmObjCollection(com::IUnknown* outer) : DispatchObject(outer) {}
+    ~CVexoDsmObjCollection() override;
 
-  const com::TypeDesc& Type() const override;
-  const com::IID* PrivateIid() const override;
+    const com::TypeDesc& Type() const override;
+    const com::IID* PrivateIid() const override;
 
-  com::HRESULT Count(std::int32_t* out) const;
-  /// A copy of item `index`, counted from 1.
-  com::HRESULT Item(std::int32_t index, com::VARIANT* out) const;
-  com::HRESULT AddItem(const com::VARIANT& item);
-  /// Removes every item equal to `item`.
-  com::HRESULT RemoveItem(const com::VARIANT& item);
-  /// A new enumerator over a snapshot of the items.
-  com::HRESULT NewEnum(com::IUnknown** out) const;
+    com::HRESULT Count(std::int32_t* out) const;
+    /// A copy of item `index`, counted from 1.
+    com::HRESULT Item(std::int32_t index, com::VARIANT* out) const;
+    com::HRESULT AddItem(const com::VARIANT& item);
+    /// Removes every item equal to `item`.
+    com::HRESULT RemoveItem(const com::VARIANT& item);
+    /// A new enumerator over a snapshot of the items.
+    com::HRESULT NewEnum(com::IUnknown** out) const;
 
-  const std::vector<com::VARIANT>& Items() const { return items_; }
+    const std::vector<com::VARIANT>& Items() const { return items_; }
 
-  /// The server's own collection behind an IDispatch, or null when the
-  /// object is some other implementation.
-  static CVexoDsmObjCollection* Own(com::IDispatch* object);
+    /// The server's own collection behind an IDispatch, or null when the
+    /// object is some other implementation.
+    static CVexoDsmObjCollection* Own(com::IDispatch* object);
 
- private:
-  std::vector<com::VARIANT> items_;
+private:
+    std::vector<com::VARIANT> items_;
 };
 
 com::DispatchObject* CreateCollection(com::IUnknown* outer);

@@ -26,25 +26,25 @@ TextList& MessageList() { return theServerState().messages; }
 TextList& FileList() { return theServerState().files; }
 
 const char* SeverityPrefix(int level) {
-  switch (level) {
+    switch (level) {
     case kMsgError: return "**ERROR ";
     case kMsgWarning: return "**WARNING ";
     case kMsgInfo: return "**INFO ";
     default: return "";
-  }
+    }
 }
 
 class VexoCoreMsgHandler final : public MsgHandler {
- public:
-  void Message(int level, const char* text) override {
-    MessageList().push_back(std::string(SeverityPrefix(level)) + (text ? text : ""));
-  }
-  void TitledError(const char* title, const char* text) override {
-    MessageList().push_back(std::string("**ERROR ") + (title ? title : "") + "\r\n" + (text ? text : ""));
-  }
-  void FileCreated(const char* path) override { FileList().push_back(path ? path : ""); }
+public:
+    void Message(int level, const char* text) override {
+        MessageList().push_back(std::string(SeverityPrefix(level)) + (text ? text : ""));
+    }
+    void TitledError(const char* title, const char* text) override {
+        MessageList().push_back(std::string("**ERROR ") + (title ? title : "") + "\r\n" +
+                                (text ? text : ""));
+    }
+    void FileCreated(const char* path) override { FileList().push_back(path ? path : ""); }
 };
-
 
 // Thrown where the engine would end the process: the server reports and
 // ends only the generation run.
@@ -53,30 +53,32 @@ struct GenerationEnded {};
 [[noreturn]] void EndGenerationRun() { throw GenerationEnded{}; }
 
 void ApplyTemplateVars() {
-  int n = 0;
-  for (const auto& [name, value] : TemplateVarMap()) {
-    const std::string var = "setvar" + std::to_string(++n);
-    theVarMgr().SetVar(var.c_str(), (name + " " + value).c_str());
-  }
+    int n = 0;
+    for (const auto& [name, value] : TemplateVarMap()) {
+        const std::string var = "setvar" + std::to_string(++n);
+        theVarMgr().SetVar(var.c_str(), (name + " " + value).c_str());
+    }
 }
 
 void ClearTemplateVars() {
-  const int count = static_cast<int>(TemplateVarMap().size());
-  for (int n = 1; n <= count; ++n) theVarMgr().SetVar(("setvar" + std::to_string(n)).c_str(), nullptr);
+    const int count = static_cast<int>(TemplateVarMap().size());
+    for (int n = 1; n <= count; ++n)
+        theVarMgr().SetVar(("setvar" + std::to_string(n)).c_str(), nullptr);
 }
 
-void AddResult(ClassId cls, std::string_view field, const std::string& text, com::IDispatch* collection) {
-  if (!collection) return;
-  void* p = nullptr;
-  if (com::Failed(CreateServerObject(cls, com::IID_IDispatch, &p))) return;
-  auto* item = static_cast<com::IDispatch*>(p);
-  ModelObject* own = ModelObject::Own(item);
-  own->SetText(own->FindField(field), text);
-  com::VARIANT v;
-  v.vt = com::VT_DISPATCH;
-  v.pdispVal = item;
-  CollectionAdd(collection, v);
-  item->Release();
+void AddResult(ClassId cls, std::string_view field, const std::string& text,
+               com::IDispatch* collection) {
+    if (!collection) return;
+    void* p = nullptr;
+    if (com::Failed(CreateServerObject(cls, com::IID_IDispatch, &p))) return;
+    auto* item = static_cast<com::IDispatch*>(p);
+    ModelObject* own = ModelObject::Own(item);
+    own->SetText(own->FindField(field), text);
+    com::VARIANT v;
+    v.vt = com::VT_DISPATCH;
+    v.pdispVal = item;
+    CollectionAdd(collection, v);
+    item->Release();
 }
 
 }  // namespace
@@ -84,63 +86,67 @@ void AddResult(ClassId cls, std::string_view field, const std::string& text, com
 std::map<std::string, std::string>& TemplateVarMap() { return theServerState().templateVars; }
 
 void InstallCoreMsgHandler() {
-  MessageList().clear();
-  FileList().clear();
-  MsgHandler*& installed = theServerState().installedSink;
-  delete installed;
-  installed = new VexoCoreMsgHandler;
-  SetMsgHandler(installed);
-  imp::XmiKeepFalse() = true;
-  // No console here: children get /dev/null, and a fatal output error
-  // ends the run instead of the client's process.
-  SetShellCommandDetached(true);
-  SetGenOutputFatalHandler(&EndGenerationRun);
+    MessageList().clear();
+    FileList().clear();
+    MsgHandler*& installed = theServerState().installedSink;
+    delete installed;
+    installed = new VexoCoreMsgHandler;
+    SetMsgHandler(installed);
+    imp::XmiKeepFalse() = true;
+    // No console here: children get /dev/null, and a fatal output error
+    // ends the run instead of the client's process.
+    SetShellCommandDetached(true);
+    SetGenOutputFatalHandler(&EndGenerationRun);
 }
 
 void RemoveCoreMsgHandler() {
-  MessageList().clear();
-  FileList().clear();
-  SetMsgHandler(nullptr);  // the engine's do-nothing sink
-  MsgHandler*& installed = theServerState().installedSink;
-  delete installed;
-  installed = nullptr;
+    MessageList().clear();
+    FileList().clear();
+    SetMsgHandler(nullptr);  // the engine's do-nothing sink
+    MsgHandler*& installed = theServerState().installedSink;
+    delete installed;
+    installed = nullptr;
 }
 
 const TextList& CoreMessages() { return MessageList(); }
 
 void RunGeneration(TextList& files, TextList& messages, const std::string& modelName) {
-  AVarMgr& vars = theVarMgr();
-  if (MessageList().empty()) {
-    vars.SetVar(evar::kModelName, modelName.empty() ? "internal" : modelName.c_str());
-    vars.SetVar(evar::kUseNamespaces, "true");
-    if (std::string_view(vars.GetVar(evar::kModelName)) == "internal" && !CurrentDsmModel()) {
-      ReportError("There is no current model to generate from.");
-    } else {
-      process_cmd("CompileObjDefs");
-      const CompileStatus status = LastCompileStatus();
-      if (status == CompileStatus::kOk) {
-        ApplyTemplateVars();
-        try {
-          process_cmd("GenerateCode");
-        } catch (const GenerationEnded&) {
-          theGenOutputFile().Close();
+    AVarMgr& vars = theVarMgr();
+    if (MessageList().empty()) {
+        vars.SetVar(evar::kModelName, modelName.empty() ? "internal" : modelName.c_str());
+        vars.SetVar(evar::kUseNamespaces, "true");
+        if (std::string_view(vars.GetVar(evar::kModelName)) == "internal" && !CurrentDsmModel()) {
+            ReportError("There is no current model to generate from.");
+        } else {
+            process_cmd("CompileObjDefs");
+            const CompileStatus status = LastCompileStatus();
+            if (status == CompileStatus::kOk) {
+                ApplyTemplateVars();
+                try {
+                    process_cmd("GenerateCode");
+                } catch (const GenerationEnded&) {
+                    theGenOutputFile().Close();
+                }
+                ClearTemplateVars();
+            } else if (status == CompileStatus::kSyntaxError) {
+                ReportError("Syntax error in model %s (line %s)",
+                            AString(vars.GetVar(evar::kBadFile)),
+                            AString(vars.GetVar(evar::kBadTokenLine)));
+            }
         }
-        ClearTemplateVars();
-      } else if (status == CompileStatus::kSyntaxError) {
-        ReportError("Syntax error in model %s (line %s)", AString(vars.GetVar(evar::kBadFile)),
-                    AString(vars.GetVar(evar::kBadTokenLine)));
-      }
+        files = FileList();
     }
-    files = FileList();
-  }
-  messages = MessageList();
+    messages = MessageList();
 }
 
-void FillResultCollections(const TextList& files, const TextList& messages, com::IDispatch* generated,
-                           com::IDispatch* errors, com::HRESULT& result) {
-  for (const std::string& path : files) AddResult(ClassId::kVexoGeneratedFile, "Filename", path, generated);
-  for (const std::string& text : messages) AddResult(ClassId::kVexoError, "ErrorText", text, errors);
-  if (!messages.empty()) result = com::S_FALSE;
+void FillResultCollections(const TextList& files, const TextList& messages,
+                           com::IDispatch* generated, com::IDispatch* errors,
+                           com::HRESULT& result) {
+    for (const std::string& path : files)
+        AddResult(ClassId::kVexoGeneratedFile, "Filename", path, generated);
+    for (const std::string& text : messages)
+        AddResult(ClassId::kVexoError, "ErrorText", text, errors);
+    if (!messages.empty()) result = com::S_FALSE;
 }
 
 }  // namespace vexo::automation

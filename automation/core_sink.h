@@ -28,8 +28,8 @@ void RunGeneration(TextList& files, TextList& messages, const std::string& model
 
 /// Files into `generated`, messages into `errors` (either may be null);
 /// any message makes `result` S_FALSE.
-void FillResultCollections(const TextList& files, const TextList& messages, com::IDispatch* generated,
-                           com::IDispatch* errors, com::HRESULT& result);
+void FillResultCollections(const TextList& files, const TextList& messages,
+                           com::IDispatch* generated, com::IDispatch* errors, com::HRESULT& result);
 
 /// The template variables that every generation applies, by name.
 std::map<std::string, std::string>& TemplateVarMap();

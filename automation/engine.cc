@@ -19,52 +19,54 @@ using namespace com;
 
 namespace {
 
-CVexoEngine* Self(void* self) { return static_cast<CVexoEngine*>(static_cast<DispatchObject*>(self)); }
+CVexoEngine* Self(void* self) {
+    return static_cast<CVexoEngine*>(static_cast<DispatchObject*>(self));
+}
 
 std::string Narrow(const VARIANT& v) { return NarrowFromBstr(v.bstrVal); }
 
 HRESULT GetText(void* self, std::int32_t f, VARIANT* args) {
-  args[0].bstrVal = BstrFromNarrow(Self(self)->texts[f]);
-  return args[0].bstrVal ? S_OK : E_OUTOFMEMORY;
+    args[0].bstrVal = BstrFromNarrow(Self(self)->texts[f]);
+    return args[0].bstrVal ? S_OK : E_OUTOFMEMORY;
 }
 HRESULT PutText(void* self, std::int32_t f, VARIANT* args) {
-  Self(self)->texts[f] = Narrow(args[0]);
-  return S_OK;
+    Self(self)->texts[f] = Narrow(args[0]);
+    return S_OK;
 }
 HRESULT GetFlag(void* self, std::int32_t f, VARIANT* args) {
-  args[0].lVal = Self(self)->flags[f];
-  return S_OK;
+    args[0].lVal = Self(self)->flags[f];
+    return S_OK;
 }
 HRESULT PutFlag(void* self, std::int32_t f, VARIANT* args) {
-  Self(self)->flags[f] = args[0].lVal;
-  return S_OK;
+    Self(self)->flags[f] = args[0].lVal;
+    return S_OK;
 }
 HRESULT CallGeneratedFiles(void* self, std::int32_t, VARIANT* args) {
-  return Self(self)->GeneratedFiles(&args[0].pdispVal);
+    return Self(self)->GeneratedFiles(&args[0].pdispVal);
 }
 HRESULT CallReadModel(void* self, std::int32_t, VARIANT* args) {
-  return Self(self)->ReadModelFromFile(Narrow(args[0]), args[1].pdispVal);
+    return Self(self)->ReadModelFromFile(Narrow(args[0]), args[1].pdispVal);
 }
 HRESULT CallGenerate(void* self, std::int32_t, VARIANT* args) {
-  return Self(self)->Generate(args[0].pdispVal, args[1].pdispVal);
+    return Self(self)->Generate(args[0].pdispVal, args[1].pdispVal);
 }
 HRESULT CallGenerateExternal(void* self, std::int32_t, VARIANT* args) {
-  return Self(self)->GenerateExternal(Narrow(args[0]), args[1].pdispVal);
+    return Self(self)->GenerateExternal(Narrow(args[0]), args[1].pdispVal);
 }
 HRESULT CallSetVar(void*, std::int32_t, VARIANT* args) {
-  CVexoEngine::SetVar(Narrow(args[0]), Narrow(args[1]));
-  return S_OK;
+    CVexoEngine::SetVar(Narrow(args[0]), Narrow(args[1]));
+    return S_OK;
 }
 HRESULT CallSetTemplateVar(void*, std::int32_t, VARIANT* args) {
-  CVexoEngine::SetTemplateVar(Narrow(args[0]), Narrow(args[1]));
-  return S_OK;
+    CVexoEngine::SetTemplateVar(Narrow(args[0]), Narrow(args[1]));
+    return S_OK;
 }
 // The value is in/out: the BSTR given is freed and replaced.
 HRESULT CallGetVar(void*, std::int32_t, VARIANT* args) {
-  BSTR fresh = BstrFromNarrow(CVexoEngine::GetVar(Narrow(args[0])));
-  if (!fresh) return E_OUTOFMEMORY;
-  SysFreeString(std::exchange(*args[1].pbstrVal, fresh));
-  return S_OK;
+    BSTR fresh = BstrFromNarrow(CVexoEngine::GetVar(Narrow(args[0])));
+    if (!fresh) return E_OUTOFMEMORY;
+    SysFreeString(std::exchange(*args[1].pbstrVal, fresh));
+    return S_OK;
 }
 
 const ParamDesc kReadParams[] = {{"filepath", VT_BSTR, 0}, {"model", VT_DISPATCH, 0}};
@@ -73,16 +75,14 @@ const ParamDesc kExternalParams[] = {{"modelFile", VT_BSTR, 0}, {"errors", VT_DI
 const ParamDesc kVarParams[] = {{"Name", VT_BSTR, 0}, {"Value", VT_BSTR, 0}};
 const ParamDesc kGetVarParams[] = {{"Name", VT_BSTR, 0}, {"pVal", VT_BSTR, kParamOut}};
 
-#define TEXT_PROP(id, name, field)                                                      \
-  {id, name, DISPATCH_PROPERTYGET, kTextRet, 1, &GetText, CVexoEngine::field},          \
-  {                                                                                     \
-    id, name, DISPATCH_PROPERTYPUT, kTextIn, 1, &PutText, CVexoEngine::field            \
-  }
-#define FLAG_PROP(id, name, field)                                                      \
-  {id, name, DISPATCH_PROPERTYGET, kLongRet, 1, &GetFlag, CVexoEngine::field},          \
-  {                                                                                     \
-    id, name, DISPATCH_PROPERTYPUT, kLongIn, 1, &PutFlag, CVexoEngine::field            \
-  }
+#define TEXT_PROP(id, name, field)                                                 \
+    {id, name, DISPATCH_PROPERTYGET, kTextRet, 1, &GetText, CVexoEngine::field}, { \
+        id, name, DISPATCH_PROPERTYPUT, kTextIn, 1, &PutText, CVexoEngine::field   \
+    }
+#define FLAG_PROP(id, name, field)                                                 \
+    {id, name, DISPATCH_PROPERTYGET, kLongRet, 1, &GetFlag, CVexoEngine::field}, { \
+        id, name, DISPATCH_PROPERTYPUT, kLongIn, 1, &PutFlag, CVexoEngine::field   \
+    }
 
 const MemberDesc kMembers[] = {
     TEXT_PROP(1, "OutputDirectory", kOutputDirectory),
@@ -110,116 +110,119 @@ const char* TrueFalse(std::int32_t flag) { return flag ? "true" : "false"; }
 // Makes `model` the engine's current model; the one current before, a
 // model that an earlier generation from a file left behind, is deleted.
 void MakeCurrent(DsmObjectModel* model) {
-  DsmParser& parser = theDsmParser();
-  if (parser.model != model) delete std::exchange(parser.model, model);
+    DsmParser& parser = theDsmParser();
+    if (parser.model != model) delete std::exchange(parser.model, model);
 }
 
 // Deletes a model of ours and makes sure the engine no longer points to it.
 void DropModel(DsmObjectModel* model) {
-  DsmParser& parser = theDsmParser();
-  if (parser.model == model) parser.model = nullptr;
-  delete model;
+    DsmParser& parser = theDsmParser();
+    if (parser.model == model) parser.model = nullptr;
+    delete model;
 }
 
 }  // namespace
 
 CVexoEngine::CVexoEngine(IUnknown* outer) : DispatchObject(outer) {
-  texts[kLanguageTarget] = "c++";
-  texts[kBackupFileMap] = "h bkh hxx bkh cpp bkc cxx bkc c bkc";
-  void* p = nullptr;
-  if (Succeeded(CreateServerObject(ClassId::kVexoDsmObjCollection, IID_IDispatch, &p)))
-    generated_ = static_cast<IDispatch*>(p);
+    texts[kLanguageTarget] = "c++";
+    texts[kBackupFileMap] = "h bkh hxx bkh cpp bkc cxx bkc c bkc";
+    void* p = nullptr;
+    if (Succeeded(CreateServerObject(ClassId::kVexoDsmObjCollection, IID_IDispatch, &p)))
+        generated_ = static_cast<IDispatch*>(p);
 }
 
 CVexoEngine::~CVexoEngine() {
-  if (generated_) generated_->Release();
+    if (generated_) generated_->Release();
 }
 
 const TypeDesc& CVexoEngine::Type() const {
-  static const TypeDesc type{"IVexoEngine", Class(ClassId::kVexoEngine).iid, "IVexoEngine Interface", kMembers,
-                             std::size(kMembers)};
-  return type;
+    static const TypeDesc type{"IVexoEngine", Class(ClassId::kVexoEngine).iid,
+                               "IVexoEngine Interface", kMembers, std::size(kMembers)};
+    return type;
 }
 
 HRESULT CVexoEngine::GeneratedFiles(IDispatch** out) const {
-  if (!out) return E_POINTER;
-  if (generated_) generated_->AddRef();
-  *out = generated_;
-  return S_OK;
+    if (!out) return E_POINTER;
+    if (generated_) generated_->AddRef();
+    *out = generated_;
+    return S_OK;
 }
 
 HRESULT CVexoEngine::BeginGeneration() {
-  InstallCoreMsgHandler();
-  AVarMgr& vars = theVarMgr();
-  vars.SetVar(evar::kCGenTemplate, texts[kTemplatePath].c_str());
-  vars.SetVar(evar::kCGenOutdir, texts[kOutputDirectory].c_str());
-  vars.SetVar(evar::kStripReturns, TrueFalse(flags[kStripReturns]));
-  vars.SetVar(evar::kTraceTemLines, TrueFalse(flags[kTraceTemplateLines]));
-  vars.SetVar(evar::kMakeBackupFiles, TrueFalse(flags[kMakeBackupFiles]));
-  vars.SetVar(evar::kBackupFileMap, texts[kBackupFileMap].c_str());
-  vars.SetVar(evar::kLanguageTarget, texts[kLanguageTarget].c_str());
-  vars.SetVar(evar::kShowFileNames, "true");
-  vars.SetVar(evar::kTemSearchPath, texts[kTemplateSearchPath].c_str());
-  // A collection fetched earlier keeps the files of the earlier generation.
-  if (generated_) std::exchange(generated_, nullptr)->Release();
-  void* p = nullptr;
-  HRESULT hr = CreateServerObject(ClassId::kVexoDsmObjCollection, IID_IDispatch, &p);
-  generated_ = static_cast<IDispatch*>(p);
-  return hr;
+    InstallCoreMsgHandler();
+    AVarMgr& vars = theVarMgr();
+    vars.SetVar(evar::kCGenTemplate, texts[kTemplatePath].c_str());
+    vars.SetVar(evar::kCGenOutdir, texts[kOutputDirectory].c_str());
+    vars.SetVar(evar::kStripReturns, TrueFalse(flags[kStripReturns]));
+    vars.SetVar(evar::kTraceTemLines, TrueFalse(flags[kTraceTemplateLines]));
+    vars.SetVar(evar::kMakeBackupFiles, TrueFalse(flags[kMakeBackupFiles]));
+    vars.SetVar(evar::kBackupFileMap, texts[kBackupFileMap].c_str());
+    vars.SetVar(evar::kLanguageTarget, texts[kLanguageTarget].c_str());
+    vars.SetVar(evar::kShowFileNames, "true");
+    vars.SetVar(evar::kTemSearchPath, texts[kTemplateSearchPath].c_str());
+    // A collection fetched earlier keeps the files of the earlier generation.
+    if (generated_) std::exchange(generated_, nullptr)->Release();
+    void* p = nullptr;
+    HRESULT hr = CreateServerObject(ClassId::kVexoDsmObjCollection, IID_IDispatch, &p);
+    generated_ = static_cast<IDispatch*>(p);
+    return hr;
 }
 
 HRESULT CVexoEngine::Generate(IDispatch* model, IDispatch* errors) {
-  if (!model) return E_POINTER;
-  BeginGeneration();
-  auto* engineModel = new DsmObjectModel;
-  MakeCurrent(engineModel);
-  HRESULT result = ConvertComModel(model, engineModel);
-  TextList files, messages;
-  RunGeneration(files, messages, std::string());
-  FillResultCollections(files, messages, generated_, errors, result);
-  DropModel(engineModel);
-  RemoveCoreMsgHandler();
-  return result;
+    if (!model) return E_POINTER;
+    BeginGeneration();
+    auto* engineModel = new DsmObjectModel;
+    MakeCurrent(engineModel);
+    HRESULT result = ConvertComModel(model, engineModel);
+    TextList files, messages;
+    RunGeneration(files, messages, std::string());
+    FillResultCollections(files, messages, generated_, errors, result);
+    DropModel(engineModel);
+    RemoveCoreMsgHandler();
+    return result;
 }
 
 HRESULT CVexoEngine::GenerateExternal(const std::string& modelFile, IDispatch* errors) {
-  HRESULT result = BeginGeneration();
-  // An empty name would compile whatever model happens to be current.
-  if (modelFile.empty()) ReportError("No model file was given to generate from.");
-  TextList files, messages;
-  RunGeneration(files, messages, modelFile);
-  FillResultCollections(files, messages, generated_, errors, result);
-  RemoveCoreMsgHandler();
-  return result;
+    HRESULT result = BeginGeneration();
+    // An empty name would compile whatever model happens to be current.
+    if (modelFile.empty()) ReportError("No model file was given to generate from.");
+    TextList files, messages;
+    RunGeneration(files, messages, modelFile);
+    FillResultCollections(files, messages, generated_, errors, result);
+    RemoveCoreMsgHandler();
+    return result;
 }
 
 HRESULT CVexoEngine::ReadModelFromFile(const std::string& path, IDispatch* model) {
-  if (!model) return S_FALSE;
-  InstallCoreMsgHandler();
-  auto* engineModel = new DsmObjectModel;
-  MakeCurrent(engineModel);
-  int offset = 0, length = 0, line = 0;
-  AString badFile;
-  bool ok = theDsmParser().ParseFile(path.c_str(), offset, length, line, badFile, engineModel) == 1;
-  if (ok) CopyEngineModel(engineModel, model);
-  DropModel(engineModel);
-  RemoveCoreMsgHandler();
-  return ok ? S_OK : S_FALSE;
+    if (!model) return S_FALSE;
+    InstallCoreMsgHandler();
+    auto* engineModel = new DsmObjectModel;
+    MakeCurrent(engineModel);
+    int offset = 0, length = 0, line = 0;
+    AString badFile;
+    bool ok =
+        theDsmParser().ParseFile(path.c_str(), offset, length, line, badFile, engineModel) == 1;
+    if (ok) CopyEngineModel(engineModel, model);
+    DropModel(engineModel);
+    RemoveCoreMsgHandler();
+    return ok ? S_OK : S_FALSE;
 }
 
 void CVexoEngine::SetVar(const std::string& name, const std::string& value) {
-  theVarMgr().SetVar(name.c_str(), value.c_str());
+    theVarMgr().SetVar(name.c_str(), value.c_str());
 }
 
 void CVexoEngine::SetTemplateVar(const std::string& name, const std::string& value) {
-  if (value.empty()) TemplateVarMap().erase(name);
-  else TemplateVarMap()[name] = value;
+    if (value.empty())
+        TemplateVarMap().erase(name);
+    else
+        TemplateVarMap()[name] = value;
 }
 
 std::string CVexoEngine::GetVar(const std::string& name) {
-  if (name == "GenFileCount") return std::to_string(theGenOutputFile().files);
-  if (name == "GenStatementCount") return std::to_string(theGenOutputFile().lines);
-  return theVarMgr().GetVar(name.c_str());
+    if (name == "GenFileCount") return std::to_string(theGenOutputFile().files);
+    if (name == "GenStatementCount") return std::to_string(theGenOutputFile().lines);
+    return theVarMgr().GetVar(name.c_str());
 }
 
 DispatchObject* CreateEngine(IUnknown* outer) { return new CVexoEngine(outer); }

@@ -12,39 +12,39 @@ class DsmObjectModel;
 namespace vexo::automation {
 
 class CVexoEngine final : public com::DispatchObject {
- public:
-  explicit CVexoEngine(com::IUnknown* outer);
-  ~CVexoEngine() override;
+public:
+    explicit CVexoEngine(com::IUnknown* outer);
+    ~CVexoEngine() override;
 
-  const com::TypeDesc& Type() const override;
+    const com::TypeDesc& Type() const override;
 
-  enum Text : std::int32_t {
-    kOutputDirectory,
-    kTemplatePath,
-    kTemplateSearchPath,
-    kLanguageTarget,
-    kBackupFileMap,
-    kTextCount
-  };
-  enum Flag : std::int32_t { kMakeBackupFiles, kStripReturns, kTraceTemplateLines, kFlagCount };
+    enum Text : std::int32_t {
+        kOutputDirectory,
+        kTemplatePath,
+        kTemplateSearchPath,
+        kLanguageTarget,
+        kBackupFileMap,
+        kTextCount
+    };
+    enum Flag : std::int32_t { kMakeBackupFiles, kStripReturns, kTraceTemplateLines, kFlagCount };
 
-  std::string texts[kTextCount];
-  std::int32_t flags[kFlagCount] = {};
+    std::string texts[kTextCount];
+    std::int32_t flags[kFlagCount] = {};
 
-  com::HRESULT GeneratedFiles(com::IDispatch** out) const;
-  com::HRESULT Generate(com::IDispatch* model, com::IDispatch* errors);
-  com::HRESULT GenerateExternal(const std::string& modelFile, com::IDispatch* errors);
-  com::HRESULT ReadModelFromFile(const std::string& path, com::IDispatch* model);
-  static void SetVar(const std::string& name, const std::string& value);
-  static void SetTemplateVar(const std::string& name, const std::string& value);
-  static std::string GetVar(const std::string& name);
+    com::HRESULT GeneratedFiles(com::IDispatch** out) const;
+    com::HRESULT Generate(com::IDispatch* model, com::IDispatch* errors);
+    com::HRESULT GenerateExternal(const std::string& modelFile, com::IDispatch* errors);
+    com::HRESULT ReadModelFromFile(const std::string& path, com::IDispatch* model);
+    static void SetVar(const std::string& name, const std::string& value);
+    static void SetTemplateVar(const std::string& name, const std::string& value);
+    static std::string GetVar(const std::string& name);
 
- private:
-  /// Installs the sink, stores the options as engine variables and starts
-  /// a new generated-files collection; its creation result.
-  com::HRESULT BeginGeneration();
+private:
+    /// Installs the sink, stores the options as engine variables and starts
+    /// a new generated-files collection; its creation result.
+    com::HRESULT BeginGeneration();
 
-  com::IDispatch* generated_ = nullptr;
+    com::IDispatch* generated_ = nullptr;
 };
 
 com::DispatchObject* CreateEngine(com::IUnknown* outer);

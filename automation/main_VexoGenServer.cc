@@ -15,9 +15,10 @@ namespace {
 
 // The library's own file, as absolute path.
 std::string ModulePath() {
-  Dl_info info;
-  if (!::dladdr(reinterpret_cast<void*>(&ModulePath), &info) || !info.dli_fname) return std::string();
-  return os::LexicalAbsolute(info.dli_fname, os::GetCwd());
+    Dl_info info;
+    if (!::dladdr(reinterpret_cast<void*>(&ModulePath), &info) || !info.dli_fname)
+        return std::string();
+    return os::LexicalAbsolute(info.dli_fname, os::GetCwd());
 }
 
 }  // namespace
@@ -26,18 +27,19 @@ std::string ModulePath() {
 
 VEXO_EXPORT com::HRESULT DllCanUnloadNow() { return vexo::automation::CanUnloadNow(); }
 
-VEXO_EXPORT com::HRESULT DllGetClassObject(const com::CLSID& clsid, const com::IID& iid, void** out) {
-  return vexo::automation::GetClassFactory(clsid, iid, out);
+VEXO_EXPORT com::HRESULT DllGetClassObject(const com::CLSID& clsid, const com::IID& iid,
+                                           void** out) {
+    return vexo::automation::GetClassFactory(clsid, iid, out);
 }
 
 VEXO_EXPORT com::HRESULT DllRegisterServer() {
-  std::string error;
-  std::string path = ModulePath();
-  if (path.empty()) return com::SELFREG_E_CLASS;
-  return vexo::automation::RegisterServerFile(path, error);
+    std::string error;
+    std::string path = ModulePath();
+    if (path.empty()) return com::SELFREG_E_CLASS;
+    return vexo::automation::RegisterServerFile(path, error);
 }
 
 VEXO_EXPORT com::HRESULT DllUnregisterServer() {
-  std::string error;
-  return vexo::automation::UnregisterServerFile(error);
+    std::string error;
+    return vexo::automation::UnregisterServerFile(error);
 }

@@ -24,296 +24,320 @@ namespace {
 
 // One element of the client's model; a null object reads as empty.
 struct Elem {
-  ModelObject* obj = nullptr;
+    ModelObject* obj = nullptr;
 
-  std::string Text(const char* field) const {
-    int f = obj ? obj->FindField(field) : -1;
-    return f < 0 ? std::string() : obj->Text(f);
-  }
-  std::int32_t Long(const char* field) const {
-    int f = obj ? obj->FindField(field) : -1;
-    return f < 0 ? 0 : obj->Long(f);
-  }
-  IDispatch* Ref(const char* field) const {
-    int f = obj ? obj->FindField(field) : -1;
-    return f < 0 ? nullptr : obj->Ref(f);
-  }
+    std::string Text(const char* field) const {
+        int f = obj ? obj->FindField(field) : -1;
+        return f < 0 ? std::string() : obj->Text(f);
+    }
+    std::int32_t Long(const char* field) const {
+        int f = obj ? obj->FindField(field) : -1;
+        return f < 0 ? 0 : obj->Long(f);
+    }
+    IDispatch* Ref(const char* field) const {
+        int f = obj ? obj->FindField(field) : -1;
+        return f < 0 ? nullptr : obj->Ref(f);
+    }
 };
 
 // Calls `fn` with each element a collection holds, in order; items that
 // are not objects of this server are passed over.
 template <class F>
 void EachItem(IDispatch* collection, F&& fn) {
-  if (!collection) return;
-  if (CVexoDsmObjCollection* own = CVexoDsmObjCollection::Own(collection)) {
-    const std::vector<VARIANT>& items = own->Items();
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      const VARIANT& v = items[i];
-      if (v.vt == VT_DISPATCH) {
-        if (ModelObject* element = ModelObject::Own(v.pdispVal)) fn(Elem{element});
-      }
+    if (!collection) return;
+    if (CVexoDsmObjCollection* own = CVexoDsmObjCollection::Own(collection)) {
+        const std::vector<VARIANT>& items = own->Items();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const VARIANT& v = items[i];
+            if (v.vt == VT_DISPATCH) {
+                if (ModelObject* element = ModelObject::Own(v.pdispVal)) fn(Elem{element});
+            }
+        }
+        return;
     }
-    return;
-  }
-  Dispatch coll(collection);
-  Variant count;
-  if (Failed(coll.Get("Count", count))) return;
-  for (std::int32_t i = 1; i <= count.Long(); ++i) {
-    Variant item;
-    if (Failed(coll.Get("Item", item, {Variant(i)}))) continue;
-    if (ModelObject* element = ModelObject::Own(item.Object())) fn(Elem{element});
-  }
+    Dispatch coll(collection);
+    Variant count;
+    if (Failed(coll.Get("Count", count))) return;
+    for (std::int32_t i = 1; i <= count.Long(); ++i) {
+        Variant item;
+        if (Failed(coll.Get("Item", item, {Variant(i)}))) continue;
+        if (ModelObject* element = ModelObject::Own(item.Object())) fn(Elem{element});
+    }
 }
 
 // The result of a list is that of its last element.
 template <class F>
 void EachItem(const Elem& e, const char* field, int& result, F&& fn) {
-  EachItem(e.Ref(field), [&](const Elem& item) { result = fn(item); });
+    EachItem(e.Ref(field), [&](const Elem& item) { result = fn(item); });
 }
 
 int Report(const char* text) {
-  ReportError(AString(text));
-  return 1;
+    ReportError(AString(text));
+    return 1;
 }
 
 // A required text: reported when missing, used all the same.
 std::string Required(const Elem& e, const char* field, const char* message, int& result) {
-  std::string text = e.Text(field);
-  if (text.empty()) result = Report(message);
-  return text;
+    std::string text = e.Text(field);
+    if (text.empty()) result = Report(message);
+    return text;
 }
 
 std::string MappingOf(const Elem& e) {
-  std::string mapping = e.Text("Mapping");
-  return mapping.empty() ? std::string("simple") : mapping;
+    std::string mapping = e.Text("Mapping");
+    return mapping.empty() ? std::string("simple") : mapping;
 }
 
 void ConvertCharacteristics(const Elem& e, DsmModelObj* target) {
-  EachItem(e.Ref("Characteristics"), [&](const Elem& c) {
-    // The getter answers "true" for an empty value, and stores it.
-    Dispatch ctic(c.obj);
-    Variant value;
-    ctic.Get("Value", value);
-    target->DsmModelObj::SetNamedString(IStr(c.Text("Name").c_str()), value.Text().c_str());
-  });
+    EachItem(e.Ref("Characteristics"), [&](const Elem& c) {
+        // The getter answers "true" for an empty value, and stores it.
+        Dispatch ctic(c.obj);
+        Variant value;
+        ctic.Get("Value", value);
+        target->DsmModelObj::SetNamedString(IStr(c.Text("Name").c_str()), value.Text().c_str());
+    });
 }
 
 template <class T>
 void AppendOwned(TPtrList<T>& list, T* element, DsmModelObj* owner) {
-  element->owner = owner;
-  list.Append(element);
+    element->owner = owner;
+    list.Append(element);
 }
 
 int ConvertAttribute(const Elem& e, DsmClassAttr* attr) {
-  ConvertCharacteristics(e, attr);
-  int result = 0;
-  attr->name = IStr(Required(e, "Name", "VexoDsmAttribute found without a name", result).c_str());
-  attr->kind = IStr(Required(e, "Kind", "VexoDsmAttribute found without a kind", result).c_str());
-  attr->type.AssignText(MappingOf(e).c_str());
-  attr->initValue.AssignText(e.Text("InitialValue").c_str());
-  return result;
+    ConvertCharacteristics(e, attr);
+    int result = 0;
+    attr->name = IStr(Required(e, "Name", "VexoDsmAttribute found without a name", result).c_str());
+    attr->kind = IStr(Required(e, "Kind", "VexoDsmAttribute found without a kind", result).c_str());
+    attr->type.AssignText(MappingOf(e).c_str());
+    attr->initValue.AssignText(e.Text("InitialValue").c_str());
+    return result;
 }
 
 int ConvertReturnType(const Elem& e, DsmFunctionReturnType* rtype) {
-  ConvertCharacteristics(e, rtype);
-  int result = 0;
-  rtype->kind = IStr(Required(e, "Kind", "VexoDsmFunctionRType found without a kind", result).c_str());
-  rtype->type.AssignText(MappingOf(e).c_str());
-  return result;
+    ConvertCharacteristics(e, rtype);
+    int result = 0;
+    rtype->kind =
+        IStr(Required(e, "Kind", "VexoDsmFunctionRType found without a kind", result).c_str());
+    rtype->type.AssignText(MappingOf(e).c_str());
+    return result;
 }
 
 int ConvertParameter(const Elem& e, DsmFunctionParam* param) {
-  ConvertCharacteristics(e, param);
-  int result = 0;
-  param->name = IStr(Required(e, "Name", "VexoDsmParameter found without a name", result).c_str());
-  param->kind = IStr(Required(e, "Kind", "VexoDsmParameter found without a kind", result).c_str());
-  param->type.AssignText(MappingOf(e).c_str());
-  param->defaultValue.AssignText(e.Text("DefaultValue").c_str());
-  return result;
+    ConvertCharacteristics(e, param);
+    int result = 0;
+    param->name =
+        IStr(Required(e, "Name", "VexoDsmParameter found without a name", result).c_str());
+    param->kind =
+        IStr(Required(e, "Kind", "VexoDsmParameter found without a kind", result).c_str());
+    param->type.AssignText(MappingOf(e).c_str());
+    param->defaultValue.AssignText(e.Text("DefaultValue").c_str());
+    return result;
 }
 
 int ConvertFunction(const Elem& e, DsmFunction* fn) {
-  ConvertCharacteristics(e, fn);
-  std::string name = e.Text("Name");
-  if (name.empty()) return Report("VexoDsmFunction found without a name");
-  fn->name = IStr(name.c_str());
-  fn->body.AssignText(e.Text("Body").c_str());
-  fn->ClearVariables();
-  auto* rtype = new DsmFunctionReturnType;
-  ConvertReturnType(Elem{ModelObject::Own(e.Ref("ReturnType"))}, rtype);
-  if (!rtype->kind.Str().IsEmpty()) fn->SetReturnType(rtype);
-  else delete rtype;
-  int result = 0;
-  EachItem(e, "Parameters", result, [&](const Elem& p) {
-    auto* param = new DsmFunctionParam;
-    int r = ConvertParameter(p, param);
-    AppendOwned(fn->params, param, fn);
-    return r;
-  });
-  return result;
+    ConvertCharacteristics(e, fn);
+    std::string name = e.Text("Name");
+    if (name.empty()) return Report("VexoDsmFunction found without a name");
+    fn->name = IStr(name.c_str());
+    fn->body.AssignText(e.Text("Body").c_str());
+    fn->ClearVariables();
+    auto* rtype = new DsmFunctionReturnType;
+    ConvertReturnType(Elem{ModelObject::Own(e.Ref("ReturnType"))}, rtype);
+    if (!rtype->kind.Str().IsEmpty())
+        fn->SetReturnType(rtype);
+    else
+        delete rtype;
+    int result = 0;
+    EachItem(e, "Parameters", result, [&](const Elem& p) {
+        auto* param = new DsmFunctionParam;
+        int r = ConvertParameter(p, param);
+        AppendOwned(fn->params, param, fn);
+        return r;
+    });
+    return result;
 }
 
 int ConvertLiteral(const Elem& e, DsmLiteralText* literal) {
-  ConvertCharacteristics(e, literal);
-  int result = 0;
-  literal->name = IStr(Required(e, "Name", "VexoDsmLiteral found without a name", result).c_str());
-  literal->SetText(e.Text("Body").c_str());
-  return result;
+    ConvertCharacteristics(e, literal);
+    int result = 0;
+    literal->name =
+        IStr(Required(e, "Name", "VexoDsmLiteral found without a name", result).c_str());
+    literal->SetText(e.Text("Body").c_str());
+    return result;
 }
 
 int ConvertEvent(const Elem& e, DsmEvent* event) {
-  ConvertCharacteristics(e, event);
-  int result = 0;
-  event->name = IStr(Required(e, "Name", "VexoDsmEvent found without a name", result).c_str());
-  return result;
+    ConvertCharacteristics(e, event);
+    int result = 0;
+    event->name = IStr(Required(e, "Name", "VexoDsmEvent found without a name", result).c_str());
+    return result;
 }
 
 int ConvertParent(const Elem& e, DsmClassParent* parent) {
-  ConvertCharacteristics(e, parent);
-  int result = 0;
-  parent->name = IStr(Required(e, "Name", "VexoDsmParent found without a name", result).c_str());
-  return result;
+    ConvertCharacteristics(e, parent);
+    int result = 0;
+    parent->name = IStr(Required(e, "Name", "VexoDsmParent found without a name", result).c_str());
+    return result;
 }
 
 int ConvertForeignTypedef(const Elem& e, DsmForeignDef* def) {
-  ConvertCharacteristics(e, def);
-  int result = 0;
-  def->name = IStr(Required(e, "Name", "VexoDsmForeignTypedef found without a name", result).c_str());
-  std::string decl = Required(e, "TypeDecl", "VexoDsmForeignTypedef found without a type decl", result);
-  def->PutNamedString(IStr("type_decl"), decl.c_str());
-  return result;
+    ConvertCharacteristics(e, def);
+    int result = 0;
+    def->name =
+        IStr(Required(e, "Name", "VexoDsmForeignTypedef found without a name", result).c_str());
+    std::string decl =
+        Required(e, "TypeDecl", "VexoDsmForeignTypedef found without a type decl", result);
+    def->PutNamedString(IStr("type_decl"), decl.c_str());
+    return result;
 }
 
 int ConvertInstance(const Elem& e, DsmClassInstance* inst) {
-  ConvertCharacteristics(e, inst);
-  int result = 0;
-  inst->name = IStr(Required(e, "Name", "VexoDsmInstance found without a name", result).c_str());
-  inst->kind = IStr(Required(e, "Kind", "VexoDsmInstance found without a kind", result).c_str());
-  EachItem(e.Ref("Parameters"), [&](const Elem& p) {
-    std::string name = Required(p, "Name", "VexoDsmParameter found without a name", result);
-    std::string value = Required(p, "Kind", "VexoDsmParameter found without a kind", result);
-    inst->assignments.Append(new DsmNamedString(name.c_str(), value.c_str()));
-  });
-  return result;
+    ConvertCharacteristics(e, inst);
+    int result = 0;
+    inst->name = IStr(Required(e, "Name", "VexoDsmInstance found without a name", result).c_str());
+    inst->kind = IStr(Required(e, "Kind", "VexoDsmInstance found without a kind", result).c_str());
+    EachItem(e.Ref("Parameters"), [&](const Elem& p) {
+        std::string name = Required(p, "Name", "VexoDsmParameter found without a name", result);
+        std::string value = Required(p, "Kind", "VexoDsmParameter found without a kind", result);
+        inst->assignments.Append(new DsmNamedString(name.c_str(), value.c_str()));
+    });
+    return result;
 }
 
 int ConvertPragma(const Elem& e, DsmPragma* pragma) {
-  ConvertCharacteristics(e, pragma);
-  int result = 0;
-  pragma->name = IStr(Required(e, "Name", "VexoDsmPragma found without a name", result).c_str());
-  EachItem(e.Ref("Values"), [&](const Elem& v) { pragma->AddValue(v.Text("Value").c_str()); });
-  return result;
+    ConvertCharacteristics(e, pragma);
+    int result = 0;
+    pragma->name = IStr(Required(e, "Name", "VexoDsmPragma found without a name", result).c_str());
+    EachItem(e.Ref("Values"), [&](const Elem& v) { pragma->AddValue(v.Text("Value").c_str()); });
+    return result;
 }
 
 int ConvertFlow(const Elem& e, DsmProcessFlow* flow) {
-  ConvertCharacteristics(e, flow);
-  int result = 0;
-  flow->name = IStr(Required(e, "Name", "VexoDsmFlow found without a name", result).c_str());
-  flow->SetSrcDestName(
-      Required(e, "SrcOrDestProcessName", "VexoDsmFlow found without a source/dest process name", result).c_str());
-  flow->SetDirection(e.Long("TypeOfFlow"));
-  return result;
+    ConvertCharacteristics(e, flow);
+    int result = 0;
+    flow->name = IStr(Required(e, "Name", "VexoDsmFlow found without a name", result).c_str());
+    flow->SetSrcDestName(Required(e, "SrcOrDestProcessName",
+                                  "VexoDsmFlow found without a source/dest process name", result)
+                             .c_str());
+    flow->SetDirection(e.Long("TypeOfFlow"));
+    return result;
 }
 
 int ConvertProcess(const Elem& e, DsmProcess* process) {
-  ConvertCharacteristics(e, process);
-  std::string name = e.Text("Name");
-  if (name.empty()) return Report("VexoDsmProcess found without a name");
-  process->name = IStr(name.c_str());
-  int result = 0;
-  EachItem(e, "Flows", result, [&](const Elem& f) {
-    auto* flow = new DsmProcessFlow;
-    int r = ConvertFlow(f, flow);
-    process->flows.Append(flow);
-    return r;
-  });
-  return result;
+    ConvertCharacteristics(e, process);
+    std::string name = e.Text("Name");
+    if (name.empty()) return Report("VexoDsmProcess found without a name");
+    process->name = IStr(name.c_str());
+    int result = 0;
+    EachItem(e, "Flows", result, [&](const Elem& f) {
+        auto* flow = new DsmProcessFlow;
+        int r = ConvertFlow(f, flow);
+        process->flows.Append(flow);
+        return r;
+    });
+    return result;
 }
 
 int ConvertStateAction(const Elem& e, DsmStateAction* action) {
-  ConvertCharacteristics(e, action);
-  action->body.AssignText(e.Text("Body").c_str());
-  action->ClearVariables();
-  return 0;
+    ConvertCharacteristics(e, action);
+    action->body.AssignText(e.Text("Body").c_str());
+    action->ClearVariables();
+    return 0;
 }
 
 int ConvertStateTx(const Elem& e, DsmStateTx* tx) {
-  ConvertCharacteristics(e, tx);
-  int result = 0;
-  tx->SetEvent(Required(e, "event", "VexoDsmStateTx found without an event name", result).c_str());
-  tx->SetTargetState(Required(e, "TargetState", "VexoDsmStateTx found without a target state name", result).c_str());
-  return result;
+    ConvertCharacteristics(e, tx);
+    int result = 0;
+    tx->SetEvent(
+        Required(e, "event", "VexoDsmStateTx found without an event name", result).c_str());
+    tx->SetTargetState(
+        Required(e, "TargetState", "VexoDsmStateTx found without a target state name", result)
+            .c_str());
+    return result;
 }
 
 int ConvertState(const Elem& e, DsmState* state) {
-  ConvertCharacteristics(e, state);
-  std::string name = e.Text("Name");
-  if (name.empty()) return Report("VexoDsmState found without a name");
-  state->name = IStr(name.c_str());
-  // Every client state holds an action object; one left empty stands for
-  // no action, as in a model file, so that it does not hide the state's
-  // own variables in the templates.
-  auto* action = new DsmStateAction;
-  ConvertStateAction(Elem{ModelObject::Own(e.Ref("StateAction"))}, action);
-  if (!action->body.IsEmpty() || action->namedStrings.Count() > 0) state->SetAction(action);
-  else delete action;
-  int result = 0;
-  EachItem(e, "StateTransitions", result, [&](const Elem& t) {
-    auto* tx = new DsmStateTx;
-    int r = ConvertStateTx(t, tx);
-    AppendOwned(state->transitions, tx, state);
-    return r;
-  });
-  return result;
+    ConvertCharacteristics(e, state);
+    std::string name = e.Text("Name");
+    if (name.empty()) return Report("VexoDsmState found without a name");
+    state->name = IStr(name.c_str());
+    // Every client state holds an action object; one left empty stands for
+    // no action, as in a model file, so that it does not hide the state's
+    // own variables in the templates.
+    auto* action = new DsmStateAction;
+    ConvertStateAction(Elem{ModelObject::Own(e.Ref("StateAction"))}, action);
+    if (!action->body.IsEmpty() || action->namedStrings.Count() > 0)
+        state->SetAction(action);
+    else
+        delete action;
+    int result = 0;
+    EachItem(e, "StateTransitions", result, [&](const Elem& t) {
+        auto* tx = new DsmStateTx;
+        int r = ConvertStateTx(t, tx);
+        AppendOwned(state->transitions, tx, state);
+        return r;
+    });
+    return result;
 }
 
 // Converts a new element of type T with `convert`, then hands it to `place`.
 template <class T, class Convert, class Place>
 auto Each(Convert convert, Place place) {
-  return [convert, place](const Elem& item) {
-    T* element = new T;
-    int r = convert(item, element);
-    place(element);
-    return r;
-  };
+    return [convert, place](const Elem& item) {
+        T* element = new T;
+        int r = convert(item, element);
+        place(element);
+        return r;
+    };
 }
 
 int ConvertObject(const Elem& e, DsmClass* obj) {
-  ConvertCharacteristics(e, obj);
-  std::string name = e.Text("Name");
-  if (name.empty()) return Report("VexoDsmObject found without a name");
-  obj->name = IStr(name.c_str());
-  int result = 0;
-  EachItem(e, "Attributes", result,
-           Each<DsmClassAttr>(ConvertAttribute, [obj](DsmClassAttr* a) { obj->AddAttribute(a); }));
-  EachItem(e, "Functions", result,
-           Each<DsmFunction>(ConvertFunction, [obj](DsmFunction* f) { AppendOwned(obj->functions, f, obj); }));
-  EachItem(e, "Literals", result,
-           Each<DsmLiteralText>(ConvertLiteral, [obj](DsmLiteralText* l) { AppendOwned(obj->literals, l, obj); }));
-  EachItem(e, "Objects", result, Each<DsmClass>(ConvertObject, [obj](DsmClass* c) { obj->AddObject(c); }));
-  EachItem(e, "Parents", result,
-           Each<DsmClassParent>(ConvertParent, [obj](DsmClassParent* p) { obj->parents.Append(p); }));
-  EachItem(e, "Pragmas", result,
-           Each<DsmPragma>(ConvertPragma, [obj](DsmPragma* p) { AppendOwned(obj->pragmas, p, obj); }));
-  EachItem(e, "Processes", result,
-           Each<DsmProcess>(ConvertProcess, [obj](DsmProcess* p) { AppendOwned(obj->processes, p, obj); }));
-  EachItem(e, "States", result,
-           Each<DsmState>(ConvertState, [obj](DsmState* s) { AppendOwned(obj->states, s, obj); }));
-  return result;
+    ConvertCharacteristics(e, obj);
+    std::string name = e.Text("Name");
+    if (name.empty()) return Report("VexoDsmObject found without a name");
+    obj->name = IStr(name.c_str());
+    int result = 0;
+    EachItem(e, "Attributes", result, Each<DsmClassAttr>(ConvertAttribute, [obj](DsmClassAttr* a) {
+                 obj->AddAttribute(a);
+             }));
+    EachItem(e, "Functions", result, Each<DsmFunction>(ConvertFunction, [obj](DsmFunction* f) {
+                 AppendOwned(obj->functions, f, obj);
+             }));
+    EachItem(e, "Literals", result, Each<DsmLiteralText>(ConvertLiteral, [obj](DsmLiteralText* l) {
+                 AppendOwned(obj->literals, l, obj);
+             }));
+    EachItem(e, "Objects", result,
+             Each<DsmClass>(ConvertObject, [obj](DsmClass* c) { obj->AddObject(c); }));
+    EachItem(e, "Parents", result, Each<DsmClassParent>(ConvertParent, [obj](DsmClassParent* p) {
+                 obj->parents.Append(p);
+             }));
+    EachItem(e, "Pragmas", result, Each<DsmPragma>(ConvertPragma, [obj](DsmPragma* p) {
+                 AppendOwned(obj->pragmas, p, obj);
+             }));
+    EachItem(e, "Processes", result, Each<DsmProcess>(ConvertProcess, [obj](DsmProcess* p) {
+                 AppendOwned(obj->processes, p, obj);
+             }));
+    EachItem(e, "States", result, Each<DsmState>(ConvertState, [obj](DsmState* s) {
+                 AppendOwned(obj->states, s, obj);
+             }));
+    return result;
 }
 
 // A nested namespace joins its parent as soon as it has its name, so that
 // what it holds is entered under the full qualified name.
 int ConvertNamespace(const Elem& e, DsmNamespace* ns, DsmNamespace* parent) {
-  ConvertCharacteristics(e, ns);
-  std::string name = e.Text("Name");
-  if (!name.empty()) ns->name = IStr(name.c_str());
-  if (parent) parent->AddNamespace(ns);
-  if (name.empty()) return Report("VexoDsmNamespace found without a name");
-  int result = 0;
-  EachItem(e, "Namespaces", result, [ns](const Elem& item) { return ConvertNamespace(item, new DsmNamespace, ns); });
-  EachItem(e, "Objects", result, Each<DsmClass>(ConvertObject, [ns](DsmClass* c) { ns->AddObject(c); }));
-  return result;
+    ConvertCharacteristics(e, ns);
+    std::string name = e.Text("Name");
+    if (!name.empty()) ns->name = IStr(name.c_str());
+    if (parent) parent->AddNamespace(ns);
+    if (name.empty()) return Report("VexoDsmNamespace found without a name");
+    int result = 0;
+    EachItem(e, "Namespaces", result,
+             [ns](const Elem& item) { return ConvertNamespace(item, new DsmNamespace, ns); });
+    EachItem(e, "Objects", result,
+             Each<DsmClass>(ConvertObject, [ns](DsmClass* c) { ns->AddObject(c); }));
+    return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -321,109 +345,122 @@ int ConvertNamespace(const Elem& e, DsmNamespace* ns, DsmNamespace* parent) {
 
 // A new element of the class, added to `collection`; its own fields for filling.
 ModelObject* AddNew(ClassId cls, IDispatch* collection) {
-  void* p = nullptr;
-  if (!collection || Failed(CreateServerObject(cls, IID_IDispatch, &p))) return nullptr;
-  auto* item = static_cast<IDispatch*>(p);
-  VARIANT v;
-  v.vt = VT_DISPATCH;
-  v.pdispVal = item;
-  CollectionAdd(collection, v);
-  ModelObject* own = ModelObject::Own(item);
-  item->Release();  // the collection holds it now
-  return own;
+    void* p = nullptr;
+    if (!collection || Failed(CreateServerObject(cls, IID_IDispatch, &p))) return nullptr;
+    auto* item = static_cast<IDispatch*>(p);
+    VARIANT v;
+    v.vt = VT_DISPATCH;
+    v.pdispVal = item;
+    CollectionAdd(collection, v);
+    ModelObject* own = ModelObject::Own(item);
+    item->Release();  // the collection holds it now
+    return own;
 }
 
 IDispatch* Field(ModelObject* obj, const char* name) { return obj->Ref(obj->FindField(name)); }
-void Put(ModelObject* obj, const char* name, const char* text) { obj->SetText(obj->FindField(name), text); }
+void Put(ModelObject* obj, const char* name, const char* text) {
+    obj->SetText(obj->FindField(name), text);
+}
 
 void CopyCharacteristics(const DsmModelObj& source, ModelObject* target) {
-  IDispatch* coll = Field(target, "Characteristics");
-  ANamedSymIterator it = source.NamedStrings();
-  for (ANamedSym* s = it.First(); s; s = it.Next()) {
-    if (ModelObject* c = AddNew(ClassId::kVexoDsmCharacteristic, coll)) {
-      Put(c, "Name", s->GetName().Text());
-      Put(c, "Value", s->GetValue().Text());
+    IDispatch* coll = Field(target, "Characteristics");
+    ANamedSymIterator it = source.NamedStrings();
+    for (ANamedSym* s = it.First(); s; s = it.Next()) {
+        if (ModelObject* c = AddNew(ClassId::kVexoDsmCharacteristic, coll)) {
+            Put(c, "Name", s->GetName().Text());
+            Put(c, "Value", s->GetValue().Text());
+        }
     }
-  }
 }
 
 void CopyObject(DsmClass* source, ModelObject* target) {
-  Put(target, "Name", source->name.Text());
-  CopyCharacteristics(*source, target);
-  TIterator<DsmClassParent> parents = source->Parents();
-  for (DsmClassParent* p = parents.First(); p; p = parents.Next()) {
-    if (ModelObject* parent = AddNew(ClassId::kVexoDsmParent, Field(target, "Parents"))) {
-      Put(parent, "Name", p->QualifiedName().Text());
-      CopyCharacteristics(*p, parent);
+    Put(target, "Name", source->name.Text());
+    CopyCharacteristics(*source, target);
+    TIterator<DsmClassParent> parents = source->Parents();
+    for (DsmClassParent* p = parents.First(); p; p = parents.Next()) {
+        if (ModelObject* parent = AddNew(ClassId::kVexoDsmParent, Field(target, "Parents"))) {
+            Put(parent, "Name", p->QualifiedName().Text());
+            CopyCharacteristics(*p, parent);
+        }
     }
-  }
-  TIterator<DsmClassAttr> attrs = source->Attributes();
-  for (DsmClassAttr* a = attrs.First(); a; a = attrs.Next()) {
-    if (ModelObject* attr = AddNew(ClassId::kVexoDsmAttribute, Field(target, "Attributes"))) {
-      Put(attr, "Name", a->name.Text());
-      Put(attr, "Kind", a->kind.Text());
-      Put(attr, "Mapping", a->type.Text());
-      Put(attr, "InitialValue", a->initValue.Text());
-      CopyCharacteristics(*a, attr);
+    TIterator<DsmClassAttr> attrs = source->Attributes();
+    for (DsmClassAttr* a = attrs.First(); a; a = attrs.Next()) {
+        if (ModelObject* attr = AddNew(ClassId::kVexoDsmAttribute, Field(target, "Attributes"))) {
+            Put(attr, "Name", a->name.Text());
+            Put(attr, "Kind", a->kind.Text());
+            Put(attr, "Mapping", a->type.Text());
+            Put(attr, "InitialValue", a->initValue.Text());
+            CopyCharacteristics(*a, attr);
+        }
     }
-  }
 }
 
 void CopyNamespace(DsmNamespace* source, ModelObject* target) {
-  Put(target, "Name", source->name.Text());
-  CopyCharacteristics(*source, target);
-  TIterator<DsmClass> objects = source->Objects();
-  for (DsmClass* o = objects.First(); o; o = objects.Next())
-    if (ModelObject* obj = AddNew(ClassId::kVexoDsmObject, Field(target, "Objects"))) CopyObject(o, obj);
+    Put(target, "Name", source->name.Text());
+    CopyCharacteristics(*source, target);
+    TIterator<DsmClass> objects = source->Objects();
+    for (DsmClass* o = objects.First(); o; o = objects.Next())
+        if (ModelObject* obj = AddNew(ClassId::kVexoDsmObject, Field(target, "Objects")))
+            CopyObject(o, obj);
 }
 
 }  // namespace
 
 int ConvertComModel(IDispatch* model, DsmObjectModel* target) {
-  Elem e{ModelObject::Own(model)};
-  std::string name = e.Text("ModelName");
-  if (name.empty()) return Report("The object model requires a name");
-  target->name = IStr(name.c_str());
-  int result = 0;
-  auto step = [&](const char* field, auto&& fn) {
-    if (result == 0) EachItem(e, field, result, fn);
-  };
-  step("Namespaces", [target](const Elem& item) {
-    auto* ns = new DsmNamespace;
-    int r = ConvertNamespace(item, ns, nullptr);
-    target->AddNamespace(ns);
-    return r;
-  });
-  step("Objects", Each<DsmClass>(ConvertObject, [target](DsmClass* c) {
-         target->objects.Append(c);
-         target->RegisterClass(c);
-       }));
-  step("Events", Each<DsmEvent>(ConvertEvent, [target](DsmEvent* ev) { target->events.Append(ev); }));
-  step("ForeignTypedefs",
-       Each<DsmForeignDef>(ConvertForeignTypedef, [target](DsmForeignDef* d) { target->foreignDefs.Append(d); }));
-  step("Functions", Each<DsmFunction>(ConvertFunction, [target](DsmFunction* f) {
-         target->functions.Append(f);
-         target->functionMap.Set(f->QualifiedName().Text(), f);
-       }));
-  step("Instances",
-       Each<DsmClassInstance>(ConvertInstance, [target](DsmClassInstance* i) { target->instances.Append(i); }));
-  step("Literals", Each<DsmLiteralText>(ConvertLiteral, [target](DsmLiteralText* l) { target->literals.Append(l); }));
-  step("Pragmas", Each<DsmPragma>(ConvertPragma, [target](DsmPragma* p) { target->pragmas.Append(p); }));
-  step("Processes", Each<DsmProcess>(ConvertProcess, [target](DsmProcess* p) { target->processes.Append(p); }));
-  step("States", Each<DsmState>(ConvertState, [target](DsmState* s) { target->states.Append(s); }));
-  return result;
+    Elem e{ModelObject::Own(model)};
+    std::string name = e.Text("ModelName");
+    if (name.empty()) return Report("The object model requires a name");
+    target->name = IStr(name.c_str());
+    int result = 0;
+    auto step = [&](const char* field, auto&& fn) {
+        if (result == 0) EachItem(e, field, result, fn);
+    };
+    step("Namespaces", [target](const Elem& item) {
+        auto* ns = new DsmNamespace;
+        int r = ConvertNamespace(item, ns, nullptr);
+        target->AddNamespace(ns);
+        return r;
+    });
+    step("Objects", Each<DsmClass>(ConvertObject, [target](DsmClass* c) {
+             target->objects.Append(c);
+             target->RegisterClass(c);
+         }));
+    step("Events",
+         Each<DsmEvent>(ConvertEvent, [target](DsmEvent* ev) { target->events.Append(ev); }));
+    step("ForeignTypedefs", Each<DsmForeignDef>(ConvertForeignTypedef, [target](DsmForeignDef* d) {
+             target->foreignDefs.Append(d);
+         }));
+    step("Functions", Each<DsmFunction>(ConvertFunction, [target](DsmFunction* f) {
+             target->functions.Append(f);
+             target->functionMap.Set(f->QualifiedName().Text(), f);
+         }));
+    step("Instances", Each<DsmClassInstance>(ConvertInstance, [target](DsmClassInstance* i) {
+             target->instances.Append(i);
+         }));
+    step("Literals", Each<DsmLiteralText>(ConvertLiteral, [target](DsmLiteralText* l) {
+             target->literals.Append(l);
+         }));
+    step("Pragmas",
+         Each<DsmPragma>(ConvertPragma, [target](DsmPragma* p) { target->pragmas.Append(p); }));
+    step("Processes", Each<DsmProcess>(ConvertProcess,
+                                       [target](DsmProcess* p) { target->processes.Append(p); }));
+    step("States",
+         Each<DsmState>(ConvertState, [target](DsmState* s) { target->states.Append(s); }));
+    return result;
 }
 
 void CopyEngineModel(DsmObjectModel* source, IDispatch* target) {
-  ModelObject* model = ModelObject::Own(target);
-  if (!source || !model) return;
-  CopyCharacteristics(*source, model);
-  TIterator<DsmClass> objects = source->Objects();
-  for (DsmClass* o = objects.First(); o; o = objects.Next())
-    if (ModelObject* obj = AddNew(ClassId::kVexoDsmObject, Field(model, "Objects"))) CopyObject(o, obj);
-  TIterator<DsmNamespace> namespaces = source->Namespaces();
-  for (DsmNamespace* n = namespaces.First(); n; n = namespaces.Next())
-    if (ModelObject* ns = AddNew(ClassId::kVexoDsmNamespace, Field(model, "Namespaces"))) CopyNamespace(n, ns);
+    ModelObject* model = ModelObject::Own(target);
+    if (!source || !model) return;
+    CopyCharacteristics(*source, model);
+    TIterator<DsmClass> objects = source->Objects();
+    for (DsmClass* o = objects.First(); o; o = objects.Next())
+        if (ModelObject* obj = AddNew(ClassId::kVexoDsmObject, Field(model, "Objects")))
+            CopyObject(o, obj);
+    TIterator<DsmNamespace> namespaces = source->Namespaces();
+    for (DsmNamespace* n = namespaces.First(); n; n = namespaces.Next())
+        if (ModelObject* ns = AddNew(ClassId::kVexoDsmNamespace, Field(model, "Namespaces")))
+            CopyNamespace(n, ns);
 }
 
 }  // namespace vexo::automation

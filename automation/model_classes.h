@@ -16,10 +16,10 @@ namespace vexo::automation {
 enum class FieldKind : std::uint8_t { kText, kLong, kCollection, kObject };
 
 struct FieldInfo {
-  const char* name;
-  FieldKind kind;
-  const char* initial;     // texts: the initial value, null for empty
-  ClassId objectClass;     // objects: the class made for the initial value
+    const char* name;
+    FieldKind kind;
+    const char* initial;  // texts: the initial value, null for empty
+    ClassId objectClass;  // objects: the class made for the initial value
 };
 
 struct ModelClass;
@@ -27,39 +27,43 @@ struct ModelClass;
 /// One instance of an element class (every class of the model but the
 /// collection and the engine).
 class ModelObject final : public com::DispatchObject {
- public:
-  ModelObject(const ModelClass& cls, com::IUnknown* outer);
-  ~ModelObject() override;
+public:
+    ModelObject(const ModelClass& cls, com::IUnknown* outer);
+    ~ModelObject() override;
 
-  const com::TypeDesc& Type() const override;
-  const com::IID* PrivateIid() const override;
-  ClassId Class() const;
+    const com::TypeDesc& Type() const override;
+    const com::IID* PrivateIid() const override;
+    ClassId Class() const;
 
-  /// The field of that name (exact spelling), or -1.
-  int FindField(std::string_view name) const;
-  const std::vector<FieldInfo>& Fields() const;
+    /// The field of that name (exact spelling), or -1.
+    int FindField(std::string_view name) const;
+    const std::vector<FieldInfo>& Fields() const;
 
-  const std::string& Text(int field) const { return values_[static_cast<std::size_t>(field)].text; }
-  void SetText(int field, std::string text) { values_[static_cast<std::size_t>(field)].text = std::move(text); }
-  std::int32_t Long(int field) const { return values_[static_cast<std::size_t>(field)].number; }
-  void SetLong(int field, std::int32_t n) { values_[static_cast<std::size_t>(field)].number = n; }
-  /// The collection or object held (no reference added); null only when
-  /// its creation failed.
-  com::IDispatch* Ref(int field) const { return values_[static_cast<std::size_t>(field)].ref; }
-  /// Holds `object` (a reference added) in place of what was held.
-  void SetRef(int field, com::IDispatch* object);
+    const std::string& Text(int field) const {
+        return values_[static_cast<std::size_t>(field)].text;
+    }
+    void SetText(int field, std::string text) {
+        values_[static_cast<std::size_t>(field)].text = std::move(text);
+    }
+    std::int32_t Long(int field) const { return values_[static_cast<std::size_t>(field)].number; }
+    void SetLong(int field, std::int32_t n) { values_[static_cast<std::size_t>(field)].number = n; }
+    /// The collection or object held (no reference added); null only when
+    /// its creation failed.
+    com::IDispatch* Ref(int field) const { return values_[static_cast<std::size_t>(field)].ref; }
+    /// Holds `object` (a reference added) in place of what was held.
+    void SetRef(int field, com::IDispatch* object);
 
-  /// The server's own element behind an IDispatch, or null.
-  static ModelObject* Own(com::IDispatch* object);
+    /// The server's own element behind an IDispatch, or null.
+    static ModelObject* Own(com::IDispatch* object);
 
- private:
-  struct Value {
-    std::string text;
-    std::int32_t number = 0;
-    com::IDispatch* ref = nullptr;
-  };
-  const ModelClass& cls_;
-  std::vector<Value> values_;
+private:
+    struct Value {
+        std::string text;
+        std::int32_t number = 0;
+        com::IDispatch* ref = nullptr;
+    };
+    const ModelClass& cls_;
+    std::vector<Value> values_;
 };
 
 /// The creator of an element class; null for the engine and the collection.

@@ -5,13 +5,13 @@
 namespace vexo::automation {
 
 ServerState::~ServerState() {
-  for (com::ClassFactory* f : factories)
-    if (f) f->Release();
+    for (com::ClassFactory* f : factories)
+        if (f) f->Release();
 }
 
 ServerState& theServerState() {
-  static ServerState state;  // released when the library unloads
-  return state;
+    static ServerState state;  // released when the library unloads
+    return state;
 }
 
 }  // namespace vexo::automation

@@ -18,17 +18,17 @@ class ClassFactory;
 namespace vexo::automation {
 
 struct ServerState {
-  ServerState() = default;
-  ServerState(const ServerState&) = delete;
-  ServerState& operator=(const ServerState&) = delete;
-  ~ServerState();
+    ServerState() = default;
+    ServerState(const ServerState&) = delete;
+    ServerState& operator=(const ServerState&) = delete;
+    ~ServerState();
 
-  std::vector<std::string> messages;
-  std::vector<std::string> files;
-  MsgHandler* installedSink = nullptr;
-  std::map<std::string, std::string> templateVars;
-  /// One per class, made at its first request.
-  std::array<com::ClassFactory*, kClassCount> factories{};
+    std::vector<std::string> messages;
+    std::vector<std::string> files;
+    MsgHandler* installedSink = nullptr;
+    std::map<std::string, std::string> templateVars;
+    /// One per class, made at its first request.
+    std::array<com::ClassFactory*, kClassCount> factories{};
 };
 
 ServerState& theServerState();

@@ -13,10 +13,10 @@
 #include "foundation/messages.h"
 #include "foundation/settings.h"
 #include "foundation/varmgr.h"
-#include "platform/os_env.h"
-#include "platform/file_system.h"
-#include "platform/os_path.h"
 #include "model/compile_options.h"
+#include "platform/file_system.h"
+#include "platform/os_env.h"
+#include "platform/os_path.h"
 #include "template/process_cmd.h"
 
 namespace {
@@ -44,22 +44,30 @@ constexpr OptionRow kOptions[] = {
     {"ver", nullptr, nullptr, nullptr, "(no arg) cites version and exits", 2},
     {"help", nullptr, nullptr, nullptr, "(no arg) display help", 3},
     {"homedir", nullptr, nullptr, nullptr, "(string) where vexo is installed", 4},
-    {"showfiles", evar::kShowFileNames, kCodegen, "true", "(true|false) show files as they are generated", 5},
-    {"showsummary", evar::kShowGenSummary, kCodegen, "true", "(true|false) show generation summary", 6},
+    {"showfiles", evar::kShowFileNames, kCodegen, "true",
+     "(true|false) show files as they are generated", 5},
+    {"showsummary", evar::kShowGenSummary, kCodegen, "true", "(true|false) show generation summary",
+     6},
     {"nokwcxx", evar::kNoCxxKeywords, kCodegen, "false", "(true|false) forbid c++ keywords", 8},
     {"nokwjava", evar::kNoJavaKeywords, kCodegen, "false", "(true|false) forbid java keywords", 0},
     {"nokwada", evar::kNoAdaKeywords, kCodegen, "false", "(true|false) forbid ada keywords", 7},
-    {"rstrip", evar::kStripReturns, kCodegen, "false", "(true|false) strip returns (DOS/Windows)", 9},
+    {"rstrip", evar::kStripReturns, kCodegen, "false", "(true|false) strip returns (DOS/Windows)",
+     9},
     {"ttrace", evar::kTraceTemLines, kCodegen, "false", "(true|false) trace template lines", 10},
-    {"makebak", evar::kMakeBackupFiles, kCodegen, "true", "(true|false) make backups of generated files", 11},
+    {"makebak", evar::kMakeBackupFiles, kCodegen, "true",
+     "(true|false) make backups of generated files", 11},
     {"bakext", evar::kBackupFileMap, kCodegen, "h bkh hxx bkh cpp bkc cxx bkc c bkc",
      "(string) file,backup file ext. pairs", 12},
-    {"lang", evar::kLanguageTarget, kCodegen, "c++", "(string) c++|ada - defines builtin types", 13},
+    {"lang", evar::kLanguageTarget, kCodegen, "c++", "(string) c++|ada - defines builtin types",
+     13},
     {"usenamespaces", evar::kUseNamespaces, kCodegen, "true",
      "(true|false) treat objects in dsm files in subdirs as belonging to namespaces", 0},
-    {"dsmpath", evar::kDsmSearchPath, kCodegen, "", "(string) - the path to search for included dsm files", 0},
-    {"tempath", evar::kTemSearchPath, kCodegen, "", "(string) - the path to search for included tem files", 0},
-    {"setvar", nullptr, nullptr, nullptr, "(string) a varname and its value - e.g. /setvar \"var1 value\"", 14},
+    {"dsmpath", evar::kDsmSearchPath, kCodegen, "",
+     "(string) - the path to search for included dsm files", 0},
+    {"tempath", evar::kTemSearchPath, kCodegen, "",
+     "(string) - the path to search for included tem files", 0},
+    {"setvar", nullptr, nullptr, nullptr,
+     "(string) a varname and its value - e.g. /setvar \"var1 value\"", 14},
     {"nametag", evar::kNameTag, "XmlReader", "not-set",
      "(string) the tag to use as the object name when coverting an XML file to DSM", 0},
 };
@@ -108,7 +116,8 @@ public:
     void Apply(const OptionRow& row) {
         AString value(row.defaultValue);
         if (state_ == kReadable || state_ == kUnreadable) {
-            char* read = ReadSettingsValue(dir_, kSettingsFileName, row.section, row.variable, row.defaultValue);
+            char* read = ReadSettingsValue(dir_, kSettingsFileName, row.section, row.variable,
+                                           row.defaultValue);
             if (read != row.defaultValue) {
                 value.AssignText(read);
                 std::free(read);
@@ -189,8 +198,10 @@ int RunModelMode(const char* settingsDir) {
     for (const OptionRow& row : kOptions)
         if (row.section) settings.Apply(row);
 
-    vars.SetVar(evar::kModelName, SearchArgument(GetPositionalArg(1), vars.GetVar(evar::kDsmSearchPath)).Text());
-    vars.SetVar(evar::kCGenTemplate, SearchArgument(GetPositionalArg(2), vars.GetVar(evar::kTemSearchPath)).Text());
+    vars.SetVar(evar::kModelName,
+                SearchArgument(GetPositionalArg(1), vars.GetVar(evar::kDsmSearchPath)).Text());
+    vars.SetVar(evar::kCGenTemplate,
+                SearchArgument(GetPositionalArg(2), vars.GetVar(evar::kTemSearchPath)).Text());
 
     const char* outArg = GetPositionalArg(3);
     AString outdir = AbsolutePath(AString(outArg ? outArg : ""));
@@ -230,7 +241,8 @@ int RunVexob(int argc, const char* const* argv) {
         ReportInfo(kVexobVersion);
         return 0;
     }
-    if (GetOptionValue("help", 1) || HasLongForm(argc, argv, "--help") || HasLongForm(argc, argv, "-h")) {
+    if (GetOptionValue("help", 1) || HasLongForm(argc, argv, "--help") ||
+        HasLongForm(argc, argv, "-h")) {
         PrintUsage();
         return 0;
     }
@@ -238,24 +250,29 @@ int RunVexob(int argc, const char* const* argv) {
     const char* first = GetPositionalArg(1);
     if (!first)
         return UsageError(
-            "The first arg is required, and must be a .dsm,.xdsm,.xmi,.xml or .spj file (object model or project).\n");
+            "The first arg is required, and must be a .dsm,.xdsm,.xmi,.xml or .spj file (object "
+            "model or project).\n");
     const AString lowerFirst = LowerCopy(first);
     const bool isModel = Contains(lowerFirst, ".dsm") || Contains(lowerFirst, ".xdsm") ||
                          Contains(lowerFirst, ".xml") || Contains(lowerFirst, ".xmi");
     const bool isProject = Contains(lowerFirst, ".spj");
     if (!isModel && !isProject)
         return UsageError(
-            "First arg (%s) must be an object model (.dsm/.xdsm/.xmi/.xml file) or a project (.spj file).\n", first);
+            "First arg (%s) must be an object model (.dsm/.xdsm/.xmi/.xml file) or a project (.spj "
+            "file).\n",
+            first);
 
     const char* second = GetPositionalArg(2);
     if (isModel) {
         if (!second)
             return UsageError(
-                "When the 1st arg is an object model (.dsm/.xdsm/.xmi/.xml file), the 2nd arg must be a template (.tem "
+                "When the 1st arg is an object model (.dsm/.xdsm/.xmi/.xml file), the 2nd arg must "
+                "be a template (.tem "
                 "file).\n");
         if (!Contains(LowerCopy(second), ".tem"))
             return UsageError(
-                "When the 1st arg is a object model (.dsm/.xdsm/.xmi/.xml file), the 2nd arg (%s) must be a template "
+                "When the 1st arg is a object model (.dsm/.xdsm/.xmi/.xml file), the 2nd arg (%s) "
+                "must be a template "
                 "(.tem) file.\n",
                 second);
     } else if (second) {

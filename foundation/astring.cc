@@ -15,7 +15,9 @@ char gEmpty[1] = {'\0'};
 
 // Allocation failure anywhere (operator new included) ends the process with code 2.
 struct NewHandlerInstaller {
-    NewHandlerInstaller() { std::set_new_handler(+[]() { ExitOnFatal(); }); }
+    NewHandlerInstaller() {
+        std::set_new_handler(+[]() { ExitOnFatal(); });
+    }
 } gNewHandlerInstaller;
 
 constexpr int kBuildExtra = 8;
@@ -62,7 +64,8 @@ AString::AString(const AString& other) : AString() {
     std::memcpy(data_, other.data_, static_cast<size_t>(length_));
 }
 
-AString::AString(AString&& other) noexcept : data_(other.data_), capacity_(other.capacity_), length_(other.length_) {
+AString::AString(AString&& other) noexcept
+    : data_(other.data_), capacity_(other.capacity_), length_(other.length_) {
     other.data_ = gEmpty;
     other.capacity_ = 0;
     other.length_ = 1;
@@ -185,7 +188,8 @@ void AString::Adopt(char* heapText) {
 namespace {
 
 // Inserts n bytes of text at pos, replacing cut characters. text must not point into s.
-void Splice(char*& data, int& capacity, int& length, char* empty, int pos, int cut, const char* text, int n) {
+void Splice(char*& data, int& capacity, int& length, char* empty, int pos, int cut,
+            const char* text, int n) {
     int chars = length - 1;
     int newChars = chars - cut + n;
     if (newChars + 1 > capacity) {
@@ -223,7 +227,8 @@ void AString::AppendText(const char* text) {
         Append(copy);
         return;
     }
-    Splice(data_, capacity_, length_, gEmpty, Length(), 0, text, static_cast<int>(std::strlen(text)));
+    Splice(data_, capacity_, length_, gEmpty, Length(), 0, text,
+           static_cast<int>(std::strlen(text)));
 }
 
 void AString::AppendChar(char c) {
@@ -265,7 +270,8 @@ AString AString::ConcatChar(char c) const {
 }
 
 bool AString::Equals(const AString& other) const {
-    return length_ == other.length_ && std::memcmp(data_, other.data_, static_cast<size_t>(length_)) == 0;
+    return length_ == other.length_ &&
+           std::memcmp(data_, other.data_, static_cast<size_t>(length_)) == 0;
 }
 
 bool AString::EqualsText(const char* text) const {
@@ -283,9 +289,7 @@ bool AString::EndsWith(const char* text) const {
     return View().ends_with(std::string_view(text));
 }
 
-bool AString::ConsistsOf(const CharSet& set) const {
-    return *set.Skip(data_) == '\0';
-}
+bool AString::ConsistsOf(const CharSet& set) const { return *set.Skip(data_) == '\0'; }
 
 namespace {
 
@@ -465,7 +469,8 @@ void AString::ReplaceAll(const char* needle, const char* text) {
 
 void AString::AppendRangeOf(std::string_view piece) {
     if (piece.empty()) return;
-    Splice(data_, capacity_, length_, gEmpty, Length(), 0, piece.data(), static_cast<int>(piece.size()));
+    Splice(data_, capacity_, length_, gEmpty, Length(), 0, piece.data(),
+           static_cast<int>(piece.size()));
 }
 
 void AString::RemoveChars(const CharSet& set) {

@@ -96,7 +96,9 @@ public:
 
     const char* Text() const { return data_; }
     const char* c_str() const { return data_; }
-    std::string_view View() const { return std::string_view(data_, static_cast<size_t>(length_ - 1)); }
+    std::string_view View() const {
+        return std::string_view(data_, static_cast<size_t>(length_ - 1));
+    }
     /// Number of characters (the terminating NUL not counted).
     int Length() const { return length_ - 1; }
     bool IsEmpty() const { return length_ <= 1; }
@@ -126,8 +128,9 @@ const AString& TrueString();
 const AString& FalseString();
 
 // C-string helpers. Returned strings are malloc'ed, owned by the caller, released with free().
-char* DupString(const char* text);                       // null gives null
-char* DupRange(const char* first, const char* last);     // "" when first > last; null when either is null
+char* DupString(const char* text);  // null gives null
+char* DupRange(const char* first,
+               const char* last);  // "" when first > last; null when either is null
 /// The n-th field (1-based) split at delim; n = 0 or n = delimiters + 1 give the last field;
 /// larger n gives ""; a null text gives null.
 char* ExtractField(const char* text, char delim, int n);

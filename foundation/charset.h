@@ -82,15 +82,15 @@ private:
 
 // The engine's common sets and maps. Constant-initialised, so they are usable
 // from any static initialiser.
-const CharSet& AnyCharSet();          // every byte 1 .. 255
-const CharSet& UpperCaseSet();        // A-Z
-const CharSet& LowerCaseSet();        // a-z
-const CharSet& LetterSet();           // A-Z, a-z
-const CharSet& DigitSet();            // 0-9
+const CharSet& AnyCharSet();    // every byte 1 .. 255
+const CharSet& UpperCaseSet();  // A-Z
+const CharSet& LowerCaseSet();  // a-z
+const CharSet& LetterSet();     // A-Z, a-z
+const CharSet& DigitSet();      // 0-9
 /// Blank, newline, tab, vertical tab, backspace, carriage return, form feed.
 const CharSet& WhiteSpaceSet();
-const CharSet& NameStartSet();        // letters and '_'
-const CharSet& NameCharSet();         // letters, digits, '.', '_'
+const CharSet& NameStartSet();  // letters and '_'
+const CharSet& NameCharSet();   // letters, digits, '.', '_'
 /// What a DSM word may hold after its first character (a letter or '_'):
 /// letters, digits, '_', '-', '.'.
 const CharSet& DsmWordCharSet();
@@ -103,6 +103,6 @@ const CharSet& NumberSet();           // digits and '.'
 const CharSet& ArgSeparatorSet();     // white space and "(),"
 const CharSet& AssignSeparatorSet();  // white space and "="
 
-const CharMap& ToUpperMap();          // a-z to A-Z
-const CharMap& ToLowerMap();          // A-Z to a-z
+const CharMap& ToUpperMap();            // a-z to A-Z
+const CharMap& ToLowerMap();            // A-Z to a-z
 const CharMap& ParenCommaToBlankMap();  // '(', ')', ',' to blank

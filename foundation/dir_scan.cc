@@ -25,7 +25,8 @@ std::string FullPath(const std::string& prefix, const std::string& name) {
 class TreeWalk {
 public:
     TreeWalk(StrArray& result, bool fullPaths, bool directories, bool recursive)
-        : result_(result), fullPaths_(fullPaths), directories_(directories), recursive_(recursive) {}
+        : result_(result), fullPaths_(fullPaths), directories_(directories), recursive_(recursive) {
+    }
 
     void Scan(const std::string& absolute) {
         os::DirId id;

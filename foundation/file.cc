@@ -53,10 +53,10 @@ bool TextFile::Open(int mode) {
     }
     os::FileSystem& fs = os::CurrentFileSystem();
     switch (mode) {
-        case 0: in_ = fs.OpenInput(path_.View()); break;
-        case 1: out_ = fs.OpenWrite(path_.View(), false); break;
-        case 2: out_ = fs.OpenWrite(path_.View(), true); break;
-        default: isOpen_ = HasStream() ? 1 : 0; return isOpen_ != 0;
+    case 0: in_ = fs.OpenInput(path_.View()); break;
+    case 1: out_ = fs.OpenWrite(path_.View(), false); break;
+    case 2: out_ = fs.OpenWrite(path_.View(), true); break;
+    default: isOpen_ = HasStream() ? 1 : 0; return isOpen_ != 0;
     }
     atEnd_ = 0;
     lastWriteOk_ = 1;
@@ -192,9 +192,13 @@ char* ReadFileText(const char* path) {
     return buffer;
 }
 
-bool FileExists(const char* path) { return !IsEmpty(path) && os::CurrentFileSystem().IsRegularFile(path); }
+bool FileExists(const char* path) {
+    return !IsEmpty(path) && os::CurrentFileSystem().IsRegularFile(path);
+}
 
-bool DirExists(const char* path) { return !IsEmpty(path) && os::CurrentFileSystem().IsDirectory(path); }
+bool DirExists(const char* path) {
+    return !IsEmpty(path) && os::CurrentFileSystem().IsDirectory(path);
+}
 
 AString FindInputFile(const char* path) {
     os::FileSystem& fs = os::CurrentFileSystem();
@@ -207,7 +211,8 @@ AString FindInputFile(const char* path) {
 bool CopyBinaryFile(const char* destination, const char* source, int& flag) {
     flag = 0;
     if (IsEmpty(destination) || IsEmpty(source)) return false;
-    if (!os::CurrentFileSystem().CopyFile(source, destination, os::ReadOnlyTarget::kRefuse)) return false;
+    if (!os::CurrentFileSystem().CopyFile(source, destination, os::ReadOnlyTarget::kRefuse))
+        return false;
     flag = 1;
     return true;
 }
@@ -231,12 +236,14 @@ size_t FindMarkerLine(std::string_view text, size_t from, std::string_view marke
 
 // The target with the lines between its two marker lines replaced by the
 // insert bytes. False when a marker line is missing.
-bool SpliceSection(std::string_view target, std::string_view insert, std::string_view marker, std::string& out) {
+bool SpliceSection(std::string_view target, std::string_view insert, std::string_view marker,
+                   std::string& out) {
     size_t start = 0;
     const size_t firstEnd = FindMarkerLine(target, 0, marker, start);
     if (firstEnd == std::string_view::npos) return false;
     size_t secondStart = 0;
-    if (FindMarkerLine(target, firstEnd, marker, secondStart) == std::string_view::npos) return false;
+    if (FindMarkerLine(target, firstEnd, marker, secondStart) == std::string_view::npos)
+        return false;
     out.reserve(firstEnd + insert.size() + (target.size() - secondStart));
     out.append(target.substr(0, firstEnd));
     out.append(insert);
@@ -291,7 +298,8 @@ void MakeDirectoryPath(const char* path, int& flag) {
     if (IsEmpty(path)) return;
     std::string_view text(path);
     // "a\b\" names the directory "a\b".
-    while (text.size() > 1 && os::IsSeparator(text.back()) && text[text.size() - 2] != ':') text.remove_suffix(1);
+    while (text.size() > 1 && os::IsSeparator(text.back()) && text[text.size() - 2] != ':')
+        text.remove_suffix(1);
     std::string own(text);
     path = own.c_str();
     if (os::CurrentFileSystem().MakeDir(path)) {

@@ -28,7 +28,9 @@ public:
 
     /// Writes the bytes; false (and LastWriteOk() false) when the write fails.
     bool Write(const char* data, size_t length);
-    bool WriteText(const AString& text) { return Write(text.Text(), static_cast<size_t>(text.Length())); }
+    bool WriteText(const AString& text) {
+        return Write(text.Text(), static_cast<size_t>(text.Length()));
+    }
     /// Flushes the stream; false on failure.
     bool Flush();
 

@@ -52,7 +52,8 @@ int HashString(const char* text) {
 }
 
 NamePtrMap::NamePtrMap()
-    : buckets_(static_cast<Entry**>(CallocOrExit(kInitialBuckets, sizeof(Entry*)))), bucketCount_(kInitialBuckets) {}
+    : buckets_(static_cast<Entry**>(CallocOrExit(kInitialBuckets, sizeof(Entry*)))),
+      bucketCount_(kInitialBuckets) {}
 
 NamePtrMap::~NamePtrMap() {
     for (size_t b = 0; b < bucketCount_; ++b) {

@@ -25,12 +25,12 @@ MsgHandler& SilentHandler() {
 
 const char* LevelPrefix(int level) {
     switch (level) {
-        case kMsgContinuation: return kIndent;
-        case kMsgError: return "***ERROR    ";
-        case kMsgWarning: return " **WARNING  ";
-        case kMsgInfo: return "  *INFO     ";
-        case kMsgPlain: return "";
-        default: return "UNKNOWN";
+    case kMsgContinuation: return kIndent;
+    case kMsgError: return "***ERROR    ";
+    case kMsgWarning: return " **WARNING  ";
+    case kMsgInfo: return "  *INFO     ";
+    case kMsgPlain: return "";
+    default: return "UNKNOWN";
     }
 }
 
@@ -92,19 +92,19 @@ void TextMsgHandler::FileCreated(const char* path) {
     std::fflush(stdout);
 }
 
-#define VEXO_REPORT_FUNCTIONS(Name, level)                                                     \
-    void Name(const AString& text) { Report(level, text, nullptr, 0); }                        \
-    void Name(const AString& text, const AString& a1) {                                        \
-        const AString* args[] = {&a1};                                                         \
-        Report(level, text, args, 1);                                                          \
-    }                                                                                          \
-    void Name(const AString& text, const AString& a1, const AString& a2) {                     \
-        const AString* args[] = {&a1, &a2};                                                    \
-        Report(level, text, args, 2);                                                          \
-    }                                                                                          \
-    void Name(const AString& text, const AString& a1, const AString& a2, const AString& a3) {  \
-        const AString* args[] = {&a1, &a2, &a3};                                               \
-        Report(level, text, args, 3);                                                          \
+#define VEXO_REPORT_FUNCTIONS(Name, level)                                                    \
+    void Name(const AString& text) { Report(level, text, nullptr, 0); }                       \
+    void Name(const AString& text, const AString& a1) {                                       \
+        const AString* args[] = {&a1};                                                        \
+        Report(level, text, args, 1);                                                         \
+    }                                                                                         \
+    void Name(const AString& text, const AString& a1, const AString& a2) {                    \
+        const AString* args[] = {&a1, &a2};                                                   \
+        Report(level, text, args, 2);                                                         \
+    }                                                                                         \
+    void Name(const AString& text, const AString& a1, const AString& a2, const AString& a3) { \
+        const AString* args[] = {&a1, &a2, &a3};                                              \
+        Report(level, text, args, 3);                                                         \
     }
 
 VEXO_REPORT_FUNCTIONS(ReportError, kMsgError)
@@ -114,5 +114,6 @@ VEXO_REPORT_FUNCTIONS(ReportInfo, kMsgInfo)
 #undef VEXO_REPORT_FUNCTIONS
 
 void TraceFileName(const char* path) {
-    if (TrueString() == theVarMgr().GetVar(evar::kShowFileNames)) theMsgHandler()->FileCreated(path);
+    if (TrueString() == theVarMgr().GetVar(evar::kShowFileNames))
+        theMsgHandler()->FileCreated(path);
 }

@@ -69,12 +69,14 @@ bool Contains(const APtrList& list, const void* p) {
     return false;
 }
 
-APtrIterator::APtrIterator(const APtrList& list) : list_(const_cast<APtrList*>(&list)), current_(nullptr) {
+APtrIterator::APtrIterator(const APtrList& list)
+    : list_(const_cast<APtrList*>(&list)), current_(nullptr) {
     if (list_->body_) list_->body_->cursor = nullptr;
     Attach();
 }
 
-APtrIterator::APtrIterator(const APtrIterator& other) : list_(other.list_), current_(other.current_) {
+APtrIterator::APtrIterator(const APtrIterator& other)
+    : list_(other.list_), current_(other.current_) {
     if (list_) Attach();
 }
 

@@ -7,7 +7,8 @@
 namespace {
 
 // "--" or "//" comments to the end of their line, or a block comment.
-constexpr const char kCommentPattern[] = "((--[^\n]+)|(//[^\n]+)|(/\\*([^*/]|[^*]/|\\*[^/])*\\*+/))";
+constexpr const char kCommentPattern[] =
+    "((--[^\n]+)|(//[^\n]+)|(/\\*([^*/]|[^*]/|\\*[^/])*\\*+/))";
 // A double-quoted string in which a backslash escapes the next character.
 constexpr const char kQuotedPattern[] = "(\"(\\\\?|[^\\\\\"])*\")";
 
@@ -35,7 +36,9 @@ private:
         nodes_.push_back(Node{kind, set, next1, next2});
         return static_cast<int>(nodes_.size()) - 1;
     }
-    void Link(int from, int to) { nodes_[static_cast<size_t>(from)].next1 = nodes_[static_cast<size_t>(from)].next2 = to; }
+    void Link(int from, int to) {
+        nodes_[static_cast<size_t>(from)].next1 = nodes_[static_cast<size_t>(from)].next2 = to;
+    }
     bool AtEnd() const { return i_ >= p_.size(); }
     char Peek() const { return p_[i_]; }
 
@@ -107,11 +110,11 @@ private:
 
     static CharSet AtomSet(char c) {
         switch (c) {
-            case '?': return AnyCharSet();
-            case '#': return DigitSet();
-            case '@': return LetterSet();
-            case '$': return ~WhiteSpaceSet();
-            default: return Single(c);
+        case '?': return AnyCharSet();
+        case '#': return DigitSet();
+        case '@': return LetterSet();
+        case '$': return ~WhiteSpaceSet();
+        default: return Single(c);
         }
     }
 
@@ -120,17 +123,17 @@ private:
         if (AtEnd()) return Single('\\');  // a final backslash stands for itself
         char e = p_[i_++];
         switch (e) {
-            case 'd': return DigitSet();
-            case 'D': return ~DigitSet();
-            case 's': return WhiteSpaceSet();
-            case 'S': return ~WhiteSpaceSet();
-            case 'w': return NameStartSet();
-            case 'W': return ~NameStartSet();
-            case 'i': return NameCharSet();
-            case 'I': return ~NameCharSet();
-            case 'p': return PunctuationSet();
-            case 'P': return ~PunctuationSet();
-            default: return Single(e);
+        case 'd': return DigitSet();
+        case 'D': return ~DigitSet();
+        case 's': return WhiteSpaceSet();
+        case 'S': return ~WhiteSpaceSet();
+        case 'w': return NameStartSet();
+        case 'W': return ~NameStartSet();
+        case 'i': return NameCharSet();
+        case 'I': return ~NameCharSet();
+        case 'p': return PunctuationSet();
+        case 'P': return ~PunctuationSet();
+        default: return Single(e);
         }
     }
 
@@ -202,15 +205,13 @@ void ARegex::SetPattern(const AString& pattern) {
             char e = p[i + 1];
             i += 2;
             switch (e) {
-                case 'f': text += '\f'; break;
-                case 'n': text += '\n'; break;
-                case 'r': text += '\r'; break;
-                case 't': text += '\t'; break;
-                case 'C': text += kCommentPattern; break;
-                case 'Q': text += kQuotedPattern; break;
-                default:
-                    text += '\\';
-                    text += e;
+            case 'f': text += '\f'; break;
+            case 'n': text += '\n'; break;
+            case 'r': text += '\r'; break;
+            case 't': text += '\t'; break;
+            case 'C': text += kCommentPattern; break;
+            case 'Q': text += kQuotedPattern; break;
+            default: text += '\\'; text += e;
             }
         } else if (c == '^' && i == n - 1) {
             anchoredEnd_ = true;

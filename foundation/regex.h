@@ -38,8 +38,8 @@ private:
     int LongestAt(const char* text, int len, int p) const;  // match length at p, 0 when none
 
     std::vector<Node> nodes_;
-    mutable std::vector<int> queue_;   // work list of the simulation
-    mutable std::vector<int> mark_;    // per-node step stamp, so no state is visited twice per step
+    mutable std::vector<int> queue_;  // work list of the simulation
+    mutable std::vector<int> mark_;   // per-node step stamp, so no state is visited twice per step
     mutable int stamp_ = 0;
     bool anchoredStart_ = false;
     bool anchoredEnd_ = false;

@@ -11,30 +11,31 @@ namespace {
 
 // The tables are sorted in byte order: the lookups are binary searches.
 constexpr std::array<std::string_view, 63> kAdaWords = {
-    "abort",   "abs",     "accept",    "access",    "all",      "and",     "array",    "at",
-    "begin",   "body",    "case",      "constant",  "declare",  "delay",   "delta",    "digits",
-    "do",      "else",    "elsif",     "end",       "entry",    "exception", "exit",   "for",
-    "function", "generic", "goto",     "if",        "in",       "is",      "limited",  "loop",
-    "mod",     "new",     "not",       "null",      "of",       "or",      "others",   "out",
-    "package", "pragma",  "private",   "procedure", "raise",    "range",   "record",   "rem",
-    "renames", "return",  "reverse",   "select",    "separate", "subtype", "task",     "terminate",
-    "then",    "type",    "use",       "when",      "while",    "with",    "xor",
+    "abort",    "abs",     "accept",  "access",    "all",      "and",       "array",   "at",
+    "begin",    "body",    "case",    "constant",  "declare",  "delay",     "delta",   "digits",
+    "do",       "else",    "elsif",   "end",       "entry",    "exception", "exit",    "for",
+    "function", "generic", "goto",    "if",        "in",       "is",        "limited", "loop",
+    "mod",      "new",     "not",     "null",      "of",       "or",        "others",  "out",
+    "package",  "pragma",  "private", "procedure", "raise",    "range",     "record",  "rem",
+    "renames",  "return",  "reverse", "select",    "separate", "subtype",   "task",    "terminate",
+    "then",     "type",    "use",     "when",      "while",    "with",      "xor",
 };
 
 constexpr std::array<std::string_view, 38> kCxxWords = {
-    "asm",      "auto",     "break",     "case",     "catch",    "class",    "const",   "continue",
-    "default",  "do",       "else",      "enum",     "extern",   "for",      "friend",  "goto",
-    "if",       "inline",   "operator",  "private",  "protected", "public",  "register", "return",
-    "signed",   "sizeof",   "static",    "struct",   "switch",   "template", "this",    "throw",
-    "try",      "typedef",  "union",     "virtual",  "volatile", "while",
+    "asm",     "auto",    "break",    "case",    "catch",     "class",    "const",    "continue",
+    "default", "do",      "else",     "enum",    "extern",    "for",      "friend",   "goto",
+    "if",      "inline",  "operator", "private", "protected", "public",   "register", "return",
+    "signed",  "sizeof",  "static",   "struct",  "switch",    "template", "this",     "throw",
+    "try",     "typedef", "union",    "virtual", "volatile",  "while",
 };
 
 constexpr std::array<std::string_view, 40> kJavaWords = {
-    "abstract",  "break",     "case",         "catch",    "class",     "const",   "continue",  "default",
-    "do",        "else",      "extends",      "final",    "finally",   "for",     "goto",      "if",
-    "implements", "import",   "instanceof",   "interface", "native",   "new",     "package",   "private",
-    "protected", "public",    "return",       "static",   "strictfp",  "super",   "switch",    "synchronized",
-    "this",      "throw",     "throws",       "transient", "try",      "void",    "volatile",  "while",
+    "abstract",  "break",   "case",       "catch",        "class",      "const",     "continue",
+    "default",   "do",      "else",       "extends",      "final",      "finally",   "for",
+    "goto",      "if",      "implements", "import",       "instanceof", "interface", "native",
+    "new",       "package", "private",    "protected",    "public",     "return",    "static",
+    "strictfp",  "super",   "switch",     "synchronized", "this",       "throw",     "throws",
+    "transient", "try",     "void",       "volatile",     "while",
 };
 
 constexpr size_t kAdaMaxLength = 10;

@@ -8,8 +8,8 @@
 #include "foundation/astring.h"
 #include "foundation/foundation_state.h"
 #include "foundation/messages.h"
-#include "platform/os_env.h"
 #include "platform/file_system.h"
+#include "platform/os_env.h"
 #include "platform/os_path.h"
 
 namespace {
@@ -37,7 +37,8 @@ bool IsEmpty(const char* s) { return !s || !*s; }
 
 const char* FindSettingsDirectory() {
     std::vector<std::string> candidates;
-    if (const char* v = os::GetEnv("PROGRAMDATA")) candidates.push_back(os::JoinPath(v, "ZRN/Vexo38"));
+    if (const char* v = os::GetEnv("PROGRAMDATA"))
+        candidates.push_back(os::JoinPath(v, "ZRN/Vexo38"));
     for (const char* name : {"WinDir", "SystemRoot", "winbootdir"})
         if (const char* v = os::GetEnv(name)) candidates.emplace_back(v);
 

@@ -61,7 +61,8 @@ AString& StrArray::At(int index) {
 void StrArray::BuildIndex() const {
     index_.clear();
     index_.reserve(items_.size());
-    for (size_t i = 0; i < items_.size(); ++i) index_.emplace(HashOf(items_[i].View()), static_cast<int>(i));
+    for (size_t i = 0; i < items_.size(); ++i)
+        index_.emplace(HashOf(items_[i].View()), static_cast<int>(i));
     indexValid_ = true;
 }
 
@@ -76,11 +77,14 @@ int StrArray::Lookup(const char* text, size_t len) const {
     int best = -1;
     auto range = index_.equal_range(HashOf(t));
     for (auto it = range.first; it != range.second; ++it)
-        if ((best < 0 || it->second < best) && items_[static_cast<size_t>(it->second)].View() == t) best = it->second;
+        if ((best < 0 || it->second < best) && items_[static_cast<size_t>(it->second)].View() == t)
+            best = it->second;
     return best;
 }
 
-int StrArray::Find(const AString& text) const { return Lookup(text.Text(), static_cast<size_t>(text.Length())); }
+int StrArray::Find(const AString& text) const {
+    return Lookup(text.Text(), static_cast<size_t>(text.Length()));
+}
 
 int StrArray::FindText(const char* text) const {
     if (!text) text = "";

@@ -13,222 +13,222 @@ class ASymIterator;
 
 /// Base of the symbol classes. Kind: 0 ASym, 1 ASymbol, 2 ANamedSym, 3 ASymTable.
 class ASym {
- public:
-  enum : int32_t { kSym = 0, kSymbol = 1, kNamedSym = 2, kSymTable = 3 };
+public:
+    enum : int32_t { kSym = 0, kSymbol = 1, kNamedSym = 2, kSymTable = 3 };
 
-  virtual ~ASym() = default;
-  /// A new heap copy.
-  virtual ASym* Clone() const = 0;
-  /// True for the object's own kind and its bases' kinds.
-  virtual bool IsKindOf(int32_t kind) const;
-  virtual AString ToText() const;
+    virtual ~ASym() = default;
+    /// A new heap copy.
+    virtual ASym* Clone() const = 0;
+    /// True for the object's own kind and its bases' kinds.
+    virtual bool IsKindOf(int32_t kind) const;
+    virtual AString ToText() const;
 
-  int32_t Kind() const { return kind_; }
+    int32_t Kind() const { return kind_; }
 
- protected:
-  explicit ASym(int32_t kind) : kind_(kind) {}
-  ASym(const ASym&) = default;
-  ASym& operator=(const ASym&) = default;
+protected:
+    explicit ASym(int32_t kind) : kind_(kind) {}
+    ASym(const ASym&) = default;
+    ASym& operator=(const ASym&) = default;
 
- private:
-  int32_t kind_;
+private:
+    int32_t kind_;
 };
 
 /// A string value.
 class ASymbol : public ASym {
- public:
-  ASymbol() : ASym(kSymbol) {}
-  explicit ASymbol(const AString& value) : ASym(kSymbol), value_(value) {}
+public:
+    ASymbol() : ASym(kSymbol) {}
+    explicit ASymbol(const AString& value) : ASym(kSymbol), value_(value) {}
 
-  ASym* Clone() const override;
-  bool IsKindOf(int32_t kind) const override;
-  /// The value followed by "\r\n".
-  AString ToText() const override;
+    ASym* Clone() const override;
+    bool IsKindOf(int32_t kind) const override;
+    /// The value followed by "\r\n".
+    AString ToText() const override;
 
-  const AString& GetValue() const { return value_; }
-  void SetValue(const AString& value) { value_ = value; }
-  void SetValueText(const char* value) { value_.AssignText(value); }
+    const AString& GetValue() const { return value_; }
+    void SetValue(const AString& value) { value_ = value; }
+    void SetValueText(const char* value) { value_.AssignText(value); }
 
- protected:
-  explicit ASymbol(int32_t kind) : ASym(kind) {}
-  ASymbol(int32_t kind, const AString& value) : ASym(kind), value_(value) {}
+protected:
+    explicit ASymbol(int32_t kind) : ASym(kind) {}
+    ASymbol(int32_t kind, const AString& value) : ASym(kind), value_(value) {}
 
- private:
-  AString value_;
+private:
+    AString value_;
 };
 
 /// A string value under an interned name.
 class ANamedSym : public ASymbol {
- public:
-  /// Name and value "-unassigned-".
-  ANamedSym();
-  ANamedSym(const IStr& name, const AString& value);
-  ANamedSym(const IStr& name, const char* value);
-  /// The name is interned on the spot.
-  ANamedSym(const char* name, const char* value);
+public:
+    /// Name and value "-unassigned-".
+    ANamedSym();
+    ANamedSym(const IStr& name, const AString& value);
+    ANamedSym(const IStr& name, const char* value);
+    /// The name is interned on the spot.
+    ANamedSym(const char* name, const char* value);
 
-  ASym* Clone() const override;
-  bool IsKindOf(int32_t kind) const override;
-  /// name + " = " + value + "  \r\n".
-  AString ToText() const override;
+    ASym* Clone() const override;
+    bool IsKindOf(int32_t kind) const override;
+    /// name + " = " + value + "  \r\n".
+    AString ToText() const override;
 
-  const IStr& GetName() const { return name_; }
+    const IStr& GetName() const { return name_; }
 
- private:
-  IStr name_;
+private:
+    IStr name_;
 };
 
 /// Owning ordered list of symbols; deleting the list deletes its symbols. Null is never
 /// stored. Long lists keep a hash index of their named symbols, so name lookups stay
 /// constant-time while the first symbol of a name is still the one found.
 class ASymList {
- public:
-  ASymList();
-  /// Every symbol cloned, order kept.
-  ASymList(const ASymList& other);
-  ASymList& operator=(const ASymList& other);
-  virtual ~ASymList();
+public:
+    ASymList();
+    /// Every symbol cloned, order kept.
+    ASymList(const ASymList& other);
+    ASymList& operator=(const ASymList& other);
+    virtual ~ASymList();
 
-  /// Appends the symbol (the list takes it over), or a clone of it when clone is set.
-  void Append(ASym* sym, bool clone = false);
-  /// Removes and deletes that very symbol; a symbol not in the list changes nothing.
-  void Remove(ASym* sym);
-  /// Deletes every symbol.
-  void Clear();
+    /// Appends the symbol (the list takes it over), or a clone of it when clone is set.
+    void Append(ASym* sym, bool clone = false);
+    /// Removes and deletes that very symbol; a symbol not in the list changes nothing.
+    void Remove(ASym* sym);
+    /// Deletes every symbol.
+    void Clear();
 
-  int32_t Count() const { return count_; }
-  bool IsEmpty() const { return count_ == 0; }
+    int32_t Count() const { return count_; }
+    bool IsEmpty() const { return count_ == 0; }
 
- protected:
-  struct Node {
-    Node* prev;
-    Node* next;
-    ASym* sym;
-    Node* prevSame;  // neighbours of the same name, kept while the index exists
-    Node* nextSame;
-  };
+protected:
+    struct Node {
+        Node* prev;
+        Node* next;
+        ASym* sym;
+        Node* prevSame;  // neighbours of the same name, kept while the index exists
+        Node* nextSame;
+    };
 
-  /// First named symbol with that interned name (identity) / that name text; the
-  /// cursor is left on it.
-  ANamedSym* FindNamed(const IStr& name) const;
-  ANamedSym* FindNamedText(std::string_view name) const;
+    /// First named symbol with that interned name (identity) / that name text; the
+    /// cursor is left on it.
+    ANamedSym* FindNamed(const IStr& name) const;
+    ANamedSym* FindNamedText(std::string_view name) const;
 
- private:
-  friend class ASymIterator;
-  struct Chain {
-    Node* first;
-    Node* last;
-  };
-  using Index = std::unordered_map<std::string_view, Chain>;
+private:
+    friend class ASymIterator;
+    struct Chain {
+        Node* first;
+        Node* last;
+    };
+    using Index = std::unordered_map<std::string_view, Chain>;
 
-  void BuildIndex();
-  void IndexAppend(Node* node);
-  void IndexUnlink(Node* node);
-  Node* NodeOf(ASym* sym) const;
-  void Unlink(Node* node);
-  Node* Head() const { return sentinel_.next; }
+    void BuildIndex();
+    void IndexAppend(Node* node);
+    void IndexUnlink(Node* node);
+    Node* NodeOf(ASym* sym) const;
+    void Unlink(Node* node);
+    Node* Head() const { return sentinel_.next; }
 
-  Node sentinel_;
-  mutable Node* cursor_ = nullptr;
-  int32_t count_ = 0;
-  std::unique_ptr<Index> index_;
-  mutable ASymIterator* iterators_ = nullptr;  // live iterators, repaired on removal
+    Node sentinel_;
+    mutable Node* cursor_ = nullptr;
+    int32_t count_ = 0;
+    std::unique_ptr<Index> index_;
+    mutable ASymIterator* iterators_ = nullptr;  // live iterators, repaired on removal
 };
 
 /// A list of named symbols that can be pushed as a scope; the use count tells how often
 /// it is on a symbol table's stack right now.
 class ANamedSymList : public ASymList {
- public:
-  ANamedSymList() = default;
-  ANamedSymList(const ANamedSymList& other) : ASymList(other) {}
-  ANamedSymList& operator=(const ANamedSymList& other);
+public:
+    ANamedSymList() = default;
+    ANamedSymList(const ANamedSymList& other) : ASymList(other) {}
+    ANamedSymList& operator=(const ANamedSymList& other);
 
-  /// First symbol whose name is that interned string; null when absent.
-  ANamedSym* Find(const IStr& name) const { return FindNamed(name); }
-  /// First symbol whose name text equals text; null when absent.
-  ANamedSym* FindText(const char* text) const;
+    /// First symbol whose name is that interned string; null when absent.
+    ANamedSym* Find(const IStr& name) const { return FindNamed(name); }
+    /// First symbol whose name text equals text; null when absent.
+    ANamedSym* FindText(const char* text) const;
 
-  int32_t UseCount() const { return useCount_; }
+    int32_t UseCount() const { return useCount_; }
 
- private:
-  friend class ASymTable;
-  int32_t useCount_ = 0;
+private:
+    friend class ASymTable;
+    int32_t useCount_ = 0;
 };
 
 /// Walk: First(), then Next() until null. Each symbol returned becomes the list's
 /// cursor. Removing the symbol just returned is safe: Next() goes on with the one
 /// that followed it.
 class ASymIterator {
- public:
-  explicit ASymIterator(const ASymList& list);
-  ASymIterator(const ASymIterator&) = delete;
-  ASymIterator& operator=(const ASymIterator&) = delete;
-  virtual ~ASymIterator();
+public:
+    explicit ASymIterator(const ASymList& list);
+    ASymIterator(const ASymIterator&) = delete;
+    ASymIterator& operator=(const ASymIterator&) = delete;
+    virtual ~ASymIterator();
 
-  ASym* First();
-  ASym* Next();
+    ASym* First();
+    ASym* Next();
 
- private:
-  friend class ASymList;
-  void Detach();
+private:
+    friend class ASymList;
+    void Detach();
 
-  const ASymList* list_;
-  ASymList::Node* current_;  // last returned; the sentinel before the first; null at the end
-  ASymIterator* prevIt_ = nullptr;
-  ASymIterator* nextIt_ = nullptr;
+    const ASymList* list_;
+    ASymList::Node* current_;  // last returned; the sentinel before the first; null at the end
+    ASymIterator* prevIt_ = nullptr;
+    ASymIterator* nextIt_ = nullptr;
 };
 
 /// Walk over the named symbols of a list.
 class ANamedSymIterator : public ASymIterator {
- public:
-  explicit ANamedSymIterator(const ASymList& list) : ASymIterator(list) {}
-  ANamedSym* First();
-  ANamedSym* Next();
+public:
+    explicit ANamedSymIterator(const ASymList& list) : ASymIterator(list) {}
+    ANamedSym* First();
+    ANamedSym* Next();
 
- private:
-  ANamedSym* Skip(ASym* sym);
+private:
+    ANamedSym* Skip(ASym* sym);
 };
 
 /// A stack of scopes: scope 0 (global) belongs to the table; pushed scopes belong to
 /// whoever pushed them. Lookups search from the innermost scope outwards.
 class ASymTable : public ASym {
- public:
-  explicit ASymTable(int32_t capacity);
-  /// Same capacity; only scope 0 is copied (its symbols cloned).
-  ASymTable(const ASymTable& other);
-  ASymTable& operator=(const ASymTable&) = delete;
-  ~ASymTable() override;
+public:
+    explicit ASymTable(int32_t capacity);
+    /// Same capacity; only scope 0 is copied (its symbols cloned).
+    ASymTable(const ASymTable& other);
+    ASymTable& operator=(const ASymTable&) = delete;
+    ~ASymTable() override;
 
-  ASym* Clone() const override;
-  bool IsKindOf(int32_t kind) const override;
-  /// The texts of all symbols, scope 0 first, each scope in list order.
-  AString ToText() const override;
+    ASym* Clone() const override;
+    bool IsKindOf(int32_t kind) const override;
+    /// The texts of all symbols, scope 0 first, each scope in list order.
+    AString ToText() const override;
 
-  /// The list becomes the innermost scope. The stack grows past the capacity when it
-  /// must, so every push is matched by its pop.
-  void PushScope(ANamedSymList* list);
-  /// Drops the innermost scope; scope 0 is never popped.
-  void PopScope();
+    /// The list becomes the innermost scope. The stack grows past the capacity when it
+    /// must, so every push is matched by its pop.
+    void PushScope(ANamedSymList* list);
+    /// Drops the innermost scope; scope 0 is never popped.
+    void PopScope();
 
-  /// Innermost first, each scope in list order; null when absent.
-  ANamedSym* Find(const IStr& name) const;
-  ANamedSym* FindLocal(const AString& name) const;
-  ANamedSym* FindLocalText(const char* name) const;
-  ANamedSym* FindGlobal(const AString& name) const;
-  /// Sets or adds the symbol in scope 0 when global is exactly 1, else in the innermost
-  /// scope; outer scopes are not consulted. Returns the symbol.
-  ANamedSym* DefineSymbol(const AString& name, const AString& value, int32_t global);
-  /// Removes and deletes that very symbol from the innermost scope that holds it.
-  void Remove(ASym* sym);
+    /// Innermost first, each scope in list order; null when absent.
+    ANamedSym* Find(const IStr& name) const;
+    ANamedSym* FindLocal(const AString& name) const;
+    ANamedSym* FindLocalText(const char* name) const;
+    ANamedSym* FindGlobal(const AString& name) const;
+    /// Sets or adds the symbol in scope 0 when global is exactly 1, else in the innermost
+    /// scope; outer scopes are not consulted. Returns the symbol.
+    ANamedSym* DefineSymbol(const AString& name, const AString& value, int32_t global);
+    /// Removes and deletes that very symbol from the innermost scope that holds it.
+    void Remove(ASym* sym);
 
-  int32_t Capacity() const { return capacity_; }
-  /// Index of the innermost scope; 0 when only the global scope is open.
-  int32_t Top() const { return static_cast<int32_t>(scopes_.size()) - 1; }
-  ANamedSymList* Scope(int32_t index) const;
-  ANamedSymList* GlobalScope() const { return scopes_[0]; }
-  ANamedSymList* InnermostScope() const { return scopes_.back(); }
+    int32_t Capacity() const { return capacity_; }
+    /// Index of the innermost scope; 0 when only the global scope is open.
+    int32_t Top() const { return static_cast<int32_t>(scopes_.size()) - 1; }
+    ANamedSymList* Scope(int32_t index) const;
+    ANamedSymList* GlobalScope() const { return scopes_[0]; }
+    ANamedSymList* InnermostScope() const { return scopes_.back(); }
 
- private:
-  int32_t capacity_;
-  std::vector<ANamedSymList*> scopes_;
+private:
+    int32_t capacity_;
+    std::vector<ANamedSymList*> scopes_;
 };

@@ -7,16 +7,16 @@
 namespace imp {
 
 const TiXmlNode* FindChildNode(const TiXmlNode* node, std::string_view name) {
-  if (!node) return nullptr;
-  for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling())
-    if (child->ValueStr() == name) return child;
-  return nullptr;
+    if (!node) return nullptr;
+    for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling())
+        if (child->ValueStr() == name) return child;
+    return nullptr;
 }
 
 std::string AttrText(const TiXmlElement* element, const char* name) {
-  if (!element) return std::string();
-  const char* value = element->Attribute(name);
-  return value ? std::string(value) : std::string();
+    if (!element) return std::string();
+    const char* value = element->Attribute(name);
+    return value ? std::string(value) : std::string();
 }
 
 namespace {
@@ -27,43 +27,43 @@ constexpr int kMaxElementDepth = 10000;
 
 /// Rough tag count of `text`: true when elements nest deeper than the limit.
 bool NestsTooDeeply(const std::string& text) {
-  int depth = 0;
-  size_t i = 0;
-  const size_t n = text.size();
-  auto skipPast = [&](std::string_view end) {
-    size_t at = text.find(end, i);
-    i = at == std::string::npos ? n : at + end.size();
-  };
-  while ((i = text.find('<', i)) != std::string::npos) {
-    if (text.compare(i, 4, "<!--") == 0) {
-      skipPast("-->");
-    } else if (text.compare(i, 9, "<![CDATA[") == 0) {
-      skipPast("]]>");
-    } else if (text.compare(i, 2, "<?") == 0) {
-      skipPast("?>");
-    } else if (text.compare(i, 2, "<!") == 0) {
-      skipPast(">");
-    } else if (text.compare(i, 2, "</") == 0) {
-      if (depth > 0) --depth;
-      skipPast(">");
-    } else {
-      char quote = 0;
-      size_t j = i + 1;
-      for (; j < n; ++j) {
-        char c = text[j];
-        if (quote) {
-          if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-          quote = c;
-        } else if (c == '>') {
-          break;
+    int depth = 0;
+    size_t i = 0;
+    const size_t n = text.size();
+    auto skipPast = [&](std::string_view end) {
+        size_t at = text.find(end, i);
+        i = at == std::string::npos ? n : at + end.size();
+    };
+    while ((i = text.find('<', i)) != std::string::npos) {
+        if (text.compare(i, 4, "<!--") == 0) {
+            skipPast("-->");
+        } else if (text.compare(i, 9, "<![CDATA[") == 0) {
+            skipPast("]]>");
+        } else if (text.compare(i, 2, "<?") == 0) {
+            skipPast("?>");
+        } else if (text.compare(i, 2, "<!") == 0) {
+            skipPast(">");
+        } else if (text.compare(i, 2, "</") == 0) {
+            if (depth > 0) --depth;
+            skipPast(">");
+        } else {
+            char quote = 0;
+            size_t j = i + 1;
+            for (; j < n; ++j) {
+                char c = text[j];
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (j < n && text[j - 1] != '/' && ++depth > kMaxElementDepth) return true;
+            i = j;
         }
-      }
-      if (j < n && text[j - 1] != '/' && ++depth > kMaxElementDepth) return true;
-      i = j;
     }
-  }
-  return false;
+    return false;
 }
 
 }  // namespace
@@ -78,156 +78,157 @@ constexpr size_t kTailPadding = 8;
 /// does not exist as spelled), with room for the padding; false when it
 /// cannot be read.
 bool ReadImportBytes(const std::string& path, std::string& bytes) {
-  // The seam refuses directories and devices, which TinyXML would read as one huge file.
-  if (!os::CurrentFileSystem().ReadInputFile(path, bytes)) return false;
-  bytes.reserve(bytes.size() + kTailPadding);
-  return true;
+    // The seam refuses directories and devices, which TinyXML would read as one huge file.
+    if (!os::CurrentFileSystem().ReadInputFile(path, bytes)) return false;
+    bytes.reserve(bytes.size() + kTailPadding);
+    return true;
 }
 
 /// CR LF and a lone CR become LF, in place, up to the first zero byte (where
 /// TinyXML stops reading), as TinyXML's own file loading does.
 void NormaliseLineEnds(std::string& bytes) {
-  size_t w = 0;
-  const size_t n = bytes.size();
-  for (size_t r = 0; r < n && bytes[r] != '\0'; ++r) {
-    if (bytes[r] == '\r') {
-      bytes[w++] = '\n';
-      if (r + 1 < n && bytes[r + 1] == '\n') ++r;
-    } else {
-      bytes[w++] = bytes[r];
+    size_t w = 0;
+    const size_t n = bytes.size();
+    for (size_t r = 0; r < n && bytes[r] != '\0'; ++r) {
+        if (bytes[r] == '\r') {
+            bytes[w++] = '\n';
+            if (r + 1 < n && bytes[r + 1] == '\n') ++r;
+        } else {
+            bytes[w++] = bytes[r];
+        }
     }
-  }
-  bytes.resize(w);
+    bytes.resize(w);
 }
 
 }  // namespace
 
 bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, std::ostream& out,
                         ImportResult& result) {
-  const char* reason = "Failed to open file";
-  {
-    std::string bytes;
-    if (ReadImportBytes(path, bytes)) {
-      NormaliseLineEnds(bytes);
-      if (NestsTooDeeply(bytes)) {
-        reason = "Elements nested too deeply";
-      } else {
-        bytes.append(kTailPadding, '\0');  // within the reserved room
-        doc.Parse(bytes.c_str());
-        if (!doc.Error()) return true;
-        reason = doc.ErrorDesc();
-      }
+    const char* reason = "Failed to open file";
+    {
+        std::string bytes;
+        if (ReadImportBytes(path, bytes)) {
+            NormaliseLineEnds(bytes);
+            if (NestsTooDeeply(bytes)) {
+                reason = "Elements nested too deeply";
+            } else {
+                bytes.append(kTailPadding, '\0');  // within the reserved room
+                doc.Parse(bytes.c_str());
+                if (!doc.Error()) return true;
+                reason = doc.ErrorDesc();
+            }
+        }
     }
-  }
-  result.loaded = false;
-  result.converted = false;
-  result.reason = reason;
-  out << "Could not load file " << path << " - " << reason << '\n' << std::flush;
-  return false;
+    result.loaded = false;
+    result.converted = false;
+    result.reason = reason;
+    out << "Could not load file " << path << " - " << reason << '\n' << std::flush;
+    return false;
 }
 
 bool IsPlainDsmWord(std::string_view text) {
-  if (text.empty() || !NameStartSet().Contains(text[0])) return false;
-  const CharSet& wordPart = DsmWordCharSet();
-  for (char c : text.substr(1))
-    if (!wordPart.Contains(c)) return false;
-  return true;
+    if (text.empty() || !NameStartSet().Contains(text[0])) return false;
+    const CharSet& wordPart = DsmWordCharSet();
+    for (char c : text.substr(1))
+        if (!wordPart.Contains(c)) return false;
+    return true;
 }
 
 std::string EscapeDsmString(std::string_view text) {
-  std::string result;
-  result.reserve(text.size());
-  for (char c : text) {
-    if (c == '\n' || c == '\r') {
-      result += ' ';
-      continue;
+    std::string result;
+    result.reserve(text.size());
+    for (char c : text) {
+        if (c == '\n' || c == '\r') {
+            result += ' ';
+            continue;
+        }
+        if (c == '\\' || c == '"') result += '\\';
+        result += c;
     }
-    if (c == '\\' || c == '"') result += '\\';
-    result += c;
-  }
-  return result;
+    return result;
 }
 
 std::string QuoteDsmString(std::string_view text) {
-  std::string result = "\"";
-  result += EscapeDsmString(text);
-  result += '"';
-  return result;
+    std::string result = "\"";
+    result += EscapeDsmString(text);
+    result += '"';
+    return result;
 }
 
 std::string DsmWord(std::string_view text) {
-  return IsPlainDsmWord(text) ? std::string(text) : QuoteDsmString(text);
+    return IsPlainDsmWord(text) ? std::string(text) : QuoteDsmString(text);
 }
 
 std::string DsmIdentifier(std::string_view name) {
-  if (name.empty() || IsPlainDsmWord(name)) return std::string(name);
-  std::string result;
-  result.reserve(name.size() + 1);
-  const unsigned char first = static_cast<unsigned char>(name[0]);
-  if (!NameStartSet().Contains(first) && first < 0x80) {
-    // A digit, '-' or '.' cannot start a word: keep it behind a '_'.
-    if (DsmWordCharSet().Contains(first)) result += '_';
-  }
-  for (size_t i = 0; i < name.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (DsmWordCharSet().Contains(c)) {
-      result += static_cast<char>(c);
-      continue;
+    if (name.empty() || IsPlainDsmWord(name)) return std::string(name);
+    std::string result;
+    result.reserve(name.size() + 1);
+    const unsigned char first = static_cast<unsigned char>(name[0]);
+    if (!NameStartSet().Contains(first) && first < 0x80) {
+        // A digit, '-' or '.' cannot start a word: keep it behind a '_'.
+        if (DsmWordCharSet().Contains(first)) result += '_';
     }
-    result += '_';
-    // The continuation bytes of a UTF-8 sequence belong to the same character.
-    if (c >= 0xC0)
-      while (i + 1 < name.size() && (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80) ++i;
-  }
-  return result;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (DsmWordCharSet().Contains(c)) {
+            result += static_cast<char>(c);
+            continue;
+        }
+        result += '_';
+        // The continuation bytes of a UTF-8 sequence belong to the same character.
+        if (c >= 0xC0)
+            while (i + 1 < name.size() && (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80)
+                ++i;
+    }
+    return result;
 }
 
 std::string BraceBlockText(std::string_view value, std::string_view what, std::string& notes,
                            bool delimitersTouch) {
-  std::string result;
-  result.reserve(value.size() + 2);
-  bool split[2] = {false, false};  // "{{", "}}"
-  // The text stands after "{{" and before "}}": those braces count too.
-  char previous = delimitersTouch ? '{' : ' ';
-  const size_t end = delimitersTouch ? value.size() + 1 : value.size();
-  for (size_t i = 0; i < end; ++i) {
-    const char c = i < value.size() ? value[i] : '}';
-    if ((c == '{' || c == '}') && c == previous) {
-      split[c == '}'] = true;
-      result += ' ';
+    std::string result;
+    result.reserve(value.size() + 2);
+    bool split[2] = {false, false};  // "{{", "}}"
+    // The text stands after "{{" and before "}}": those braces count too.
+    char previous = delimitersTouch ? '{' : ' ';
+    const size_t end = delimitersTouch ? value.size() + 1 : value.size();
+    for (size_t i = 0; i < end; ++i) {
+        const char c = i < value.size() ? value[i] : '}';
+        if ((c == '{' || c == '}') && c == previous) {
+            split[c == '}'] = true;
+            result += ' ';
+        }
+        if (i < value.size()) result += c;
+        previous = c;
     }
-    if (i < value.size()) result += c;
-    previous = c;
-  }
-  static constexpr const char* kForms[2][2] = {{"{{", "{ {"}, {"}}", "} }"}};
-  for (int k = 0; k < 2; ++k)
-    if (split[k])
-      notes += "-- The value of '" + CommentText(what) + "' holds \"" + kForms[k][0] +
-               "\": it is written with \"" + kForms[k][1] + "\" in its place.\n";
-  return result;
+    static constexpr const char* kForms[2][2] = {{"{{", "{ {"}, {"}}", "} }"}};
+    for (int k = 0; k < 2; ++k)
+        if (split[k])
+            notes += "-- The value of '" + CommentText(what) + "' holds \"" + kForms[k][0] +
+                     "\": it is written with \"" + kForms[k][1] + "\" in its place.\n";
+    return result;
 }
 
 void ReplaceAllText(std::string& text, std::string_view search, std::string_view replacement) {
-  if (search.empty()) return;
-  std::string::size_type pos = text.find(search);
-  if (pos == std::string::npos) return;
-  std::string result;
-  result.reserve(text.size());
-  std::string::size_type start = 0;
-  for (; pos != std::string::npos; pos = text.find(search, start)) {
-    result.append(text, start, pos - start);
-    result.append(replacement);
-    start = pos + search.size();
-  }
-  result.append(text, start, std::string::npos);
-  text.swap(result);
+    if (search.empty()) return;
+    std::string::size_type pos = text.find(search);
+    if (pos == std::string::npos) return;
+    std::string result;
+    result.reserve(text.size());
+    std::string::size_type start = 0;
+    for (; pos != std::string::npos; pos = text.find(search, start)) {
+        result.append(text, start, pos - start);
+        result.append(replacement);
+        start = pos + search.size();
+    }
+    result.append(text, start, std::string::npos);
+    text.swap(result);
 }
 
 std::string CommentText(std::string_view text) {
-  std::string result(text);
-  for (char& c : result)
-    if (c == '\n' || c == '\r') c = ' ';
-  return result;
+    std::string result(text);
+    for (char& c : result)
+        if (c == '\n' || c == '\r') c = ' ';
+    return result;
 }
 
 }  // namespace imp

@@ -21,9 +21,9 @@ std::string AttrText(const TiXmlElement* element, const char* name);
 /// How an import ended. `reason` says why when it failed: the loader's
 /// reason, or the text of the failure comment the importer wrote.
 struct ImportResult {
-  bool loaded = true;
-  bool converted = true;
-  std::string reason;
+    bool loaded = true;
+    bool converted = true;
+    std::string reason;
 };
 
 /// Reads `path` once, line ends normalised as TinyXML's own file loading
@@ -62,7 +62,6 @@ std::string DsmIdentifier(std::string_view name);
 /// naming `what` is appended to `notes`, to be written above the element.
 std::string BraceBlockText(std::string_view value, std::string_view what, std::string& notes,
                            bool delimitersTouch = true);
-
 
 /// Replaces every occurrence of `search` by `replacement`, going on after each
 /// inserted replacement (it is never searched again). An empty search text

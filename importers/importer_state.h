@@ -11,39 +11,39 @@
 namespace imp {
 
 struct ImporterState {
-  // Owner of every record of the current import, attached or not.
-  std::vector<std::unique_ptr<DsmObject>> objects;
-  std::unordered_map<DsmAttr*, std::unique_ptr<DsmAttr>> attrs;
-  std::vector<std::unique_ptr<DsmOperation>> operations;
-  std::vector<std::unique_ptr<DsmParam>> params;
+    // Owner of every record of the current import, attached or not.
+    std::vector<std::unique_ptr<DsmObject>> objects;
+    std::unordered_map<DsmAttr*, std::unique_ptr<DsmAttr>> attrs;
+    std::vector<std::unique_ptr<DsmOperation>> operations;
+    std::vector<std::unique_ptr<DsmParam>> params;
 
-  using UnnamedCounts = std::unordered_map<std::string, int32_t>;
-  std::set<std::string> omittedTags;
-  std::vector<DsmObject*> importedObjects;
-  string_map<DsmObject*> objectById;
-  string_map<DsmObject*> interfaceByQName;
-  string_map<DsmObject*> classByQName;
-  string_map<DsmAttr*> srcEndByAssocId;
-  string_map<DsmAttr*> destEndByAssocId;
-  string_map<DsmAttr*> attributeById;
-  string_map<DsmOperation*> operationById;
-  string_map<DsmParam*> paramById;
-  string_map<TextPair> multiplicityById;
-  string_map<std::string> typeNameById;
-  string_map<std::string> tagDefNameById;
-  string_map<std::string> stereotypeNameById;
-  std::string importedModelName;
-  std::string importError;
-  bool keepFalseValues = false;
-  bool sourceOnlyRelations = false;
-  bool isXmi10 = false;
-  bool isXmi11 = false;
-  bool isXmi12 = false;
-  int32_t anonymousNameCounter = 1;
-  UnnamedCounts unnamedObjectCounts;
+    using UnnamedCounts = std::unordered_map<std::string, int32_t>;
+    std::set<std::string> omittedTags;
+    std::vector<DsmObject*> importedObjects;
+    string_map<DsmObject*> objectById;
+    string_map<DsmObject*> interfaceByQName;
+    string_map<DsmObject*> classByQName;
+    string_map<DsmAttr*> srcEndByAssocId;
+    string_map<DsmAttr*> destEndByAssocId;
+    string_map<DsmAttr*> attributeById;
+    string_map<DsmOperation*> operationById;
+    string_map<DsmParam*> paramById;
+    string_map<TextPair> multiplicityById;
+    string_map<std::string> typeNameById;
+    string_map<std::string> tagDefNameById;
+    string_map<std::string> stereotypeNameById;
+    std::string importedModelName;
+    std::string importError;
+    bool keepFalseValues = false;
+    bool sourceOnlyRelations = false;
+    bool isXmi10 = false;
+    bool isXmi11 = false;
+    bool isXmi12 = false;
+    int32_t anonymousNameCounter = 1;
+    UnnamedCounts unnamedObjectCounts;
 
-  std::string xmlNameTag = "not-set";
-  int32_t xmlNestingDepth = 0;
+    std::string xmlNameTag = "not-set";
+    int32_t xmlNestingDepth = 0;
 };
 
 /// Never destroyed; ResetImporterState rebuilds it in place.

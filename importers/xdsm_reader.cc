@@ -16,176 +16,178 @@ void WriteLine(std::ostream& out, std::string_view text) { out << text << '\n' <
 /// Every element named `name` in the subtree below `node`, each before its
 /// descendants.
 void CollectElements(const TiXmlNode* node, std::string_view name, ElementList& list) {
-  if (!node) return;
-  for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
-    const TiXmlElement* element = child->ToElement();
-    if (element && element->ValueStr() == name) list.push_back(element);
-    CollectElements(child, name, list);
-  }
+    if (!node) return;
+    for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
+        const TiXmlElement* element = child->ToElement();
+        if (element && element->ValueStr() == name) list.push_back(element);
+        CollectElements(child, name, list);
+    }
 }
 
 /// The items below the first container child of `element`; empty without one.
 ElementList Group(const TiXmlElement* element, std::string_view container, std::string_view item) {
-  ElementList list;
-  CollectElements(FindChildNode(element, container), item, list);
-  return list;
+    ElementList list;
+    CollectElements(FindChildNode(element, container), item, list);
+    return list;
 }
 
 std::string CharacteristicItem(const TiXmlElement* characteristic) {
-  std::string name = AttrText(characteristic, "name");
-  std::string value = AttrText(characteristic, "value");
-  std::string item = DsmIdentifier(name);
-  if (!value.empty()) item += "=" + QuoteDsmString(value);
-  return item;
+    std::string name = AttrText(characteristic, "name");
+    std::string value = AttrText(characteristic, "value");
+    std::string item = DsmIdentifier(name);
+    if (!value.empty()) item += "=" + QuoteDsmString(value);
+    return item;
 }
 
 /// The items of `element`'s characteristics, each preceded by ", " but the first.
 void AppendCharacteristicItems(const TiXmlElement* element, std::string& text, bool first) {
-  for (const TiXmlElement* c : Group(element, "characteristics", "characteristic")) {
-    if (!first) text += ", ";
-    first = false;
-    text += CharacteristicItem(c);
-  }
+    for (const TiXmlElement* c : Group(element, "characteristics", "characteristic")) {
+        if (!first) text += ", ";
+        first = false;
+        text += CharacteristicItem(c);
+    }
 }
 
 std::string CharacteristicsPart(const TiXmlElement* element) {
-  std::string text = " [";
-  AppendCharacteristicItems(element, text, true);
-  text += "]";
-  return text;
+    std::string text = " [";
+    AppendCharacteristicItems(element, text, true);
+    text += "]";
+    return text;
 }
 
 /// The stereotype word with its blank, or nothing for the writer's default.
 std::string StereotypePart(const TiXmlElement* element, std::string_view defaultStereotype) {
-  std::string stereotype = AttrText(element, "stereotype");
-  if (stereotype.empty() || stereotype == defaultStereotype) return std::string();
-  return DsmWord(stereotype) + " ";
+    std::string stereotype = AttrText(element, "stereotype");
+    if (stereotype.empty() || stereotype == defaultStereotype) return std::string();
+    return DsmWord(stereotype) + " ";
 }
 
 std::string QualifiedName(const TiXmlElement* object) {
-  std::string qname = AttrText(object, "qname");
-  if (!qname.empty()) return qname;
-  std::string prefix;
-  for (const TiXmlNode* node = object->Parent(); node; node = node->Parent()) {
-    const TiXmlElement* e = node->ToElement();
-    if (e && e->ValueStr() == "namespace") prefix = AttrText(e, "name") + "." + prefix;
-  }
-  return prefix + AttrText(object, "name");
+    std::string qname = AttrText(object, "qname");
+    if (!qname.empty()) return qname;
+    std::string prefix;
+    for (const TiXmlNode* node = object->Parent(); node; node = node->Parent()) {
+        const TiXmlElement* e = node->ToElement();
+        if (e && e->ValueStr() == "namespace") prefix = AttrText(e, "name") + "." + prefix;
+    }
+    return prefix + AttrText(object, "name");
 }
 
 std::string ParametersText(const TiXmlElement* function) {
-  std::string text;
-  bool first = true;
-  for (const TiXmlElement* p : Group(function, "parameters", "parameter")) {
-    if (!first) text += ", ";
-    first = false;
-    text += QuoteDsmString(AttrText(p, "name"));
-    text += " : ";
-    text += StereotypePart(p, "value");
-    text += QuoteDsmString(AttrText(p, "kind"));
-    std::string defaultValue = AttrText(p, "default");
-    // A default reads back as an identifier or a string, never as a number.
-    if (!defaultValue.empty())
-      text += " = " + (IsPlainDsmWord(defaultValue) ? defaultValue : QuoteDsmString(defaultValue));
-    text += CharacteristicsPart(p);
-  }
-  return text;
+    std::string text;
+    bool first = true;
+    for (const TiXmlElement* p : Group(function, "parameters", "parameter")) {
+        if (!first) text += ", ";
+        first = false;
+        text += QuoteDsmString(AttrText(p, "name"));
+        text += " : ";
+        text += StereotypePart(p, "value");
+        text += QuoteDsmString(AttrText(p, "kind"));
+        std::string defaultValue = AttrText(p, "default");
+        // A default reads back as an identifier or a string, never as a number.
+        if (!defaultValue.empty())
+            text += " = " +
+                    (IsPlainDsmWord(defaultValue) ? defaultValue : QuoteDsmString(defaultValue));
+        text += CharacteristicsPart(p);
+    }
+    return text;
 }
 
 }  // namespace
 
 ImportResult ImportXdsmFile(const std::string& path, std::ostream& out) {
-  return ConvertXdsmFile(path, out);
+    return ConvertXdsmFile(path, out);
 }
 
 ImportResult ConvertXdsmFile(const std::string& path, std::ostream& out) {
-  ImportResult result;
-  TiXmlDocument doc;
-  if (!LoadImportDocument(doc, path, out, result)) return result;
-  const std::string shownPath = CommentText(path);
-  WriteLine(out, "-- DSM from XDSM File " + shownPath);
-  WriteLine(out, "-- DSM translated from XDSM File: " + shownPath);
-  WriteLine(out, "");
-  const TiXmlElement* root = doc.RootElement();
-  if (!root || root->ValueStr() != "xdsm") {
-    result.converted = false;
-    result.reason = !root ? "Error: The file " + shownPath + " does not contain correct XML syntax"
-                          : "Error: Unexpected top level tag (" + CommentText(root->ValueStr()) + ")";
-    WriteLine(out, "-- " + result.reason);
+    ImportResult result;
+    TiXmlDocument doc;
+    if (!LoadImportDocument(doc, path, out, result)) return result;
+    const std::string shownPath = CommentText(path);
+    WriteLine(out, "-- DSM from XDSM File " + shownPath);
+    WriteLine(out, "-- DSM translated from XDSM File: " + shownPath);
+    WriteLine(out, "");
+    const TiXmlElement* root = doc.RootElement();
+    if (!root || root->ValueStr() != "xdsm") {
+        result.converted = false;
+        result.reason =
+            !root ? "Error: The file " + shownPath + " does not contain correct XML syntax"
+                  : "Error: Unexpected top level tag (" + CommentText(root->ValueStr()) + ")";
+        WriteLine(out, "-- " + result.reason);
+        return result;
+    }
+    WriteXdsmObjects(root, out);
     return result;
-  }
-  WriteXdsmObjects(root, out);
-  return result;
 }
 
 void WriteXdsmObjects(const TiXmlElement* root, std::ostream& out) {
-  ElementList objects;
-  CollectElements(root, "object", objects);
-  for (const TiXmlElement* object : objects) WriteXdsmObject(object, out);
+    ElementList objects;
+    CollectElements(root, "object", objects);
+    for (const TiXmlElement* object : objects) WriteXdsmObject(object, out);
 }
 
 void WriteXdsmObject(const TiXmlElement* object, std::ostream& out) {
-  out << "object " << DsmWord(QualifiedName(object));
-  WriteXdsmParents(object, out);
-  out << '\n' << std::flush;
-  WriteXdsmAttributes(object, out);
-  WriteXdsmFunctions(object, out);
-  std::string end = "end [";
-  std::string stereotype = AttrText(object, "stereotype");
-  bool first = true;
-  if (!stereotype.empty()) {
-    end += DsmIdentifier("is_" + stereotype);
-    first = false;
-  }
-  AppendCharacteristicItems(object, end, first);
-  end += "];";
-  WriteLine(out, end);
-  WriteLine(out, "");
+    out << "object " << DsmWord(QualifiedName(object));
+    WriteXdsmParents(object, out);
+    out << '\n' << std::flush;
+    WriteXdsmAttributes(object, out);
+    WriteXdsmFunctions(object, out);
+    std::string end = "end [";
+    std::string stereotype = AttrText(object, "stereotype");
+    bool first = true;
+    if (!stereotype.empty()) {
+        end += DsmIdentifier("is_" + stereotype);
+        first = false;
+    }
+    AppendCharacteristicItems(object, end, first);
+    end += "];";
+    WriteLine(out, end);
+    WriteLine(out, "");
 }
 
 void WriteXdsmParents(const TiXmlElement* object, std::ostream& out) {
-  ElementList parents = Group(object, "parents", "parent");
-  if (parents.empty()) return;
-  std::string text = " parent ";
-  for (size_t i = 0; i < parents.size(); ++i) {
-    if (i) text += ", ";
-    text += DsmWord(AttrText(parents[i], "name"));
-  }
-  out << text;
+    ElementList parents = Group(object, "parents", "parent");
+    if (parents.empty()) return;
+    std::string text = " parent ";
+    for (size_t i = 0; i < parents.size(); ++i) {
+        if (i) text += ", ";
+        text += DsmWord(AttrText(parents[i], "name"));
+    }
+    out << text;
 }
 
 void WriteXdsmAttributes(const TiXmlElement* object, std::ostream& out) {
-  for (const TiXmlElement* a : Group(object, "attributes", "attribute")) {
-    std::string line = "    " + QuoteDsmString(AttrText(a, "name")) + " : ";
-    line += StereotypePart(a, "property");
-    line += QuoteDsmString(AttrText(a, "kind"));
-    std::string init = AttrText(a, "init");
-    // An initial value reads back only as a string.
-    if (!init.empty()) line += " = " + QuoteDsmString(init);
-    line += CharacteristicsPart(a);
-    line += ";";
-    WriteLine(out, line);
-  }
+    for (const TiXmlElement* a : Group(object, "attributes", "attribute")) {
+        std::string line = "    " + QuoteDsmString(AttrText(a, "name")) + " : ";
+        line += StereotypePart(a, "property");
+        line += QuoteDsmString(AttrText(a, "kind"));
+        std::string init = AttrText(a, "init");
+        // An initial value reads back only as a string.
+        if (!init.empty()) line += " = " + QuoteDsmString(init);
+        line += CharacteristicsPart(a);
+        line += ";";
+        WriteLine(out, line);
+    }
 }
 
 void WriteXdsmFunctions(const TiXmlElement* object, std::ostream& out) {
-  for (const TiXmlElement* f : Group(object, "functions", "function")) {
-    out << "    " << QuoteDsmString(AttrText(f, "name")) << " (";
-    WriteXdsmParameters(f, out);
-    out << ")";
-    std::string rtype = AttrText(f, "rtype");
-    if (!rtype.empty()) out << " : " << DsmWord(rtype) << " ";
-    WriteXdsmCharacteristics(f, out);
-    out << ";" << '\n' << std::flush;
-  }
+    for (const TiXmlElement* f : Group(object, "functions", "function")) {
+        out << "    " << QuoteDsmString(AttrText(f, "name")) << " (";
+        WriteXdsmParameters(f, out);
+        out << ")";
+        std::string rtype = AttrText(f, "rtype");
+        if (!rtype.empty()) out << " : " << DsmWord(rtype) << " ";
+        WriteXdsmCharacteristics(f, out);
+        out << ";" << '\n' << std::flush;
+    }
 }
 
 void WriteXdsmParameters(const TiXmlElement* function, std::ostream& out) {
-  out << ParametersText(function);
+    out << ParametersText(function);
 }
 
 void WriteXdsmCharacteristics(const TiXmlElement* element, std::ostream& out) {
-  out << CharacteristicsPart(element);
+    out << CharacteristicsPart(element);
 }
 
 }  // namespace imp

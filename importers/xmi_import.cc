@@ -14,11 +14,13 @@ namespace imp {
 namespace {
 
 constexpr std::string_view kFixedOmittedTags[] = {
-    "ea_ntype",  "ea_stype",     "gentype",       "style",        "tagged",     "version",
-    "complexity", "phase",       "status",        "date_created", "date_modified", "ea_type",
-    "position",  "ordered",      "lowerBound",    "upperBound",   "style",      "styleex",
-    "containment", "derived",    "is_final",      "headStyle",    "lineStyle",  "linemode",
-    "privatedata5", "rt",        "seqno",         "virtualInheritance"};
+    "ea_ntype",     "ea_stype",     "gentype",       "style",
+    "tagged",       "version",      "complexity",    "phase",
+    "status",       "date_created", "date_modified", "ea_type",
+    "position",     "ordered",      "lowerBound",    "upperBound",
+    "style",        "styleex",      "containment",   "derived",
+    "is_final",     "headStyle",    "lineStyle",     "linemode",
+    "privatedata5", "rt",           "seqno",         "virtualInheritance"};
 
 constexpr std::string_view kModelTags[] = {"Model_Management.Model", "UML:Model",
                                            "Model_Management.Package", "UML:Package"};
@@ -32,10 +34,10 @@ const char kNoModel[] =
 
 /// Empties records and tables however the import ends.
 struct ImportResetGuard {
-  ImportResetGuard() { ResetXmiImport(); }
-  ~ImportResetGuard() { ResetXmiImport(); }
-  ImportResetGuard(const ImportResetGuard&) = delete;
-  ImportResetGuard& operator=(const ImportResetGuard&) = delete;
+    ImportResetGuard() { ResetXmiImport(); }
+    ~ImportResetGuard() { ResetXmiImport(); }
+    ImportResetGuard(const ImportResetGuard&) = delete;
+    ImportResetGuard& operator=(const ImportResetGuard&) = delete;
 };
 
 /// Where a content walk looks for the elements of a tag.
@@ -44,58 +46,59 @@ enum class Region { kRoot, kContent, kModel };
 /// The elements of the tags that the content walks read, found in one walk
 /// of the document, each list in document order.
 class XmiElementIndex {
- public:
-  XmiElementIndex(std::initializer_list<std::pair<std::string_view, Region>> tags) {
-    for (const auto& [tag, region] : tags)
-      slots_.emplace(XmiTagKey(tag), Slot{region, XmiTagKey(tag).size() != tag.size(), {}});
-  }
-
-  void Build(const TiXmlElement* root, const TiXmlElement* content, const TiXmlElement* model) {
-    content_ = content;
-    model_ = model;
-    Walk(root, Region::kRoot);
-  }
-
-  /// The elements of the given tags, one tag after the other.
-  XmiElementList Get(std::initializer_list<std::string_view> tags) const {
-    XmiElementList list;
-    for (std::string_view tag : tags) {
-      auto it = slots_.find(XmiTagKey(tag));
-      if (it != slots_.end()) list.insert(list.end(), it->second.elements.begin(), it->second.elements.end());
+public:
+    XmiElementIndex(std::initializer_list<std::pair<std::string_view, Region>> tags) {
+        for (const auto& [tag, region] : tags)
+            slots_.emplace(XmiTagKey(tag), Slot{region, XmiTagKey(tag).size() != tag.size(), {}});
     }
-    return list;
-  }
 
- private:
-  struct Slot {
-    Region region;
-    bool prefixed;  // wanted as "UML:..."
-    XmiElementList elements;
-  };
-
-  void Walk(const TiXmlElement* node, Region region) {
-    for (const TiXmlElement* e = node->FirstChildElement(); e; e = e->NextSiblingElement()) {
-      const std::string& tag = e->ValueStr();
-      const std::string_view key = XmiTagKey(tag);
-      auto it = slots_.find(key);
-      // A tag wanted without the prefix matches only as written.
-      if (it != slots_.end() && it->second.region <= region &&
-          (it->second.prefixed || key.size() == tag.size()))
-        it->second.elements.push_back(e);
-      Region inner = region;
-      if (e == content_) inner = Region::kContent;
-      if (e == model_) inner = Region::kModel;
-      Walk(e, inner);
+    void Build(const TiXmlElement* root, const TiXmlElement* content, const TiXmlElement* model) {
+        content_ = content;
+        model_ = model;
+        Walk(root, Region::kRoot);
     }
-  }
 
-  std::unordered_map<std::string_view, Slot> slots_;
-  const TiXmlElement* content_ = nullptr;
-  const TiXmlElement* model_ = nullptr;
+    /// The elements of the given tags, one tag after the other.
+    XmiElementList Get(std::initializer_list<std::string_view> tags) const {
+        XmiElementList list;
+        for (std::string_view tag : tags) {
+            auto it = slots_.find(XmiTagKey(tag));
+            if (it != slots_.end())
+                list.insert(list.end(), it->second.elements.begin(), it->second.elements.end());
+        }
+        return list;
+    }
+
+private:
+    struct Slot {
+        Region region;
+        bool prefixed;  // wanted as "UML:..."
+        XmiElementList elements;
+    };
+
+    void Walk(const TiXmlElement* node, Region region) {
+        for (const TiXmlElement* e = node->FirstChildElement(); e; e = e->NextSiblingElement()) {
+            const std::string& tag = e->ValueStr();
+            const std::string_view key = XmiTagKey(tag);
+            auto it = slots_.find(key);
+            // A tag wanted without the prefix matches only as written.
+            if (it != slots_.end() && it->second.region <= region &&
+                (it->second.prefixed || key.size() == tag.size()))
+                it->second.elements.push_back(e);
+            Region inner = region;
+            if (e == content_) inner = Region::kContent;
+            if (e == model_) inner = Region::kModel;
+            Walk(e, inner);
+        }
+    }
+
+    std::unordered_map<std::string_view, Slot> slots_;
+    const TiXmlElement* content_ = nullptr;
+    const TiXmlElement* model_ = nullptr;
 };
 
 void WriteLine(std::ostream& out, const std::string& text) {
-  out << text << kXmiLineEnd << std::flush;
+    out << text << kXmiLineEnd << std::flush;
 }
 
 }  // namespace
@@ -104,144 +107,147 @@ bool& XmiKeepFalse() { return keepFalseValues(); }
 bool& XmiSourceOnlyRelations() { return sourceOnlyRelations(); }
 
 ImportResult ImportXmiFile(const std::string& path, std::ostream& out, std::string excludedTags) {
-  return ConvertXmiFile(path, out, std::move(excludedTags));
+    return ConvertXmiFile(path, out, std::move(excludedTags));
 }
 
 void BuildOmittedTagSet(const std::string& excludedTags) {
-  auto& tags = omittedTags();
-  if (excludedTags.empty()) {
-    for (std::string_view tag : kFixedOmittedTags) tags.emplace(tag);
-    return;
-  }
-  std::string::size_type start = 0;
-  while (start <= excludedTags.size()) {
-    auto comma = excludedTags.find(',', start);
-    if (comma == std::string::npos) comma = excludedTags.size();
-    if (comma > start) tags.insert(excludedTags.substr(start, comma - start));
-    start = comma + 1;
-  }
+    auto& tags = omittedTags();
+    if (excludedTags.empty()) {
+        for (std::string_view tag : kFixedOmittedTags) tags.emplace(tag);
+        return;
+    }
+    std::string::size_type start = 0;
+    while (start <= excludedTags.size()) {
+        auto comma = excludedTags.find(',', start);
+        if (comma == std::string::npos) comma = excludedTags.size();
+        if (comma > start) tags.insert(excludedTags.substr(start, comma - start));
+        start = comma + 1;
+    }
 }
 
 ImportResult ConvertXmiFile(const std::string& path, std::ostream& out, std::string excludedTags) {
-  BuildOmittedTagSet(excludedTags);
-  importError().clear();
-  ImportResetGuard reset;
-  ImportResult result;
-  TiXmlDocument doc;
-  if (!LoadImportDocument(doc, path, out, result)) return result;
-  const TiXmlElement* root = doc.RootElement();
-  if (!root)
-    importError() = "Error: The file " + path + " does not contain correct XML syntax";
-  else
-    ReadXmiDocument(root);
-  if (!importError().empty()) {
-    result.converted = false;
-    result.reason = CommentText(importError());
-    WriteLine(out, "-- " + result.reason);
+    BuildOmittedTagSet(excludedTags);
+    importError().clear();
+    ImportResetGuard reset;
+    ImportResult result;
+    TiXmlDocument doc;
+    if (!LoadImportDocument(doc, path, out, result)) return result;
+    const TiXmlElement* root = doc.RootElement();
+    if (!root)
+        importError() = "Error: The file " + path + " does not contain correct XML syntax";
+    else
+        ReadXmiDocument(root);
+    if (!importError().empty()) {
+        result.converted = false;
+        result.reason = CommentText(importError());
+        WriteLine(out, "-- " + result.reason);
+        return result;
+    }
+    WriteImportedModel(out);
     return result;
-  }
-  WriteImportedModel(out);
-  return result;
 }
 
 namespace {
 
 /// What a document without an XMI 1.x header holds instead, for the message.
 std::string FoundInstead(const TiXmlElement* root) {
-  std::string version = AttrText(root, "xmi:version");
-  if (version.empty()) {
-    version = AttrText(root, "xmi.version");
-    if (version.compare(0, 2, "1.") == 0) version.clear();
-  }
-  if (!version.empty()) return " (found XMI version " + version + ")";
-  if (root->ValueStr() != "XMI") return " (found the root element <" + root->ValueStr() + ">)";
-  return std::string();
+    std::string version = AttrText(root, "xmi:version");
+    if (version.empty()) {
+        version = AttrText(root, "xmi.version");
+        if (version.compare(0, 2, "1.") == 0) version.clear();
+    }
+    if (!version.empty()) return " (found XMI version " + version + ")";
+    if (root->ValueStr() != "XMI") return " (found the root element <" + root->ValueStr() + ">)";
+    return std::string();
 }
 
 }  // namespace
 
 void ReadXmiDocument(const TiXmlElement* root) {
-  if (!XmiChild(root, "XMI.header")) {
-    importError() = kBadHeader + FoundInstead(root);
-    return;
-  }
-  const std::string version = AttrText(root, "xmi.version");
-  isXmi10() = version == "1.0";
-  isXmi11() = version == "1.1";
-  isXmi12() = version == "1.2";
+    if (!XmiChild(root, "XMI.header")) {
+        importError() = kBadHeader + FoundInstead(root);
+        return;
+    }
+    const std::string version = AttrText(root, "xmi.version");
+    isXmi10() = version == "1.0";
+    isXmi11() = version == "1.1";
+    isXmi12() = version == "1.2";
 
-  const TiXmlElement* content = XmiChild(root, "XMI.content");
-  const TiXmlElement* model = nullptr;
-  for (std::string_view tag : kModelTags)
-    if ((model = XmiChild(content, tag))) break;
-  if (!model) {
-    importError() = kNoModel;
-    return;
-  }
-  importedModelName() = ChildText(model, "Foundation.Core.ModelElement.name");
-  if (importedModelName().empty()) importedModelName() = AttrText(model, "name");
+    const TiXmlElement* content = XmiChild(root, "XMI.content");
+    const TiXmlElement* model = nullptr;
+    for (std::string_view tag : kModelTags)
+        if ((model = XmiChild(content, tag))) break;
+    if (!model) {
+        importError() = kNoModel;
+        return;
+    }
+    importedModelName() = ChildText(model, "Foundation.Core.ModelElement.name");
+    if (importedModelName().empty()) importedModelName() = AttrText(model, "name");
 
-  if (isXmi10()) {
-    std::cerr << "-- Converting an XMI v1.0 file..." << kXmiLineEnd << std::flush;
-    ReadXmi10Content(content, model);
-  } else if (isXmi11() || isXmi12()) {
-    std::cerr << (isXmi11() ? "-- Converting an XMI v1.1 file..." : "-- Converting an XMI v1.2 file...")
-              << kXmiLineEnd << std::flush;
-    ReadXmi11Content(content, model);
-  }
+    if (isXmi10()) {
+        std::cerr << "-- Converting an XMI v1.0 file..." << kXmiLineEnd << std::flush;
+        ReadXmi10Content(content, model);
+    } else if (isXmi11() || isXmi12()) {
+        std::cerr << (isXmi11() ? "-- Converting an XMI v1.1 file..."
+                                : "-- Converting an XMI v1.2 file...")
+                  << kXmiLineEnd << std::flush;
+        ReadXmi11Content(content, model);
+    }
 }
 
 void ReadXmi10Content(const TiXmlElement* content, const TiXmlElement* model) {
-  XmiElementIndex index({{"UML:TagDefinition", Region::kContent},
-                         {"Foundation.Core.ModelElement.name", Region::kModel},
-                         {"Foundation.Core.Interface", Region::kModel},
-                         {"Foundation.Core.Class", Region::kModel},
-                         {"Foundation.Core.AssociationClass", Region::kModel},
-                         {"Foundation.Data_Types.Multiplicity", Region::kModel},
-                         {"Foundation.Core.Association", Region::kModel},
-                         {"Foundation.Extension_Mechanisms.Stereotype", Region::kModel},
-                         {"Foundation.Core.Generalization", Region::kModel},
-                         {"Foundation.Core.Abstraction", Region::kModel},
-                         {"Foundation.Extension_Mechanisms.TaggedValue", Region::kContent}});
-  index.Build(content->Parent()->ToElement(), content, model);
-  ReadTagDefinitions(index.Get({"UML:TagDefinition"}));
-  ReadXmi10Names(index.Get({"Foundation.Core.ModelElement.name"}));
-  ReadXmiInterfaces(index.Get({"Foundation.Core.Interface"}));
-  ReadXmiClasses(index.Get({"Foundation.Core.Class", "Foundation.Core.AssociationClass"}));
-  ReadXmi10Multiplicities(index.Get({"Foundation.Data_Types.Multiplicity"}));
-  ReadXmiAssociations(index.Get({"Foundation.Core.Association", "Foundation.Core.AssociationClass"}));
-  ReadStereotypes(index.Get({"Foundation.Extension_Mechanisms.Stereotype"}));
-  ReadGeneralizations(index.Get({"Foundation.Core.Generalization"}));
-  ReadXmi10Abstractions(index.Get({"Foundation.Core.Abstraction"}));
-  ReadTaggedValues(index.Get({"Foundation.Extension_Mechanisms.TaggedValue"}));
-  FinishImportedModel();
+    XmiElementIndex index({{"UML:TagDefinition", Region::kContent},
+                           {"Foundation.Core.ModelElement.name", Region::kModel},
+                           {"Foundation.Core.Interface", Region::kModel},
+                           {"Foundation.Core.Class", Region::kModel},
+                           {"Foundation.Core.AssociationClass", Region::kModel},
+                           {"Foundation.Data_Types.Multiplicity", Region::kModel},
+                           {"Foundation.Core.Association", Region::kModel},
+                           {"Foundation.Extension_Mechanisms.Stereotype", Region::kModel},
+                           {"Foundation.Core.Generalization", Region::kModel},
+                           {"Foundation.Core.Abstraction", Region::kModel},
+                           {"Foundation.Extension_Mechanisms.TaggedValue", Region::kContent}});
+    index.Build(content->Parent()->ToElement(), content, model);
+    ReadTagDefinitions(index.Get({"UML:TagDefinition"}));
+    ReadXmi10Names(index.Get({"Foundation.Core.ModelElement.name"}));
+    ReadXmiInterfaces(index.Get({"Foundation.Core.Interface"}));
+    ReadXmiClasses(index.Get({"Foundation.Core.Class", "Foundation.Core.AssociationClass"}));
+    ReadXmi10Multiplicities(index.Get({"Foundation.Data_Types.Multiplicity"}));
+    ReadXmiAssociations(
+        index.Get({"Foundation.Core.Association", "Foundation.Core.AssociationClass"}));
+    ReadStereotypes(index.Get({"Foundation.Extension_Mechanisms.Stereotype"}));
+    ReadGeneralizations(index.Get({"Foundation.Core.Generalization"}));
+    ReadXmi10Abstractions(index.Get({"Foundation.Core.Abstraction"}));
+    ReadTaggedValues(index.Get({"Foundation.Extension_Mechanisms.TaggedValue"}));
+    FinishImportedModel();
 }
 
 void ReadXmi11Content(const TiXmlElement* content, const TiXmlElement* model) {
-  XmiElementIndex index({{"UML:TagDefinition", Region::kContent},
-                         {"UML:Class", Region::kModel},
-                         {"UML:AssociationClass", Region::kModel},
-                         {"UML:Interface", Region::kModel},
-                         {"UML:DataType", Region::kModel},
-                         {"EAStub", Region::kRoot},
-                         {"UML:Stereotype", Region::kModel},
-                         {"UML:Association", Region::kModel},
-                         {"UML:Abstraction", Region::kModel},
-                         {"UML:Generalization", Region::kModel},
-                         {"UML:Dependency", Region::kModel},
-                         {"UML:TaggedValue", Region::kContent}});
-  index.Build(content->Parent()->ToElement(), content, model);
-  ReadTagDefinitions(index.Get({"UML:TagDefinition"}));
-  ReadXmi11TypeNames(index.Get({"UML:Class", "UML:Interface", "UML:DataType", "UML:AssociationClass", "EAStub"}));
-  const XmiElementList stereotypes = index.Get({"UML:Stereotype"});
-  ReadXmi11Stereotypes(stereotypes);
-  ReadXmiInterfaces(index.Get({"UML:Interface"}));
-  ReadXmiClasses(index.Get({"UML:Class", "UML:AssociationClass", "EAStub"}));
-  ReadXmiAssociations(index.Get({"UML:Association", "UML:AssociationClass"}));
-  ReadGeneralizations(index.Get({"UML:Abstraction", "UML:Generalization", "UML:Dependency"}));
-  ReadStereotypes(stereotypes);
-  ReadTaggedValues(index.Get({"UML:TaggedValue"}));
-  FinishImportedModel();
+    XmiElementIndex index({{"UML:TagDefinition", Region::kContent},
+                           {"UML:Class", Region::kModel},
+                           {"UML:AssociationClass", Region::kModel},
+                           {"UML:Interface", Region::kModel},
+                           {"UML:DataType", Region::kModel},
+                           {"EAStub", Region::kRoot},
+                           {"UML:Stereotype", Region::kModel},
+                           {"UML:Association", Region::kModel},
+                           {"UML:Abstraction", Region::kModel},
+                           {"UML:Generalization", Region::kModel},
+                           {"UML:Dependency", Region::kModel},
+                           {"UML:TaggedValue", Region::kContent}});
+    index.Build(content->Parent()->ToElement(), content, model);
+    ReadTagDefinitions(index.Get({"UML:TagDefinition"}));
+    ReadXmi11TypeNames(index.Get(
+        {"UML:Class", "UML:Interface", "UML:DataType", "UML:AssociationClass", "EAStub"}));
+    const XmiElementList stereotypes = index.Get({"UML:Stereotype"});
+    ReadXmi11Stereotypes(stereotypes);
+    ReadXmiInterfaces(index.Get({"UML:Interface"}));
+    ReadXmiClasses(index.Get({"UML:Class", "UML:AssociationClass", "EAStub"}));
+    ReadXmiAssociations(index.Get({"UML:Association", "UML:AssociationClass"}));
+    ReadGeneralizations(index.Get({"UML:Abstraction", "UML:Generalization", "UML:Dependency"}));
+    ReadStereotypes(stereotypes);
+    ReadTaggedValues(index.Get({"UML:TaggedValue"}));
+    FinishImportedModel();
 }
 
 }  // namespace imp

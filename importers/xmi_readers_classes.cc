@@ -12,375 +12,382 @@ constexpr std::string_view kNull = "null";
 
 /// Name child text, else the "name" attribute; empty when neither is given.
 std::string ChildThenAttrName(const TiXmlElement* e) {
-  std::string name = ChildText(e, "Foundation.Core.ModelElement.name");
-  return name.empty() ? AttrText(e, "name") : name;
+    std::string name = ChildText(e, "Foundation.Core.ModelElement.name");
+    return name.empty() ? AttrText(e, "name") : name;
 }
 
 std::string UidOf(const TiXmlElement* e) {
-  std::string uid = AttrText(e, "xmi.uuid");
-  return uid.empty() ? AttrText(e, "xmi.id") : uid;
+    std::string uid = AttrText(e, "xmi.uuid");
+    return uid.empty() ? AttrText(e, "xmi.id") : uid;
 }
 
 /// "null", then "null_2", "null_3" ... for the unnamed elements of one scope,
 /// passing over names the scope already holds.
 class GeneratedNames {
- public:
-  template <class Records>
-  std::string Next(const Records& records) {
-    if (!built_) {
-      for (const auto* r : records) used_.insert(r->name);
-      built_ = true;
+public:
+    template <class Records>
+    std::string Next(const Records& records) {
+        if (!built_) {
+            for (const auto* r : records) used_.insert(r->name);
+            built_ = true;
+        }
+        std::string name;
+        do {
+            name = count_ == 1 ? std::string(kNull)
+                               : std::string(kNull) + "_" + std::to_string(count_);
+            ++count_;
+        } while (used_.count(name));
+        return name;
     }
-    std::string name;
-    do {
-      name = count_ == 1 ? std::string(kNull) : std::string(kNull) + "_" + std::to_string(count_);
-      ++count_;
-    } while (used_.count(name));
-    return name;
-  }
-  /// Records a name given in the scope, once the set is being kept.
-  void Use(const std::string& name) {
-    if (built_) used_.insert(name);
-  }
+    /// Records a name given in the scope, once the set is being kept.
+    void Use(const std::string& name) {
+        if (built_) used_.insert(name);
+    }
 
- private:
-  std::unordered_set<std::string> used_;
-  bool built_ = false;
-  int32_t count_ = 1;
+private:
+    std::unordered_set<std::string> used_;
+    bool built_ = false;
+    int32_t count_ = 1;
 };
 
 /// Generated name of an unnamed class or interface with the package prefix.
 std::string UnnamedObjectName(const std::string& prefix) {
-  int32_t& count = unnamedObjectCounts()[prefix];
-  for (;;) {
-    ++count;
-    std::string name = count == 1 ? std::string(kNull) : std::string(kNull) + "_" + std::to_string(count);
-    const std::string qualified = prefix + name;
-    if (!classByQName().Lookup(qualified) && !interfaceByQName().Lookup(qualified)) return name;
-  }
+    int32_t& count = unnamedObjectCounts()[prefix];
+    for (;;) {
+        ++count;
+        std::string name =
+            count == 1 ? std::string(kNull) : std::string(kNull) + "_" + std::to_string(count);
+        const std::string qualified = prefix + name;
+        if (!classByQName().Lookup(qualified) && !interfaceByQName().Lookup(qualified)) return name;
+    }
 }
 
 /// The type that the id names: a known object's qualified name, else the
 /// recorded type name (empty when none).
 std::string TypeNameOfId(const std::string& id) {
-  if (DsmObject* object = objectById().Lookup(id)) return object->name;
-  return typeNameById().Lookup(id);
+    if (DsmObject* object = objectById().Lookup(id)) return object->name;
+    return typeNameById().Lookup(id);
 }
 
 /// The type named by a type element: by its "xmi.idref", else its "xmi.id".
 std::string TypeNameOf(const TiXmlElement* typeElement) {
-  std::string ref = AttrText(typeElement, "xmi.idref");
-  if (DsmObject* object = objectById().Lookup(ref)) return object->name;
-  if (ref.empty()) ref = AttrText(typeElement, "xmi.id");
-  return typeNameById().Lookup(ref);
+    std::string ref = AttrText(typeElement, "xmi.idref");
+    if (DsmObject* object = objectById().Lookup(ref)) return object->name;
+    if (ref.empty()) ref = AttrText(typeElement, "xmi.id");
+    return typeNameById().Lookup(ref);
 }
 
 /// The only data type element below `node`, or null.
 const TiXmlElement* SoleDataType(const TiXmlNode* node) {
-  XmiElementList types = CollectXmi(node, {"Foundation.Core.DataType", "UML:DataType"});
-  return types.size() == 1 ? types[0] : nullptr;
+    XmiElementList types = CollectXmi(node, {"Foundation.Core.DataType", "UML:DataType"});
+    return types.size() == 1 ? types[0] : nullptr;
 }
 
 /// The type container of a typed element (nested form), or null.
-const TiXmlElement* TypeContainer(const TiXmlElement* e, std::initializer_list<std::string_view> tags) {
-  for (std::string_view tag : tags)
-    if (const TiXmlElement* holder = XmiChild(e, tag)) return holder;
-  return nullptr;
+const TiXmlElement* TypeContainer(const TiXmlElement* e,
+                                  std::initializer_list<std::string_view> tags) {
+    for (std::string_view tag : tags)
+        if (const TiXmlElement* holder = XmiChild(e, tag)) return holder;
+    return nullptr;
 }
 
 /// The element inside a type container that refers to the type.
 const TiXmlElement* ContainedTypeElement(const TiXmlElement* holder) {
-  for (const TiXmlElement* e = holder->FirstChildElement(); e; e = e->NextSiblingElement())
-    if (!AttrText(e, "xmi.idref").empty()) return e;
-  return nullptr;
+    for (const TiXmlElement* e = holder->FirstChildElement(); e; e = e->NextSiblingElement())
+        if (!AttrText(e, "xmi.idref").empty()) return e;
+    return nullptr;
 }
 
 std::string ParameterType(const TiXmlElement* param) {
-  // The nested form names the type inside a container; the attribute form
-  // gives its id as "type".
-  if (const TiXmlElement* holder =
-          TypeContainer(param, {"Foundation.Core.Parameter.type", "UML:Parameter.type",
-                                "UML:StructuralFeature.type", "UML2:TypedElement.type"}))
-    if (const TiXmlElement* typeElement = ContainedTypeElement(holder)) return TypeNameOf(typeElement);
-  const std::string typeId = AttrText(param, "type");
-  if (!typeId.empty()) return TypeNameOfId(typeId);
+    // The nested form names the type inside a container; the attribute form
+    // gives its id as "type".
+    if (const TiXmlElement* holder =
+            TypeContainer(param, {"Foundation.Core.Parameter.type", "UML:Parameter.type",
+                                  "UML:StructuralFeature.type", "UML2:TypedElement.type"}))
+        if (const TiXmlElement* typeElement = ContainedTypeElement(holder))
+            return TypeNameOf(typeElement);
+    const std::string typeId = AttrText(param, "type");
+    if (!typeId.empty()) return TypeNameOfId(typeId);
 
-  XmiElementList holders =
-      CollectXmi(param, {"UML:Classifier", "Foundation.Core.Classifier", "UML:StructuralFeature.type"});
-  if (holders.empty()) holders = CollectXmi(param, {"UML:Parameter.type"});
-  const TiXmlElement* typeElement = nullptr;
-  if (holders.size() == 1) {
-    typeElement = SoleDataType(holders[0]);
-    if (!typeElement) typeElement = holders[0];
-  } else {
-    typeElement = SoleDataType(param);
-  }
-  return typeElement ? TypeNameOf(typeElement) : std::string("int");
+    XmiElementList holders = CollectXmi(
+        param, {"UML:Classifier", "Foundation.Core.Classifier", "UML:StructuralFeature.type"});
+    if (holders.empty()) holders = CollectXmi(param, {"UML:Parameter.type"});
+    const TiXmlElement* typeElement = nullptr;
+    if (holders.size() == 1) {
+        typeElement = SoleDataType(holders[0]);
+        if (!typeElement) typeElement = holders[0];
+    } else {
+        typeElement = SoleDataType(param);
+    }
+    return typeElement ? TypeNameOf(typeElement) : std::string("int");
 }
 
 /// Body of the first "UML:Expression" below `param`.
 std::string ParameterDefault(const TiXmlElement* param) {
-  XmiElementList expressions;
-  CollectXmiElements(param, "UML:Expression", expressions, true);
-  return expressions.empty() ? std::string() : AttrText(expressions[0], "body");
+    XmiElementList expressions;
+    CollectXmiElements(param, "UML:Expression", expressions, true);
+    return expressions.empty() ? std::string() : AttrText(expressions[0], "body");
 }
 
 bool IsReturnParameter(const TiXmlElement* param, const std::string& name) {
-  return name == "return" || name.find(".Return") != std::string::npos ||
-         name.find(".return") != std::string::npos || AttrText(param, "kind") == "return" ||
-         ChildXmiValue(param, "Foundation.Core.Parameter.kind") == "return";
+    return name == "return" || name.find(".Return") != std::string::npos ||
+           name.find(".return") != std::string::npos || AttrText(param, "kind") == "return" ||
+           ChildXmiValue(param, "Foundation.Core.Parameter.kind") == "return";
 }
 
 std::string AttributeType(const TiXmlElement* attribute) {
-  const TiXmlElement* holder =
-      TypeContainer(attribute, {"Foundation.Core.StructuralFeature.type", "UML:StructuralFeature.type",
-                                "UML2:TypedElement.type"});
-  if (!holder) {
-    const std::string typeId = AttrText(attribute, "type");
-    return typeId.empty() ? std::string("String") : TypeNameOfId(typeId);
-  }
-  const TiXmlElement* typeElement = nullptr;
-  for (std::string_view name :
-       {"Foundation.Core.Classifier", "Foundation.Core.DataType", "UML:DataType", "UML:Classifier",
-        "UML:Class", "XMI.reference", "Foundation.Core.Class"})
-    if ((typeElement = XmiChild(holder, name))) break;
-  if (!typeElement) typeElement = SoleDataType(holder);
-  if (!typeElement) typeElement = ContainedTypeElement(holder);
-  if (!typeElement) return "String";
-  return TypeNameOf(typeElement);
+    const TiXmlElement* holder =
+        TypeContainer(attribute, {"Foundation.Core.StructuralFeature.type",
+                                  "UML:StructuralFeature.type", "UML2:TypedElement.type"});
+    if (!holder) {
+        const std::string typeId = AttrText(attribute, "type");
+        return typeId.empty() ? std::string("String") : TypeNameOfId(typeId);
+    }
+    const TiXmlElement* typeElement = nullptr;
+    for (std::string_view name :
+         {"Foundation.Core.Classifier", "Foundation.Core.DataType", "UML:DataType",
+          "UML:Classifier", "UML:Class", "XMI.reference", "Foundation.Core.Class"})
+        if ((typeElement = XmiChild(holder, name))) break;
+    if (!typeElement) typeElement = SoleDataType(holder);
+    if (!typeElement) typeElement = ContainedTypeElement(holder);
+    if (!typeElement) return "String";
+    return TypeNameOf(typeElement);
 }
 
 /// The initial value's text; `present` tells whether an expression is given.
 std::string AttributeInitValue(const TiXmlElement* attribute, bool& present) {
-  present = false;
-  const TiXmlElement* holder = XmiChild(attribute, "Foundation.Core.Attribute.initialValue");
-  if (!holder) holder = XmiChild(attribute, "UML:Attribute.initialValue");
-  const TiXmlElement* expression = XmiChild(holder, "Foundation.Data_Types.Expression");
-  if (!expression) expression = XmiChild(holder, "UML:Expression");
-  if (!expression) return std::string();
-  present = true;
-  std::string body = ChildText(expression, "Foundation.Data_Types.Expression.body");
-  if (body.empty()) body = AttrText(expression, "body");
-  return body;
+    present = false;
+    const TiXmlElement* holder = XmiChild(attribute, "Foundation.Core.Attribute.initialValue");
+    if (!holder) holder = XmiChild(attribute, "UML:Attribute.initialValue");
+    const TiXmlElement* expression = XmiChild(holder, "Foundation.Data_Types.Expression");
+    if (!expression) expression = XmiChild(holder, "UML:Expression");
+    if (!expression) return std::string();
+    present = true;
+    std::string body = ChildText(expression, "Foundation.Data_Types.Expression.body");
+    if (body.empty()) body = AttrText(expression, "body");
+    return body;
 }
 
 bool IsSkippedClassElement(const TiXmlElement* e) {
-  return IsXmiReference(e) || (!e->FirstChild() && AttrText(e, "name").empty());
+    return IsXmiReference(e) || (!e->FirstChild() && AttrText(e, "name").empty());
 }
 
 /// The object read from the nearest classifier element around `element`.
 DsmObject* EnclosingObject(const TiXmlElement* element,
                            const std::unordered_map<const TiXmlElement*, DsmObject*>& objects) {
-  for (const TiXmlNode* node = element->Parent(); node; node = node->Parent()) {
-    const TiXmlElement* ancestor = node->ToElement();
-    if (!ancestor || !IsXmiClassifierTag(ancestor->ValueStr())) continue;
-    auto it = objects.find(ancestor);
-    if (it != objects.end()) return it->second;
-  }
-  return nullptr;
+    for (const TiXmlNode* node = element->Parent(); node; node = node->Parent()) {
+        const TiXmlElement* ancestor = node->ToElement();
+        if (!ancestor || !IsXmiClassifierTag(ancestor->ValueStr())) continue;
+        auto it = objects.find(ancestor);
+        if (it != objects.end()) return it->second;
+    }
+    return nullptr;
 }
 
 /// Puts the outer object's simple name before the inner one's in its
 /// qualified name and re-keys it.
 void NestName(DsmObject& object, const DsmObject& outer) {
-  const bool isInterface = HasCharacteristic(object, "is_interface");
-  auto& table = isInterface ? interfaceByQName() : classByQName();
-  const std::string outerName = GetCharacteristic(outer, "simplename");
-  const std::string innerName = GetCharacteristic(object, "simplename");
-  if (table.Lookup(object.name) == &object) table.Erase(object.name);
-  auto at = object.name.rfind(innerName);
-  if (at != std::string::npos) object.name.replace(at, innerName.size(), outerName + "." + innerName);
-  table[object.name] = &object;
+    const bool isInterface = HasCharacteristic(object, "is_interface");
+    auto& table = isInterface ? interfaceByQName() : classByQName();
+    const std::string outerName = GetCharacteristic(outer, "simplename");
+    const std::string innerName = GetCharacteristic(object, "simplename");
+    if (table.Lookup(object.name) == &object) table.Erase(object.name);
+    auto at = object.name.rfind(innerName);
+    if (at != std::string::npos)
+        object.name.replace(at, innerName.size(), outerName + "." + innerName);
+    table[object.name] = &object;
 }
 
 }  // namespace
 
 bool IsXmiClassifierTag(std::string_view tag) {
-  for (std::string_view t : {"UML:Class", "UML:Interface", "UML:AssociationClass", "Foundation.Core.Class",
-                             "Foundation.Core.Interface", "Foundation.Core.AssociationClass",
-                             "UML:AssociationEnd", "Foundation.Core.AssociationEnd"})
-    if (XmiTagIs(tag, t)) return true;
-  return false;
+    for (std::string_view t :
+         {"UML:Class", "UML:Interface", "UML:AssociationClass", "Foundation.Core.Class",
+          "Foundation.Core.Interface", "Foundation.Core.AssociationClass", "UML:AssociationEnd",
+          "Foundation.Core.AssociationEnd"})
+        if (XmiTagIs(tag, t)) return true;
+    return false;
 }
 
 void CollectXmiMembers(const TiXmlNode* element, std::string_view tag, XmiElementList& list) {
-  if (!element) return;
-  for (const TiXmlElement* e = element->FirstChildElement(); e; e = e->NextSiblingElement()) {
-    const std::string& name = e->ValueStr();
-    if (XmiTagIs(name, tag)) {
-      if (!IsXmiReference(e)) list.push_back(e);
-    } else if (IsXmiClassifierTag(name)) {
-      continue;
+    if (!element) return;
+    for (const TiXmlElement* e = element->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        const std::string& name = e->ValueStr();
+        if (XmiTagIs(name, tag)) {
+            if (!IsXmiReference(e)) list.push_back(e);
+        } else if (IsXmiClassifierTag(name)) {
+            continue;
+        }
+        CollectXmiMembers(e, tag, list);
     }
-    CollectXmiMembers(e, tag, list);
-  }
 }
 
 void ReadXmiOperation(const TiXmlElement* element, DsmObject& object) {
-  XmiElementList operations;
-  CollectXmiMembers(element, "Foundation.Core.Operation", operations);
-  CollectXmiMembers(element, "UML:Operation", operations);
-  GeneratedNames opNames;
-  for (const TiXmlElement* opElement : operations) {
-    DsmOperation* op = NewDsmOperation();
-    op->name = ChildThenAttrName(opElement);
-    if (op->name.empty()) op->name = opNames.Next(object.operations);
-    opNames.Use(op->name);
-    object.operations.push_back(op);
-    operationById()[AttrText(opElement, "xmi.id")] = op;
-    ReadXmiProperties(opElement, *op, std::string());
+    XmiElementList operations;
+    CollectXmiMembers(element, "Foundation.Core.Operation", operations);
+    CollectXmiMembers(element, "UML:Operation", operations);
+    GeneratedNames opNames;
+    for (const TiXmlElement* opElement : operations) {
+        DsmOperation* op = NewDsmOperation();
+        op->name = ChildThenAttrName(opElement);
+        if (op->name.empty()) op->name = opNames.Next(object.operations);
+        opNames.Use(op->name);
+        object.operations.push_back(op);
+        operationById()[AttrText(opElement, "xmi.id")] = op;
+        ReadXmiProperties(opElement, *op, std::string());
 
-    XmiElementList params;
-    CollectXmiMembers(opElement, "Foundation.Core.Parameter", params);
-    CollectXmiMembers(opElement, "UML:Parameter", params);
-    GeneratedNames paramNames;
-    for (const TiXmlElement* paramElement : params) {
-      std::string name = ChildThenAttrName(paramElement);
-      if (name.empty()) name = AttrText(paramElement, "kind");
-      std::string type = ParameterType(paramElement);
-      if (IsReturnParameter(paramElement, name)) {
-        op->type = type;
-        continue;
-      }
-      if (name.empty()) name = paramNames.Next(op->params);
-      paramNames.Use(name);
-      DsmParam* param = NewDsmParam();
-      op->params.push_back(param);
-      paramById()[AttrText(paramElement, "xmi.id")] = param;
-      param->name = name;
-      param->type = type;
-      param->defaultValue = ParameterDefault(paramElement);
-      ReadXmiProperties(paramElement, *param, std::string());
+        XmiElementList params;
+        CollectXmiMembers(opElement, "Foundation.Core.Parameter", params);
+        CollectXmiMembers(opElement, "UML:Parameter", params);
+        GeneratedNames paramNames;
+        for (const TiXmlElement* paramElement : params) {
+            std::string name = ChildThenAttrName(paramElement);
+            if (name.empty()) name = AttrText(paramElement, "kind");
+            std::string type = ParameterType(paramElement);
+            if (IsReturnParameter(paramElement, name)) {
+                op->type = type;
+                continue;
+            }
+            if (name.empty()) name = paramNames.Next(op->params);
+            paramNames.Use(name);
+            DsmParam* param = NewDsmParam();
+            op->params.push_back(param);
+            paramById()[AttrText(paramElement, "xmi.id")] = param;
+            param->name = name;
+            param->type = type;
+            param->defaultValue = ParameterDefault(paramElement);
+            ReadXmiProperties(paramElement, *param, std::string());
+        }
     }
-  }
 }
 
 void ReadXmiAttribute(const TiXmlElement* element, DsmObject& object) {
-  XmiElementList attributes;
-  CollectXmiMembers(element, "Foundation.Core.Attribute", attributes);
-  CollectXmiMembers(element, "UML:Attribute", attributes);
-  GeneratedNames names;
-  for (const TiXmlElement* attrElement : attributes) {
-    DsmAttr* attr = NewDsmAttr();
-    attributeById()[AttrText(attrElement, "xmi.id")] = attr;
-    ReadXmiProperties(attrElement, *attr, std::string());
-    attr->name = ChildThenAttrName(attrElement);
-    if (attr->name.empty()) attr->name = names.Next(object.attributes);
-    names.Use(attr->name);
-    object.attributes.push_back(attr);
-    std::string uid = UidOf(attrElement);
-    if (!uid.empty()) SetCharacteristic(attr, "attr_uid", uid);
-    attr->type = AttributeType(attrElement);
-    attr->typeIsInterface = interfaceByQName().Lookup(attr->type) != nullptr;
-    bool present = false;
-    std::string init = AttributeInitValue(attrElement, present);
-    if (present) attr->initValue = init;
-  }
+    XmiElementList attributes;
+    CollectXmiMembers(element, "Foundation.Core.Attribute", attributes);
+    CollectXmiMembers(element, "UML:Attribute", attributes);
+    GeneratedNames names;
+    for (const TiXmlElement* attrElement : attributes) {
+        DsmAttr* attr = NewDsmAttr();
+        attributeById()[AttrText(attrElement, "xmi.id")] = attr;
+        ReadXmiProperties(attrElement, *attr, std::string());
+        attr->name = ChildThenAttrName(attrElement);
+        if (attr->name.empty()) attr->name = names.Next(object.attributes);
+        names.Use(attr->name);
+        object.attributes.push_back(attr);
+        std::string uid = UidOf(attrElement);
+        if (!uid.empty()) SetCharacteristic(attr, "attr_uid", uid);
+        attr->type = AttributeType(attrElement);
+        attr->typeIsInterface = interfaceByQName().Lookup(attr->type) != nullptr;
+        bool present = false;
+        std::string init = AttributeInitValue(attrElement, present);
+        if (present) attr->initValue = init;
+    }
 }
 
 void ReadXmiInterfaces(const XmiElementList& elements) {
-  for (const TiXmlElement* e : elements) {
-    if (isXmi10() && !e->FirstChild()) continue;
-    std::string id = AttrText(e, "xmi.id");
-    if (id.empty()) continue;
-    const std::string prefix = XmiPackagePrefix(e);
-    std::string simple = ChildThenAttrName(e);
-    if (simple.empty()) simple = UnnamedObjectName(prefix);
-    DsmObject* object = NewDsmObject();
-    object->element = e;
-    object->name = prefix + simple;
-    interfaceByQName()[object->name] = object;
-    importedObjects().push_back(object);
-    SetCharacteristic(object, "uid", UidOf(e));
-    objectById()[id] = object;
-    SetFlag(object, "is_interface");
-    SetCharacteristic(object, "simplename", simple);
-    ReadXmiProperties(e, *object, "obj_");
-    ReadXmiOperation(e, *object);
-  }
+    for (const TiXmlElement* e : elements) {
+        if (isXmi10() && !e->FirstChild()) continue;
+        std::string id = AttrText(e, "xmi.id");
+        if (id.empty()) continue;
+        const std::string prefix = XmiPackagePrefix(e);
+        std::string simple = ChildThenAttrName(e);
+        if (simple.empty()) simple = UnnamedObjectName(prefix);
+        DsmObject* object = NewDsmObject();
+        object->element = e;
+        object->name = prefix + simple;
+        interfaceByQName()[object->name] = object;
+        importedObjects().push_back(object);
+        SetCharacteristic(object, "uid", UidOf(e));
+        objectById()[id] = object;
+        SetFlag(object, "is_interface");
+        SetCharacteristic(object, "simplename", simple);
+        ReadXmiProperties(e, *object, "obj_");
+        ReadXmiOperation(e, *object);
+    }
 }
 
 void ReadXmiClasses(const XmiElementList& elements) {
-  // The object read for each element, null for a skipped one.
-  std::vector<DsmObject*> made(elements.size(), nullptr);
-  // Classes and stubs by simple name, null when ambiguous, so that a stub
-  // written outside the packages finds the class it stands for.
-  std::unordered_map<std::string, DsmObject*> bySimpleName;
-  for (size_t i = 0; i < elements.size(); ++i) {
-    const TiXmlElement* e = elements[i];
-    if (IsSkippedClassElement(e)) continue;
-    std::string id = AttrText(e, "xmi.id");
-    std::string prefix = XmiPackagePrefix(e);
-    std::string simple = AttrText(e, "name");
-    if (simple.empty()) simple = ChildText(e, "Foundation.Core.ModelElement.name");
+    // The object read for each element, null for a skipped one.
+    std::vector<DsmObject*> made(elements.size(), nullptr);
+    // Classes and stubs by simple name, null when ambiguous, so that a stub
+    // written outside the packages finds the class it stands for.
+    std::unordered_map<std::string, DsmObject*> bySimpleName;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const TiXmlElement* e = elements[i];
+        if (IsSkippedClassElement(e)) continue;
+        std::string id = AttrText(e, "xmi.id");
+        std::string prefix = XmiPackagePrefix(e);
+        std::string simple = AttrText(e, "name");
+        if (simple.empty()) simple = ChildText(e, "Foundation.Core.ModelElement.name");
 
-    if (!simple.empty() && e->ValueStr() == "EAStub") {
-      DsmObject* same = classByQName().Lookup(prefix + simple);
-      if (!same) same = interfaceByQName().Lookup(prefix + simple);
-      if (!same && prefix.empty()) {
-        auto it = bySimpleName.find(simple);
-        if (it != bySimpleName.end()) same = it->second;
-      }
-      if (same) {
-        made[i] = same;
-        if (!id.empty()) objectById()[id] = same;
-        continue;
-      }
+        if (!simple.empty() && e->ValueStr() == "EAStub") {
+            DsmObject* same = classByQName().Lookup(prefix + simple);
+            if (!same) same = interfaceByQName().Lookup(prefix + simple);
+            if (!same && prefix.empty()) {
+                auto it = bySimpleName.find(simple);
+                if (it != bySimpleName.end()) same = it->second;
+            }
+            if (same) {
+                made[i] = same;
+                if (!id.empty()) objectById()[id] = same;
+                continue;
+            }
+        }
+        if (simple.empty()) simple = UnnamedObjectName(prefix);
+
+        DsmObject* object = NewDsmObject();
+        object->element = e;
+        made[i] = object;
+        importedObjects().push_back(object);
+        if (!id.empty()) objectById()[id] = object;
+        SetCharacteristic(object, "uid", UidOf(e));
+        for (const TiXmlElement* tv :
+             CollectXmi(XmiChild(e, "UML:ModelElement.taggedValue"), {"UML:TaggedValue"})) {
+            if (AttrText(tv, "tag") == "owner") {
+                SetCharacteristic(object, "outer~class~id", AttrText(tv, "value"));
+                break;
+            }
+        }
+        object->name = prefix + simple;
+        classByQName()[object->name] = object;
+        auto [it, fresh] = bySimpleName.emplace(simple, object);
+        if (!fresh && it->second != object) it->second = nullptr;
+        SetFlag(object, "is_entity");
+        object->simpleName = simple;
+        SetCharacteristic(object, "simplename", simple);
+        ReadXmiProperties(e, *object, "obj_");
     }
-    if (simple.empty()) simple = UnnamedObjectName(prefix);
 
-    DsmObject* object = NewDsmObject();
-    object->element = e;
-    made[i] = object;
-    importedObjects().push_back(object);
-    if (!id.empty()) objectById()[id] = object;
-    SetCharacteristic(object, "uid", UidOf(e));
-    for (const TiXmlElement* tv : CollectXmi(XmiChild(e, "UML:ModelElement.taggedValue"), {"UML:TaggedValue"})) {
-      if (AttrText(tv, "tag") == "owner") {
-        SetCharacteristic(object, "outer~class~id", AttrText(tv, "value"));
-        break;
-      }
+    // A classifier written inside another one is owned by it.
+    std::unordered_map<const TiXmlElement*, DsmObject*> byElement;
+    for (DsmObject* object : importedObjects())
+        if (object->element) byElement.emplace(object->element, object);
+    for (DsmObject* object : importedObjects())
+        if (object->element && !object->enclosing && !object->simpleName.empty())
+            object->enclosing = EnclosingObject(object->element, byElement);
+
+    // Nested classes: only the outer class's simple name goes in, so the order
+    // of the visits does not matter.
+    for (DsmObject* object : importedObjects()) {
+        std::string outerId = GetCharacteristic(object, "outer~class~id");
+        DsmObject* outer = outerId.empty() ? nullptr : objectById().Lookup(outerId);
+        if (outer) {
+            NestName(*object, *outer);
+            RemoveCharacteristic(object, "outer~class~id");
+        } else if (object->enclosing) {
+            NestName(*object, *object->enclosing);
+        }
     }
-    object->name = prefix + simple;
-    classByQName()[object->name] = object;
-    auto [it, fresh] = bySimpleName.emplace(simple, object);
-    if (!fresh && it->second != object) it->second = nullptr;
-    SetFlag(object, "is_entity");
-    object->simpleName = simple;
-    SetCharacteristic(object, "simplename", simple);
-    ReadXmiProperties(e, *object, "obj_");
-  }
 
-  // A classifier written inside another one is owned by it.
-  std::unordered_map<const TiXmlElement*, DsmObject*> byElement;
-  for (DsmObject* object : importedObjects())
-    if (object->element) byElement.emplace(object->element, object);
-  for (DsmObject* object : importedObjects())
-    if (object->element && !object->enclosing && !object->simpleName.empty())
-      object->enclosing = EnclosingObject(object->element, byElement);
-
-  // Nested classes: only the outer class's simple name goes in, so the order
-  // of the visits does not matter.
-  for (DsmObject* object : importedObjects()) {
-    std::string outerId = GetCharacteristic(object, "outer~class~id");
-    DsmObject* outer = outerId.empty() ? nullptr : objectById().Lookup(outerId);
-    if (outer) {
-      NestName(*object, *outer);
-      RemoveCharacteristic(object, "outer~class~id");
-    } else if (object->enclosing) {
-      NestName(*object, *object->enclosing);
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const TiXmlElement* e = elements[i];
+        if (IsSkippedClassElement(e)) continue;
+        std::string id = AttrText(e, "xmi.id");
+        DsmObject* object = id.empty() ? made[i] : objectById().Lookup(id);
+        if (!object) continue;
+        ReadXmiAttribute(e, *object);
+        ReadXmiOperation(e, *object);
     }
-  }
-
-  for (size_t i = 0; i < elements.size(); ++i) {
-    const TiXmlElement* e = elements[i];
-    if (IsSkippedClassElement(e)) continue;
-    std::string id = AttrText(e, "xmi.id");
-    DsmObject* object = id.empty() ? made[i] : objectById().Lookup(id);
-    if (!object) continue;
-    ReadXmiAttribute(e, *object);
-    ReadXmiOperation(e, *object);
-  }
 }
 
 }  // namespace imp

@@ -11,38 +11,38 @@ DsmObject* ObjectAt(const std::string& id) { return objectById().Lookup(id); }
 
 /// One side of a generalization or dependency: nested, else given by the
 /// attributes (a realization's, the UML 1.3 one, then the UML 1.4 one).
-DsmObject* RelationEnd(const TiXmlElement* relation, std::initializer_list<std::string_view> sideTags,
-                       bool realization, const char* realizationAttr, const char* plainAttr,
-                       const char* uml14Attr) {
-  XmiElementList side = CollectXmi(relation, sideTags);
-  if (side.size() == 1) {
-    XmiElementList refs =
-        CollectXmi(side[0], {"Foundation.Core.GeneralizableElement", "Foundation.Core.Class",
-                             "Foundation.Core.Interface", "UML:Class", "UML:Interface",
-                             "UML:GeneralizableElement", "UML:Classifier", "UML:AssociationClass"});
-    return refs.size() == 1 ? ObjectAt(AttrText(refs[0], "xmi.idref")) : nullptr;
-  }
-  DsmObject* end = realization ? ObjectAt(AttrText(relation, realizationAttr)) : nullptr;
-  if (!end) end = ObjectAt(AttrText(relation, plainAttr));
-  return end ? end : ObjectAt(AttrText(relation, uml14Attr));
+DsmObject* RelationEnd(const TiXmlElement* relation,
+                       std::initializer_list<std::string_view> sideTags, bool realization,
+                       const char* realizationAttr, const char* plainAttr, const char* uml14Attr) {
+    XmiElementList side = CollectXmi(relation, sideTags);
+    if (side.size() == 1) {
+        XmiElementList refs = CollectXmi(
+            side[0], {"Foundation.Core.GeneralizableElement", "Foundation.Core.Class",
+                      "Foundation.Core.Interface", "UML:Class", "UML:Interface",
+                      "UML:GeneralizableElement", "UML:Classifier", "UML:AssociationClass"});
+        return refs.size() == 1 ? ObjectAt(AttrText(refs[0], "xmi.idref")) : nullptr;
+    }
+    DsmObject* end = realization ? ObjectAt(AttrText(relation, realizationAttr)) : nullptr;
+    if (!end) end = ObjectAt(AttrText(relation, plainAttr));
+    return end ? end : ObjectAt(AttrText(relation, uml14Attr));
 }
 
 /// One side of an XMI 1.0 abstraction.
 DsmObject* DependencyEnd(const TiXmlElement* abstraction, std::string_view sideTag) {
-  XmiElementList side = CollectXmi(abstraction, {sideTag});
-  if (side.size() != 1) return nullptr;
-  XmiElementList refs = CollectXmi(side[0], {"Foundation.Core.ModelElement"});
-  return refs.size() == 1 ? ObjectAt(AttrText(refs[0], "xmi.idref")) : nullptr;
+    XmiElementList side = CollectXmi(abstraction, {sideTag});
+    if (side.size() != 1) return nullptr;
+    XmiElementList refs = CollectXmi(side[0], {"Foundation.Core.ModelElement"});
+    return refs.size() == 1 ? ObjectAt(AttrText(refs[0], "xmi.idref")) : nullptr;
 }
 
 std::string QualifiedNameOf(const std::string& id) {
-  DsmObject* object = ObjectAt(id);
-  return object ? object->name : std::string();
+    DsmObject* object = ObjectAt(id);
+    return object ? object->name : std::string();
 }
 
 struct PropertyRow {
-  const char* xmiName;
-  const char* key;
+    const char* xmiName;
+    const char* key;
 };
 
 constexpr PropertyRow kPropertyRows[] = {
@@ -62,243 +62,247 @@ constexpr PropertyRow kPropertyRows[] = {
 }  // namespace
 
 std::string XmiPackagePrefix(const TiXmlElement* element) {
-  std::string prefix;
-  for (const TiXmlNode* node = element ? element->Parent() : nullptr; node; node = node->Parent()) {
-    const TiXmlElement* ancestor = node->ToElement();
-    if (!ancestor) continue;
-    const std::string& tag = ancestor->ValueStr();
-    if (tag != "Model_Management.Package" && !XmiTagIs(tag, "UML:Package")) continue;
-    std::string name = AttrText(ancestor, "name");
-    if (name.empty()) name = ChildText(ancestor, "Foundation.Core.ModelElement.name");
-    if (name.empty()) name = "null";
-    prefix = name + "." + prefix;
-  }
-  return prefix;
+    std::string prefix;
+    for (const TiXmlNode* node = element ? element->Parent() : nullptr; node;
+         node = node->Parent()) {
+        const TiXmlElement* ancestor = node->ToElement();
+        if (!ancestor) continue;
+        const std::string& tag = ancestor->ValueStr();
+        if (tag != "Model_Management.Package" && !XmiTagIs(tag, "UML:Package")) continue;
+        std::string name = AttrText(ancestor, "name");
+        if (name.empty()) name = ChildText(ancestor, "Foundation.Core.ModelElement.name");
+        if (name.empty()) name = "null";
+        prefix = name + "." + prefix;
+    }
+    return prefix;
 }
 
-
 std::string LowerFirst(std::string text) {
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  return text;
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
 }
 
 void ReadTagDefinitions(const XmiElementList& elements) {
-  for (const TiXmlElement* e : elements) {
-    std::string name = AttrText(e, "name");
-    if (name.empty()) name = AttrText(e, "tagType");
-    std::string id = AttrText(e, "xmi.id");
-    if (!name.empty() && !id.empty()) tagDefNameById()[id] = name;
-  }
+    for (const TiXmlElement* e : elements) {
+        std::string name = AttrText(e, "name");
+        if (name.empty()) name = AttrText(e, "tagType");
+        std::string id = AttrText(e, "xmi.id");
+        if (!name.empty() && !id.empty()) tagDefNameById()[id] = name;
+    }
 }
 
 void ReadXmi11Stereotypes(const XmiElementList& elements) {
-  for (const TiXmlElement* e : elements) {
-    std::string name = AttrText(e, "name");
-    std::string id = AttrText(e, "xmi.id");
-    if (!name.empty() && !id.empty()) stereotypeNameById()[id] = name;
-  }
+    for (const TiXmlElement* e : elements) {
+        std::string name = AttrText(e, "name");
+        std::string id = AttrText(e, "xmi.id");
+        if (!name.empty() && !id.empty()) stereotypeNameById()[id] = name;
+    }
 }
 
 void ReadXmi10Names(const XmiElementList& elements) {
-  for (const TiXmlElement* e : elements) {
-    const TiXmlNode* parent = e->Parent();
-    std::string id = AttrText(parent ? parent->ToElement() : nullptr, "xmi.id");
-    if (id.empty()) continue;
-    std::string& name = typeNameById()[id];
-    name = id;
-    if (const TiXmlNode* text = e->FirstChild()) name = text->ValueStr();
-  }
+    for (const TiXmlElement* e : elements) {
+        const TiXmlNode* parent = e->Parent();
+        std::string id = AttrText(parent ? parent->ToElement() : nullptr, "xmi.id");
+        if (id.empty()) continue;
+        std::string& name = typeNameById()[id];
+        name = id;
+        if (const TiXmlNode* text = e->FirstChild()) name = text->ValueStr();
+    }
 }
 
 void ReadXmi11TypeNames(const XmiElementList& elements) {
-  for (const TiXmlElement* e : elements) {
-    std::string name = AttrText(e, "name");
-    std::string id = AttrText(e, "xmi.id");
-    if (!name.empty() && !id.empty()) typeNameById()[id] = XmiPackagePrefix(e) + name;
-  }
+    for (const TiXmlElement* e : elements) {
+        std::string name = AttrText(e, "name");
+        std::string id = AttrText(e, "xmi.id");
+        if (!name.empty() && !id.empty()) typeNameById()[id] = XmiPackagePrefix(e) + name;
+    }
 }
 
 void ReadXmi10Multiplicities(const XmiElementList& elements) {
-  for (const TiXmlElement* e : elements) {
-    std::string id = AttrText(e, "xmi.id");
-    if (id.empty()) continue;
-    XmiElementList lower = CollectXmi(e, {"Foundation.Data_Types.MultiplicityRange.lower"});
-    XmiElementList upper = CollectXmi(e, {"Foundation.Data_Types.MultiplicityRange.upper"});
-    if (lower.size() == 1 && upper.size() == 1)
-      multiplicityById()[id] = TextPair(FirstChildValue(lower[0]), FirstChildValue(upper[0]));
-  }
+    for (const TiXmlElement* e : elements) {
+        std::string id = AttrText(e, "xmi.id");
+        if (id.empty()) continue;
+        XmiElementList lower = CollectXmi(e, {"Foundation.Data_Types.MultiplicityRange.lower"});
+        XmiElementList upper = CollectXmi(e, {"Foundation.Data_Types.MultiplicityRange.upper"});
+        if (lower.size() == 1 && upper.size() == 1)
+            multiplicityById()[id] = TextPair(FirstChildValue(lower[0]), FirstChildValue(upper[0]));
+    }
 }
 
 bool IsRealization(const TiXmlElement* element) {
-  std::string stereotype;
-  if (const TiXmlNode* holder = XmiChild(element, "UML:ModelElement.stereotype")) {
-    if (const TiXmlElement* s = XmiChild(holder, "UML:Stereotype")) {
-      stereotype = AttrText(s, "name");
-      if (stereotype.empty()) stereotype = stereotypeNameById().Lookup(AttrText(s, "xmi.idref"));
+    std::string stereotype;
+    if (const TiXmlNode* holder = XmiChild(element, "UML:ModelElement.stereotype")) {
+        if (const TiXmlElement* s = XmiChild(holder, "UML:Stereotype")) {
+            stereotype = AttrText(s, "name");
+            if (stereotype.empty())
+                stereotype = stereotypeNameById().Lookup(AttrText(s, "xmi.idref"));
+        }
+    } else {
+        for (const TiXmlElement* tv :
+             CollectXmi(XmiChild(element, "UML:ModelElement.taggedValue"), {"UML:TaggedValue"})) {
+            if (AttrText(tv, "tag") == "ea_type" && AttrText(tv, "value") == "Realisation") {
+                stereotype = "realize";
+                break;
+            }
+        }
     }
-  } else {
-    for (const TiXmlElement* tv :
-         CollectXmi(XmiChild(element, "UML:ModelElement.taggedValue"), {"UML:TaggedValue"})) {
-      if (AttrText(tv, "tag") == "ea_type" && AttrText(tv, "value") == "Realisation") {
-        stereotype = "realize";
-        break;
-      }
-    }
-  }
-  return stereotype == "realize";
+    return stereotype == "realize";
 }
 
 void ReadGeneralizations(const XmiElementList& elements) {
-  for (const TiXmlElement* g : elements) {
-    if (IsXmiReference(g)) continue;
-    bool realization = IsRealization(g);
-    DsmObject* child = RelationEnd(
-        g, {"Foundation.Core.Generalization.child", "UML:Generalization.child", "UML:Dependency.client"},
-        realization, "client", "subtype", "child");
-    DsmObject* parent = RelationEnd(
-        g,
-        {"Foundation.Core.Generalization.parent", "UML:Generalization.parent", "UML:Dependency.supplier"},
-        realization, "supplier", "supertype", "parent");
-    if (child && parent) child->parents.push_back(parent);
-  }
+    for (const TiXmlElement* g : elements) {
+        if (IsXmiReference(g)) continue;
+        bool realization = IsRealization(g);
+        DsmObject* child = RelationEnd(g,
+                                       {"Foundation.Core.Generalization.child",
+                                        "UML:Generalization.child", "UML:Dependency.client"},
+                                       realization, "client", "subtype", "child");
+        DsmObject* parent = RelationEnd(g,
+                                        {"Foundation.Core.Generalization.parent",
+                                         "UML:Generalization.parent", "UML:Dependency.supplier"},
+                                        realization, "supplier", "supertype", "parent");
+        if (child && parent) child->parents.push_back(parent);
+    }
 }
 
 void ReadXmi10Abstractions(const XmiElementList& elements) {
-  for (const TiXmlElement* a : elements) {
-    DsmObject* client = DependencyEnd(a, "Foundation.Core.Dependency.client");
-    DsmObject* supplier = DependencyEnd(a, "Foundation.Core.Dependency.supplier");
-    if (client && supplier) client->parents.push_back(supplier);
-  }
+    for (const TiXmlElement* a : elements) {
+        DsmObject* client = DependencyEnd(a, "Foundation.Core.Dependency.client");
+        DsmObject* supplier = DependencyEnd(a, "Foundation.Core.Dependency.supplier");
+        if (client && supplier) client->parents.push_back(supplier);
+    }
 }
 
 void ReadStereotypes(const XmiElementList& elements) {
-  for (const TiXmlElement* s : elements) {
-    std::string name = ChildText(s, "Foundation.Core.ModelElement.name");
-    if (name.empty()) name = AttrText(s, "name");
-    for (const TiXmlElement* ref : CollectXmi(s, {"Foundation.Core.ModelElement"})) {
-      std::string r = AttrText(ref, "xmi.idref");
-      if (r.empty()) continue;
-      if (DsmObject* o = objectById().Lookup(r)) {
-        SetCharacteristic(o, "stereotype", name);
-      } else if (DsmAttr* a = attributeById().Lookup(r)) {
-        SetCharacteristic(a, "stereotype", name);
-      } else if (DsmOperation* op = operationById().Lookup(r)) {
-        SetCharacteristic(op, "stereotype", name);
-      } else {
-        DsmAttr* src = srcEndByAssocId().Lookup(r);
-        DsmAttr* dest = destEndByAssocId().Lookup(r);
-        if (src) SetCharacteristic(src, "stereotype", name);
-        if (dest) SetCharacteristic(dest, "stereotype", name);
-        if (!src && !dest)
-          if (DsmParam* p = paramById().Lookup(r)) SetCharacteristic(p, "stereotype", name);
-      }
+    for (const TiXmlElement* s : elements) {
+        std::string name = ChildText(s, "Foundation.Core.ModelElement.name");
+        if (name.empty()) name = AttrText(s, "name");
+        for (const TiXmlElement* ref : CollectXmi(s, {"Foundation.Core.ModelElement"})) {
+            std::string r = AttrText(ref, "xmi.idref");
+            if (r.empty()) continue;
+            if (DsmObject* o = objectById().Lookup(r)) {
+                SetCharacteristic(o, "stereotype", name);
+            } else if (DsmAttr* a = attributeById().Lookup(r)) {
+                SetCharacteristic(a, "stereotype", name);
+            } else if (DsmOperation* op = operationById().Lookup(r)) {
+                SetCharacteristic(op, "stereotype", name);
+            } else {
+                DsmAttr* src = srcEndByAssocId().Lookup(r);
+                DsmAttr* dest = destEndByAssocId().Lookup(r);
+                if (src) SetCharacteristic(src, "stereotype", name);
+                if (dest) SetCharacteristic(dest, "stereotype", name);
+                if (!src && !dest)
+                    if (DsmParam* p = paramById().Lookup(r))
+                        SetCharacteristic(p, "stereotype", name);
+            }
+        }
     }
-  }
 }
 
 void ReadTaggedValues(const XmiElementList& elements) {
-  for (const TiXmlElement* t : elements) {
-    std::string tag = ChildText(t, "Foundation.Extension_Mechanisms.TaggedValue.tag");
-    if (tag.empty()) tag = AttrText(t, "tag");
-    std::string value = ChildText(t, "Foundation.Extension_Mechanisms.TaggedValue.value");
-    if (value.empty()) value = AttrText(t, "value");
-    NormaliseTagName(tag, value);
-    if (tag.empty()) continue;
-    tag = DsmIdentifier(tag);
-    if (value.empty()) value = "true";
+    for (const TiXmlElement* t : elements) {
+        std::string tag = ChildText(t, "Foundation.Extension_Mechanisms.TaggedValue.tag");
+        if (tag.empty()) tag = AttrText(t, "tag");
+        std::string value = ChildText(t, "Foundation.Extension_Mechanisms.TaggedValue.value");
+        if (value.empty()) value = AttrText(t, "value");
+        NormaliseTagName(tag, value);
+        if (tag.empty()) continue;
+        tag = DsmIdentifier(tag);
+        if (value.empty()) value = "true";
 
-    XmiElementList targets = CollectXmi(t, {"Foundation.Core.ModelElement"});
-    if (!AttrText(t, "modelElement").empty()) targets.push_back(t);
-    for (const TiXmlElement* target : targets) {
-      std::string r = AttrText(target, "xmi.idref");
-      if (r.empty()) r = AttrText(target, "modelElement");
-      if (r.empty()) continue;
-      if (DsmObject* o = objectById().Lookup(r)) {
-        SetCharacteristic(o, tag, value);
-      } else if (DsmAttr* a = attributeById().Lookup(r)) {
-        SetCharacteristic(a, tag, value);
-      } else if (DsmOperation* op = operationById().Lookup(r)) {
-        SetCharacteristic(op, tag, value);
-      } else {
-        DsmAttr* src = srcEndByAssocId().Lookup(r);
-        DsmAttr* dest = destEndByAssocId().Lookup(r);
-        if (src) {
-          if (tag == "rel_type" && value.find("aggregation") != std::string::npos &&
-              !HasCharacteristic(src, "dest_is_aggregation"))
-            SetFlag(src, "is_aggregator");
-          SetCharacteristic(src, tag, value);
-          if (dest) SetCharacteristic(dest, tag, value);
-        } else if (dest) {
-          SetCharacteristic(dest, tag, value);
-        } else if (DsmParam* p = paramById().Lookup(r)) {
-          SetCharacteristic(p, tag, value);
+        XmiElementList targets = CollectXmi(t, {"Foundation.Core.ModelElement"});
+        if (!AttrText(t, "modelElement").empty()) targets.push_back(t);
+        for (const TiXmlElement* target : targets) {
+            std::string r = AttrText(target, "xmi.idref");
+            if (r.empty()) r = AttrText(target, "modelElement");
+            if (r.empty()) continue;
+            if (DsmObject* o = objectById().Lookup(r)) {
+                SetCharacteristic(o, tag, value);
+            } else if (DsmAttr* a = attributeById().Lookup(r)) {
+                SetCharacteristic(a, tag, value);
+            } else if (DsmOperation* op = operationById().Lookup(r)) {
+                SetCharacteristic(op, tag, value);
+            } else {
+                DsmAttr* src = srcEndByAssocId().Lookup(r);
+                DsmAttr* dest = destEndByAssocId().Lookup(r);
+                if (src) {
+                    if (tag == "rel_type" && value.find("aggregation") != std::string::npos &&
+                        !HasCharacteristic(src, "dest_is_aggregation"))
+                        SetFlag(src, "is_aggregator");
+                    SetCharacteristic(src, tag, value);
+                    if (dest) SetCharacteristic(dest, tag, value);
+                } else if (dest) {
+                    SetCharacteristic(dest, tag, value);
+                } else if (DsmParam* p = paramById().Lookup(r)) {
+                    SetCharacteristic(p, tag, value);
+                }
+            }
         }
-      }
     }
-  }
 }
 
 template <XmiRecord R>
 void ReadStereotypesAndTags(R& record, const TiXmlElement* element) {
-  for (const TiXmlElement* s :
-       CollectXmi(XmiChild(element, "UML:ModelElement.stereotype"), {"UML:Stereotype"})) {
-    std::string name = AttrText(s, "name");
-    if (name.empty()) {
-      std::string ref = AttrText(s, "xmi.idref");
-      if (!ref.empty()) name = stereotypeNameById().Lookup(ref);
+    for (const TiXmlElement* s :
+         CollectXmi(XmiChild(element, "UML:ModelElement.stereotype"), {"UML:Stereotype"})) {
+        std::string name = AttrText(s, "name");
+        if (name.empty()) {
+            std::string ref = AttrText(s, "xmi.idref");
+            if (!ref.empty()) name = stereotypeNameById().Lookup(ref);
+        }
+        if (!name.empty()) SetCharacteristic(record, "stereotype", name);
     }
-    if (!name.empty()) SetCharacteristic(record, "stereotype", name);
-  }
 
-  const TiXmlNode* container = XmiChild(element, "UML:ModelElement.taggedValue");
-  if (!container) container = element;
-  for (const TiXmlElement* tv : CollectXmi(container, {"UML:TaggedValue"})) {
-    std::string value = AttrText(tv, "dataValue");
-    if (value.empty()) value = FirstChildValue(XmiChild(tv, "UML:TaggedValue.dataValue"));
-    XmiElementList defs = CollectXmi(tv, {"UML:TagDefinition"});
-    if (defs.size() != 1) continue;
-    std::string ref = AttrText(defs[0], "xmi.idref");
-    if (ref.empty()) continue;
-    std::string name = tagDefNameById().Lookup(ref);
-    for (char& c : name)
-      if (c == ' ' || c == '.') c = '_';
-    SetCharacteristic(record, DsmIdentifier(name), value);
-  }
+    const TiXmlNode* container = XmiChild(element, "UML:ModelElement.taggedValue");
+    if (!container) container = element;
+    for (const TiXmlElement* tv : CollectXmi(container, {"UML:TaggedValue"})) {
+        std::string value = AttrText(tv, "dataValue");
+        if (value.empty()) value = FirstChildValue(XmiChild(tv, "UML:TaggedValue.dataValue"));
+        XmiElementList defs = CollectXmi(tv, {"UML:TagDefinition"});
+        if (defs.size() != 1) continue;
+        std::string ref = AttrText(defs[0], "xmi.idref");
+        if (ref.empty()) continue;
+        std::string name = tagDefNameById().Lookup(ref);
+        for (char& c : name)
+            if (c == ' ' || c == '.') c = '_';
+        SetCharacteristic(record, DsmIdentifier(name), value);
+    }
 }
 
 template <XmiRecord R>
 void ReadXmiProperties(const TiXmlElement* element, R& record, const std::string& prefix) {
-  ReadStereotypesAndTags(record, element);
+    ReadStereotypesAndTags(record, element);
 
-  if (const TiXmlNode* holder = XmiChild(element, "Foundation.Core.ModelElement.taggedValue")) {
-    for (const TiXmlElement* tagElement :
-         CollectXmi(holder, {"Foundation.Extension_Mechanisms.TaggedValue.tag"})) {
-      const TiXmlNode* parent = tagElement->Parent();
-      const TiXmlElement* tv = parent ? parent->ToElement() : nullptr;
-      std::string name = ChildText(tv, "Foundation.Extension_Mechanisms.TaggedValue.tag");
-      std::string value = ChildText(tv, "Foundation.Extension_Mechanisms.TaggedValue.value");
-      if (value.empty()) value = "true";
-      NormaliseTagName(name, value);
-      if (!name.empty()) SetCharacteristic(record, DsmIdentifier(name), value);
+    if (const TiXmlNode* holder = XmiChild(element, "Foundation.Core.ModelElement.taggedValue")) {
+        for (const TiXmlElement* tagElement :
+             CollectXmi(holder, {"Foundation.Extension_Mechanisms.TaggedValue.tag"})) {
+            const TiXmlNode* parent = tagElement->Parent();
+            const TiXmlElement* tv = parent ? parent->ToElement() : nullptr;
+            std::string name = ChildText(tv, "Foundation.Extension_Mechanisms.TaggedValue.tag");
+            std::string value = ChildText(tv, "Foundation.Extension_Mechanisms.TaggedValue.value");
+            if (value.empty()) value = "true";
+            NormaliseTagName(name, value);
+            if (!name.empty()) SetCharacteristic(record, DsmIdentifier(name), value);
+        }
+    } else {
+        for (const TiXmlElement* tv :
+             CollectXmi(XmiChild(element, "UML:ModelElement.taggedValue"), {"UML:TaggedValue"})) {
+            std::string name = AttrText(tv, "tag");
+            std::string value = AttrText(tv, "value");
+            NormaliseTagName(name, value);
+            if (!name.empty()) SetCharacteristic(record, DsmIdentifier(prefix + name), value);
+        }
     }
-  } else {
-    for (const TiXmlElement* tv :
-         CollectXmi(XmiChild(element, "UML:ModelElement.taggedValue"), {"UML:TaggedValue"})) {
-      std::string name = AttrText(tv, "tag");
-      std::string value = AttrText(tv, "value");
-      NormaliseTagName(name, value);
-      if (!name.empty()) SetCharacteristic(record, DsmIdentifier(prefix + name), value);
-    }
-  }
 
-  for (const PropertyRow& row : kPropertyRows) {
-    std::string value = ChildXmiValue(element, row.xmiName);
-    if (value.empty()) value = AttrText(element, row.xmiName);
-    if (value.empty()) continue;
-    std::string name = prefix + row.key;
-    NormaliseTagName(name, value);
-    if (!name.empty()) SetCharacteristic(record, name, value);
-  }
+    for (const PropertyRow& row : kPropertyRows) {
+        std::string value = ChildXmiValue(element, row.xmiName);
+        if (value.empty()) value = AttrText(element, row.xmiName);
+        if (value.empty()) continue;
+        std::string name = prefix + row.key;
+        NormaliseTagName(name, value);
+        if (!name.empty()) SetCharacteristic(record, name, value);
+    }
 }
 
 template void ReadStereotypesAndTags(DsmObject&, const TiXmlElement*);
@@ -311,17 +315,19 @@ template void ReadXmiProperties(const TiXmlElement*, DsmOperation&, const std::s
 template void ReadXmiProperties(const TiXmlElement*, DsmParam&, const std::string&);
 
 std::string AssociationClassName(const TiXmlElement* association) {
-  std::string result;
-  XmiElementList tvs = CollectXmi(association, {"UML:TaggedValue"});
-  for (const TiXmlElement* tv : tvs) {
-    const TiXmlElement* def = XmiChild(XmiChild(tv, "UML:TaggedValue.type"), "UML:TagDefinition");
-    if (tagDefNameById().Lookup(AttrText(def, "xmi.idref")) == "associationclass")
-      result = QualifiedNameOf(FirstChildValue(XmiChild(tv, "UML:TaggedValue.dataValue")));
-  }
-  if (result.empty())
-    for (const TiXmlElement* tv : tvs)
-      if (AttrText(tv, "tag") == "associationclass") result = QualifiedNameOf(AttrText(tv, "value"));
-  return result;
+    std::string result;
+    XmiElementList tvs = CollectXmi(association, {"UML:TaggedValue"});
+    for (const TiXmlElement* tv : tvs) {
+        const TiXmlElement* def =
+            XmiChild(XmiChild(tv, "UML:TaggedValue.type"), "UML:TagDefinition");
+        if (tagDefNameById().Lookup(AttrText(def, "xmi.idref")) == "associationclass")
+            result = QualifiedNameOf(FirstChildValue(XmiChild(tv, "UML:TaggedValue.dataValue")));
+    }
+    if (result.empty())
+        for (const TiXmlElement* tv : tvs)
+            if (AttrText(tv, "tag") == "associationclass")
+                result = QualifiedNameOf(AttrText(tv, "value"));
+    return result;
 }
 
 }  // namespace imp

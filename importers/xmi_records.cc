@@ -9,46 +9,46 @@
 namespace imp {
 
 ImporterState& theImporterState() {
-  static ImporterState* state = new ImporterState;
-  return *state;
+    static ImporterState* state = new ImporterState;
+    return *state;
 }
 
 void ResetImporterState() {
-  ImporterState& state = theImporterState();
-  // Rebuilt in place, so references handed out earlier stay valid.
-  state.~ImporterState();
-  new (&state) ImporterState;
+    ImporterState& state = theImporterState();
+    // Rebuilt in place, so references handed out earlier stay valid.
+    state.~ImporterState();
+    new (&state) ImporterState;
 }
 
 DsmObject* NewDsmObject() {
-  auto& list = theImporterState().objects;
-  list.push_back(std::make_unique<DsmObject>());
-  return list.back().get();
+    auto& list = theImporterState().objects;
+    list.push_back(std::make_unique<DsmObject>());
+    return list.back().get();
 }
 
 DsmAttr* NewDsmAttr() {
-  auto record = std::make_unique<DsmAttr>();
-  DsmAttr* raw = record.get();
-  theImporterState().attrs.emplace(raw, std::move(record));
-  return raw;
+    auto record = std::make_unique<DsmAttr>();
+    DsmAttr* raw = record.get();
+    theImporterState().attrs.emplace(raw, std::move(record));
+    return raw;
 }
 
 DsmOperation* NewDsmOperation() {
-  auto& list = theImporterState().operations;
-  list.push_back(std::make_unique<DsmOperation>());
-  return list.back().get();
+    auto& list = theImporterState().operations;
+    list.push_back(std::make_unique<DsmOperation>());
+    return list.back().get();
 }
 
 DsmParam* NewDsmParam() {
-  auto& list = theImporterState().params;
-  list.push_back(std::make_unique<DsmParam>());
-  return list.back().get();
+    auto& list = theImporterState().params;
+    list.push_back(std::make_unique<DsmParam>());
+    return list.back().get();
 }
 
 void DiscardDsmAttr(DsmAttr* attr) { theImporterState().attrs.erase(attr); }
 
 #define IMP_STATE(type, name, init) \
-  type& name() { return theImporterState().name; }
+    type& name() { return theImporterState().name; }
 
 IMP_STATE(std::set<std::string>, omittedTags, )
 IMP_STATE(std::vector<DsmObject*>, importedObjects, )
@@ -78,134 +78,134 @@ IMP_STATE(UnnamedCounts, unnamedObjectCounts, )
 #undef IMP_STATE
 
 void ResetXmiImport() {
-  ImporterState& state = theImporterState();
-  state.objects.clear();
-  state.attrs.clear();
-  state.operations.clear();
-  state.params.clear();
-  importedObjects().clear();
-  importedModelName().clear();
-  importError().clear();
-  objectById().Clear();
-  interfaceByQName().Clear();
-  classByQName().Clear();
-  srcEndByAssocId().Clear();
-  destEndByAssocId().Clear();
-  attributeById().Clear();
-  operationById().Clear();
-  paramById().Clear();
-  multiplicityById().Clear();
-  typeNameById().Clear();
-  tagDefNameById().Clear();
-  stereotypeNameById().Clear();
-  unnamedObjectCounts().clear();
+    ImporterState& state = theImporterState();
+    state.objects.clear();
+    state.attrs.clear();
+    state.operations.clear();
+    state.params.clear();
+    importedObjects().clear();
+    importedModelName().clear();
+    importError().clear();
+    objectById().Clear();
+    interfaceByQName().Clear();
+    classByQName().Clear();
+    srcEndByAssocId().Clear();
+    destEndByAssocId().Clear();
+    attributeById().Clear();
+    operationById().Clear();
+    paramById().Clear();
+    multiplicityById().Clear();
+    typeNameById().Clear();
+    tagDefNameById().Clear();
+    stereotypeNameById().Clear();
+    unnamedObjectCounts().clear();
 }
 
 std::string_view XmiTagKey(std::string_view tag) {
-  constexpr std::string_view kPrefix = "UML:";
-  return tag.substr(0, kPrefix.size()) == kPrefix ? tag.substr(kPrefix.size()) : tag;
+    constexpr std::string_view kPrefix = "UML:";
+    return tag.substr(0, kPrefix.size()) == kPrefix ? tag.substr(kPrefix.size()) : tag;
 }
 
 bool XmiTagIs(std::string_view tag, std::string_view wanted) {
-  return tag == wanted || (tag.size() < wanted.size() && XmiTagKey(wanted) == tag);
+    return tag == wanted || (tag.size() < wanted.size() && XmiTagKey(wanted) == tag);
 }
 
 const TiXmlElement* XmiChild(const TiXmlNode* node, std::string_view wanted) {
-  if (!node) return nullptr;
-  for (const TiXmlElement* e = node->FirstChildElement(); e; e = e->NextSiblingElement())
-    if (XmiTagIs(e->ValueStr(), wanted)) return e;
-  return nullptr;
+    if (!node) return nullptr;
+    for (const TiXmlElement* e = node->FirstChildElement(); e; e = e->NextSiblingElement())
+        if (XmiTagIs(e->ValueStr(), wanted)) return e;
+    return nullptr;
 }
 
 std::string FirstChildValue(const TiXmlNode* node) {
-  const TiXmlNode* first = node ? node->FirstChild() : nullptr;
-  while (first && first->ToComment()) first = first->NextSibling();
-  return first ? first->ValueStr() : std::string();
+    const TiXmlNode* first = node ? node->FirstChild() : nullptr;
+    while (first && first->ToComment()) first = first->NextSibling();
+    return first ? first->ValueStr() : std::string();
 }
 
 bool IsXmiReference(const TiXmlElement* element) {
-  const char* ref = element->Attribute("xmi.idref");
-  const char* id = element->Attribute("xmi.id");
-  return ref && *ref && !(id && *id);
+    const char* ref = element->Attribute("xmi.idref");
+    const char* id = element->Attribute("xmi.id");
+    return ref && *ref && !(id && *id);
 }
 
 void CollectXmiElements(const TiXmlNode* node, std::string_view tag, XmiElementList& list,
                         bool recurse) {
-  if (!node) return;
-  for (const TiXmlElement* element = node->FirstChildElement(); element;
-       element = element->NextSiblingElement()) {
-    if (XmiTagIs(element->ValueStr(), tag)) list.push_back(element);
-    if (recurse) CollectXmiElements(element, tag, list, true);
-  }
+    if (!node) return;
+    for (const TiXmlElement* element = node->FirstChildElement(); element;
+         element = element->NextSiblingElement()) {
+        if (XmiTagIs(element->ValueStr(), tag)) list.push_back(element);
+        if (recurse) CollectXmiElements(element, tag, list, true);
+    }
 }
 
 XmiElementList CollectXmi(const TiXmlNode* node, std::initializer_list<std::string_view> tags) {
-  XmiElementList list;
-  for (std::string_view tag : tags) CollectXmiElements(node, tag, list, true);
-  return list;
+    XmiElementList list;
+    for (std::string_view tag : tags) CollectXmiElements(node, tag, list, true);
+    return list;
 }
 
 std::string ChildText(const TiXmlElement* element, std::string_view tag) {
-  std::string result;
-  if (!element) return result;
-  for (const TiXmlElement* e = element->FirstChildElement(); e; e = e->NextSiblingElement()) {
-    if (!XmiTagIs(e->ValueStr(), tag)) continue;
-    const TiXmlNode* first = e->FirstChild();
-    while (first && first->ToComment()) first = first->NextSibling();
-    if (first) result = first->ValueStr();
-  }
-  return result;
+    std::string result;
+    if (!element) return result;
+    for (const TiXmlElement* e = element->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        if (!XmiTagIs(e->ValueStr(), tag)) continue;
+        const TiXmlNode* first = e->FirstChild();
+        while (first && first->ToComment()) first = first->NextSibling();
+        if (first) result = first->ValueStr();
+    }
+    return result;
 }
 
 std::string ChildXmiValue(const TiXmlElement* element, std::string_view tag) {
-  const TiXmlElement* e = XmiChild(element, tag);
-  return e ? AttrText(e, "xmi.value") : std::string();
+    const TiXmlElement* e = XmiChild(element, tag);
+    return e ? AttrText(e, "xmi.value") : std::string();
 }
 
 std::string LastNameComponent(const std::string& text) {
-  auto pos = text.rfind('.');
-  return pos == std::string::npos ? text : text.substr(pos + 1);
+    auto pos = text.rfind('.');
+    return pos == std::string::npos ? text : text.substr(pos + 1);
 }
 
 DsmAttr* FindAttributeByNameAndType(const DsmObject* object, const DsmObject* typeObject,
                                     const std::string& name) {
-  if (!object || !typeObject) return nullptr;
-  for (DsmAttr* attr : object->attributes)
-    if (attr->name == name && attr->type == typeObject->name) return attr;
-  return nullptr;
+    if (!object || !typeObject) return nullptr;
+    for (DsmAttr* attr : object->attributes)
+        if (attr->name == name && attr->type == typeObject->name) return attr;
+    return nullptr;
 }
 
 std::string CardinalityName(const std::string& lower, const std::string& upper) {
-  struct Row {
-    const char* lower;
-    const char* upper;
-    const char* result;
-  };
-  static constexpr Row kPairs[] = {
-      {"0", "1", "ZeroOrOne"},  {"1", "1", "One"},        {"0", "-1", "ZeroOrMore"},
-      {"0", "*", "ZeroOrMore"}, {"*", "*", "ZeroOrMore"}, {"1", "-1", "OneOrMore"},
-      {"1", "*", "OneOrMore"},
-  };
-  for (const Row& row : kPairs)
-    if (lower == row.lower && upper == row.upper) return row.result;
-  if (upper.empty()) {
-    static constexpr Row kRanges[] = {
-        {"0..1", "", "ZeroOrOne"},   {"1", "", "One"},          {"1..1", "", "One"},
-        {"0..-1", "", "ZeroOrMore"}, {"0..*", "", "ZeroOrMore"}, {"1..-1", "", "OneOrMore"},
-        {"1..*", "", "OneOrMore"},
+    struct Row {
+        const char* lower;
+        const char* upper;
+        const char* result;
     };
-    for (const Row& row : kRanges)
-      if (lower == row.lower) return row.result;
-    return lower;
-  }
-  if (upper == "-1" || upper == "*") return "range_" + lower + "_to_many";
-  return "range_" + lower + "_to_" + upper;
+    static constexpr Row kPairs[] = {
+        {"0", "1", "ZeroOrOne"},  {"1", "1", "One"},        {"0", "-1", "ZeroOrMore"},
+        {"0", "*", "ZeroOrMore"}, {"*", "*", "ZeroOrMore"}, {"1", "-1", "OneOrMore"},
+        {"1", "*", "OneOrMore"},
+    };
+    for (const Row& row : kPairs)
+        if (lower == row.lower && upper == row.upper) return row.result;
+    if (upper.empty()) {
+        static constexpr Row kRanges[] = {
+            {"0..1", "", "ZeroOrOne"},   {"1", "", "One"},           {"1..1", "", "One"},
+            {"0..-1", "", "ZeroOrMore"}, {"0..*", "", "ZeroOrMore"}, {"1..-1", "", "OneOrMore"},
+            {"1..*", "", "OneOrMore"},
+        };
+        for (const Row& row : kRanges)
+            if (lower == row.lower) return row.result;
+        return lower;
+    }
+    if (upper == "-1" || upper == "*") return "range_" + lower + "_to_many";
+    return "range_" + lower + "_to_" + upper;
 }
 
 std::string AggregationRelType(const std::string& kind) {
-  if (kind == "composite" || kind == "composition" || kind == "aggregationByValue")
-    return "aggregationByValue";
-  return "aggregation";
+    if (kind == "composite" || kind == "composition" || kind == "aggregationByValue")
+        return "aggregationByValue";
+    return "aggregation";
 }
 
 }  // namespace imp

@@ -28,43 +28,43 @@ struct DsmParam;
 
 /// A class, an interface or a stub of either.
 struct DsmObject {
-  Characteristics characteristics;
-  std::string type;        // stays empty
-  std::string name;        // qualified name
-  std::string simpleName;  // own name; empty for interfaces
-  std::vector<DsmObject*> parents;
-  std::vector<DsmAttr*> attributes;
-  std::vector<DsmOperation*> operations;
-  DsmObject* owner = nullptr;
-  std::vector<DsmObject*> nested;
-  /// The class or interface element read into this object, and the object
-  /// of the classifier element that encloses it in the document (if any).
-  const TiXmlElement* element = nullptr;
-  DsmObject* enclosing = nullptr;
+    Characteristics characteristics;
+    std::string type;        // stays empty
+    std::string name;        // qualified name
+    std::string simpleName;  // own name; empty for interfaces
+    std::vector<DsmObject*> parents;
+    std::vector<DsmAttr*> attributes;
+    std::vector<DsmOperation*> operations;
+    DsmObject* owner = nullptr;
+    std::vector<DsmObject*> nested;
+    /// The class or interface element read into this object, and the object
+    /// of the classifier element that encloses it in the document (if any).
+    const TiXmlElement* element = nullptr;
+    DsmObject* enclosing = nullptr;
 };
 
 /// An attribute, an association end or a referential attribute.
 struct DsmAttr {
-  Characteristics characteristics;
-  std::string type = "String";
-  std::string name;
-  std::string initValue;
-  DsmAttr* partner = nullptr;
-  bool typeIsInterface = false;
+    Characteristics characteristics;
+    std::string type = "String";
+    std::string name;
+    std::string initValue;
+    DsmAttr* partner = nullptr;
+    bool typeIsInterface = false;
 };
 
 struct DsmOperation {
-  Characteristics characteristics;
-  std::string type;  // return type
-  std::string name;
-  std::vector<DsmParam*> params;
+    Characteristics characteristics;
+    std::string type;  // return type
+    std::string name;
+    std::vector<DsmParam*> params;
 };
 
 struct DsmParam {
-  Characteristics characteristics;
-  std::string type = "String";
-  std::string name;
-  std::string defaultValue;
+    Characteristics characteristics;
+    std::string type = "String";
+    std::string name;
+    std::string defaultValue;
 };
 
 // Record creation. Every record of an import is made here, whether or not it
@@ -79,79 +79,95 @@ void DiscardDsmAttr(DsmAttr* attr);
 
 // Characteristic operations, for every record type.
 template <class R>
-concept XmiRecord = requires(R& r) { r.characteristics; };
+concept XmiRecord = requires(R& r) {
+    r.characteristics;
+};
 
 /// Inserts the pair; an existing value of the key stays.
 template <XmiRecord R>
 void SetCharacteristic(R& r, const std::string& key, const std::string& value) {
-  r.characteristics.emplace(key, value);
+    r.characteristics.emplace(key, value);
 }
 template <XmiRecord R>
 void SetFlag(R& r, const std::string& key) {
-  SetCharacteristic(r, key, "true");
+    SetCharacteristic(r, key, "true");
 }
 /// The new value wins.
 template <XmiRecord R>
 void ReplaceCharacteristic(R& r, const std::string& key, const std::string& value) {
-  r.characteristics.insert_or_assign(key, value);
+    r.characteristics.insert_or_assign(key, value);
 }
 template <XmiRecord R>
 void RemoveCharacteristic(R& r, const std::string& key) {
-  r.characteristics.erase(key);
+    r.characteristics.erase(key);
 }
 template <XmiRecord R>
 bool HasCharacteristic(const R& r, const std::string& key) {
-  return r.characteristics.count(key) != 0;
+    return r.characteristics.count(key) != 0;
 }
 /// The value, or the empty text when the key is absent.
 template <XmiRecord R>
 std::string GetCharacteristic(const R& r, const std::string& key) {
-  auto it = r.characteristics.find(key);
-  return it == r.characteristics.end() ? std::string() : it->second;
+    auto it = r.characteristics.find(key);
+    return it == r.characteristics.end() ? std::string() : it->second;
 }
 // The same through record pointers (never null).
 template <XmiRecord R>
-void SetCharacteristic(R* r, const std::string& key, const std::string& value) { SetCharacteristic(*r, key, value); }
+void SetCharacteristic(R* r, const std::string& key, const std::string& value) {
+    SetCharacteristic(*r, key, value);
+}
 template <XmiRecord R>
-void SetFlag(R* r, const std::string& key) { SetFlag(*r, key); }
+void SetFlag(R* r, const std::string& key) {
+    SetFlag(*r, key);
+}
 template <XmiRecord R>
-void ReplaceCharacteristic(R* r, const std::string& key, const std::string& value) { ReplaceCharacteristic(*r, key, value); }
+void ReplaceCharacteristic(R* r, const std::string& key, const std::string& value) {
+    ReplaceCharacteristic(*r, key, value);
+}
 template <XmiRecord R>
-void RemoveCharacteristic(R* r, const std::string& key) { RemoveCharacteristic(*r, key); }
+void RemoveCharacteristic(R* r, const std::string& key) {
+    RemoveCharacteristic(*r, key);
+}
 template <XmiRecord R>
-bool HasCharacteristic(const R* r, const std::string& key) { return HasCharacteristic(*r, key); }
+bool HasCharacteristic(const R* r, const std::string& key) {
+    return HasCharacteristic(*r, key);
+}
 template <XmiRecord R>
-std::string GetCharacteristic(const R* r, const std::string& key) { return GetCharacteristic(*r, key); }
+std::string GetCharacteristic(const R* r, const std::string& key) {
+    return GetCharacteristic(*r, key);
+}
 
 /// SetFlag (dest, "is_dest"), then every pair of `src` but "is_src" replaces
 /// the destination's value.
 template <XmiRecord S, XmiRecord D>
 void CopyCharacteristicsToDest(const S& src, D& dest) {
-  SetFlag(dest, "is_dest");
-  for (const auto& [key, value] : src.characteristics)
-    if (key != "is_src") ReplaceCharacteristic(dest, key, value);
+    SetFlag(dest, "is_dest");
+    for (const auto& [key, value] : src.characteristics)
+        if (key != "is_src") ReplaceCharacteristic(dest, key, value);
 }
 template <XmiRecord S, XmiRecord D>
-void CopyCharacteristicsToDest(const S* src, D* dest) { CopyCharacteristicsToDest(*src, *dest); }
+void CopyCharacteristicsToDest(const S* src, D* dest) {
+    CopyCharacteristicsToDest(*src, *dest);
+}
 
 /// Table from text keys to T. Looking a key up with [] inserts an empty value
 /// (null, empty text, pair of empty texts) when the key is absent.
 template <class T>
 class string_map {
- public:
-  T& operator[](const std::string& key) { return map_[key]; }
-  /// The value stored for the key, or an empty value; never inserts.
-  T Lookup(const std::string& key) const {
-    auto it = map_.find(key);
-    return it == map_.end() ? T() : it->second;
-  }
-  bool Contains(const std::string& key) const { return map_.count(key) != 0; }
-  void Erase(const std::string& key) { map_.erase(key); }
-  void Clear() { map_.clear(); }
-  size_t Size() const { return map_.size(); }
+public:
+    T& operator[](const std::string& key) { return map_[key]; }
+    /// The value stored for the key, or an empty value; never inserts.
+    T Lookup(const std::string& key) const {
+        auto it = map_.find(key);
+        return it == map_.end() ? T() : it->second;
+    }
+    bool Contains(const std::string& key) const { return map_.count(key) != 0; }
+    void Erase(const std::string& key) { map_.erase(key); }
+    void Clear() { map_.clear(); }
+    size_t Size() const { return map_.size(); }
 
- private:
-  std::unordered_map<std::string, T> map_;
+private:
+    std::unordered_map<std::string, T> map_;
 };
 
 using TextPair = std::pair<std::string, std::string>;

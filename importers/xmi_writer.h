@@ -23,7 +23,7 @@ std::string WriteCharacteristicList(const Characteristics& characteristics, cons
                                     std::string* notes = nullptr);
 template <XmiRecord R>
 std::string WriteCharacteristicList(const R& record, std::string* notes = nullptr) {
-  return WriteCharacteristicList(record.characteristics, record.type, notes);
+    return WriteCharacteristicList(record.characteristics, record.type, notes);
 }
 
 }  // namespace imp

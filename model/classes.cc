@@ -48,7 +48,8 @@ void DsmClass::AddObject(DsmClass* obj) {
     if (!model) return;
     DsmModelObj* root = this;
     while (root->owner) root = root->owner;
-    if (root->IsClass() && model->FindClass(static_cast<DsmClass*>(root)->name.Text()) != root) return;
+    if (root->IsClass() && model->FindClass(static_cast<DsmClass*>(root)->name.Text()) != root)
+        return;
     model->RegisterClass(obj);
 }
 

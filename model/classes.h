@@ -39,8 +39,10 @@ public:
     TIterator<DsmClass> Ancestors();
     /// Over the descendent cache, filled first when empty: deepest descendents first.
     TIterator<DsmClass> Descendents();
-    static void CollectAncestors(DsmClass* c, TPtrList<DsmClass>& result, TPtrList<DsmClass>& visited);
-    static void CollectDescendents(DsmClass* c, TPtrList<DsmClass>& result, TPtrList<DsmClass>& visited);
+    static void CollectAncestors(DsmClass* c, TPtrList<DsmClass>& result,
+                                 TPtrList<DsmClass>& visited);
+    static void CollectDescendents(DsmClass* c, TPtrList<DsmClass>& result,
+                                   TPtrList<DsmClass>& visited);
 
     /// Nests the object (depth + 1, owner) and registers it in the current model.
     void AddObject(DsmClass* obj);
@@ -55,7 +57,8 @@ public:
     /// Records the role and moves the user to the end of usedByObjects.
     void AddUser(DsmClass* user, const char* name, const char* role);
     void CollectRefClosure(TPtrList<DsmClass>& result, const char* refName);
-    static void FollowRefAttribute(DsmClassAttr* attr, TPtrList<DsmClass>& result, const char* refName);
+    static void FollowRefAttribute(DsmClassAttr* attr, TPtrList<DsmClass>& result,
+                                   const char* refName);
     /// True when one of the object's states consumes the event.
     bool ConsumesEvent(const char* eventName) const;
     /// Appends this object's variables under the prefix to any list.
@@ -73,16 +76,16 @@ public:
     ANamedSymList* GetVariables(const char* prefix) override;
     void Accept(DsmVisitor& visitor) override;
 
-    TPtrList<DsmClass> objects;             // owned
-    TPtrList<DsmClassParent> parents;       // owned
-    TPtrList<DsmClassAttr> attributes;      // owned
-    TPtrList<DsmState> states;              // owned
-    TPtrList<DsmFunction> functions;        // owned
-    TPtrList<DsmProcess> processes;         // owned
-    TPtrList<DsmPragma> pragmas;            // owned
-    TPtrList<DsmLiteralText> literals;      // owned
-    TPtrList<DsmEvent> events;              // owned
-    TPtrList<DsmClass> children;            // objects naming this one as parent
+    TPtrList<DsmClass> objects;         // owned
+    TPtrList<DsmClassParent> parents;   // owned
+    TPtrList<DsmClassAttr> attributes;  // owned
+    TPtrList<DsmState> states;          // owned
+    TPtrList<DsmFunction> functions;    // owned
+    TPtrList<DsmProcess> processes;     // owned
+    TPtrList<DsmPragma> pragmas;        // owned
+    TPtrList<DsmLiteralText> literals;  // owned
+    TPtrList<DsmEvent> events;          // owned
+    TPtrList<DsmClass> children;        // objects naming this one as parent
     TPtrList<DsmClass> descendentsCache;
     TPtrList<DsmClass> ancestorsCache;
     TPtrList<DsmClass> usedObjects;

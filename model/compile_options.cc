@@ -8,16 +8,18 @@
 
 namespace {
 
-bool IsTrue(const AVarMgr& vars, const char* name) { return std::strcmp(vars.GetVar(name), "true") == 0; }
+bool IsTrue(const AVarMgr& vars, const char* name) {
+    return std::strcmp(vars.GetVar(name), "true") == 0;
+}
 
 }  // namespace
 
 const char* CompileStatusText(CompileStatus status) {
     switch (status) {
-        case CompileStatus::kOk: return "ok";
-        case CompileStatus::kSyntaxError: return "syntax-error";
-        case CompileStatus::kSemanticError: return "semantic-error";
-        case CompileStatus::kFileError: return "file-error";
+    case CompileStatus::kOk: return "ok";
+    case CompileStatus::kSyntaxError: return "syntax-error";
+    case CompileStatus::kSemanticError: return "semantic-error";
+    case CompileStatus::kFileError: return "file-error";
     }
     return "ok";
 }

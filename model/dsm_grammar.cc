@@ -40,7 +40,8 @@ void DsmParser::ParseCharacteristics(DsmModelObj* element) {
         AString value("true");
         if (hasValue) {
             kind = Next();
-            if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral, DsmToken::DoubleLBrace)) return;
+            if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral, DsmToken::DoubleLBrace))
+                return;
             if (kind == DsmToken::DoubleLBrace) {
                 isText = true;
                 kind = Next();
@@ -121,7 +122,8 @@ DsmFunction* DsmParser::ParseFunction(const AString& name) {
     Stamp(fn.get());
 
     DsmToken kind = Next();
-    if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral, DsmToken::RightParen)) return nullptr;
+    if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral, DsmToken::RightParen))
+        return nullptr;
     while (kind == DsmToken::Identifier || kind == DsmToken::StrLiteral) {
         std::unique_ptr<DsmFunctionParam> param(new DsmFunctionParam);
         param->name = IStr(TokenChars());
@@ -129,10 +131,13 @@ DsmFunction* DsmParser::ParseFunction(const AString& name) {
         kind = Next();
         if (!Expect(kind, DsmToken::Colon)) return nullptr;
         kind = ParseTypeWords(param.get(), Next());
-        if (!Expect(kind, DsmToken::Equal, DsmToken::LeftBracket, DsmToken::Comma, DsmToken::RightParen)) return nullptr;
+        if (!Expect(kind, DsmToken::Equal, DsmToken::LeftBracket, DsmToken::Comma,
+                    DsmToken::RightParen))
+            return nullptr;
         if (kind == DsmToken::Equal) {
             kind = Next();
-            if (!Expect(kind, DsmToken::StrLiteral, DsmToken::Identifier, DsmToken::DoubleLBrace)) return nullptr;
+            if (!Expect(kind, DsmToken::StrLiteral, DsmToken::Identifier, DsmToken::DoubleLBrace))
+                return nullptr;
             if (kind == DsmToken::DoubleLBrace) {
                 kind = Next();
                 if (!Expect(kind, DsmToken::MultilineText)) return nullptr;
@@ -153,18 +158,22 @@ DsmFunction* DsmParser::ParseFunction(const AString& name) {
         fn->params.Append(param.release());
         if (kind == DsmToken::Comma) {
             kind = Next();
-            if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral, DsmToken::RightParen)) return nullptr;
+            if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral, DsmToken::RightParen))
+                return nullptr;
         }
     }
     if (!Expect(kind, DsmToken::RightParen)) return nullptr;
     kind = Next();
-    if (!Expect(kind, DsmToken::Colon, DsmToken::LeftBracket, DsmToken::DoubleLBrace, DsmToken::Semi)) return nullptr;
+    if (!Expect(kind, DsmToken::Colon, DsmToken::LeftBracket, DsmToken::DoubleLBrace,
+                DsmToken::Semi))
+        return nullptr;
     if (kind == DsmToken::Colon) {
         auto* rtype = new DsmFunctionReturnType;
         fn->SetReturnType(rtype);
         kind = ParseTypeWords(rtype, Next());
     }
-    if (!Expect(kind, DsmToken::LeftBracket, DsmToken::DoubleLBrace, DsmToken::Semi)) return nullptr;
+    if (!Expect(kind, DsmToken::LeftBracket, DsmToken::DoubleLBrace, DsmToken::Semi))
+        return nullptr;
     if (kind == DsmToken::LeftBracket) {
         ParseCharacteristics(fn.get());
         kind = Next();
@@ -192,8 +201,10 @@ DsmState* DsmParser::ParseState() {
     kind = Next();
     if (!Expect(kind, DsmToken::Identifier, DsmToken::Action, DsmToken::End)) return nullptr;
     while (kind != DsmToken::End) {
-        if (kind == DsmToken::Identifier) ParseTransition(state.get());
-        else ParseAction(state.get());
+        if (kind == DsmToken::Identifier)
+            ParseTransition(state.get());
+        else
+            ParseAction(state.get());
         if (!ok) return nullptr;
         kind = Next();
         if (!Expect(kind, DsmToken::Identifier, DsmToken::Action, DsmToken::End)) return nullptr;
@@ -342,10 +353,14 @@ void DsmParser::ApplyDisableRule(DsmPragma* pragma) {
     if (!(pragma->name.Str() == "disable_rule")) return;
     TIterator<DsmStringValue> it = pragma->Values();
     for (DsmStringValue* v = it.First(); v; v = it.Next()) {
-        if (v->value == "unique_obj_names") uniqueObjNames = 0;
-        else if (v->value == "unique_attr_names") uniqueAttrNames = 0;
-        else if (v->value == "parent_obj_in_model") parentObjInModel = 0;
-        else if (v->value == "foreign_typedef_usage") foreignTypedefUsage = 0;
+        if (v->value == "unique_obj_names")
+            uniqueObjNames = 0;
+        else if (v->value == "unique_attr_names")
+            uniqueAttrNames = 0;
+        else if (v->value == "parent_obj_in_model")
+            parentObjInModel = 0;
+        else if (v->value == "foreign_typedef_usage")
+            foreignTypedefUsage = 0;
     }
 }
 

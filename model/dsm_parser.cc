@@ -158,7 +158,8 @@ int DsmParser::ParseFile(const char* path, int& badOffset, int& badLength, int& 
 
         delete scanner;
         if (i == 0 && mainText_)
-            scanner = new ScannerForDsmFile(entry.Text(), *mainText_, 1, allowAda_, allowCxx_, allowJava_);
+            scanner = new ScannerForDsmFile(entry.Text(), *mainText_, 1, allowAda_, allowCxx_,
+                                            allowJava_);
         else
             scanner = new ScannerForDsmFile(entry.Text(), &ok, 1, allowAda_, allowCxx_, allowJava_);
         if (!ok) {
@@ -175,8 +176,10 @@ int DsmParser::ParseFile(const char* path, int& badOffset, int& badLength, int& 
 
         if (!fileNamespace.IsEmpty()) {
             DsmNamespace* into = FindOrCreateNamespace(fileNamespace.Text());
-            if (into) ParseNamespaceFileBody(into);
-            else ParseTopLevelFile();
+            if (into)
+                ParseNamespaceFileBody(into);
+            else
+                ParseTopLevelFile();
         } else {
             ParseTopLevelFile();
         }
@@ -247,15 +250,18 @@ void DsmParser::AddBuiltinTypes(DsmObjectModel* toModel, const char* languageNam
         const char* name;
         bool useRef;
     };
-    static constexpr Builtin kCxx[] = {{"bool", false},  {"BOOL", false},     {"int", false},
-                                       {"unsigned", false}, {"short", false}, {"long", false},
-                                       {"float", false}, {"double", false},   {"char", false},
+    static constexpr Builtin kCxx[] = {{"bool", false},     {"BOOL", false},   {"int", false},
+                                       {"unsigned", false}, {"short", false},  {"long", false},
+                                       {"float", false},    {"double", false}, {"char", false},
                                        {"string", true}};
-    static constexpr Builtin kJava[] = {{"int", false},     {"double", false}, {"boolean", false},
-                                        {"float", false},   {"String", false}, {"Integer", false},
-                                        {"Double", false},  {"Boolean", false}, {"Float", false}};
-    static constexpr Builtin kAda[] = {{"integer", false}, {"natural", false}, {"positive", false},
-                                       {"boolean", false}, {"string", false}};
+    static constexpr Builtin kJava[] = {{"int", false},    {"double", false},  {"boolean", false},
+                                        {"float", false},  {"String", false},  {"Integer", false},
+                                        {"Double", false}, {"Boolean", false}, {"Float", false}};
+    static constexpr Builtin kAda[] = {{"integer", false},
+                                       {"natural", false},
+                                       {"positive", false},
+                                       {"boolean", false},
+                                       {"string", false}};
     const Builtin* types = nullptr;
     size_t count = 0;
     if (lang == "c++") {
@@ -312,8 +318,9 @@ DsmNamespace* DsmParser::NamespaceForDottedObject(DsmClass* obj) {
 void DsmParser::ParseTopLevelFile() {
     DsmToken kind = Next();
     while (ok && kind != DsmToken::Eof) {
-        if (!Expect(kind, DsmToken::Namespace, DsmToken::Object, DsmToken::Pragma, DsmToken::Identifier, DsmToken::Events,
-                    DsmToken::State, DsmToken::Process, DsmToken::Foreign, DsmToken::Literal, DsmToken::Import))
+        if (!Expect(kind, DsmToken::Namespace, DsmToken::Object, DsmToken::Pragma,
+                    DsmToken::Identifier, DsmToken::Events, DsmToken::State, DsmToken::Process,
+                    DsmToken::Foreign, DsmToken::Literal, DsmToken::Import))
             return;
         bool oneMoreSemi = false;
         switch (kind) {
@@ -379,8 +386,10 @@ DsmNamespace* DsmParser::ParseNamespace(DsmNamespace* parent) {
     Stamp(ns);
     // Without a parent the namespace is ours until it is complete.
     std::unique_ptr<DsmNamespace> holder;
-    if (parent) parent->AddNamespace(ns);
-    else holder.reset(ns);
+    if (parent)
+        parent->AddNamespace(ns);
+    else
+        holder.reset(ns);
 
     kind = Next();
     if (!Expect(kind, DsmToken::Namespace, DsmToken::Object, DsmToken::End)) return nullptr;
@@ -414,12 +423,14 @@ DsmClass* DsmParser::ParseObject() {
     Stamp(obj.get());
 
     kind = Next();
-    if (!Expect(kind, DsmToken::Parent, DsmToken::Identifier, DsmToken::StrLiteral, DsmToken::State, DsmToken::Process,
-                DsmToken::Literal, DsmToken::Pragma, DsmToken::Events, DsmToken::Object, DsmToken::End))
+    if (!Expect(kind, DsmToken::Parent, DsmToken::Identifier, DsmToken::StrLiteral, DsmToken::State,
+                DsmToken::Process, DsmToken::Literal, DsmToken::Pragma, DsmToken::Events,
+                DsmToken::Object, DsmToken::End))
         return nullptr;
     auto expectMember = [&](DsmToken k) {
-        return Expect(k, DsmToken::Identifier, DsmToken::StrLiteral, DsmToken::State, DsmToken::Process, DsmToken::Literal,
-                      DsmToken::Pragma, DsmToken::Events, DsmToken::Object, DsmToken::End);
+        return Expect(k, DsmToken::Identifier, DsmToken::StrLiteral, DsmToken::State,
+                      DsmToken::Process, DsmToken::Literal, DsmToken::Pragma, DsmToken::Events,
+                      DsmToken::Object, DsmToken::End);
     };
     if (kind == DsmToken::Parent) {
         do {
@@ -501,8 +512,7 @@ void DsmParser::AddImport(const AString& written, int line) {
         if (!dir.empty()) candidate = os::JoinPath(dir, name);
         if (!FileExists(FindInputFile(candidate.c_str()).Text())) {
             AString hit;
-            if (FindInSearchPath(dsmSearchPath_.Text(), name.c_str(), hit))
-                candidate = hit.Text();
+            if (FindInSearchPath(dsmSearchPath_.Text(), name.c_str(), hit)) candidate = hit.Text();
         }
     }
     if (fileSet_.insert(candidate).second) files_.push_back(AString(candidate.c_str()));

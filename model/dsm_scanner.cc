@@ -9,13 +9,41 @@
 namespace {
 
 constexpr const char* kKindNames[] = {
-    "object",        "class",          "parent",         "state",          "process",
-    "flow",          "from",           "to",             "events",         "action",
-    "end",           "foreign",        "literal",        "import",         "namespace",
-    "pragma",        "language_keyword", "mapping",      "identifier",     "colon",
-    "semi",          "left_paren",     "right_paren",    "left_bracket",   "right_bracket",
-    "comma",         "equal",          "right_arrow",    "double_l_brace", "double_r_brace",
-    "str_literal",   "eof",            "line_comment",   "margin_comment", "multiline_text",
+    "object",
+    "class",
+    "parent",
+    "state",
+    "process",
+    "flow",
+    "from",
+    "to",
+    "events",
+    "action",
+    "end",
+    "foreign",
+    "literal",
+    "import",
+    "namespace",
+    "pragma",
+    "language_keyword",
+    "mapping",
+    "identifier",
+    "colon",
+    "semi",
+    "left_paren",
+    "right_paren",
+    "left_bracket",
+    "right_bracket",
+    "comma",
+    "equal",
+    "right_arrow",
+    "double_l_brace",
+    "double_r_brace",
+    "str_literal",
+    "eof",
+    "line_comment",
+    "margin_comment",
+    "multiline_text",
     "unknown",
 };
 static_assert(std::size(kKindNames) == static_cast<size_t>(DsmToken::Unknown) + 1);
@@ -26,11 +54,21 @@ struct Keyword {
 };
 
 constexpr Keyword kKeywords[16] = {
-    {"object", DsmToken::Object}, {"class", DsmToken::Object},     {"parent", DsmToken::Parent},
-    {"state", DsmToken::State},   {"process", DsmToken::Process},  {"flow", DsmToken::Flow},
-    {"from", DsmToken::From},     {"to", DsmToken::To},            {"events", DsmToken::Events},
-    {"action", DsmToken::Action}, {"end", DsmToken::End},          {"foreign", DsmToken::Foreign},
-    {"literal", DsmToken::Literal}, {"import", DsmToken::Import},  {"namespace", DsmToken::Namespace},
+    {"object", DsmToken::Object},
+    {"class", DsmToken::Object},
+    {"parent", DsmToken::Parent},
+    {"state", DsmToken::State},
+    {"process", DsmToken::Process},
+    {"flow", DsmToken::Flow},
+    {"from", DsmToken::From},
+    {"to", DsmToken::To},
+    {"events", DsmToken::Events},
+    {"action", DsmToken::Action},
+    {"end", DsmToken::End},
+    {"foreign", DsmToken::Foreign},
+    {"literal", DsmToken::Literal},
+    {"import", DsmToken::Import},
+    {"namespace", DsmToken::Namespace},
     {"pragma", DsmToken::Pragma},
 };
 
@@ -38,13 +76,13 @@ constexpr Keyword kKeywords[16] = {
 
 const char* DsmTokenKindName(DsmToken kind) {
     const auto at = static_cast<size_t>(kind);
-    return at < std::size(kKindNames) ? kKindNames[at] : kKindNames[static_cast<size_t>(DsmToken::Unknown)];
+    return at < std::size(kKindNames) ? kKindNames[at]
+                                      : kKindNames[static_cast<size_t>(DsmToken::Unknown)];
 }
 
-ScannerForDsmText::ScannerForDsmText(const char* text, int skipComments, int allowAda,
-                                     int allowCxx, int allowJava)
-    : skipComments_(skipComments), allowAda_(allowAda), allowCxx_(allowCxx),
-      allowJava_(allowJava) {
+ScannerForDsmText::ScannerForDsmText(const char* text, int skipComments, int allowAda, int allowCxx,
+                                     int allowJava)
+    : skipComments_(skipComments), allowAda_(allowAda), allowCxx_(allowCxx), allowJava_(allowJava) {
     Reset(text);
 }
 
@@ -173,13 +211,34 @@ void ScannerForDsmText::ScanToken() {
             }
             return;
         }
-        case '(': kind_ = DsmToken::LeftParen; tokenLength_ = 1; return;
-        case ')': kind_ = DsmToken::RightParen; tokenLength_ = 1; return;
-        case ',': kind_ = DsmToken::Comma; tokenLength_ = 1; return;
-        case ':': kind_ = DsmToken::Colon; tokenLength_ = 1; return;
-        case ';': kind_ = DsmToken::Semi; tokenLength_ = 1; return;
-        case '[': kind_ = DsmToken::LeftBracket; tokenLength_ = 1; return;
-        case ']': kind_ = DsmToken::RightBracket; tokenLength_ = 1; return;
+        case '(':
+            kind_ = DsmToken::LeftParen;
+            tokenLength_ = 1;
+            return;
+        case ')':
+            kind_ = DsmToken::RightParen;
+            tokenLength_ = 1;
+            return;
+        case ',':
+            kind_ = DsmToken::Comma;
+            tokenLength_ = 1;
+            return;
+        case ':':
+            kind_ = DsmToken::Colon;
+            tokenLength_ = 1;
+            return;
+        case ';':
+            kind_ = DsmToken::Semi;
+            tokenLength_ = 1;
+            return;
+        case '[':
+            kind_ = DsmToken::LeftBracket;
+            tokenLength_ = 1;
+            return;
+        case ']':
+            kind_ = DsmToken::RightBracket;
+            tokenLength_ = 1;
+            return;
         case '=':
             if (p + 1 < end && p[1] == '>') {
                 kind_ = DsmToken::RightArrow;
@@ -219,14 +278,14 @@ void ScannerForDsmText::ScanToken() {
                 }
                 const char* b = p;
                 while (b > text_ && b[-1] != '\n' && blank.Contains(b[-1])) --b;
-                kind_ = (b == text_ || b[-1] == '\n') ? DsmToken::LineComment : DsmToken::MarginComment;
+                kind_ =
+                    (b == text_ || b[-1] == '\n') ? DsmToken::LineComment : DsmToken::MarginComment;
                 tokenLength_ = static_cast<int>(stop - p);
                 return;
             }
             runToBlank();
             return;
-        default:
-            break;
+        default: break;
         }
         if (NameStartSet().Contains(c)) {
             const CharSet& wordPart = DsmWordCharSet();
@@ -288,8 +347,10 @@ const char* ScannerForDsmText::TokenText(int stripQuotes, int unescape) {
     if (unescape) {
         int out = 0;
         for (int i = 0; i < n; ++i) {
-            if (tokenBuffer_[i] == '\\' && i + 1 < n) ++i;
-            else if (tokenBuffer_[i] == '\\') continue;
+            if (tokenBuffer_[i] == '\\' && i + 1 < n)
+                ++i;
+            else if (tokenBuffer_[i] == '\\')
+                continue;
             tokenBuffer_[out++] = tokenBuffer_[i];
         }
         tokenBuffer_[out] = '\0';

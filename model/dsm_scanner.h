@@ -87,7 +87,7 @@ private:
 
     char* text_ = nullptr;
     char* tokenBuffer_ = nullptr;
-    int size_ = 0;          // buffer size: room for the text and its NUL
+    int size_ = 0;  // buffer size: room for the text and its NUL
     int textLength_ = 0;
     int current_ = 0;
     int tokenLength_ = 0;
@@ -97,6 +97,6 @@ private:
     int allowAda_ = 1;
     int allowCxx_ = 1;
     int allowJava_ = 1;
-    int lfOffset_ = 0;      // LineFeedsBefore cache
+    int lfOffset_ = 0;  // LineFeedsBefore cache
     int lfCount_ = 0;
 };

@@ -51,9 +51,9 @@ bool IsNestedObject(const DsmClass* obj) { return obj->owner && obj->owner->IsCl
 
 ModelWriterVisitor::ModelWriterVisitor(std::string& out) : out_(out) {
     // Type words are checked against the words that the parser of this run would refuse.
-    wordScanner_ = std::make_unique<ScannerForDsmText>("", 1, SettingIsTrue(evar::kNoAdaKeywords) ? 0 : 1,
-                                                       SettingIsTrue(evar::kNoCxxKeywords) ? 0 : 1,
-                                                       SettingIsTrue(evar::kNoJavaKeywords) ? 0 : 1);
+    wordScanner_ = std::make_unique<ScannerForDsmText>(
+        "", 1, SettingIsTrue(evar::kNoAdaKeywords) ? 0 : 1,
+        SettingIsTrue(evar::kNoCxxKeywords) ? 0 : 1, SettingIsTrue(evar::kNoJavaKeywords) ? 0 : 1);
 }
 
 ModelWriterVisitor::~ModelWriterVisitor() = default;
@@ -74,8 +74,8 @@ void ModelWriterVisitor::PutTypeWord(const AString& type) {
     bool plain = true;
     if (!type.IsEmpty()) {
         wordScanner_->Reset(type.Text(), type.Length());
-        plain = wordScanner_->NextToken() == DsmToken::Identifier && wordScanner_->TokenStart() == 0 &&
-                wordScanner_->TokenLength() == type.Length() &&
+        plain = wordScanner_->NextToken() == DsmToken::Identifier &&
+                wordScanner_->TokenStart() == 0 && wordScanner_->TokenLength() == type.Length() &&
                 wordScanner_->NextToken() == DsmToken::Eof;
     }
     if (plain)
@@ -85,7 +85,8 @@ void ModelWriterVisitor::PutTypeWord(const AString& type) {
     out_.Put(' ');
 }
 
-void ModelWriterVisitor::PutCharacteristics(const DsmModelObj* element, const DsmModelObj* leftOut) {
+void ModelWriterVisitor::PutCharacteristics(const DsmModelObj* element,
+                                            const DsmModelObj* leftOut) {
     bool first = true;
     ANamedSymIterator it = element->NamedStrings();
     for (ANamedSym* c = it.First(); c; c = it.Next()) {
@@ -227,7 +228,8 @@ void ModelWriterVisitor::Visit(DsmClass* obj) {
     // A " parent " with every link deleted would not read back.
     bool hasLinks = false;
     TIterator<DsmClassParent> links = obj->Parents();
-    for (DsmClassParent* l = links.First(); l && !hasLinks; l = links.Next()) hasLinks = !l->deleted;
+    for (DsmClassParent* l = links.First(); l && !hasLinks; l = links.Next())
+        hasLinks = !l->deleted;
     if (hasLinks) {
         out_.Put(" parent ");
         listStarted = 0;

@@ -182,9 +182,7 @@ void Layout::Token() {
         return;
     case DsmToken::DoubleLBrace:
     case DsmToken::DoubleRBrace:
-    case DsmToken::MultilineText:
-        out_.append(Text());
-        return;
+    case DsmToken::MultilineText: out_.append(Text()); return;
     case DsmToken::LineComment:
         Trim();
         NewLine();
@@ -197,9 +195,7 @@ void Layout::Token() {
         Comment();
         NewLine();
         return;
-    default:
-        Word();
-        return;
+    default: Word(); return;
     }
 }
 

@@ -12,7 +12,8 @@ void LiveListCore::Leave(void* element) {
 
 void LiveListCore::Purge() {
     std::vector<void*> live;
-    live.reserve(static_cast<size_t>(list_.Count() - deadCount_ > 0 ? list_.Count() - deadCount_ : 0));
+    live.reserve(
+        static_cast<size_t>(list_.Count() - deadCount_ > 0 ? list_.Count() - deadCount_ : 0));
     APtrIterator it(list_);
     for (void* p = it.First(); p; p = it.Next()) {
         auto d = dead_.find(p);

@@ -59,8 +59,14 @@ private:
 
 /// Shorthands for the element classes' constructors, destructors and All().
 template <class T>
-void EnterLiveList(T* element) { LiveList<T>::Instance().Enter(element); }
+void EnterLiveList(T* element) {
+    LiveList<T>::Instance().Enter(element);
+}
 template <class T>
-void LeaveLiveList(T* element) { LiveList<T>::Instance().Leave(element); }
+void LeaveLiveList(T* element) {
+    LiveList<T>::Instance().Leave(element);
+}
 template <class T>
-TPtrList<T>& LiveElements() { return LiveList<T>::Instance().Current(); }
+TPtrList<T>& LiveElements() {
+    return LiveList<T>::Instance().Current();
+}

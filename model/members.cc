@@ -149,7 +149,9 @@ DsmModelObj* DsmFunctionParam::GetObject(const IStr& key, const char*) {
 
 // DsmFunctionReturnType
 
-TPtrList<DsmFunctionReturnType>& DsmFunctionReturnType::All() { return LiveElements<DsmFunctionReturnType>(); }
+TPtrList<DsmFunctionReturnType>& DsmFunctionReturnType::All() {
+    return LiveElements<DsmFunctionReturnType>();
+}
 
 DsmFunctionReturnType::DsmFunctionReturnType() { EnterLiveList(this); }
 

@@ -105,7 +105,7 @@ public:
     ANamedSymList* GetVariables(const char* prefix) override;
     void Accept(DsmVisitor& visitor) override;
 
-    TPtrList<DsmFunctionParam> params;           // owned
+    TPtrList<DsmFunctionParam> params;            // owned
     DsmFunctionReturnType* returnType = nullptr;  // owned
     AString body;
 };

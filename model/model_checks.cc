@@ -189,8 +189,8 @@ public:
         // Every name and kind the clash test looks at, in model order.
         struct Use {
             size_t order;
-            const char* reason;       // a clash, or null for a binding
-            DsmObjWithType* member;   // the member to bind
+            const char* reason;      // a clash, or null for a binding
+            DsmObjWithType* member;  // the member to bind
         };
         if (model_.foreignDefs.IsEmpty()) return;
         std::unordered_map<NameKey, std::vector<Use>> uses;
@@ -229,7 +229,8 @@ public:
             TIterator<DsmState> sit = o->States();
             for (DsmState* s = sit.First(); s; s = sit.Next()) {
                 clash(s->name, "May not redefine the name of a state");
-                if (s->action) clash(s->action->name, "May not redefine the name of a state action");
+                if (s->action)
+                    clash(s->action->name, "May not redefine the name of a state action");
             }
         }
         TIterator<DsmFunction> mfit = model_.Functions();
@@ -274,7 +275,7 @@ public:
 private:
     DsmObjectModel& model_;
     const DsmParser& parser_;
-    AString names_;                          // the names text shared by every list of the run
+    AString names_;  // the names text shared by every list of the run
     std::unordered_set<std::string> reported_;
     ListMembership lists_;
 };

@@ -30,8 +30,7 @@ InputForm FormOf(std::string_view lowerName) {
 
 // Trailing characters removed from every line before its line end is added.
 inline bool IsLineTrailer(char c) {
-    return c == ' ' || c == '\n' || c == '\t' || c == '\v' || c == '\b' || c == '\r' ||
-           c == '\f';
+    return c == ' ' || c == '\n' || c == '\t' || c == '\v' || c == '\b' || c == '\r' || c == '\f';
 }
 
 int CountPairs(const std::string& text, size_t from, char c) {
@@ -56,8 +55,7 @@ int CountPairs(const std::string& text, size_t from, char c) {
 
 ScannerForDsmFile::ScannerForDsmFile(const char* path, int* ok, int skipComments, int allowAda,
                                      int allowCxx, int allowJava)
-    : skipComments_(skipComments), allowAda_(allowAda), allowCxx_(allowCxx),
-      allowJava_(allowJava) {
+    : skipComments_(skipComments), allowAda_(allowAda), allowCxx_(allowCxx), allowJava_(allowJava) {
     int dummy = 0;
     if (!ok) ok = &dummy;
     *ok = 0;
@@ -73,7 +71,8 @@ ScannerForDsmFile::ScannerForDsmFile(const char* path, int* ok, int skipComments
 
     // A directory opens on Linux but is no model: it must not read as an empty one.
     os::FileSystem& fs = os::CurrentFileSystem();
-    const bool isDirectory = fs.IsDirectory(path_.View()) || fs.IsDirectory(fs.ResolveCase(path_.View()));
+    const bool isDirectory =
+        fs.IsDirectory(path_.View()) || fs.IsDirectory(fs.ResolveCase(path_.View()));
     if (isDirectory || !fs.ReadTextFile(path_.View(), text_)) {
         ReportError("The file '%s' cannot be loaded.", AString(given.c_str()));
         return;
@@ -181,7 +180,9 @@ DsmToken ScannerForDsmFile::NextToken() {
     }
 }
 
-DsmToken ScannerForDsmFile::TokenKind() const { return scanner_ ? scanner_->TokenKind() : DsmToken::Eof; }
+DsmToken ScannerForDsmFile::TokenKind() const {
+    return scanner_ ? scanner_->TokenKind() : DsmToken::Eof;
+}
 
 int ScannerForDsmFile::TokenOffset() const { return scanner_ ? scanner_->TokenStart() : 0; }
 

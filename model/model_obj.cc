@@ -132,7 +132,8 @@ void DsmModelObj::PutNamedString(const IStr& name, const AString& value) {
 void DsmModelObj::CopyNamedStrings(const DsmModelObj& other) {
     if (&other == this) return;
     ANamedSymIterator it(other.namedStrings);
-    for (ANamedSym* sym = it.First(); sym; sym = it.Next()) PutNamedString(sym->GetName(), sym->GetValue());
+    for (ANamedSym* sym = it.First(); sym; sym = it.Next())
+        PutNamedString(sym->GetName(), sym->GetValue());
 }
 
 void DsmModelObj::CopyToReferrers() {

@@ -38,6 +38,6 @@ public:
 private:
     bool Holds(const DsmModelObj* value) const;
 
-    TPtrList<NPPair> pairs;  // owned
+    TPtrList<NPPair> pairs;                              // owned
     std::unordered_map<const AString*, NPPair*> index_;  // by pooled-string identity
 };

@@ -49,7 +49,9 @@ public:
     TIterator<DsmForeignDef> ForeignDefs() const { return TIterator<DsmForeignDef>(foreignDefs); }
     TIterator<DsmPragma> Pragmas() const { return TIterator<DsmPragma>(pragmas); }
     TIterator<DsmLiteralText> Literals() const { return TIterator<DsmLiteralText>(literals); }
-    TIterator<DsmLiteralText> OrphanLiterals() const { return TIterator<DsmLiteralText>(orphanLiterals); }
+    TIterator<DsmLiteralText> OrphanLiterals() const {
+        return TIterator<DsmLiteralText>(orphanLiterals);
+    }
     TIterator<DsmProcess> Processes() const { return TIterator<DsmProcess>(processes); }
 
     // Model checks and reference pass.
@@ -74,17 +76,17 @@ public:
     ANamedSymList* GetVariables(const char* prefix) override;
     void Accept(DsmVisitor& visitor) override;
 
-    TPtrList<DsmClass> objects;                // owned
-    TPtrList<DsmNamespace> namespaces;         // owned
-    TPtrList<DsmFunction> functions;           // owned
-    TPtrList<DsmState> states;                 // owned
-    TPtrList<DsmClassInstance> instances;      // owned
-    TPtrList<DsmEvent> events;                 // owned
-    TPtrList<DsmForeignDef> foreignDefs;       // owned
-    TPtrList<DsmPragma> pragmas;               // owned
-    TPtrList<DsmLiteralText> literals;         // owned
-    TPtrList<DsmLiteralText> orphanLiterals;   // owned
-    TPtrList<DsmProcess> processes;            // owned
+    TPtrList<DsmClass> objects;               // owned
+    TPtrList<DsmNamespace> namespaces;        // owned
+    TPtrList<DsmFunction> functions;          // owned
+    TPtrList<DsmState> states;                // owned
+    TPtrList<DsmClassInstance> instances;     // owned
+    TPtrList<DsmEvent> events;                // owned
+    TPtrList<DsmForeignDef> foreignDefs;      // owned
+    TPtrList<DsmPragma> pragmas;              // owned
+    TPtrList<DsmLiteralText> literals;        // owned
+    TPtrList<DsmLiteralText> orphanLiterals;  // owned
+    TPtrList<DsmProcess> processes;           // owned
     int hasBehavior = 0;
     int hasInheritance = 0;
     int hasMultInheritance = 0;

@@ -36,15 +36,9 @@ bool Capture(const UidClaim& claim, const char* uid, AVarMgr& sections, StrArray
     if (!text[0]) return false;
     DsmModelObj& e = *claim.element;
     switch (claim.holder) {
-        case UidClaim::Literal:
-            static_cast<DsmLiteralText&>(e).text = DecodeLiteralBraces(text);
-            break;
-        case UidClaim::Action:
-            static_cast<DsmStateAction&>(e).body.AssignText(text);
-            break;
-        case UidClaim::Function:
-            static_cast<DsmFunction&>(e).body.AssignText(text);
-            break;
+    case UidClaim::Literal: static_cast<DsmLiteralText&>(e).text = DecodeLiteralBraces(text); break;
+    case UidClaim::Action: static_cast<DsmStateAction&>(e).body.AssignText(text); break;
+    case UidClaim::Function: static_cast<DsmFunction&>(e).body.AssignText(text); break;
     }
     e.PutNamedString(IsCapturedKey(), "true");
     // Dropped and, while pushed as a scope, rebuilt at once with the new text.
@@ -58,7 +52,8 @@ bool Capture(const UidClaim& claim, const char* uid, AVarMgr& sections, StrArray
 template <class Owner>
 void IndexMembers(UidIndex& index, Owner& owner, DsmClass* object) {
     auto add = [&](DsmModelObj* e, UidClaim::Kind holder) {
-        if (const char* uid = e->NamedString(UidKey())) index.claims[uid].push_back({e, object, holder});
+        if (const char* uid = e->NamedString(UidKey()))
+            index.claims[uid].push_back({e, object, holder});
     };
     TIterator<DsmLiteralText> lits = owner.Literals();
     for (DsmLiteralText* l = lits.First(); l; l = lits.Next()) add(l, UidClaim::Literal);
@@ -143,7 +138,8 @@ void DsmObjectModel::CaptureUidSections(AVarMgr& sections, StrArray& uids) {
             auto claims = index.claims.find(std::string(uid.View()));
             if (claims == index.claims.end()) continue;
             for (const UidClaim& claim : claims->second)
-                if (Capture(claim, uid.Text(), sections, uids) && claim.object) touched.push_back(claim.object);
+                if (Capture(claim, uid.Text(), sections, uids) && claim.object)
+                    touched.push_back(claim.object);
         }
     }
     // An object refreshes once, however many of its members took a section.
@@ -175,13 +171,15 @@ void DsmObjectModel::CaptureUidSections(AVarMgr& sections, StrArray& uids) {
 }
 
 // The walk over given objects, for callers that capture into part of a model.
-void DsmObjectModel::CaptureObjectUidSections(TIterator<DsmClass>& objs, AVarMgr& sections, StrArray& uids) {
+void DsmObjectModel::CaptureObjectUidSections(TIterator<DsmClass>& objs, AVarMgr& sections,
+                                              StrArray& uids) {
     for (DsmClass* o = objs.First(); o; o = objs.Next()) {
         UidIndex own;
         IndexMembers(own, *o, o);
         bool any = false;
         for (auto& [uid, claims] : own.claims)
-            for (const UidClaim& claim : claims) any = Capture(claim, uid.c_str(), sections, uids) || any;
+            for (const UidClaim& claim : claims)
+                any = Capture(claim, uid.c_str(), sections, uids) || any;
         if (any) o->RefreshVariables();
         TIterator<DsmClass> nested = o->Objects();
         CaptureObjectUidSections(nested, sections, uids);

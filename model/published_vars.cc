@@ -18,7 +18,9 @@ struct DsmModelObj::PrefixedVariables {
     ANamedSymList* current = nullptr;  // the list of variablesPrefix
 };
 
-void DsmModelObj::PrefixedVariablesDeleter::operator()(PrefixedVariables* lists) const { delete lists; }
+void DsmModelObj::PrefixedVariablesDeleter::operator()(PrefixedVariables* lists) const {
+    delete lists;
+}
 
 namespace {
 
@@ -120,20 +122,20 @@ ANamedSymList* PublishedList(DsmModelObj& e, const char* prefix, const char* def
     if (!list.IsEmpty()) return &list;
     AString working;
     switch (rule) {
-        case PrefixRule::Remembered:
-            working = e.variablesPrefix.IsEmpty() || e.variablesPrefix.EqualsText(".")
-                          ? AString(defaultPrefix)
-                          : e.variablesPrefix;
-            break;
-        case PrefixRule::Argument:
-            working = prefix[0] == '\0' || IsDot(prefix) ? AString(defaultPrefix) : AString(prefix);
-            break;
-        case PrefixRule::Depth: {
-            int depth = static_cast<DsmClass&>(e).depth;
-            for (int i = 0; i < depth; ++i) working.AppendText("obj.");
-            working.Append(e.variablesPrefix.IsEmpty() ? AString(defaultPrefix) : e.variablesPrefix);
-            break;
-        }
+    case PrefixRule::Remembered:
+        working = e.variablesPrefix.IsEmpty() || e.variablesPrefix.EqualsText(".")
+                      ? AString(defaultPrefix)
+                      : e.variablesPrefix;
+        break;
+    case PrefixRule::Argument:
+        working = prefix[0] == '\0' || IsDot(prefix) ? AString(defaultPrefix) : AString(prefix);
+        break;
+    case PrefixRule::Depth: {
+        int depth = static_cast<DsmClass&>(e).depth;
+        for (int i = 0; i < depth; ++i) working.AppendText("obj.");
+        working.Append(e.variablesPrefix.IsEmpty() ? AString(defaultPrefix) : e.variablesPrefix);
+        break;
+    }
     }
     build(working, list);
     return &list;
@@ -155,7 +157,9 @@ public:
     void TrueIf(const char* word, bool b) {
         if (b) Put(word, "true");
     }
-    void Characteristics(const DsmModelObj& e) { e.PublishNamedStrings(out_, (prefix_ + ".").Text()); }
+    void Characteristics(const DsmModelObj& e) {
+        e.PublishNamedStrings(out_, (prefix_ + ".").Text());
+    }
 
 private:
     ANamedSymList& out_;
@@ -172,7 +176,8 @@ void PutKind(VarWriter& w, const DsmObjWithType& m) {
 
 }  // namespace
 
-void PublishVariable(ANamedSymList& out, const AString& name, const char* suffix, const char* value) {
+void PublishVariable(ANamedSymList& out, const AString& name, const char* suffix,
+                     const char* value) {
     // The name is built in one buffer kept for the thread; only the symbol is allocated.
     thread_local AString full;
     full.Assign(name);
@@ -275,7 +280,8 @@ void DsmClass::AddVariables(const char* prefix, ANamedSymList& target) {
     if (useRoles.Count() == 0) {
         w.Put(".not_used", "true");
     } else {
-        for (int i = 0; i < useRoles.Count(); ++i) w.PutJoined(".in_", useRoles.GetAt(i).Text(), "true");
+        for (int i = 0; i < useRoles.Count(); ++i)
+            w.PutJoined(".in_", useRoles.GetAt(i).Text(), "true");
     }
     TIterator<DsmLiteralText> lits = Literals();
     for (DsmLiteralText* l = lits.First(); l; l = lits.Next()) PublishLiteral(target, *l);
@@ -284,8 +290,9 @@ void DsmClass::AddVariables(const char* prefix, ANamedSymList& target) {
 }
 
 ANamedSymList* DsmClass::GetVariables(const char* prefix) {
-    return PublishedList(*this, prefix, "obj", PrefixRule::Depth,
-                             [this](const AString& p, ANamedSymList& out) { AddVariables(p.Text(), out); });
+    return PublishedList(
+        *this, prefix, "obj", PrefixRule::Depth,
+        [this](const AString& p, ANamedSymList& out) { AddVariables(p.Text(), out); });
 }
 
 void DsmNamespace::AddVariables(const char* prefix, ANamedSymList& target) {
@@ -299,22 +306,23 @@ void DsmNamespace::AddVariables(const char* prefix, ANamedSymList& target) {
 }
 
 ANamedSymList* DsmNamespace::GetVariables(const char* prefix) {
-    return PublishedList(*this, prefix, "ns", PrefixRule::Remembered,
-                             [this](const AString& p, ANamedSymList& out) { AddVariables(p.Text(), out); });
+    return PublishedList(
+        *this, prefix, "ns", PrefixRule::Remembered,
+        [this](const AString& p, ANamedSymList& out) { AddVariables(p.Text(), out); });
 }
 
 ANamedSymList* DsmClassParent::GetVariables(const char* prefix) {
     return PublishedList(*this, prefix, "parent", PrefixRule::Remembered,
-                             [this](const AString& p, ANamedSymList& out) {
-                                 VarWriter w(out, p);
-                                 if (parentClass) {
-                                     w.Put(".name", parentClass->name.Str());
-                                     w.Put(".qname", parentClass->QualifiedName());
-                                 } else {
-                                     w.Put(".name", name.Str());
-                                 }
-                                 w.Characteristics(*this);
-                             });
+                         [this](const AString& p, ANamedSymList& out) {
+                             VarWriter w(out, p);
+                             if (parentClass) {
+                                 w.Put(".name", parentClass->name.Str());
+                                 w.Put(".qname", parentClass->QualifiedName());
+                             } else {
+                                 w.Put(".name", name.Str());
+                             }
+                             w.Characteristics(*this);
+                         });
 }
 
 void DsmClassAttr::AddVariables(const char* prefix, ANamedSymList& target) {
@@ -330,21 +338,22 @@ void DsmClassAttr::AddVariables(const char* prefix, ANamedSymList& target) {
 }
 
 ANamedSymList* DsmClassAttr::GetVariables(const char* prefix) {
-    return PublishedList(*this, prefix, "attr", PrefixRule::Remembered,
-                             [this](const AString& p, ANamedSymList& out) { AddVariables(p.Text(), out); });
+    return PublishedList(
+        *this, prefix, "attr", PrefixRule::Remembered,
+        [this](const AString& p, ANamedSymList& out) { AddVariables(p.Text(), out); });
 }
 
 ANamedSymList* DsmFunctionParam::GetVariables(const char* prefix) {
     return PublishedList(*this, prefix, "param", PrefixRule::Argument,
-                             [this](const AString& p, ANamedSymList& out) {
-                                 VarWriter w(out, p);
-                                 w.Put(".name", name.Str());
-                                 PutKind(w, *this);
-                                 w.Bool(".has_default_val", !defaultValue.IsEmpty());
-                                 if (!defaultValue.IsEmpty()) w.Put(".default_val", defaultValue);
-                                 w.PutJoined(".", type.Text(), "true");
-                                 w.Characteristics(*this);
-                             });
+                         [this](const AString& p, ANamedSymList& out) {
+                             VarWriter w(out, p);
+                             w.Put(".name", name.Str());
+                             PutKind(w, *this);
+                             w.Bool(".has_default_val", !defaultValue.IsEmpty());
+                             if (!defaultValue.IsEmpty()) w.Put(".default_val", defaultValue);
+                             w.PutJoined(".", type.Text(), "true");
+                             w.Characteristics(*this);
+                         });
 }
 
 void DsmFunction::AddVariables(const char* prefix, ANamedSymList& target) {
@@ -366,107 +375,108 @@ void DsmFunction::AddVariables(const char* prefix, ANamedSymList& target) {
 }
 
 ANamedSymList* DsmFunction::GetVariables(const char* prefix) {
-    return PublishedList(*this, prefix, "ftn", PrefixRule::Remembered,
-                             [this](const AString& p, ANamedSymList& out) { AddVariables(p.Text(), out); });
+    return PublishedList(
+        *this, prefix, "ftn", PrefixRule::Remembered,
+        [this](const AString& p, ANamedSymList& out) { AddVariables(p.Text(), out); });
 }
 
 ANamedSymList* DsmClassInstance::GetVariables(const char* prefix) {
     return PublishedList(*this, prefix, "inst", PrefixRule::Remembered,
-                             [this](const AString& p, ANamedSymList& out) {
-                                 VarWriter w(out, p);
-                                 w.Put(".name", name.Str());
-                                 PutKind(w, *this);
-                                 w.Characteristics(*this);
-                             });
+                         [this](const AString& p, ANamedSymList& out) {
+                             VarWriter w(out, p);
+                             w.Put(".name", name.Str());
+                             PutKind(w, *this);
+                             w.Characteristics(*this);
+                         });
 }
 
 ANamedSymList* DsmForeignDef::GetVariables(const char* prefix) {
     return PublishedList(*this, prefix, "foreign", PrefixRule::Remembered,
-                             [this](const AString& p, ANamedSymList& out) {
-                                 const char* decl = NamedString(Key(DsmKey::type_decl));
-                                 const char* value = decl ? decl : name.Text();
-                                 AString subs("subs");
-                                 VarWriter s(out, subs);
-                                 s.Put(".name", name.Str());
-                                 s.Put(".value", value);
-                                 s.Characteristics(*this);
-                                 VarWriter w(out, p);
-                                 w.Put(".name", name.Str());
-                                 w.Put(".value", value);
-                                 w.Characteristics(*this);
-                             });
+                         [this](const AString& p, ANamedSymList& out) {
+                             const char* decl = NamedString(Key(DsmKey::type_decl));
+                             const char* value = decl ? decl : name.Text();
+                             AString subs("subs");
+                             VarWriter s(out, subs);
+                             s.Put(".name", name.Str());
+                             s.Put(".value", value);
+                             s.Characteristics(*this);
+                             VarWriter w(out, p);
+                             w.Put(".name", name.Str());
+                             w.Put(".value", value);
+                             w.Characteristics(*this);
+                         });
 }
 
 ANamedSymList* DsmState::GetVariables(const char* prefix) {
     return PublishedList(*this, prefix, "state", PrefixRule::Remembered,
-                             [this](const AString& p, ANamedSymList& out) {
-                                 VarWriter w(out, p);
-                                 w.Put(".name", name.Str());
-                                 w.Bool(".has_action", action != nullptr);
-                                 w.Bool(".is_terminal", transitions.IsEmpty());
-                                 w.Characteristics(*this);
-                                 if (action) {
-                                     AString a("state_action");
-                                     VarWriter aw(out, a);
-                                     aw.Put(".name", action->name.Str());
-                                     aw.Bool(".has_body", !action->body.IsEmpty());
-                                     aw.Put(".body_text", action->body);
-                                     aw.Characteristics(*action);
-                                 }
-                             });
+                         [this](const AString& p, ANamedSymList& out) {
+                             VarWriter w(out, p);
+                             w.Put(".name", name.Str());
+                             w.Bool(".has_action", action != nullptr);
+                             w.Bool(".is_terminal", transitions.IsEmpty());
+                             w.Characteristics(*this);
+                             if (action) {
+                                 AString a("state_action");
+                                 VarWriter aw(out, a);
+                                 aw.Put(".name", action->name.Str());
+                                 aw.Bool(".has_body", !action->body.IsEmpty());
+                                 aw.Put(".body_text", action->body);
+                                 aw.Characteristics(*action);
+                             }
+                         });
 }
 
 ANamedSymList* DsmStateAction::GetVariables(const char* prefix) {
     return PublishedList(*this, prefix, "state_action", PrefixRule::Remembered,
-                             [this](const AString& p, ANamedSymList& out) {
-                                 VarWriter w(out, p);
-                                 w.Put(".name", name.Str());
-                                 w.Bool(".has_body", !body.IsEmpty());
-                                 w.Put(".body_text", body);
-                                 w.Characteristics(*this);
-                             });
+                         [this](const AString& p, ANamedSymList& out) {
+                             VarWriter w(out, p);
+                             w.Put(".name", name.Str());
+                             w.Bool(".has_body", !body.IsEmpty());
+                             w.Put(".body_text", body);
+                             w.Characteristics(*this);
+                         });
 }
 
 ANamedSymList* DsmStateTx::GetVariables(const char* prefix) {
     return PublishedList(*this, prefix, "tx", PrefixRule::Remembered,
-                             [this](const AString& p, ANamedSymList& out) {
-                                 VarWriter w(out, p);
-                                 w.Put(".event", event);
-                                 w.Put(".target_state", targetState);
-                                 w.Bool(".is_default", event.EqualsText("any"));
-                                 w.Characteristics(*this);
-                             });
+                         [this](const AString& p, ANamedSymList& out) {
+                             VarWriter w(out, p);
+                             w.Put(".event", event);
+                             w.Put(".target_state", targetState);
+                             w.Bool(".is_default", event.EqualsText("any"));
+                             w.Characteristics(*this);
+                         });
 }
 
 ANamedSymList* DsmProcess::GetVariables(const char* prefix) {
     return PublishedList(*this, prefix, "proc", PrefixRule::Remembered,
-                             [this](const AString& p, ANamedSymList& out) {
-                                 VarWriter w(out, p);
-                                 w.Put(".name", name.Str());
-                                 w.Bool(".has_flows", !flows.IsEmpty());
-                                 w.Characteristics(*this);
-                             });
+                         [this](const AString& p, ANamedSymList& out) {
+                             VarWriter w(out, p);
+                             w.Put(".name", name.Str());
+                             w.Bool(".has_flows", !flows.IsEmpty());
+                             w.Characteristics(*this);
+                         });
 }
 
 ANamedSymList* DsmProcessFlow::GetVariables(const char* prefix) {
     return PublishedList(*this, prefix, "flow", PrefixRule::Remembered,
-                             [this](const AString& p, ANamedSymList& out) {
-                                 VarWriter w(out, p);
-                                 w.Put(".name", name.Str());
-                                 w.Bool(".is_inflow", direction == kInflow);
-                                 w.Bool(".is_outflow", direction == kOutflow);
-                                 w.Put(".src_dest_name", srcDestName);
-                                 w.Characteristics(*this);
-                             });
+                         [this](const AString& p, ANamedSymList& out) {
+                             VarWriter w(out, p);
+                             w.Put(".name", name.Str());
+                             w.Bool(".is_inflow", direction == kInflow);
+                             w.Bool(".is_outflow", direction == kOutflow);
+                             w.Put(".src_dest_name", srcDestName);
+                             w.Characteristics(*this);
+                         });
 }
 
 ANamedSymList* DsmLiteralText::GetVariables(const char* prefix) {
     return PublishedList(*this, prefix, "literal", PrefixRule::Remembered,
-                             [this](const AString& p, ANamedSymList& out) {
-                                 VarWriter w(out, p);
-                                 w.Put(".name", name.Str());
-                                 w.Put(".qname", CachedQualifiedName());
-                                 w.Put(".text", text);
-                                 w.Characteristics(*this);
-                             });
+                         [this](const AString& p, ANamedSymList& out) {
+                             VarWriter w(out, p);
+                             w.Put(".name", name.Str());
+                             w.Put(".qname", CachedQualifiedName());
+                             w.Put(".text", text);
+                             w.Characteristics(*this);
+                         });
 }

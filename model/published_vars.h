@@ -7,7 +7,8 @@ class DsmLiteralText;
 class DsmPragma;
 
 /// Appends name + suffix = value to a published-variables list.
-void PublishVariable(ANamedSymList& out, const AString& name, const char* suffix, const char* value);
+void PublishVariable(ANamedSymList& out, const AString& name, const char* suffix,
+                     const char* value);
 
 /// "literal." + name = text, then the literal's characteristics as "literal." + name + "." + c.
 void PublishLiteral(ANamedSymList& out, DsmLiteralText& literal);

@@ -63,7 +63,8 @@ void DsmObjectModel::UnregisterClass(DsmClass* obj) {
     if (obj) MapClass(*this, obj, false, obj->QualifiedName());
 }
 
-NameMapAgent::NameMapAgent(DsmObjectModel* m, bool enter) : model(m ? m : CurrentDsmModel()), enter_(enter) {}
+NameMapAgent::NameMapAgent(DsmObjectModel* m, bool enter)
+    : model(m ? m : CurrentDsmModel()), enter_(enter) {}
 
 // A namespace, then its objects, then its nested namespaces.
 void NameMapAgent::Visit(DsmNamespace* ns) {

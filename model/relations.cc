@@ -64,7 +64,8 @@ DsmClass* RefTarget(DsmClassAttr* attr, const char* refName) {
 
 /// Depth first in discovery order: a newly reached object is appended, then its own
 /// attributes are followed before the next attribute of the object that led to it.
-void CollectClosure(DsmClass* from, TPtrList<DsmClass>& result, ClassSet& seen, const char* refName) {
+void CollectClosure(DsmClass* from, TPtrList<DsmClass>& result, ClassSet& seen,
+                    const char* refName) {
     std::deque<TIterator<DsmClassAttr>> stack;
     stack.emplace_back(from->attributes);
     std::deque<bool> started{false};
@@ -92,7 +93,8 @@ TIterator<DsmClass> DsmClass::Ancestors() {
         ClassSet visited;
         TIterator<DsmClassParent> links = Parents();
         for (DsmClassParent* l = links.First(); l; l = links.Next())
-            CollectPostOrder<DsmClassParent>(l->parentClass, ancestorsCache, visited, nullptr, ParentLinks);
+            CollectPostOrder<DsmClassParent>(l->parentClass, ancestorsCache, visited, nullptr,
+                                             ParentLinks);
     }
     return TIterator<DsmClass>(ancestorsCache);
 }
@@ -107,12 +109,14 @@ TIterator<DsmClass> DsmClass::Descendents() {
     return TIterator<DsmClass>(descendentsCache);
 }
 
-void DsmClass::CollectAncestors(DsmClass* c, TPtrList<DsmClass>& result, TPtrList<DsmClass>& visited) {
+void DsmClass::CollectAncestors(DsmClass* c, TPtrList<DsmClass>& result,
+                                TPtrList<DsmClass>& visited) {
     ClassSet seen = SetOf(visited);
     CollectPostOrder<DsmClassParent>(c, result, seen, &visited, ParentLinks);
 }
 
-void DsmClass::CollectDescendents(DsmClass* c, TPtrList<DsmClass>& result, TPtrList<DsmClass>& visited) {
+void DsmClass::CollectDescendents(DsmClass* c, TPtrList<DsmClass>& result,
+                                  TPtrList<DsmClass>& visited) {
     ClassSet seen = SetOf(visited);
     CollectPostOrder<DsmClass>(c, result, seen, &visited, ChildList);
 }
@@ -151,7 +155,8 @@ void DsmClass::CollectRefClosure(TPtrList<DsmClass>& result, const char* refName
     CollectClosure(this, result, seen, refName);
 }
 
-void DsmClass::FollowRefAttribute(DsmClassAttr* attr, TPtrList<DsmClass>& result, const char* refName) {
+void DsmClass::FollowRefAttribute(DsmClassAttr* attr, TPtrList<DsmClass>& result,
+                                  const char* refName) {
     if (!attr) return;
     if (!refName) refName = "";
     DsmClass* target = RefTarget(attr, refName);

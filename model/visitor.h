@@ -1,6 +1,7 @@
 #pragma once
 
-template <class T> class TIterator;
+template <class T>
+class TIterator;
 
 class DsmModelObj;
 class DsmStringValue;

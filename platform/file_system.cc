@@ -113,12 +113,15 @@ public:
         std::FILE* f = OpenFile(path, "rb");
         return f ? std::make_unique<DiskInputStream>(f) : nullptr;
     }
-    bool ReadFile(std::string_view path, std::string& out) override { return ReadWholeFile(path, out); }
+    bool ReadFile(std::string_view path, std::string& out) override {
+        return ReadWholeFile(path, out);
+    }
     std::unique_ptr<OutputStream> OpenWrite(std::string_view path, bool append) override {
         std::FILE* f = OpenFile(path, append ? "ab" : "wb");
         return f ? std::make_unique<DiskOutputStream>(f) : nullptr;
     }
-    bool WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget readOnly) override {
+    bool WriteFile(std::string_view path, std::string_view bytes,
+                   ReadOnlyTarget readOnly) override {
         std::string native = NativePath(path);
         if (native.empty()) return false;
         struct stat st;
@@ -134,7 +137,8 @@ public:
         // Replace the file a symlink points to, not the link.
         std::string target = exists ? RealPath(native) : native;
         if (target.empty()) target = native;
-        if (exists && readOnly == ReadOnlyTarget::kRefuse && ::access(target.c_str(), W_OK) != 0) return false;
+        if (exists && readOnly == ReadOnlyTarget::kRefuse && ::access(target.c_str(), W_OK) != 0)
+            return false;
         std::string tempName;
         std::FILE* temp = CreateTempBeside(target, tempName);
         if (!temp) return false;
@@ -157,7 +161,9 @@ public:
     bool MakeDirs(std::string_view path) override { return os::MakeDirs(path); }
     bool Unlink(std::string_view path) override { return os::Unlink(path); }
     bool RemoveDir(std::string_view path) override { return os::RemoveDir(path); }
-    bool Rename(std::string_view from, std::string_view to) override { return os::Rename(from, to); }
+    bool Rename(std::string_view from, std::string_view to) override {
+        return os::Rename(from, to);
+    }
     std::string ResolveCase(std::string_view path) override { return os::ResolveCase(path); }
 };
 

@@ -60,7 +60,8 @@ public:
     /// beside it, which is then renamed over it, so a failure leaves the old
     /// file whole. A symlink is followed; an existing device or pipe is written
     /// in place. An existing file keeps its permissions.
-    virtual bool WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget readOnly) = 0;
+    virtual bool WriteFile(std::string_view path, std::string_view bytes,
+                           ReadOnlyTarget readOnly) = 0;
 
     /// Status (symlinks followed); false when the path does not exist.
     virtual bool Stat(std::string_view path, FileInfo& info) = 0;

@@ -10,7 +10,8 @@ namespace {
 
 class MemoryInputStream : public InputStream {
 public:
-    explicit MemoryInputStream(std::shared_ptr<const std::string> bytes) : bytes_(std::move(bytes)) {}
+    explicit MemoryInputStream(std::shared_ptr<const std::string> bytes)
+        : bytes_(std::move(bytes)) {}
     bool ReadRawLine(std::string& line) override {
         line.clear();
         if (pos_ >= bytes_->size()) return false;
@@ -45,7 +46,9 @@ private:
     std::shared_ptr<std::string> bytes_;
 };
 
-bool HasPrefix(const std::string& key, const std::string& prefix) { return key.compare(0, prefix.size(), prefix) == 0; }
+bool HasPrefix(const std::string& key, const std::string& prefix) {
+    return key.compare(0, prefix.size(), prefix) == 0;
+}
 
 std::string ChildPrefix(const std::string& key) { return key == "/" ? key : key + "/"; }
 
@@ -207,13 +210,15 @@ bool MemoryFileSystem::ListDirectory(std::string_view path, std::vector<DirEntry
     const Node* dir = Find(path.empty() ? std::string_view(".") : path);
     if (!dir || !dir->isDir) return false;
     const std::string prefix = ChildPrefix(Key(path.empty() ? std::string_view(".") : path));
-    for (auto it = nodes_.lower_bound(prefix); it != nodes_.end() && HasPrefix(it->first, prefix); ++it) {
+    for (auto it = nodes_.lower_bound(prefix); it != nodes_.end() && HasPrefix(it->first, prefix);
+         ++it) {
         std::string_view name = std::string_view(it->first).substr(prefix.size());
         if (name.empty() || name.find('/') != std::string_view::npos) continue;
         out.push_back(DirEntry{std::string(name), it->second.isDir});
     }
-    std::sort(out.begin(), out.end(),
-              [](const DirEntry& a, const DirEntry& b) { return CompareFolded(a.name, b.name) < 0; });
+    std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) {
+        return CompareFolded(a.name, b.name) < 0;
+    });
     return true;
 }
 
@@ -267,7 +272,9 @@ bool MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
     const std::string a = Key(from), b = Key(to);
     auto src = nodes_.find(a);
     auto parent = nodes_.find(Parent(b));
-    if (src == nodes_.end() || b.empty() || b == "/" || parent == nodes_.end() || !parent->second.isDir) return false;
+    if (src == nodes_.end() || b.empty() || b == "/" || parent == nodes_.end() ||
+        !parent->second.isDir)
+        return false;
     if (a == b) return true;
     auto dst = nodes_.find(b);
     if (!src->second.isDir) {
@@ -287,8 +294,10 @@ bool MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
     std::vector<std::pair<std::string, Node>> moved;
     moved.emplace_back(b, std::move(src->second));
     nodes_.erase(src);
-    for (auto it = nodes_.lower_bound(oldPrefix); it != nodes_.end() && HasPrefix(it->first, oldPrefix);) {
-        moved.emplace_back(ChildPrefix(b) + it->first.substr(oldPrefix.size()), std::move(it->second));
+    for (auto it = nodes_.lower_bound(oldPrefix);
+         it != nodes_.end() && HasPrefix(it->first, oldPrefix);) {
+        moved.emplace_back(ChildPrefix(b) + it->first.substr(oldPrefix.size()),
+                           std::move(it->second));
         it = nodes_.erase(it);
     }
     for (auto& [key, node] : moved) nodes_[key] = std::move(node);

@@ -11,8 +11,8 @@
 namespace os {
 
 struct DirEntry {
-  std::string name;
-  bool isDir = false;  // follows symlinks: a link to a directory is a directory
+    std::string name;
+    bool isDir = false;  // follows symlinks: a link to a directory is a directory
 };
 
 /// Entries of a directory, sorted by ASCII-case-folded name, ties by bytes.
@@ -24,9 +24,9 @@ bool ListNames(std::string_view path, std::vector<std::string>& out);
 
 /// Device and inode of a directory (symlinks followed).
 struct DirId {
-  dev_t dev = 0;
-  ino_t ino = 0;
-  bool operator==(const DirId&) const = default;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const DirId&) const = default;
 };
 bool GetDirId(std::string_view path, DirId& id);
 

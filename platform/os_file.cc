@@ -6,8 +6,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/os_path.h"
 
@@ -17,183 +17,184 @@ namespace {
 
 // Strips 't' so fopen only sees standard flags.
 std::string CleanMode(const char* mode) {
-  std::string m;
-  for (const char* p = mode; p && *p; ++p)
-    if (*p != 't') m.push_back(*p);
-  return m;
+    std::string m;
+    for (const char* p = mode; p && *p; ++p)
+        if (*p != 't') m.push_back(*p);
+    return m;
 }
 
 bool IsReadMode(const char* mode) {
-  return mode && mode[0] == 'r' && std::string_view(mode).find('+') == std::string_view::npos;
+    return mode && mode[0] == 'r' && std::string_view(mode).find('+') == std::string_view::npos;
 }
 
 }  // namespace
 
 std::FILE* OpenFile(std::string_view path, const char* mode) {
-  std::string native = NativePath(path);
-  if (native.empty() || !mode) return nullptr;
-  return std::fopen(native.c_str(), CleanMode(mode).c_str());
+    std::string native = NativePath(path);
+    if (native.empty() || !mode) return nullptr;
+    return std::fopen(native.c_str(), CleanMode(mode).c_str());
 }
 
 std::FILE* OpenInput(std::string_view path, const char* mode) {
-  std::FILE* f = OpenFile(path, mode);
-  if (f || !IsReadMode(mode) || errno != ENOENT) return f;
-  std::string resolved = ResolveCase(path);
-  if (resolved == NativePath(path)) return nullptr;
-  return std::fopen(resolved.c_str(), CleanMode(mode).c_str());
+    std::FILE* f = OpenFile(path, mode);
+    if (f || !IsReadMode(mode) || errno != ENOENT) return f;
+    std::string resolved = ResolveCase(path);
+    if (resolved == NativePath(path)) return nullptr;
+    return std::fopen(resolved.c_str(), CleanMode(mode).c_str());
 }
 
 bool Stat(std::string_view path, FileInfo& info) {
-  std::string native = NativePath(path);
-  struct stat st;
-  if (native.empty() || ::stat(native.c_str(), &st) != 0) return false;
-  info.isDir = S_ISDIR(st.st_mode);
-  info.isRegular = S_ISREG(st.st_mode);
-  info.size = static_cast<std::uint64_t>(st.st_size);
-  info.mtime = st.st_mtim.tv_sec;
-  info.mtimeNsec = st.st_mtim.tv_nsec;
-  return true;
+    std::string native = NativePath(path);
+    struct stat st;
+    if (native.empty() || ::stat(native.c_str(), &st) != 0) return false;
+    info.isDir = S_ISDIR(st.st_mode);
+    info.isRegular = S_ISREG(st.st_mode);
+    info.size = static_cast<std::uint64_t>(st.st_size);
+    info.mtime = st.st_mtim.tv_sec;
+    info.mtimeNsec = st.st_mtim.tv_nsec;
+    return true;
 }
 
 bool Exists(std::string_view path) {
-  FileInfo info;
-  return Stat(path, info);
+    FileInfo info;
+    return Stat(path, info);
 }
 
 bool IsDirectory(std::string_view path) {
-  FileInfo info;
-  return Stat(path, info) && info.isDir;
+    FileInfo info;
+    return Stat(path, info) && info.isDir;
 }
 
 bool IsRegularFile(std::string_view path) {
-  FileInfo info;
-  return Stat(path, info) && info.isRegular;
+    FileInfo info;
+    return Stat(path, info) && info.isRegular;
 }
 
 bool MakeDir(std::string_view path) {
-  std::string native = NativePath(path);
-  return !native.empty() && ::mkdir(native.c_str(), 0777) == 0;
+    std::string native = NativePath(path);
+    return !native.empty() && ::mkdir(native.c_str(), 0777) == 0;
 }
 
 bool MakeDirs(std::string_view path) {
-  std::string native = NativePath(path);
-  if (native.empty()) return false;
-  if (IsDirectory(native)) return true;
-  for (size_t i = 1; i < native.size(); ++i) {
-    if (native[i] != '/') continue;
-    std::string prefix = native.substr(0, i);
-    if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
-  }
-  if (::mkdir(native.c_str(), 0777) != 0 && errno != EEXIST) return false;
-  return IsDirectory(native);
+    std::string native = NativePath(path);
+    if (native.empty()) return false;
+    if (IsDirectory(native)) return true;
+    for (size_t i = 1; i < native.size(); ++i) {
+        if (native[i] != '/') continue;
+        std::string prefix = native.substr(0, i);
+        if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    }
+    if (::mkdir(native.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    return IsDirectory(native);
 }
 
 bool RemoveDir(std::string_view path) {
-  std::string native = NativePath(path);
-  return !native.empty() && ::rmdir(native.c_str()) == 0;
+    std::string native = NativePath(path);
+    return !native.empty() && ::rmdir(native.c_str()) == 0;
 }
 
 bool Unlink(std::string_view path) {
-  std::string native = NativePath(path);
-  return !native.empty() && ::unlink(native.c_str()) == 0;
+    std::string native = NativePath(path);
+    return !native.empty() && ::unlink(native.c_str()) == 0;
 }
 
 bool Rename(std::string_view from, std::string_view to) {
-  std::string a = NativePath(from), b = NativePath(to);
-  return !a.empty() && !b.empty() && ::rename(a.c_str(), b.c_str()) == 0;
+    std::string a = NativePath(from), b = NativePath(to);
+    return !a.empty() && !b.empty() && ::rename(a.c_str(), b.c_str()) == 0;
 }
 
 bool SameFile(std::string_view a, std::string_view b) {
-  std::string na = NativePath(a), nb = NativePath(b);
-  struct stat sa, sb;
-  if (na.empty() || nb.empty() || ::stat(na.c_str(), &sa) != 0 || ::stat(nb.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    std::string na = NativePath(a), nb = NativePath(b);
+    struct stat sa, sb;
+    if (na.empty() || nb.empty() || ::stat(na.c_str(), &sa) != 0 || ::stat(nb.c_str(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 std::string RealPath(std::string_view path) {
-  std::string native = NativePath(path);
-  if (native.empty()) return std::string();
-  char* resolved = ::realpath(native.c_str(), nullptr);
-  if (!resolved) return std::string();
-  std::string out(resolved);
-  std::free(resolved);
-  return out;
+    std::string native = NativePath(path);
+    if (native.empty()) return std::string();
+    char* resolved = ::realpath(native.c_str(), nullptr);
+    if (!resolved) return std::string();
+    std::string out(resolved);
+    std::free(resolved);
+    return out;
 }
 
 bool SetFileTime(std::string_view path, std::int64_t sec, std::int64_t nsec) {
-  std::string native = NativePath(path);
-  struct timespec times[2];
-  times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(sec);
-  times[0].tv_nsec = times[1].tv_nsec = static_cast<long>(nsec);
-  return !native.empty() && ::utimensat(AT_FDCWD, native.c_str(), times, 0) == 0;
+    std::string native = NativePath(path);
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(sec);
+    times[0].tv_nsec = times[1].tv_nsec = static_cast<long>(nsec);
+    return !native.empty() && ::utimensat(AT_FDCWD, native.c_str(), times, 0) == 0;
 }
 
 namespace {
 
 bool ReadAll(std::FILE* f, std::string& out) {
-  out.clear();
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
+    out.clear();
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
 }
 
 }  // namespace
 
 bool ReadWholeFile(std::string_view path, std::string& out) {
-  std::FILE* f = OpenFile(path, "rb");
-  if (!f) {
-    out.clear();
-    return false;
-  }
-  return ReadAll(f, out);
+    std::FILE* f = OpenFile(path, "rb");
+    if (!f) {
+        out.clear();
+        return false;
+    }
+    return ReadAll(f, out);
 }
 
 bool ReadTextFile(std::string_view path, std::string& out) {
-  std::FILE* f = OpenInput(path, "rb");
-  if (!f) {
-    out.clear();
-    return false;
-  }
-  if (!ReadAll(f, out)) return false;
-  DropCrBeforeLf(out);
-  return true;
+    std::FILE* f = OpenInput(path, "rb");
+    if (!f) {
+        out.clear();
+        return false;
+    }
+    if (!ReadAll(f, out)) return false;
+    DropCrBeforeLf(out);
+    return true;
 }
 
 void DropCrBeforeLf(std::string& text) {
-  size_t w = 0;
-  for (size_t r = 0; r < text.size(); ++r) {
-    if (text[r] == '\r' && r + 1 < text.size() && text[r + 1] == '\n') continue;
-    text[w++] = text[r];
-  }
-  text.resize(w);
+    size_t w = 0;
+    for (size_t r = 0; r < text.size(); ++r) {
+        if (text[r] == '\r' && r + 1 < text.size() && text[r + 1] == '\n') continue;
+        text[w++] = text[r];
+    }
+    text.resize(w);
 }
 
 bool ReadRawLine(std::FILE* f, std::string& line) {
-  line.clear();
-  if (!f) return false;
-  int c;
-  while ((c = getc_unlocked(f)) != EOF) {
-    line.push_back(static_cast<char>(c));
-    if (c == '\n') return true;
-  }
-  return !line.empty();
+    line.clear();
+    if (!f) return false;
+    int c;
+    while ((c = getc_unlocked(f)) != EOF) {
+        line.push_back(static_cast<char>(c));
+        if (c == '\n') return true;
+    }
+    return !line.empty();
 }
 
 bool DropLineEnd(std::string& line) {
-  if (line.empty() || line.back() != '\n') return false;
-  line.pop_back();
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+    if (line.empty() || line.back() != '\n') return false;
+    line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
 }
 
 bool ReadTextLine(std::FILE* f, std::string& line, bool* sawNewline) {
-  bool got = ReadRawLine(f, line);
-  bool nl = DropLineEnd(line);
-  if (sawNewline) *sawNewline = nl;
-  return got;
+    bool got = ReadRawLine(f, line);
+    bool nl = DropLineEnd(line);
+    if (sawNewline) *sawNewline = nl;
+    return got;
 }
 
 namespace {
@@ -202,45 +203,47 @@ std::atomic<std::uint64_t> tempCounter{0};
 
 // Six name characters that differ between calls and between processes.
 std::string TempSuffix() {
-  struct timespec now;
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  std::uint64_t x = (static_cast<std::uint64_t>(::getpid()) << 40) ^
-                    static_cast<std::uint64_t>(now.tv_nsec) ^ (tempCounter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
-  static constexpr char kChars[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  std::string s(6, '0');
-  for (char& c : s) {
-    x = x * 6364136223846793005ull + 1442695040888963407ull;
-    c = kChars[(x >> 33) % (sizeof kChars - 1)];
-  }
-  return s;
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::uint64_t x = (static_cast<std::uint64_t>(::getpid()) << 40) ^
+                      static_cast<std::uint64_t>(now.tv_nsec) ^
+                      (tempCounter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+    static constexpr char kChars[] =
+        "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string s(6, '0');
+    for (char& c : s) {
+        x = x * 6364136223846793005ull + 1442695040888963407ull;
+        c = kChars[(x >> 33) % (sizeof kChars - 1)];
+    }
+    return s;
 }
 
 }  // namespace
 
 std::FILE* CreateTempBeside(std::string_view path, std::string& tempName) {
-  std::string native = NativePath(path);
-  size_t slash = native.rfind('/');
-  std::string dir = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
-  // A new file gets the permissions any created file gets (0666 less the umask);
-  // a file that later replaces `path` keeps that file's permissions.
-  std::string name;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    name = dir + ".vexo-tmp-" + TempSuffix();
-    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return nullptr;
-  }
-  if (fd < 0) return nullptr;
-  struct stat st;
-  if (::stat(native.c_str(), &st) == 0) (void)::fchmod(fd, st.st_mode & 07777);
-  std::FILE* f = ::fdopen(fd, "wb+");
-  if (!f) {
-    ::close(fd);
-    ::unlink(name.c_str());
-    return nullptr;
-  }
-  tempName = name;
-  return f;
+    std::string native = NativePath(path);
+    size_t slash = native.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+    // A new file gets the permissions any created file gets (0666 less the umask);
+    // a file that later replaces `path` keeps that file's permissions.
+    std::string name;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        name = dir + ".vexo-tmp-" + TempSuffix();
+        fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return nullptr;
+    }
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::stat(native.c_str(), &st) == 0) (void)::fchmod(fd, st.st_mode & 07777);
+    std::FILE* f = ::fdopen(fd, "wb+");
+    if (!f) {
+        ::close(fd);
+        ::unlink(name.c_str());
+        return nullptr;
+    }
+    tempName = name;
+    return f;
 }
 
 std::FILE* OpenTempFile() { return std::tmpfile(); }

@@ -20,11 +20,11 @@ std::FILE* OpenFile(std::string_view path, const char* mode);
 std::FILE* OpenInput(std::string_view path, const char* mode);
 
 struct FileInfo {
-  bool isDir = false;
-  bool isRegular = false;
-  std::uint64_t size = 0;
-  std::int64_t mtime = 0;  // seconds since the epoch
-  std::int64_t mtimeNsec = 0;
+    bool isDir = false;
+    bool isRegular = false;
+    std::uint64_t size = 0;
+    std::int64_t mtime = 0;  // seconds since the epoch
+    std::int64_t mtimeNsec = 0;
 };
 
 /// Status of the path (symlinks followed); false when it does not exist.

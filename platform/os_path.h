@@ -41,7 +41,7 @@ std::string JoinPath(std::string_view dir, std::string_view name);
 
 /// ASCII upper case to lower case; every other byte unchanged.
 constexpr unsigned char FoldAscii(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
 }
 
 /// Equal when the texts differ at most in ASCII letter case.
@@ -60,7 +60,8 @@ std::string ResolveCase(std::string_view path);
 /// ResolveCase over any file system: `exists` tells whether a native path
 /// exists (a symlink counts as it is), `list` gives the names in a native
 /// directory.
-std::string ResolveCaseWith(std::string_view path, const std::function<bool(const std::string&)>& exists,
-                            const std::function<bool(const std::string&, std::vector<std::string>&)>& list);
+std::string ResolveCaseWith(
+    std::string_view path, const std::function<bool(const std::string&)>& exists,
+    const std::function<bool(const std::string&, std::vector<std::string>&)>& list);
 
 }  // namespace os

@@ -157,7 +157,9 @@ void ProjObjGenRule::DetachChild(ProjObj* child) {
 }
 
 AString ProjObjGenRule::ModelPath() const { return modelNode ? modelNode->name : AString(); }
-AString ProjObjGenRule::TemplatePath() const { return templateNode ? templateNode->name : AString(); }
+AString ProjObjGenRule::TemplatePath() const {
+    return templateNode ? templateNode->name : AString();
+}
 
 void ProjObjGenRule::SetModelPath(const AString& path) {
     if (!modelNode) {
@@ -251,8 +253,8 @@ AString ProjectFolder(const AString& projectPath) {
 }
 
 /// A model or template entry: the placed path, or "" after reporting why not.
-bool ResolveInput(const AString& stored, const AString& projectPath, const AString& ruleName, const char* needsMsg,
-                  const char* notFoundMsg, AString& resolved) {
+bool ResolveInput(const AString& stored, const AString& projectPath, const AString& ruleName,
+                  const char* needsMsg, const char* notFoundMsg, AString& resolved) {
     if (stored.IsEmpty() || stored == "<not set>") {
         ReportError(needsMsg, ruleName);
         return false;
@@ -275,8 +277,10 @@ int ProjObjGenRule::Generate() {
     const AString effectiveOut = EffectiveOutDir();
     if (effectiveOut.IsEmpty()) {
         const bool inSubsystem = parent && parent->TypeId() == kProjTypeSubsystem;
-        ReportError("%s '%s' %sneeds an \nOutput Directory to be specified", AString(inSubsystem ? "Subsystem" : "Project"),
-                    parent ? parent->name : AString(), AString(inSubsystem ? "(or one of its parents) " : ""));
+        ReportError("%s '%s' %sneeds an \nOutput Directory to be specified",
+                    AString(inSubsystem ? "Subsystem" : "Project"),
+                    parent ? parent->name : AString(),
+                    AString(inSubsystem ? "(or one of its parents) " : ""));
         return 0;
     }
 
@@ -288,20 +292,23 @@ int ProjObjGenRule::Generate() {
             int created = 0;
             MakeDirectoryPath(outdir.Text(), created);
             if (!created)
-                ReportError("GenerationRule '%s' relative Ouput path\n'%s' could not be found/created", name,
-                            effectiveOut);
+                ReportError(
+                    "GenerationRule '%s' relative Ouput path\n'%s' could not be found/created",
+                    name, effectiveOut);
         }
     }
 
     SavedVars saved;
     const AString outPath(vars.GetVar(evar::kOutPath));
     saved.RemoveOnExit(evar::kOutPath);
-    saved.SaveAs(evar::kCGenOutdir, outPath.IsEmpty() ? vars.GetVar(evar::kCGenOutdir) : outPath.Text());
+    saved.SaveAs(evar::kCGenOutdir,
+                 outPath.IsEmpty() ? vars.GetVar(evar::kCGenOutdir) : outPath.Text());
     vars.SetVar(evar::kOutPath, nullptr);
     vars.SetVar(evar::kCGenOutdir, outdir.Text());
 
     AString modelPath;
-    if (!ResolveInput(ModelPath(), projectPath, name, "GenerationRule '%s' needs a Model \nfile (DSM) to be specified",
+    if (!ResolveInput(ModelPath(), projectPath, name,
+                      "GenerationRule '%s' needs a Model \nfile (DSM) to be specified",
                       "GenerationRule '%s' relative Model path\n'%s' not found", modelPath))
         return 0;
     saved.Set(evar::kModelName, modelPath.Text());

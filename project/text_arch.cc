@@ -35,7 +35,8 @@ std::string StringRecordText(const AString& value, const AString& key) {
     return text;
 }
 
-TextFileArch::TextFileArch(const AString& path, int storing) : TextArch(storing), path_(path), file_(new TextFile(path)) {
+TextFileArch::TextFileArch(const AString& path, int storing)
+    : TextArch(storing), path_(path), file_(new TextFile(path)) {
     if (!file_->Open(storing ? 1 : 0)) atEnd_ = true;
 }
 
@@ -47,7 +48,9 @@ void TextFileArch::WriteText(const std::string& text) {
 
 void TextFileArch::WriteInt(int value, const AString& key) { WriteText(IntRecordText(value, key)); }
 
-void TextFileArch::WriteString(const AString& value, const AString& key) { WriteText(StringRecordText(value, key)); }
+void TextFileArch::WriteString(const AString& value, const AString& key) {
+    WriteText(StringRecordText(value, key));
+}
 
 bool TextFileArch::AtEnd() { return atEnd_ || TextArch::AtEnd(); }
 
@@ -103,7 +106,8 @@ int TextFileArch::ReadInt(int& value) {
     value = 0;
     if (!SkipPastEquals()) return value;
     std::string digits;
-    while (pos_ < line_.size() && digits.size() < 63 && !WhiteSpaceSet().Contains(line_[pos_])) digits += line_[pos_++];
+    while (pos_ < line_.size() && digits.size() < 63 && !WhiteSpaceSet().Contains(line_[pos_]))
+        digits += line_[pos_++];
     haveLine_ = false;
     value = ParseDecimal(digits);
     return value;
@@ -114,6 +118,7 @@ void TextFileArch::ReadString(AString& value) {
     ReadInt(length);
     value = "";
     if (length <= 0 || !SkipPastEquals()) return;
-    if (pos_ < line_.size()) value.AssignRange(line_.data() + pos_, line_.data() + line_.size() - 1);  // inclusive
+    if (pos_ < line_.size())
+        value.AssignRange(line_.data() + pos_, line_.data() + line_.size() - 1);  // inclusive
     haveLine_ = false;
 }

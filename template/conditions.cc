@@ -52,9 +52,9 @@ bool EvaluateInlineCondition(const AString& text) {
     cexev::CExEv& evaluator = cexev::theConditionEvaluator();
     if (evaluator.Evaluate(collapsed->c_str(), value) != cexev::CExEv::kOk) return false;
     switch (value.GetKind()) {
-        case variant::Variant::kBool: return value.GetBool() != 0;
-        case variant::Variant::kInt: return value.GetInt() == 1;
-        default: return false;
+    case variant::Variant::kBool: return value.GetBool() != 0;
+    case variant::Variant::kInt: return value.GetInt() == 1;
+    default: return false;
     }
 }
 
@@ -69,10 +69,12 @@ void ReduceCondition(AString& result) {
     result.Assign(verdict ? TrueString() : FalseString());
 }
 
-void TemComputedString::Evaluate(AString& result, VexoGenerationContext& context, int conditionMode) {
+void TemComputedString::Evaluate(AString& result, VexoGenerationContext& context,
+                                 int conditionMode) {
     result.AssignText("");
     TIterator<TemStringPart> it(parts);
-    for (TemStringPart* part = it.First(); part; part = it.Next()) part->AppendValue(result, context, conditionMode);
+    for (TemStringPart* part = it.First(); part; part = it.Next())
+        part->AppendValue(result, context, conditionMode);
     if (conditionMode == 1) ReduceCondition(result);
 }
 

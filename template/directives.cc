@@ -32,77 +32,144 @@ struct DirectiveRow {
 void RunSetDefaultModule(VexoGenerationContext& context, const AString& line, const AString& call);
 
 constexpr DirectiveRow kDirectives[] = {
-    {"**ERROR", [](VexoGenerationContext&, const AString&, const AString& a) { ReportError(AfterOne(a)); }, 1},
-    {"**WARNING", [](VexoGenerationContext&, const AString&, const AString& a) { ReportWarning(AfterOne(a)); }, 1},
-    {"**INFO", [](VexoGenerationContext&, const AString&, const AString& a) { ReportInfo(AfterOne(a)); }, 0},
-    {"$$ADDTOCOLLECTION", [](VexoGenerationContext& c, const AString&, const AString& a) {
+    {"**ERROR",
+     [](VexoGenerationContext&, const AString&, const AString& a) { ReportError(AfterOne(a)); }, 1},
+    {"**WARNING",
+     [](VexoGenerationContext&, const AString&, const AString& a) { ReportWarning(AfterOne(a)); },
+     1},
+    {"**INFO",
+     [](VexoGenerationContext&, const AString&, const AString& a) { ReportInfo(AfterOne(a)); }, 0},
+    {"$$ADDTOCOLLECTION",
+     [](VexoGenerationContext& c, const AString&, const AString& a) {
          AddToCollectionDirective(c, a);
-     }, 0},
-    {"$$REMOVEFROMCOLLECTION", [](VexoGenerationContext& c, const AString&, const AString& a) {
+     },
+     0},
+    {"$$REMOVEFROMCOLLECTION",
+     [](VexoGenerationContext& c, const AString&, const AString& a) {
          RemoveFromCollectionDirective(c, a);
-     }, 0},
-    {"$$REMOVEFILE", [](VexoGenerationContext& c, const AString&, const AString& a) { RemoveFileDirective(c, a); }, 0},
-    {"$$CLEARCOLLECTION", [](VexoGenerationContext& c, const AString&, const AString& a) {
+     },
+     0},
+    {"$$REMOVEFILE",
+     [](VexoGenerationContext& c, const AString&, const AString& a) { RemoveFileDirective(c, a); },
+     0},
+    {"$$CLEARCOLLECTION",
+     [](VexoGenerationContext& c, const AString&, const AString& a) {
          ClearCollectionDirective(c, a);
-     }, 0},
-    {"$$SET", [](VexoGenerationContext& c, const AString&, const AString& a) { SetDirective(c, a); }, 0},
-    {"$$SETVAR", [](VexoGenerationContext& c, const AString&, const AString& a) {
+     },
+     0},
+    {"$$SET",
+     [](VexoGenerationContext& c, const AString&, const AString& a) { SetDirective(c, a); }, 0},
+    {"$$SETVAR",
+     [](VexoGenerationContext& c, const AString&, const AString& a) {
          SetVarDirective(c, a, SetvarScope::Any);
-     }, 0},
-    {"$$SETCTIC", [](VexoGenerationContext& c, const AString& l, const AString& a) { SetCticDirective(c, l, a); }, 0},
-    {"$$SETGVAR", [](VexoGenerationContext& c, const AString&, const AString& a) {
+     },
+     0},
+    {"$$SETCTIC",
+     [](VexoGenerationContext& c, const AString& l, const AString& a) {
+         SetCticDirective(c, l, a);
+     },
+     0},
+    {"$$SETGVAR",
+     [](VexoGenerationContext& c, const AString&, const AString& a) {
          SetVarDirective(c, a, SetvarScope::Global);
-     }, 0},
-    {"$$SETLVAR", [](VexoGenerationContext& c, const AString&, const AString& a) {
+     },
+     0},
+    {"$$SETLVAR",
+     [](VexoGenerationContext& c, const AString&, const AString& a) {
          SetVarDirective(c, a, SetvarScope::Local);
-     }, 0},
-    {"$$CLEARVAR", [](VexoGenerationContext& c, const AString&, const AString& a) { ClearVarDirective(c, a); }, 0},
-    {"$$DELETE", [](VexoGenerationContext& c, const AString&, const AString& a) { DeleteDirective(c, a); }, 0},
-    {"$$EDITVAR", [](VexoGenerationContext& c, const AString&, const AString& a) { EditVarDirective(c, a); }, 0},
-    {"$$SEARCHVAR", [](VexoGenerationContext& c, const AString&, const AString& a) { SearchVarDirective(c, a); }, 0},
-    {kExecModule, [](VexoGenerationContext& c, const AString& l, const AString&) { CallModule(c, l, 0); }, 0},
+     },
+     0},
+    {"$$CLEARVAR",
+     [](VexoGenerationContext& c, const AString&, const AString& a) { ClearVarDirective(c, a); },
+     0},
+    {"$$DELETE",
+     [](VexoGenerationContext& c, const AString&, const AString& a) { DeleteDirective(c, a); }, 0},
+    {"$$EDITVAR",
+     [](VexoGenerationContext& c, const AString&, const AString& a) { EditVarDirective(c, a); }, 0},
+    {"$$SEARCHVAR",
+     [](VexoGenerationContext& c, const AString&, const AString& a) { SearchVarDirective(c, a); },
+     0},
+    {kExecModule,
+     [](VexoGenerationContext& c, const AString& l, const AString&) { CallModule(c, l, 0); }, 0},
     {"$$SETDEFAULTMODULE", RunSetDefaultModule, 0},
-    {"$$SHELLCMD", [](VexoGenerationContext& c, const AString&, const AString& a) {
+    {"$$SHELLCMD",
+     [](VexoGenerationContext& c, const AString&, const AString& a) {
          ShellCmdDirective(c, AfterOne(a));
-     }, 0},
-    {"$$SYMDUMP", [](VexoGenerationContext& c, const AString&, const AString&) { SymDumpDirective(c); }, 0},
-    {"$$INCLUDE", [](VexoGenerationContext& c, const AString&, const AString& a) { IncludeDirective(c, a); }, 0},
-    {"$$INDENT", [](VexoGenerationContext& c, const AString&, const AString& a) { IndentDirective(c, a, false); }, 0},
-    {"$$UNDENT", [](VexoGenerationContext& c, const AString&, const AString& a) { IndentDirective(c, a, true); }, 0},
-    {"$$NEWFILE", [](VexoGenerationContext& c, const AString&, const AString& a) {
+     },
+     0},
+    {"$$SYMDUMP",
+     [](VexoGenerationContext& c, const AString&, const AString&) { SymDumpDirective(c); }, 0},
+    {"$$INCLUDE",
+     [](VexoGenerationContext& c, const AString&, const AString& a) { IncludeDirective(c, a); }, 0},
+    {"$$INDENT",
+     [](VexoGenerationContext& c, const AString&, const AString& a) {
+         IndentDirective(c, a, false);
+     },
+     0},
+    {"$$UNDENT",
+     [](VexoGenerationContext& c, const AString&, const AString& a) {
+         IndentDirective(c, a, true);
+     },
+     0},
+    {"$$NEWFILE",
+     [](VexoGenerationContext& c, const AString&, const AString& a) {
          NewFileDirective(c, a, false);
-     }, 0},
-    {"$$NEWDIR", [](VexoGenerationContext& c, const AString&, const AString& a) { NewDirDirective(c, a); }, 0},
-    {"$$SETDIR", [](VexoGenerationContext& c, const AString&, const AString& a) { SetDirDirective(c, a); }, 0},
-    {"$$SET_RETURN_VALUE", [](VexoGenerationContext& c, const AString&, const AString& a) {
+     },
+     0},
+    {"$$NEWDIR",
+     [](VexoGenerationContext& c, const AString&, const AString& a) { NewDirDirective(c, a); }, 0},
+    {"$$SETDIR",
+     [](VexoGenerationContext& c, const AString&, const AString& a) { SetDirDirective(c, a); }, 0},
+    {"$$SET_RETURN_VALUE",
+     [](VexoGenerationContext& c, const AString&, const AString& a) {
          SetReturnValueDirective(c, a);
-     }, 0},
-    {"$$FILEEXISTS", [](VexoGenerationContext& c, const AString&, const AString& a) { FileExistsDirective(c, a); }, 0},
-    {"$$DIREXISTS", [](VexoGenerationContext& c, const AString&, const AString& a) { DirExistsDirective(c, a); }, 0},
-    {"$$APPENDFILE", [](VexoGenerationContext& c, const AString&, const AString& a) {
+     },
+     0},
+    {"$$FILEEXISTS",
+     [](VexoGenerationContext& c, const AString&, const AString& a) { FileExistsDirective(c, a); },
+     0},
+    {"$$DIREXISTS",
+     [](VexoGenerationContext& c, const AString&, const AString& a) { DirExistsDirective(c, a); },
+     0},
+    {"$$APPENDFILE",
+     [](VexoGenerationContext& c, const AString&, const AString& a) {
          NewFileDirective(c, a, true);
-     }, 0},
-    {"$$INSERTFILE", [](VexoGenerationContext& c, const AString&, const AString& a) { InsertFileDirective(c, a); }, 0},
-    {"$$READFILE", [](VexoGenerationContext& c, const AString&, const AString& a) { ReadFileDirective(c, a); }, 0},
-    {"$$SAVEMODEL", [](VexoGenerationContext& c, const AString&, const AString& a) {
+     },
+     0},
+    {"$$INSERTFILE",
+     [](VexoGenerationContext& c, const AString&, const AString& a) { InsertFileDirective(c, a); },
+     0},
+    {"$$READFILE",
+     [](VexoGenerationContext& c, const AString&, const AString& a) { ReadFileDirective(c, a); },
+     0},
+    {"$$SAVEMODEL",
+     [](VexoGenerationContext& c, const AString&, const AString& a) {
          SaveModelDirective(c, a, false);
-     }, 0},
-    {"$$SAVEXDSM", [](VexoGenerationContext& c, const AString&, const AString& a) {
+     },
+     0},
+    {"$$SAVEXDSM",
+     [](VexoGenerationContext& c, const AString&, const AString& a) {
          SaveModelDirective(c, a, true);
-     }, 0},
-    {"$$COPYDIR", [](VexoGenerationContext& c, const AString&, const AString& a) {
+     },
+     0},
+    {"$$COPYDIR",
+     [](VexoGenerationContext& c, const AString&, const AString& a) {
          CopyDirDirective(c, AfterOne(a), false);
-     }, 0},
-    {"$$COPYDIRTREE", [](VexoGenerationContext& c, const AString&, const AString& a) {
+     },
+     0},
+    {"$$COPYDIRTREE",
+     [](VexoGenerationContext& c, const AString&, const AString& a) {
          CopyDirDirective(c, AfterOne(a), true);
-     }, 0},
+     },
+     0},
 };
 
 DefaultModule& theDefaultModule() { return theTemplateState().defaultModule; }
 
 TemModuleStmt* CurrentDefaultModule(VexoGenerationContext& context) {
     DefaultModule& d = theDefaultModule();
-    if (d.top == nullptr || d.top != context.topBlock || d.table != context.symTable) return nullptr;
+    if (d.top == nullptr || d.top != context.topBlock || d.table != context.symTable)
+        return nullptr;
     return FindModule(context.topBlock, d.name.View());
 }
 
@@ -138,9 +205,12 @@ struct BuiltinCall {
 
 // Module names that fall back to a directive when no module answers them.
 constexpr BuiltinCall kBuiltinCalls[] = {
-    {"searchvar", [](VexoGenerationContext& c, const AString&, const AString& a) { SearchVarDirective(c, a); }},
-    {"fileexists", [](VexoGenerationContext& c, const AString&, const AString& a) { FileExistsDirective(c, a); }},
-    {"direxists", [](VexoGenerationContext& c, const AString&, const AString& a) { DirExistsDirective(c, a); }},
+    {"searchvar",
+     [](VexoGenerationContext& c, const AString&, const AString& a) { SearchVarDirective(c, a); }},
+    {"fileexists",
+     [](VexoGenerationContext& c, const AString&, const AString& a) { FileExistsDirective(c, a); }},
+    {"direxists",
+     [](VexoGenerationContext& c, const AString&, const AString& a) { DirExistsDirective(c, a); }},
 };
 
 }  // namespace

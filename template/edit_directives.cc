@@ -233,7 +233,8 @@ constexpr EditRow kEdits[] = {
     {"headline", [](AString& t, const char*) { Headline(t); }},
     {"singularize", [](AString& t, const char*) { Singularize(t); }},
     {"pluralize", [](AString& t, const char*) { Pluralize(t); }},
-    {"capitalize", [](AString& t, const char*) {
+    {"capitalize",
+     [](AString& t, const char*) {
          t.TrimLeft(White());
          UpperFirst(t);
      }},
@@ -257,7 +258,8 @@ void ApplyEdit(AString& text, const AString& edit, const char* args) {
 }  // namespace
 
 bool IsSmallWord(const AString& word) {
-    static constexpr std::string_view kSmallWords[] = {"a", "an", "the", "as", "if", "and", "for", "nor", "or", "of"};
+    static constexpr std::string_view kSmallWords[] = {"a",   "an",  "the", "as", "if",
+                                                       "and", "for", "nor", "or", "of"};
     const AString lower = Lowered(word);
     for (std::string_view small : kSmallWords)
         if (lower.View() == small) return true;

@@ -59,7 +59,8 @@ void DefineGlobal(VexoGenerationContext& context, const char* name, const AStrin
 }
 
 void DefineInnermostFlag(VexoGenerationContext& context, const char* name, bool value) {
-    if (context.symTable) context.symTable->DefineSymbol(AString(name), value ? TrueString() : FalseString(), 0);
+    if (context.symTable)
+        context.symTable->DefineSymbol(AString(name), value ? TrueString() : FalseString(), 0);
 }
 
 void SetOutputDirectory(VexoGenerationContext& context, const AString& directory) {
@@ -92,8 +93,9 @@ struct CopyJob {
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
     size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || os::FoldAscii(static_cast<unsigned char>(pattern[p])) ==
-                                                           os::FoldAscii(static_cast<unsigned char>(name[n])))) {
+        if (p < pattern.size() &&
+            (pattern[p] == '?' || os::FoldAscii(static_cast<unsigned char>(pattern[p])) ==
+                                      os::FoldAscii(static_cast<unsigned char>(name[n])))) {
             ++p;
             ++n;
         } else if (p < pattern.size() && pattern[p] == '*') {
@@ -116,7 +118,8 @@ bool IsNewer(const os::FileInfo& a, const os::FileInfo& b) {
 
 // Copies one file through a temporary beside the target, so that a read-only
 // or half-written target is replaced whole; the modification time is kept.
-bool CopyOneFile(const std::string& source, const std::string& target, const os::FileInfo& sourceInfo) {
+bool CopyOneFile(const std::string& source, const std::string& target,
+                 const os::FileInfo& sourceInfo) {
     os::FileSystem& fs = os::CurrentFileSystem();
     if (!fs.CopyFile(source, target, os::ReadOnlyTarget::kReplace)) return false;
     fs.SetFileTime(target, sourceInfo.mtime, sourceInfo.mtimeNsec);
@@ -141,7 +144,8 @@ void CopyDirectoryLevel(CopyJob& job, const std::string& from, const std::string
     }
     std::vector<os::DirEntry> entries;
     if (!fs.ListDirectory(from, entries)) {
-        ReportError(FormatMessage("The directory copy could not read the directory '%s'", AString(from.c_str())));
+        ReportError(FormatMessage("The directory copy could not read the directory '%s'",
+                                  AString(from.c_str())));
         return;
     }
     bool madeTarget = fs.IsDirectory(to);
@@ -162,8 +166,8 @@ void CopyDirectoryLevel(CopyJob& job, const std::string& from, const std::string
         if (madeTarget && CopyOneFile(source, target, sourceInfo)) {
             ++job.copied;
         } else {
-            ReportError(FormatMessage("The directory copy could not copy '%s' to '%s'", AString(source.c_str()),
-                                      AString(target.c_str())));
+            ReportError(FormatMessage("The directory copy could not copy '%s' to '%s'",
+                                      AString(source.c_str()), AString(target.c_str())));
         }
     }
 }
@@ -208,9 +212,12 @@ void NewFileDirective(VexoGenerationContext& context, const AString& args, bool 
     const HeapText translated(TranslateFileName(name.Text()));
     const AString translatedName(translated.get());
     if (!IsValidFileName(translatedName.Text())) {
-        ReportError(FormatMessage(append ? "$$APPENDFILE directive translated '%s' to '%s' (which\nis NG).  File not opened."
-                                         : "$$newfile or .file directive translated '%s' to '%s' (which\nis invalid). File not opened.",
-                                  name, translatedName));
+        ReportError(FormatMessage(
+            append
+                ? "$$APPENDFILE directive translated '%s' to '%s' (which\nis NG).  File not opened."
+                : "$$newfile or .file directive translated '%s' to '%s' (which\nis invalid). File "
+                  "not opened.",
+            name, translatedName));
         return;
     }
     if (append)
@@ -227,17 +234,19 @@ void NewDirDirective(VexoGenerationContext& context, const AString& args) {
     TurnSlashes(text);
     const AString directory = AbsolutePath(text);
     if (!IsValidPathName(directory.Text())) {
-        ReportError(FormatMessage("$$NEWDIR directive translated '%s' to '%s' (which\nis NG as a directory name).  "
-                                  "Directory not created.",
-                                  text, directory));
+        ReportError(FormatMessage(
+            "$$NEWDIR directive translated '%s' to '%s' (which\nis NG as a directory name).  "
+            "Directory not created.",
+            text, directory));
         return;
     }
     int created = 0;
     if (!DirExists(directory.Text())) MakeDirectoryPath(directory.Text(), created);
     if (!DirExists(directory.Text())) {
-        ReportError(FormatMessage("$$NEWDIR directive translated '%s' to '%s' (which\nseems like a valid name), but "
-                                  "errors occurred during the create operation.",
-                                  text, directory));
+        ReportError(FormatMessage(
+            "$$NEWDIR directive translated '%s' to '%s' (which\nseems like a valid name), but "
+            "errors occurred during the create operation.",
+            text, directory));
         return;
     }
     SetOutputDirectory(context, directory);
@@ -248,11 +257,13 @@ void SetDirDirective(VexoGenerationContext& context, const AString& args) {
     TurnSlashes(text);
     AString directory = text;
     if (!text.IsEmpty() && !text.StartsWith("/") && !text.FindChar(':').len)
-        directory = AString(os::JoinPath(theVarMgr().GetVar(evar::kCGenOutdir), text.View()).c_str());
+        directory =
+            AString(os::JoinPath(theVarMgr().GetVar(evar::kCGenOutdir), text.View()).c_str());
     if (!DirExists(directory.Text())) {
-        ReportError(FormatMessage("$$SETDIR directive translated '%s' to '%s' (which\ndoes not exist).  Output "
-                                  "directory not changed.",
-                                  text, directory));
+        ReportError(FormatMessage(
+            "$$SETDIR directive translated '%s' to '%s' (which\ndoes not exist).  Output "
+            "directory not changed.",
+            text, directory));
         return;
     }
     SetOutputDirectory(context, directory);
@@ -262,7 +273,8 @@ void IncludeDirective(VexoGenerationContext&, const AString& args) {
     AString name = Collapsed(args);
     TurnSlashes(name);
     // One path, the one the output file reads, is both tested and included.
-    const AString path = FindInputFile(MakeOutputPath(theVarMgr().GetVar(evar::kCGenOutdir), name.Text()).Text());
+    const AString path =
+        FindInputFile(MakeOutputPath(theVarMgr().GetVar(evar::kCGenOutdir), name.Text()).Text());
     if (name.IsEmpty() || !FileExists(path.Text())) {
         ReportError(FormatMessage("The file '%s' was not included (couldn't be opened)", name));
         return;
@@ -287,8 +299,8 @@ void InsertFileDirective(VexoGenerationContext& context, const AString& args) {
     theGenOutputFile().InsertFile(target.Text(), insert.Text(), section.Text(), ok);
     if (!ok) {
         ReportError(FormatMessage(
-            "$$INSERTFILE directive failed - file: '%s'  file-to-insert: '%s'  section-name: '%s'", fields.GetAt(0),
-            fields.GetAt(1), section));
+            "$$INSERTFILE directive failed - file: '%s'  file-to-insert: '%s'  section-name: '%s'",
+            fields.GetAt(0), fields.GetAt(1), section));
     }
     DefineInnermostFlag(context, "file.insert_ok", ok != 0);
 }
@@ -378,7 +390,8 @@ int CopyDirectory(const AString& args, bool tree) {
         }
     }
     if (from.empty() || !fs.IsDirectory(from)) {
-        ReportError(FormatMessage("The directory copy found nothing to copy at '%s'", AString(source.c_str())));
+        ReportError(FormatMessage("The directory copy found nothing to copy at '%s'",
+                                  AString(source.c_str())));
         return 0;
     }
     job.haveDestinationId = fs.GetDirId(destination, job.destinationId);

@@ -53,7 +53,8 @@ void ParsePragmaHeader(ScannerForTemFile& scanner, TemPragmaIteratorStmt& stmt) 
     stmt.pragmaName.AssignText(header);
     if (*header == '\0') {
         const AString line = LineNumberText(scanner.LineNumber());
-        ReportError("Template line %s.  Pragma iterator lacks a pragma name (line %s).", line, line);
+        ReportError("Template line %s.  Pragma iterator lacks a pragma name (line %s).", line,
+                    line);
     }
 }
 
@@ -66,7 +67,8 @@ void ParseArrayNameHeader(ScannerForTemFile& scanner, TemStrVarIteratorStmt& stm
 }
 
 int32_t TokenMode(ScannerForTemFile& scanner, TemKind kind) {
-    if (kind == TemKind::EachToken || kind == TemKind::EachTokenSplit) return kind == TemKind::EachTokenSplit;
+    if (kind == TemKind::EachToken || kind == TemKind::EachTokenSplit)
+        return kind == TemKind::EachTokenSplit;
     return scanner.LineText().Find("_recursive").len != 0 ? 1 : 0;
 }
 
@@ -77,9 +79,9 @@ void SetModeOf(TemIterStmt& stmt, int32_t mode) {
 
 void SetTokenMode(TemIterStmt& stmt, TemKind kind, int32_t mode) {
     switch (kind) {
-        case TemKind::EachFile: SetModeOf<TemFileIteratorStmt>(stmt, mode); break;
-        case TemKind::EachDir: SetModeOf<TemDirIteratorStmt>(stmt, mode); break;
-        default: SetModeOf<TemTokenIteratorStmt>(stmt, mode); break;
+    case TemKind::EachFile: SetModeOf<TemFileIteratorStmt>(stmt, mode); break;
+    case TemKind::EachDir: SetModeOf<TemDirIteratorStmt>(stmt, mode); break;
+    default: SetModeOf<TemTokenIteratorStmt>(stmt, mode); break;
     }
 }
 
@@ -123,32 +125,31 @@ TemStmt* ParseIteratorStmt(TemKind kind, ScannerForTemFile& scanner, int32_t& ok
     stmt->SetLine(scanner.LineNumber());
 
     switch (form.header) {
-        case TemHeader::Iterator:
-            ParseIteratorHeader(scanner, *stmt);
-            break;
-        case TemHeader::NamedLookup:
-            if (!ParseNamedLookupHeader(scanner, ok, *stmt, form)) {
-                delete stmt;
-                return nullptr;
-            }
-            break;
-        case TemHeader::Token:
-            ParseTokenIteratorHeader(scanner, *stmt);
-            SetTokenMode(*stmt, kind, TokenMode(scanner, kind));
-            break;
-        case TemHeader::RefClosure:
-            ParseRefClosureHeader(scanner, static_cast<TemRefClosureIteratorStmt&>(*stmt));
-            break;
-        case TemHeader::PragmaName:
-            ParsePragmaHeader(scanner, static_cast<TemPragmaIteratorStmt&>(*stmt));
-            break;
-        case TemHeader::ArrayName:
-            ParseArrayNameHeader(scanner, static_cast<TemStrVarIteratorStmt&>(*stmt));
-            break;
+    case TemHeader::Iterator: ParseIteratorHeader(scanner, *stmt); break;
+    case TemHeader::NamedLookup:
+        if (!ParseNamedLookupHeader(scanner, ok, *stmt, form)) {
+            delete stmt;
+            return nullptr;
+        }
+        break;
+    case TemHeader::Token:
+        ParseTokenIteratorHeader(scanner, *stmt);
+        SetTokenMode(*stmt, kind, TokenMode(scanner, kind));
+        break;
+    case TemHeader::RefClosure:
+        ParseRefClosureHeader(scanner, static_cast<TemRefClosureIteratorStmt&>(*stmt));
+        break;
+    case TemHeader::PragmaName:
+        ParsePragmaHeader(scanner, static_cast<TemPragmaIteratorStmt&>(*stmt));
+        break;
+    case TemHeader::ArrayName:
+        ParseArrayNameHeader(scanner, static_cast<TemStrVarIteratorStmt&>(*stmt));
+        break;
     }
 
-    const TemBodyRules rules{form.shortLead ? "Template line %s.  Statement cannot appear inside a " : kCannotAppearLead,
-                             form.messageName, kColonTail, form.missingEndName};
+    const TemBodyRules rules{
+        form.shortLead ? "Template line %s.  Statement cannot appear inside a " : kCannotAppearLead,
+        form.messageName, kColonTail, form.missingEndName};
     if (!ParseStmtBody(scanner, ok, rules, stmt->body, form.takesSeparator ? stmt : nullptr)) {
         delete stmt;
         return nullptr;

@@ -25,7 +25,8 @@ struct LoopSymbolNames {
 
 /// Defines is_only, is_1st, is_nth and l_pos, in this order, in the table's
 /// innermost scope. A null table defines nothing.
-void DefineLoopSymbols(ASymTable* table, const LoopSymbolNames& names, bool first, bool last, int32_t position);
+void DefineLoopSymbols(ASymTable* table, const LoopSymbolNames& names, bool first, bool last,
+                       int32_t position);
 
 /// Pushes scopes onto the run's symbol table and pops every one of them when
 /// it goes out of scope (or at PopAll), innermost first.
@@ -87,11 +88,12 @@ bool FindInterned(const AString& text, IStr& name);
 /// The collection a ".for_each" walks: with the prefix "all" the live-object
 /// list of the element class the key names; otherwise the collection of that
 /// key of the element bound under the prefix. Null when there is none.
-APtrList* FindForEachCollection(VexoGenerationContext& context, const IStr& prefix, const IStr& key);
+APtrList* FindForEachCollection(VexoGenerationContext& context, const IStr& prefix,
+                                const IStr& key);
 
 /// Appends to `result` the elements of `source` that the selector picks:
 /// "first" or "last" with an optional count in parentheses ("last(2)"); every
 /// element when the selector is empty or the source holds fewer than two.
 /// The selector is expanded as template text first.
-void SelectFirstOrLast(const APtrList& source, TPtrList<DsmModelObj>& result, const AString& selector,
-                       VexoGenerationContext& context);
+void SelectFirstOrLast(const APtrList& source, TPtrList<DsmModelObj>& result,
+                       const AString& selector, VexoGenerationContext& context);

@@ -44,8 +44,8 @@ AString Evaluated(TemComputedString& text, VexoGenerationContext& context) {
 // ".get_obj" and kin: the element of that qualified name, bound under the
 // statement's name and published through a fresh list.
 template <class T, class Find>
-void RunNamedLookup(TemIterStmt& stmt, VexoGenerationContext& context, TemComputedString& nameText, T*& slot,
-                    Find&& find) {
+void RunNamedLookup(TemIterStmt& stmt, VexoGenerationContext& context, TemComputedString& nameText,
+                    T*& slot, Find&& find) {
     const AString name = Evaluated(nameText, context);
     if (context.model == nullptr) return;
     T* element = find(*context.model, name.Text());
@@ -119,7 +119,8 @@ int32_t ReadInteger(const AString& text) {
 
 }  // namespace
 
-APtrList* FindForEachCollection(VexoGenerationContext& context, const IStr& prefix, const IStr& key) {
+APtrList* FindForEachCollection(VexoGenerationContext& context, const IStr& prefix,
+                                const IStr& key) {
     if (prefix == Key(DsmKey::all)) {
         const DsmKey which = KeyOf(key);
         for (const LiveListRow& row : kLiveLists)
@@ -130,8 +131,8 @@ APtrList* FindForEachCollection(VexoGenerationContext& context, const IStr& pref
     return bound ? bound->GetCollection(key) : nullptr;
 }
 
-void SelectFirstOrLast(const APtrList& source, TPtrList<DsmModelObj>& result, const AString& selector,
-                       VexoGenerationContext& context) {
+void SelectFirstOrLast(const APtrList& source, TPtrList<DsmModelObj>& result,
+                       const AString& selector, VexoGenerationContext& context) {
     TIterator<DsmModelObj> it(source);
     if (source.Count() < 2 || selector.IsEmpty()) {
         for (DsmModelObj* e = it.First(); e; e = it.Next()) result.Append(e);
@@ -176,8 +177,9 @@ void TemGetObjStmt::Execute(VexoGenerationContext& context) {
 }
 
 void TemGetAttrStmt::Execute(VexoGenerationContext& context) {
-    RunNamedLookup<DsmClassAttr>(*this, context, name, context.currentAttribute,
-                                 [](DsmObjectModel& m, const char* n) { return m.FindAttribute(n); });
+    RunNamedLookup<DsmClassAttr>(
+        *this, context, name, context.currentAttribute,
+        [](DsmObjectModel& m, const char* n) { return m.FindAttribute(n); });
 }
 
 void TemGetFtnStmt::Execute(VexoGenerationContext& context) {
@@ -186,8 +188,9 @@ void TemGetFtnStmt::Execute(VexoGenerationContext& context) {
 }
 
 void TemGetNamespaceStmt::Execute(VexoGenerationContext& context) {
-    RunNamedLookup<DsmNamespace>(*this, context, name, context.currentNamespace,
-                                 [](DsmObjectModel& m, const char* n) { return m.FindNamespace(n); });
+    RunNamedLookup<DsmNamespace>(
+        *this, context, name, context.currentNamespace,
+        [](DsmObjectModel& m, const char* n) { return m.FindNamespace(n); });
 }
 
 void TemRefdObjStmt::Execute(VexoGenerationContext& context) {
@@ -201,7 +204,8 @@ void TemRefdAttrStmt::Execute(VexoGenerationContext& context) {
     if (context.currentAttribute == nullptr) return;
     DsmClassAttr* target = context.currentAttribute->refdAttr;
     if (target == nullptr || target->deleted) return;
-    RunSingle(*this, context, context.currentAttribute, target, target->GetVariables(varName.Text()));
+    RunSingle(*this, context, context.currentAttribute, target,
+              target->GetVariables(varName.Text()));
 }
 
 void TemRefClosureIteratorStmt::Execute(VexoGenerationContext& context) {
@@ -209,7 +213,8 @@ void TemRefClosureIteratorStmt::Execute(VexoGenerationContext& context) {
     DsmClass* start = context.currentObject;
     if (!startName.IsEmpty()) {
         IStr bound;
-        DsmModelObj* object = FindInterned(startName, bound) ? context.boundObjects.Get(bound) : nullptr;
+        DsmModelObj* object =
+            FindInterned(startName, bound) ? context.boundObjects.Get(bound) : nullptr;
         start = object && object->IsClass() ? static_cast<DsmClass*>(object) : nullptr;
     }
     if (start == nullptr || start->deleted) return;
@@ -252,7 +257,9 @@ void TemForEachStmt::Execute(VexoGenerationContext& context) {
 
     IStr prefix;
     IStr key;
-    if (!ResolveSourceName(sourcePrefix, context, prefix) || !ResolveSourceName(sourceKey, context, key)) return;
+    if (!ResolveSourceName(sourcePrefix, context, prefix) ||
+        !ResolveSourceName(sourceKey, context, key))
+        return;
     APtrList* source = FindForEachCollection(context, prefix, key);
     if (source == nullptr) return;
     // The walk runs over its own list: the body may change the collection.

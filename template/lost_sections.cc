@@ -67,15 +67,20 @@ void LostSectionKeeper::Settle(const AString& path, const char* lineEnd) {
         bool ok = lost != nullptr;
         for (const std::string& line : section.lines) {
             if (!ok) break;
-            ok = lost->Write(line.data(), line.size()) && lost->Write(lineEnd, std::strlen(lineEnd));
+            ok =
+                lost->Write(line.data(), line.size()) && lost->Write(lineEnd, std::strlen(lineEnd));
         }
         if (ok) ok = lost->Flush();
         if (ok)
-            ReportWarning("The hand-written section '%s' of '%s' is no longer generated; it was saved in '%s'.",
-                          section.uid, path, lostPath);
+            ReportWarning(
+                "The hand-written section '%s' of '%s' is no longer generated; it was saved in "
+                "'%s'.",
+                section.uid, path, lostPath);
         else
-            ReportError("The hand-written section '%s' of '%s' is no longer generated and could not be saved in '%s'.",
-                        section.uid, path, lostPath);
+            ReportError(
+                "The hand-written section '%s' of '%s' is no longer generated and could not be "
+                "saved in '%s'.",
+                section.uid, path, lostPath);
     }
     if (lost) lost->Close();
     sections_.clear();

@@ -75,8 +75,9 @@ void CollectionDirective(VexoGenerationContext& context, const AString& args, Co
         return;
     }
     if (IsLoopCounter(member)) {
-        ReportWarning(FormatMessage("$$ADDTOCOLLECTION refused '%s': the counter of a range loop is not a model element",
-                                    fields.GetAt(2)));
+        ReportWarning(FormatMessage(
+            "$$ADDTOCOLLECTION refused '%s': the counter of a range loop is not a model element",
+            fields.GetAt(2)));
         return;
     }
     owner->AddToCollection(key, member);
@@ -147,14 +148,17 @@ void SetCticDirective(VexoGenerationContext& context, const AString& line, const
         UnescapeQuotes(value);
     }
     if (characteristic.IsEmpty() || value.IsEmpty()) {
-        ReportError(FormatMessage("$$SETCTIC directive error - need: objtype name value - found %s", line));
+        ReportError(
+            FormatMessage("$$SETCTIC directive error - need: objtype name value - found %s", line));
         return;
     }
     DsmModelObj* object = BoundObject(context, objectName);
     if (object == nullptr) object = CurrentElementNamed(context, objectName);
     if (object == nullptr) {
-        ReportError(FormatMessage(
-            "$$SETCTIC directive error - objtype not recognized or named scope not current - $$SETCTIC %s", line));
+        ReportError(
+            FormatMessage("$$SETCTIC directive error - objtype not recognized or named scope not "
+                          "current - $$SETCTIC %s",
+                          line));
         return;
     }
     object->SetNamedString(IStr(characteristic), value.Text());

@@ -14,7 +14,8 @@
 #include "template/tem_statements.h"
 #include "template/tem_strings.h"
 
-void DefineLoopSymbols(ASymTable* table, const LoopSymbolNames& names, bool first, bool last, int32_t position) {
+void DefineLoopSymbols(ASymTable* table, const LoopSymbolNames& names, bool first, bool last,
+                       int32_t position) {
     if (table == nullptr) return;
     table->DefineSymbol(names.isOnly, AString(first && last ? "true" : "false"), 0);
     table->DefineSymbol(names.isFirst, AString(first ? "true" : "false"), 0);
@@ -45,7 +46,8 @@ ScopedBinding::ScopedBinding(VexoGenerationContext& context, const IStr& name)
 
 ScopedBinding::~ScopedBinding() {
     // Writing null over a name never bound would only add a pair.
-    if (outer_ != nullptr || context_.boundObjects.Get(name_) != nullptr) context_.boundObjects.Set(name_, outer_);
+    if (outer_ != nullptr || context_.boundObjects.Get(name_) != nullptr)
+        context_.boundObjects.Set(name_, outer_);
 }
 
 void ScopedBinding::Bind(DsmModelObj* element) { context_.boundObjects.Set(name_, element); }
@@ -73,8 +75,8 @@ const LoopSymbolNames& SubsNames() {
 
 struct WalkOptions {
     bool skipDeleted = true;
-    bool loopScope = true;     // push the walk's loop scope above the element's scopes
-    bool subsNames = false;    // also define the loop symbols under the fixed "subs." names
+    bool loopScope = true;   // push the walk's loop scope above the element's scopes
+    bool subsNames = false;  // also define the loop symbols under the fixed "subs." names
 };
 
 struct NoDefinitions {
@@ -85,8 +87,9 @@ struct NoDefinitions {
 // The common loop. `enter` sets the slots and pushes the element's scopes;
 // `define` adds symbols to the innermost scope before the loop symbols.
 template <class T, class Enter, class Define = NoDefinitions>
-void Walk(TemIterStmt& stmt, VexoGenerationContext& context, const APtrList& source, const LoopSymbolNames& names,
-          const WalkOptions& options, Enter&& enter, Define&& define = Define()) {
+void Walk(TemIterStmt& stmt, VexoGenerationContext& context, const APtrList& source,
+          const LoopSymbolNames& names, const WalkOptions& options, Enter&& enter,
+          Define&& define = Define()) {
     int32_t pending = 0;
     stmt.separatorPending = 0;
     ANamedSymList loopScope;
@@ -100,25 +103,28 @@ void Walk(TemIterStmt& stmt, VexoGenerationContext& context, const APtrList& sou
         enter(*element, scopes);
         if (options.loopScope) scopes.Push(&loopScope);
         define(*element);
-        if (options.subsNames) DefineLoopSymbols(context.symTable, SubsNames(), first, last, position);
+        if (options.subsNames)
+            DefineLoopSymbols(context.symTable, SubsNames(), first, last, position);
         DefineLoopSymbols(context.symTable, names, first, last, position);
         ++position;
         RunIteration(stmt, context, pending);
     }
 }
 
-void Define(VexoGenerationContext& context, const AString& name, const char* suffix, const AString& value) {
+void Define(VexoGenerationContext& context, const AString& name, const char* suffix,
+            const AString& value) {
     if (context.symTable) context.symTable->DefineSymbol(name + suffix, value, 0);
 }
 
-void Define(VexoGenerationContext& context, const AString& name, const char* suffix, const char* value) {
+void Define(VexoGenerationContext& context, const AString& name, const char* suffix,
+            const char* value) {
     Define(context, name, suffix, AString(value));
 }
 
 // The walks that publish an element's own list under the statement's name.
 template <class T, class Slot>
-void WalkPublished(TemIterStmt& stmt, VexoGenerationContext& context, const APtrList& source, Slot*& slot,
-                   const WalkOptions& options = WalkOptions()) {
+void WalkPublished(TemIterStmt& stmt, VexoGenerationContext& context, const APtrList& source,
+                   Slot*& slot, const WalkOptions& options = WalkOptions()) {
     SavedValue<Slot*> savedSlot(slot);
     SavedValue<DsmModelObj*> savedElement(context.currentElement);
     Walk<T>(stmt, context, source, NamesOf(stmt), options, [&](T& e, ScopeStack& scopes) {
@@ -137,15 +143,17 @@ void WalkRelatedObjects(TemIterStmt& stmt, VexoGenerationContext& context, const
     const AString charPrefix = stmt.varName + ".";
     WalkOptions options;
     options.loopScope = false;
-    Walk<DsmClass>(stmt, context, source, NamesOf(stmt), options, [&](DsmClass& o, ScopeStack& scopes) {
-        context.currentObject = &o;
-        context.currentElement = &o;
-        fresh.Clear();
-        scopes.Push(&fresh);
-        Define(context, stmt.varName, ".name", o.name.Str());
-        Define(context, stmt.varName, ".qname", o.QualifiedName());
-        if (context.symTable) o.DefineCharacteristics(*context.symTable, charPrefix.Text());
-    });
+    Walk<DsmClass>(stmt, context, source, NamesOf(stmt), options,
+                   [&](DsmClass& o, ScopeStack& scopes) {
+                       context.currentObject = &o;
+                       context.currentElement = &o;
+                       fresh.Clear();
+                       scopes.Push(&fresh);
+                       Define(context, stmt.varName, ".name", o.name.Str());
+                       Define(context, stmt.varName, ".qname", o.QualifiedName());
+                       if (context.symTable)
+                           o.DefineCharacteristics(*context.symTable, charPrefix.Text());
+                   });
 }
 
 DsmPragma* FindPragma(const APtrList& pragmas, const AString& name) {
@@ -181,11 +189,12 @@ void TemObjIteratorStmt::Execute(VexoGenerationContext& context) {
 
     SavedValue<DsmClass*> savedSlot(context.currentObject);
     SavedValue<DsmModelObj*> savedElement(context.currentElement);
-    Walk<DsmClass>(*this, context, source, names, WalkOptions(), [&](DsmClass& o, ScopeStack& scopes) {
-        context.currentObject = &o;
-        context.currentElement = &o;
-        scopes.Push(o.GetVariables(varName.Text()));
-    });
+    Walk<DsmClass>(*this, context, source, names, WalkOptions(),
+                   [&](DsmClass& o, ScopeStack& scopes) {
+                       context.currentObject = &o;
+                       context.currentElement = &o;
+                       scopes.Push(o.GetVariables(varName.Text()));
+                   });
 }
 
 void TemModelObjIteratorStmt::Execute(VexoGenerationContext& context) {
@@ -260,18 +269,21 @@ void TemUsedObjIteratorStmt::Execute(VexoGenerationContext& context) {
                        Define(context, varName, ".is_self", BoolText(&used == user));
                        Define(context, varName, ".is_own_parent", BoolText(user->HasParent(&used)));
                        Define(context, varName, ".has_parents", BoolText(!used.parents.IsEmpty()));
-                       if (context.symTable) used.DefineCharacteristics(*context.symTable, charPrefix.Text());
+                       if (context.symTable)
+                           used.DefineCharacteristics(*context.symTable, charPrefix.Text());
                    });
 }
 
 void TemAttrIteratorStmt::Execute(VexoGenerationContext& context) {
     if (context.currentObject == nullptr) return;
-    WalkPublished<DsmClassAttr>(*this, context, context.currentObject->attributes, context.currentAttribute);
+    WalkPublished<DsmClassAttr>(*this, context, context.currentObject->attributes,
+                                context.currentAttribute);
 }
 
 void TemUsingAttrIteratorStmt::Execute(VexoGenerationContext& context) {
     if (context.currentObject == nullptr) return;
-    WalkPublished<DsmClassAttr>(*this, context, context.currentObject->usedByAttributes, context.currentAttribute);
+    WalkPublished<DsmClassAttr>(*this, context, context.currentObject->usedByAttributes,
+                                context.currentAttribute);
 }
 
 void TemFtnIteratorStmt::Execute(VexoGenerationContext& context) {
@@ -283,7 +295,8 @@ void TemFtnIteratorStmt::Execute(VexoGenerationContext& context) {
 
 void TemParamIteratorStmt::Execute(VexoGenerationContext& context) {
     if (context.currentFunction == nullptr) return;
-    WalkPublished<DsmFunctionParam>(*this, context, context.currentFunction->params, context.currentParameter);
+    WalkPublished<DsmFunctionParam>(*this, context, context.currentFunction->params,
+                                    context.currentParameter);
 }
 
 void TemStateIteratorStmt::Execute(VexoGenerationContext& context) {
@@ -293,20 +306,22 @@ void TemStateIteratorStmt::Execute(VexoGenerationContext& context) {
     if (source == nullptr) return;
     SavedValue<DsmState*> savedSlot(context.currentState);
     SavedValue<DsmModelObj*> savedElement(context.currentElement);
-    Walk<DsmState>(*this, context, *source, NamesOf(*this), WalkOptions(), [&](DsmState& s, ScopeStack& scopes) {
-        context.currentState = &s;
-        context.currentElement = &s;
-        scopes.Push(s.GetVariables(varName.Text()));
-        // The action's variables, under the same prefix, shadow the state's.
-        if (s.action) scopes.Push(s.action->GetVariables(varName.Text()));
-    });
+    Walk<DsmState>(*this, context, *source, NamesOf(*this), WalkOptions(),
+                   [&](DsmState& s, ScopeStack& scopes) {
+                       context.currentState = &s;
+                       context.currentElement = &s;
+                       scopes.Push(s.GetVariables(varName.Text()));
+                       // The action's variables, under the same prefix, shadow the state's.
+                       if (s.action) scopes.Push(s.action->GetVariables(varName.Text()));
+                   });
 }
 
 void TemStateTXIteratorStmt::Execute(VexoGenerationContext& context) {
     if (context.currentState == nullptr) return;
     WalkOptions options;
     options.loopScope = false;
-    WalkPublished<DsmStateTx>(*this, context, context.currentState->transitions, context.currentTransition, options);
+    WalkPublished<DsmStateTx>(*this, context, context.currentState->transitions,
+                              context.currentTransition, options);
 }
 
 void TemEventIteratorStmt::Execute(VexoGenerationContext& context) {
@@ -319,18 +334,21 @@ void TemEventIteratorStmt::Execute(VexoGenerationContext& context) {
     const AString charPrefix = varName + ".";
     WalkOptions options;
     options.loopScope = false;
-    Walk<DsmEvent>(*this, context, context.model->events, NamesOf(*this), options,
-                   [&](DsmEvent& event, ScopeStack& scopes) {
-                       context.currentEvent = &event;
-                       context.currentElement = &event;
-                       fresh.Clear();
-                       scopes.Push(&fresh);
-                       const char* name = event.name.Text();
-                       Define(context, varName, ".name", event.name.Str());
-                       if (object) Define(context, varName, ".obj_consumes", BoolText(object->ConsumesEvent(name)));
-                       if (state) Define(context, varName, ".state_consumes", BoolText(state->ConsumesEvent(name)));
-                       if (context.symTable) event.DefineCharacteristics(*context.symTable, charPrefix.Text());
-                   });
+    Walk<DsmEvent>(
+        *this, context, context.model->events, NamesOf(*this), options,
+        [&](DsmEvent& event, ScopeStack& scopes) {
+            context.currentEvent = &event;
+            context.currentElement = &event;
+            fresh.Clear();
+            scopes.Push(&fresh);
+            const char* name = event.name.Text();
+            Define(context, varName, ".name", event.name.Str());
+            if (object)
+                Define(context, varName, ".obj_consumes", BoolText(object->ConsumesEvent(name)));
+            if (state)
+                Define(context, varName, ".state_consumes", BoolText(state->ConsumesEvent(name)));
+            if (context.symTable) event.DefineCharacteristics(*context.symTable, charPrefix.Text());
+        });
 }
 
 void TemProcessIteratorStmt::Execute(VexoGenerationContext& context) {
@@ -342,12 +360,14 @@ void TemProcessIteratorStmt::Execute(VexoGenerationContext& context) {
 
 void TemFlowIteratorStmt::Execute(VexoGenerationContext& context) {
     if (context.currentProcess == nullptr) return;
-    WalkPublished<DsmProcessFlow>(*this, context, context.currentProcess->flows, context.currentFlow);
+    WalkPublished<DsmProcessFlow>(*this, context, context.currentProcess->flows,
+                                  context.currentFlow);
 }
 
 void TemInstIteratorStmt::Execute(VexoGenerationContext& context) {
     if (context.model == nullptr) return;
-    WalkPublished<DsmClassInstance>(*this, context, context.model->instances, context.currentInstance);
+    WalkPublished<DsmClassInstance>(*this, context, context.model->instances,
+                                    context.currentInstance);
 }
 
 void TemAssignIteratorStmt::Execute(VexoGenerationContext& context) {
@@ -355,8 +375,8 @@ void TemAssignIteratorStmt::Execute(VexoGenerationContext& context) {
     ANamedSymList fresh;
     WalkOptions options;
     options.skipDeleted = false;
-    Walk<DsmNamedString>(*this, context, context.currentInstance->assignments, NamesOf(*this), options,
-                         [&](DsmNamedString& a, ScopeStack& scopes) {
+    Walk<DsmNamedString>(*this, context, context.currentInstance->assignments, NamesOf(*this),
+                         options, [&](DsmNamedString& a, ScopeStack& scopes) {
                              fresh.Clear();
                              scopes.Push(&fresh);
                              Define(context, varName, ".name", a.name);
@@ -376,7 +396,8 @@ void TemSubsIteratorStmt::Execute(VexoGenerationContext& context) {
     WalkOptions options;
     options.loopScope = false;
     options.subsNames = true;
-    WalkPublished<DsmForeignDef>(*this, context, context.model->foreignDefs, context.currentSubstitution, options);
+    WalkPublished<DsmForeignDef>(*this, context, context.model->foreignDefs,
+                                 context.currentSubstitution, options);
 }
 
 void TemCticIteratorStmt::Execute(VexoGenerationContext& context) {
@@ -413,7 +434,8 @@ void TemPragmaIteratorStmt::Execute(VexoGenerationContext& context) {
     if (pragma == nullptr && context.model) pragma = FindPragma(context.model->pragmas, name);
     if (pragma == nullptr) return;
 
-    const AString only = name + ".is_only", first = name + ".is_1st", nth = name + ".is_nth", lpos = name + ".l_pos";
+    const AString only = name + ".is_only", first = name + ".is_1st", nth = name + ".is_nth",
+                  lpos = name + ".l_pos";
     const LoopSymbolNames names{only, first, nth, lpos};
     Walk<DsmStringValue>(
         *this, context, pragma->values, names, WalkOptions(), [](DsmStringValue&, ScopeStack&) {},

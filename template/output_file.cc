@@ -28,7 +28,9 @@ bool IsNoName(const char* name) { return name && std::strcmp(name, kNoName) == 0
 
 bool VarIsTrue(const char* name) { return TrueString() == theVarMgr().GetVar(name); }
 
-AString OutputPath(const char* name) { return MakeOutputPath(theVarMgr().GetVar(evar::kCGenOutdir), name); }
+AString OutputPath(const char* name) {
+    return MakeOutputPath(theVarMgr().GetVar(evar::kCGenOutdir), name);
+}
 
 GenOutputFatalHandler& FatalHandler() { return theTemplateState().fatalHandler; }
 
@@ -56,7 +58,8 @@ void MakeBackup(const AString& path) {
 
 AString MakeOutputPath(const char* directory, const char* name) {
     AString result(name);
-    if (!directory || !*directory || result.FindChar('\\').len > 0 || result.StartsWith("/")) return result;
+    if (!directory || !*directory || result.FindChar('\\').len > 0 || result.StartsWith("/"))
+        return result;
     AString joined(directory);
     const char last = joined.Text()[joined.Length() - 1];
     if (last != '/' && last != '\\') joined.AppendChar('/');
@@ -72,7 +75,8 @@ AString MakeBackupPath(const AString& path, const char* map) {
     // A leading dot names a hidden file, not an extension.
     size_t dot = fileName.rfind('.');
     if (dot == 0) dot = std::string_view::npos;
-    const std::string_view extension = dot == std::string_view::npos ? std::string_view() : fileName.substr(dot + 1);
+    const std::string_view extension =
+        dot == std::string_view::npos ? std::string_view() : fileName.substr(dot + 1);
     const size_t stemEnd = nameStart + (dot == std::string_view::npos ? fileName.size() : dot);
 
     StrArray words;
@@ -112,7 +116,9 @@ bool LoadUidSections(const AString& path, const char* lineEnd, LostSectionKeeper
                 closed = true;
                 if (keeper) keeper->End(line);
                 if (SectionUidAt(line, end + sizeof(kEndTag) - 1) != uid) {
-                    ReportError("Inconsistent end-tag on the uid tagged section '%s' within file '%s'.", uid, path);
+                    ReportError(
+                        "Inconsistent end-tag on the uid tagged section '%s' within file '%s'.",
+                        uid, path);
                     ok = false;
                 }
                 break;
@@ -125,7 +131,8 @@ bool LoadUidSections(const AString& path, const char* lineEnd, LostSectionKeeper
         }
         if (!ok) break;
         if (!closed) {
-            ReportError("The end of the uid tagged section '%s' within file '%s' was not found.", uid, path);
+            ReportError("The end of the uid tagged section '%s' within file '%s' was not found.",
+                        uid, path);
             ok = false;
             break;
         }
@@ -181,7 +188,9 @@ void GenOutputFile::Open(const char* name) {
     const bool exists = os::CurrentFileSystem().IsRegularFile(path.View());
     if (exists && !LoadUidSections(path, LineEnd(), &lostSections_) && !IsNoName(name)) {
         lostSections_.Clear();
-        ReportError("The file '%s' cannot be safely overwritten.\nRedirecting to noname.xxx instead.", path);
+        ReportError(
+            "The file '%s' cannot be safely overwritten.\nRedirecting to noname.xxx instead.",
+            path);
         Redirect(false);
         return;
     }
@@ -195,7 +204,8 @@ void GenOutputFile::Open(const char* name) {
     // The old file was not truncated: its sections are where they were.
     lostSections_.Clear();
     if (!IsNoName(name)) {
-        ReportWarning("The file '%s' cannot be opened for output.\nUsing 'noname.xxx' instead.", path);
+        ReportWarning("The file '%s' cannot be opened for output.\nUsing 'noname.xxx' instead.",
+                      path);
         Redirect(false);
         return;
     }
@@ -218,7 +228,8 @@ void GenOutputFile::OpenForAppend(const char* name) {
         return;
     }
     if (!IsNoName(name)) {
-        ReportWarning("The file '%s' cannot be opened for output.\nUsing 'noname.xxx' instead.", path);
+        ReportWarning("The file '%s' cannot be opened for output.\nUsing 'noname.xxx' instead.",
+                      path);
         Redirect(true);
         TraceFileName(path_.Text());
         return;
@@ -240,8 +251,10 @@ bool GenOutputFile::WriteCounted(const char* data, size_t length) {
 }
 
 void GenOutputFile::ReportWriteError() {
-    ReportError("An output error occurred when writing to\nfile '%s'.  Possible disk full or line-length problem.",
-                path_);
+    ReportError(
+        "An output error occurred when writing to\nfile '%s'.  Possible disk full or line-length "
+        "problem.",
+        path_);
     suppressed = 1;
 }
 
@@ -277,10 +290,12 @@ int32_t GenOutputFile::NextColumn() const {
 void GenOutputFile::IncludeFile(const char* name) {
     TextFile in(OutputPath(name));
     if (!in.Open(0)) return;
-    for (const char* line = in.ReadLine(); line; line = in.ReadLine()) WriteLine(AString(line), 1, 0);
+    for (const char* line = in.ReadLine(); line; line = in.ReadLine())
+        WriteLine(AString(line), 1, 0);
 }
 
-void GenOutputFile::InsertFile(const char* target, const char* insert, const char* marker, int& flag) {
+void GenOutputFile::InsertFile(const char* target, const char* insert, const char* marker,
+                               int& flag) {
     const AString targetPath = OutputPath(target);
     const AString insertPath = OutputPath(insert);
     const bool wasOpen = IsOpen();
@@ -296,8 +311,10 @@ void GenOutputFile::InsertFile(const char* target, const char* insert, const cha
 void GenOutputFile::Close() {
     // A failed flush at close is a write error too: report it, not success.
     if (HasStream() && !suppressed && !Flush())
-        ReportError("An output error occurred when writing to\nfile '%s'.  Possible disk full or line-length problem.",
-                    path_);
+        ReportError(
+            "An output error occurred when writing to\nfile '%s'.  Possible disk full or "
+            "line-length problem.",
+            path_);
     const bool wasOpen = HasStream();
     suppressed = 0;
     TextFile::Close();

@@ -29,7 +29,9 @@ constexpr CharSet kAlphanumChars("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRST
 // The interned handle of a text, or null when no name of that text was ever
 // interned: then nothing can be bound or defined under it, and the lookup
 // needs no new pool entry.
-const AString* ExistingName(const char* text) { return static_cast<const AString*>(theIStrPool().Get(text)); }
+const AString* ExistingName(const char* text) {
+    return static_cast<const AString*>(theIStrPool().Get(text));
+}
 
 DsmStringValue* NamedValue(VexoGenerationContext& context, const IStr& name) {
     return static_cast<DsmStringValue*>(context.namedValues.Get(name));
@@ -192,7 +194,8 @@ bool ExistsAnywhere(VexoGenerationContext& context, const TemStringPartVariable&
 }
 
 // The module call of a reference: its return value, when it set one.
-bool CallReferenceModule(VexoGenerationContext& context, const TemStringPartVariable& ref, AString& value) {
+bool CallReferenceModule(VexoGenerationContext& context, const TemStringPartVariable& ref,
+                         AString& value) {
     static const AString kUnset("\x01");
     AString saved(std::move(context.returnValue));
     context.returnValue = kUnset;
@@ -248,7 +251,8 @@ void VexoGenerationContext::SetValue(const AString& name, const AString& value) 
     namedValues.Set(key, new DsmStringValue(value.Text()));
 }
 
-void TemStringPartVariable::AppendValue(AString& result, VexoGenerationContext& context, int conditionMode) {
+void TemStringPartVariable::AppendValue(AString& result, VexoGenerationContext& context,
+                                        int conditionMode) {
     if (!parsed) ParseReference(*this, context);
 
     // Lookup. `value` points into the element, symbol or value that holds it,
@@ -257,7 +261,9 @@ void TemStringPartVariable::AppendValue(AString& result, VexoGenerationContext& 
     AString held;
     if (!objectName.Str().IsEmpty()) {
         if (hasBrackets) {
-            auto* set = context.strArrays ? static_cast<StrSet*>(context.strArrays->Get(objectName.Text())) : nullptr;
+            auto* set = context.strArrays
+                            ? static_cast<StrSet*>(context.strArrays->Get(objectName.Text()))
+                            : nullptr;
             if (set != nullptr && set->Find(propertyKey.Str()) >= 0) value = TrueString().Text();
         } else if (DsmModelObj* object = context.boundObjects.Get(objectName)) {
             value = object->GetProperty(propertyKey);
@@ -284,7 +290,8 @@ void TemStringPartVariable::AppendValue(AString& result, VexoGenerationContext& 
     const char* piece;
     AString built;
     if (exists) {
-        piece = ExistsAnywhere(context, *this, value != nullptr) ? TrueString().Text() : FalseString().Text();
+        piece = ExistsAnywhere(context, *this, value != nullptr) ? TrueString().Text()
+                                                                 : FalseString().Text();
     } else if (value != nullptr) {
         if (hasTest && patternTest) {
             piece = pattern->Match(AString(value)).len ? TrueString().Text() : FalseString().Text();
@@ -318,9 +325,12 @@ void TemStringPartVariable::AppendValue(AString& result, VexoGenerationContext& 
     result.AppendText(piece);
 }
 
-void TemStringPartTabstop::AppendValue(AString& result, VexoGenerationContext&, int) { AppendTabstop(result, column); }
+void TemStringPartTabstop::AppendValue(AString& result, VexoGenerationContext&, int) {
+    AppendTabstop(result, column);
+}
 
-void TemStringPartComputedVariable::AppendValue(AString& result, VexoGenerationContext& context, int conditionMode) {
+void TemStringPartComputedVariable::AppendValue(AString& result, VexoGenerationContext& context,
+                                                int conditionMode) {
     AString name;
     inner.Evaluate(name, context, 0);
     if (IsTabstopName(name.Text())) {

@@ -82,8 +82,8 @@ private:
 bool IsKnownName(const AString& text) { return theIStrPool().Get(text.Text()) != nullptr; }
 
 // One argument of a module call, given to parameter `param` of the new context.
-void PassArgument(VexoGenerationContext& caller, VexoGenerationContext& callee, const AString& param,
-                  const AString& arg) {
+void PassArgument(VexoGenerationContext& caller, VexoGenerationContext& callee,
+                  const AString& param, const AString& arg) {
     if (arg.StartsWith("\"")) {
         const int n = arg.Length();
         AString value = n >= 2 ? AString(arg, StrRange{1, n - 2}) : AString();
@@ -105,7 +105,8 @@ void PassArgument(VexoGenerationContext& caller, VexoGenerationContext& callee, 
         return;
     }
     if (caller.symTable != nullptr && IsKnownName(arg)) {
-        if (ANamedSym* sym = caller.symTable->Find(IStr(arg))) callee.SetValue(param, sym->GetValue());
+        if (ANamedSym* sym = caller.symTable->Find(IStr(arg)))
+            callee.SetValue(param, sym->GetValue());
     }
 }
 
@@ -231,8 +232,10 @@ void TemModuleStmt::Execute(VexoGenerationContext& context) {
     if (context.moduleDepth >= VexoGenerationContext::kMaxModuleDepth) {
         // A module that recurses without end would repeat this millions of times.
         if (!theTemplateState().refusedModules.emplace(moduleName.View()).second) return;
-        ReportError("The call of module '%s' on template line %s is nested more than 1000 calls deep; it is refused.",
-                    moduleName, AString::FromInt(context.currentLine));
+        ReportError(
+            "The call of module '%s' on template line %s is nested more than 1000 calls deep; it "
+            "is refused.",
+            moduleName, AString::FromInt(context.currentLine));
         return;
     }
     if (n < p) {

@@ -25,7 +25,9 @@ void Fail(int32_t& ok, const char* message, const AString& a1, const AString& a2
     ok = 0;
 }
 
-AString CurrentLineNumber(ScannerForTemFile& scanner) { return LineNumberText(scanner.LineNumber()); }
+AString CurrentLineNumber(ScannerForTemFile& scanner) {
+    return LineNumberText(scanner.LineNumber());
+}
 
 // The body procedure. `take` handles one body line of any kind but ".end" and
 // the end of the file, and returns true when the statement is complete
@@ -135,35 +137,35 @@ bool ParseStmtBody(ScannerForTemFile& scanner, int32_t& ok, const TemBodyRules& 
 
 TemStmt* ParseStatement(TemKind kind, ScannerForTemFile& scanner, int32_t& ok) {
     switch (kind) {
-        case TemKind::Unknown:
-        case TemKind::Unset:
-            Fail(ok, "Template line %s.  Can't determine statement type of:\n   '%s'",
-                 CurrentLineNumber(scanner), scanner.LineText());
-            return nullptr;
-        case TemKind::File: return ParseFileStmt(scanner, ok);
-        case TemKind::For: return ParseForStmt(scanner, ok);
-        case TemKind::ForEach: return ParseForEachStmt(scanner, ok);
-        case TemKind::While: return ParseWhileStmt(scanner, ok);
-        case TemKind::Text: return ParseTextLine(scanner, ok);
-        case TemKind::Block: return ParseBlockStmt(scanner, ok);
-        case TemKind::Select: return ParseSelectStmt(scanner, ok);
-        case TemKind::Module: return ParseModuleStmt(scanner, ok);
-        case TemKind::SetReturnValue: return ParseReturnStmt(scanner, ok);
-        case TemKind::End:
-            Fail(ok, "Template line %s.  This .end statement unexpected:\n   '%s'",
-                 CurrentLineNumber(scanner), scanner.LineText());
-            return nullptr;
-        case TemKind::Else:
-        case TemKind::Elsif:
-        case TemKind::Separator:
-        case TemKind::Import:
-            // Meaningful only inside the statement named for them (or, for an
-            // import, at the top level): skipped, the load goes on.
-            ReportWarning("Template line %s.  This statement is out of place here and is ignored:\n   '%s'",
-                          CurrentLineNumber(scanner), scanner.LineText());
-            return nullptr;
-        default:
-            return ParseIteratorStmt(kind, scanner, ok);
+    case TemKind::Unknown:
+    case TemKind::Unset:
+        Fail(ok, "Template line %s.  Can't determine statement type of:\n   '%s'",
+             CurrentLineNumber(scanner), scanner.LineText());
+        return nullptr;
+    case TemKind::File: return ParseFileStmt(scanner, ok);
+    case TemKind::For: return ParseForStmt(scanner, ok);
+    case TemKind::ForEach: return ParseForEachStmt(scanner, ok);
+    case TemKind::While: return ParseWhileStmt(scanner, ok);
+    case TemKind::Text: return ParseTextLine(scanner, ok);
+    case TemKind::Block: return ParseBlockStmt(scanner, ok);
+    case TemKind::Select: return ParseSelectStmt(scanner, ok);
+    case TemKind::Module: return ParseModuleStmt(scanner, ok);
+    case TemKind::SetReturnValue: return ParseReturnStmt(scanner, ok);
+    case TemKind::End:
+        Fail(ok, "Template line %s.  This .end statement unexpected:\n   '%s'",
+             CurrentLineNumber(scanner), scanner.LineText());
+        return nullptr;
+    case TemKind::Else:
+    case TemKind::Elsif:
+    case TemKind::Separator:
+    case TemKind::Import:
+        // Meaningful only inside the statement named for them (or, for an
+        // import, at the top level): skipped, the load goes on.
+        ReportWarning(
+            "Template line %s.  This statement is out of place here and is ignored:\n   '%s'",
+            CurrentLineNumber(scanner), scanner.LineText());
+        return nullptr;
+    default: return ParseIteratorStmt(kind, scanner, ok);
     }
 }
 
@@ -216,25 +218,26 @@ TemBlockStmt* ParseBlockStmt(ScannerForTemFile& scanner, int32_t& ok) {
     bool inElse = false;
     ReadBody(scanner, ok, kBlockRules, [&](TemKind kind) {
         switch (kind) {
-            case TemKind::Else:
-                if (inElse)
-                    ReportError("Template line %s.  Found .else part repeated within the same .block/.if\n   '%s'",
-                                CurrentLineNumber(scanner), scanner.LineText());
-                inElse = true;
-                return false;
-            case TemKind::Elsif: {
-                // The nested block runs to the ".end" that closes the whole chain.
-                TemBlockStmt* nested = ParseBlockStmt(scanner, ok);
-                if (nested != nullptr) block->elsePart.Append(nested);
-                return true;
-            }
-            case TemKind::Default:
-            case TemKind::Module:
-                ReportCannotAppear(scanner, ok, kBlockRules);
-                return false;
-            default:
-                AppendParsed(inElse ? block->elsePart : block->body, ParseStatement(kind, scanner, ok), ok);
-                return false;
+        case TemKind::Else:
+            if (inElse)
+                ReportError(
+                    "Template line %s.  Found .else part repeated within the same .block/.if\n   "
+                    "'%s'",
+                    CurrentLineNumber(scanner), scanner.LineText());
+            inElse = true;
+            return false;
+        case TemKind::Elsif: {
+            // The nested block runs to the ".end" that closes the whole chain.
+            TemBlockStmt* nested = ParseBlockStmt(scanner, ok);
+            if (nested != nullptr) block->elsePart.Append(nested);
+            return true;
+        }
+        case TemKind::Default:
+        case TemKind::Module: ReportCannotAppear(scanner, ok, kBlockRules); return false;
+        default:
+            AppendParsed(inElse ? block->elsePart : block->body, ParseStatement(kind, scanner, ok),
+                         ok);
+            return false;
         }
     });
     if (!ok) {
@@ -252,22 +255,22 @@ TemStmt* ParseSelectStmt(ScannerForTemFile& scanner, int32_t& ok) {
 
     ReadBody(scanner, ok, kSelectRules, [&](TemKind kind) {
         switch (kind) {
-            case TemKind::Unknown:
-            case TemKind::Unset:
-            case TemKind::Text:
-            case TemKind::Block:
-                AppendParsed(select->body, ParseStatement(kind, scanner, ok), ok);
-                break;
-            case TemKind::Default:
-                if (select->defaultBlock == nullptr)
-                    select->defaultBlock = ParseBlockStmt(scanner, ok);
-                else
-                    Fail(ok, "Template line %s.  This line does not close a corresponding .select:\n   '%s'",
-                         CurrentLineNumber(scanner), scanner.LineText());
-                break;
-            default:
-                ReportCannotAppear(scanner, ok, kSelectRules);
-                break;
+        case TemKind::Unknown:
+        case TemKind::Unset:
+        case TemKind::Text:
+        case TemKind::Block:
+            AppendParsed(select->body, ParseStatement(kind, scanner, ok), ok);
+            break;
+        case TemKind::Default:
+            if (select->defaultBlock == nullptr)
+                select->defaultBlock = ParseBlockStmt(scanner, ok);
+            else
+                Fail(
+                    ok,
+                    "Template line %s.  This line does not close a corresponding .select:\n   '%s'",
+                    CurrentLineNumber(scanner), scanner.LineText());
+            break;
+        default: ReportCannotAppear(scanner, ok, kSelectRules); break;
         }
         return false;
     });
@@ -295,7 +298,8 @@ TemStmt* ParseModuleStmt(ScannerForTemFile& scanner, int32_t& ok) {
     const AString name(nameStart, nameEnd - 1);
     StrArray& names = TemModuleNames();
     if (names.Find(name) >= 0) {
-        Fail(ok, "Template line %s.  Module named '%s' already loaded.", CurrentLineNumber(scanner), name);
+        Fail(ok, "Template line %s.  Module named '%s' already loaded.", CurrentLineNumber(scanner),
+             name);
         delete module;
         return nullptr;
     }

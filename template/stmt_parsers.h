@@ -44,7 +44,8 @@ StrArray& TemModuleNames();
 // Shared by the parsers: how a compound statement reads its body.
 
 /// How most cannot-appear messages begin and end.
-inline constexpr const char* kCannotAppearLead = "Template line %s.  This statement kind cannot appear inside a ";
+inline constexpr const char* kCannotAppearLead =
+    "Template line %s.  This statement kind cannot appear inside a ";
 inline constexpr const char* kColonTail = ":\n   '%s'";
 
 /// The messages of one compound statement. The cannot-appear message is

@@ -8,14 +8,14 @@ class TemIterStmt;
 /// Statement kinds that the template scanner gives each line; the parsers,
 /// the statement classes and execution share them.
 enum class TemKind : int32_t {
-    Unknown,           // no keyword and no ':'
-    Unset,             // a statement before its class sets its kind
+    Unknown,  // no keyword and no ':'
+    Unset,    // a statement before its class sets its kind
     File,
     For,
     ForEach,
     While,
-    Text,              // text line, "$$" directive line
-    Block,             // ".block", ".if"
+    Text,   // text line, "$$" directive line
+    Block,  // ".block", ".if"
     Else,
     Elsif,
     Select,
@@ -48,7 +48,7 @@ enum class TemKind : int32_t {
     EachProcess,
     EachFlow,
     EachToken,
-    EachTokenSplit,    // a line kind only; the statement is an EachToken
+    EachTokenSplit,  // a line kind only; the statement is an EachToken
     EachFile,
     EachDir,
     RefdObj,
@@ -60,7 +60,7 @@ enum class TemKind : int32_t {
     EachCharacteristic,
     Separator,
     End,
-    EndOfFile,         // also: the scanner is not open
+    EndOfFile,  // also: the scanner is not open
 };
 
 /// The import directive; its first bytes are compared without regard to case.
@@ -82,8 +82,8 @@ struct TemIteratorForm {
     TemIterStmt* (*make)() = nullptr;
     TemHeader header = TemHeader::Iterator;
     bool takesSeparator = false;
-    bool shortLead = false;            // "Statement cannot appear inside a ..."
-    const char* messageName = nullptr; // the statement as its cannot-appear message names it
+    bool shortLead = false;             // "Statement cannot appear inside a ..."
+    const char* messageName = nullptr;  // the statement as its cannot-appear message names it
     const char* missingEndName = nullptr;
     const char* requiresMessage = nullptr;  // named lookups only
     void (*setName)(TemIterStmt&, const char*) = nullptr;

@@ -29,7 +29,8 @@ void ScannerForTemFile::Open(const TemText& source) {
 }
 
 void ScannerForTemFile::ReportIfEmpty(TemKind first) {
-    if (open_ && first == TemKind::EndOfFile) ReportError("The template file '%s' is empty.", path_);
+    if (open_ && first == TemKind::EndOfFile)
+        ReportError("The template file '%s' is empty.", path_);
 }
 
 TemKind ScannerForTemFile::Start() {
@@ -40,7 +41,10 @@ TemKind ScannerForTemFile::Start() {
     if (!fromText_) {
         // A directory opens for reading on Linux but holds no lines: not a template.
         const AString found = FindInputFile(path_.Text());
-        open_ = FileExists(found.Text()) && os::CurrentFileSystem().ReadTextFile(found.View(), text_) ? 1 : 0;
+        open_ =
+            FileExists(found.Text()) && os::CurrentFileSystem().ReadTextFile(found.View(), text_)
+                ? 1
+                : 0;
         if (!open_) {
             text_.clear();
             atEnd_ = 1;

@@ -54,9 +54,9 @@ private:
     /// The next physical line without its line end into `line_`; false at the end.
     bool ReadPhysicalLine();
 
-    std::string text_;      // the whole template, a CR before LF dropped
-    size_t next_ = 0;       // where the next physical line starts
-    bool fromText_ = false; // given as text: Start only rewinds
+    std::string text_;       // the whole template, a CR before LF dropped
+    size_t next_ = 0;        // where the next physical line starts
+    bool fromText_ = false;  // given as text: Start only rewinds
     AString path_;
     AString line_;
     int32_t lineNumber_ = 0;

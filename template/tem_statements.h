@@ -79,8 +79,8 @@ public:
     /// Installs the ".separator" block, deleting one installed before.
     void SetSeparator(TemStmt* block);
 
-    int32_t separatorPending = 0;   // execution only
-    TemStmt* separator = nullptr;   // owned
+    int32_t separatorPending = 0;  // execution only
+    TemStmt* separator = nullptr;  // owned
     TemComputedString iterArgs;
     AString varName;
     AString isOnlyName;   // varName + ".is_only"
@@ -99,8 +99,8 @@ public:
 
     IStr loopVar;
     IStr sourcePrefix;
-    IStr sourceKey;     // after the first '.' outside brackets, further dots included
-    AString selector;   // after an apostrophe in the key ("first", "last(2)"); "" when none
+    IStr sourceKey;    // after the first '.' outside brackets, further dots included
+    AString selector;  // after an apostrophe in the key ("first", "last(2)"); "" when none
     TemComputedString rangeStart;
     TemComputedString rangeEnd;
     int32_t mode = 1;
@@ -114,7 +114,7 @@ public:
 
     IStr loopVar;
     IStr sourcePrefix;
-    IStr sourceKey;     // one key, or two joined by a dot
+    IStr sourceKey;  // one key, or two joined by a dot
     TemComputedString argument;
 };
 
@@ -375,8 +375,8 @@ public:
     void Execute(VexoGenerationContext& context) override;
 
     TemComputedString text;
-    AString expandedText;   // execution work buffer
-    int32_t endLine = 1;    // execution: 0 for a text that ends in a backslash
+    AString expandedText;  // execution work buffer
+    int32_t endLine = 1;   // execution: 0 for a text that ends in a backslash
 };
 
 /// ".set_return_value".

@@ -21,8 +21,7 @@ constexpr CharSet kRefNameChars(
 class ReferenceStarts {
 public:
     ReferenceStarts(const char* text, int n) : text_(text), starts_(n, 0), nextClose_(n + 1, -1) {
-        for (int i = n - 1; i >= 0; --i)
-            nextClose_[i] = text[i] == '>' ? i : nextClose_[i + 1];
+        for (int i = n - 1; i >= 0; --i) nextClose_[i] = text[i] == '>' ? i : nextClose_[i + 1];
         for (int i = n - 1; i >= 0; --i)
             if (text[i] == '<' || text[i] == '>') starts_[i] = Decide(i);
     }
@@ -88,10 +87,10 @@ int ReferenceEnd(const char* text, int p) {
 
 char Unescape(char c) {
     switch (c) {
-        case 't': return '\t';
-        case 'n': return '\n';
-        case 'r': return '\r';
-        default: return c;
+    case 't': return '\t';
+    case 'n': return '\n';
+    case 'r': return '\r';
+    default: return c;
     }
 }
 

@@ -74,12 +74,12 @@ public:
     ~TemStringPartVariable() override;
     void AppendValue(AString& result, VexoGenerationContext& context, int conditionMode) override;
 
-    AString text;          // as written between the brackets
+    AString text;  // as written between the brackets
     IStr objectName;
     IStr propertyKey;
     int32_t hasDefault = 0;
-    AString defaultText;   // after the first '|'
-    AString testText;      // after the first '=', or the class-test name
+    AString defaultText;  // after the first '|'
+    AString testText;     // after the first '=', or the class-test name
     IStr fullName;
     ARegex* pattern = nullptr;  // owned; set for a pattern test only
     int32_t moduleCall = 0;

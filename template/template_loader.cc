@@ -79,8 +79,10 @@ void LoadOneFile(ScannerForTemFile& scanner, bool isMain, TemBlockStmt& root, in
         kind = scanner.ClassifyTemKeyword();
         while (ok && kind != TemKind::End && kind != TemKind::EndOfFile) {
             if (kind == TemKind::Default) {
-                ReportError("Template line %s.  This statement kind can only appear inside a .select block:\n   '%s'",
-                            LineNumberText(scanner.LineNumber()), scanner.LineText());
+                ReportError(
+                    "Template line %s.  This statement kind can only appear inside a .select "
+                    "block:\n   '%s'",
+                    LineNumberText(scanner.LineNumber()), scanner.LineText());
                 ok = 0;
             } else if (kind == TemKind::Import) {
                 ImportFile(scanner, ok, files);
@@ -93,9 +95,11 @@ void LoadOneFile(ScannerForTemFile& scanner, bool isMain, TemBlockStmt& root, in
                         delete stmt;
                 }
             } else {
-                ReportError("Template line %s.  Only .module blocks and other import directives can appear\n"
-                            "inside an imported .tem file:\n   '%s'",
-                            LineNumberText(scanner.LineNumber()), scanner.LineText());
+                ReportError(
+                    "Template line %s.  Only .module blocks and other import directives can "
+                    "appear\n"
+                    "inside an imported .tem file:\n   '%s'",
+                    LineNumberText(scanner.LineNumber()), scanner.LineText());
                 ok = 0;
             }
             kind = scanner.NextLine();
@@ -140,7 +144,9 @@ TemBlockStmt* LoadNamed(const Source& main, const char* name, int32_t& ok) {
 
 TemBlockStmt* LoadTemplateFile(const char* path, int32_t& ok) { return LoadNamed(path, path, ok); }
 
-TemBlockStmt* LoadTemplateText(const TemText& source, int32_t& ok) { return LoadNamed(source, source.name, ok); }
+TemBlockStmt* LoadTemplateText(const TemText& source, int32_t& ok) {
+    return LoadNamed(source, source.name, ok);
+}
 
 VexoTemplate::VexoTemplate(const char* templatePath) : path(templatePath) {
     TemModuleNames().Clear();

@@ -87,7 +87,8 @@ void TemTokenIteratorStmt::Execute(VexoGenerationContext& context) {
     if (mode == 1) {
         // Every separator becomes one mark; a match made of marks only would
         // find itself again without end.
-        for (regex.Match(match, text, 0); match.len >= 1 && !AllMarks(text, match); regex.Match(match, text, 0))
+        for (regex.Match(match, text, 0); match.len >= 1 && !AllMarks(text, match);
+             regex.Match(match, text, 0))
             text.ReplaceRange(match, AString("\x0B"));
         text.AppendChar(kMark);
         regex.SetPattern(AString("[^\x0B]+[\x0B]"));
@@ -122,30 +123,36 @@ void TemFileIteratorStmt::Execute(VexoGenerationContext& context) {
     separatorPending = 0;
     AString directory;
     iterArgs.Evaluate(directory, context, 0);
-    RunPathWalk(*this, context,
-                mode == 1 ? ListFilesRecursive(directory.Text()) : ListFiles(directory.Text(), true));
+    RunPathWalk(
+        *this, context,
+        mode == 1 ? ListFilesRecursive(directory.Text()) : ListFiles(directory.Text(), true));
 }
 
 void TemDirIteratorStmt::Execute(VexoGenerationContext& context) {
     separatorPending = 0;
     AString directory;
     iterArgs.Evaluate(directory, context, 0);
-    RunPathWalk(*this, context, mode == 1 ? ListDirsRecursive(directory.Text()) : ListDirs(directory.Text(), true));
+    RunPathWalk(*this, context,
+                mode == 1 ? ListDirsRecursive(directory.Text()) : ListDirs(directory.Text(), true));
 }
 
 void TemStrVarIteratorStmt::Execute(VexoGenerationContext& context) {
     if (context.model == nullptr && context.currentObject == nullptr) return;
     AString name;
     arrayName.Evaluate(name, context, 0);
-    auto* strings = context.strArrays ? static_cast<StrSet*>(context.strArrays->Get(name.Text())) : nullptr;
-    auto* assoc = context.assocArrays ? static_cast<StrAssocArray*>(context.assocArrays->Get(name.Text())) : nullptr;
+    auto* strings =
+        context.strArrays ? static_cast<StrSet*>(context.strArrays->Get(name.Text())) : nullptr;
+    auto* assoc = context.assocArrays
+                      ? static_cast<StrAssocArray*>(context.assocArrays->Get(name.Text()))
+                      : nullptr;
     if (strings == nullptr && assoc == nullptr) return;
 
     int32_t pending = 0;
     separatorPending = 0;
     const AString keyName = name + ".key";
     const AString valueName = name + ".value";
-    const AString only = name + ".is_only", first = name + ".is_1st", nth = name + ".is_nth", lpos = name + ".l_pos";
+    const AString only = name + ".is_only", first = name + ".is_1st", nth = name + ".is_nth",
+                  lpos = name + ".l_pos";
     const LoopSymbolNames names{only, first, nth, lpos};
     // The walk reads copies: the body may change or remove the array.
     if (strings != nullptr) {

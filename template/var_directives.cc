@@ -47,12 +47,13 @@ bool IsPlainNumber(const AString& text) {
 
 bool Evaluate(const AString& expression, AString& result) {
     variant::Variant value;
-    if (cexev::theSetvarEvaluator().Evaluate(expression.Text(), value) != cexev::CExEv::kOk) return false;
+    if (cexev::theSetvarEvaluator().Evaluate(expression.Text(), value) != cexev::CExEv::kOk)
+        return false;
     switch (value.GetKind()) {
-        case variant::Variant::kInt: result = AString::FromInt(value.GetInt()); return true;
-        case variant::Variant::kReal: result = AString::FromReal(value.GetReal()); return true;
-        case variant::Variant::kBool: result = AString::FromInt(value.GetBool(), true); return true;
-        default: return false;
+    case variant::Variant::kInt: result = AString::FromInt(value.GetInt()); return true;
+    case variant::Variant::kReal: result = AString::FromReal(value.GetReal()); return true;
+    case variant::Variant::kBool: result = AString::FromInt(value.GetBool(), true); return true;
+    default: return false;
     }
 }
 
@@ -79,7 +80,8 @@ T* MapGetOrCreate(NamePtrMap* map, const AString& name) {
 
 // A whole text that is a name of letters, digits and '_' followed by "[]".
 bool IsArrayReference(const AString& text) {
-    static constexpr CharSet kWord("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
+    static constexpr CharSet kWord(
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
     const char* end = kWord.Skip(text.Text());
     return end != text.Text() && end[0] == '[' && end[1] == ']' && end[2] == '\0';
 }
@@ -152,7 +154,8 @@ private:
 
     bool List(StrSet& out) {
         static constexpr CharSet kItemSeparators(", \t\n\r\v\f\b");
-        static constexpr CharSet kAlnum("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+        static constexpr CharSet kAlnum(
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
         ++p_;
         for (;;) {
             p_ = kItemSeparators.Skip(p_);
@@ -180,7 +183,8 @@ private:
     const char* p_;
 };
 
-void ArrayForm(VexoGenerationContext& context, const AString& args, const char* nameStart, const char* nameEnd) {
+void ArrayForm(VexoGenerationContext& context, const AString& args, const char* nameStart,
+               const char* nameEnd) {
     const AString name(nameStart, nameEnd - 1);
     const char* close = nameEnd;
     while (*close && *close != ']') ++close;
@@ -243,7 +247,8 @@ void ArrayForm(VexoGenerationContext& context, const AString& args, const char* 
         array->Remove(value);
 }
 
-void AssocForm(VexoGenerationContext& context, const AString& args, const char* nameStart, const char* nameEnd) {
+void AssocForm(VexoGenerationContext& context, const AString& args, const char* nameStart,
+               const char* nameEnd) {
     const AString name(nameStart, nameEnd - 1);
     const char* open = White().Skip(nameEnd);  // the '{'
     const char* p = White().Skip(open + 1);
@@ -298,15 +303,16 @@ void PlainForm(VexoGenerationContext& context, const AString& args, SetvarScope 
 
     ANamedSym* sym = nullptr;
     switch (scope) {
-        case SetvarScope::Global: sym = table->FindGlobal(name); break;
-        case SetvarScope::Local: sym = table->FindLocal(name); break;
-        case SetvarScope::Any: sym = table->Find(IStr(name)); break;
+    case SetvarScope::Global: sym = table->FindGlobal(name); break;
+    case SetvarScope::Local: sym = table->FindLocal(name); break;
+    case SetvarScope::Any: sym = table->Find(IStr(name)); break;
     }
     if (sym != nullptr) {
         sym->SetValue(ApplySetvarArithmetic(sym->GetValue(), value));
         return;
     }
-    table->DefineSymbol(name, ApplySetvarArithmetic(AString("0"), value), scope == SetvarScope::Global ? 1 : 0);
+    table->DefineSymbol(name, ApplySetvarArithmetic(AString("0"), value),
+                        scope == SetvarScope::Global ? 1 : 0);
 }
 
 }  // namespace

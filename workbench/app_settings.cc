@@ -64,7 +64,9 @@ bool WriteSetting(const char* section, const char* key, const char* value) {
     return ui::WritePrivateProfileString(section, key, value, path);
 }
 
-void WriteCodegenVariable(const char* name) { WriteSetting(kCodegenSection, name, Vars().GetVar(name)); }
+void WriteCodegenVariable(const char* name) {
+    WriteSetting(kCodegenSection, name, Vars().GetVar(name));
+}
 
 std::string ProgramFolder(const std::string& exePath) {
     DOSFilePath parts(exePath.c_str());

@@ -41,7 +41,9 @@ public:
     ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
 };
 
-bool Contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+bool Contains(std::string_view s, std::string_view part) {
+    return s.find(part) != std::string_view::npos;
+}
 
 std::string Lower(std::string s) {
     for (char& c : s)
@@ -55,8 +57,10 @@ int temCounter = 1;
 }  // namespace
 
 EditorDocument::EditorDocument(const char* base, int& counter, bool ignoreFutureTimes)
-    : ownTitle_(std::string(base) + std::to_string(counter++)), ignoreFutureTimes_(ignoreFutureTimes) {
-    OnCommandUpdate(ui::kIdFileSave, [this](ui::CommandState& s) { s.enabled = IsModified() || Path().empty(); });
+    : ownTitle_(std::string(base) + std::to_string(counter++)),
+      ignoreFutureTimes_(ignoreFutureTimes) {
+    OnCommandUpdate(ui::kIdFileSave,
+                    [this](ui::CommandState& s) { s.enabled = IsModified() || Path().empty(); });
 }
 
 void EditorDocument::SetTitle(const std::string&) { ui::Document::SetTitle(ownTitle_); }
@@ -76,10 +80,12 @@ bool EditorDocument::OnOpenDocument(const std::string& path) {
 }
 
 bool EditorDocument::OnSaveDocument(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     // A file removed behind the editor's back is said so; the save writes it anew.
-    if (!Path().empty() && App().FullPath(path) == Path() && ::stat(path.c_str(), &st) != 0 && errno == ENOENT)
-        ReportWarning("The file %s was deleted on disk; it is written again from the editor", path.c_str());
+    if (!Path().empty() && App().FullPath(path) == Path() && ::stat(path.c_str(), &st) != 0 &&
+        errno == ENOENT)
+        ReportWarning("The file %s was deleted on disk; it is written again from the editor",
+                      path.c_str());
     SyncFromView();
     if (!TextDocument::OnSaveDocument(path)) return false;
     syncTime_ = std::time(nullptr) + 3;
@@ -108,14 +114,15 @@ void EditorDocument::AppendText(const std::string& text) {
 void EditorDocument::ReloadIfChangedOnDisk() {
     if (IsModified() || checkDepth_ > 0) return;
     ++checkDepth_;
-    struct stat st{};
+    struct stat st {};
     if (!Path().empty() && ::stat(Path().c_str(), &st) == 0) {
         std::time_t now = std::time(nullptr);
         bool future = st.st_mtime > now;
         if (!(future && ignoreFutureTimes_) && st.st_mtime > syncTime_) {
             if (askOnChange_) {
                 App().Host().Beep();
-                CDlgQuestion ask(App().FrameWidget(), Path() + " has been modified on disk. Reload?");
+                CDlgQuestion ask(App().FrameWidget(),
+                                 Path() + " has been modified on disk. Reload?");
                 lastAnswer_ = App().Host().RunDialog(ask) == QDialog::Accepted ? 1 : 0;
                 askOnChange_ = !ask.DontAskAgain();
             }
@@ -141,7 +148,8 @@ void SelectBadToken(EditorDocument& doc) {
     EditorView* v = doc.FirstView();
     if (!v) return;
     // The parser counts the bad token's line from 1, as its messages do.
-    int start = LineStart(v->EditorText(), IntVar(evar::kBadTokenLine)) + IntVar(evar::kBadTokenOffset);
+    int start =
+        LineStart(v->EditorText(), IntVar(evar::kBadTokenLine)) + IntVar(evar::kBadTokenOffset);
     v->SelectRangeAndFocus(start, start + IntVar(evar::kBadTokenLength));
 }
 
@@ -162,7 +170,9 @@ bool DsmDocument::OnNewDocument() {
     return true;
 }
 
-void DsmDocument::OnStored(const std::string& path) { Vars().SetVar(evar::kModelName, path.c_str()); }
+void DsmDocument::OnStored(const std::string& path) {
+    Vars().SetVar(evar::kModelName, path.c_str());
+}
 
 void DsmDocument::FormatDsm() {
     WaitCursor wait;
@@ -189,12 +199,14 @@ void DsmDocument::GenerateCode() {
     }
     if (Path().empty()) {
         ReportInfo(
-            "Can't generate code from this data model until\nyou assign a path to its file (when you save\nit for "
+            "Can't generate code from this data model until\nyou assign a path to its file (when "
+            "you save\nit for "
             "the first time).");
         return;
     }
     std::string lower = Lower(Path());
-    if (!Contains(lower, ".dsm") && !Contains(lower, ".xdsm") && !Contains(lower, ".xmi") && !Contains(lower, ".xml")) {
+    if (!Contains(lower, ".dsm") && !Contains(lower, ".xdsm") && !Contains(lower, ".xmi") &&
+        !Contains(lower, ".xml")) {
         ReportError("Can only generate code from an object model (DSM/XDSM/XMI/XML file)...");
         return;
     }
@@ -219,7 +231,8 @@ void DsmDocument::CheckDsmSyntax() {
     WaitCursor wait;
     if (Path().empty()) {
         ReportInfo(
-            "Can't generate or compile this data model until\nyou assign a path to its file (when you save\nit for "
+            "Can't generate or compile this data model until\nyou assign a path to its file (when "
+            "you save\nit for "
             "the first time).");
         return;
     }

@@ -6,15 +6,43 @@
 namespace workbench {
 
 const SkeletonRow kModelElements[9] = {
-    {20770, "\r\n\r\n-- substitute the items in UPPERCASE with your own names and types\r\nobject NAME\r\n    NAME  :  TYPENAME ;          -- description\r\n    NAME  :  list_of OBJ_NAME ;  -- description\r\n    NAME  :  ref_to  OBJ_NAME ;  -- description\r\n\r\n    NAME_1 (PARAM_1 : TYPE_NAME, PARAM_2 : TYPE_NAME, ...) : RETURN_TYPE ;\r\n    NAME_2 (PARAM_1 : TYPE_NAME, PARAM_2 : TYPE_NAME, ...) ;\r\n    NAME_3 () ;\r\n\r\nend [ CTIC1=VAL1, CTIC2=VAL2, ... ] ;\r\n"},
-    {20775, "\r\n\r\n-- substitute the names and param values with your own values\r\nINSTANCE_NAME : OBJECT_NAME (PARAM_NAME_1 = \"value_1\", PARAM_NAME_2 = \"value_2\", ...) ;\r\n"},
-    {20774, "\r\n\r\n-- substitute your own function, argument and type names\r\nNAME_1 (PARAM_1 : TYPE_1, PARAM_2 : TYPE_2) : RETURN_TYPE ;\r\nNAME_2 (PARAM_2 : TYPE_2, PARAM_2 : TYPE_2) ;\r\nNAME_3 () ;\r\n"},
-    {20776, "\r\n\r\n-- substitute your own event names\r\nevents : EVENT_NAME_1, EVENT_NAME_2, EVENT_NAME_3, ... ;\r\n"},
-    {20772, "\r\n\r\n-- substitute the name and string definition with your own values\r\nNAME = \"<str_definition>\"\r\n    \r\n    \r\n-- alternatively, define the type decl and its operations\r\nforeign TYPE_NAME  [is_usertype,\r\n    type_decl=\"type_decl\",\r\n    init_ftn=\"init_ftn\",\r\n    copy_ftn=\"copy_ftn\",\r\n    destroy_ftn=\"destroy_ftn\"] ;\r\n"},
-    {20773, "\r\n\r\n-- substitute the pragma name and value list with your own name and values\r\npragma PRAGMA_NAME ( VAL_1, VAL_2, ... ) [ CTIC1=VAL1, CTIC2=VAL2, ... ] ;\r\n"},
-    {20781, "\r\n\r\n-- substitute your own names in place of NAME place-holders\r\nstate STATE_NAME\r\n    action : ACTION_NAME ;\r\n    \r\n    EVENT_1 => NEXT_STATE_NAME_1 ;\r\n    EVENT_2 => NEXT_STATE_NAME_2 ;\r\nend [ CTIC1=VAL1, CTIC2=VAL2, ... ] ;\r\n"},
-    {20782, "\r\n\r\n-- substitute your own names in place of NAME place-holders\r\nprocess PROC_NAME_1\r\n    flow FLOW_NAME_1 from PROC_NAME_2 ;\r\n    flow FLOW_NAME_2 to   PROC_NAME_2 ;\r\nend [ CTIC1=VAL1, CTIC2=VAL2, ... ] ;\r\n"},
-    {20783, "\r\n\r\n-- substitute your own names in place of NAME place-holders\r\nliteral LITERAL_NAME [ CTIC1=VAL1, CTIC2=VAL2, ... ] {{\r\n    text goes here ...\r\n}} ;\r\n"},
+    {20770,
+     "\r\n\r\n-- substitute the items in UPPERCASE with your own names and types\r\nobject "
+     "NAME\r\n    NAME  :  TYPENAME ;          -- description\r\n    NAME  :  list_of OBJ_NAME ;  "
+     "-- description\r\n    NAME  :  ref_to  OBJ_NAME ;  -- description\r\n\r\n    NAME_1 (PARAM_1 "
+     ": TYPE_NAME, PARAM_2 : TYPE_NAME, ...) : RETURN_TYPE ;\r\n    NAME_2 (PARAM_1 : TYPE_NAME, "
+     "PARAM_2 : TYPE_NAME, ...) ;\r\n    NAME_3 () ;\r\n\r\nend [ CTIC1=VAL1, CTIC2=VAL2, ... ] "
+     ";\r\n"},
+    {20775,
+     "\r\n\r\n-- substitute the names and param values with your own values\r\nINSTANCE_NAME : "
+     "OBJECT_NAME (PARAM_NAME_1 = \"value_1\", PARAM_NAME_2 = \"value_2\", ...) ;\r\n"},
+    {20774,
+     "\r\n\r\n-- substitute your own function, argument and type names\r\nNAME_1 (PARAM_1 : "
+     "TYPE_1, PARAM_2 : TYPE_2) : RETURN_TYPE ;\r\nNAME_2 (PARAM_2 : TYPE_2, PARAM_2 : TYPE_2) "
+     ";\r\nNAME_3 () ;\r\n"},
+    {20776,
+     "\r\n\r\n-- substitute your own event names\r\nevents : EVENT_NAME_1, EVENT_NAME_2, "
+     "EVENT_NAME_3, ... ;\r\n"},
+    {20772,
+     "\r\n\r\n-- substitute the name and string definition with your own values\r\nNAME = "
+     "\"<str_definition>\"\r\n    \r\n    \r\n-- alternatively, define the type decl and its "
+     "operations\r\nforeign TYPE_NAME  [is_usertype,\r\n    type_decl=\"type_decl\",\r\n    "
+     "init_ftn=\"init_ftn\",\r\n    copy_ftn=\"copy_ftn\",\r\n    destroy_ftn=\"destroy_ftn\"] "
+     ";\r\n"},
+    {20773,
+     "\r\n\r\n-- substitute the pragma name and value list with your own name and values\r\npragma "
+     "PRAGMA_NAME ( VAL_1, VAL_2, ... ) [ CTIC1=VAL1, CTIC2=VAL2, ... ] ;\r\n"},
+    {20781,
+     "\r\n\r\n-- substitute your own names in place of NAME place-holders\r\nstate STATE_NAME\r\n  "
+     "  action : ACTION_NAME ;\r\n    \r\n    EVENT_1 => NEXT_STATE_NAME_1 ;\r\n    EVENT_2 => "
+     "NEXT_STATE_NAME_2 ;\r\nend [ CTIC1=VAL1, CTIC2=VAL2, ... ] ;\r\n"},
+    {20782,
+     "\r\n\r\n-- substitute your own names in place of NAME place-holders\r\nprocess "
+     "PROC_NAME_1\r\n    flow FLOW_NAME_1 from PROC_NAME_2 ;\r\n    flow FLOW_NAME_2 to   "
+     "PROC_NAME_2 ;\r\nend [ CTIC1=VAL1, CTIC2=VAL2, ... ] ;\r\n"},
+    {20783,
+     "\r\n\r\n-- substitute your own names in place of NAME place-holders\r\nliteral LITERAL_NAME "
+     "[ CTIC1=VAL1, CTIC2=VAL2, ... ] {{\r\n    text goes here ...\r\n}} ;\r\n"},
 };
 
 const SkeletonRow kTemplateStatements[21] = {
@@ -105,7 +133,8 @@ Edit WrapInStatement(std::string_view text, Sel sel, std::string_view statement)
         body += c;
         if (c == '\n') body += "    ";
     }
-    while (!body.empty() && (body.back() == ' ' || body.back() == '\t' || body.back() == '\n' || body.back() == '\r'))
+    while (!body.empty() && (body.back() == ' ' || body.back() == '\t' || body.back() == '\n' ||
+                             body.back() == '\r'))
         body.pop_back();
     Edit e{start, end, "", {}};
     e.with.reserve(body.size() + statement.size() + 8);
@@ -197,7 +226,9 @@ Sel FindRegex(const ARegex& regex, std::string_view text, int from, bool wrap) {
 }
 
 Sel FindTextNoCase(std::string_view text, std::string_view needle, int from) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    auto lower = [](char c) {
+        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    };
     auto at = [&](size_t p) {
         for (size_t i = 0; i < needle.size(); ++i)
             if (lower(text[p + i]) != lower(needle[i])) return false;
@@ -213,7 +244,8 @@ Sel FindTextNoCase(std::string_view text, std::string_view needle, int from) {
     return {from, from};
 }
 
-std::string ReplaceAllRegex(const ARegex& regex, std::string_view text, std::string_view replacement) {
+std::string ReplaceAllRegex(const ARegex& regex, std::string_view text,
+                            std::string_view replacement) {
     if (!regex.IsCompiled()) return std::string(text);
     // Matching goes on behind each replacement in the source, so the result is
     // built once instead of splicing a working copy per match.

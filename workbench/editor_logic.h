@@ -54,7 +54,8 @@ Sel FindRegex(const ARegex& regex, std::string_view text, int from, bool wrap);
 Sel FindTextNoCase(std::string_view text, std::string_view needle, int from);
 
 /// Every non-overlapping non-empty match replaced, left to right.
-std::string ReplaceAllRegex(const ARegex& regex, std::string_view text, std::string_view replacement);
+std::string ReplaceAllRegex(const ARegex& regex, std::string_view text,
+                            std::string_view replacement);
 
 struct SkeletonRow {
     int id;

@@ -38,17 +38,14 @@ public:
         case QEvent::FocusOut:
             if (watched == view_.Editor()) view_.OnFocusOut();
             break;
-        case QEvent::MouseButtonDblClick:
-            view_.OnDoubleClick();
-            return true;
+        case QEvent::MouseButtonDblClick: view_.OnDoubleClick(); return true;
         case QEvent::KeyPress:
             if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Tab) {
                 view_.OnTab();
                 return true;
             }
             break;
-        default:
-            break;
+        default: break;
         }
         return false;
     }
@@ -66,8 +63,11 @@ EditorView::EditorView(const char* commentPrefix, RegexState& state)
     Editor()->installEventFilter(events_.get());
     Editor()->viewport()->installEventFilter(events_.get());
     std::string comment = commentPrefix;
-    auto hasSelection = [this](ui::CommandState& s) { s.enabled = Selection().start != Selection().end; };
-    OnCommand(kIdLinesToComments, [this, comment] { Run(PrefixLines(EditorText(), Selection(), comment)); });
+    auto hasSelection = [this](ui::CommandState& s) {
+        s.enabled = Selection().start != Selection().end;
+    };
+    OnCommand(kIdLinesToComments,
+              [this, comment] { Run(PrefixLines(EditorText(), Selection(), comment)); });
     OnCommandUpdate(kIdLinesToComments, hasSelection);
     OnCommand(kIdGoToLine, [this] { GoToLine(); });
     OnCommand(kIdAdvancedFind, [this] { AdvancedFind(); });
@@ -199,12 +199,17 @@ RegexState& TemView::ClassState() {
 TemView::TemView() : EditorView("#", ClassState()) {
     for (const SkeletonRow& row : kTemplateStatements) {
         std::string statement = row.text;
-        OnCommand(row.id, [this, statement] { Run(WrapInStatement(EditorText(), Selection(), statement)); });
+        OnCommand(row.id, [this, statement] {
+            Run(WrapInStatement(EditorText(), Selection(), statement));
+        });
     }
-    auto hasSelection = [this](ui::CommandState& s) { s.enabled = Selection().start != Selection().end; };
+    auto hasSelection = [this](ui::CommandState& s) {
+        s.enabled = Selection().start != Selection().end;
+    };
     OnCommand(kIdIndent, [this] { Run(PrefixLines(EditorText(), Selection(), "    ")); });
     OnCommand(kIdUndent, [this] { Run(UndentLines(EditorText(), Selection())); });
-    OnCommand(kIdLinesToStatements, [this] { Run(PrefixLines(EditorText(), Selection(), "    :")); });
+    OnCommand(kIdLinesToStatements,
+              [this] { Run(PrefixLines(EditorText(), Selection(), "    :")); });
     OnCommandUpdate(kIdLinesToStatements, hasSelection);
     OnCommand(kIdEscapeChars, [this] { Run(EscapeChars(EditorText(), Selection())); });
     OnCommandUpdate(kIdEscapeChars, hasSelection);
@@ -243,7 +248,8 @@ void TemView::InsertFile() {
 void TemView::SetAsActive() {
     if (!Doc() || Doc()->Path().empty()) {
         ReportInfo(
-            "Can't set this as the active template until\nyou assign a path to its file (i.e. save\nit for the "
+            "Can't set this as the active template until\nyou assign a path to its file (i.e. "
+            "save\nit for the "
             "first time).");
         return;
     }
@@ -256,7 +262,8 @@ DlgRegExpSearch::DlgRegExpSearch(QWidget* parent, const std::string& pattern)
     setWindowTitle(QStringLiteral("Find Regular Expression"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(field_);
-    layout->addWidget(new QLabel(QStringLiteral("F2 will repeat the last find as long as text is selected....")));
+    layout->addWidget(
+        new QLabel(QStringLiteral("F2 will repeat the last find as long as text is selected....")));
     auto* find = new QPushButton(QStringLiteral("Find..."));
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
     find->setDefault(true);

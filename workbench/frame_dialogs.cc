@@ -22,7 +22,8 @@ namespace {
 // A form of named check boxes and line edits with OK and Cancel.
 class OptionForm : public QDialog {
 public:
-    OptionForm(QWidget* owner, const char* name, const char* caption) : QDialog(owner), form_(new QFormLayout) {
+    OptionForm(QWidget* owner, const char* name, const char* caption)
+        : QDialog(owner), form_(new QFormLayout) {
         setObjectName(QString::fromLatin1(name));
         setWindowTitle(QString::fromLatin1(caption));
         auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -71,15 +72,21 @@ bool FrameDialogs::CodegenOpts(QWidget* owner, CodegenOptions& o) {
     OptionForm dlg(owner, "DlgAllCodegenOpts", "Code Generation Options...");
     QLineEdit* out = dlg.Line("CGenOutdir", "Output directory", v.GetVar("CGenOutdir"));
     QLineEdit* tem = dlg.Line("CGenTemplate", "Template", v.GetVar("CGenTemplate"));
-    QCheckBox* files = dlg.Check("ShowFileNames", "Show generated file names", IsTrue(evar::kShowFileNames));
-    QCheckBox* summary = dlg.Check("ShowGenSummary", "Show generation summary", IsTrue(evar::kShowGenSummary));
-    QCheckBox* strip = dlg.Check("StripReturns", "Strip carriage returns", IsTrue(evar::kStripReturns));
-    QCheckBox* trace = dlg.Check("TraceTemLines", "Trace template lines", IsTrue(evar::kTraceTemLines));
+    QCheckBox* files =
+        dlg.Check("ShowFileNames", "Show generated file names", IsTrue(evar::kShowFileNames));
+    QCheckBox* summary =
+        dlg.Check("ShowGenSummary", "Show generation summary", IsTrue(evar::kShowGenSummary));
+    QCheckBox* strip =
+        dlg.Check("StripReturns", "Strip carriage returns", IsTrue(evar::kStripReturns));
+    QCheckBox* trace =
+        dlg.Check("TraceTemLines", "Trace template lines", IsTrue(evar::kTraceTemLines));
     QLineEdit* dsm = dlg.Line("DsmSearchPath", "DSM search path", v.GetVar("DsmSearchPath"));
-    QLineEdit* temPath = dlg.Line("TemSearchPath", "Template search path", v.GetVar("TemSearchPath"));
+    QLineEdit* temPath =
+        dlg.Line("TemSearchPath", "Template search path", v.GetVar("TemSearchPath"));
     if (!dlg.Run()) return false;
-    o = {ToBytes(out->text()),    ToBytes(tem->text()),     files->isChecked(),     summary->isChecked(),
-         strip->isChecked(),      trace->isChecked(),       ToBytes(dsm->text()),   ToBytes(temPath->text())};
+    o = {ToBytes(out->text()), ToBytes(tem->text()),    files->isChecked(),
+         summary->isChecked(), strip->isChecked(),      trace->isChecked(),
+         ToBytes(dsm->text()), ToBytes(temPath->text())};
     return true;
 }
 
@@ -93,8 +100,8 @@ bool FrameDialogs::Tools(QWidget* owner, std::string& editor) {
 
 std::optional<std::string> FrameDialogs::SelectFromCatalog(QWidget* owner, Catalog catalog) {
     static constexpr const char* kNames[] = {"DlgSelectDsm", "DlgSelectTemplate", "DlgSelectProj"};
-    static constexpr const char* kCaptions[] = {"Select DSM File by Title", "Select Template by Title",
-                                                "Select Proj File by Title"};
+    static constexpr const char* kCaptions[] = {
+        "Select DSM File by Title", "Select Template by Title", "Select Proj File by Title"};
     int i = static_cast<int>(catalog);
     OptionForm dlg(owner, kNames[i], kCaptions[i]);
     QLineEdit* path = dlg.Line("path", "File", "");

@@ -9,11 +9,11 @@ namespace workbench {
 
 MessageStyle MessageStyleFor(int level) {
     switch (level) {
-        case 1: return {"-- Error --", ui::Buttons::OkCancel, ui::Icon::Exclamation};
-        case 2: return {"-- Warning --", ui::Buttons::OkCancel, ui::Icon::Exclamation};
-        case 3: return {"-- Information --", ui::Buttons::OkCancel, ui::Icon::Information};
-        case 4: return {"-- Question --", ui::Buttons::OkCancel, ui::Icon::Question};
-        default: return {"", ui::Buttons::Ok, ui::Icon::None};
+    case 1: return {"-- Error --", ui::Buttons::OkCancel, ui::Icon::Exclamation};
+    case 2: return {"-- Warning --", ui::Buttons::OkCancel, ui::Icon::Exclamation};
+    case 3: return {"-- Information --", ui::Buttons::OkCancel, ui::Icon::Information};
+    case 4: return {"-- Question --", ui::Buttons::OkCancel, ui::Icon::Question};
+    default: return {"", ui::Buttons::Ok, ui::Icon::None};
     }
 }
 
@@ -32,8 +32,8 @@ std::string HelpTopicPath(const std::string& exePath, const std::string& topic) 
 }
 
 const HelpTopic kHelpTopics[6] = {
-    {20852, "VexoOverview.htm"},       {20845, "VexoObjectModels.htm"},
-    {20847, "VexoTemplates.htm"},      {20848, "VEXO Template Tutorial.htm"},
+    {20852, "VexoOverview.htm"},        {20845, "VexoObjectModels.htm"},
+    {20847, "VexoTemplates.htm"},       {20848, "VEXO Template Tutorial.htm"},
     {20849, "Using VEXO with XML.htm"}, {20860, "VexoForJava.htm"},
 };
 
@@ -45,30 +45,31 @@ struct OpenChoice {
     const char* title;
 };
 
-constexpr OpenChoice kOpenModel = {
-    "*.dsm",
-    "VEXO Obj Model (*.dsm)|*.dsm|XDSM Model (*.xdsm)|*.xdsm|Template Files (*.tem)|*.tem|VEXO Project "
-    "(*.spj)|*.spj|All Files (*.*)|*.*||",
-    "Open DSM File"};
-constexpr OpenChoice kOpenTemplate = {
-    "*.tem",
-    "Template Files (*.tem)|*.tem|VEXO Obj Model (*.dsm)|*.dsm|XDSM Model (*.xdsm)|*.xdsm|VEXO Project "
-    "(*.spj)|*.spj|All Files (*.*)|*.*||",
-    "Open Template File"};
-constexpr OpenChoice kOpenProject = {
-    "*.spj",
-    "VEXO Project (*.spj)|*.spj|VEXO Obj Model (*.dsm)|*.dsm|XDSM Model (*.xdsm)|*.xdsm|Template Files "
-    "(*.tem)|*.tem|All Files (*.*)|*.*||",
-    "Open Project File"};
-constexpr OpenChoice kOpenXdsm = {
-    "*.xdsm",
-    "XDSM Model (*.xdsm)|*.xdsm|VEXO Project (*.spj)|*.spj|VEXO Obj Model (*.dsm)|*.dsm|Template Files "
-    "(*.tem)|*.tem|All Files (*.*)|*.*||",
-    "Open XDSM File"};
+constexpr OpenChoice kOpenModel = {"*.dsm",
+                                   "VEXO Obj Model (*.dsm)|*.dsm|XDSM Model "
+                                   "(*.xdsm)|*.xdsm|Template Files (*.tem)|*.tem|VEXO Project "
+                                   "(*.spj)|*.spj|All Files (*.*)|*.*||",
+                                   "Open DSM File"};
+constexpr OpenChoice kOpenTemplate = {"*.tem",
+                                      "Template Files (*.tem)|*.tem|VEXO Obj Model "
+                                      "(*.dsm)|*.dsm|XDSM Model (*.xdsm)|*.xdsm|VEXO Project "
+                                      "(*.spj)|*.spj|All Files (*.*)|*.*||",
+                                      "Open Template File"};
+constexpr OpenChoice kOpenProject = {"*.spj",
+                                     "VEXO Project (*.spj)|*.spj|VEXO Obj Model (*.dsm)|*.dsm|XDSM "
+                                     "Model (*.xdsm)|*.xdsm|Template Files "
+                                     "(*.tem)|*.tem|All Files (*.*)|*.*||",
+                                     "Open Project File"};
+constexpr OpenChoice kOpenXdsm = {"*.xdsm",
+                                  "XDSM Model (*.xdsm)|*.xdsm|VEXO Project (*.spj)|*.spj|VEXO Obj "
+                                  "Model (*.dsm)|*.dsm|Template Files "
+                                  "(*.tem)|*.tem|All Files (*.*)|*.*||",
+                                  "Open XDSM File"};
 
 }  // namespace
 
-ui::FileDialogSpec OpenFileSpec(const std::string& viewKind, const std::string& docPath, std::string& folder) {
+ui::FileDialogSpec OpenFileSpec(const std::string& viewKind, const std::string& docPath,
+                                std::string& folder) {
     const OpenChoice* choice = &kOpenModel;
     folder.clear();
     ui::FileDialogSpec spec;

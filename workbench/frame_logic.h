@@ -37,7 +37,8 @@ extern const HelpTopic kHelpTopics[6];
 
 /// File Open's dialog for the active view: its kind ("" without a view) and
 /// its document's path. `folder` receives the folder to make current ("" for none).
-ui::FileDialogSpec OpenFileSpec(const std::string& viewKind, const std::string& docPath, std::string& folder);
+ui::FileDialogSpec OpenFileSpec(const std::string& viewKind, const std::string& docPath,
+                                std::string& folder);
 
 /// The path before its last run of separators; the path itself without one.
 std::string ContainingFolder(const std::string& path);

@@ -64,7 +64,9 @@ MenuEntry OptionsMenu() {
 MenuEntry ToolsMenu() { return {0, "&Tools", {{kIdExternalEditor, "&External editor...", {}}}}; }
 
 MenuEntry ViewMenu() {
-    return {0, "&View", {{ui::kIdViewToolbar, "&Toolbar", {}}, {ui::kIdViewStatusBar, "&Status Bar", {}}}};
+    return {0,
+            "&View",
+            {{ui::kIdViewToolbar, "&Toolbar", {}}, {ui::kIdViewStatusBar, "&Status Bar", {}}}};
 }
 
 MenuEntry WindowMenu() {
@@ -94,7 +96,8 @@ std::vector<MenuEntry> DocumentMenu(int menuId) {
         bar.push_back({0, "&Options", {{kIdSetActiveTemplate, "Set as &Active", {}}}});
     else
         bar.push_back(OptionsMenu());
-    if (menuId == kMenuDsm) bar.push_back({0, "&Insert", {{kIdCharacteristics, "&Characteristics...", {}}}});
+    if (menuId == kMenuDsm)
+        bar.push_back({0, "&Insert", {{kIdCharacteristics, "&Characteristics...", {}}}});
     bar.push_back(ToolsMenu());
     bar.push_back(ViewMenu());
     bar.push_back(WindowMenu());
@@ -108,49 +111,83 @@ ui::FrameSpec MainFrameSpec() {
     ui::FrameSpec spec;
     spec.title = "VEXO";
     spec.frameMenu = kMenuFrame;
-    spec.menus[kMenuFrame] = {FileMenu(false),
-                              OptionsMenu(),
-                              {0, "&Shortcuts", {{kIdShortcutGeneration, "&Generate Code from DSM...", {}}}},
-                              ToolsMenu(),
-                              ViewMenu(),
-                              HelpMenu()};
+    spec.menus[kMenuFrame] = {
+        FileMenu(false),
+        OptionsMenu(),
+        {0, "&Shortcuts", {{kIdShortcutGeneration, "&Generate Code from DSM...", {}}}},
+        ToolsMenu(),
+        ViewMenu(),
+        HelpMenu()};
     for (int id : {kMenuDsm, kMenuProject, kMenuTemplate, kMenuXmi, kMenuXdsm, kMenuXml})
         spec.menus[id] = DocumentMenu(id);
 
-    spec.toolbar = {{ui::kIdFileNew, "N"},   {ui::kIdFileOpen, "O"},   {ui::kIdFileSave, "S"}, {0, ""},
-                    {ui::kIdEditCut, "X"},   {ui::kIdEditCopy, "C"},   {ui::kIdEditPaste, "V"}, {0, ""},
-                    {kIdFormatDsm, "Fmt"},   {kIdGenerateCode, "Gen"}, {0, ""},
-                    {ui::kIdFilePrint, "P"}, {ui::kIdAppAbout, "?"},   {ui::kIdContextHelp, "?>"}};
+    spec.toolbar = {{ui::kIdFileNew, "N"},
+                    {ui::kIdFileOpen, "O"},
+                    {ui::kIdFileSave, "S"},
+                    {0, ""},
+                    {ui::kIdEditCut, "X"},
+                    {ui::kIdEditCopy, "C"},
+                    {ui::kIdEditPaste, "V"},
+                    {0, ""},
+                    {kIdFormatDsm, "Fmt"},
+                    {kIdGenerateCode, "Gen"},
+                    {0, ""},
+                    {ui::kIdFilePrint, "P"},
+                    {ui::kIdAppAbout, "?"},
+                    {ui::kIdContextHelp, "?>"}};
 
     spec.accelerators = {
-        {"Ctrl+A", ui::kIdEditSelectAll},   {"Ctrl+C", ui::kIdEditCopy},      {"Ctrl+Ins", ui::kIdEditCopy},
-        {"Ctrl+F", ui::kIdEditFind},        {"Ctrl+Alt+F", kIdFormatDsm},     {"Ctrl+G", kIdGenerateCode},
-        {"Ctrl+N", ui::kIdFileNew},         {"Ctrl+O", ui::kIdFileOpen},      {"Ctrl+P", ui::kIdFilePrint},
-        {"Ctrl+S", ui::kIdFileSave},        {"Ctrl+V", ui::kIdEditPaste},     {"Shift+Ins", ui::kIdEditPaste},
-        {"Ctrl+X", ui::kIdEditCut},         {"Shift+Del", ui::kIdEditCut},    {"Ctrl+Z", ui::kIdEditUndo},
-        {"F1", kIdHelpOverview},            {"Shift+F1", kIdHelpOverview},    {"F2", kIdAdvancedFind},
-        {"Alt+F2", kIdAdvancedReplace},     {"F3", kIdModelViewF3},           {"Alt+F3", ui::kIdEditReplace},
-        {"F4", kIdOpenActiveTemplate},      {"F5", kIdReload},                {"F6", ui::kIdNextPane},
-        {"Shift+F6", ui::kIdPrevPane},      {"F7", kIdIndent},                {"F8", kIdUndent},
-        {"F9", kIdRefreshColoring},         {"Alt+Return", kIdProperties},
+        {"Ctrl+A", ui::kIdEditSelectAll},
+        {"Ctrl+C", ui::kIdEditCopy},
+        {"Ctrl+Ins", ui::kIdEditCopy},
+        {"Ctrl+F", ui::kIdEditFind},
+        {"Ctrl+Alt+F", kIdFormatDsm},
+        {"Ctrl+G", kIdGenerateCode},
+        {"Ctrl+N", ui::kIdFileNew},
+        {"Ctrl+O", ui::kIdFileOpen},
+        {"Ctrl+P", ui::kIdFilePrint},
+        {"Ctrl+S", ui::kIdFileSave},
+        {"Ctrl+V", ui::kIdEditPaste},
+        {"Shift+Ins", ui::kIdEditPaste},
+        {"Ctrl+X", ui::kIdEditCut},
+        {"Shift+Del", ui::kIdEditCut},
+        {"Ctrl+Z", ui::kIdEditUndo},
+        {"F1", kIdHelpOverview},
+        {"Shift+F1", kIdHelpOverview},
+        {"F2", kIdAdvancedFind},
+        {"Alt+F2", kIdAdvancedReplace},
+        {"F3", kIdModelViewF3},
+        {"Alt+F3", ui::kIdEditReplace},
+        {"F4", kIdOpenActiveTemplate},
+        {"F5", kIdReload},
+        {"F6", ui::kIdNextPane},
+        {"Shift+F6", ui::kIdPrevPane},
+        {"F7", kIdIndent},
+        {"F8", kIdUndent},
+        {"F9", kIdRefreshColoring},
+        {"Alt+Return", kIdProperties},
     };
 
     spec.prompts = {
         {kIdOpenActiveTemplate, "Opens the currently active template\nEdit Template"},
         {kIdOpenDsmFromIndex, "Presents the DSM index for selection\nLookup DSM File in Index"},
-        {kIdOpenTemplateFromIndex, "Presents the TEM index for selection\nLookup TEM File in Index"},
+        {kIdOpenTemplateFromIndex,
+         "Presents the TEM index for selection\nLookup TEM File in Index"},
         {kIdOpenProjectFromIndex, "Presents the Proj index for selection\nLookup Proj in Index"},
         {kIdClearAutoOpen,
          "Clear profile settings that make vexo automatically open the last project or dsm file"},
         {kIdShortcutGeneration, "Generate code from options\nGenerate Code"},
         {kIdDsmInputOptions, "Set options for processing the DSM input file\nInput Options"},
         {kIdSelectTemplateByTitle, "Select a template from catalog\nSelect Template Title"},
-        {kIdSelectTemplateByFile, "Select a template using a file selection dialog\nSelect Template File"},
+        {kIdSelectTemplateByFile,
+         "Select a template using a file selection dialog\nSelect Template File"},
         {kIdOutputDirectory, "Select the output directory\nOutput Directory"},
-        {kIdAdvancedOptions, "Set the output directory, and other code generator options\nGeneration Options"},
+        {kIdAdvancedOptions,
+         "Set the output directory, and other code generator options\nGeneration Options"},
         {kIdExternalEditor, "Specify an editor for viewing code\nEditor Tool"},
         {kIdCharacteristics,
-         "View model object characteristics supported by the active template\nView Characteristics"},
+         "View model object characteristics supported by the active template\nView "
+         "Characteristics"},
         {kIdHelpOverview, "VEXO User's Guide\nVEXO User's Guide"},
         {kIdHelpMetamodels, "DSM Metamodel\nDSM Metamodels"},
         {kIdHelpTemplates, "Template reference guide\nTemplate reference guide"},

@@ -25,8 +25,10 @@ namespace workbench {
 using ui::FromBytes;
 using ui::ToBytes;
 
-DlgShowMessageWithList::DlgShowMessageWithList(QWidget* parent, const std::string& title, const std::string& text)
-    : QDialog(parent), title_(new QLabel(FromBytes(title))), text_(new QPlainTextEdit(FromBytes(text))) {
+DlgShowMessageWithList::DlgShowMessageWithList(QWidget* parent, const std::string& title,
+                                               const std::string& text)
+    : QDialog(parent), title_(new QLabel(FromBytes(title))),
+      text_(new QPlainTextEdit(FromBytes(text))) {
     setObjectName(QStringLiteral("DlgShowMessageWithList"));
     setWindowTitle(QStringLiteral("Error Message..."));
     text_->setReadOnly(true);
@@ -162,7 +164,8 @@ CDlgQuestion::CDlgQuestion(QWidget* parent, const std::string& question)
 
 bool CDlgQuestion::DontAskAgain() const { return dontAsk_->isChecked(); }
 
-DlgGetLine::DlgGetLine(QWidget* parent) : QDialog(parent), field_(new QLineEdit(QStringLiteral("0"))) {
+DlgGetLine::DlgGetLine(QWidget* parent)
+    : QDialog(parent), field_(new QLineEdit(QStringLiteral("0"))) {
     setObjectName(QStringLiteral("DlgGetLine"));
     setWindowTitle(QStringLiteral("Line Number"));
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -180,12 +183,14 @@ void DlgGetLine::accept() {
     std::string text = ToBytes(field_->text());
     size_t b = text.find_first_not_of(" \t");
     size_t e = text.find_last_not_of(" \t");
-    std::string_view digits = b == std::string::npos ? std::string_view() : std::string_view(text).substr(b, e - b + 1);
+    std::string_view digits =
+        b == std::string::npos ? std::string_view() : std::string_view(text).substr(b, e - b + 1);
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
     long value = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     ui::Application* app = ui::Application::Instance();
-    if (digits.empty() || ec == std::errc::invalid_argument || end != digits.data() + digits.size()) {
+    if (digits.empty() || ec == std::errc::invalid_argument ||
+        end != digits.data() + digits.size()) {
         if (app) app->MessageBox("Enter an integer.");
         return;
     }

@@ -8,26 +8,28 @@ namespace workbench {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 }  // namespace
 
-MfcTextArch::MfcTextArch(std::string& out, const AString& fileName) : TextArch(1), out_(&out), fileName_(fileName) {}
+MfcTextArch::MfcTextArch(std::string& out, const AString& fileName)
+    : TextArch(1), out_(&out), fileName_(fileName) {}
 
 MfcTextArch::MfcTextArch(std::string_view data, const AString& fileName)
     : TextArch(0), data_(data), fileName_(fileName) {}
 
 void MfcTextArch::Fail(ArchiveError::Cause cause) const {
-    const std::string name = fileName_.IsEmpty() ? std::string("the data") : std::string(fileName_.View());
+    const std::string name =
+        fileName_.IsEmpty() ? std::string("the data") : std::string(fileName_.View());
     switch (cause) {
-    case ArchiveError::kEndOfFile:
-        throw ArchiveError(cause, "Unexpected end of " + name + ".");
+    case ArchiveError::kEndOfFile: throw ArchiveError(cause, "Unexpected end of " + name + ".");
     case ArchiveError::kBadFormat:
         throw ArchiveError(cause, "A number in " + name + " is not a number.");
     case ArchiveError::kReadOnly:
         throw ArchiveError(cause, "Attempt to write to the read-only " + name + ".");
-    case ArchiveError::kWriteOnly:
-        break;
+    case ArchiveError::kWriteOnly: break;
     }
     throw ArchiveError(cause, "Attempt to read from the write-only " + name + ".");
 }

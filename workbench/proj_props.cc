@@ -86,7 +86,8 @@ private:
 
 class OutputPage : public PropertyPage {
 public:
-    OutputPage(ProjPropertySheet& sheet, ProjObj& node, ui::UiHost& host) : PropertyPage(sheet), node_(node) {
+    OutputPage(ProjPropertySheet& sheet, ProjObj& node, ui::UiHost& host)
+        : PropertyPage(sheet), node_(node) {
         setObjectName(QStringLiteral("PPageOutput"));
         auto* layout = new QVBoxLayout(this);
         defer_ = Check(layout, "184", "Use settings from &parent subsystem/project");
@@ -131,7 +132,8 @@ public:
     void Apply() override {
         const bool defer = defer_->isChecked();
         node_.SetDeferUpward(defer ? 1 : 0);
-        if (defer && node_.TypeId() != kProjTypeProject) return;  // the node keeps its own values for later
+        if (defer && node_.TypeId() != kProjTypeProject)
+            return;  // the node keeps its own values for later
         node_.outDir = ui::ToBytes(dir_->text()).c_str();
         node_.traceTem = trace_->isChecked();
         node_.showSummary = summary_->isChecked();
@@ -160,7 +162,8 @@ private:
         files_->setChecked(own ? node_.showGenFiles : from->EffectiveShowGenFiles());
         hist_->setChecked(own ? node_.saveHist : from->EffectiveSaveHist());
         unix_->setChecked(own ? node_.emitUnixEol : from->EffectiveEmitUnixEol());
-        for (QWidget* w : std::initializer_list<QWidget*>{dir_, browse_, trace_, summary_, files_, hist_, unix_})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{dir_, browse_, trace_, summary_, files_, hist_, unix_})
             w->setEnabled(!defer);
         initialised_ = saved;
     }
@@ -174,9 +177,11 @@ private:
 
 class GenSpecPage : public PropertyPage {
 public:
-    GenSpecPage(ProjPropertySheet& sheet, ProjObjGenRule& rule, QTreeWidgetItem* entry, int kind, ui::UiHost& host)
+    GenSpecPage(ProjPropertySheet& sheet, ProjObjGenRule& rule, QTreeWidgetItem* entry, int kind,
+                ui::UiHost& host)
         : PropertyPage(sheet), rule_(rule), entry_(entry), kind_(kind) {
-        setObjectName(kind == 1 ? QStringLiteral("PPageGenSpecModel") : QStringLiteral("PPageGenSpecTemplate"));
+        setObjectName(kind == 1 ? QStringLiteral("PPageGenSpecModel")
+                                : QStringLiteral("PPageGenSpecTemplate"));
         auto* layout = new QVBoxLayout(this);
         path_ = new QLineEdit;
         path_->setObjectName(QStringLiteral("182"));
@@ -237,23 +242,28 @@ ProjPropertySheet::ProjPropertySheet(ProjObj& node, QTreeWidgetItem* item, ui::U
         makers_.push_back(std::move(make));
         pages_.push_back(nullptr);
     };
-    add("General", [this, &node, item, label] { return new GeneralPage(*this, node, item, label); });
+    add("General",
+        [this, &node, item, label] { return new GeneralPage(*this, node, item, label); });
     if (type == kProjTypeGenRule) {
         auto& rule = static_cast<ProjObjGenRule&>(node);
         QTreeWidgetItem* model = item && item->childCount() > 0 ? item->child(0) : nullptr;
         QTreeWidgetItem* tem = item && item->childCount() > 1 ? item->child(1) : nullptr;
-        add("Model", [this, &rule, model, &host] { return new GenSpecPage(*this, rule, model, 1, host); });
-        add("Template", [this, &rule, tem, &host] { return new GenSpecPage(*this, rule, tem, 2, host); });
+        add("Model",
+            [this, &rule, model, &host] { return new GenSpecPage(*this, rule, model, 1, host); });
+        add("Template",
+            [this, &rule, tem, &host] { return new GenSpecPage(*this, rule, tem, 2, host); });
     }
     add("Output", [this, &node, &host] { return new OutputPage(*this, node, host); });
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
+                                         QDialogButtonBox::Apply);
     connect(buttons, &QDialogButtonBox::accepted, [this] {
         ApplyPages();
         accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, [this] { reject(); });
-    connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, [this] { ApplyPages(); });
+    connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked,
+            [this] { ApplyPages(); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
     layout->addWidget(buttons);
@@ -266,7 +276,9 @@ ProjPropertySheet::~ProjPropertySheet() = default;
 void ProjPropertySheet::SetChanged() { changed_ = true; }
 
 void ProjPropertySheet::ShowPage(int index) {
-    if (index < 0 || static_cast<size_t>(index) >= pages_.size() || pages_[static_cast<size_t>(index)]) return;
+    if (index < 0 || static_cast<size_t>(index) >= pages_.size() ||
+        pages_[static_cast<size_t>(index)])
+        return;
     PropertyPage* page = makers_[static_cast<size_t>(index)]();
     pages_[static_cast<size_t>(index)] = page;
     QWidget* placeholder = tabs_->widget(index);

@@ -45,7 +45,8 @@ bool IsEntry(const ProjObj* node) {
 int Height(ProjObj* node) {
     int below = 0;
     ProjObjIterator it(node->children);
-    for (ProjObj* child = it.First(); child; child = it.Next()) below = std::max(below, Height(child));
+    for (ProjObj* child = it.First(); child; child = it.Next())
+        below = std::max(below, Height(child));
     return below + 1;
 }
 
@@ -77,14 +78,16 @@ protected:
         if (!node || !item->parent() || IsEntry(node)) return;
         dragged = item;
         auto* drag = new QDrag(this);
-        drag->setMimeData(ui::MakeMimeData(ui::RegisterClipboardFormat(kProjItemFormat), CProjView::Payload(*node)));
+        drag->setMimeData(ui::MakeMimeData(ui::RegisterClipboardFormat(kProjItemFormat),
+                                           CProjView::Payload(*node)));
         const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
         // A move to another window takes the node away from this one.
         if (done == Qt::MoveAction && dragged) view_.DeleteItem(dragged);
         dragged = nullptr;
     }
     void dragEnterEvent(QDragEnterEvent* e) override {
-        if (e->mimeData()->hasFormat(QString::fromStdString(ui::RegisterClipboardFormat(kProjItemFormat))))
+        if (e->mimeData()->hasFormat(
+                QString::fromStdString(ui::RegisterClipboardFormat(kProjItemFormat))))
             e->acceptProposedAction();
         else
             e->ignore();
@@ -92,7 +95,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent* e) override {
         QTreeWidgetItem* over = itemAt(e->position().toPoint());
         if (view_.AcceptsDrop(e->mimeData(), over, e->source() == this ? dragged : nullptr)) {
-            e->setDropAction(e->modifiers() & Qt::ControlModifier ? Qt::CopyAction : Qt::MoveAction);
+            e->setDropAction(e->modifiers() & Qt::ControlModifier ? Qt::CopyAction
+                                                                  : Qt::MoveAction);
             e->accept();
         } else {
             e->ignore();
@@ -119,7 +123,8 @@ CProjView::CProjView() : tree_(new ProjTree(*this)) {
     tree_->setColumnCount(1);
     tree_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     tree_->setObjectName(QStringLiteral("CProjView"));
-    QObject::connect(tree_, &QTreeWidget::itemChanged, [this](QTreeWidgetItem* item, int) { Rename(item); });
+    QObject::connect(tree_, &QTreeWidget::itemChanged,
+                     [this](QTreeWidgetItem* item, int) { Rename(item); });
 
     auto selected = [this](bool (*ok)(const ProjObj*)) {
         return [this, ok](ui::CommandState& s) { s.enabled = ok(SelectedNode()); };
@@ -131,7 +136,8 @@ CProjView::CProjView() : tree_(new ProjTree(*this)) {
     OnCommand(ui::kIdEditClear, [this] { DeleteSelected(); });
     OnCommandUpdate(ui::kIdEditClear, selected([](const ProjObj* n) { return n && !IsEntry(n); }));
     OnCommand(ui::kIdEditCopy, [this] { CopySelected(); });
-    OnCommandUpdate(ui::kIdEditCopy, selected([](const ProjObj* n) { return n && TypeOf(n) != kProjTypeProject; }));
+    OnCommandUpdate(ui::kIdEditCopy,
+                    selected([](const ProjObj* n) { return n && TypeOf(n) != kProjTypeProject; }));
     OnCommand(ui::kIdEditCut, [this] {
         // The node goes only once the clipboard holds it.
         if (CopySelected()) DeleteSelected();
@@ -141,7 +147,8 @@ CProjView::CProjView() : tree_(new ProjTree(*this)) {
                     }));
     OnCommand(ui::kIdEditPaste, [this] { Paste(); });
     OnCommandUpdate(ui::kIdEditPaste, [this](ui::CommandState& s) {
-        s.enabled = IsContainer(SelectedNode()) && ui::ClipboardHasFormat(ui::RegisterClipboardFormat(kProjItemFormat));
+        s.enabled = IsContainer(SelectedNode()) &&
+                    ui::ClipboardHasFormat(ui::RegisterClipboardFormat(kProjItemFormat));
     });
     OnCommand(kIdProperties, [this] { Properties(); });
     OnCommandUpdate(kIdProperties, selected([](const ProjObj* n) { return n && !IsEntry(n); }));
@@ -164,7 +171,8 @@ CProjView::CProjView() : tree_(new ProjTree(*this)) {
             QAction* action = menu.addAction(QString::fromLatin1(e.text));
             action->setEnabled(GetDocument()->App().IsEnabled(e.id));
             const int id = e.id;
-            QObject::connect(action, &QAction::triggered, [this, id] { GetDocument()->App().Dispatch(id); });
+            QObject::connect(action, &QAction::triggered,
+                             [this, id] { GetDocument()->App().Dispatch(id); });
         }
         menu.exec(tree_->viewport()->mapToGlobal(at));
     });
@@ -180,7 +188,8 @@ QWidget* CProjView::Widget() { return tree_; }
 CProjDoc* CProjView::Doc() const { return static_cast<CProjDoc*>(GetDocument()); }
 
 ProjObj* CProjView::NodeOf(const QTreeWidgetItem* item) {
-    return item ? reinterpret_cast<ProjObj*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
+    return item ? reinterpret_cast<ProjObj*>(item->data(0, Qt::UserRole).value<quintptr>())
+                : nullptr;
 }
 
 ProjObj* CProjView::SelectedNode() const { return NodeOf(tree_->currentItem()); }
@@ -291,15 +300,19 @@ bool CProjView::AddFromPayload(const std::string& bytes, QTreeWidgetItem* target
         else if (type == kProjTypeGenRule)
             node = std::make_unique<ProjObjGenRule>();
         else
-            throw ArchiveError(ArchiveError::kBadFormat, "It holds no subsystem and no generation rule.");
+            throw ArchiveError(ArchiveError::kBadFormat,
+                               "It holds no subsystem and no generation rule.");
         node->Serialize(arch, 1);
         if (arch.IsBroken()) return false;  // the tree has said why
     } catch (const ArchiveError& e) {
-        GetDocument()->App().MessageBox(std::string("The project item cannot be pasted:\r\n") + e.what());
+        GetDocument()->App().MessageBox(std::string("The project item cannot be pasted:\r\n") +
+                                        e.what());
         return false;
     }
     if (parent->Depth() + Height(node.get()) > kMaxProjectDepth) {
-        GetDocument()->App().MessageBox("The project item cannot be pasted:\r\nIt would nest the project deeper than 64 levels.");
+        GetDocument()->App().MessageBox(
+            "The project item cannot be pasted:\r\nIt would nest the project deeper than 64 "
+            "levels.");
         return false;
     }
     ProjObj* added = node.release();
@@ -328,20 +341,24 @@ bool CProjView::MoveTo(QTreeWidgetItem* dragged, QTreeWidgetItem* drop) {
     node->SetParent(target);
     delete dragged;
     QTreeWidgetItem* moved = InsertSubtree(drop, node);
-    for (QTreeWidgetItemIterator it(moved); *it && (*it == moved || Contains(node, NodeOf(*it))); ++it)
+    for (QTreeWidgetItemIterator it(moved); *it && (*it == moved || Contains(node, NodeOf(*it)));
+         ++it)
         (*it)->setExpanded(false);
     Changed();
     return true;
 }
 
-bool CProjView::AcceptsDrop(const QMimeData* data, const QTreeWidgetItem* over, const QTreeWidgetItem* dragged) const {
-    if (!over || !data || !data->hasFormat(QString::fromStdString(ui::RegisterClipboardFormat(kProjItemFormat))))
+bool CProjView::AcceptsDrop(const QMimeData* data, const QTreeWidgetItem* over,
+                            const QTreeWidgetItem* dragged) const {
+    if (!over || !data ||
+        !data->hasFormat(QString::fromStdString(ui::RegisterClipboardFormat(kProjItemFormat))))
         return false;
     if (!IsContainer(NodeOf(over))) return false;
     return !dragged || CanDrop(NodeOf(dragged), over);
 }
 
-bool CProjView::Drop(const QMimeData* data, QTreeWidgetItem* over, QTreeWidgetItem* dragged, bool copy) {
+bool CProjView::Drop(const QMimeData* data, QTreeWidgetItem* over, QTreeWidgetItem* dragged,
+                     bool copy) {
     if (dragged && !copy) return MoveTo(dragged, over);
     if (!AcceptsDrop(data, over, dragged)) {
         GetDocument()->App().Host().Beep();
@@ -370,8 +387,11 @@ void CProjView::Rename(QTreeWidgetItem* item) {
 
 std::vector<CProjView::ContextEntry> CProjView::ContextMenuFor(int typeId) {
     std::vector<ContextEntry> entries;
-    if (typeId != kProjTypeProject && typeId != kProjTypeSubsystem && typeId != kProjTypeGenRule) return entries;
-    entries = {{ui::kIdEditCut, "Cu&t"}, {ui::kIdEditCopy, "&Copy"}, {ui::kIdEditPaste, "&Paste"},
+    if (typeId != kProjTypeProject && typeId != kProjTypeSubsystem && typeId != kProjTypeGenRule)
+        return entries;
+    entries = {{ui::kIdEditCut, "Cu&t"},
+               {ui::kIdEditCopy, "&Copy"},
+               {ui::kIdEditPaste, "&Paste"},
                {ui::kIdEditClear, "&Delete"}};
     if (typeId != kProjTypeGenRule) {
         entries.push_back({kIdAddSubsystem, "Add &Subsystem..."});
@@ -410,8 +430,9 @@ void CProjView::Generate() {
     AVarMgr& vars = theVarMgr();
     TraceFileName("-NEW-");
     const std::string savedSummary = vars.GetVar(evar::kShowGenSummary);
-    const int32_t summary = node->DeferUpward() == 0 || !node->parent ? node->showSummary
-                                                                       : node->parent->EffectiveShowSummary();
+    const int32_t summary = node->DeferUpward() == 0 || !node->parent
+                                ? node->showSummary
+                                : node->parent->EffectiveShowSummary();
     vars.SetVar(evar::kShowGenSummary, summary ? "true" : "false");
     vars.SetVar(evar::kDoingBatchGen, "true");
     GenOutputFile& out = theGenOutputFile();

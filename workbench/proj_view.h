@@ -51,7 +51,8 @@ public:
     bool CanDrop(const ProjObj* dragged, const QTreeWidgetItem* drop) const;
     /// True when a drop of the data on the item would add or move a node;
     /// `dragged` is the item when the drag began in this view.
-    bool AcceptsDrop(const QMimeData* data, const QTreeWidgetItem* over, const QTreeWidgetItem* dragged) const;
+    bool AcceptsDrop(const QMimeData* data, const QTreeWidgetItem* over,
+                     const QTreeWidgetItem* dragged) const;
     /// A drop: moves the dragged item of this view, else adds the payload.
     bool Drop(const QMimeData* data, QTreeWidgetItem* over, QTreeWidgetItem* dragged, bool copy);
     struct ContextEntry {

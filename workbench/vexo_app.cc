@@ -23,8 +23,8 @@
 #include "workbench/doc_types.h"
 #include "workbench/frame_logic.h"
 #include "workbench/frame_menus.h"
-#include "workbench/vexo_frame.h"
 #include "workbench/msg_handler.h"
+#include "workbench/vexo_frame.h"
 
 namespace workbench {
 

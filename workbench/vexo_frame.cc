@@ -28,7 +28,8 @@ bool IsTrue(const char* name) { return std::string_view(Vars().GetVar(name)) == 
 
 }  // namespace
 
-CMainFrame::CMainFrame(ui::Application& app) : ui::MainFrame(app), dialogs_(std::make_unique<FrameDialogs>()) {
+CMainFrame::CMainFrame(ui::Application& app)
+    : ui::MainFrame(app), dialogs_(std::make_unique<FrameDialogs>()) {
     theMainFrame = this;
     OnCommand(kIdOpenActiveTemplate, [this] {
         std::string path = Vars().GetVar(evar::kCGenTemplate);
@@ -61,9 +62,12 @@ CMainFrame::CMainFrame(ui::Application& app) : ui::MainFrame(app), dialogs_(std:
     OnCommand(ui::kIdViewToolbar, [this] {
         if (ToolBar()) ToolBar()->setVisible(!ToolBar()->isVisible());
     });
-    OnCommandUpdate(ui::kIdViewToolbar, [this](ui::CommandState& s) { s.checked = ToolBar() && !ToolBar()->isHidden(); });
+    OnCommandUpdate(ui::kIdViewToolbar, [this](ui::CommandState& s) {
+        s.checked = ToolBar() && !ToolBar()->isHidden();
+    });
     OnCommand(ui::kIdViewStatusBar, [this] { statusBar()->setVisible(statusBar()->isHidden()); });
-    OnCommandUpdate(ui::kIdViewStatusBar, [this](ui::CommandState& s) { s.checked = !statusBar()->isHidden(); });
+    OnCommandUpdate(ui::kIdViewStatusBar,
+                    [this](ui::CommandState& s) { s.checked = !statusBar()->isHidden(); });
     OnCommand(ui::kIdWindowCascade, [this] { MdiArea()->cascadeSubWindows(); });
     OnCommand(ui::kIdWindowTile, [this] { MdiArea()->tileSubWindows(); });
     OnCommand(ui::kIdWindowArrange, [this] { MdiArea()->tileSubWindows(); });
@@ -82,7 +86,8 @@ void CMainFrame::ShowFrameMessage(CMainFrame* frame, int level, const std::strin
     if (!app) return;
     MessageStyle style = MessageStyleFor(level);
     app->Host().Beep();
-    int answer = app->Host().MessageBox(frame, ExpandLineFeeds(text), style.caption, style.buttons, style.icon);
+    int answer = app->Host().MessageBox(frame, ExpandLineFeeds(text), style.caption, style.buttons,
+                                        style.icon);
     if (frame) {
         if (frame->logWindow_)
             frame->logWindow_->setFocus();
@@ -131,8 +136,8 @@ void CMainFrame::OnOpenFromCatalog(Catalog catalog) {
 }
 
 void CMainFrame::OnDsmInputOptions() {
-    DsmInputOptions o{IsTrue(evar::kNoAdaKeywords), IsTrue(evar::kNoCxxKeywords), IsTrue(evar::kNoJavaKeywords),
-                      IsTrue(evar::kUseNamespaces)};
+    DsmInputOptions o{IsTrue(evar::kNoAdaKeywords), IsTrue(evar::kNoCxxKeywords),
+                      IsTrue(evar::kNoJavaKeywords), IsTrue(evar::kUseNamespaces)};
     if (!dialogs_->DsmOptions(this, o)) return;
     Vars().SetVar(evar::kNoAdaKeywords, Bool(o.noAdaKeywords));
     Vars().SetVar(evar::kNoCxxKeywords, Bool(o.noCxxKeywords));
@@ -180,9 +185,9 @@ void CMainFrame::OnAdvancedOptions() {
     Vars().SetVar(evar::kTraceTemLines, Bool(o.traceTemLines));
     Vars().SetVar(evar::kDsmSearchPath, o.dsmSearchPath.c_str());
     Vars().SetVar(evar::kTemSearchPath, o.temSearchPath.c_str());
-    for (const char* key : {"CGenTemplate", "CGenOutdir", "ShowFileNames", "ShowGenSummary", "StripReturns",
-                            "TraceTemLines", "DsmSearchPath", "TemSearchPath", "NoAdaKeywords", "NoCxxKeywords",
-                            "NoJavaKeywords"})
+    for (const char* key : {"CGenTemplate", "CGenOutdir", "ShowFileNames", "ShowGenSummary",
+                            "StripReturns", "TraceTemLines", "DsmSearchPath", "TemSearchPath",
+                            "NoAdaKeywords", "NoCxxKeywords", "NoJavaKeywords"})
         WriteCodegenVariable(key);
 }
 

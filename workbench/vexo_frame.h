@@ -21,7 +21,9 @@ public:
     /// A message box for an engine message of the level (Part of the
     /// handler); `frame` may be null before the frame exists.
     static void ShowFrameMessage(CMainFrame* frame, int level, const std::string& text);
-    void ShowFrameMessage(int level, const std::string& text) { ShowFrameMessage(this, level, text); }
+    void ShowFrameMessage(int level, const std::string& text) {
+        ShowFrameMessage(this, level, text);
+    }
     static void ShowMessageWithList(const std::string& title, const std::string& text);
     void LogGeneratedFile(const std::string& path);
     DlgFileGenerationLog* GenerationLog() const { return logWindow_; }

@@ -16,145 +16,151 @@ namespace {
 thread_local std::string lastError;
 
 struct LoadedLibrary {
-  std::string path;
-  void* handle;
+    std::string path;
+    void* handle;
 };
 
 std::vector<LoadedLibrary>& Libraries() {
-  static std::vector<LoadedLibrary> libs;
-  return libs;
+    static std::vector<LoadedLibrary> libs;
+    return libs;
 }
 
 // The registry, re-read only when its file changed.
 struct CachedRegistry {
-  std::string path;
-  struct stat st {};
-  bool valid = false;
-  Registry reg;
+    std::string path;
+    struct stat st {};
+    bool valid = false;
+    Registry reg;
 };
 
 HRESULT Fail(HRESULT hr, std::string message) {
-  lastError = std::move(message);
-  return hr;
+    lastError = std::move(message);
+    return hr;
 }
 
 HRESULT OpenRegistry(const Registry*& out) {
-  static CachedRegistry cache;
-  std::string path = Registry::DefaultPath();
-  if (path.empty()) return Fail(REGDB_E_READREGDB, "no registry file: set VEXO_REGISTRY or HOME");
-  std::string native = os::NativePath(path);
-  struct stat st;
-  if (::stat(native.c_str(), &st) != 0) {
-    cache.valid = false;
-    static const Registry empty;
-    out = &empty;
+    static CachedRegistry cache;
+    std::string path = Registry::DefaultPath();
+    if (path.empty()) return Fail(REGDB_E_READREGDB, "no registry file: set VEXO_REGISTRY or HOME");
+    std::string native = os::NativePath(path);
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0) {
+        cache.valid = false;
+        static const Registry empty;
+        out = &empty;
+        return S_OK;
+    }
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return Fail(E_ACCESSDENIED,
+                    path + ": refused: the registry is writable by group or others");
+    bool same = cache.valid && cache.path == path && cache.st.st_ino == st.st_ino &&
+                cache.st.st_dev == st.st_dev && cache.st.st_size == st.st_size &&
+                cache.st.st_mtim.tv_sec == st.st_mtim.tv_sec &&
+                cache.st.st_mtim.tv_nsec == st.st_mtim.tv_nsec &&
+                cache.st.st_ctim.tv_sec == st.st_ctim.tv_sec &&
+                cache.st.st_ctim.tv_nsec == st.st_ctim.tv_nsec;
+    if (!same) {
+        cache.valid = false;
+        std::string error;
+        if (Failed(cache.reg.Load(path, error))) return Fail(REGDB_E_READREGDB, error);
+        cache.path = path;
+        cache.st = st;
+        cache.valid = true;
+    }
+    out = &cache.reg;
     return S_OK;
-  }
-  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-    return Fail(E_ACCESSDENIED, path + ": refused: the registry is writable by group or others");
-  bool same = cache.valid && cache.path == path && cache.st.st_ino == st.st_ino && cache.st.st_dev == st.st_dev &&
-              cache.st.st_size == st.st_size && cache.st.st_mtim.tv_sec == st.st_mtim.tv_sec &&
-              cache.st.st_mtim.tv_nsec == st.st_mtim.tv_nsec && cache.st.st_ctim.tv_sec == st.st_ctim.tv_sec &&
-              cache.st.st_ctim.tv_nsec == st.st_ctim.tv_nsec;
-  if (!same) {
-    cache.valid = false;
-    std::string error;
-    if (Failed(cache.reg.Load(path, error))) return Fail(REGDB_E_READREGDB, error);
-    cache.path = path;
-    cache.st = st;
-    cache.valid = true;
-  }
-  out = &cache.reg;
-  return S_OK;
 }
 
 HRESULT LoadLibraryOf(const std::string& path, void*& handle) {
-  for (const LoadedLibrary& lib : Libraries())
-    if (lib.path == path) return handle = lib.handle, S_OK;
-  if (path.empty() || path.front() != '/')
-    return Fail(CO_E_BAD_PATH, "refused library path \"" + path + "\": it is not absolute");
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return Fail(CO_E_DLLNOTFOUND, path + ": no such library");
-  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-    return Fail(E_ACCESSDENIED, path + ": refused: the library is writable by group or others");
-  handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* why = ::dlerror();
-    return Fail(CO_E_DLLNOTFOUND, path + ": " + (why ? why : "cannot be loaded"));
-  }
-  Libraries().push_back({path, handle});
-  return S_OK;
+    for (const LoadedLibrary& lib : Libraries())
+        if (lib.path == path) return handle = lib.handle, S_OK;
+    if (path.empty() || path.front() != '/')
+        return Fail(CO_E_BAD_PATH, "refused library path \"" + path + "\": it is not absolute");
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return Fail(CO_E_DLLNOTFOUND, path + ": no such library");
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return Fail(E_ACCESSDENIED, path + ": refused: the library is writable by group or others");
+    handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = ::dlerror();
+        return Fail(CO_E_DLLNOTFOUND, path + ": " + (why ? why : "cannot be loaded"));
+    }
+    Libraries().push_back({path, handle});
+    return S_OK;
 }
 
 }  // namespace
 
 bool IsSafeFile(const std::string& path) {
-  struct stat st;
-  return ::stat(os::NativePath(path).c_str(), &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    struct stat st;
+    return ::stat(os::NativePath(path).c_str(), &st) == 0 &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 const std::string& LastActivationError() { return lastError; }
 
 HRESULT CLSIDFromProgID(std::string_view progId, CLSID* out) {
-  if (!out) return E_POINTER;
-  lastError.clear();
-  const Registry* reg = nullptr;
-  HRESULT hr = OpenRegistry(reg);
-  if (Failed(hr)) return hr;
-  std::string text;
-  if (progId.empty() || progId.find('\\') != std::string_view::npos ||
-      !reg->GetValue("HKEY_CLASSES_ROOT\\" + std::string(progId) + "\\CLSID", "", text) || !ParseGuid(text, *out))
-    return Fail(CO_E_CLASSSTRING, "unknown ProgID \"" + std::string(progId) + "\"");
-  return S_OK;
+    if (!out) return E_POINTER;
+    lastError.clear();
+    const Registry* reg = nullptr;
+    HRESULT hr = OpenRegistry(reg);
+    if (Failed(hr)) return hr;
+    std::string text;
+    if (progId.empty() || progId.find('\\') != std::string_view::npos ||
+        !reg->GetValue("HKEY_CLASSES_ROOT\\" + std::string(progId) + "\\CLSID", "", text) ||
+        !ParseGuid(text, *out))
+        return Fail(CO_E_CLASSSTRING, "unknown ProgID \"" + std::string(progId) + "\"");
+    return S_OK;
 }
 
 HRESULT CLSIDFromProgID(const char16_t* progId, CLSID* out) {
-  if (!progId) return E_INVALIDARG;
-  return CLSIDFromProgID(NarrowFromBstr(progId), out);
+    if (!progId) return E_INVALIDARG;
+    return CLSIDFromProgID(NarrowFromBstr(progId), out);
 }
 
 HRESULT CoGetClassObject(const CLSID& clsid, const IID& iid, void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  lastError.clear();
-  const Registry* reg = nullptr;
-  HRESULT hr = OpenRegistry(reg);
-  if (Failed(hr)) return hr;
-  std::string path;
-  std::string key = "HKEY_CLASSES_ROOT\\CLSID\\" + FormatGuid(clsid) + "\\InprocServer32";
-  if (!reg->GetValue(key, "", path))
-    return Fail(REGDB_E_CLASSNOTREG, "class " + FormatGuid(clsid) + " is not registered");
-  void* handle = nullptr;
-  hr = LoadLibraryOf(path, handle);
-  if (Failed(hr)) return hr;
-  auto get = reinterpret_cast<DllGetClassObjectFn>(::dlsym(handle, kDllGetClassObject));
-  if (!get) return Fail(CO_E_ERRORINDLL, path + ": it has no DllGetClassObject");
-  return get(clsid, iid, out);
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    lastError.clear();
+    const Registry* reg = nullptr;
+    HRESULT hr = OpenRegistry(reg);
+    if (Failed(hr)) return hr;
+    std::string path;
+    std::string key = "HKEY_CLASSES_ROOT\\CLSID\\" + FormatGuid(clsid) + "\\InprocServer32";
+    if (!reg->GetValue(key, "", path))
+        return Fail(REGDB_E_CLASSNOTREG, "class " + FormatGuid(clsid) + " is not registered");
+    void* handle = nullptr;
+    hr = LoadLibraryOf(path, handle);
+    if (Failed(hr)) return hr;
+    auto get = reinterpret_cast<DllGetClassObjectFn>(::dlsym(handle, kDllGetClassObject));
+    if (!get) return Fail(CO_E_ERRORINDLL, path + ": it has no DllGetClassObject");
+    return get(clsid, iid, out);
 }
 
 HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, const IID& iid, void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  void* factory = nullptr;
-  HRESULT hr = CoGetClassObject(clsid, IID_IClassFactory, &factory);
-  if (Failed(hr)) return hr;
-  auto* cf = static_cast<IClassFactory*>(factory);
-  hr = cf->CreateInstance(outer, iid, out);
-  cf->Release();
-  return hr;
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    void* factory = nullptr;
+    HRESULT hr = CoGetClassObject(clsid, IID_IClassFactory, &factory);
+    if (Failed(hr)) return hr;
+    auto* cf = static_cast<IClassFactory*>(factory);
+    hr = cf->CreateInstance(outer, iid, out);
+    cf->Release();
+    return hr;
 }
 
 void CoFreeUnusedLibraries() {
-  std::vector<LoadedLibrary>& libs = Libraries();
-  for (std::size_t i = 0; i < libs.size();) {
-    auto canUnload = reinterpret_cast<DllCanUnloadNowFn>(::dlsym(libs[i].handle, kDllCanUnloadNow));
-    if (canUnload && canUnload() == S_OK) {
-      ::dlclose(libs[i].handle);
-      libs.erase(libs.begin() + static_cast<std::ptrdiff_t>(i));
-    } else {
-      ++i;
+    std::vector<LoadedLibrary>& libs = Libraries();
+    for (std::size_t i = 0; i < libs.size();) {
+        auto canUnload =
+            reinterpret_cast<DllCanUnloadNowFn>(::dlsym(libs[i].handle, kDllCanUnloadNow));
+        if (canUnload && canUnload() == S_OK) {
+            ::dlclose(libs[i].handle);
+            libs.erase(libs.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
     }
-  }
 }
 
 }  // namespace com

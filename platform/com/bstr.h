@@ -35,23 +35,23 @@ std::u16string_view BstrView(BSTR s);
 
 /// Owns one BSTR; frees it when it goes.
 class Bstr {
- public:
-  Bstr() = default;
-  explicit Bstr(std::string_view narrow) : s_(BstrFromNarrow(narrow)) {}
-  Bstr(const Bstr&) = delete;
-  Bstr& operator=(const Bstr&) = delete;
-  ~Bstr() { SysFreeString(s_); }
-  BSTR get() const { return s_; }
-  /// The slot for an out-parameter; frees what was held.
-  BSTR* out() {
-    SysFreeString(s_);
-    s_ = nullptr;
-    return &s_;
-  }
-  std::string narrow() const { return NarrowFromBstr(s_); }
+public:
+    Bstr() = default;
+    explicit Bstr(std::string_view narrow) : s_(BstrFromNarrow(narrow)) {}
+    Bstr(const Bstr&) = delete;
+    Bstr& operator=(const Bstr&) = delete;
+    ~Bstr() { SysFreeString(s_); }
+    BSTR get() const { return s_; }
+    /// The slot for an out-parameter; frees what was held.
+    BSTR* out() {
+        SysFreeString(s_);
+        s_ = nullptr;
+        return &s_;
+    }
+    std::string narrow() const { return NarrowFromBstr(s_); }
 
- private:
-  BSTR s_ = nullptr;
+private:
+    BSTR s_ = nullptr;
 };
 
 }  // namespace com

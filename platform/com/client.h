@@ -14,63 +14,65 @@ namespace com {
 
 /// An owned VARIANT: copies are deep, the value is cleared when it goes.
 class Variant {
- public:
-  Variant() = default;
-  Variant(std::int32_t value);
-  Variant(std::string_view text);
-  Variant(const char* text) : Variant(std::string_view(text)) {}
-  Variant(const std::string& text) : Variant(std::string_view(text)) {}
-  /// Adds a reference; a null object gives a VT_DISPATCH holding null.
-  Variant(IDispatch* object);
-  Variant(const Variant& other);
-  Variant(Variant&& other) noexcept;
-  Variant& operator=(Variant other) noexcept;
-  ~Variant();
+public:
+    Variant() = default;
+    Variant(std::int32_t value);
+    Variant(std::string_view text);
+    Variant(const char* text) : Variant(std::string_view(text)) {}
+    Variant(const std::string& text) : Variant(std::string_view(text)) {}
+    /// Adds a reference; a null object gives a VT_DISPATCH holding null.
+    Variant(IDispatch* object);
+    Variant(const Variant& other);
+    Variant(Variant&& other) noexcept;
+    Variant& operator=(Variant other) noexcept;
+    ~Variant();
 
-  VARIANT& raw() { return v_; }
-  const VARIANT& raw() const { return v_; }
-  VARTYPE type() const { return v_.vt; }
-  /// The value as text, converted when it is not one ("" when it cannot be).
-  std::string Text() const;
-  /// The value as a long, converted when it is not one (0 when it cannot be).
-  std::int32_t Long() const;
-  /// The object held (no reference added); null unless VT_DISPATCH.
-  IDispatch* Object() const { return v_.vt == VT_DISPATCH ? v_.pdispVal : nullptr; }
+    VARIANT& raw() { return v_; }
+    const VARIANT& raw() const { return v_; }
+    VARTYPE type() const { return v_.vt; }
+    /// The value as text, converted when it is not one ("" when it cannot be).
+    std::string Text() const;
+    /// The value as a long, converted when it is not one (0 when it cannot be).
+    std::int32_t Long() const;
+    /// The object held (no reference added); null unless VT_DISPATCH.
+    IDispatch* Object() const { return v_.vt == VT_DISPATCH ? v_.pdispVal : nullptr; }
 
- private:
-  VARIANT v_;
+private:
+    VARIANT v_;
 };
 
 /// An owned IDispatch reference with calls by name.
 class Dispatch {
- public:
-  Dispatch() = default;
-  /// Takes a reference of its own on `p`.
-  explicit Dispatch(IDispatch* p);
-  Dispatch(const Dispatch& other) : Dispatch(other.p_) {}
-  Dispatch(Dispatch&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
-  Dispatch& operator=(Dispatch other) noexcept;
-  ~Dispatch();
+public:
+    Dispatch() = default;
+    /// Takes a reference of its own on `p`.
+    explicit Dispatch(IDispatch* p);
+    Dispatch(const Dispatch& other) : Dispatch(other.p_) {}
+    Dispatch(Dispatch&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
+    Dispatch& operator=(Dispatch other) noexcept;
+    ~Dispatch();
 
-  /// Creates an object of the ProgID through the registry.
-  static HRESULT Create(std::string_view progId, Dispatch& out);
-  /// The object a VARIANT holds, for chaining; E_NOINTERFACE when it holds none.
-  static HRESULT From(const Variant& value, Dispatch& out);
+    /// Creates an object of the ProgID through the registry.
+    static HRESULT Create(std::string_view progId, Dispatch& out);
+    /// The object a VARIANT holds, for chaining; E_NOINTERFACE when it holds none.
+    static HRESULT From(const Variant& value, Dispatch& out);
 
-  IDispatch* get() const { return p_; }
-  explicit operator bool() const { return p_ != nullptr; }
+    IDispatch* get() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
 
-  HRESULT Id(std::string_view name, DISPID& id) const;
-  HRESULT Get(std::string_view name, Variant& out, std::initializer_list<Variant> args = {}) const;
-  HRESULT Put(std::string_view name, const Variant& value) const;
-  HRESULT PutRef(std::string_view name, const Variant& value) const;
-  HRESULT Call(std::string_view name, std::initializer_list<Variant> args = {}, Variant* out = nullptr) const;
-  /// The general form: `args` first-first, `out` may be null.
-  HRESULT Invoke(std::string_view name, std::uint16_t flags, const Variant* args, std::size_t count,
-                 Variant* out) const;
+    HRESULT Id(std::string_view name, DISPID& id) const;
+    HRESULT Get(std::string_view name, Variant& out,
+                std::initializer_list<Variant> args = {}) const;
+    HRESULT Put(std::string_view name, const Variant& value) const;
+    HRESULT PutRef(std::string_view name, const Variant& value) const;
+    HRESULT Call(std::string_view name, std::initializer_list<Variant> args = {},
+                 Variant* out = nullptr) const;
+    /// The general form: `args` first-first, `out` may be null.
+    HRESULT Invoke(std::string_view name, std::uint16_t flags, const Variant* args,
+                   std::size_t count, Variant* out) const;
 
- private:
-  IDispatch* p_ = nullptr;
+private:
+    IDispatch* p_ = nullptr;
 };
 
 }  // namespace com

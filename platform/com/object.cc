@@ -11,9 +11,9 @@ std::atomic<std::int32_t> lockCount{0};
 
 void ModuleLock() { ++lockCount; }
 void ModuleUnlock() {
-  std::int32_t n = lockCount.load();
-  while (n > 0 && !lockCount.compare_exchange_weak(n, n - 1)) {
-  }
+    std::int32_t n = lockCount.load();
+    while (n > 0 && !lockCount.compare_exchange_weak(n, n - 1)) {
+    }
 }
 std::int32_t ModuleLockCount() { return lockCount.load(); }
 
@@ -22,106 +22,108 @@ DispatchObject::DispatchObject(IUnknown* outer) : outer_(outer), inner_(this) { 
 DispatchObject::~DispatchObject() { ModuleUnlock(); }
 
 HRESULT DispatchObject::QueryInterface(const IID& iid, void** out) {
-  return outer_ ? outer_->QueryInterface(iid, out) : InnerQueryInterface(iid, out);
+    return outer_ ? outer_->QueryInterface(iid, out) : InnerQueryInterface(iid, out);
 }
 std::uint32_t DispatchObject::AddRef() { return outer_ ? outer_->AddRef() : InnerAddRef(); }
 std::uint32_t DispatchObject::Release() { return outer_ ? outer_->Release() : InnerRelease(); }
 
 HRESULT DispatchObject::InnerQueryInterface(const IID& iid, void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  if (iid == IID_IUnknown)
-    *out = Inner();
-  else if (iid == IID_IDispatch || iid == Type().iid || (PrivateIid() && iid == *PrivateIid()))
-    *out = static_cast<IDispatch*>(this);
-  else
-    return E_NOINTERFACE;
-  static_cast<IUnknown*>(*out)->AddRef();
-  return S_OK;
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid == IID_IUnknown)
+        *out = Inner();
+    else if (iid == IID_IDispatch || iid == Type().iid || (PrivateIid() && iid == *PrivateIid()))
+        *out = static_cast<IDispatch*>(this);
+    else
+        return E_NOINTERFACE;
+    static_cast<IUnknown*>(*out)->AddRef();
+    return S_OK;
 }
 
 std::uint32_t DispatchObject::InnerAddRef() { return refs_.Add(); }
 
 std::uint32_t DispatchObject::InnerRelease() {
-  bool last;
-  std::uint32_t n = refs_.Drop(last);
-  if (last) delete this;
-  return n;
+    bool last;
+    std::uint32_t n = refs_.Drop(last);
+    if (last) delete this;
+    return n;
 }
 
 HRESULT DispatchObject::NonDelegating::QueryInterface(const IID& iid, void** out) {
-  return owner_->InnerQueryInterface(iid, out);
+    return owner_->InnerQueryInterface(iid, out);
 }
 std::uint32_t DispatchObject::NonDelegating::AddRef() { return owner_->InnerAddRef(); }
 std::uint32_t DispatchObject::NonDelegating::Release() { return owner_->InnerRelease(); }
 
 HRESULT DispatchObject::GetTypeInfoCount(std::uint32_t* count) {
-  if (!count) return E_POINTER;
-  *count = 1;
-  return S_OK;
+    if (!count) return E_POINTER;
+    *count = 1;
+    return S_OK;
 }
 
 HRESULT DispatchObject::GetTypeInfo(std::uint32_t index, LCID, ITypeInfo** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  if (index != 0) return DISP_E_BADINDEX;
-  return CreateTypeInfo(Type(), out);
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (index != 0) return DISP_E_BADINDEX;
+    return CreateTypeInfo(Type(), out);
 }
 
-HRESULT DispatchObject::GetIDsOfNames(const IID& riid, char16_t** names, std::uint32_t count, LCID, DISPID* ids) {
-  if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-  return DispatchGetIDsOfNames(Type(), names, count, ids);
+HRESULT DispatchObject::GetIDsOfNames(const IID& riid, char16_t** names, std::uint32_t count, LCID,
+                                      DISPID* ids) {
+    if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+    return DispatchGetIDsOfNames(Type(), names, count, ids);
 }
 
-HRESULT DispatchObject::Invoke(DISPID id, const IID& riid, LCID, std::uint16_t flags, DISPPARAMS* params,
-                               VARIANT* result, EXCEPINFO*, std::uint32_t* argErr) {
-  if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-  // Keep the object alive while a member releases the last outside reference.
-  AddRef();
-  HRESULT hr = DispatchInvoke(Type(), this, id, flags, params, result, argErr);
-  Release();
-  return hr;
+HRESULT DispatchObject::Invoke(DISPID id, const IID& riid, LCID, std::uint16_t flags,
+                               DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                               std::uint32_t* argErr) {
+    if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+    // Keep the object alive while a member releases the last outside reference.
+    AddRef();
+    HRESULT hr = DispatchInvoke(Type(), this, id, flags, params, result, argErr);
+    Release();
+    return hr;
 }
 
 HRESULT CreateInstanceOf(CreateFunction create, IUnknown* outer, const IID& iid, void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  if (outer && iid != IID_IUnknown) return CLASS_E_NOAGGREGATION;
-  DispatchObject* object = create(outer);
-  if (!object) return E_OUTOFMEMORY;
-  IUnknown* inner = object->Inner();
-  inner->AddRef();
-  HRESULT hr = inner->QueryInterface(iid, out);
-  inner->Release();
-  return hr;
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (outer && iid != IID_IUnknown) return CLASS_E_NOAGGREGATION;
+    DispatchObject* object = create(outer);
+    if (!object) return E_OUTOFMEMORY;
+    IUnknown* inner = object->Inner();
+    inner->AddRef();
+    HRESULT hr = inner->QueryInterface(iid, out);
+    inner->Release();
+    return hr;
 }
 
 HRESULT ClassFactory::QueryInterface(const IID& iid, void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  if (iid != IID_IUnknown && iid != IID_IClassFactory) return E_NOINTERFACE;
-  *out = static_cast<IClassFactory*>(this);
-  AddRef();
-  return S_OK;
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != IID_IClassFactory) return E_NOINTERFACE;
+    *out = static_cast<IClassFactory*>(this);
+    AddRef();
+    return S_OK;
 }
 
 std::uint32_t ClassFactory::Release() {
-  bool last;
-  std::uint32_t n = refs_.Drop(last);
-  if (last) delete this;
-  return n;
+    bool last;
+    std::uint32_t n = refs_.Drop(last);
+    if (last) delete this;
+    return n;
 }
 
 HRESULT ClassFactory::CreateInstance(IUnknown* outer, const IID& iid, void** out) {
-  return CreateInstanceOf(create_, outer, iid, out);
+    return CreateInstanceOf(create_, outer, iid, out);
 }
 
 HRESULT ClassFactory::LockServer(bool lock) {
-  if (lock)
-    ModuleLock();
-  else
-    ModuleUnlock();
-  return S_OK;
+    if (lock)
+        ModuleLock();
+    else
+        ModuleUnlock();
+    return S_OK;
 }
 
 }  // namespace com

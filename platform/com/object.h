@@ -19,48 +19,48 @@ std::int32_t ModuleLockCount();
 /// Counts references for one object: never below zero, and the last
 /// release reports true exactly once.
 class RefCount {
- public:
-  std::uint32_t Add() { return dying_ ? 1 : ++count_; }
-  /// Returns the new count; `last` is set when the object must go now.
-  std::uint32_t Drop(bool& last) {
-    last = false;
-    if (dying_ || count_ == 0) return 0;
-    if (--count_ == 0) last = dying_ = true;
-    return count_;
-  }
+public:
+    std::uint32_t Add() { return dying_ ? 1 : ++count_; }
+    /// Returns the new count; `last` is set when the object must go now.
+    std::uint32_t Drop(bool& last) {
+        last = false;
+        if (dying_ || count_ == 0) return 0;
+        if (--count_ == 0) last = dying_ = true;
+        return count_;
+    }
 
- private:
-  std::uint32_t count_ = 0;
-  bool dying_ = false;
+private:
+    std::uint32_t count_ = 0;
+    bool dying_ = false;
 };
 
 /// An object with one interface `I` besides IUnknown; counts in the lock.
 template <class I>
 class SimpleObject : public I {
- public:
-  HRESULT QueryInterface(const IID& iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != InterfaceId()) return E_NOINTERFACE;
-    *out = static_cast<I*>(this);
-    AddRef();
-    return S_OK;
-  }
-  std::uint32_t AddRef() override { return refs_.Add(); }
-  std::uint32_t Release() override {
-    bool last;
-    std::uint32_t n = refs_.Drop(last);
-    if (last) delete this;
-    return n;
-  }
+public:
+    HRESULT QueryInterface(const IID& iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (iid != IID_IUnknown && iid != InterfaceId()) return E_NOINTERFACE;
+        *out = static_cast<I*>(this);
+        AddRef();
+        return S_OK;
+    }
+    std::uint32_t AddRef() override { return refs_.Add(); }
+    std::uint32_t Release() override {
+        bool last;
+        std::uint32_t n = refs_.Drop(last);
+        if (last) delete this;
+        return n;
+    }
 
- protected:
-  SimpleObject() { ModuleLock(); }
-  virtual ~SimpleObject() { ModuleUnlock(); }
-  virtual const IID& InterfaceId() const = 0;
+protected:
+    SimpleObject() { ModuleLock(); }
+    virtual ~SimpleObject() { ModuleUnlock(); }
+    virtual const IID& InterfaceId() const = 0;
 
- private:
-  RefCount refs_;
+private:
+    RefCount refs_;
 };
 
 /// Base of the automation classes. Its IDispatch is driven by `Type()`;
@@ -68,50 +68,51 @@ class SimpleObject : public I {
 /// made with an outer object, every IUnknown call of the IDispatch goes to
 /// the outer object and `Inner()` is the non-delegating IUnknown.
 class DispatchObject : public IDispatch {
- public:
-  HRESULT QueryInterface(const IID& iid, void** out) override;
-  std::uint32_t AddRef() override;
-  std::uint32_t Release() override;
-
-  HRESULT GetTypeInfoCount(std::uint32_t* count) override;
-  HRESULT GetTypeInfo(std::uint32_t index, LCID lcid, ITypeInfo** out) override;
-  HRESULT GetIDsOfNames(const IID& riid, char16_t** names, std::uint32_t count, LCID lcid, DISPID* ids) override;
-  HRESULT Invoke(DISPID id, const IID& riid, LCID lcid, std::uint16_t flags, DISPPARAMS* params, VARIANT* result,
-                 EXCEPINFO* excep, std::uint32_t* argErr) override;
-
-  /// The identity IUnknown to hand to the creator: the inner one when
-  /// aggregated, else the object itself.
-  IUnknown* Inner() { return outer_ ? static_cast<IUnknown*>(&inner_) : this; }
-  virtual const TypeDesc& Type() const = 0;
-
-  /// An identifier known only to the library that implements the class:
-  /// QueryInterface answers it with this object's IDispatch, so the library
-  /// can tell its own objects from other implementations. None by default.
-  virtual const IID* PrivateIid() const { return nullptr; }
-
- protected:
-  explicit DispatchObject(IUnknown* outer);
-  virtual ~DispatchObject();
-
- private:
-  class NonDelegating : public IUnknown {
-   public:
-    explicit NonDelegating(DispatchObject* owner) : owner_(owner) {}
+public:
     HRESULT QueryInterface(const IID& iid, void** out) override;
     std::uint32_t AddRef() override;
     std::uint32_t Release() override;
 
-   private:
-    DispatchObject* owner_;
-  };
+    HRESULT GetTypeInfoCount(std::uint32_t* count) override;
+    HRESULT GetTypeInfo(std::uint32_t index, LCID lcid, ITypeInfo** out) override;
+    HRESULT GetIDsOfNames(const IID& riid, char16_t** names, std::uint32_t count, LCID lcid,
+                          DISPID* ids) override;
+    HRESULT Invoke(DISPID id, const IID& riid, LCID lcid, std::uint16_t flags, DISPPARAMS* params,
+                   VARIANT* result, EXCEPINFO* excep, std::uint32_t* argErr) override;
 
-  HRESULT InnerQueryInterface(const IID& iid, void** out);
-  std::uint32_t InnerAddRef();
-  std::uint32_t InnerRelease();
+    /// The identity IUnknown to hand to the creator: the inner one when
+    /// aggregated, else the object itself.
+    IUnknown* Inner() { return outer_ ? static_cast<IUnknown*>(&inner_) : this; }
+    virtual const TypeDesc& Type() const = 0;
 
-  IUnknown* outer_;
-  NonDelegating inner_;
-  RefCount refs_;
+    /// An identifier known only to the library that implements the class:
+    /// QueryInterface answers it with this object's IDispatch, so the library
+    /// can tell its own objects from other implementations. None by default.
+    virtual const IID* PrivateIid() const { return nullptr; }
+
+protected:
+    explicit DispatchObject(IUnknown* outer);
+    virtual ~DispatchObject();
+
+private:
+    class NonDelegating : public IUnknown {
+    public:
+        explicit NonDelegating(DispatchObject* owner) : owner_(owner) {}
+        HRESULT QueryInterface(const IID& iid, void** out) override;
+        std::uint32_t AddRef() override;
+        std::uint32_t Release() override;
+
+    private:
+        DispatchObject* owner_;
+    };
+
+    HRESULT InnerQueryInterface(const IID& iid, void** out);
+    std::uint32_t InnerAddRef();
+    std::uint32_t InnerRelease();
+
+    IUnknown* outer_;
+    NonDelegating inner_;
+    RefCount refs_;
 };
 
 /// Creates an instance of one class, aggregated when `outer` is given, and
@@ -121,17 +122,17 @@ HRESULT CreateInstanceOf(CreateFunction create, IUnknown* outer, const IID& iid,
 
 /// A class factory over one create function; it does not count in the lock.
 class ClassFactory final : public IClassFactory {
- public:
-  explicit ClassFactory(CreateFunction create) : create_(create) {}
-  HRESULT QueryInterface(const IID& iid, void** out) override;
-  std::uint32_t AddRef() override { return refs_.Add(); }
-  std::uint32_t Release() override;
-  HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** out) override;
-  HRESULT LockServer(bool lock) override;
+public:
+    explicit ClassFactory(CreateFunction create) : create_(create) {}
+    HRESULT QueryInterface(const IID& iid, void** out) override;
+    std::uint32_t AddRef() override { return refs_.Add(); }
+    std::uint32_t Release() override;
+    HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** out) override;
+    HRESULT LockServer(bool lock) override;
 
- private:
-  CreateFunction create_;
-  RefCount refs_;
+private:
+    CreateFunction create_;
+    RefCount refs_;
 };
 
 }  // namespace com

@@ -17,71 +17,71 @@ namespace com {
 namespace {
 
 std::string Folded(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(os::FoldAscii(static_cast<unsigned char>(c)));
-  return out;
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(os::FoldAscii(static_cast<unsigned char>(c)));
+    return out;
 }
 
-const char* const kHives[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS",
-                              "HKEY_CURRENT_CONFIG"};
+const char* const kHives[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
+                              "HKEY_USERS", "HKEY_CURRENT_CONFIG"};
 
 bool IsHive(std::string_view name) {
-  for (const char* h : kHives)
-    if (os::EqualsFolded(name, h)) return true;
-  return false;
+    for (const char* h : kHives)
+        if (os::EqualsFolded(name, h)) return true;
+    return false;
 }
 
 // Splits "A\\B\\C" into its components; false for empty components.
 bool SplitKey(std::string_view key, std::vector<std::string_view>& parts) {
-  parts.clear();
-  if (key.empty()) return false;
-  while (true) {
-    std::size_t slash = key.find('\\');
-    std::string_view part = key.substr(0, slash);
-    if (part.empty()) return false;
-    parts.push_back(part);
-    if (slash == std::string_view::npos) break;
-    key.remove_prefix(slash + 1);
-  }
-  return IsHive(parts.front());
+    parts.clear();
+    if (key.empty()) return false;
+    while (true) {
+        std::size_t slash = key.find('\\');
+        std::string_view part = key.substr(0, slash);
+        if (part.empty()) return false;
+        parts.push_back(part);
+        if (slash == std::string_view::npos) break;
+        key.remove_prefix(slash + 1);
+    }
+    return IsHive(parts.front());
 }
 
 void AppendQuoted(std::string& out, std::string_view s) {
-  out.push_back('"');
-  for (char c : s) {
-    if (c == '"' || c == '\\') out.push_back('\\');
-    out.push_back(c);
-  }
-  out.push_back('"');
+    out.push_back('"');
+    for (char c : s) {
+        if (c == '"' || c == '\\') out.push_back('\\');
+        out.push_back(c);
+    }
+    out.push_back('"');
 }
 
 // Reads a quoted string at the start of `s`, advancing past it.
 bool ReadQuoted(std::string_view& s, std::string& out) {
-  out.clear();
-  if (s.empty() || s.front() != '"') return false;
-  for (std::size_t i = 1; i < s.size(); ++i) {
-    char c = s[i];
-    if (c == '"') {
-      s.remove_prefix(i + 1);
-      return true;
+    out.clear();
+    if (s.empty() || s.front() != '"') return false;
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '"') {
+            s.remove_prefix(i + 1);
+            return true;
+        }
+        if (c == '\\') {
+            if (++i == s.size()) return false;
+            c = s[i];
+            if (c != '\\' && c != '"') return false;
+        }
+        out.push_back(c);
     }
-    if (c == '\\') {
-      if (++i == s.size()) return false;
-      c = s[i];
-      if (c != '\\' && c != '"') return false;
-    }
-    out.push_back(c);
-  }
-  return false;
+    return false;
 }
 
 }  // namespace
 
 struct Registry::Key {
-  std::string name;
-  // Value names folded -> (spelling, data); "" is the default value.
-  std::map<std::string, std::pair<std::string, std::string>> values;
-  std::map<std::string, std::unique_ptr<Key>> children;
+    std::string name;
+    // Value names folded -> (spelling, data); "" is the default value.
+    std::map<std::string, std::pair<std::string, std::string>> values;
+    std::map<std::string, std::unique_ptr<Key>> children;
 };
 
 Registry::Registry() : root_(std::make_unique<Key>()) {}
@@ -90,204 +90,207 @@ Registry::Registry(Registry&&) noexcept = default;
 Registry& Registry::operator=(Registry&&) noexcept = default;
 
 std::string Registry::DefaultPath() {
-  const char* explicitPath = os::GetEnv("VEXO_REGISTRY");
-  if (explicitPath && *explicitPath) return explicitPath;
-  const char* xdg = os::GetEnv("XDG_CONFIG_HOME");
-  if (xdg && *xdg) return os::JoinPath(xdg, "vexo/registry.reg");
-  const char* home = os::GetEnv("HOME");
-  if (home && *home) return os::JoinPath(home, ".config/vexo/registry.reg");
-  return std::string();
+    const char* explicitPath = os::GetEnv("VEXO_REGISTRY");
+    if (explicitPath && *explicitPath) return explicitPath;
+    const char* xdg = os::GetEnv("XDG_CONFIG_HOME");
+    if (xdg && *xdg) return os::JoinPath(xdg, "vexo/registry.reg");
+    const char* home = os::GetEnv("HOME");
+    if (home && *home) return os::JoinPath(home, ".config/vexo/registry.reg");
+    return std::string();
 }
 
 Registry::Key* Registry::Find(std::string_view key) const {
-  std::vector<std::string_view> parts;
-  if (!SplitKey(key, parts)) return nullptr;
-  Key* k = root_.get();
-  for (std::string_view p : parts) {
-    auto it = k->children.find(Folded(p));
-    if (it == k->children.end()) return nullptr;
-    k = it->second.get();
-  }
-  return k;
+    std::vector<std::string_view> parts;
+    if (!SplitKey(key, parts)) return nullptr;
+    Key* k = root_.get();
+    for (std::string_view p : parts) {
+        auto it = k->children.find(Folded(p));
+        if (it == k->children.end()) return nullptr;
+        k = it->second.get();
+    }
+    return k;
 }
 
 Registry::Key* Registry::Make(std::string_view key) {
-  std::vector<std::string_view> parts;
-  if (!SplitKey(key, parts)) return nullptr;
-  Key* k = root_.get();
-  for (std::string_view p : parts) {
-    std::unique_ptr<Key>& child = k->children[Folded(p)];
-    if (!child) {
-      child = std::make_unique<Key>();
-      child->name = std::string(p);
+    std::vector<std::string_view> parts;
+    if (!SplitKey(key, parts)) return nullptr;
+    Key* k = root_.get();
+    for (std::string_view p : parts) {
+        std::unique_ptr<Key>& child = k->children[Folded(p)];
+        if (!child) {
+            child = std::make_unique<Key>();
+            child->name = std::string(p);
+        }
+        k = child.get();
     }
-    k = child.get();
-  }
-  return k;
+    return k;
 }
 
 bool Registry::KeyExists(std::string_view key) const { return Find(key) != nullptr; }
 
 bool Registry::GetValue(std::string_view key, std::string_view name, std::string& value) const {
-  Key* k = Find(key);
-  if (!k) return false;
-  auto it = k->values.find(Folded(name));
-  if (it == k->values.end()) return false;
-  value = it->second.second;
-  return true;
+    Key* k = Find(key);
+    if (!k) return false;
+    auto it = k->values.find(Folded(name));
+    if (it == k->values.end()) return false;
+    value = it->second.second;
+    return true;
 }
 
 bool Registry::CreateKey(std::string_view key) { return Make(key) != nullptr; }
 
 bool Registry::SetValue(std::string_view key, std::string_view name, std::string_view value) {
-  Key* k = Make(key);
-  if (!k) return false;
-  auto& slot = k->values[Folded(name)];
-  if (slot.first.empty()) slot.first = std::string(name);
-  slot.second = std::string(value);
-  return true;
+    Key* k = Make(key);
+    if (!k) return false;
+    auto& slot = k->values[Folded(name)];
+    if (slot.first.empty()) slot.first = std::string(name);
+    slot.second = std::string(value);
+    return true;
 }
 
 bool Registry::DeleteTree(std::string_view key) {
-  std::vector<std::string_view> parts;
-  if (!SplitKey(key, parts)) return false;
-  Key* parent = root_.get();
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    auto it = parent->children.find(Folded(parts[i]));
-    if (it == parent->children.end()) return false;
-    parent = it->second.get();
-  }
-  return parent->children.erase(Folded(parts.back())) > 0;
+    std::vector<std::string_view> parts;
+    if (!SplitKey(key, parts)) return false;
+    Key* parent = root_.get();
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        auto it = parent->children.find(Folded(parts[i]));
+        if (it == parent->children.end()) return false;
+        parent = it->second.get();
+    }
+    return parent->children.erase(Folded(parts.back())) > 0;
 }
 
 std::vector<std::string> Registry::SubKeys(std::string_view key) const {
-  std::vector<std::string> out;
-  if (Key* k = Find(key))
-    for (const auto& [folded, child] : k->children) out.push_back(child->name);
-  return out;
+    std::vector<std::string> out;
+    if (Key* k = Find(key))
+        for (const auto& [folded, child] : k->children) out.push_back(child->name);
+    return out;
 }
 
 std::string Registry::Format() const {
-  std::string out = "REGEDIT4\n";
-  // Depth-first in folded order, so a file's order does not depend on history.
-  struct Walker {
-    static void Walk(const std::string& path, const Key& k, std::string& out) {
-      out += "\n[" + path + "]\n";
-      for (const auto& [folded, v] : k.values) {
-        if (v.first.empty())
-          out += "@";
-        else
-          AppendQuoted(out, v.first);
-        out += "=";
-        AppendQuoted(out, v.second);
-        out += "\n";
-      }
-      for (const auto& [folded, child] : k.children) Walk(path + "\\" + child->name, *child, out);
-    }
-  };
-  for (const auto& [folded, hive] : root_->children) Walker::Walk(hive->name, *hive, out);
-  return out;
+    std::string out = "REGEDIT4\n";
+    // Depth-first in folded order, so a file's order does not depend on history.
+    struct Walker {
+        static void Walk(const std::string& path, const Key& k, std::string& out) {
+            out += "\n[" + path + "]\n";
+            for (const auto& [folded, v] : k.values) {
+                if (v.first.empty())
+                    out += "@";
+                else
+                    AppendQuoted(out, v.first);
+                out += "=";
+                AppendQuoted(out, v.second);
+                out += "\n";
+            }
+            for (const auto& [folded, child] : k.children)
+                Walk(path + "\\" + child->name, *child, out);
+        }
+    };
+    for (const auto& [folded, hive] : root_->children) Walker::Walk(hive->name, *hive, out);
+    return out;
 }
 
 bool Registry::Parse(std::string_view text, std::string_view name, std::string& error) {
-  root_ = std::make_unique<Key>();
-  Key* current = nullptr;
-  bool sawHeader = false;
-  std::size_t lineNo = 0;
-  auto fail = [&](const char* reason) {
-    error = std::string(name) + ":" + std::to_string(lineNo) + ": " + reason;
     root_ = std::make_unique<Key>();
-    return false;
-  };
-  while (!text.empty()) {
-    ++lineNo;
-    std::size_t nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
-    text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
-    if (line.empty() || line.front() == ';') continue;
-    if (!sawHeader) {
-      if (line != "REGEDIT4") return fail("the file does not begin with REGEDIT4");
-      sawHeader = true;
-      continue;
+    Key* current = nullptr;
+    bool sawHeader = false;
+    std::size_t lineNo = 0;
+    auto fail = [&](const char* reason) {
+        error = std::string(name) + ":" + std::to_string(lineNo) + ": " + reason;
+        root_ = std::make_unique<Key>();
+        return false;
+    };
+    while (!text.empty()) {
+        ++lineNo;
+        std::size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+        if (line.empty() || line.front() == ';') continue;
+        if (!sawHeader) {
+            if (line != "REGEDIT4") return fail("the file does not begin with REGEDIT4");
+            sawHeader = true;
+            continue;
+        }
+        if (line.front() == '[') {
+            if (line.back() != ']') return fail("a key line lacks its closing ']'");
+            current = Make(line.substr(1, line.size() - 2));
+            if (!current) return fail("not a key path below a known hive");
+            continue;
+        }
+        if (!current) return fail("a value stands before the first key");
+        std::string valueName;
+        if (line.front() == '@') {
+            line.remove_prefix(1);
+        } else if (!ReadQuoted(line, valueName) || valueName.empty()) {
+            return fail("a value name must be @ or a quoted text");
+        }
+        if (line.empty() || line.front() != '=') return fail("'=' expected after the value name");
+        line.remove_prefix(1);
+        std::string data;
+        if (!ReadQuoted(line, data) || !line.empty())
+            return fail("a value must be one quoted text");
+        auto& slot = current->values[Folded(valueName)];
+        slot = {valueName, data};
     }
-    if (line.front() == '[') {
-      if (line.back() != ']') return fail("a key line lacks its closing ']'");
-      current = Make(line.substr(1, line.size() - 2));
-      if (!current) return fail("not a key path below a known hive");
-      continue;
+    if (!sawHeader && lineNo > 0) {
+        lineNo = 1;
+        return fail("the file does not begin with REGEDIT4");
     }
-    if (!current) return fail("a value stands before the first key");
-    std::string valueName;
-    if (line.front() == '@') {
-      line.remove_prefix(1);
-    } else if (!ReadQuoted(line, valueName) || valueName.empty()) {
-      return fail("a value name must be @ or a quoted text");
-    }
-    if (line.empty() || line.front() != '=') return fail("'=' expected after the value name");
-    line.remove_prefix(1);
-    std::string data;
-    if (!ReadQuoted(line, data) || !line.empty()) return fail("a value must be one quoted text");
-    auto& slot = current->values[Folded(valueName)];
-    slot = {valueName, data};
-  }
-  if (!sawHeader && lineNo > 0) {
-    lineNo = 1;
-    return fail("the file does not begin with REGEDIT4");
-  }
-  return true;
+    return true;
 }
 
 HRESULT Registry::Load(const std::string& path, std::string& error) {
-  std::string text;
-  if (!os::ReadWholeFile(path, text)) {
-    if (!os::Exists(path)) {
-      root_ = std::make_unique<Key>();
-      return S_OK;
+    std::string text;
+    if (!os::ReadWholeFile(path, text)) {
+        if (!os::Exists(path)) {
+            root_ = std::make_unique<Key>();
+            return S_OK;
+        }
+        error = path + ": cannot be read: " + std::strerror(errno);
+        return REGDB_E_READREGDB;
     }
-    error = path + ": cannot be read: " + std::strerror(errno);
-    return REGDB_E_READREGDB;
-  }
-  return Parse(text, path, error) ? S_OK : REGDB_E_READREGDB;
+    return Parse(text, path, error) ? S_OK : REGDB_E_READREGDB;
 }
 
 HRESULT Registry::Save(const std::string& path, std::string& error) const {
-  std::string native = os::NativePath(path);
-  std::size_t slash = native.rfind('/');
-  if (slash != std::string::npos && slash > 0 && !os::MakeDirs(native.substr(0, slash))) {
-    error = path + ": its folder cannot be created";
-    return REGDB_E_WRITEREGDB;
-  }
-  std::string temp;
-  std::FILE* f = os::CreateTempBeside(native, temp);
-  if (!f) {
-    error = path + ": cannot write beside it: " + std::strerror(errno);
-    return REGDB_E_WRITEREGDB;
-  }
-  std::string text = Format();
-  // Whoever can write this file decides which code clients load.
-  bool ok = ::fchmod(fileno(f), 0644) == 0 && std::fwrite(text.data(), 1, text.size(), f) == text.size() &&
-            std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || !os::Rename(temp, native)) {
-    error = path + ": cannot be written: " + std::strerror(errno);
-    os::Unlink(temp);
-    return REGDB_E_WRITEREGDB;
-  }
-  return S_OK;
+    std::string native = os::NativePath(path);
+    std::size_t slash = native.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !os::MakeDirs(native.substr(0, slash))) {
+        error = path + ": its folder cannot be created";
+        return REGDB_E_WRITEREGDB;
+    }
+    std::string temp;
+    std::FILE* f = os::CreateTempBeside(native, temp);
+    if (!f) {
+        error = path + ": cannot write beside it: " + std::strerror(errno);
+        return REGDB_E_WRITEREGDB;
+    }
+    std::string text = Format();
+    // Whoever can write this file decides which code clients load.
+    bool ok = ::fchmod(fileno(f), 0644) == 0 &&
+              std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 &&
+              ::fsync(fileno(f)) == 0;
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok || !os::Rename(temp, native)) {
+        error = path + ": cannot be written: " + std::strerror(errno);
+        os::Unlink(temp);
+        return REGDB_E_WRITEREGDB;
+    }
+    return S_OK;
 }
 
 RegistryLock::RegistryLock(const std::string& path) {
-  std::string native = os::NativePath(path);
-  std::size_t slash = native.rfind('/');
-  if (slash != std::string::npos && slash > 0) os::MakeDirs(native.substr(0, slash));
-  fd_ = ::open((native + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    std::string native = os::NativePath(path);
+    std::size_t slash = native.rfind('/');
+    if (slash != std::string::npos && slash > 0) os::MakeDirs(native.substr(0, slash));
+    fd_ = ::open((native + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
 }
 
 RegistryLock::~RegistryLock() {
-  if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace com

@@ -23,46 +23,46 @@
 namespace com {
 
 class Registry {
- public:
-  Registry();
-  ~Registry();
-  Registry(Registry&&) noexcept;
-  Registry& operator=(Registry&&) noexcept;
+public:
+    Registry();
+    ~Registry();
+    Registry(Registry&&) noexcept;
+    Registry& operator=(Registry&&) noexcept;
 
-  /// $VEXO_REGISTRY, else $XDG_CONFIG_HOME/vexo/registry.reg, else
-  /// $HOME/.config/vexo/registry.reg; "" when none of them is set.
-  static std::string DefaultPath();
+    /// $VEXO_REGISTRY, else $XDG_CONFIG_HOME/vexo/registry.reg, else
+    /// $HOME/.config/vexo/registry.reg; "" when none of them is set.
+    static std::string DefaultPath();
 
-  /// Parses the text form. On a malformed line, false with `error` as
-  /// "<name>:<line>: <reason>" and the registry left empty.
-  bool Parse(std::string_view text, std::string_view name, std::string& error);
-  /// The text form: every key in order of its folded path, one section each.
-  std::string Format() const;
+    /// Parses the text form. On a malformed line, false with `error` as
+    /// "<name>:<line>: <reason>" and the registry left empty.
+    bool Parse(std::string_view text, std::string_view name, std::string& error);
+    /// The text form: every key in order of its folded path, one section each.
+    std::string Format() const;
 
-  /// Reads the file; a missing file is an empty registry. On failure the
-  /// result is REGDB_E_READREGDB and `error` says why, naming the file.
-  HRESULT Load(const std::string& path, std::string& error);
-  /// Replaces the file by a new one written beside it (creating its folder),
-  /// readable by all and writable by its owner only. REGDB_E_WRITEREGDB on failure.
-  HRESULT Save(const std::string& path, std::string& error) const;
+    /// Reads the file; a missing file is an empty registry. On failure the
+    /// result is REGDB_E_READREGDB and `error` says why, naming the file.
+    HRESULT Load(const std::string& path, std::string& error);
+    /// Replaces the file by a new one written beside it (creating its folder),
+    /// readable by all and writable by its owner only. REGDB_E_WRITEREGDB on failure.
+    HRESULT Save(const std::string& path, std::string& error) const;
 
-  bool KeyExists(std::string_view key) const;
-  /// The string value; `name` "" is the key's default value.
-  bool GetValue(std::string_view key, std::string_view name, std::string& value) const;
-  /// Creates the key and its parents as needed. False for an empty or
-  /// hive-less path.
-  bool CreateKey(std::string_view key);
-  bool SetValue(std::string_view key, std::string_view name, std::string_view value);
-  /// Removes the key with everything below it; false when it did not exist.
-  bool DeleteTree(std::string_view key);
-  /// Names of the direct subkeys, in folded order.
-  std::vector<std::string> SubKeys(std::string_view key) const;
+    bool KeyExists(std::string_view key) const;
+    /// The string value; `name` "" is the key's default value.
+    bool GetValue(std::string_view key, std::string_view name, std::string& value) const;
+    /// Creates the key and its parents as needed. False for an empty or
+    /// hive-less path.
+    bool CreateKey(std::string_view key);
+    bool SetValue(std::string_view key, std::string_view name, std::string_view value);
+    /// Removes the key with everything below it; false when it did not exist.
+    bool DeleteTree(std::string_view key);
+    /// Names of the direct subkeys, in folded order.
+    std::vector<std::string> SubKeys(std::string_view key) const;
 
- private:
-  struct Key;
-  Key* Find(std::string_view key) const;
-  Key* Make(std::string_view key);
-  std::unique_ptr<Key> root_;
+private:
+    struct Key;
+    Key* Find(std::string_view key) const;
+    Key* Make(std::string_view key);
+    std::unique_ptr<Key> root_;
 };
 
 /// Loads the registry at `path` for an update, lets `change` edit it and
@@ -74,25 +74,25 @@ HRESULT UpdateRegistry(const std::string& path, std::string& error, F change);
 
 /// Holds an exclusive lock on "<path>.lock" for its lifetime.
 class RegistryLock {
- public:
-  explicit RegistryLock(const std::string& path);
-  ~RegistryLock();
-  RegistryLock(const RegistryLock&) = delete;
-  RegistryLock& operator=(const RegistryLock&) = delete;
+public:
+    explicit RegistryLock(const std::string& path);
+    ~RegistryLock();
+    RegistryLock(const RegistryLock&) = delete;
+    RegistryLock& operator=(const RegistryLock&) = delete;
 
- private:
-  int fd_ = -1;
+private:
+    int fd_ = -1;
 };
 
 template <class F>
 HRESULT UpdateRegistry(const std::string& path, std::string& error, F change) {
-  RegistryLock lock(path);
-  Registry reg;
-  HRESULT hr = reg.Load(path, error);
-  if (Failed(hr)) return hr;
-  hr = change(reg);
-  if (Failed(hr)) return hr;
-  return reg.Save(path, error);
+    RegistryLock lock(path);
+    Registry reg;
+    HRESULT hr = reg.Load(path, error);
+    if (Failed(hr)) return hr;
+    hr = change(reg);
+    if (Failed(hr)) return hr;
+    return reg.Save(path, error);
 }
 
 }  // namespace com

@@ -19,59 +19,59 @@ inline constexpr VARIANT_BOOL VARIANT_TRUE = -1;
 inline constexpr VARIANT_BOOL VARIANT_FALSE = 0;
 
 enum : VARTYPE {
-  VT_EMPTY = 0,
-  VT_NULL = 1,
-  VT_I2 = 2,
-  VT_I4 = 3,
-  VT_R4 = 4,
-  VT_R8 = 5,
-  VT_BSTR = 8,
-  VT_DISPATCH = 9,
-  VT_ERROR = 10,
-  VT_BOOL = 11,
-  VT_VARIANT = 12,
-  VT_UNKNOWN = 13,
-  VT_I1 = 16,
-  VT_UI1 = 17,
-  VT_UI2 = 18,
-  VT_UI4 = 19,
-  VT_I8 = 20,
-  VT_UI8 = 21,
-  VT_INT = 22,
-  VT_UINT = 23,
-  VT_BYREF = 0x4000,
-  VT_TYPEMASK = 0x0FFF,
+    VT_EMPTY = 0,
+    VT_NULL = 1,
+    VT_I2 = 2,
+    VT_I4 = 3,
+    VT_R4 = 4,
+    VT_R8 = 5,
+    VT_BSTR = 8,
+    VT_DISPATCH = 9,
+    VT_ERROR = 10,
+    VT_BOOL = 11,
+    VT_VARIANT = 12,
+    VT_UNKNOWN = 13,
+    VT_I1 = 16,
+    VT_UI1 = 17,
+    VT_UI2 = 18,
+    VT_UI4 = 19,
+    VT_I8 = 20,
+    VT_UI8 = 21,
+    VT_INT = 22,
+    VT_UINT = 23,
+    VT_BYREF = 0x4000,
+    VT_TYPEMASK = 0x0FFF,
 };
 
 struct VARIANT;
 
 struct VARIANT {
-  VARTYPE vt = VT_EMPTY;
-  std::uint16_t reserved[3] = {};
-  union {
-    std::int8_t cVal;
-    std::uint8_t bVal;
-    std::int16_t iVal;
-    std::uint16_t uiVal;
-    std::int32_t lVal;
-    std::uint32_t ulVal;
-    std::int64_t llVal;
-    std::uint64_t ullVal;
-    float fltVal;
-    double dblVal;
-    VARIANT_BOOL boolVal;
-    HRESULT scode;
-    BSTR bstrVal;
-    IUnknown* punkVal;
-    IDispatch* pdispVal;
-    void* byref;
-    BSTR* pbstrVal;
-    VARIANT* pvarVal;
-    std::int32_t* plVal;
-    IUnknown** ppunkVal;
-    IDispatch** ppdispVal;
-  };
-  VARIANT() : ullVal(0) {}
+    VARTYPE vt = VT_EMPTY;
+    std::uint16_t reserved[3] = {};
+    union {
+        std::int8_t cVal;
+        std::uint8_t bVal;
+        std::int16_t iVal;
+        std::uint16_t uiVal;
+        std::int32_t lVal;
+        std::uint32_t ulVal;
+        std::int64_t llVal;
+        std::uint64_t ullVal;
+        float fltVal;
+        double dblVal;
+        VARIANT_BOOL boolVal;
+        HRESULT scode;
+        BSTR bstrVal;
+        IUnknown* punkVal;
+        IDispatch* pdispVal;
+        void* byref;
+        BSTR* pbstrVal;
+        VARIANT* pvarVal;
+        std::int32_t* plVal;
+        IUnknown** ppunkVal;
+        IDispatch** ppdispVal;
+    };
+    VARIANT() : ullVal(0) {}
 };
 
 void VariantInit(VARIANT* v);

@@ -17,11 +17,8 @@ Application* theApp = nullptr;
 }
 
 Application::Application(std::string title)
-    : title_(std::move(title)),
-      ownHost_(std::make_unique<QtUiHost>()),
-      ownShell_(std::make_unique<SystemShell>()),
-      host_(ownHost_.get()),
-      shell_(ownShell_.get()) {
+    : title_(std::move(title)), ownHost_(std::make_unique<QtUiHost>()),
+      ownShell_(std::make_unique<SystemShell>()), host_(ownHost_.get()), shell_(ownShell_.get()) {
     theApp = this;
     OnCommand(kIdFileNew, [this] { OnFileNew(); });
     OnCommand(kIdAppExit, [this] {
@@ -29,7 +26,9 @@ Application::Application(std::string title)
     });
     for (int i = 0; i < 4; ++i) {
         OnCommand(kIdFileMruFirst + i, [this, i] { OnFileMru(i); });
-        OnCommandUpdate(kIdFileMruFirst + i, [this, i](CommandState& s) { s.enabled = recent_ && i < recent_->Count(); });
+        OnCommandUpdate(kIdFileMruFirst + i, [this, i](CommandState& s) {
+            s.enabled = recent_ && i < recent_->Count();
+        });
     }
 }
 
@@ -168,7 +167,8 @@ void Application::AddToRecentFiles(const std::string& path) {
 }
 
 int Application::MessageBox(const std::string& text, Buttons buttons) {
-    Icon icon = (buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel) ? Icon::Question : Icon::Exclamation;
+    Icon icon = (buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel) ? Icon::Question
+                                                                               : Icon::Exclamation;
     return host_->MessageBox(FrameWidget(), text, title_, buttons, icon);
 }
 
@@ -176,7 +176,8 @@ void Application::ReportFileError(const std::string& path, int error, bool readi
     if (error == EACCES || error == EPERM || error == EROFS)
         MessageBox("Access to " + path + " was denied.");
     else
-        MessageBox("An unexpected error occurred while " + std::string(reading ? "reading " : "writing ") + path + ".");
+        MessageBox("An unexpected error occurred while " +
+                   std::string(reading ? "reading " : "writing ") + path + ".");
 }
 
 std::vector<const CommandTarget*> Application::CommandChain() const {

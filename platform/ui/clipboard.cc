@@ -8,9 +8,13 @@
 
 namespace ui {
 
-std::string RegisterClipboardFormat(const std::string& name) { return "application/x-vexo-" + name; }
+std::string RegisterClipboardFormat(const std::string& name) {
+    return "application/x-vexo-" + name;
+}
 
-void SetClipboardText(const std::string& text) { QGuiApplication::clipboard()->setText(FromBytes(text)); }
+void SetClipboardText(const std::string& text) {
+    QGuiApplication::clipboard()->setText(FromBytes(text));
+}
 
 std::string ClipboardText() { return ToBytes(QGuiApplication::clipboard()->text()); }
 
@@ -31,7 +35,8 @@ std::string ClipboardData(const std::string& format) {
 
 QMimeData* MakeMimeData(const std::string& format, const std::string& bytes) {
     auto* data = new QMimeData;
-    data->setData(QString::fromStdString(format), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    data->setData(QString::fromStdString(format),
+                  QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     return data;
 }
 

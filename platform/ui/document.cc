@@ -41,7 +41,9 @@ void Document::AddView(View* view) {
     if (std::find(views_.begin(), views_.end(), view) == views_.end()) views_.push_back(view);
 }
 
-void Document::RemoveView(View* view) { views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end()); }
+void Document::RemoveView(View* view) {
+    views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
+}
 
 void Document::UpdateAllViews(View* sender) {
     for (View* v : views_)
@@ -75,7 +77,8 @@ bool Document::DoSave(const std::string& path) {
         if (!chosen || chosen->empty()) return false;
         target = *chosen;
         size_t sep = target.find_last_of("/\\");
-        if (!ext.empty() && target.find('.', sep == std::string::npos ? 0 : sep + 1) == std::string::npos)
+        if (!ext.empty() &&
+            target.find('.', sep == std::string::npos ? 0 : sep + 1) == std::string::npos)
             target += ext;
     }
     if (!OnSaveDocument(target)) return false;
@@ -140,7 +143,8 @@ void View::Attach(Document* document) {
 }
 
 DocTemplate::DocTemplate(DocTemplateSpec spec, DocFactory makeDocument, ViewFactory makeView)
-    : spec_(std::move(spec)), makeDocument_(std::move(makeDocument)), makeView_(std::move(makeView)) {}
+    : spec_(std::move(spec)), makeDocument_(std::move(makeDocument)),
+      makeView_(std::move(makeView)) {}
 
 DocTemplate::~DocTemplate() = default;
 
@@ -164,8 +168,9 @@ Document* DocTemplate::CreateDocument() {
 }
 
 void DocTemplate::RemoveDocument(Document* document) {
-    auto it = std::find_if(documents_.begin(), documents_.end(),
-                           [document](const std::unique_ptr<Document>& d) { return d.get() == document; });
+    auto it = std::find_if(
+        documents_.begin(), documents_.end(),
+        [document](const std::unique_ptr<Document>& d) { return d.get() == document; });
     if (it == documents_.end()) return;
     std::unique_ptr<Document> doomed = std::move(*it);
     documents_.erase(it);

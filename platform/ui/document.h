@@ -100,15 +100,15 @@ private:
 
 /// What the document string of a document type holds.
 struct DocTemplateSpec {
-    int resourceId = 0;         // also names the type's menu
+    int resourceId = 0;  // also names the type's menu
     std::string windowTitle;
-    std::string docName;        // base of the titles of new documents
-    std::string newName;        // shown in File New
+    std::string docName;  // base of the titles of new documents
+    std::string newName;  // shown in File New
     std::string filterName;
-    std::string extension;      // ".dsm"
+    std::string extension;  // ".dsm"
     std::string typeId;
     std::string typeName;
-    std::string viewKind;       // the view class, for commands that ask
+    std::string viewKind;  // the view class, for commands that ask
 };
 
 class DocTemplate {

@@ -26,7 +26,8 @@
 
 namespace ui {
 
-ChildFrame::ChildFrame(Application& app, std::unique_ptr<View> view) : app_(app), view_(std::move(view)) {
+ChildFrame::ChildFrame(Application& app, std::unique_ptr<View> view)
+    : app_(app), view_(std::move(view)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWidget(view_->Widget());
 }
@@ -72,9 +73,7 @@ std::string Prompt(const std::string& text, bool tooltip) {
 
 }  // namespace
 
-MainFrame::MainFrame(Application& app) : app_(app) {
-    setAttribute(Qt::WA_DeleteOnClose, false);
-}
+MainFrame::MainFrame(Application& app) : app_(app) { setAttribute(Qt::WA_DeleteOnClose, false); }
 
 // The windows go after the frame's own members: they must not reach back.
 MainFrame::~MainFrame() {
@@ -161,7 +160,8 @@ bool MainFrame::Create(const FrameSpec& spec) {
     }
 
     std::unordered_map<int, QList<QKeySequence>> keys;
-    for (const Accelerator& acc : spec.accelerators) keys[acc.id] << QKeySequence::fromString(QString::fromLatin1(acc.keys));
+    for (const Accelerator& acc : spec.accelerators)
+        keys[acc.id] << QKeySequence::fromString(QString::fromLatin1(acc.keys));
     for (auto& [id, list] : keys) Action(id)->setShortcuts(list);
 
     setAcceptDrops(true);
@@ -228,7 +228,8 @@ std::vector<ChildFrame*> MainFrame::Children() const {
 void MainFrame::UpdateMenuBar() {
     int id = spec_.frameMenu;
     if (View* v = ActiveView())
-        if (Document* d = v->GetDocument(); d && d->Template() && menuBars_.count(d->Template()->Spec().resourceId))
+        if (Document* d = v->GetDocument();
+            d && d->Template() && menuBars_.count(d->Template()->Spec().resourceId))
             id = d->Template()->Spec().resourceId;
     if (id == shownMenuId_) return;
     shownMenuId_ = id;
@@ -297,7 +298,8 @@ void MainFrame::dragEnterEvent(QDragEnterEvent* event) {
 
 void MainFrame::dropEvent(QDropEvent* event) {
     for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) app_.OpenDocumentFile(QFile::encodeName(url.toLocalFile()).toStdString());
+        if (url.isLocalFile())
+            app_.OpenDocumentFile(QFile::encodeName(url.toLocalFile()).toStdString());
     event->acceptProposedAction();
 }
 

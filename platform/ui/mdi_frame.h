@@ -35,24 +35,24 @@ struct MenuEntry {
 };
 
 struct ToolbarButton {
-    int id = 0;           // 0: separator
-    std::string glyph;    // a short label painted as the button's image
+    int id = 0;         // 0: separator
+    std::string glyph;  // a short label painted as the button's image
 };
 
 struct Accelerator {
-    const char* keys;     // "Ctrl+S", portable key-sequence text
+    const char* keys;  // "Ctrl+S", portable key-sequence text
     int id;
 };
 
 struct FrameSpec {
     std::string title;
-    int frameMenu = 0;                                // the menu with no document open
-    std::map<int, std::vector<MenuEntry>> menus;      // by menu id
+    int frameMenu = 0;                            // the menu with no document open
+    std::map<int, std::vector<MenuEntry>> menus;  // by menu id
     std::vector<ToolbarButton> toolbar;
     std::vector<Accelerator> accelerators;
-    std::unordered_map<int, std::string> prompts;     // "prompt\ntooltip"
+    std::unordered_map<int, std::string> prompts;  // "prompt\ntooltip"
     std::string idlePrompt;
-    std::vector<std::string> indicators;              // status-bar panes after the message pane
+    std::vector<std::string> indicators;  // status-bar panes after the message pane
 };
 
 /// The MDI child window that holds one view.

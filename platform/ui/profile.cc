@@ -56,7 +56,8 @@ bool Load(const std::string& path, IniFile& ini) {
     std::string bytes;
     if (!os::ReadWholeFile(path, bytes)) return false;
     size_t firstLf = bytes.find('\n');
-    if (firstLf != std::string::npos) ini.eol = (firstLf > 0 && bytes[firstLf - 1] == '\r') ? "\r\n" : "\n";
+    if (firstLf != std::string::npos)
+        ini.eol = (firstLf > 0 && bytes[firstLf - 1] == '\r') ? "\r\n" : "\n";
     ini.endsWithEol = bytes.empty() || bytes.back() == '\n';
     size_t start = 0;
     while (start < bytes.size()) {
@@ -73,7 +74,8 @@ bool Load(const std::string& path, IniFile& ini) {
 long FindSection(const IniFile& ini, std::string_view section) {
     for (size_t i = 0; i < ini.lines.size(); ++i) {
         Parsed p = ParseLine(ini.lines[i]);
-        if (p.kind == LineKind::Section && os::EqualsFolded(p.name, section)) return static_cast<long>(i);
+        if (p.kind == LineKind::Section && os::EqualsFolded(p.name, section))
+            return static_cast<long>(i);
     }
     return -1;
 }
@@ -112,10 +114,12 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     if (Load(path, ini)) {
         long header = FindSection(ini, section);
         if (header >= 0) {
-            long at = FindKey(ini, static_cast<size_t>(header), SectionEnd(ini, static_cast<size_t>(header)), key);
+            long at = FindKey(ini, static_cast<size_t>(header),
+                              SectionEnd(ini, static_cast<size_t>(header)), key);
             if (at >= 0) {
                 std::string_view v = ParseLine(ini.lines[static_cast<size_t>(at)]).value;
-                if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+                if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') &&
+                    v.back() == v.front())
                     v = v.substr(1, v.size() - 2);
                 result.assign(v);
             }
@@ -163,7 +167,8 @@ bool WritePrivateProfileString(std::string_view section, const char* key, const 
     if (!value) return true;
     // After the section's last non-blank line, so blank separators stay below it.
     size_t insertAt = end;
-    while (insertAt > static_cast<size_t>(header) + 1 && Trim(ini.lines[insertAt - 1]).empty()) --insertAt;
+    while (insertAt > static_cast<size_t>(header) + 1 && Trim(ini.lines[insertAt - 1]).empty())
+        --insertAt;
     ini.lines.insert(ini.lines.begin() + static_cast<long>(insertAt), pair);
     if (insertAt == ini.lines.size() - 1) ini.endsWithEol = true;
     return Save(path, ini);

@@ -28,7 +28,8 @@ std::string RecentFileList::DisplayName(int index, std::string_view currentDir) 
     size_t sep = path.find_last_of("/\\");
     if (sep != std::string_view::npos && !currentDir.empty()) {
         std::string_view dir = path.substr(0, sep);
-        while (currentDir.size() > 1 && os::IsSeparator(currentDir.back())) currentDir.remove_suffix(1);
+        while (currentDir.size() > 1 && os::IsSeparator(currentDir.back()))
+            currentDir.remove_suffix(1);
         if (dir == currentDir) path = path.substr(sep + 1);
     }
     return AbbreviatePath(path, static_cast<size_t>(maxDisplay_));
@@ -47,7 +48,8 @@ std::string AbbreviatePath(std::string_view path, size_t maxChars) {
     // Keep as many trailing components as fit after root + "...".
     size_t keepFrom = nameAt;  // the separator before the name
     for (;;) {
-        size_t prev = keepFrom == 0 ? std::string_view::npos : path.find_last_of("/\\", keepFrom - 1);
+        size_t prev =
+            keepFrom == 0 ? std::string_view::npos : path.find_last_of("/\\", keepFrom - 1);
         if (prev == std::string_view::npos || prev < rootLen) break;
         if (root.size() + 3 + (path.size() - prev) > maxChars) break;
         keepFrom = prev;

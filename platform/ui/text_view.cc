@@ -15,7 +15,8 @@ QFont FixedFont() {
     QFont font(QStringLiteral("DejaVu Sans Mono"));
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
-    if (!QFontDatabase::families().contains(font.family())) font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (!QFontDatabase::families().contains(font.family()))
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     return font;
 }
 
@@ -37,7 +38,8 @@ TextView::TextView() : edit_(new QPlainTextEdit) {
     OnCommandUpdate(kIdEditCut, hasSelection);
     OnCommandUpdate(kIdEditCopy, hasSelection);
     OnCommandUpdate(kIdEditPaste, [this](CommandState& s) { s.enabled = edit_->canPaste(); });
-    OnCommandUpdate(kIdEditUndo, [this](CommandState& s) { s.enabled = edit_->document()->isUndoAvailable(); });
+    OnCommandUpdate(kIdEditUndo,
+                    [this](CommandState& s) { s.enabled = edit_->document()->isUndoAvailable(); });
 }
 
 // The widget belongs to its window; the window deletes it.

@@ -59,7 +59,8 @@ std::optional<std::string> RunFileDialog(QWidget* owner, const FileDialogSpec& s
     if (!selected.isEmpty()) dlg.selectFile(selected);
     dlg.setNameFilter(QtFilter(spec.filter));
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(save ? QFileDialog::AnyFile : (spec.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+    dlg.setFileMode(save ? QFileDialog::AnyFile
+                         : (spec.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
     if (!spec.defaultExt.empty()) dlg.setDefaultSuffix(FromBytes(spec.defaultExt));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     return ToBytes(dlg.selectedFiles().front());
@@ -75,25 +76,25 @@ int QtUiHost::MessageBox(QWidget* owner, const std::string& text, const std::str
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     box.setText(shown);
     switch (icon) {
-        case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-        case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-        case Icon::Information: box.setIcon(QMessageBox::Information); break;
-        case Icon::Question: box.setIcon(QMessageBox::Question); break;
-        case Icon::Stop: box.setIcon(QMessageBox::Critical); break;
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::Stop: box.setIcon(QMessageBox::Critical); break;
     }
     switch (buttons) {
-        case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-        case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-        case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-        case Buttons::YesNoCancel:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            break;
+    case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case Buttons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
     }
     switch (box.exec()) {
-        case QMessageBox::Ok: return kAnswerOk;
-        case QMessageBox::Yes: return kAnswerYes;
-        case QMessageBox::No: return kAnswerNo;
-        default: return buttons == Buttons::Ok ? kAnswerOk : kAnswerCancel;
+    case QMessageBox::Ok: return kAnswerOk;
+    case QMessageBox::Yes: return kAnswerYes;
+    case QMessageBox::No: return kAnswerNo;
+    default: return buttons == Buttons::Ok ? kAnswerOk : kAnswerCancel;
     }
 }
 
@@ -111,11 +112,13 @@ std::optional<std::string> QtUiHost::ChooseFolder(QWidget* owner, const std::str
     return ToBytes(dir);
 }
 
-int QtUiHost::ChooseFromList(QWidget* owner, const std::string& caption, const std::vector<std::string>& items) {
+int QtUiHost::ChooseFromList(QWidget* owner, const std::string& caption,
+                             const std::vector<std::string>& items) {
     QStringList list;
     for (const std::string& s : items) list << FromBytes(s);
     bool ok = false;
-    QString chosen = QInputDialog::getItem(owner, FromBytes(caption), QString(), list, 0, false, &ok);
+    QString chosen =
+        QInputDialog::getItem(owner, FromBytes(caption), QString(), list, 0, false, &ok);
     return ok ? static_cast<int>(list.indexOf(chosen)) : -1;
 }
 
@@ -144,24 +147,41 @@ int ScriptedUiHost::MessageBox(QWidget* owner, const std::string& text, const st
     return answer;
 }
 
-std::optional<std::string> ScriptedUiHost::OpenFileName(QWidget* owner, const FileDialogSpec& spec) {
-    prompts.push_back(Prompt{Kind::OpenFile, spec.title, spec.fileName, Buttons::OkCancel, Icon::None,
-                             owner != nullptr, spec, {}, {}});
+std::optional<std::string> ScriptedUiHost::OpenFileName(QWidget* owner,
+                                                        const FileDialogSpec& spec) {
+    prompts.push_back(Prompt{Kind::OpenFile,
+                             spec.title,
+                             spec.fileName,
+                             Buttons::OkCancel,
+                             Icon::None,
+                             owner != nullptr,
+                             spec,
+                             {},
+                             {}});
     std::optional<std::string> path;
     Take(files_, path);
     return path;
 }
 
-std::optional<std::string> ScriptedUiHost::SaveFileName(QWidget* owner, const FileDialogSpec& spec) {
-    prompts.push_back(Prompt{Kind::SaveFile, spec.title, spec.fileName, Buttons::OkCancel, Icon::None,
-                             owner != nullptr, spec, {}, {}});
+std::optional<std::string> ScriptedUiHost::SaveFileName(QWidget* owner,
+                                                        const FileDialogSpec& spec) {
+    prompts.push_back(Prompt{Kind::SaveFile,
+                             spec.title,
+                             spec.fileName,
+                             Buttons::OkCancel,
+                             Icon::None,
+                             owner != nullptr,
+                             spec,
+                             {},
+                             {}});
     std::optional<std::string> path;
     Take(files_, path);
     return path;
 }
 
 std::optional<std::string> ScriptedUiHost::ChooseFolder(QWidget* owner, const std::string& title) {
-    prompts.push_back(Prompt{Kind::Folder, title, {}, Buttons::OkCancel, Icon::None, owner != nullptr, {}, {}, {}});
+    prompts.push_back(Prompt{
+        Kind::Folder, title, {}, Buttons::OkCancel, Icon::None, owner != nullptr, {}, {}, {}});
     std::optional<std::string> path;
     Take(folders_, path);
     return path;
@@ -169,16 +189,23 @@ std::optional<std::string> ScriptedUiHost::ChooseFolder(QWidget* owner, const st
 
 int ScriptedUiHost::ChooseFromList(QWidget* owner, const std::string& caption,
                                    const std::vector<std::string>& items) {
-    prompts.push_back(
-        Prompt{Kind::List, caption, {}, Buttons::OkCancel, Icon::None, owner != nullptr, {}, items, {}});
+    prompts.push_back(Prompt{
+        Kind::List, caption, {}, Buttons::OkCancel, Icon::None, owner != nullptr, {}, items, {}});
     int index = -1;
     Take(lists_, index);
     return index;
 }
 
 int ScriptedUiHost::RunDialog(QDialog& dialog) {
-    prompts.push_back(Prompt{Kind::Dialog, ToBytes(dialog.windowTitle()), {}, Buttons::OkCancel, Icon::None,
-                             dialog.parentWidget() != nullptr, {}, {}, ToBytes(dialog.objectName())});
+    prompts.push_back(Prompt{Kind::Dialog,
+                             ToBytes(dialog.windowTitle()),
+                             {},
+                             Buttons::OkCancel,
+                             Icon::None,
+                             dialog.parentWidget() != nullptr,
+                             {},
+                             {},
+                             ToBytes(dialog.objectName())});
     DialogScript script;
     if (!Take(dialogs_, script)) return QDialog::Rejected;
     int result = script(dialog);

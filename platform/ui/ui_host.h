@@ -66,12 +66,13 @@ public:
 
 class QtUiHost : public UiHost {
 public:
-    int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, Buttons buttons,
-                   Icon icon) override;
+    int MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
+                   Buttons buttons, Icon icon) override;
     std::optional<std::string> OpenFileName(QWidget* owner, const FileDialogSpec& spec) override;
     std::optional<std::string> SaveFileName(QWidget* owner, const FileDialogSpec& spec) override;
     std::optional<std::string> ChooseFolder(QWidget* owner, const std::string& title) override;
-    int ChooseFromList(QWidget* owner, const std::string& caption, const std::vector<std::string>& items) override;
+    int ChooseFromList(QWidget* owner, const std::string& caption,
+                       const std::vector<std::string>& items) override;
     int RunDialog(QDialog& dialog) override;
     void Beep() override;
 };
@@ -89,9 +90,9 @@ public:
         Buttons buttons = Buttons::Ok;
         Icon icon = Icon::None;
         bool hadOwner = false;
-        FileDialogSpec file;               // choosers
-        std::vector<std::string> items;    // list chooser
-        std::string dialogClass;           // dialogs: the QObject name of the dialog
+        FileDialogSpec file;             // choosers
+        std::vector<std::string> items;  // list chooser
+        std::string dialogClass;         // dialogs: the QObject name of the dialog
     };
     using DialogScript = std::function<int(QDialog&)>;
 
@@ -105,12 +106,13 @@ public:
     std::vector<Prompt> prompts;
     int beeps = 0;
 
-    int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, Buttons buttons,
-                   Icon icon) override;
+    int MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
+                   Buttons buttons, Icon icon) override;
     std::optional<std::string> OpenFileName(QWidget* owner, const FileDialogSpec& spec) override;
     std::optional<std::string> SaveFileName(QWidget* owner, const FileDialogSpec& spec) override;
     std::optional<std::string> ChooseFolder(QWidget* owner, const std::string& title) override;
-    int ChooseFromList(QWidget* owner, const std::string& caption, const std::vector<std::string>& items) override;
+    int ChooseFromList(QWidget* owner, const std::string& caption,
+                       const std::vector<std::string>& items) override;
     int RunDialog(QDialog& dialog) override;
     void Beep() override { ++beeps; }
 

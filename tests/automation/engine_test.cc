@@ -63,7 +63,8 @@ Files ReadTree(const std::string& dir) {
     Files out;
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
         if (e.is_regular_file())
-            out[std::filesystem::relative(e.path(), dir).string()] = TempDir::Read(e.path().string());
+            out[std::filesystem::relative(e.path(), dir).string()] =
+                TempDir::Read(e.path().string());
     return out;
 }
 
@@ -96,7 +97,7 @@ std::vector<std::string> Texts(const Dispatch& coll, const char* name) {
 using Strings = std::vector<std::string>;
 
 class EngineTest : public ServerTest {
- protected:
+protected:
     void SetUp() override {
         ServerTest::SetUp();
         ASSERT_EQ(Register(), S_OK);
@@ -114,9 +115,11 @@ class EngineTest : public ServerTest {
 
     // The batch generator's output and messages for the same model and template.
     std::string RunVexob(const std::string& model, const std::string& outdir) {
-        std::string cmd = "cd '" + dir_.path() + "' && env -u PROGRAMDATA -u WinDir -u SystemRoot -u winbootdir HOME='" +
-                          dir_.path() + "' XDG_CONFIG_HOME='" + dir_.path() + "/cfg' '" VEXO_BIN_DIR "/vexob' '" +
-                          model + "' '" + template_ + "' '" + outdir + "' /nb /makebak false 2>&1";
+        std::string cmd = "cd '" + dir_.path() +
+                          "' && env -u PROGRAMDATA -u WinDir -u SystemRoot -u winbootdir HOME='" +
+                          dir_.path() + "' XDG_CONFIG_HOME='" + dir_.path() +
+                          "/cfg' '" VEXO_BIN_DIR "/vexob' '" + model + "' '" + template_ + "' '" +
+                          outdir + "' /nb /makebak false 2>&1";
         std::string text;
         if (std::FILE* p = ::popen(cmd.c_str(), "r")) {
             char buf[4096];
@@ -269,7 +272,8 @@ TEST_F(EngineTest, ModelBuiltObjectByObjectGeneratesTheSameBytes) {
     RunVexob(model_, vexobOut);
     Dispatch errors = Create("VexoDsmObjCollection");
     Dispatch model = BuildModel();
-    ASSERT_EQ(Generate(model, errors), S_OK) << ::testing::PrintToString(Texts(errors, "ErrorText"));
+    ASSERT_EQ(Generate(model, errors), S_OK)
+        << ::testing::PrintToString(Texts(errors, "ErrorText"));
     EXPECT_EQ(ReadTree(dir_ / "out"), ReadTree(vexobOut));
     EXPECT_EQ(Items(Child(engine_, "GeneratedFiles")).size(), 2u);
     // Reading an empty characteristic value stored "true" in the client's object.
@@ -285,7 +289,8 @@ TEST_F(EngineTest, MessagesComeBackAsErrorObjects) {
     };
     const Case cases[] = {
         {"unnamed model", "", {"**ERROR The object model requires a name"}},
-        {"redundant characteristic", "object A end [x, x];\n",
+        {"redundant characteristic",
+         "object A end [x, x];\n",
          {"**WARNING The characteristic 'x' is redundantly defined (line 1 of obj model)."}},
     };
     for (const Case& c : cases) {
@@ -297,7 +302,8 @@ TEST_F(EngineTest, MessagesComeBackAsErrorObjects) {
         EXPECT_EQ(Texts(errors, "ErrorText"), c.messages);
         EXPECT_EQ(Texts(errors, "ErrorSeverity"), Strings(c.messages.size(), ""));
     }
-    EXPECT_TRUE(Items(Child(engine_, "GeneratedFiles")).empty() == false);  // the warning's run generated A
+    EXPECT_TRUE(Items(Child(engine_, "GeneratedFiles")).empty() ==
+                false);  // the warning's run generated A
 
     // No file, and no current model: an error, never a crash.
     Dispatch errors = Create("VexoDsmObjCollection");
@@ -353,8 +359,8 @@ TEST_F(EngineTest, ReadModelFromFileGivesEveryElementWithItsProperties) {
     EXPECT_EQ(Texts(Child(objects[0], "Characteristics"), "Value"), (Strings{"drive", "true"}));
     std::vector<Dispatch> attrs = Items(Child(objects[0], "Attributes"));
     ASSERT_EQ(attrs.size(), 2u);
-    EXPECT_EQ((Strings{TextOf(attrs[1], "Name"), TextOf(attrs[1], "Kind"), TextOf(attrs[1], "Mapping"),
-                       TextOf(attrs[1], "InitialValue")}),
+    EXPECT_EQ((Strings{TextOf(attrs[1], "Name"), TextOf(attrs[1], "Kind"),
+                       TextOf(attrs[1], "Mapping"), TextOf(attrs[1], "InitialValue")}),
               (Strings{"label", "string", "text", ""}));
     EXPECT_TRUE(Items(Child(objects[0], "Functions")).empty());
     EXPECT_TRUE(Items(Child(objects[0], "States")).empty());
@@ -366,7 +372,8 @@ TEST_F(EngineTest, ReadModelFromFileGivesEveryElementWithItsProperties) {
     ASSERT_EQ(spaces.size(), 1u);
     EXPECT_EQ(TextOf(spaces[0], "Name"), "Plant");
     EXPECT_EQ(Texts(Child(spaces[0], "Objects"), "Name"), Strings{"Pump"});
-    EXPECT_EQ(Texts(Child(Items(Child(spaces[0], "Objects"))[0], "Characteristics"), "Value"), Strings{"hyd"});
+    EXPECT_EQ(Texts(Child(Items(Child(spaces[0], "Objects"))[0], "Characteristics"), "Value"),
+              Strings{"hyd"});
 
     // A second read appends; a bad file or a null model changes nothing.
     ASSERT_EQ(engine_.Call("ReadModelFromFile", {model_, model.get()}), S_OK);

@@ -32,35 +32,44 @@ struct ClassCase {
 
 const ClassCase kClasses[] = {
     {"VexoDsmObjectModel", "ModelName", "",
-     "Objects Characteristics Literals Pragmas States Processes Instances Events Functions ForeignTypedefs Namespaces",
+     "Objects Characteristics Literals Pragmas States Processes Instances Events Functions "
+     "ForeignTypedefs Namespaces",
      "",
-     "Characteristic:Characteristics Event:Events Typedef:ForeignTypedefs Function:Functions Instance:Instances "
-     "Literal:Literals Object:Objects Pragma:Pragmas Process:Processes State:States Namespace:Namespaces"},
+     "Characteristic:Characteristics Event:Events Typedef:ForeignTypedefs Function:Functions "
+     "Instance:Instances "
+     "Literal:Literals Object:Objects Pragma:Pragmas Process:Processes State:States "
+     "Namespace:Namespaces"},
     {"VexoDsmObject", "Name", "",
      "Characteristics Parents Attributes Functions Objects Literals States Processes Pragmas", "",
-     "Characteristic:Characteristics Attribute:Attributes Function:Functions Literal:Literals Object:Objects "
+     "Characteristic:Characteristics Attribute:Attributes Function:Functions Literal:Literals "
+     "Object:Objects "
      "Parent:Parents Pragma:Pragmas Process:Processes State:States"},
     {"VexoDsmCharacteristic", "Name", "", "", "", ""},
-    {"VexoDsmAttribute", "Name Kind InitialValue", "", "Characteristics", "", "Characteristic:Characteristics"},
+    {"VexoDsmAttribute", "Name Kind InitialValue", "", "Characteristics", "",
+     "Characteristic:Characteristics"},
     {"VexoDsmFunction", "Name Body", "", "Characteristics Parameters", "ReturnType",
      "Characteristic:Characteristics Parameter:Parameters"},
     {"VexoDsmLiteral", "Name Body", "", "Characteristics", "", "Characteristic:Characteristics"},
     {"VexoDsmParent", "Name", "", "Characteristics", "", "Characteristic:Characteristics"},
     {"VexoDsmPragma", "Name", "", "Characteristics Values", "",
      "Characteristic:Characteristics Value:Values"},
-    {"VexoDsmProcess", "Name", "", "Characteristics Flows", "", "Characteristic:Characteristics Flow:Flows"},
+    {"VexoDsmProcess", "Name", "", "Characteristics Flows", "",
+     "Characteristic:Characteristics Flow:Flows"},
     {"VexoDsmState", "Name", "", "Characteristics StateTransitions", "StateAction",
      "Characteristic:Characteristics Transition:StateTransitions"},
     {"VexoDsmFlow", "Name SrcOrDestProcessName", "TypeOfFlow", "Characteristics", "",
      "Characteristic:Characteristics"},
-    {"VexoDsmStateTx", "event TargetState", "", "Characteristics", "", "Characteristic:Characteristics"},
+    {"VexoDsmStateTx", "event TargetState", "", "Characteristics", "",
+     "Characteristic:Characteristics"},
     {"VexoDsmParameter", "Name Kind Mapping DefaultValue", "", "Characteristics", "",
      "Characteristic:Characteristics"},
     {"VexoDsmEvent", "Name", "", "Characteristics", "", "Characteristic:Characteristics"},
-    {"VexoDsmFunctionRType", "Kind Mapping", "", "Characteristics", "", "Characteristic:Characteristics"},
+    {"VexoDsmFunctionRType", "Kind Mapping", "", "Characteristics", "",
+     "Characteristic:Characteristics"},
     {"VexoDsmInstance", "Name Kind", "", "Characteristics Parameters", "",
      "Characteristic:Characteristics Parameter:Parameters"},
-    {"VexoDsmForeignTypedef", "Name TypeDecl", "", "Characteristics", "", "Characteristic:Characteristics"},
+    {"VexoDsmForeignTypedef", "Name TypeDecl", "", "Characteristics", "",
+     "Characteristic:Characteristics"},
     {"VexoError", "ErrorText ErrorSeverity", "", "", "", ""},
     {"VexoDsmStateAction", "Body", "", "Characteristics", "", "Characteristic:Characteristics"},
     {"VexoGeneratedFile", "Filename", "", "", "", ""},
@@ -75,7 +84,7 @@ std::int32_t CountOf(const Dispatch& coll) {
 }
 
 class ModelClassesTest : public ServerTest {
- protected:
+protected:
     void SetUp() override {
         ServerTest::SetUp();
         ASSERT_EQ(Register(), S_OK);
@@ -171,9 +180,12 @@ TEST_F(ModelClassesTest, MembersWithTheirOwnBehaviour) {
         const char* member;
         DISPID id;
     };
-    const IdCase ids[] = {{"VexoDsmNamespace", "Characteristics", 10}, {"VexoDsmNamespace", "removeObject", 7},
-                          {"VexoDsmState", "StateAction", 5},         {"VexoDsmFunctionRType", "Kind", 2},
-                          {"VexoDsmObjectModel", "addNamespace", 33},  {"VexoDsmObjCollection", "_NewEnum", -4},
+    const IdCase ids[] = {{"VexoDsmNamespace", "Characteristics", 10},
+                          {"VexoDsmNamespace", "removeObject", 7},
+                          {"VexoDsmState", "StateAction", 5},
+                          {"VexoDsmFunctionRType", "Kind", 2},
+                          {"VexoDsmObjectModel", "addNamespace", 33},
+                          {"VexoDsmObjCollection", "_NewEnum", -4},
                           {"VexoDsmStateTx", "Event", 2}};
     for (const IdCase& c : ids) {
         DISPID id = 0;
@@ -283,7 +295,8 @@ TEST_F(ModelClassesTest, BadCallsGetTheirCodes) {
     Dispatch obj = Create("VexoDsmObject");
     Variant v;
     EXPECT_EQ(obj.Call("addAttribute", {}), DISP_E_BADPARAMCOUNT);
-    EXPECT_EQ(obj.Call("addAttribute", {Create("VexoDsmAttribute").get(), 1}), DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(obj.Call("addAttribute", {Create("VexoDsmAttribute").get(), 1}),
+              DISP_E_BADPARAMCOUNT);
     EXPECT_EQ(obj.Call("addAttribute", {"not an object"}), DISP_E_TYPEMISMATCH);
     EXPECT_EQ(obj.Get("Name", v, {1}), DISP_E_BADPARAMCOUNT);
     EXPECT_EQ(obj.Get("Nonsense", v), DISP_E_UNKNOWNNAME);

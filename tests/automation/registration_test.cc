@@ -19,30 +19,54 @@ struct ClassRow {
 };
 
 const ClassRow kClasses[] = {
-    {"VexoEngine", "{6DB1506F-E08F-11D2-ADA3-00105AA19B95}", "{6DB1506E-E08F-11D2-ADA3-00105AA19B95}"},
-    {"VexoDsmObjectModel", "{3FAD848E-E1D8-11D2-A57B-00C04F688AAF}", "{3FAD848D-E1D8-11D2-A57B-00C04F688AAF}"},
-    {"VexoDsmObject", "{3FAD8492-E1D8-11D2-A57B-00C04F688AAF}", "{3FAD8491-E1D8-11D2-A57B-00C04F688AAF}"},
-    {"VexoDsmObjCollection", "{06F251F7-E203-11D2-ADA3-00105AA19B95}", "{06F251F6-E203-11D2-ADA3-00105AA19B95}"},
-    {"VexoDsmCharacteristic", "{06F251F9-E203-11D2-ADA3-00105AA19B95}", "{06F251F8-E203-11D2-ADA3-00105AA19B95}"},
-    {"VexoDsmAttribute", "{3602E784-E3E8-11D2-BA5A-E46B1C000000}", "{3602E783-E3E8-11D2-BA5A-E46B1C000000}"},
-    {"VexoDsmFunction", "{3602E786-E3E8-11D2-BA5A-E46B1C000000}", "{3602E785-E3E8-11D2-BA5A-E46B1C000000}"},
-    {"VexoDsmLiteral", "{3602E788-E3E8-11D2-BA5A-E46B1C000000}", "{3602E787-E3E8-11D2-BA5A-E46B1C000000}"},
-    {"VexoDsmParent", "{3602E78A-E3E8-11D2-BA5A-E46B1C000000}", "{3602E789-E3E8-11D2-BA5A-E46B1C000000}"},
-    {"VexoDsmPragma", "{3602E78C-E3E8-11D2-BA5A-E46B1C000000}", "{3602E78B-E3E8-11D2-BA5A-E46B1C000000}"},
-    {"VexoDsmProcess", "{3602E78E-E3E8-11D2-BA5A-E46B1C000000}", "{3602E78D-E3E8-11D2-BA5A-E46B1C000000}"},
-    {"VexoDsmState", "{3602E791-E3E8-11D2-BA5A-E46B1C000000}", "{3602E790-E3E8-11D2-BA5A-E46B1C000000}"},
-    {"VexoDsmFlow", "{3602E793-E3E8-11D2-BA5A-E46B1C000000}", "{3602E792-E3E8-11D2-BA5A-E46B1C000000}"},
-    {"VexoDsmStateTx", "{3602E795-E3E8-11D2-BA5A-E46B1C000000}", "{3602E794-E3E8-11D2-BA5A-E46B1C000000}"},
-    {"VexoDsmParameter", "{3602E797-E3E8-11D2-BA5A-E46B1C000000}", "{3602E796-E3E8-11D2-BA5A-E46B1C000000}"},
-    {"VexoDsmEvent", "{3602E799-E3E8-11D2-BA5A-E46B1C000000}", "{3602E798-E3E8-11D2-BA5A-E46B1C000000}"},
-    {"VexoDsmFunctionRType", "{3602E79B-E3E8-11D2-BA5A-E46B1C000000}", "{3602E79A-E3E8-11D2-BA5A-E46B1C000000}"},
-    {"VexoDsmInstance", "{3602E79D-E3E8-11D2-BA5A-E46B1C000000}", "{3602E79C-E3E8-11D2-BA5A-E46B1C000000}"},
-    {"VexoDsmForeignTypedef", "{3602E79F-E3E8-11D2-BA5A-E46B1C000000}", "{3602E79E-E3E8-11D2-BA5A-E46B1C000000}"},
-    {"VexoError", "{34E2D3A4-022E-11D3-ADB3-00105AA19B95}", "{34E2D3A3-022E-11D3-ADB3-00105AA19B95}"},
-    {"VexoDsmPragmaValue", "{5CF90428-04BC-11D3-A59A-00C04F688AAF}", "{5CF90427-04BC-11D3-A59A-00C04F688AAF}"},
-    {"VexoDsmStateAction", "{5CF9042A-04BC-11D3-A59A-00C04F688AAF}", "{5CF90429-04BC-11D3-A59A-00C04F688AAF}"},
-    {"VexoGeneratedFile", "{9AE6B69C-11B7-11D3-A5A4-00C04F688AAF}", "{9AE6B69B-11B7-11D3-A5A4-00C04F688AAF}"},
-    {"VexoDsmNamespace", "{FD1CEF59-4EEA-419C-B38C-00A58A3CBB91}", "{97705648-3082-4802-B24A-0D7D15ED8F72}"},
+    {"VexoEngine", "{6DB1506F-E08F-11D2-ADA3-00105AA19B95}",
+     "{6DB1506E-E08F-11D2-ADA3-00105AA19B95}"},
+    {"VexoDsmObjectModel", "{3FAD848E-E1D8-11D2-A57B-00C04F688AAF}",
+     "{3FAD848D-E1D8-11D2-A57B-00C04F688AAF}"},
+    {"VexoDsmObject", "{3FAD8492-E1D8-11D2-A57B-00C04F688AAF}",
+     "{3FAD8491-E1D8-11D2-A57B-00C04F688AAF}"},
+    {"VexoDsmObjCollection", "{06F251F7-E203-11D2-ADA3-00105AA19B95}",
+     "{06F251F6-E203-11D2-ADA3-00105AA19B95}"},
+    {"VexoDsmCharacteristic", "{06F251F9-E203-11D2-ADA3-00105AA19B95}",
+     "{06F251F8-E203-11D2-ADA3-00105AA19B95}"},
+    {"VexoDsmAttribute", "{3602E784-E3E8-11D2-BA5A-E46B1C000000}",
+     "{3602E783-E3E8-11D2-BA5A-E46B1C000000}"},
+    {"VexoDsmFunction", "{3602E786-E3E8-11D2-BA5A-E46B1C000000}",
+     "{3602E785-E3E8-11D2-BA5A-E46B1C000000}"},
+    {"VexoDsmLiteral", "{3602E788-E3E8-11D2-BA5A-E46B1C000000}",
+     "{3602E787-E3E8-11D2-BA5A-E46B1C000000}"},
+    {"VexoDsmParent", "{3602E78A-E3E8-11D2-BA5A-E46B1C000000}",
+     "{3602E789-E3E8-11D2-BA5A-E46B1C000000}"},
+    {"VexoDsmPragma", "{3602E78C-E3E8-11D2-BA5A-E46B1C000000}",
+     "{3602E78B-E3E8-11D2-BA5A-E46B1C000000}"},
+    {"VexoDsmProcess", "{3602E78E-E3E8-11D2-BA5A-E46B1C000000}",
+     "{3602E78D-E3E8-11D2-BA5A-E46B1C000000}"},
+    {"VexoDsmState", "{3602E791-E3E8-11D2-BA5A-E46B1C000000}",
+     "{3602E790-E3E8-11D2-BA5A-E46B1C000000}"},
+    {"VexoDsmFlow", "{3602E793-E3E8-11D2-BA5A-E46B1C000000}",
+     "{3602E792-E3E8-11D2-BA5A-E46B1C000000}"},
+    {"VexoDsmStateTx", "{3602E795-E3E8-11D2-BA5A-E46B1C000000}",
+     "{3602E794-E3E8-11D2-BA5A-E46B1C000000}"},
+    {"VexoDsmParameter", "{3602E797-E3E8-11D2-BA5A-E46B1C000000}",
+     "{3602E796-E3E8-11D2-BA5A-E46B1C000000}"},
+    {"VexoDsmEvent", "{3602E799-E3E8-11D2-BA5A-E46B1C000000}",
+     "{3602E798-E3E8-11D2-BA5A-E46B1C000000}"},
+    {"VexoDsmFunctionRType", "{3602E79B-E3E8-11D2-BA5A-E46B1C000000}",
+     "{3602E79A-E3E8-11D2-BA5A-E46B1C000000}"},
+    {"VexoDsmInstance", "{3602E79D-E3E8-11D2-BA5A-E46B1C000000}",
+     "{3602E79C-E3E8-11D2-BA5A-E46B1C000000}"},
+    {"VexoDsmForeignTypedef", "{3602E79F-E3E8-11D2-BA5A-E46B1C000000}",
+     "{3602E79E-E3E8-11D2-BA5A-E46B1C000000}"},
+    {"VexoError", "{34E2D3A4-022E-11D3-ADB3-00105AA19B95}",
+     "{34E2D3A3-022E-11D3-ADB3-00105AA19B95}"},
+    {"VexoDsmPragmaValue", "{5CF90428-04BC-11D3-A59A-00C04F688AAF}",
+     "{5CF90427-04BC-11D3-A59A-00C04F688AAF}"},
+    {"VexoDsmStateAction", "{5CF9042A-04BC-11D3-A59A-00C04F688AAF}",
+     "{5CF90429-04BC-11D3-A59A-00C04F688AAF}"},
+    {"VexoGeneratedFile", "{9AE6B69C-11B7-11D3-A5A4-00C04F688AAF}",
+     "{9AE6B69B-11B7-11D3-A5A4-00C04F688AAF}"},
+    {"VexoDsmNamespace", "{FD1CEF59-4EEA-419C-B38C-00A58A3CBB91}",
+     "{97705648-3082-4802-B24A-0D7D15ED8F72}"},
 };
 
 const std::string kRoot = "HKEY_CLASSES_ROOT\\";
@@ -73,7 +97,8 @@ const char kForeign[] =
     "[HKEY_CLASSES_ROOT\\CLSID\\{00000000-1111-2222-3333-444444444444}]\n@=\"Other\"\n";
 
 TEST_F(ServerTest, ExportsOnlyTheFourEntryPoints) {
-    std::FILE* p = ::popen(("nm -D --defined-only '" + LibraryPath() + "' 2>/dev/null").c_str(), "r");
+    std::FILE* p =
+        ::popen(("nm -D --defined-only '" + LibraryPath() + "' 2>/dev/null").c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::set<std::string> names;
     char line[4096];
@@ -84,8 +109,8 @@ TEST_F(ServerTest, ExportsOnlyTheFourEntryPoints) {
     }
     int status = ::pclose(p);
     if (status != 0 || names.empty()) GTEST_SKIP() << "nm is not available";
-    EXPECT_EQ(names, (std::set<std::string>{"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer",
-                                             "DllUnregisterServer"}));
+    EXPECT_EQ(names, (std::set<std::string>{"DllCanUnloadNow", "DllGetClassObject",
+                                            "DllRegisterServer", "DllUnregisterServer"}));
 }
 
 TEST_F(ServerTest, RegistrationWritesExactlyItsKeysAndUnregistrationRemovesThem) {
@@ -105,17 +130,18 @@ TEST_F(ServerTest, RegistrationWritesExactlyItsKeysAndUnregistrationRemovesThem)
     std::set<std::string> expected = before;
     for (const char* k : {"TypeLib", "Interface"}) expected.insert(kRoot + k);
     std::string lib = kRoot + "TypeLib\\" + kLib;
-    for (const std::string& k : {lib, lib + "\\1.0", lib + "\\1.0\\0", lib + "\\1.0\\0\\win32", lib + "\\1.0\\FLAGS",
-                                 lib + "\\1.0\\HELPDIR"})
+    for (const std::string& k : {lib, lib + "\\1.0", lib + "\\1.0\\0", lib + "\\1.0\\0\\win32",
+                                 lib + "\\1.0\\FLAGS", lib + "\\1.0\\HELPDIR"})
         expected.insert(k);
     for (const ClassRow& c : kClasses) {
         std::string prog = kRoot + "VexoGenServer." + c.name;
         std::string cls = kRoot + "CLSID\\" + c.clsid;
         std::string itf = kRoot + "Interface\\" + c.iid;
         for (const std::string& k :
-             {prog + ".1", prog + ".1\\CLSID", prog, prog + "\\CLSID", prog + "\\CurVer", cls, cls + "\\ProgID",
-              cls + "\\VersionIndependentProgID", cls + "\\Programmable", cls + "\\InprocServer32", cls + "\\TypeLib",
-              itf, itf + "\\ProxyStubClsid", itf + "\\ProxyStubClsid32", itf + "\\TypeLib"})
+             {prog + ".1", prog + ".1\\CLSID", prog, prog + "\\CLSID", prog + "\\CurVer", cls,
+              cls + "\\ProgID", cls + "\\VersionIndependentProgID", cls + "\\Programmable",
+              cls + "\\InprocServer32", cls + "\\TypeLib", itf, itf + "\\ProxyStubClsid",
+              itf + "\\ProxyStubClsid32", itf + "\\TypeLib"})
             expected.insert(k);
     }
     EXPECT_EQ(AllKeys(registry_), expected);

@@ -24,7 +24,8 @@ T* Make(ClassId id, Dispatch& holder) {
 
 TEST(ServerObjects, CollectionRefusesNullOutPointers) {
     Dispatch holder;
-    CVexoDsmObjCollection* coll = Make<CVexoDsmObjCollection>(ClassId::kVexoDsmObjCollection, holder);
+    CVexoDsmObjCollection* coll =
+        Make<CVexoDsmObjCollection>(ClassId::kVexoDsmObjCollection, holder);
     EXPECT_EQ(coll->Count(nullptr), E_POINTER);
     EXPECT_EQ(coll->Item(1, nullptr), E_POINTER);
     EXPECT_EQ(coll->NewEnum(nullptr), E_POINTER);

@@ -40,9 +40,9 @@ const fs::path kCasesDir = fs::path(VEXO_SOURCE_DIR) / "tests" / "e2e" / "cases"
 const fs::path kVexob = fs::path(VEXO_BIN_DIR) / "vexob";
 constexpr int kTimeoutSeconds = 120;
 
-const std::set<std::string> kControlEntries = {"args",  "args2",     "setup",  "expected",
+const std::set<std::string> kControlEntries = {"args",      "args2",  "setup",   "expected",
                                                "expected2", "stdout", "stdout2", "exit",
-                                               "exit2", "README"};
+                                               "exit2",     "README"};
 
 std::vector<std::string> CaseNames() {
     std::vector<std::string> names;
@@ -63,7 +63,8 @@ bool ReadFile(const fs::path& path, std::string& out) {
 }
 
 std::string ReplaceAll(std::string text, const std::string& needle, const std::string& with) {
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + with.size()))
+    for (size_t at = text.find(needle); at != std::string::npos;
+         at = text.find(needle, at + with.size()))
         text.replace(at, needle.size(), with);
     return text;
 }
@@ -127,7 +128,8 @@ RunResult RunVexob(const fs::path& scratch, const std::vector<std::string>& args
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         setenv("TZ", "UTC", 1);
-        for (const char* name : {"PROGRAMDATA", "WinDir", "SystemRoot", "winbootdir", "ZZZVEXOSRCHZZZ"})
+        for (const char* name :
+             {"PROGRAMDATA", "WinDir", "SystemRoot", "winbootdir", "ZZZVEXOSRCHZZZ"})
             unsetenv(name);
         std::vector<char*> argv;
         const std::string program = kVexob.string();
@@ -141,7 +143,8 @@ RunResult RunVexob(const fs::path& scratch, const std::vector<std::string>& args
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeoutSeconds);
     char buf[65536];
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             kill(pid, SIGKILL);
             result.problem = "vexob did not finish in time";
@@ -185,12 +188,13 @@ std::string ShowDifference(const std::string& expected, const std::string& actua
         }
         return shown;
     };
-    return "first difference at byte " + std::to_string(at) + "\n  expected: ..." + piece(expected) +
-           "\n  actual:   ..." + piece(actual) + "\n--- expected ---\n" + expected + "\n--- actual ---\n" + actual;
+    return "first difference at byte " + std::to_string(at) + "\n  expected: ..." +
+           piece(expected) + "\n  actual:   ..." + piece(actual) + "\n--- expected ---\n" +
+           expected + "\n--- actual ---\n" + actual;
 }
 
-void CompareTree(const fs::path& expectedDir, const fs::path& scratch, const std::string& scratchText,
-                 const std::string& label) {
+void CompareTree(const fs::path& expectedDir, const fs::path& scratch,
+                 const std::string& scratchText, const std::string& label) {
     for (const auto& entry : fs::recursive_directory_iterator(expectedDir)) {
         if (entry.is_directory()) continue;
         const fs::path rel = fs::relative(entry.path(), expectedDir);
@@ -208,7 +212,8 @@ void CompareTree(const fs::path& expectedDir, const fs::path& scratch, const std
 }
 
 void RunStep(const fs::path& caseDir, const fs::path& scratch, const std::string& suffix) {
-    const std::string label = caseDir.filename().string() + (suffix.empty() ? "" : " (run " + suffix + ")");
+    const std::string label =
+        caseDir.filename().string() + (suffix.empty() ? "" : " (run " + suffix + ")");
     const std::string scratchText = scratch.string();
     const RunResult run = RunVexob(scratch, ReadArgs(caseDir / ("args" + suffix)));
     ASSERT_TRUE(run.problem.empty()) << label << ": " << run.problem << "\noutput:\n" << run.output;
@@ -221,8 +226,8 @@ void RunStep(const fs::path& caseDir, const fs::path& scratch, const std::string
     std::string expectedOut;
     if (ReadFile(caseDir / ("stdout" + suffix), expectedOut)) {
         expectedOut = ReplaceAll(expectedOut, "@SCRATCH@", scratchText);
-        EXPECT_TRUE(expectedOut == run.output) << label << ": standard output differs; "
-                                               << ShowDifference(expectedOut, run.output);
+        EXPECT_TRUE(expectedOut == run.output)
+            << label << ": standard output differs; " << ShowDifference(expectedOut, run.output);
     }
     const fs::path expectedDir = caseDir / ("expected" + suffix);
     if (fs::is_directory(expectedDir)) CompareTree(expectedDir, scratch, scratchText, label);

@@ -6,10 +6,10 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <new>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,7 +38,9 @@ void* operator new(size_t size, const std::nothrow_t&) noexcept {
     if (p) ++gLiveBlocks;
     return p;
 }
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
 void operator delete(void* p) noexcept {
     if (!p) return;
     --gLiveBlocks;
@@ -80,7 +82,8 @@ std::string ReadBytes(const fs::path& file) {
 std::map<std::string, std::string> Tree(const fs::path& dir) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(dir))
-        if (entry.is_regular_file()) files[fs::relative(entry.path(), dir).string()] = ReadBytes(entry.path());
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), dir).string()] = ReadBytes(entry.path());
     return files;
 }
 
@@ -89,7 +92,8 @@ std::vector<std::string> PrepareCase(const std::string& name, const fs::path& in
     const fs::path from = kCases / name;
     for (const auto& entry : fs::directory_iterator(from)) {
         const std::string leaf = entry.path().filename().string();
-        if (entry.is_regular_file() && (entry.path().extension() == ".dsm" || entry.path().extension() == ".tem"))
+        if (entry.is_regular_file() &&
+            (entry.path().extension() == ".dsm" || entry.path().extension() == ".tem"))
             fs::copy_file(entry.path(), into / leaf);
     }
     if (fs::exists(from / "setup")) fs::copy(from / "setup", into, fs::copy_options::recursive);
@@ -126,7 +130,8 @@ protected:
     void SetUp() override {
         // No settings file anywhere: both kinds of run use the defaults.
         setenv("XDG_CONFIG_HOME", (config_.path / "none").c_str(), 1);
-        for (const char* name : {"PROGRAMDATA", "WinDir", "SystemRoot", "winbootdir"}) unsetenv(name);
+        for (const char* name : {"PROGRAMDATA", "WinDir", "SystemRoot", "winbootdir"})
+            unsetenv(name);
         theEngine().Reset();
     }
     void TearDown() override { theEngine().Reset(); }
@@ -137,7 +142,8 @@ protected:
 TEST_F(EngineRunsTest, RunsInOneProcessWriteWhatSeparateProcessesWrite) {
     // Different models and templates: modules, a default module, indentation,
     // error lines, preserved sections and backups.
-    const std::vector<std::string> cases = {"dir_messages_modules", "exec_worked_examples", "out_preserved_sections"};
+    const std::vector<std::string> cases = {"dir_messages_modules", "exec_worked_examples",
+                                            "out_preserved_sections"};
     for (const std::string& name : cases) {
         SCOPED_TRACE(name);
         ScratchDir inProcess, separate;

@@ -28,14 +28,15 @@ std::vector<std::string> GeneratedSources(const std::string& dir) {
 
 TEST(Example, GeneratesCompilableCppWithLfLineEnds) {
     TempDir dir;
-    const batchtest::CommandResult run = batchtest::RunCommand("sh '" + kDemo + "' '" VEXO_BIN_DIR "' out", dir.path());
+    const batchtest::CommandResult run =
+        batchtest::RunCommand("sh '" + kDemo + "' '" VEXO_BIN_DIR "' out", dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<std::string> files = GeneratedSources(dir / "out");
     ASSERT_EQ(files.size(), 6u) << run.output;
     for (const std::string& file : files) {
         EXPECT_EQ(batchtest::ReadBytes(file).find('\r'), std::string::npos) << file;
-        const batchtest::CommandResult cc =
-            batchtest::RunCommand("g++ -std=c++17 -fsyntax-only -x c++ '" + file + "'", dir / "out");
+        const batchtest::CommandResult cc = batchtest::RunCommand(
+            "g++ -std=c++17 -fsyntax-only -x c++ '" + file + "'", dir / "out");
         EXPECT_EQ(cc.exitCode, 0) << file << "\n" << cc.output;
     }
 }

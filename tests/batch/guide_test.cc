@@ -77,7 +77,7 @@ std::vector<Example> LoadExamples() {
         int number = 0;
         bool inExample = false;  // an example of this file is open
         bool inBlock = false;
-        bool runBlock = false;   // the open block belongs to the last example
+        bool runBlock = false;  // the open block belongs to the last example
         const std::string marker = "<!-- example: ";
         while (std::getline(in, line)) {
             ++number;
@@ -90,7 +90,8 @@ std::vector<Example> LoadExamples() {
             }
             if (line.rfind(marker, 0) == 0) {
                 const size_t end = line.find(" -->");
-                examples.push_back({doc.filename().string(), line.substr(marker.size(), end - marker.size()), {}});
+                examples.push_back(
+                    {doc.filename().string(), line.substr(marker.size(), end - marker.size()), {}});
                 inExample = true;
             } else if (line.rfind("```", 0) == 0) {
                 inBlock = true;
@@ -121,7 +122,8 @@ std::string TrimLineEnds(const std::string& text) {
     std::string out;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.pop_back();
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+            line.pop_back();
         out += line + "\n";
     }
     return out;
@@ -152,13 +154,16 @@ void RunConsole(const Block& block, const std::string& scratch, const std::strin
             expected.erase(exitAt);
         }
         const batchtest::CommandResult run = batchtest::RunCommand(command, scratch);
-        EXPECT_EQ(run.exitCode, exitCode) << where << ": exit code of: " << command << "\n" << run.output;
+        EXPECT_EQ(run.exitCode, exitCode) << where << ": exit code of: " << command << "\n"
+                                          << run.output;
         EXPECT_EQ(TrimLineEnds(ShowScratch(run.output, scratch)), TrimLineEnds(expected))
             << where << ": output of: " << command;
     }
 }
 
-void PrintTo(const Example& example, std::ostream* os) { *os << example.doc << ": " << example.name; }
+void PrintTo(const Example& example, std::ostream* os) {
+    *os << example.doc << ": " << example.name;
+}
 
 class GuideExample : public ::testing::TestWithParam<Example> {};
 
@@ -186,13 +191,15 @@ TEST_P(GuideExample, RunsAsShown) {
         } else if (!words.empty() && words[0] == "console") {
             RunConsole(block, scratch, where);
         } else {
-            ADD_FAILURE() << where << ": a block that is neither file=, expect=, console nor syntax";
+            ADD_FAILURE() << where
+                          << ": a block that is neither file=, expect=, console nor syntax";
         }
     }
 }
 
 std::string ExampleName(const ::testing::TestParamInfo<Example>& info) {
-    std::string name = info.param.doc + "_" + (info.param.name.empty() ? "outside" : info.param.name);
+    std::string name =
+        info.param.doc + "_" + (info.param.name.empty() ? "outside" : info.param.name);
     for (char& c : name)
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) c = '_';
     return name + "_" + std::to_string(info.index);

@@ -15,64 +15,67 @@ namespace {
 using Names = std::set<std::string>;
 
 struct XmiCase {
-  std::vector<const char*> args;  // after the file name
-  bool keepFalse;
-  bool sourceOnly;
-  Names omitted;  // empty: the built-in list
+    std::vector<const char*> args;  // after the file name
+    bool keepFalse;
+    bool sourceOnly;
+    Names omitted;  // empty: the built-in list
 };
 
 TEST(XmiConvertOptions, SwitchesAndExcludedTags) {
-  const XmiCase cases[] = {
-      {{}, false, false, {}},
-      {{"/keepfalse", "/srconlyrels"}, true, true, {}},
-      {{"-keepfalse", "-srconlyrels"}, true, true, {}},
-      {{"/KEEPFALSE", "keepfalse", "/keepfalse=1"}, false, false, {}},
-      {{"/exclude_tags", "a,b", "/keepfalse"}, true, false, {"a", "b"}},
-      {{"/exclude_tags", "a", "/exclude_tags", "c"}, false, false, {"c"}},
-      {{"/exclude_tags", "/keepfalse"}, false, false, {"/keepfalse"}},
-      {{"/exclude_tags"}, false, false, {}},
-  };
-  for (const XmiCase& c : cases) {
-    std::vector<const char*> argv = {"XmiConvert", "/nonexistent/m.xmi"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    imp::keepFalseValues() = !c.keepFalse;  // stale values from an earlier run
-    imp::sourceOnlyRelations() = !c.sourceOnly;
+    const XmiCase cases[] = {
+        {{}, false, false, {}},
+        {{"/keepfalse", "/srconlyrels"}, true, true, {}},
+        {{"-keepfalse", "-srconlyrels"}, true, true, {}},
+        {{"/KEEPFALSE", "keepfalse", "/keepfalse=1"}, false, false, {}},
+        {{"/exclude_tags", "a,b", "/keepfalse"}, true, false, {"a", "b"}},
+        {{"/exclude_tags", "a", "/exclude_tags", "c"}, false, false, {"c"}},
+        {{"/exclude_tags", "/keepfalse"}, false, false, {"/keepfalse"}},
+        {{"/exclude_tags"}, false, false, {}},
+    };
+    for (const XmiCase& c : cases) {
+        std::vector<const char*> argv = {"XmiConvert", "/nonexistent/m.xmi"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        imp::keepFalseValues() = !c.keepFalse;  // stale values from an earlier run
+        imp::sourceOnlyRelations() = !c.sourceOnly;
+        imp::omittedTags().clear();
+        std::ostringstream out, err;
+        EXPECT_EQ(RunXmiConvert(static_cast<int>(argv.size()), argv.data(), out, err),
+                  1);  // not loaded
+        std::string trace = argv.size() > 2 ? argv[2] : "(no options)";
+        EXPECT_EQ(out.str(), "Could not load file /nonexistent/m.xmi - Failed to open file\n")
+            << trace;
+        EXPECT_EQ(err.str(), "") << trace;
+        EXPECT_EQ(imp::keepFalseValues(), c.keepFalse) << trace;
+        EXPECT_EQ(imp::sourceOnlyRelations(), c.sourceOnly) << trace;
+        if (c.omitted.empty())
+            EXPECT_EQ(imp::omittedTags().size(), 27u) << trace;
+        else
+            EXPECT_EQ(imp::omittedTags(), c.omitted) << trace;
+    }
+    imp::keepFalseValues() = imp::sourceOnlyRelations() = false;
     imp::omittedTags().clear();
-    std::ostringstream out, err;
-    EXPECT_EQ(RunXmiConvert(static_cast<int>(argv.size()), argv.data(), out, err), 1);  // not loaded
-    std::string trace = argv.size() > 2 ? argv[2] : "(no options)";
-    EXPECT_EQ(out.str(), "Could not load file /nonexistent/m.xmi - Failed to open file\n") << trace;
-    EXPECT_EQ(err.str(), "") << trace;
-    EXPECT_EQ(imp::keepFalseValues(), c.keepFalse) << trace;
-    EXPECT_EQ(imp::sourceOnlyRelations(), c.sourceOnly) << trace;
-    if (c.omitted.empty())
-      EXPECT_EQ(imp::omittedTags().size(), 27u) << trace;
-    else
-      EXPECT_EQ(imp::omittedTags(), c.omitted) << trace;
-  }
-  imp::keepFalseValues() = imp::sourceOnlyRelations() = false;
-  imp::omittedTags().clear();
 }
 
 TEST(XmlConvertOptions, NameTagOnlyAsExactlyTwoMoreArguments) {
-  struct Case {
-    std::vector<const char*> args;
-    const char* tag;
-  };
-  const Case cases[] = {
-      {{"/nametag", "id"}, "id"},     {{"-nametag", "id"}, "id"},
-      {{"/nametag"}, "not-set"},      {{"/nametag", "id", "x"}, "not-set"},
-      {{"/NAMETAG", "id"}, "not-set"}, {{"x", "/nametag"}, "not-set"},
-  };
-  for (const Case& c : cases) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* tag;
+    };
+    const Case cases[] = {
+        {{"/nametag", "id"}, "id"},      {{"-nametag", "id"}, "id"},
+        {{"/nametag"}, "not-set"},       {{"/nametag", "id", "x"}, "not-set"},
+        {{"/NAMETAG", "id"}, "not-set"}, {{"x", "/nametag"}, "not-set"},
+    };
+    for (const Case& c : cases) {
+        imp::XmlNameTag() = "not-set";
+        std::vector<const char*> argv = {"XmlConvert", "/nonexistent/d.xml"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::ostringstream out, err;
+        EXPECT_EQ(RunXmlConvert(static_cast<int>(argv.size()), argv.data(), out, err),
+                  1);  // not loaded
+        EXPECT_EQ(imp::XmlNameTag(), c.tag) << argv.size();
+    }
     imp::XmlNameTag() = "not-set";
-    std::vector<const char*> argv = {"XmlConvert", "/nonexistent/d.xml"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    std::ostringstream out, err;
-    EXPECT_EQ(RunXmlConvert(static_cast<int>(argv.size()), argv.data(), out, err), 1);  // not loaded
-    EXPECT_EQ(imp::XmlNameTag(), c.tag) << argv.size();
-  }
-  imp::XmlNameTag() = "not-set";
 }
 
 }  // namespace

@@ -20,38 +20,38 @@ namespace {
 const fs::path kDataDir = fs::path(VEXO_SOURCE_DIR) / "tests/converters/data";
 
 std::vector<std::string> CaseNames() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(kDataDir))
-    if (fs::exists(entry.path() / "cmd")) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(kDataDir))
+        if (fs::exists(entry.path() / "cmd")) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 class ConverterCase : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ConverterCase, PrintsExpectedBytes) {
-  const fs::path dir = kDataDir / GetParam();
-  std::istringstream cmd(ReadWholeFile((dir / "cmd").string()));
-  std::string program;
-  std::getline(cmd, program);
-  std::vector<std::string> args;
-  for (std::string line; std::getline(cmd, line);) args.push_back(line);
+    const fs::path dir = kDataDir / GetParam();
+    std::istringstream cmd(ReadWholeFile((dir / "cmd").string()));
+    std::string program;
+    std::getline(cmd, program);
+    std::vector<std::string> args;
+    for (std::string line; std::getline(cmd, line);) args.push_back(line);
 
-  auto result = RunProgram(std::string(VEXO_BIN_DIR) + "/" + program, args, dir.string());
-  const std::string exitText = ReadWholeFile((dir / "exit").string());
-  EXPECT_EQ(result.exitCode, exitText.empty() ? 0 : std::stoi(exitText));
-  EXPECT_EQ(result.out, ReadWholeFile((dir / "stdout").string()));
-  EXPECT_EQ(result.err, ReadWholeFile((dir / "stderr").string()));
+    auto result = RunProgram(std::string(VEXO_BIN_DIR) + "/" + program, args, dir.string());
+    const std::string exitText = ReadWholeFile((dir / "exit").string());
+    EXPECT_EQ(result.exitCode, exitText.empty() ? 0 : std::stoi(exitText));
+    EXPECT_EQ(result.out, ReadWholeFile((dir / "stdout").string()));
+    EXPECT_EQ(result.err, ReadWholeFile((dir / "stderr").string()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, ConverterCase, ::testing::ValuesIn(CaseNames()),
                          [](const auto& info) {
-                           std::string name = info.param;
-                           for (char& c : name)
-                             if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                                   (c >= '0' && c <= '9')))
-                               c = '_';
-                           return name;
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                       (c >= '0' && c <= '9')))
+                                     c = '_';
+                             return name;
                          });
 
 }  // namespace

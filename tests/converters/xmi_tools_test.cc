@@ -21,46 +21,47 @@ namespace {
 const fs::path kToolsDir = fs::path(VEXO_SOURCE_DIR) / "tests/converters/tools";
 
 std::vector<std::string> CaseNames() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(kToolsDir))
-    if (fs::exists(entry.path() / "expected.dsm")) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(kToolsDir))
+        if (fs::exists(entry.path() / "expected.dsm"))
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 class ToolExport : public ::testing::TestWithParam<std::string> {
- protected:
-  void SetUp() override {
-    std::string dir = (fs::temp_directory_path() / "vexo_tools_XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    scratch_ = dir;
-    // vexob keeps its settings under the home directory: not the user's.
-    setenv("HOME", scratch_.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (scratch_ / ".config").c_str(), 1);
-  }
-  void TearDown() override { fs::remove_all(scratch_); }
-  fs::path scratch_;
+protected:
+    void SetUp() override {
+        std::string dir = (fs::temp_directory_path() / "vexo_tools_XXXXXX").string();
+        ASSERT_NE(mkdtemp(dir.data()), nullptr);
+        scratch_ = dir;
+        // vexob keeps its settings under the home directory: not the user's.
+        setenv("HOME", scratch_.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (scratch_ / ".config").c_str(), 1);
+    }
+    void TearDown() override { fs::remove_all(scratch_); }
+    fs::path scratch_;
 };
 
 TEST_P(ToolExport, ConvertsAndLoads) {
-  const fs::path dir = kToolsDir / GetParam();
-  const bool xml = fs::exists(dir / "input.xml");
-  const std::string program = std::string(VEXO_BIN_DIR) + (xml ? "/XmlConvert" : "/XmiConvert");
-  auto converted = RunProgram(program, {xml ? "input.xml" : "input.xmi"}, dir.string());
-  EXPECT_EQ(converted.exitCode, 0) << converted.err;
-  const std::string expected = ReadWholeFile((dir / "expected.dsm").string());
-  EXPECT_EQ(converted.out, expected);
+    const fs::path dir = kToolsDir / GetParam();
+    const bool xml = fs::exists(dir / "input.xml");
+    const std::string program = std::string(VEXO_BIN_DIR) + (xml ? "/XmlConvert" : "/XmiConvert");
+    auto converted = RunProgram(program, {xml ? "input.xml" : "input.xmi"}, dir.string());
+    EXPECT_EQ(converted.exitCode, 0) << converted.err;
+    const std::string expected = ReadWholeFile((dir / "expected.dsm").string());
+    EXPECT_EQ(converted.out, expected);
 
-  std::ofstream((scratch_ / "model.dsm").string(), std::ios::binary) << expected;
-  fs::create_directory(scratch_ / "out");
-  auto loaded = RunProgram(std::string(VEXO_BIN_DIR) + "/vexob",
-                           {"model.dsm", (kToolsDir / "list.tem").string(), "out/", "/usenamespaces",
-                            "false", "/showsummary", "false"},
-                           scratch_.string());
-  EXPECT_EQ(loaded.exitCode, 0);
-  EXPECT_EQ(loaded.out.find("***ERROR"), std::string::npos) << loaded.out;
-  EXPECT_EQ(ReadWholeFile((scratch_ / "out/arrived.txt").string()),
-            ReadWholeFile((dir / "arrived.txt").string()));
+    std::ofstream((scratch_ / "model.dsm").string(), std::ios::binary) << expected;
+    fs::create_directory(scratch_ / "out");
+    auto loaded = RunProgram(std::string(VEXO_BIN_DIR) + "/vexob",
+                             {"model.dsm", (kToolsDir / "list.tem").string(), "out/",
+                              "/usenamespaces", "false", "/showsummary", "false"},
+                             scratch_.string());
+    EXPECT_EQ(loaded.exitCode, 0);
+    EXPECT_EQ(loaded.out.find("***ERROR"), std::string::npos) << loaded.out;
+    EXPECT_EQ(ReadWholeFile((scratch_ / "out/arrived.txt").string()),
+              ReadWholeFile((dir / "arrived.txt").string()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, ToolExport, ::testing::ValuesIn(CaseNames()),

@@ -33,16 +33,16 @@ TEST(ArgTable, PositionalsOptionsAndValues) {
 }
 
 TEST(ArgTable, AbsolutePathsStayPositional) {
-    Parse({"/home/u/m.dsm", "/home/u/t.tem", "/tmp/", "/showfiles", "/dsmpath", "C:\\lib;/x", "-rstrip",
-           "/x", "/tmp", "-5", "/"});
+    Parse({"/home/u/m.dsm", "/home/u/t.tem", "/tmp/", "/showfiles", "/dsmpath", "C:\\lib;/x",
+           "-rstrip", "/x", "/tmp", "-5", "/"});
     EXPECT_EQ(Positional(), (std::vector<std::string>{"/home/u/m.dsm", "/home/u/t.tem", "/tmp/"}));
     EXPECT_STREQ(GetOptionValue("showfiles", 1), "true");
     EXPECT_STREQ(GetOptionValue("dsmpath", 1), "C:\\lib;/x");
     EXPECT_STREQ(GetOptionValue("rstrip", 1), "true");  // "-rstrip" is "/rstrip"
     // "/tmp" has no further separator, so it is an option, not the value of /x.
     EXPECT_STREQ(GetOptionValue("x", 1), "true");
-    EXPECT_STREQ(GetOptionValue("tmp", 1), "-5");      // '-' before a digit is a value
-    EXPECT_STREQ(GetOptionValue("", 6), "true");       // "/" alone: an option with no name
+    EXPECT_STREQ(GetOptionValue("tmp", 1), "-5");  // '-' before a digit is a value
+    EXPECT_STREQ(GetOptionValue("", 6), "true");   // "/" alone: an option with no name
 }
 
 TEST(ArgTable, RepeatedOptionsInOrder) {

@@ -88,10 +88,16 @@ TEST(AString, SearchesReturnRangeOrZero) {
         StrRange got;
         int pos, len;
     } cases[] = {
-        {s.Find("ab"), 0, 2},         {s.Find("zz"), 0, 0},       {s.FindLast("ab"), 4, 2},
-        {s.FindChar('1'), 2, 1},      {s.FindLastChar('a'), 4, 1}, {s.FindChar('q'), 0, 0},
-        {s.FindRunOf(DigitSet()), 2, 2}, {s.FindLastRunOf(DigitSet()), 7, 2},
-        {s.FindRunOf(PunctuationSet()), 0, 0}, {s.Find(""), 0, 0},
+        {s.Find("ab"), 0, 2},
+        {s.Find("zz"), 0, 0},
+        {s.FindLast("ab"), 4, 2},
+        {s.FindChar('1'), 2, 1},
+        {s.FindLastChar('a'), 4, 1},
+        {s.FindChar('q'), 0, 0},
+        {s.FindRunOf(DigitSet()), 2, 2},
+        {s.FindLastRunOf(DigitSet()), 7, 2},
+        {s.FindRunOf(PunctuationSet()), 0, 0},
+        {s.Find(""), 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.got.pos, c.pos);
@@ -131,9 +137,9 @@ TEST(AString, KeepAndTruncate) {
         StrRange r;
         const char* expected;
     } cases[] = {
-        {"abc", {0, 10}, "abc"}, {"abc", {-10, 10}, "abc"}, {"abc", {0, 0}, ""},  {"abc", {5, 1}, ""},
-        {"abcd", {-2, 2}, "cd"}, {"abcd", {1, 2}, "bc"},    {"abc", {3, 1}, ""},  {"abc", {1, -4}, ""},
-        {"abc", {2, 0x7fffffff}, "c"},
+        {"abc", {0, 10}, "abc"}, {"abc", {-10, 10}, "abc"}, {"abc", {0, 0}, ""},
+        {"abc", {5, 1}, ""},     {"abcd", {-2, 2}, "cd"},   {"abcd", {1, 2}, "bc"},
+        {"abc", {3, 1}, ""},     {"abc", {1, -4}, ""},      {"abc", {2, 0x7fffffff}, "c"},
     };
     for (const Case& c : cases) {
         AString s(c.text);
@@ -167,12 +173,8 @@ TEST(AString, ReplaceRange) {
         const char* expected;
     } cases[] = {
         {"abc", {0, 0}, "x", "xabc"},  // the not-found range inserts in front
-        {"abc", {1, 1}, "XY", "aXYc"},
-        {"abc", {1, 10}, "Z", "aZ"},
-        {"abc", {9, 1}, "Z", "abcZ"},
-        {"abc", {1, 1}, "", "ac"},
-        {"abc", {1, -1}, "Z", "abc"},
-        {"abc", {-1, 1}, "Z", "abZ"},
+        {"abc", {1, 1}, "XY", "aXYc"}, {"abc", {1, 10}, "Z", "aZ"},  {"abc", {9, 1}, "Z", "abcZ"},
+        {"abc", {1, 1}, "", "ac"},     {"abc", {1, -1}, "Z", "abc"}, {"abc", {-1, 1}, "Z", "abZ"},
     };
     for (const Case& c : cases) {
         AString s(c.text);
@@ -194,7 +196,7 @@ TEST(AString, ReplaceAllNeverRescansInsertedText) {
         const char* with;
         const char* expected;
     } cases[] = {
-        {"aXa", "a", "aa", "aaXaa"}, {"aaa", "aa", "b", "ba"}, {"abc", "z", "y", "abc"},
+        {"aXa", "a", "aa", "aaXaa"}, {"aaa", "aa", "b", "ba"},  {"abc", "z", "y", "abc"},
         {"abc", "", "y", "abc"},     {"a.b.c", ".", "", "abc"}, {"x", "x", nullptr, ""},
     };
     for (const Case& c : cases) {
@@ -228,7 +230,8 @@ TEST(AString, Unquote) {
     struct Case {
         const char* text;
         const char* expected;
-    } cases[] = {{"\"abc\"", "abc"}, {"\"abc", "\"abc"}, {"\"", ""}, {"\"\"", ""}, {"abc", "abc"}, {"", ""}};
+    } cases[] = {{"\"abc\"", "abc"}, {"\"abc", "\"abc"}, {"\"", ""},
+                 {"\"\"", ""},       {"abc", "abc"},     {"", ""}};
     for (const Case& c : cases) {
         AString s(c.text);
         s.Unquote();
@@ -249,7 +252,7 @@ TEST(AString, CamelAndFlatCase) {
         {"my_var", "MyVar", "my_var"},
         {"", "", ""},
         {"\xE9t\xE9_x", "\xE9t\xE9X", "\xE9t\xE9x"},  // high bytes are no letters
-        {"a\bb", "A\bb", "a\bb"},  // backspace is no C white space
+        {"a\bb", "A\bb", "a\bb"},                     // backspace is no C white space
         {"ABC", "ABC", "abc"},
     };
     for (const Case& c : cases) {
@@ -300,13 +303,13 @@ TEST(CString, ExtractField) {
 }
 
 TEST(CString, FindClosingQuote) {
-    const char* one = R"(a\"b"c)";   // quote after one backslash is escaped
+    const char* one = R"(a\"b"c)";  // quote after one backslash is escaped
     EXPECT_EQ(FindClosingQuote(one), one + 4);
-    const char* two = R"(a\\"b")";   // two backslashes: the quote closes
+    const char* two = R"(a\\"b")";  // two backslashes: the quote closes
     EXPECT_EQ(FindClosingQuote(two), two + 3);
     const char* none = "abc";
     EXPECT_EQ(FindClosingQuote(none), none);
-    const char* first = "\"x";        // the closing quote right at the start
+    const char* first = "\"x";  // the closing quote right at the start
     EXPECT_EQ(FindClosingQuote(first), first);
 }
 
@@ -315,13 +318,10 @@ TEST(CString, FindMatchingAngle) {
         const char* text;
         int expected;  // offset of the result
     } cases[] = {
-        {"a>b", 1},
-        {"a<b>c>d", 5},
-        {"\">\">x", 3},     // quoted '>' is skipped
-        {"\"a>b", 2},       // an unclosed quote is an ordinary character
-        {"abc", 3},         // none: the terminating NUL
-        {"", 0},
-        {"\"\"<x>>", 5},
+        {"a>b", 1},   {"a<b>c>d", 5},  {"\">\">x", 3},  // quoted '>' is skipped
+        {"\"a>b", 2},  // an unclosed quote is an ordinary character
+        {"abc", 3},    // none: the terminating NUL
+        {"", 0},      {"\"\"<x>>", 5},
     };
     for (const Case& c : cases) EXPECT_EQ(FindMatchingAngle(c.text) - c.text, c.expected) << c.text;
 }

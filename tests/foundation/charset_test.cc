@@ -55,12 +55,9 @@ TEST(CharSet, BackwardScansGiveIndexOrMinusOne) {
         bool skip;
         int expected;
     } cases[] = {
-        {DigitSet(), "ab12cd", false, 3},
-        {DigitSet(), "abcd", false, -1},
-        {WhiteSpaceSet(), "ab  ", true, 1},
-        {WhiteSpaceSet(), "   ", true, -1},
-        {WhiteSpaceSet(), "", true, -1},
-        {WhiteSpaceSet(), "\xE9 ", true, 0},
+        {DigitSet(), "ab12cd", false, 3},   {DigitSet(), "abcd", false, -1},
+        {WhiteSpaceSet(), "ab  ", true, 1}, {WhiteSpaceSet(), "   ", true, -1},
+        {WhiteSpaceSet(), "", true, -1},    {WhiteSpaceSet(), "\xE9 ", true, 0},
     };
     for (const Case& c : cases) {
         int got = c.skip ? c.set.SkipLast(c.text) : c.set.FindLast(c.text);

@@ -35,7 +35,8 @@ protected:
 
 TEST_F(DirScan, FlatListingsSortedNamesOrFullPaths) {
     std::string before = GetCurrentDir().Text();
-    EXPECT_EQ(Items(ListFiles(root.c_str(), false)), (std::vector<std::string>{".hidden", "B.txt", "x.txt"}));
+    EXPECT_EQ(Items(ListFiles(root.c_str(), false)),
+              (std::vector<std::string>{".hidden", "B.txt", "x.txt"}));
     EXPECT_EQ(Items(ListDirs(root.c_str(), false)), (std::vector<std::string>{"A", "b"}));
     EXPECT_EQ(Items(ListDirs((root + "\\").c_str(), true)),
               (std::vector<std::string>{root + "/A", root + "/b"}));
@@ -51,10 +52,11 @@ TEST_F(DirScan, RecursiveWalksEachDirectoryOnce) {
     // walked again, and b/up (back to tree) never.
     EXPECT_EQ(Items(ListFilesRecursive(root.c_str())),
               (std::vector<std::string>{root + "/.hidden", root + "/B.txt", root + "/x.txt",
-                                        root + "/A/w.txt", root + "/A/toB/y.txt", root + "/A/toB/deep/z.txt"}));
+                                        root + "/A/w.txt", root + "/A/toB/y.txt",
+                                        root + "/A/toB/deep/z.txt"}));
     EXPECT_EQ(Items(ListDirsRecursive(root.c_str())),
-              (std::vector<std::string>{root + "/A", root + "/A/toB", root + "/A/toB/deep", root + "/A/toB/up",
-                                        root + "/b"}));
+              (std::vector<std::string>{root + "/A", root + "/A/toB", root + "/A/toB/deep",
+                                        root + "/A/toB/up", root + "/b"}));
 }
 
 TEST_F(DirScan, MissingDirectoryAddsNothing) {

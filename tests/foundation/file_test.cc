@@ -14,7 +14,14 @@ namespace {
 std::string Cwd() { return std::filesystem::current_path().string(); }
 
 TEST(DOSFilePath, SplitsDriveDirectoryAndNameParts) {
-    struct Case { const char* path; const char* drive; const char* dir; const char* base; const char* ext; const char* file; } cases[] = {
+    struct Case {
+        const char* path;
+        const char* drive;
+        const char* dir;
+        const char* base;
+        const char* ext;
+        const char* file;
+    } cases[] = {
         {"C:\\work\\out.h", "C:", "\\work", "out", "h", "out.h"},
         {"x.tar.gz", "", "", "x", "tar", "x.tar.gz"},
         {"\\a.h", "", "\\", "a", "h", "a.h"},
@@ -38,7 +45,11 @@ TEST(DOSFilePath, SplitsDriveDirectoryAndNameParts) {
 }
 
 TEST(PathTests, ValidNamesAndRelativePaths) {
-    struct Case { const char* name; bool path; bool file; } cases[] = {
+    struct Case {
+        const char* name;
+        bool path;
+        bool file;
+    } cases[] = {
         {"C:\\a b\\c~1.txt", true, false},
         {"a/b", true, false},
         {"out.h", true, true},
@@ -62,8 +73,10 @@ TEST(PathTests, ValidNamesAndRelativePaths) {
     EXPECT_FALSE(IsValidPathName(nullptr));
     EXPECT_FALSE(IsValidFileName(nullptr));
 
-    for (const char* rel : {"a.tem", "sub\\a.tem", "./a", "ab:c"}) EXPECT_TRUE(IsRelativePath(rel)) << rel;
-    for (const char* abs : {"", "/a", "\\a", "C:\\a", "c:a"}) EXPECT_FALSE(IsRelativePath(abs)) << abs;
+    for (const char* rel : {"a.tem", "sub\\a.tem", "./a", "ab:c"})
+        EXPECT_TRUE(IsRelativePath(rel)) << rel;
+    for (const char* abs : {"", "/a", "\\a", "C:\\a", "c:a"})
+        EXPECT_FALSE(IsRelativePath(abs)) << abs;
     EXPECT_FALSE(IsRelativePath(nullptr));
 }
 
@@ -180,9 +193,15 @@ TEST(CopyBinaryFile, CopiesBytesAndReportsEveryFailure) {
     EXPECT_EQ(flag, 1);
     EXPECT_EQ(TempDir::Read(t / "dst.bin"), bytes);
 
-    struct Case { const char* dst; const char* src; } failures[] = {
-        {"", src.c_str()}, {nullptr, src.c_str()}, {"x", nullptr},
-        {"x", "/no/such/source"}, {"/no/such/dir/x", src.c_str()},
+    struct Case {
+        const char* dst;
+        const char* src;
+    } failures[] = {
+        {"", src.c_str()},
+        {nullptr, src.c_str()},
+        {"x", nullptr},
+        {"x", "/no/such/source"},
+        {"/no/such/dir/x", src.c_str()},
         {"/dev/full", src.c_str()},  // every write fails
     };
     for (const Case& c : failures) {
@@ -200,9 +219,9 @@ TEST(CopyBinaryFile, CopiesBytesAndReportsEveryFailure) {
 TEST(InsertFileSection, ReplacesBetweenMarkersOnly) {
     TempDir t;
     std::string longLine(5000, 'x');
-    std::string target = t.Write("t.cpp",
-                                 "head\r\n//MARK begin\r\nold 1\n" + longLine + "//MARK not a marker\r\n"
-                                 "old 2\r\n//MARK end\r\ntail");
+    std::string target = t.Write("t.cpp", "head\r\n//MARK begin\r\nold 1\n" + longLine +
+                                              "//MARK not a marker\r\n"
+                                              "old 2\r\n//MARK end\r\ntail");
     std::string insert = t.Write("ins.txt", "new 1\r\nnew 2");
     int flag = 1;
     InsertFileSection(target.c_str(), insert.c_str(), "//MARK", flag);
@@ -229,7 +248,8 @@ TEST(InsertFileSection, ReplacesBetweenMarkersOnly) {
 
     // No temporary file is left behind.
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(t.path())) names.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(t.path()))
+        names.push_back(e.path().filename());
     EXPECT_EQ(names.size(), 4u);
 }
 
@@ -264,7 +284,7 @@ TEST(FindInSearchPath, DirectoriesInOrderRelativeBelowTheCwd) {
     EXPECT_EQ(found.View(), Cwd() + "/abs/Mixed.TEM");
     EXPECT_FALSE(FindInSearchPath(search.c_str(), "none.tem", found));
     EXPECT_EQ(found.View(), "");
-    EXPECT_FALSE(FindInSearchPath(" lib", "y.tem", found));  // blanks belong to the name
+    EXPECT_FALSE(FindInSearchPath(" lib", "y.tem", found));        // blanks belong to the name
     EXPECT_FALSE(FindInSearchPath(search.c_str(), "lib", found));  // directories do not count
 }
 

@@ -39,7 +39,8 @@ TEST(NamePtrMap, ManyNamesAreFoundAndVisited) {
     static int values[n];
     for (int i = 0; i < n; ++i) map.Set(("name" + std::to_string(i)).c_str(), &values[i]);
     EXPECT_EQ(map.Count(), n);
-    for (int i = 0; i < n; i += 997) EXPECT_EQ(map.Get(("name" + std::to_string(i)).c_str()), &values[i]);
+    for (int i = 0; i < n; i += 997)
+        EXPECT_EQ(map.Get(("name" + std::to_string(i)).c_str()), &values[i]);
     for (int i = 0; i < n; i += 2) map.Set(("name" + std::to_string(i)).c_str(), nullptr);
     EXPECT_EQ(map.Get("name4"), nullptr);
     EXPECT_EQ(map.Get("name5"), &values[5]);

@@ -23,21 +23,14 @@ void Check(const Case& c) {
 
 TEST(ARegex, AtomsAndLongestMatch) {
     const Case cases[] = {
-        {"[^;]+", "a;b", 0, 0, 1},
-        {"[^;]+", "a;b", 1, 2, 1},
+        {"[^;]+", "a;b", 0, 0, 1},   {"[^;]+", "a;b", 1, 2, 1},
         {"a*", "baa", 0, 1, 2},  // the empty match at 0 is never reported
-        {"#+", "x12y", 0, 1, 2},
-        {"@$%", "3ab", 0, 1, 2},
-        {"a.c", "a.c", 0, 0, 3},
-        {"a.c", "abc", 0, 0, 0},
-        {"a?c", "abc", 0, 0, 3},
-        {"a?c", "a.c", 0, 0, 3},
-        {"$+", "  ab c", 0, 2, 2},
-        {"ab|abcd|abc", "xabcd", 0, 1, 4},  // longest alternative wins
-        {"(ab)+", "ababa", 0, 0, 4},
-        {"a(b|c)*d", "abcbd", 0, 0, 5},
-        {"x%y", "y", 0, 0, 1},
-        {"zz", "abc", 0, 0, 0},
+        {"#+", "x12y", 0, 1, 2},     {"@$%", "3ab", 0, 1, 2},
+        {"a.c", "a.c", 0, 0, 3},     {"a.c", "abc", 0, 0, 0},
+        {"a?c", "abc", 0, 0, 3},     {"a?c", "a.c", 0, 0, 3},
+        {"$+", "  ab c", 0, 2, 2},   {"ab|abcd|abc", "xabcd", 0, 1, 4},  // longest alternative wins
+        {"(ab)+", "ababa", 0, 0, 4}, {"a(b|c)*d", "abcbd", 0, 0, 5},
+        {"x%y", "y", 0, 0, 1},       {"zz", "abc", 0, 0, 0},
         {"b", "abc", 5, 0, 0},  // start past the end
     };
     for (const Case& c : cases) Check(c);
@@ -45,12 +38,16 @@ TEST(ARegex, AtomsAndLongestMatch) {
 
 TEST(ARegex, Anchors) {
     const Case cases[] = {
-        {"^ab", "xab", 0, 0, 0},   {"^ab", "abx", 0, 0, 2},  {"ab^", "xab", 0, 1, 2},
-        {"ab^", "abx", 0, 0, 0},   {"^ab^", "ab", 0, 0, 2},  {"^ab^", "abab", 0, 0, 0},
-        {"^b", "ab", 1, 1, 1},     // anchored to the start position given
-        {"a\\^", "a^", 0, 0, 2},   // an escaped '^' is an ordinary character
+        {"^ab", "xab", 0, 0, 0},
+        {"^ab", "abx", 0, 0, 2},
+        {"ab^", "xab", 0, 1, 2},
+        {"ab^", "abx", 0, 0, 0},
+        {"^ab^", "ab", 0, 0, 2},
+        {"^ab^", "abab", 0, 0, 0},
+        {"^b", "ab", 1, 1, 1},    // anchored to the start position given
+        {"a\\^", "a^", 0, 0, 2},  // an escaped '^' is an ordinary character
         {"\\^a", "^a", 0, 0, 2},
-        {"a^b", "a^b", 0, 0, 3},   // inside the pattern '^' is ordinary
+        {"a^b", "a^b", 0, 0, 3},  // inside the pattern '^' is ordinary
         {"^[a-zA-Z0-9_]+\\[\\]^", "my_list[]", 0, 0, 9},
         {"^[a-zA-Z0-9_]+\\[\\]^", "my list[]", 0, 0, 0},
     };
@@ -59,14 +56,14 @@ TEST(ARegex, Anchors) {
 
 TEST(ARegex, EscapesAndClasses) {
     const Case cases[] = {
-        {"\\d+", "ab42", 0, 2, 2},      {"\\D+", "42ab", 0, 2, 2},     {"\\s+", "a \t b", 0, 1, 3},
-        {"\\S+", "  ab", 0, 2, 2},      {"\\w+", "1a_b2", 0, 1, 3},    {"\\W+", "ab!?", 0, 2, 2},
-        {"\\i+", "-a.b_1-", 0, 1, 5},   {"\\I", "ab-", 0, 2, 1},       {"\\p+", "ab.,;c", 0, 2, 3},
-        {"\\P+", "..ab", 0, 2, 2},      {"a\\*", "a*", 0, 0, 2},       {"\\\\", "a\\b", 0, 1, 1},
-        {"\\t", "a\tb", 0, 1, 1},       {"\\n", "a\nb", 0, 1, 1},      {"[a-c]+", "xbcay", 0, 1, 3},
-        {"[^a-c]+", "abxyc", 0, 2, 2},  {"[-a]+", "x-a-", 0, 1, 3},    {"[a-]+", "-a", 0, 0, 2},
-        {"[\\]x]+", "a]x", 0, 1, 2},    {"[\\d]", "5d", 0, 1, 1},      {"[abc", "xc", 0, 1, 1},
-        {"a\\", "a\\", 0, 0, 2},        {"[]a", "a", 0, 0, 0},
+        {"\\d+", "ab42", 0, 2, 2},     {"\\D+", "42ab", 0, 2, 2},  {"\\s+", "a \t b", 0, 1, 3},
+        {"\\S+", "  ab", 0, 2, 2},     {"\\w+", "1a_b2", 0, 1, 3}, {"\\W+", "ab!?", 0, 2, 2},
+        {"\\i+", "-a.b_1-", 0, 1, 5},  {"\\I", "ab-", 0, 2, 1},    {"\\p+", "ab.,;c", 0, 2, 3},
+        {"\\P+", "..ab", 0, 2, 2},     {"a\\*", "a*", 0, 0, 2},    {"\\\\", "a\\b", 0, 1, 1},
+        {"\\t", "a\tb", 0, 1, 1},      {"\\n", "a\nb", 0, 1, 1},   {"[a-c]+", "xbcay", 0, 1, 3},
+        {"[^a-c]+", "abxyc", 0, 2, 2}, {"[-a]+", "x-a-", 0, 1, 3}, {"[a-]+", "-a", 0, 0, 2},
+        {"[\\]x]+", "a]x", 0, 1, 2},   {"[\\d]", "5d", 0, 1, 1},   {"[abc", "xc", 0, 1, 1},
+        {"a\\", "a\\", 0, 0, 2},       {"[]a", "a", 0, 0, 0},
     };
     for (const Case& c : cases) Check(c);
 }
@@ -75,9 +72,8 @@ TEST(ARegex, OrdinaryOperatorCharacters) {
     const Case cases[] = {
         {"a**", "aa*", 0, 0, 3},  // a second postfix is an ordinary character
         {"|a", "x|a", 0, 1, 2},   // a bar where an element is expected
-        {"a||b", "|b", 0, 0, 2},
-        {"a)b", "ab", 0, 0, 1},   // an unmatched ')' ends the pattern
-        {"(a", "a", 0, 0, 1},     // a missing ')' is tolerated
+        {"a||b", "|b", 0, 0, 2}, {"a)b", "ab", 0, 0, 1},  // an unmatched ')' ends the pattern
+        {"(a", "a", 0, 0, 1},                             // a missing ')' is tolerated
         {")", ")", 0, 0, 1},
     };
     for (const Case& c : cases) Check(c);
@@ -98,8 +94,8 @@ TEST(ARegex, CommentAndQuotedStringPatterns) {
 
 TEST(ARegex, HighBytes) {
     const Case cases[] = {
-        {"?", "\xE9", 0, 0, 1},    {"[^a]", "\xE9", 0, 0, 1}, {"$", "\xE9", 0, 0, 1},
-        {"#", "\xE9", 0, 0, 0},    {"@", "\xE9", 0, 0, 0},    {"\\w", "\xE9", 0, 0, 0},
+        {"?", "\xE9", 0, 0, 1},          {"[^a]", "\xE9", 0, 0, 1}, {"$", "\xE9", 0, 0, 1},
+        {"#", "\xE9", 0, 0, 0},          {"@", "\xE9", 0, 0, 0},    {"\\w", "\xE9", 0, 0, 0},
         {"\xE9+", "a\xE9\xE9", 0, 1, 2},
     };
     for (const Case& c : cases) Check(c);

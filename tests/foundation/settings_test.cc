@@ -15,7 +15,9 @@ class ErrorRecorder : public MsgHandler {
 public:
     ErrorRecorder() { SetMsgHandler(this); }
     ~ErrorRecorder() override { SetMsgHandler(nullptr); }
-    void Message(int level, const char* text) override { messages.push_back(std::to_string(level) + ":" + text); }
+    void Message(int level, const char* text) override {
+        messages.push_back(std::to_string(level) + ":" + text);
+    }
     std::vector<std::string> messages;
 };
 
@@ -43,7 +45,11 @@ std::string Read(const std::string& dir, const char* section, const char* key) {
 TEST(ReadSettingsValue, FirstMatchingSectionAndExactKey) {
     TempDir t;
     t.Write("Vexo.INI", kIni);
-    struct Case { const char* section; const char* key; const char* value; } cases[] = {
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
         {"LastCodegenSettings", "ShowFileNames", "false"},
         {"Other", "ShowFileNames", "other"},
         {"LastCodegenSettings", "Spaced", "<default>"},
@@ -56,7 +62,8 @@ TEST(ReadSettingsValue, FirstMatchingSectionAndExactKey) {
         {"Missing", "ShowFileNames", "<default>"},
         {"", "ShowFileNames", "<default>"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Read(t.path(), c.section, c.key), c.value) << c.section << "/" << c.key;
+    for (const Case& c : cases)
+        EXPECT_EQ(Read(t.path(), c.section, c.key), c.value) << c.section << "/" << c.key;
 }
 
 TEST(ReadSettingsValue, DefaultPointerItselfOnFailureAndTheErrorNamesTheFile) {

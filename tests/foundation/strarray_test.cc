@@ -76,11 +76,8 @@ TEST(StrArray, Split) {
         const char* seps;
         V expected;
     } cases[] = {
-        {"  a  b ", " ", {"a", "b"}},
-        {"", " ", {}},
-        {";;;", ";", {}},
-        {"x.y.z", ".", {"x", "y", "z"}},
-        {"one", ",", {"one"}},
+        {"  a  b ", " ", {"a", "b"}},    {"", " ", {}},         {";;;", ";", {}},
+        {"x.y.z", ".", {"x", "y", "z"}}, {"one", ",", {"one"}},
     };
     for (const Case& c : cases) {
         StrArray a;

@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     for (const auto& file : files) {
         std::fprintf(stderr, "%s\n", file.c_str());
         std::ifstream in(file, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
         if (!in.eof() && in.fail()) {
             std::fprintf(stderr, "cannot read %s\n", file.c_str());
             return 1;

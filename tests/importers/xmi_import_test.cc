@@ -16,132 +16,134 @@ namespace {
 using Names = std::set<std::string>;
 
 Names OmittedAfter(const std::string& list) {
-  omittedTags().clear();
-  BuildOmittedTagSet(list);
-  Names result = omittedTags();
-  omittedTags().clear();
-  return result;
+    omittedTags().clear();
+    BuildOmittedTagSet(list);
+    Names result = omittedTags();
+    omittedTags().clear();
+    return result;
 }
 
 TEST(XmiOmittedTags, ListIsCutAtCommasKeepingBlanks) {
-  EXPECT_EQ(OmittedAfter("date_created,,seqno,"), (Names{"date_created", "seqno"}));
-  EXPECT_EQ(OmittedAfter("a, b"), (Names{"a", " b"}));
-  EXPECT_EQ(OmittedAfter(","), Names{});
+    EXPECT_EQ(OmittedAfter("date_created,,seqno,"), (Names{"date_created", "seqno"}));
+    EXPECT_EQ(OmittedAfter("a, b"), (Names{"a", " b"}));
+    EXPECT_EQ(OmittedAfter(","), Names{});
 }
 
 TEST(XmiOmittedTags, EmptyListGivesTheFixedNames) {
-  Names fixed = OmittedAfter("");
-  EXPECT_EQ(fixed.size(), 27u);
-  for (const char* name : {"ea_ntype", "style", "lowerBound", "virtualInheritance", "seqno"})
-    EXPECT_EQ(fixed.count(name), 1u) << name;
+    Names fixed = OmittedAfter("");
+    EXPECT_EQ(fixed.size(), 27u);
+    for (const char* name : {"ea_ntype", "style", "lowerBound", "virtualInheritance", "seqno"})
+        EXPECT_EQ(fixed.count(name), 1u) << name;
 }
 
 TEST(XmiOmittedTags, SetOnlyGrowsAcrossImports) {
-  omittedTags().clear();
-  BuildOmittedTagSet("one");
-  BuildOmittedTagSet("two");
-  EXPECT_EQ(omittedTags(), (Names{"one", "two"}));
-  omittedTags().clear();
+    omittedTags().clear();
+    BuildOmittedTagSet("one");
+    BuildOmittedTagSet("two");
+    EXPECT_EQ(omittedTags(), (Names{"one", "two"}));
+    omittedTags().clear();
 }
 
 class XmiDriver : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vexo_xmi_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Write(const std::string& name, const std::string& text) {
-    std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
-  static std::string Import(const std::string& path) {
-    std::ostringstream out;
-    ImportXmiFile(path, out, "");
-    return out.str();
-  }
-  fs::path dir_;
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vexo_xmi_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string Write(const std::string& name, const std::string& text) {
+        std::string path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    static std::string Import(const std::string& path) {
+        std::ostringstream out;
+        ImportXmiFile(path, out, "");
+        return out.str();
+    }
+    fs::path dir_;
 };
 
 TEST_F(XmiDriver, EveryImportStartsAndEndsWithEmptyTables) {
-  DsmObject* stale = NewDsmObject();
-  importedObjects().push_back(stale);
-  objectById()["x"] = stale;
-  importedModelName() = "Stale";
-  EXPECT_EQ(Import((dir_ / "missing.xmi").string()).rfind("Could not load file ", 0), 0u);
-  EXPECT_TRUE(importedObjects().empty());
-  EXPECT_EQ(objectById().Size(), 0u);
+    DsmObject* stale = NewDsmObject();
+    importedObjects().push_back(stale);
+    objectById()["x"] = stale;
+    importedModelName() = "Stale";
+    EXPECT_EQ(Import((dir_ / "missing.xmi").string()).rfind("Could not load file ", 0), 0u);
+    EXPECT_TRUE(importedObjects().empty());
+    EXPECT_EQ(objectById().Size(), 0u);
 
-  typeNameById()["t"] = "T";
-  const std::string path = Write("m.xmi",
-                                 "<XMI xmi.version='1.1'><XMI.header/><XMI.content>"
-                                 "<UML:Model name='Fresh'/></XMI.content></XMI>");
-  testing::internal::CaptureStderr();
-  std::string out = Import(path);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "-- Converting an XMI v1.1 file...\n");
-  EXPECT_EQ(out,
-            "-- UML Model DSM for Fresh\n"
-            "-- DSM representing the contents of XMI input source for Fresh\n\n\n\n");
-  EXPECT_EQ(typeNameById().Size(), 0u);
-  EXPECT_TRUE(isXmi11());
-  EXPECT_EQ(importedModelName(), "");
+    typeNameById()["t"] = "T";
+    const std::string path = Write("m.xmi",
+                                   "<XMI xmi.version='1.1'><XMI.header/><XMI.content>"
+                                   "<UML:Model name='Fresh'/></XMI.content></XMI>");
+    testing::internal::CaptureStderr();
+    std::string out = Import(path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "-- Converting an XMI v1.1 file...\n");
+    EXPECT_EQ(out,
+              "-- UML Model DSM for Fresh\n"
+              "-- DSM representing the contents of XMI input source for Fresh\n\n\n\n");
+    EXPECT_EQ(typeNameById().Size(), 0u);
+    EXPECT_TRUE(isXmi11());
+    EXPECT_EQ(importedModelName(), "");
 }
 
 TEST_F(XmiDriver, ErrorsAreSingleCommentLines) {
-  struct Case {
-    const char* xml;
-    const char* line;
-  };
-  const Case cases[] = {
-      {"<XMI xmi.version='1.1'><XMI.content><UML:Model/></XMI.content></XMI>",
-       "-- *** Unexpected header structure - please use XMI 1.0/1.1 for UML 1.3 schema, without "
-       "an in-line DTD\n"},
-      {"<XMI xmi.version='1.1'><XMI.header/><XMI.content><x><UML:Model/></x></XMI.content></XMI>",
-       "-- *** Model / TopLevel package not found please use XMI 1.0/1.1 for UML 1.3 schema, "
-       "without an in-line DTD\n"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Import(Write("e.xmi", c.xml)), c.line) << c.xml;
-  const std::string empty = Write("empty.xmi", "<?xml version='1.0'?>\n");
-  EXPECT_EQ(Import(empty), "-- Error: The file " + empty + " does not contain correct XML syntax\n");
+    struct Case {
+        const char* xml;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"<XMI xmi.version='1.1'><XMI.content><UML:Model/></XMI.content></XMI>",
+         "-- *** Unexpected header structure - please use XMI 1.0/1.1 for UML 1.3 schema, without "
+         "an in-line DTD\n"},
+        {"<XMI xmi.version='1.1'><XMI.header/><XMI.content><x><UML:Model/></x></XMI.content></XMI>",
+         "-- *** Model / TopLevel package not found please use XMI 1.0/1.1 for UML 1.3 schema, "
+         "without an in-line DTD\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Import(Write("e.xmi", c.xml)), c.line) << c.xml;
+    const std::string empty = Write("empty.xmi", "<?xml version='1.0'?>\n");
+    EXPECT_EQ(Import(empty),
+              "-- Error: The file " + empty + " does not contain correct XML syntax\n");
 }
 
 TEST_F(XmiDriver, ModelNameTextWinsOverAttributeAndPackagesCount) {
-  const std::string path = Write(
-      "p.xmi",
-      "<XMI xmi.version='1.0'><XMI.header/><XMI.content>"
-      "<Model_Management.Package name='Attr'><Foundation.Core.ModelElement.name>Text"
-      "</Foundation.Core.ModelElement.name></Model_Management.Package></XMI.content></XMI>");
-  testing::internal::CaptureStderr();
-  std::string out = Import(path);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "-- Converting an XMI v1.0 file...\n");
-  EXPECT_EQ(out.substr(0, out.find('\n')), "-- UML Model DSM for Text");
+    const std::string path = Write(
+        "p.xmi",
+        "<XMI xmi.version='1.0'><XMI.header/><XMI.content>"
+        "<Model_Management.Package name='Attr'><Foundation.Core.ModelElement.name>Text"
+        "</Foundation.Core.ModelElement.name></Model_Management.Package></XMI.content></XMI>");
+    testing::internal::CaptureStderr();
+    std::string out = Import(path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "-- Converting an XMI v1.0 file...\n");
+    EXPECT_EQ(out.substr(0, out.find('\n')), "-- UML Model DSM for Text");
 }
 
 TEST_F(XmiDriver, DeepNestingIsRefusedBeforeParsing) {
-  auto nested = [](int depth) {
-    std::string text;
-    for (int i = 0; i < depth; ++i) text += "<a x='>'><!-- <b> --><![CDATA[<c>]]>";
-    text += "<leaf/>";
-    for (int i = 0; i < depth; ++i) text += "</a>";
-    return text;
-  };
-  const std::string ok = Write("ok.xmi", nested(10000));
-  EXPECT_EQ(Import(ok), "-- *** Unexpected header structure - please use XMI 1.0/1.1 for UML 1.3 "
-                        "schema, without an in-line DTD (found the root element <a>)\n");
-  const std::string deep = Write("deep.xmi", nested(200000));
-  EXPECT_EQ(Import(deep), "Could not load file " + deep + " - Elements nested too deeply\n");
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += "<a x='>'><!-- <b> --><![CDATA[<c>]]>";
+        text += "<leaf/>";
+        for (int i = 0; i < depth; ++i) text += "</a>";
+        return text;
+    };
+    const std::string ok = Write("ok.xmi", nested(10000));
+    EXPECT_EQ(Import(ok),
+              "-- *** Unexpected header structure - please use XMI 1.0/1.1 for UML 1.3 "
+              "schema, without an in-line DTD (found the root element <a>)\n");
+    const std::string deep = Write("deep.xmi", nested(200000));
+    EXPECT_EQ(Import(deep), "Could not load file " + deep + " - Elements nested too deeply\n");
 }
 
 TEST_F(XmiDriver, SwitchAliasesShareTheFlags) {
-  XmiKeepFalse() = true;
-  XmiSourceOnlyRelations() = true;
-  EXPECT_TRUE(keepFalseValues());
-  EXPECT_TRUE(sourceOnlyRelations());
-  XmiKeepFalse() = false;
-  XmiSourceOnlyRelations() = false;
-  EXPECT_FALSE(keepFalseValues());
+    XmiKeepFalse() = true;
+    XmiSourceOnlyRelations() = true;
+    EXPECT_TRUE(keepFalseValues());
+    EXPECT_TRUE(sourceOnlyRelations());
+    XmiKeepFalse() = false;
+    XmiSourceOnlyRelations() = false;
+    EXPECT_FALSE(keepFalseValues());
 }
 
 }  // namespace

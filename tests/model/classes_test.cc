@@ -40,13 +40,29 @@ TEST_F(ClassesTest, ObjectAnswersInItsOrderOfTests) {
     DsmClass* o = TopObject("O");
     DsmClass* user = TopObject("U");
     ExpectAnswers(*o, {
-        {"name", "O"}, {"qname", "O"}, {"has_attributes", "false"}, {"has_objects", "false"},
-        {"has_parent", "false"}, {"has_parents", "false"}, {"has_children", "false"}, {"has_states", "false"},
-        {"has_functions", "false"}, {"has_processes", "false"}, {"has_pragmas", "false"},
-        {"has_literals", "false"}, {"not_used", "true"}, {"in_list", "false"}, {"in_", "false"}, {"in", nullptr},
-        {"consumes_go", "false"}, {"is_object", "true"}, {"is_class", "true"}, {"is_namespace", nullptr},
-        {"is_local", nullptr}, {"descendants", nullptr},
-    });
+                          {"name", "O"},
+                          {"qname", "O"},
+                          {"has_attributes", "false"},
+                          {"has_objects", "false"},
+                          {"has_parent", "false"},
+                          {"has_parents", "false"},
+                          {"has_children", "false"},
+                          {"has_states", "false"},
+                          {"has_functions", "false"},
+                          {"has_processes", "false"},
+                          {"has_pragmas", "false"},
+                          {"has_literals", "false"},
+                          {"not_used", "true"},
+                          {"in_list", "false"},
+                          {"in_", "false"},
+                          {"in", nullptr},
+                          {"consumes_go", "false"},
+                          {"is_object", "true"},
+                          {"is_class", "true"},
+                          {"is_namespace", nullptr},
+                          {"is_local", nullptr},
+                          {"descendants", nullptr},
+                      });
 
     // An attribute of type word list referring to O records the role on O.
     auto* a = new DsmClassAttr;
@@ -60,14 +76,22 @@ TEST_F(ClassesTest, ObjectAnswersInItsOrderOfTests) {
     s->transitions.Append(tx);
     o->states.Append(s);
     o->GetObject(IStr("new_object"), "");
-    ExpectAnswers(*o, {{"in_list", "true"}, {"in_simple", "false"}, {"not_used", "false"},
-                       {"consumes_go", "true"}, {"has_states", "true"}, {"has_objects", "true"}});
+    ExpectAnswers(*o, {{"in_list", "true"},
+                       {"in_simple", "false"},
+                       {"not_used", "false"},
+                       {"consumes_go", "true"},
+                       {"has_states", "true"},
+                       {"has_objects", "true"}});
 
     // From step 2 on a characteristic wins; "name" is always the name.
     for (const char* k : {"name", "qname", "has_states", "not_used", "in_list", "is_object"})
         o->PutNamedString(IStr(k), "chr");
-    ExpectAnswers(*o, {{"name", "O"}, {"qname", "chr"}, {"has_states", "chr"}, {"not_used", "chr"},
-                       {"in_list", "chr"}, {"is_object", "chr"}});
+    ExpectAnswers(*o, {{"name", "O"},
+                       {"qname", "chr"},
+                       {"has_states", "chr"},
+                       {"not_used", "chr"},
+                       {"in_list", "chr"},
+                       {"is_object", "chr"}});
 }
 
 TEST_F(ClassesTest, ObjectCollectionsAndCreatedMembers) {
@@ -78,15 +102,27 @@ TEST_F(ClassesTest, ObjectCollectionsAndCreatedMembers) {
         APtrList* list;
     };
     const Case cases[] = {
-        {"attributes", &o->attributes}, {"objects", &o->objects}, {"parents", &o->parents},
-        {"ancestors", &o->ancestorsCache}, {"descendents", &o->descendentsCache}, {"states", &o->states},
-        {"functions", &o->functions}, {"processes", &o->processes}, {"pragmas", &o->pragmas},
-        {"literals", &o->literals}, {"children", &o->children}, {"used_objects", &o->usedObjects},
-        {"used_by_objects", &o->usedByObjects}, {"used_by_attributes", &o->usedByAttributes},
-        {"characteristics", &o->characteristicObjects}, {"owners", &o->ownerChain}, {"events", &o->events},
+        {"attributes", &o->attributes},
+        {"objects", &o->objects},
+        {"parents", &o->parents},
+        {"ancestors", &o->ancestorsCache},
+        {"descendents", &o->descendentsCache},
+        {"states", &o->states},
+        {"functions", &o->functions},
+        {"processes", &o->processes},
+        {"pragmas", &o->pragmas},
+        {"literals", &o->literals},
+        {"children", &o->children},
+        {"used_objects", &o->usedObjects},
+        {"used_by_objects", &o->usedByObjects},
+        {"used_by_attributes", &o->usedByAttributes},
+        {"characteristics", &o->characteristicObjects},
+        {"owners", &o->ownerChain},
+        {"events", &o->events},
     };
     for (const Case& c : cases) EXPECT_EQ(o->GetCollection(IStr(c.key)), c.list) << c.key;
-    EXPECT_EQ(o->GetCollection(IStr("descendants")), nullptr);  // one letter off: a named collection
+    EXPECT_EQ(o->GetCollection(IStr("descendants")),
+              nullptr);  // one letter off: a named collection
 
     auto* attr = static_cast<DsmClassAttr*>(o->GetObject(IStr("new_attribute"), "ignored"));
     auto* fn = static_cast<DsmFunction*>(o->GetObject(IStr("new_function"), ""));
@@ -102,7 +138,8 @@ TEST_F(ClassesTest, ObjectCollectionsAndCreatedMembers) {
     EXPECT_EQ(model_.FindAttribute("O.NewAttr"), nullptr);  // made without a map entry
     EXPECT_EQ(nested->GetObject(IStr("owner"), ""), o);
     EXPECT_EQ(o->GetObject(IStr("new_namespace"), ""), nullptr);
-    ExpectAnswers(*o, {{"has_attributes", "true"}, {"has_functions", "true"}, {"has_objects", "true"}});
+    ExpectAnswers(*o,
+                  {{"has_attributes", "true"}, {"has_functions", "true"}, {"has_objects", "true"}});
 }
 
 TEST_F(ClassesTest, AddingParentsMakesResolvedForwardingLinks) {
@@ -130,7 +167,8 @@ TEST_F(ClassesTest, AddingParentsMakesResolvedForwardingLinks) {
     EXPECT_STREQ(link->NamedString(IStr("color")), "red");
     ExpectAnswers(*link, {{"name", "P"}, {"qname", "P"}, {"is_object", "true"}, {"color", "red"}});
     EXPECT_EQ(link->GetCollection(IStr("children")), &p->children);
-    link->SetProperty(IStr("size"), "big");  // passed to the parent, which copies it to its referrers
+    link->SetProperty(IStr("size"),
+                      "big");  // passed to the parent, which copies it to its referrers
     EXPECT_STREQ(p->NamedString(IStr("size")), "big");
     EXPECT_STREQ(link->NamedString(IStr("size")), "big");
     EXPECT_STREQ(link->QualifiedName().Text(), "P");
@@ -146,7 +184,8 @@ TEST_F(ClassesTest, UnresolvedParentLinkAnswersNothing) {
     c->parents.Append(link);
     link->SetProperty(IStr("name"), "Other");
     link->SetProperty(IStr("note"), "x");
-    ExpectAnswers(*link, {{"name", nullptr}, {"qname", nullptr}, {"note", nullptr}, {"is_object", nullptr}});
+    ExpectAnswers(
+        *link, {{"name", nullptr}, {"qname", nullptr}, {"note", nullptr}, {"is_object", nullptr}});
     EXPECT_TRUE(link->name == IStr("Missing"));
     EXPECT_EQ(link->GetCollection(IStr("characteristics")), nullptr);
     link->AddToCollection(IStr("mine"), c);
@@ -187,8 +226,13 @@ TEST_F(ClassesTest, RenamingANestedObjectRekeysEverythingBelowIt) {
 TEST_F(ClassesTest, NamespacePropertiesMembersAndRename) {
     auto* ns = new DsmNamespace(IStr("a"));
     model_.AddNamespace(ns);
-    ExpectAnswers(*ns, {{"name", "a"}, {"qname", "a"}, {"has_objects", "false"}, {"has_namespaces", "false"},
-                        {"is_namespace", "true"}, {"is_object", nullptr}, {"has_states", nullptr}});
+    ExpectAnswers(*ns, {{"name", "a"},
+                        {"qname", "a"},
+                        {"has_objects", "false"},
+                        {"has_namespaces", "false"},
+                        {"is_namespace", "true"},
+                        {"is_object", nullptr},
+                        {"has_states", nullptr}});
     auto* inner = static_cast<DsmNamespace*>(ns->GetObject(IStr("new_namespace"), "ignored"));
     auto* obj = static_cast<DsmClass*>(inner->GetObject(IStr("new_object"), ""));
     ASSERT_TRUE(inner && obj);

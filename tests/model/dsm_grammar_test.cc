@@ -18,7 +18,9 @@ namespace {
 
 struct Captured : MsgHandler {
     std::vector<std::pair<int, std::string>> messages;
-    void Message(int level, const char* text) override { messages.emplace_back(level, text ? text : ""); }
+    void Message(int level, const char* text) override {
+        messages.emplace_back(level, text ? text : "");
+    }
     std::string Level(int level) const {
         std::string all;
         for (auto& m : messages)
@@ -102,7 +104,7 @@ TEST_F(DsmGrammarTest, TextLineEndsFollowStripReturns) {
 TEST_F(DsmGrammarTest, Characteristics) {
     ASSERT_EQ(Parse("object O end [];\n"
                     "object P end [flag, k = v, s = \"q \\\" r\", t = {{ x\n y }}, end = e,];\n"),
-                    1)
+              1)
         << sink_.Level(1);
     EXPECT_TRUE(M()->FindClass("O")->namedStrings.Count() == 0);
     DsmClass* p = M()->FindClass("P");
@@ -119,8 +121,7 @@ TEST_F(DsmGrammarTest, Characteristics) {
 
 TEST_F(DsmGrammarTest, CharacteristicErrorsAndWarnings) {
     ExpectErrors({
-        {"object O end [,];",
-         "Expecting an identifier, but found ',' (type = comma) on line 1.\n"},
+        {"object O end [,];", "Expecting an identifier, but found ',' (type = comma) on line 1.\n"},
         {"object O end [k = end];",
          "Expecting one of [identifier, str_literal, double_l_brace], but found 'end' (type "
          "= end) on line 1.\n"},
@@ -187,8 +188,7 @@ TEST_F(DsmGrammarTest, Functions) {
         {"f(a : int) ;; g(",
          "Expecting one of [identifier, str_literal, right_paren], but found '<eof>' (type = "
          "eof) on line 2.\n"},
-        {"f(a int);",
-         "Expecting colon, but found 'int' (type = identifier) on line 1.\n"},
+        {"f(a int);", "Expecting colon, but found 'int' (type = identifier) on line 1.\n"},
         {"f() x;",
          "Expecting one of [colon, left_bracket, double_l_brace, semi], but found 'x' (type = "
          "identifier) on line 1.\n"},
@@ -269,8 +269,9 @@ TEST_F(DsmGrammarTest, ProcessesAndFlows) {
     EXPECT_EQ(f1->owner, nullptr);
     EXPECT_EQ(it.Next()->direction, 2);
     EXPECT_EQ(Parse("process P flow x at Q; end;"), 0);
-    EXPECT_EQ(sink_.Level(1), "Expecting one of [from, to], but found 'at' (type = identifier) on "
-                              "line 1.\n");
+    EXPECT_EQ(sink_.Level(1),
+              "Expecting one of [from, to], but found 'at' (type = identifier) on "
+              "line 1.\n");
 }
 
 TEST_F(DsmGrammarTest, PragmasLiteralsEventsForeignDefs) {
@@ -343,13 +344,13 @@ TEST_F(DsmGrammarTest, Instances) {
         {"i : K (a = x,);",
          "Expecting identifier, but found ')' (type = right_paren) on line "
          "1.\n"},
-        {"i : K (a);",
-         "Expecting equal, but found ')' (type = right_paren) on line 1.\n"},
+        {"i : K (a);", "Expecting equal, but found ')' (type = right_paren) on line 1.\n"},
     });
     EXPECT_EQ(Parse("i = ;"), 0);
     EXPECT_EQ(Parse("i ;"), 0);
-    EXPECT_EQ(sink_.Level(1), "Expecting one of [equal, colon, left_paren], but found ';' (type = "
-                              "semi) on line 1.\n");
+    EXPECT_EQ(sink_.Level(1),
+              "Expecting one of [equal, colon, left_paren], but found ';' (type = "
+              "semi) on line 1.\n");
 }
 
 }  // namespace

@@ -20,7 +20,9 @@ namespace {
 
 struct Captured : MsgHandler {
     std::vector<std::pair<int, std::string>> messages;
-    void Message(int level, const char* text) override { messages.emplace_back(level, text ? text : ""); }
+    void Message(int level, const char* text) override {
+        messages.emplace_back(level, text ? text : "");
+    }
     void TitledError(const char* title, const char* text) override {
         messages.emplace_back(1, std::string(title) + "|" + text);
     }
@@ -47,7 +49,8 @@ protected:
     // The main file's text from memory, under the name m.dsm in the test directory.
     int ParseText(const std::string& text) {
         sink_.messages.clear();
-        return theDsmParser().ParseText(Path("m.dsm").c_str(), text, offset_, length_, line_, badFile_);
+        return theDsmParser().ParseText(Path("m.dsm").c_str(), text, offset_, length_, line_,
+                                        badFile_);
     }
 
     static std::string Status() { return theVarMgr().GetVar("CompileStatus"); }
@@ -110,10 +113,8 @@ TEST_F(DsmParserTest, ExpectationMessages) {
         {"object 12 end;",
          "Expecting one of [identifier, str_literal], but found '12' (type = unknown) on line 1.",
          1, 7, 2},
-        {"object A end",
-         "Expecting semi, but found '<eof>' (type = eof) on line 2.", 2, 0, 0},
-        {"\n\nevents x;",
-         "Expecting colon, but found 'x' (type = identifier) on line 3.", 3, 7, 1},
+        {"object A end", "Expecting semi, but found '<eof>' (type = eof) on line 2.", 2, 0, 0},
+        {"\n\nevents x;", "Expecting colon, but found 'x' (type = identifier) on line 3.", 3, 7, 1},
         {"object A x ; end;",
          "Expecting one of [colon, left_paren], but found ';' (type = semi) on line 1.", 1, 11, 1},
         {"object A f() : int [a=1]; end;",
@@ -137,12 +138,13 @@ TEST_F(DsmParserTest, ExpectationMessages) {
 }
 
 TEST_F(DsmParserTest, OnlyTheIdentifierFormsSkipOneMoreSemicolon) {
-    EXPECT_EQ(ParseText("T = \"unsigned int\"\nU = \"long\";\ni : K;;\nf();;\n"), 1) << sink_.Errors();
+    EXPECT_EQ(ParseText("T = \"unsigned int\"\nU = \"long\";\ni : K;;\nf();;\n"), 1)
+        << sink_.Errors();
     EXPECT_EQ(ParseText("i : K;;;"), 0);
     EXPECT_EQ(ParseText("T = \"x\";;"), 0);
-    for (const char* text : {"state S end;;", "process P end;;", "namespace N end;;",
-                             "pragma p;;", "foreign F;;", "literal L {{x}};;", "events: e;;",
-                             "import \"m.dsm\";;"}) {
+    for (const char* text :
+         {"state S end;;", "process P end;;", "namespace N end;;", "pragma p;;", "foreign F;;",
+          "literal L {{x}};;", "events: e;;", "import \"m.dsm\";;"}) {
         EXPECT_EQ(ParseText(text), 0) << text;
         EXPECT_NE(sink_.Errors().find("but found ';' (type = semi)"), std::string::npos) << text;
     }
@@ -214,15 +216,18 @@ TEST_F(DsmParserTest, NamespaceBlocks) {
 }
 
 TEST_F(DsmParserTest, NestedObjectsAreFoundOnlyUnderTheirFullNames) {
-    ASSERT_EQ(ParseText("object A object B object C x : int; f(); end; end; end;\n"), 1) << sink_.Errors();
+    ASSERT_EQ(ParseText("object A object B object C x : int; f(); end; end; end;\n"), 1)
+        << sink_.Errors();
     DsmClass* c = M()->FindClass("A.B.C");
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(M()->FindClass("A.B"), c->owner);
     EXPECT_EQ(c->depth, 2);
     EXPECT_NE(M()->FindAttribute("A.B.C.x"), nullptr);
     EXPECT_NE(M()->FindFunction("A.B.C.f"), nullptr);
-    for (const char* partial : {"B", "C", "B.C"}) EXPECT_EQ(M()->FindClass(partial), nullptr) << partial;
-    for (const char* partial : {"B.C.x", "C.x"}) EXPECT_EQ(M()->FindAttribute(partial), nullptr) << partial;
+    for (const char* partial : {"B", "C", "B.C"})
+        EXPECT_EQ(M()->FindClass(partial), nullptr) << partial;
+    for (const char* partial : {"B.C.x", "C.x"})
+        EXPECT_EQ(M()->FindAttribute(partial), nullptr) << partial;
     EXPECT_EQ(M()->FindFunction("B.C.f"), nullptr);
     EXPECT_EQ(M()->classMap.Count(), 3);
 }
@@ -287,7 +292,8 @@ TEST_F(DsmParserTest, ImportsAreReadOnceEachInOrder) {
 }
 
 TEST_F(DsmParserTest, ImportsWithBackslashesAndSubfoldersIntoNamespaces) {
-    WriteText("sub/inner/x.dsm", "object X end;\nobject q.Y end;\nnamespace Z object W end; end;\n");
+    WriteText("sub/inner/x.dsm",
+              "object X end;\nobject q.Y end;\nnamespace Z object W end; end;\n");
     WriteText("sub/y.dsm", "object Y end;\n");
     const char* text = "import \"sub\\\\inner\\\\x.dsm\";\nimport \"sub/y.dsm\";\n";
     ASSERT_EQ(ParseText(text), 1) << sink_.Errors();
@@ -403,7 +409,8 @@ TEST_F(DsmParserTest, AddBuiltinTypes) {
 
     int before = M()->foreignDefs.Count();
     theDsmParser().AddBuiltinTypes(M(), "Java");
-    EXPECT_EQ(M()->foreignDefs.Count(), before + 6);  // int is an object, double and float are there
+    EXPECT_EQ(M()->foreignDefs.Count(),
+              before + 6);  // int is an object, double and float are there
     theDsmParser().AddBuiltinTypes(M(), "ada");
     EXPECT_EQ(M()->foreignDefs.Count(), before + 9);
     theDsmParser().AddBuiltinTypes(M(), "cobol");
@@ -438,7 +445,9 @@ TEST_F(DsmParserTest, MalformedInputsNeverCrashOrHang) {
         EXPECT_TRUE(r == 1 || Status() == "syntax-error") << n;
     }
     std::mt19937 rng(12345);
-    const char junk[] = "{}[]();:,=>\"\\-\n\r\t \x80\xff" "abc";
+    const char junk[] =
+        "{}[]();:,=>\"\\-\n\r\t \x80\xff"
+        "abc";
     for (int round = 0; round < 300; ++round) {
         std::string text = full;
         int edits = 1 + static_cast<int>(rng() % 4);

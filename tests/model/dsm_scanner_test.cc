@@ -47,15 +47,25 @@ TEST(DsmScanner, TokenSequences) {
     } cases[] = {
         {"", {DsmToken::Eof}},
         {" \t\r\n\v\f ", {DsmToken::Eof}},
-        {"object class Object CLASS", {DsmToken::Object, DsmToken::Object, DsmToken::Identifier, DsmToken::Identifier, DsmToken::Eof}},
-        {"parent state process flow from to events action end foreign literal import namespace pragma",
-         {DsmToken{2}, DsmToken{3}, DsmToken{4}, DsmToken{5}, DsmToken{6}, DsmToken{7}, DsmToken{8}, DsmToken{9}, DsmToken{10}, DsmToken{11}, DsmToken{12}, DsmToken{13}, DsmToken{14}, DsmToken{15}, DsmToken::Eof}},
-        {"a-b.c_1 1abc x", {DsmToken::Identifier, DsmToken::Unknown, DsmToken::Identifier, DsmToken::Eof}},
-        {"( ) , : ; [ ] = =>", {DsmToken{21}, DsmToken{22}, DsmToken{25}, DsmToken{19}, DsmToken{20}, DsmToken{23}, DsmToken{24}, DsmToken{26}, DsmToken{27}, DsmToken::Eof}},
+        {"object class Object CLASS",
+         {DsmToken::Object, DsmToken::Object, DsmToken::Identifier, DsmToken::Identifier,
+          DsmToken::Eof}},
+        {"parent state process flow from to events action end foreign literal import namespace "
+         "pragma",
+         {DsmToken{2}, DsmToken{3}, DsmToken{4}, DsmToken{5}, DsmToken{6}, DsmToken{7}, DsmToken{8},
+          DsmToken{9}, DsmToken{10}, DsmToken{11}, DsmToken{12}, DsmToken{13}, DsmToken{14},
+          DsmToken{15}, DsmToken::Eof}},
+        {"a-b.c_1 1abc x",
+         {DsmToken::Identifier, DsmToken::Unknown, DsmToken::Identifier, DsmToken::Eof}},
+        {"( ) , : ; [ ] = =>",
+         {DsmToken{21}, DsmToken{22}, DsmToken{25}, DsmToken{19}, DsmToken{20}, DsmToken{23},
+          DsmToken{24}, DsmToken{26}, DsmToken{27}, DsmToken::Eof}},
         {"= >", {DsmToken::Equal, DsmToken::Unknown, DsmToken::Eof}},
         {"{ } x", {DsmToken::Unknown, DsmToken::Unknown, DsmToken::Identifier, DsmToken::Eof}},
-        {"{{ a b }}", {DsmToken::DoubleLBrace, DsmToken::MultilineText, DsmToken::DoubleRBrace, DsmToken::Eof}},
-        {"{{}}", {DsmToken::DoubleLBrace, DsmToken::MultilineText, DsmToken::DoubleRBrace, DsmToken::Eof}},
+        {"{{ a b }}",
+         {DsmToken::DoubleLBrace, DsmToken::MultilineText, DsmToken::DoubleRBrace, DsmToken::Eof}},
+        {"{{}}",
+         {DsmToken::DoubleLBrace, DsmToken::MultilineText, DsmToken::DoubleRBrace, DsmToken::Eof}},
         {"{{ never closed", {DsmToken::DoubleLBrace, DsmToken::Eof}},
         {"- x", {DsmToken::Unknown, DsmToken::Identifier, DsmToken::Eof}},
         {"\xe9t\xe9 x", {DsmToken::Unknown, DsmToken::Identifier, DsmToken::Eof}},
@@ -76,10 +86,12 @@ TEST(DsmScanner, MultilineTextKeepsItsBlanksAndLineEnds) {
 }
 
 TEST(DsmScanner, CommentsKeptAreLineOrMarginComments) {
-    EXPECT_EQ(Kinds("x --c", 0), (std::vector<DsmToken>{DsmToken::Identifier, DsmToken::MarginComment, DsmToken::Eof}));
-    EXPECT_EQ(Kinds("  -- alone\nx --m\n\t--again", 0),
-              (std::vector<DsmToken>{DsmToken::LineComment, DsmToken::Identifier, DsmToken::MarginComment,
-                                DsmToken::LineComment, DsmToken::Eof}));
+    EXPECT_EQ(Kinds("x --c", 0), (std::vector<DsmToken>{DsmToken::Identifier,
+                                                        DsmToken::MarginComment, DsmToken::Eof}));
+    EXPECT_EQ(
+        Kinds("  -- alone\nx --m\n\t--again", 0),
+        (std::vector<DsmToken>{DsmToken::LineComment, DsmToken::Identifier, DsmToken::MarginComment,
+                               DsmToken::LineComment, DsmToken::Eof}));
     auto t = Scan("a --tail text\nb", 0);
     EXPECT_EQ(t[1].text, "--tail text");
     EXPECT_EQ(t[2].text, "b");

@@ -32,21 +32,24 @@ std::string Chars(const DsmModelObj* e) {
 
 // What the DSM text keeps of a model, one line per element.
 void DumpObject(DsmClass* o, std::string& d, const std::string& in) {
-    d += in + "object " + o->name.Text() + " qn=" + o->QualifiedName().Text() + " " + Chars(o) + "\n";
+    d += in + "object " + o->name.Text() + " qn=" + o->QualifiedName().Text() + " " + Chars(o) +
+         "\n";
     TIterator<DsmClassParent> links = o->Parents();
-    for (DsmClassParent* l = links.First(); l; l = links.Next()) d += in + " parent " + l->name.Text() + "\n";
+    for (DsmClassParent* l = links.First(); l; l = links.Next())
+        d += in + " parent " + l->name.Text() + "\n";
     TIterator<DsmClassAttr> attrs = o->Attributes();
     for (DsmClassAttr* a = attrs.First(); a; a = attrs.Next())
-        d += in + " attr " + a->name.Text() + " type=" + a->type.Text() + " kind=" + a->kind.Text() + " " +
-             Chars(a) + "\n";
+        d += in + " attr " + a->name.Text() + " type=" + a->type.Text() +
+             " kind=" + a->kind.Text() + " " + Chars(a) + "\n";
     TIterator<DsmFunction> fns = o->Functions();
     for (DsmFunction* f = fns.First(); f; f = fns.Next()) {
-        d += in + " fn " + f->name.Text() + " rtype=" + (f->returnType ? f->returnType->kind.Text() : "-") +
-             " body=<" + f->body.Text() + "> " + Chars(f) + "\n";
+        d += in + " fn " + f->name.Text() +
+             " rtype=" + (f->returnType ? f->returnType->kind.Text() : "-") + " body=<" +
+             f->body.Text() + "> " + Chars(f) + "\n";
         TIterator<DsmFunctionParam> ps = f->Params();
         for (DsmFunctionParam* p = ps.First(); p; p = ps.Next())
-            d += in + "  param " + p->name.Text() + " type=" + p->type.Text() + " kind=" + p->kind.Text() +
-                 " " + Chars(p) + "\n";
+            d += in + "  param " + p->name.Text() + " type=" + p->type.Text() +
+                 " kind=" + p->kind.Text() + " " + Chars(p) + "\n";
     }
     TIterator<DsmClass> nested = o->Objects();
     for (DsmClass* n = nested.First(); n; n = nested.Next()) DumpObject(n, d, in + "  ");
@@ -70,7 +73,8 @@ std::string Dump(DsmObjectModel* m) {
     TIterator<DsmNamespace> nss = m->Namespaces();
     for (DsmNamespace* n = nss.First(); n; n = nss.Next()) DumpNamespace(n, d);
     TIterator<DsmPragma> ps = m->Pragmas();
-    for (DsmPragma* p = ps.First(); p; p = ps.Next()) d += std::string("pragma ") + p->name.Text() + " " + Chars(p) + "\n";
+    for (DsmPragma* p = ps.First(); p; p = ps.Next())
+        d += std::string("pragma ") + p->name.Text() + " " + Chars(p) + "\n";
     TIterator<DsmLiteralText> lits = m->Literals();
     for (DsmLiteralText* l = lits.First(); l; l = lits.Next())
         d += std::string("literal ") + l->name.Text() + " <" + l->text.Text() + ">\n";
@@ -124,8 +128,11 @@ TEST_F(DsmWriterTest, FixtureRoundTrips) {
     EXPECT_STREQ(second->FindAttribute("Derived.owner")->type.Text(), "a b");
     EXPECT_STREQ(second->FindAttribute("Derived.word")->type.Text(), "end");
     EXPECT_STREQ(second->FindClass("Other")->NamedString(IStr("tag")), "a\\b");
-    EXPECT_STREQ(second->FindClass("Derived.Inner")->literals.IsEmpty() ? ""
-                     : TIterator<DsmLiteralText>(second->FindClass("Derived.Inner")->literals).First()->text.Text(),
+    EXPECT_STREQ(second->FindClass("Derived.Inner")->literals.IsEmpty()
+                     ? ""
+                     : TIterator<DsmLiteralText>(second->FindClass("Derived.Inner")->literals)
+                           .First()
+                           ->text.Text(),
                  "text with {braces} and }} inside");
     EXPECT_NE(second->FindClass("ns.deeper.Deep"), nullptr);
 }
@@ -134,7 +141,8 @@ TEST_F(DsmWriterTest, FixtureRoundTrips) {
 // their dotted names, and the text stays the same.
 TEST_F(DsmWriterTest, NamespacedObjectsWithoutNamespaces) {
     DsmObjectModel* first = ParseText(
-        "namespace ns object A end; namespace inner object B parent A end; end; end;\nobject C end;\n");
+        "namespace ns object A end; namespace inner object B parent A end; end; end;\nobject C "
+        "end;\n");
     const std::string a = DsmModelText(first);
     EXPECT_EQ(a,
               "object \"C\"\r\nend [] ;\r\n\r\n"
@@ -148,7 +156,8 @@ TEST_F(DsmWriterTest, NamespacedObjectsWithoutNamespaces) {
 
 // A type word is written bare when the parser of this run reads it back as one word.
 TEST_F(DsmWriterTest, TypeWordsQuotedOnlyWhenNeeded) {
-    DsmObjectModel* m = ParseText("object A\n a : virtual Foo;\n b : ref.x-1 Foo;\n c : \"\" Foo;\nend;\n");
+    DsmObjectModel* m =
+        ParseText("object A\n a : virtual Foo;\n b : ref.x-1 Foo;\n c : \"\" Foo;\nend;\n");
     EXPECT_EQ(DsmModelText(m),
               "object \"A\"\r\n"
               "    \"a\" : virtual \"Foo\" [] ;\r\n"
@@ -170,7 +179,8 @@ TEST_F(DsmWriterTest, FunctionsParametersAndCharacteristics) {
         "end [multi={{l1\nl2}}, flag];\n");
     EXPECT_EQ(DsmModelText(m),
               "object \"A\"\r\n"
-              "    \"f\" (\"p\" : \"int\" [in], \"q\" : ref \"B\" []) : \"int\" [const, doc=\"x\"] {{ body }} ;\r\n"
+              "    \"f\" (\"p\" : \"int\" [in], \"q\" : ref \"B\" []) : \"int\" [const, doc=\"x\"] "
+              "{{ body }} ;\r\n"
               "    \"g\" () []  ;\r\n"
               "end [multi={{l1\r\nl2}}, flag] ;\r\n\r\n");
 }
@@ -221,7 +231,8 @@ TEST_F(DsmWriterTest, FileHandling) {
     EXPECT_EQ(ReadBytes(path).size(), 1000u);  // a null model writes nothing
 
     ASSERT_TRUE(WriteDsmFile(m, path.c_str()));
-    EXPECT_EQ(ReadBytes(path), "object \"A\"\r\nend [] ;\r\n\r\n");  // replaced, not overwritten in place
+    EXPECT_EQ(ReadBytes(path),
+              "object \"A\"\r\nend [] ;\r\n\r\n");  // replaced, not overwritten in place
 
     sink_.messages.clear();
     DsmModelWriter writer;

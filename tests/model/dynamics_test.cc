@@ -27,13 +27,22 @@ TEST(Dynamics, StateAnswersTerminalConsumesAndCharacteristicsLast) {
     s.SetProperty(IStr("name"), "Idle");
     s.PutNamedString(IStr("is_local"), "chr");
     s.PutNamedString(IStr("name"), "chr");
-    ExpectAnswers(s, {{"name", "Idle"}, {"has_action", "false"}, {"is_terminal", "true"}, {"is_state", "true"},
-                      {"is_local", "chr"}, {"is_tx", nullptr}, {"consumes_timeout", "false"}});
+    ExpectAnswers(s, {{"name", "Idle"},
+                      {"has_action", "false"},
+                      {"is_terminal", "true"},
+                      {"is_state", "true"},
+                      {"is_local", "chr"},
+                      {"is_tx", nullptr},
+                      {"consumes_timeout", "false"}});
 
     AddTx(s, "timeout", "Busy");
     AddTx(s, "any", "Idle");
-    ExpectAnswers(s, {{"is_terminal", "false"}, {"consumes_timeout", "true"}, {"consumes_any", "true"},
-                      {"consumes_Timeout", "false"}, {"consumes_", "false"}, {"consume", nullptr}});
+    ExpectAnswers(s, {{"is_terminal", "false"},
+                      {"consumes_timeout", "true"},
+                      {"consumes_any", "true"},
+                      {"consumes_Timeout", "false"},
+                      {"consumes_", "false"},
+                      {"consume", nullptr}});
     EXPECT_EQ(s.GetCollection(IStr("transitions")), &s.transitions);
 
     auto* first = new DsmStateAction;
@@ -57,8 +66,12 @@ TEST(Dynamics, TransitionAndActionProperties) {
     DsmStateTx tx;
     tx.SetProperty(IStr("event"), "any");
     tx.SetProperty(IStr("target_state"), "Done");
-    ExpectAnswers(tx, {{"event", "any"}, {"target_state", "Done"}, {"is_default", "true"}, {"is_tx", "true"},
-                       {"name", nullptr}, {"qname", nullptr}});
+    ExpectAnswers(tx, {{"event", "any"},
+                       {"target_state", "Done"},
+                       {"is_default", "true"},
+                       {"is_tx", "true"},
+                       {"name", nullptr},
+                       {"qname", nullptr}});
     tx.SetEvent("Any");
     ExpectAnswers(tx, {{"is_default", "false"}});
     tx.SetProperty(IStr("name"), "chr");
@@ -67,7 +80,10 @@ TEST(Dynamics, TransitionAndActionProperties) {
     DsmStateAction a;
     a.SetProperty(IStr("name"), "onEnter");
     a.SetProperty(IStr("body"), "x = 1;");
-    ExpectAnswers(a, {{"name", "onEnter"}, {"body", "x = 1;"}, {"is_action", "true"}, {"is_state", nullptr},
+    ExpectAnswers(a, {{"name", "onEnter"},
+                      {"body", "x = 1;"},
+                      {"is_action", "true"},
+                      {"is_state", nullptr},
                       {"has_body", nullptr}});
     EXPECT_EQ(a.NamedString(IStr("body")), nullptr);
 }
@@ -75,7 +91,8 @@ TEST(Dynamics, TransitionAndActionProperties) {
 TEST(Dynamics, ProcessAndFlowProperties) {
     DsmProcess p;
     p.SetProperty(IStr("name"), "P");
-    ExpectAnswers(p, {{"name", "P"}, {"has_flows", "false"}, {"is_process", "true"}, {"is_flow", nullptr}});
+    ExpectAnswers(
+        p, {{"name", "P"}, {"has_flows", "false"}, {"is_process", "true"}, {"is_flow", nullptr}});
 
     struct Case {
         int32_t direction;
@@ -91,8 +108,12 @@ TEST(Dynamics, ProcessAndFlowProperties) {
         f->SetProperty(IStr("src_dest_name"), "Q");
         f->SetDirection(c.direction);
         p.flows.Append(f);
-        ExpectAnswers(*f, {{"name", "f"}, {"is_inflow", c.inflow}, {"is_outflow", c.outflow},
-                           {"src_dest_name", "Q"}, {"is_flow", "true"}, {"is_process", nullptr}});
+        ExpectAnswers(*f, {{"name", "f"},
+                           {"is_inflow", c.inflow},
+                           {"is_outflow", c.outflow},
+                           {"src_dest_name", "Q"},
+                           {"is_flow", "true"},
+                           {"is_process", nullptr}});
         f->owner = &p;
         EXPECT_EQ(f->GetObject(IStr("owner"), ""), &p);
     }

@@ -21,11 +21,11 @@ const Case kCases[] = {
      "\r\nobject C parent A [ x = \"1\" , y ], B\r\nend ;\r\n"},
     {"margin and line comments", "object A\n  x : int; -- the x  \n  -- own line\nend;",
      "\r\nobject A\r\n    x : int ;    -- the x\r\n    -- own line\r\nend ;\r\n"},
-    {"nested object, body and state",
-     "object A f() {{ body }}; object B end; state S end; end;",
+    {"nested object, body and state", "object A f() {{ body }}; object B end; state S end; end;",
      "\r\nobject A\r\n    f ( ) {{ body }};\r\n    \r\n    object B\r\n    end ;\r\n"
      "    state S\r\n    end ;\r\nend ;\r\n"},
-    {"namespace", "namespace N object A end; end;", "\r\nnamespace N \r\n    object A\r\n    end ;\r\nend ;\r\n"},
+    {"namespace", "namespace N object A end; end;",
+     "\r\nnamespace N \r\n    object A\r\n    end ;\r\nend ;\r\n"},
     {"not DSM", "} 1abc ?? x", "} 1abc ?? x "},
     {"trailing object", "object", "\r\nobject "},
     {"trailing parent", "object A parent", "\r\nobject A parent"},
@@ -35,7 +35,8 @@ const Case kCases[] = {
 
 TEST(DsmFormatterTest, Layouts) {
     DsmFormatter formatter;
-    for (const Case& c : kCases) EXPECT_EQ(std::string(formatter.Format(c.text).Text()), c.expected) << c.what;
+    for (const Case& c : kCases)
+        EXPECT_EQ(std::string(formatter.Format(c.text).Text()), c.expected) << c.what;
 }
 
 TEST(DsmFormatterTest, EachCallStartsAfresh) {

@@ -45,26 +45,52 @@ TEST_F(MembersTest, AttributeAnswersInItsOrderOfTests) {
     DsmClassAttr* local = NewAttr("a", "list", "T");
     local->SetInitValue("5");
     ExpectAnswers(*local, {
-        {"name", "a"}, {"is_local", "true"}, {"is_foreign", "false"}, {"kind", "T"}, {"has_init", "true"},
-        {"has_refd_obj", "true"}, {"has_refd_attr", "false"}, {"type", "list"}, {"qname", "O.a"},
-        {"kindT", "true"}, {"kindO", "false"}, {"kin", nullptr}, {"init_val", "5"}, {"list", "true"},
-        {"simple", nullptr}, {"is_attribute", "true"}, {"is_param", nullptr}, {"is_state", nullptr},
-        {"color", "red"},  // copied from the object its kind names
-    });
+                              {"name", "a"},
+                              {"is_local", "true"},
+                              {"is_foreign", "false"},
+                              {"kind", "T"},
+                              {"has_init", "true"},
+                              {"has_refd_obj", "true"},
+                              {"has_refd_attr", "false"},
+                              {"type", "list"},
+                              {"qname", "O.a"},
+                              {"kindT", "true"},
+                              {"kindO", "false"},
+                              {"kin", nullptr},
+                              {"init_val", "5"},
+                              {"list", "true"},
+                              {"simple", nullptr},
+                              {"is_attribute", "true"},
+                              {"is_param", nullptr},
+                              {"is_state", nullptr},
+                              {"color", "red"},  // copied from the object its kind names
+                          });
     EXPECT_EQ(local->GetObject(IStr("refd_obj"), ""), target_);
     EXPECT_EQ(local->GetObject(IStr("owner"), ""), owner_);
     EXPECT_EQ(local->GetObject(IStr("refd_attr"), ""), nullptr);
 
     DsmClassAttr* foreign = NewAttr("b", "simple", "int");
-    ExpectAnswers(*foreign, {{"is_local", "false"}, {"is_foreign", "true"}, {"has_refd_obj", "false"},
-                             {"init_val", nullptr}, {"has_init", "false"}, {"kindint", "true"}, {"simple", "true"}});
+    ExpectAnswers(*foreign, {{"is_local", "false"},
+                             {"is_foreign", "true"},
+                             {"has_refd_obj", "false"},
+                             {"init_val", nullptr},
+                             {"has_init", "false"},
+                             {"kindint", "true"},
+                             {"simple", "true"}});
 
     // From step 4 on a characteristic wins; "name", "is_local" and "is_foreign" come before it.
     DsmClassAttr* shadowed = NewAttr("c", "simple", "int");
-    for (const char* k : {"name", "is_local", "kind", "type", "qname", "has_init", "is_attribute", "simple"})
+    for (const char* k :
+         {"name", "is_local", "kind", "type", "qname", "has_init", "is_attribute", "simple"})
         shadowed->PutNamedString(IStr(k), "chr");
-    ExpectAnswers(*shadowed, {{"name", "c"}, {"is_local", "false"}, {"kind", "chr"}, {"type", "chr"},
-                              {"qname", "chr"}, {"has_init", "chr"}, {"is_attribute", "chr"}, {"simple", "chr"}});
+    ExpectAnswers(*shadowed, {{"name", "c"},
+                              {"is_local", "false"},
+                              {"kind", "chr"},
+                              {"type", "chr"},
+                              {"qname", "chr"},
+                              {"has_init", "chr"},
+                              {"is_attribute", "chr"},
+                              {"simple", "chr"}});
 }
 
 TEST_F(MembersTest, AttributeKindResolutionRecordsUseAndKeepsEarlierResolution) {
@@ -118,13 +144,26 @@ TEST_F(MembersTest, ParameterAnswersWithCharacteristicsLast) {
     p.name = IStr("p");
     p.type.AssignText("ref");
     p.SetKind("T");
-    for (const char* k : {"name", "kind", "qname", "ref", "is_param"}) p.PutNamedString(IStr(k), "chr");
+    for (const char* k : {"name", "kind", "qname", "ref", "is_param"})
+        p.PutNamedString(IStr(k), "chr");
     p.PutNamedString(IStr("note"), "n");
     ExpectAnswers(p, {
-        {"name", "p"}, {"kind", "T"}, {"kindT", "true"}, {"kindX", "false"}, {"type", "ref"}, {"is_local", "true"},
-        {"is_foreign", "false"}, {"has_default_val", "false"}, {"default_val", ""}, {"qname", "p"}, {"ref", "true"},
-        {"is_param", "true"}, {"note", "n"}, {"is_attribute", nullptr}, {"init_val", nullptr},
-    });
+                         {"name", "p"},
+                         {"kind", "T"},
+                         {"kindT", "true"},
+                         {"kindX", "false"},
+                         {"type", "ref"},
+                         {"is_local", "true"},
+                         {"is_foreign", "false"},
+                         {"has_default_val", "false"},
+                         {"default_val", ""},
+                         {"qname", "p"},
+                         {"ref", "true"},
+                         {"is_param", "true"},
+                         {"note", "n"},
+                         {"is_attribute", nullptr},
+                         {"init_val", nullptr},
+                     });
     EXPECT_EQ(p.GetObject(IStr("refd_obj"), ""), target_);
     p.SetProperty(IStr("default_val"), "0");
     ExpectAnswers(p, {{"has_default_val", "true"}, {"default_val", "0"}});
@@ -138,11 +177,21 @@ TEST_F(MembersTest, ReturnTypeAnswersOnlyRtypeKeys) {
     r.PutNamedString(IStr("note"), "part");
     r.PutNamedString(IStr("name"), "chr");
     ExpectAnswers(r, {
-        {"rtype.kind", "T"}, {"rtype.kindT", "true"}, {"rtype.kindU", "false"}, {"rtype.type", "ptr"},
-        {"rtype.is_local", "true"}, {"rtype.is_foreign", "false"}, {"rtype.ptr", "true"}, {"is_rtype", "true"},
-        {"rtype.note", "part"},  // read under the part after "rtype."
-        {"rtype.missing", nullptr}, {"note", nullptr}, {"name", nullptr}, {"kind", nullptr}, {"color", nullptr},
-    });
+                         {"rtype.kind", "T"},
+                         {"rtype.kindT", "true"},
+                         {"rtype.kindU", "false"},
+                         {"rtype.type", "ptr"},
+                         {"rtype.is_local", "true"},
+                         {"rtype.is_foreign", "false"},
+                         {"rtype.ptr", "true"},
+                         {"is_rtype", "true"},
+                         {"rtype.note", "part"},  // read under the part after "rtype."
+                         {"rtype.missing", nullptr},
+                         {"note", nullptr},
+                         {"name", nullptr},
+                         {"kind", nullptr},
+                         {"color", nullptr},
+                     });
     EXPECT_STREQ(r.NamedString(IStr("rtype.note")), "whole");
     EXPECT_EQ(r.GetObject(IStr("rtype.refd_obj"), ""), target_);
     EXPECT_EQ(r.GetObject(IStr("refd_obj"), ""), nullptr);
@@ -152,14 +201,23 @@ TEST_F(MembersTest, FunctionForwardsRtypeKeysAndMakesParameters) {
     DsmFunction f;
     f.name = IStr("f");
     f.PutNamedString(IStr("rtype.kind"), "chr");
-    ExpectAnswers(f, {{"has_return", "false"}, {"rtype.kind", "chr"}, {"has_params", "false"},
-                      {"has_body", "false"}, {"body_text", ""}, {"is_function", "true"}, {"qname", "f"}});
+    ExpectAnswers(f, {{"has_return", "false"},
+                      {"rtype.kind", "chr"},
+                      {"has_params", "false"},
+                      {"has_body", "false"},
+                      {"body_text", ""},
+                      {"is_function", "true"},
+                      {"qname", "f"}});
     EXPECT_EQ(f.GetObject(IStr("rtype.refd_obj"), ""), nullptr);
 
     f.SetProperty(IStr("rtype.kind"), "T");
     ASSERT_NE(f.returnType, nullptr);
-    ExpectAnswers(f, {{"has_return", "true"}, {"rtype.kind", "T"}, {"rtype.type", "simple"},
-                      {"rtype.is_local", "true"}, {"x.rtype.simple", nullptr}, {"rtype.simple", "true"}});
+    ExpectAnswers(f, {{"has_return", "true"},
+                      {"rtype.kind", "T"},
+                      {"rtype.type", "simple"},
+                      {"rtype.is_local", "true"},
+                      {"x.rtype.simple", nullptr},
+                      {"rtype.simple", "true"}});
     EXPECT_EQ(f.GetObject(IStr("rtype.refd_obj"), ""), target_);
 
     f.SetProperty(IStr("body_text"), "ignored");
@@ -188,8 +246,15 @@ TEST_F(MembersTest, InstanceAnswersAndMakesAssignments) {
     DsmClassInstance inst;
     inst.name = IStr("i");
     inst.SetKind("T");
-    ExpectAnswers(inst, {{"name", "i"}, {"qname", "i"}, {"type", ""}, {"kind", "T"}, {"kindT", "true"},
-                         {"is_local", "true"}, {"is_foreign", "false"}, {"is_instance", "true"}, {"color", "red"},
+    ExpectAnswers(inst, {{"name", "i"},
+                         {"qname", "i"},
+                         {"type", ""},
+                         {"kind", "T"},
+                         {"kindT", "true"},
+                         {"is_local", "true"},
+                         {"is_foreign", "false"},
+                         {"is_instance", "true"},
+                         {"color", "red"},
                          {"is_attribute", nullptr}});
     auto* a = static_cast<DsmNamedString*>(inst.GetObject(IStr("new_assignment"), ""));
     ASSERT_NE(a, nullptr);

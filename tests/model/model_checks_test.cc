@@ -75,8 +75,9 @@ protected:
 };
 
 TEST_F(ModelChecksTest, ValidModelPasses) {
-    EXPECT_EQ(Check("object A end;\nobject B parent A end;\npragma options(x);\npragma options(y);\n"),
-              1);
+    EXPECT_EQ(
+        Check("object A end;\nobject B parent A end;\npragma options(x);\npragma options(y);\n"),
+        1);
     EXPECT_TRUE(sink_.errors.empty());
     EXPECT_EQ(M()->valid, 1);
 }
@@ -90,8 +91,9 @@ TEST_F(ModelChecksTest, DuplicateNames) {
     EXPECT_EQ(Check("object AB end;\nobject AB end;\nobject A end;\nobject A end;\nobject A end;\n"
                     "object X a : int; b : int; a : int; end;\n"),
               0);
-    EXPECT_EQ(sink_.errors, (std::vector<std::string>{std::string(kDupTitle) +
-                                                      "AB (line 2)\r\nA (line 4)\r\nX.a (line 6)\r\n"}));
+    EXPECT_EQ(sink_.errors,
+              (std::vector<std::string>{std::string(kDupTitle) +
+                                        "AB (line 2)\r\nA (line 4)\r\nX.a (line 6)\r\n"}));
 }
 
 TEST_F(ModelChecksTest, NamespacesAreSeparateListsSharingOneReport) {
@@ -148,8 +150,9 @@ TEST_F(ModelChecksTest, ForeignDefinitionClashes) {
 }
 
 TEST_F(ModelChecksTest, ForeignBindingTakesTheDeclaredName) {
-    Resolve("T = \"unsigned int\"\nforeign R [use_ref, type_decl = \"R&\"];\n"
-            "object A a : T; b : ref R; f(p : T) : R; end;\n");
+    Resolve(
+        "T = \"unsigned int\"\nforeign R [use_ref, type_decl = \"R&\"];\n"
+        "object A a : T; b : ref R; f(p : T) : R; end;\n");
     DsmClass* a = C("A");
     std::vector<DsmClassAttr*> attrs = All(a->attributes);
     EXPECT_STREQ(attrs[0]->kind.Text(), "unsigned int");
@@ -166,17 +169,18 @@ TEST_F(ModelChecksTest, ForeignBindingTakesTheDeclaredName) {
 }
 
 TEST_F(ModelChecksTest, ReferencePassConnectsTheModel) {
-    Resolve("object Base title : int; end [shared = b, only_base];\n"
-            "object Other end [shared = o];\n"
-            "object Node parent Base, Other\n"
-            "  next : Node;\n"
-            "  owner : ref Base;\n"
-            "  label : Base.title;\n"
-            "  f(p : Other) : Base;\n"
-            "  state S end;\n"
-            "  object Leaf parent Node end;\n"
-            "end [shared = n];\n"
-            "i : Base;\nj : Nothing;\n");
+    Resolve(
+        "object Base title : int; end [shared = b, only_base];\n"
+        "object Other end [shared = o];\n"
+        "object Node parent Base, Other\n"
+        "  next : Node;\n"
+        "  owner : ref Base;\n"
+        "  label : Base.title;\n"
+        "  f(p : Other) : Base;\n"
+        "  state S end;\n"
+        "  object Leaf parent Node end;\n"
+        "end [shared = n];\n"
+        "i : Base;\nj : Nothing;\n");
     DsmClass* base = C("Base");
     DsmClass* other = C("Other");
     DsmClass* node = C("Node");

@@ -23,7 +23,9 @@ namespace {
 struct Captured : MsgHandler {
     std::vector<std::pair<int, std::string>> messages;
     std::vector<std::string> files;
-    void Message(int level, const char* text) override { messages.emplace_back(level, text ? text : ""); }
+    void Message(int level, const char* text) override {
+        messages.emplace_back(level, text ? text : "");
+    }
     void FileCreated(const char* path) override { files.push_back(path); }
     std::string Errors() const {
         std::string all;
@@ -43,8 +45,8 @@ struct Tok {
 };
 
 std::ostream& operator<<(std::ostream& os, const Tok& t) {
-    return os << "{" << static_cast<int>(t.kind) << ",'" << t.text << "'," << t.line << "," << t.offset << ","
-              << t.length << "}";
+    return os << "{" << static_cast<int>(t.kind) << ",'" << t.text << "'," << t.line << ","
+              << t.offset << "," << t.length << "}";
 }
 
 class ModelLoaderTest : public modeltest::ParserFixture<Captured> {
@@ -80,17 +82,17 @@ protected:
 TEST_F(ModelLoaderTest, LinesAndOffsets) {
     auto t = Tokens(WriteText("m.dsm", "object A  \r\n\n  end ;\n"));
     EXPECT_EQ(t, (std::vector<Tok>{{DsmToken::Object, "object", 1, 0, 6},
-                                    {DsmToken::Identifier, "A", 1, 7, 1},
-                                    {DsmToken::End, "end", 3, 2, 3},
-                                    {DsmToken::Semi, ";", 3, 6, 1},
-                                    {DsmToken::Eof, "<eof>", 4, 0, 0}}));
+                                   {DsmToken::Identifier, "A", 1, 7, 1},
+                                   {DsmToken::End, "end", 3, 2, 3},
+                                   {DsmToken::Semi, ";", 3, 6, 1},
+                                   {DsmToken::Eof, "<eof>", 4, 0, 0}}));
 }
 
 TEST_F(ModelLoaderTest, OpenTextsHoldFollowingLines) {
     std::string text;
     for (int i = 1; i < 10; ++i) text += "-- line " + std::to_string(i) + "\n";
     text += "x = {{ one   \n two\n three\n}} y  ;\n";  // lines 10 to 13
-    text += "a {{b}} c\n";                               // line 14, closed on its own line
+    text += "a {{b}} c\n";                             // line 14, closed on its own line
     auto t = Tokens(WriteText("m.dsm", text));
     ASSERT_EQ(t.size(), 13u);
     EXPECT_EQ(t[0], (Tok{DsmToken::Identifier, "x", 10, 0, 1}));
@@ -120,9 +122,10 @@ TEST_F(ModelLoaderTest, UnbalancedGroupHoldsTheRestOfTheFile) {
     auto t = Tokens(WriteText("m.dsm", "{{ a\n}} }} b\nc\nd"));
     std::vector<DsmToken> kinds;
     for (auto& k : t) kinds.push_back(k.kind);
-    EXPECT_EQ(kinds, (std::vector<DsmToken>{DsmToken::DoubleLBrace, DsmToken::MultilineText, DsmToken::DoubleRBrace,
-                                       DsmToken::DoubleRBrace, DsmToken::Identifier, DsmToken::Identifier,
-                                       DsmToken::Identifier, DsmToken::Eof}));
+    EXPECT_EQ(kinds, (std::vector<DsmToken>{DsmToken::DoubleLBrace, DsmToken::MultilineText,
+                                            DsmToken::DoubleRBrace, DsmToken::DoubleRBrace,
+                                            DsmToken::Identifier, DsmToken::Identifier,
+                                            DsmToken::Identifier, DsmToken::Eof}));
     EXPECT_EQ(t[4], (Tok{DsmToken::Identifier, "b", 2, 12, 1}));
     EXPECT_EQ(t[6], (Tok{DsmToken::Identifier, "d", 4, 18, 1}));
     // A "{{" that is never closed holds every remaining line and ends the text.

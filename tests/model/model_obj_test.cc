@@ -46,8 +46,9 @@ TEST(ModelObj, UnhandledKeyWritesAndReadsACharacteristicOnEveryClass) {
     DsmClass obj(IStr("O"));
     DsmNamespace ns(IStr("N"));
     DsmObjectModel model;
-    DsmModelObj* all[] = {&value, &named, &pragma, &literal, &event, &foreign, &attr, &param, &instance,
-                          &function, &state, &tx, &action, &process, &flow, &obj, &ns, &model};
+    DsmModelObj* all[] = {&value,  &named,   &pragma,   &literal,  &event, &foreign,
+                          &attr,   &param,   &instance, &function, &state, &tx,
+                          &action, &process, &flow,     &obj,      &ns,    &model};
     const IStr key("my_note");
     for (DsmModelObj* e : all) {
         e->SetProperty(key, "written");
@@ -131,7 +132,8 @@ TEST(ModelObj, CharacteristicObjectsStayValidAcrossRequests) {
     for (DsmModelObj* o = it.First(); o; o = it.Next()) {
         APtrList* inner = f.GetCollection(chars);
         EXPECT_EQ(inner, outer);  // the same list object every time
-        for (const std::string& v : Texts(inner)) pairs.push_back(std::string(o->GetProperty(IStr("name"))) + v);
+        for (const std::string& v : Texts(inner))
+            pairs.push_back(std::string(o->GetProperty(IStr("name"))) + v);
     }
     EXPECT_EQ(pairs, (std::vector<std::string>{"a1", "a2", "b1", "b2"}));
 
@@ -158,7 +160,8 @@ TEST(ModelObj, CharacteristicObjectsFollowRemovedCharacteristics) {
     DsmFunction onlyA;
     onlyA.PutNamedString(IStr("a"), "x");
     f.KeepCommonNamedStrings(onlyA);
-    EXPECT_EQ(Texts(f.GetCollection(Key(DsmKey::characteristics))), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(Texts(f.GetCollection(Key(DsmKey::characteristics))),
+              (std::vector<std::string>{"1"}));
     EXPECT_STREQ(second->GetProperty(Key(DsmKey::value)), "2");  // handed out earlier: still alive
 }
 
@@ -172,7 +175,8 @@ TEST(ModelObj, OwnersAndQualifiedNames) {
     inner->AddAttribute(attr);
 
     EXPECT_TRUE(top.Owners()->IsEmpty());
-    EXPECT_EQ(Names(attr->GetCollection(Key(DsmKey::owners))), (std::vector<std::string>{"I", "O"}));
+    EXPECT_EQ(Names(attr->GetCollection(Key(DsmKey::owners))),
+              (std::vector<std::string>{"I", "O"}));
     EXPECT_STREQ(attr->QualifiedName().Text(), "O.I.a");
     EXPECT_STREQ(top.QualifiedName().Text(), "O");
 

@@ -13,8 +13,8 @@
 
 namespace {
 
-using modeltest::Entries;
 using modeltest::Dump;
+using modeltest::Entries;
 
 std::string Value(const ANamedSymList* list, const char* name) {
     const ANamedSym* s = list->Find(IStr(name));
@@ -63,21 +63,39 @@ TEST_F(ModelVarsTest, EntriesInOrder) {
     // The seven date entries are checked on their own.
     Entries withoutDate(got.begin(), got.begin() + 20);
     withoutDate.insert(withoutDate.end(), got.begin() + 27, got.end());
-    EXPECT_EQ(withoutDate,
-              (Entries{{"vexo.version", "VEXOB 3.8.75"}, {"vexo.is_ver_3.8", "true"}, {"dsm.name", "M"},
-                       {"dsm_name", "M"}, {"dsm.path", "models/m.dsm"}, {"out.path", "gen"},
-                       {"dsm.has_foreigns", "true"}, {"dsm.has_substitutions", "true"}, {"dsm.has_pragmas", "true"},
-                       {"dsm.has_namespaces", "false"}, {"dsm.has_objects", "false"}, {"dsm.has_states", "false"},
-                       {"dsm.has_instances", "false"}, {"dsm.has_events", "false"}, {"dsm.has_functions", "false"},
-                       {"dsm.has_processes", "false"}, {"dsm.has_behavior", "false"},
-                       {"dsm.has_inheritance", "true"}, {"dsm.has_mult_inheritance", "false"},
-                       {"dsm.has_literals", "true"}, {"dsm.author", "me"}, {"literal.hdr", "// h"},
-                       {"literal.hdr.uid", "u0"}, {"options", "true"}, {"options.a", "true"}, {"options.b", "true"},
-                       {"lang", "true"}, {"lang.v", "c++"}}));
+    EXPECT_EQ(withoutDate, (Entries{{"vexo.version", "VEXOB 3.8.75"},
+                                    {"vexo.is_ver_3.8", "true"},
+                                    {"dsm.name", "M"},
+                                    {"dsm_name", "M"},
+                                    {"dsm.path", "models/m.dsm"},
+                                    {"out.path", "gen"},
+                                    {"dsm.has_foreigns", "true"},
+                                    {"dsm.has_substitutions", "true"},
+                                    {"dsm.has_pragmas", "true"},
+                                    {"dsm.has_namespaces", "false"},
+                                    {"dsm.has_objects", "false"},
+                                    {"dsm.has_states", "false"},
+                                    {"dsm.has_instances", "false"},
+                                    {"dsm.has_events", "false"},
+                                    {"dsm.has_functions", "false"},
+                                    {"dsm.has_processes", "false"},
+                                    {"dsm.has_behavior", "false"},
+                                    {"dsm.has_inheritance", "true"},
+                                    {"dsm.has_mult_inheritance", "false"},
+                                    {"dsm.has_literals", "true"},
+                                    {"dsm.author", "me"},
+                                    {"literal.hdr", "// h"},
+                                    {"literal.hdr.uid", "u0"},
+                                    {"options", "true"},
+                                    {"options.a", "true"},
+                                    {"options.b", "true"},
+                                    {"lang", "true"},
+                                    {"lang.v", "c++"}}));
     std::vector<std::string> dateNames;
     for (int i = 20; i < 27; ++i) dateNames.push_back(got[i].first);
-    EXPECT_EQ(dateNames, (std::vector<std::string>{"date.year", "date.yyyy", "date.month", "date.day", "date.hour",
-                                                   "date.minute", "date.second"}));
+    EXPECT_EQ(dateNames,
+              (std::vector<std::string>{"date.year", "date.yyyy", "date.month", "date.day",
+                                        "date.hour", "date.minute", "date.second"}));
 
     // The prefix is ignored and the list is not rebuilt.
     EXPECT_EQ(model.GetVariables("other"), model.GetVariables(""));
@@ -102,7 +120,10 @@ TEST_F(ModelVarsTest, DateFromLocalTime) {
     DsmObjectModel::GetDateParts(parts);
     std::tm local{};
     localtime_r(&before, &local);
-    if (savedTz) setenv("TZ", keep.c_str(), 1); else unsetenv("TZ");
+    if (savedTz)
+        setenv("TZ", keep.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 
     EXPECT_EQ(parts[0], local.tm_year % 100);

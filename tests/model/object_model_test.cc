@@ -18,10 +18,13 @@ class ObjectModelTest : public modeltest::CurrentModelTest {};
 }  // namespace
 
 TEST_F(ObjectModelTest, ContentFlagsAndCharacteristics) {
-    const char* flags[] = {"has_objects",  "has_namespaces",   "has_states",    "has_functions", "has_processes",
-                           "has_pragmas", "has_literals", "has_foreign_defs", "has_instances"};
+    const char* flags[] = {"has_objects",   "has_namespaces",   "has_states",
+                           "has_functions", "has_processes",    "has_pragmas",
+                           "has_literals",  "has_foreign_defs", "has_instances"};
     for (const char* f : flags) ExpectAnswers(model_, {{f, "false"}});
-    ExpectAnswers(model_, {{"is_model", "true"}, {"name", nullptr}, {"is_object", nullptr}, {"has_events", nullptr}});
+    ExpectAnswers(
+        model_,
+        {{"is_model", "true"}, {"name", nullptr}, {"is_object", nullptr}, {"has_events", nullptr}});
 
     model_.objects.Append(new DsmClass(IStr("O")));
     model_.namespaces.Append(new DsmNamespace(IStr("N")));
@@ -50,10 +53,17 @@ TEST_F(ObjectModelTest, CollectionsByKey) {
         APtrList* list;
     };
     const Case cases[] = {
-        {"objects", &model_.objects}, {"namespaces", &model_.namespaces}, {"functions", &model_.functions},
-        {"states", &model_.states}, {"instances", &model_.instances}, {"events", &model_.events},
-        {"foreign_defs", &model_.foreignDefs}, {"pragmas", &model_.pragmas}, {"literals", &model_.literals},
-        {"processes", &model_.processes}, {"characteristics", &model_.characteristicObjects},
+        {"objects", &model_.objects},
+        {"namespaces", &model_.namespaces},
+        {"functions", &model_.functions},
+        {"states", &model_.states},
+        {"instances", &model_.instances},
+        {"events", &model_.events},
+        {"foreign_defs", &model_.foreignDefs},
+        {"pragmas", &model_.pragmas},
+        {"literals", &model_.literals},
+        {"processes", &model_.processes},
+        {"characteristics", &model_.characteristicObjects},
         {"owners", &model_.ownerChain},
     };
     for (const Case& c : cases) EXPECT_EQ(model_.GetCollection(IStr(c.key)), c.list) << c.key;

@@ -23,7 +23,8 @@ std::vector<std::string> NamesStartingWith(const ANamedSymList* list, const std:
     std::vector<std::string> out;
     ANamedSymIterator it(*list);
     for (ANamedSym* s = it.First(); s; s = it.Next())
-        if (std::string(s->GetName().Text()).rfind(start, 0) == 0) out.push_back(s->GetName().Text());
+        if (std::string(s->GetName().Text()).rfind(start, 0) == 0)
+            out.push_back(s->GetName().Text());
     return out;
 }
 
@@ -88,7 +89,8 @@ TEST_F(PreservedSectionsTest, ElementsClaimTheirSections) {
     EXPECT_EQ(twin->text, "a { b }");  // both holders of u1 receive it, u1 leaves the list once
     EXPECT_EQ(f->body, "x = &#123;;");
     EXPECT_EQ(act->body, "act");
-    for (DsmModelObj* e : std::vector<DsmModelObj*>{lit, twin, f, act}) EXPECT_STREQ(Characteristic(e, "is_captured"), "true");
+    for (DsmModelObj* e : std::vector<DsmModelObj*>{lit, twin, f, act})
+        EXPECT_STREQ(Characteristic(e, "is_captured"), "true");
     EXPECT_EQ(stranger->text, "mine");
     EXPECT_EQ(Characteristic(stranger, "is_captured"), nullptr);
     EXPECT_EQ(uids.Count(), 0);
@@ -169,9 +171,9 @@ TEST_F(PreservedSectionsTest, UnclaimedSectionsBecomeOrphansUntilTheNextFile) {
 
     // The pushed model scope was rebuilt with the orphans behind the model literals.
     EXPECT_EQ(NamesStartingWith(modelVars, "literal."),
-              (std::vector<std::string>{"literal.u2", "literal.keeper", "literal.keeper.uid", "literal.u2",
-                                        "literal.u2.uid", "literal.u2.is_orphan", "literal.u3", "literal.u3.uid",
-                                        "literal.u3.is_orphan"}));
+              (std::vector<std::string>{"literal.u2", "literal.keeper", "literal.keeper.uid",
+                                        "literal.u2", "literal.u2.uid", "literal.u2.is_orphan",
+                                        "literal.u3", "literal.u3.uid", "literal.u3.is_orphan"}));
 
     // Opening the next output file withdraws exactly the orphans' entries; the orphans stay
     // alive (a loop over all literals may hold them) until the run ends.
@@ -219,7 +221,8 @@ TEST_F(PreservedSectionsTest, ClaimsFollowChangesBetweenFiles) {
     obj->functions.Remove(doomed);
     delete doomed;
     uids.Clear();
-    for (const char* uid : {"u1", "u2", "u3", "u4"}) Section(uid, (std::string("text ") + uid).c_str());
+    for (const char* uid : {"u1", "u2", "u3", "u4"})
+        Section(uid, (std::string("text ") + uid).c_str());
     model.CaptureUidSections(sections, uids);
     EXPECT_EQ(added->body, "text u2");
     EXPECT_EQ(f->body, "text u4");
@@ -237,10 +240,10 @@ TEST(PreservedSectionsParsedTest, EveryObjectOfAParsedModelCaptures) {
     fs::path dir = mkdtemp(tmpl);
     fs::path file = dir / "m.dsm";
     std::ofstream(file, std::ios::binary) << "object T\n"
-                                              "  t() [uid = t1] {{ old }};\n"
-                                              "  object Inner g() [uid = n1] {{ old }}; end;\n"
-                                              "end;\n"
-                                              "object a.b.C h() [uid = n2] {{ old }}; end;\n";
+                                             "  t() [uid = t1] {{ old }};\n"
+                                             "  object Inner g() [uid = n1] {{ old }}; end;\n"
+                                             "end;\n"
+                                             "object a.b.C h() [uid = n2] {{ old }}; end;\n";
     DsmObjectModel* saved = theDsmParser().model;
     theDsmParser().model = nullptr;
     theVarMgr().SetVar("UseNamespaces", "true");

@@ -10,8 +10,8 @@
 
 namespace {
 
-using modeltest::Entries;
 using modeltest::Dump;
+using modeltest::Entries;
 
 std::vector<std::string> Names(const ANamedSymList* list) {
     std::vector<std::string> out;
@@ -38,7 +38,8 @@ protected:
         model->RegisterClass(c);
         return c;
     }
-    static DsmClassAttr* Attr(DsmClass* owner, const char* name, const char* kind, const char* type) {
+    static DsmClassAttr* Attr(DsmClass* owner, const char* name, const char* kind,
+                              const char* type) {
         auto* a = new DsmClassAttr;
         a->name = IStr(name);
         a->kind = IStr(kind);
@@ -57,10 +58,15 @@ TEST_F(PublishedVarsTest, AttributeVocabularyInOrder) {
     DsmClass* p = TopObject("P");
     DsmClassAttr* x = Attr(p, "x", "int", "simple");
     x->initValue = "5";
-    EXPECT_EQ(Dump(x->GetVariables("attr")),
-              (Entries{{"attr.name", "x"}, {"attr.qname", "P.x"}, {"attr.kind", "int"}, {"attr.kindint", "true"},
-                       {"attr.is_local", "false"}, {"attr.is_foreign", "true"}, {"attr.has_init", "true"},
-                       {"attr.init_val", "5"}, {"attr.simple", "true"}}));
+    EXPECT_EQ(Dump(x->GetVariables("attr")), (Entries{{"attr.name", "x"},
+                                                      {"attr.qname", "P.x"},
+                                                      {"attr.kind", "int"},
+                                                      {"attr.kindint", "true"},
+                                                      {"attr.is_local", "false"},
+                                                      {"attr.is_foreign", "true"},
+                                                      {"attr.has_init", "true"},
+                                                      {"attr.init_val", "5"},
+                                                      {"attr.simple", "true"}}));
 
     // Characteristics come third, so one named kind hides the built-in entry; no init_val
     // entry without an initial value; a kind that names an object resolves.
@@ -71,9 +77,16 @@ TEST_F(PublishedVarsTest, AttributeVocabularyInOrder) {
     y->SetKind("O");
     ASSERT_EQ(y->refdClass, o);
     const ANamedSymList* vars = y->GetVariables("a");
-    EXPECT_EQ(Dump(vars), (Entries{{"a.name", "y"}, {"a.qname", "P.y"}, {"a.kind", "K"}, {"a.name", "shadow"},
-                                   {"a.kind", "O"}, {"a.kindO", "true"}, {"a.is_local", "true"},
-                                   {"a.is_foreign", "false"}, {"a.has_init", "false"}, {"a.list", "true"}}));
+    EXPECT_EQ(Dump(vars), (Entries{{"a.name", "y"},
+                                   {"a.qname", "P.y"},
+                                   {"a.kind", "K"},
+                                   {"a.name", "shadow"},
+                                   {"a.kind", "O"},
+                                   {"a.kindO", "true"},
+                                   {"a.is_local", "true"},
+                                   {"a.is_foreign", "false"},
+                                   {"a.has_init", "false"},
+                                   {"a.list", "true"}}));
     EXPECT_STREQ(vars->Find(IStr("a.kind"))->GetValue().Text(), "K");
     EXPECT_STREQ(vars->Find(IStr("a.name"))->GetValue().Text(), "y");
 }
@@ -91,10 +104,14 @@ TEST_F(PublishedVarsTest, ParameterFunctionAndReturnType) {
     prm->PutNamedString(IStr("name"), "c");
     prm->owner = f;
     f->params.Append(prm);
-    EXPECT_EQ(Dump(prm->GetVariables("param")),
-              (Entries{{"param.name", "n"}, {"param.kind", "long"}, {"param.kindlong", "true"},
-                       {"param.is_local", "false"}, {"param.is_foreign", "true"}, {"param.has_default_val", "false"},
-                       {"param.in", "true"}, {"param.name", "c"}}));
+    EXPECT_EQ(Dump(prm->GetVariables("param")), (Entries{{"param.name", "n"},
+                                                         {"param.kind", "long"},
+                                                         {"param.kindlong", "true"},
+                                                         {"param.is_local", "false"},
+                                                         {"param.is_foreign", "true"},
+                                                         {"param.has_default_val", "false"},
+                                                         {"param.in", "true"},
+                                                         {"param.name", "c"}}));
 
     auto* rt = new DsmFunctionReturnType;
     rt->kind = IStr("bool");
@@ -102,10 +119,11 @@ TEST_F(PublishedVarsTest, ParameterFunctionAndReturnType) {
     rt->PutNamedString(IStr("c"), "v");
     f->SetReturnType(rt);
     f->PutNamedString(IStr("uid"), "u7");
-    const Entries expectedFtn{{"ftn.name", "run"}, {"ftn.has_params", "true"}, {"ftn.has_return", "true"},
-                              {"rtype.kind", "bool"}, {"rtype.kindbool", "true"}, {"rtype.is_local", "false"},
-                              {"rtype.is_foreign", "true"}, {"rtype.simple", "true"}, {"rtype.c", "v"},
-                              {"ftn.has_body", "false"}, {"ftn.body_text", " "}, {"ftn.uid", "u7"}};
+    const Entries expectedFtn{
+        {"ftn.name", "run"},          {"ftn.has_params", "true"}, {"ftn.has_return", "true"},
+        {"rtype.kind", "bool"},       {"rtype.kindbool", "true"}, {"rtype.is_local", "false"},
+        {"rtype.is_foreign", "true"}, {"rtype.simple", "true"},   {"rtype.c", "v"},
+        {"ftn.has_body", "false"},    {"ftn.body_text", " "},     {"ftn.uid", "u7"}};
     EXPECT_EQ(Dump(f->GetVariables("ftn")), expectedFtn);
     std::vector<std::string> names = Names(f->GetVariables("f"));
     EXPECT_EQ(names[3], "f.rtype.kind");
@@ -135,21 +153,32 @@ TEST_F(PublishedVarsTest, ObjectVocabularyWithRolesLiteralsAndPragmas) {
     opts->AddValue("b");
     p->pragmas.Append(opts);
 
-    EXPECT_EQ(Dump(p->GetVariables("obj")),
-              (Entries{{"obj.name", "P"}, {"obj.qname", "P"}, {"obj.c1", "v1"}, {"obj.has_attributes", "true"},
-                       {"obj.has_literals", "true"}, {"obj.not_used", "true"}, {"literal.L", "body"},
-                       {"literal.L.uid", "u1"}, {"options", "true"}, {"options.a", "true"}, {"options.b", "true"}}));
+    EXPECT_EQ(Dump(p->GetVariables("obj")), (Entries{{"obj.name", "P"},
+                                                     {"obj.qname", "P"},
+                                                     {"obj.c1", "v1"},
+                                                     {"obj.has_attributes", "true"},
+                                                     {"obj.has_literals", "true"},
+                                                     {"obj.not_used", "true"},
+                                                     {"literal.L", "body"},
+                                                     {"literal.L.uid", "u1"},
+                                                     {"options", "true"},
+                                                     {"options.a", "true"},
+                                                     {"options.b", "true"}}));
 
     q->AddToCollection(Key(DsmKey::parents), p);  // Q names P as parent: role "parent" on P
     q->AddUser(p, "", "ftn_param");
-    EXPECT_EQ(Dump(q->GetVariables("obj")),
-              (Entries{{"obj.name", "Q"}, {"obj.qname", "Q"}, {"obj.has_parent", "true"}, {"obj.has_parents", "true"},
-                       {"obj.in_list", "true"}, {"obj.in_ftn_param", "true"}}));
+    EXPECT_EQ(Dump(q->GetVariables("obj")), (Entries{{"obj.name", "Q"},
+                                                     {"obj.qname", "Q"},
+                                                     {"obj.has_parent", "true"},
+                                                     {"obj.has_parents", "true"},
+                                                     {"obj.in_list", "true"},
+                                                     {"obj.in_ftn_param", "true"}}));
     p->ClearVariables();
     EXPECT_EQ(Names(p->GetVariables("obj")),
-              (std::vector<std::string>{"obj.name", "obj.qname", "obj.c1", "obj.has_attributes", "obj.has_children",
-                                        "obj.has_literals", "obj.in_parent", "literal.L", "literal.L.uid", "options",
-                                        "options.a", "options.b"}));
+              (std::vector<std::string>{"obj.name", "obj.qname", "obj.c1", "obj.has_attributes",
+                                        "obj.has_children", "obj.has_literals", "obj.in_parent",
+                                        "literal.L", "literal.L.uid", "options", "options.a",
+                                        "options.b"}));
 }
 
 TEST_F(PublishedVarsTest, SmallerClassesInOrder) {
@@ -157,8 +186,10 @@ TEST_F(PublishedVarsTest, SmallerClassesInOrder) {
     model->AddNamespace(ns);
     ns->AddObject(new DsmClass(IStr("C")));
     ns->PutNamedString(IStr("k"), "v");
-    EXPECT_EQ(Dump(ns->GetVariables(".")),
-              (Entries{{"ns.name", "n1"}, {"ns.qname", "n1"}, {"ns.has_objects", "true"}, {"ns.k", "v"}}));
+    EXPECT_EQ(
+        Dump(ns->GetVariables(".")),
+        (Entries{
+            {"ns.name", "n1"}, {"ns.qname", "n1"}, {"ns.has_objects", "true"}, {"ns.k", "v"}}));
 
     DsmClass* base = TopObject("Base");
     DsmClass* kid = TopObject("Kid");
@@ -168,27 +199,37 @@ TEST_F(PublishedVarsTest, SmallerClassesInOrder) {
     kid->parents.Append(loose);
     loose->PutNamedString(IStr("k"), "v");
     TIterator<DsmClassParent> links = kid->Parents();
-    EXPECT_EQ(Dump(links.First()->GetVariables(".")), (Entries{{"parent.name", "Base"}, {"parent.qname", "Base"}}));
-    EXPECT_EQ(Dump(links.Next()->GetVariables(".")), (Entries{{"parent.name", "Missing"}, {"parent.k", "v"}}));
+    EXPECT_EQ(Dump(links.First()->GetVariables(".")),
+              (Entries{{"parent.name", "Base"}, {"parent.qname", "Base"}}));
+    EXPECT_EQ(Dump(links.Next()->GetVariables(".")),
+              (Entries{{"parent.name", "Missing"}, {"parent.k", "v"}}));
 
     auto* inst = new DsmClassInstance;
     inst->name = IStr("i1");
     inst->kind = IStr("Base");
     inst->PutNamedString(IStr("k"), "v");
     model->instances.Append(inst);
-    EXPECT_EQ(Dump(inst->GetVariables(".")),
-              (Entries{{"inst.name", "i1"}, {"inst.kind", "Base"}, {"inst.kindBase", "true"}, {"inst.is_local", "false"},
-                       {"inst.is_foreign", "true"}, {"inst.k", "v"}}));
+    EXPECT_EQ(Dump(inst->GetVariables(".")), (Entries{{"inst.name", "i1"},
+                                                      {"inst.kind", "Base"},
+                                                      {"inst.kindBase", "true"},
+                                                      {"inst.is_local", "false"},
+                                                      {"inst.is_foreign", "true"},
+                                                      {"inst.k", "v"}}));
 
     auto* fd = new DsmForeignDef(IStr("Str"), "std::string");
     model->foreignDefs.Append(fd);
-    EXPECT_EQ(Dump(fd->GetVariables("t")),
-              (Entries{{"subs.name", "Str"}, {"subs.value", "std::string"}, {"subs.type_decl", "std::string"},
-                       {"t.name", "Str"}, {"t.value", "std::string"}, {"t.type_decl", "std::string"}}));
+    EXPECT_EQ(Dump(fd->GetVariables("t")), (Entries{{"subs.name", "Str"},
+                                                    {"subs.value", "std::string"},
+                                                    {"subs.type_decl", "std::string"},
+                                                    {"t.name", "Str"},
+                                                    {"t.value", "std::string"},
+                                                    {"t.type_decl", "std::string"}}));
     auto* plain = new DsmForeignDef(IStr("int"), "");
     model->foreignDefs.Append(plain);
-    EXPECT_EQ(Dump(plain->GetVariables(".")),
-              (Entries{{"subs.name", "int"}, {"subs.value", "int"}, {"foreign.name", "int"}, {"foreign.value", "int"}}));
+    EXPECT_EQ(Dump(plain->GetVariables(".")), (Entries{{"subs.name", "int"},
+                                                       {"subs.value", "int"},
+                                                       {"foreign.name", "int"},
+                                                       {"foreign.value", "int"}}));
 
     auto* st = new DsmState;
     st->name = IStr("Idle");
@@ -201,14 +242,20 @@ TEST_F(PublishedVarsTest, SmallerClassesInOrder) {
     tx->SetTargetState("Busy");
     st->transitions.Append(tx);
     model->states.Append(st);
-    EXPECT_EQ(Dump(st->GetVariables(".")),
-              (Entries{{"state.name", "Idle"}, {"state.has_action", "true"}, {"state.is_terminal", "false"},
-                       {"state_action.name", "enter"}, {"state_action.has_body", "false"},
-                       {"state_action.body_text", ""}, {"state_action.k", "v"}}));
-    EXPECT_EQ(Dump(act->GetVariables(".")), (Entries{{"state_action.name", "enter"}, {"state_action.has_body", "false"},
-                                                     {"state_action.body_text", ""}, {"state_action.k", "v"}}));
-    EXPECT_EQ(Dump(tx->GetVariables(".")),
-              (Entries{{"tx.event", "any"}, {"tx.target_state", "Busy"}, {"tx.is_default", "true"}}));
+    EXPECT_EQ(Dump(st->GetVariables(".")), (Entries{{"state.name", "Idle"},
+                                                    {"state.has_action", "true"},
+                                                    {"state.is_terminal", "false"},
+                                                    {"state_action.name", "enter"},
+                                                    {"state_action.has_body", "false"},
+                                                    {"state_action.body_text", ""},
+                                                    {"state_action.k", "v"}}));
+    EXPECT_EQ(Dump(act->GetVariables(".")), (Entries{{"state_action.name", "enter"},
+                                                     {"state_action.has_body", "false"},
+                                                     {"state_action.body_text", ""},
+                                                     {"state_action.k", "v"}}));
+    EXPECT_EQ(
+        Dump(tx->GetVariables(".")),
+        (Entries{{"tx.event", "any"}, {"tx.target_state", "Busy"}, {"tx.is_default", "true"}}));
 
     auto* proc = new DsmProcess;
     proc->name = IStr("pr");
@@ -218,17 +265,21 @@ TEST_F(PublishedVarsTest, SmallerClassesInOrder) {
     flow->SetSrcDestName("other");
     proc->flows.Append(flow);
     model->processes.Append(proc);
-    EXPECT_EQ(Dump(proc->GetVariables(".")), (Entries{{"proc.name", "pr"}, {"proc.has_flows", "true"}}));
-    EXPECT_EQ(Dump(flow->GetVariables(".")), (Entries{{"flow.name", "fl"}, {"flow.is_inflow", "true"},
-                                                      {"flow.is_outflow", "false"}, {"flow.src_dest_name", "other"}}));
+    EXPECT_EQ(Dump(proc->GetVariables(".")),
+              (Entries{{"proc.name", "pr"}, {"proc.has_flows", "true"}}));
+    EXPECT_EQ(Dump(flow->GetVariables(".")), (Entries{{"flow.name", "fl"},
+                                                      {"flow.is_inflow", "true"},
+                                                      {"flow.is_outflow", "false"},
+                                                      {"flow.src_dest_name", "other"}}));
 
     auto* lit = new DsmLiteralText;
     lit->name = IStr("L");
     lit->SetText("x &#123; y &#125;");
     lit->owner = base;
     base->literals.Append(lit);
-    EXPECT_EQ(Dump(lit->GetVariables(".")),
-              (Entries{{"literal.name", "L"}, {"literal.qname", "Base.L"}, {"literal.text", "x { y }"}}));
+    EXPECT_EQ(
+        Dump(lit->GetVariables(".")),
+        (Entries{{"literal.name", "L"}, {"literal.qname", "Base.L"}, {"literal.text", "x { y }"}}));
     EXPECT_STREQ(lit->qnameCache.Text(), "Base.L");
 }
 
@@ -322,7 +373,8 @@ TEST_F(PublishedVarsTest, PushedListSurvivesAnotherPrefix) {
     EXPECT_STREQ(table.Find(IStr("b.k"))->GetValue().Text(), "v");
     EXPECT_TRUE(inner->IsEmpty());
     table.PopScope();
-    EXPECT_EQ(Names(s->GetVariables("a")), (std::vector<std::string>{"a.name", "a.has_action", "a.is_terminal", "a.k"}));
+    EXPECT_EQ(Names(s->GetVariables("a")),
+              (std::vector<std::string>{"a.name", "a.has_action", "a.is_terminal", "a.k"}));
 }
 
 TEST_F(PublishedVarsTest, NamedStringHelpers) {

@@ -15,7 +15,9 @@ std::vector<std::string> NamesOf(TIterator<DsmClass> it) {
     return out;
 }
 
-std::vector<std::string> NamesOf(const TPtrList<DsmClass>& list) { return NamesOf(TIterator<DsmClass>(list)); }
+std::vector<std::string> NamesOf(const TPtrList<DsmClass>& list) {
+    return NamesOf(TIterator<DsmClass>(list));
+}
 
 using Names = std::vector<std::string>;
 

@@ -16,14 +16,19 @@ TEST(Values, StringValueAndNamedStringProperties) {
     DsmStringValue v("text");
     v.PutNamedString(IStr("note"), "n");
     v.PutNamedString(IStr("is_str"), "shadowed");
-    ExpectAnswers(v, {{"value", "text"}, {"is_str", "true"}, {"note", "n"}, {"name", nullptr},
-                      {"is_pragma", nullptr}, {"qname", nullptr}});
+    ExpectAnswers(v, {{"value", "text"},
+                      {"is_str", "true"},
+                      {"note", "n"},
+                      {"name", nullptr},
+                      {"is_pragma", nullptr},
+                      {"qname", nullptr}});
     v.SetProperty(IStr("value"), "other");
     EXPECT_STREQ(v.value.Text(), "other");
 
     ANamedSym sym(IStr("color"), "red");
     DsmNamedString n(sym);
-    ExpectAnswers(n, {{"name", "color"}, {"value", "red"}, {"is_str", "true"}, {"is_literal", nullptr}});
+    ExpectAnswers(
+        n, {{"name", "color"}, {"value", "red"}, {"is_str", "true"}, {"is_literal", nullptr}});
     n.SetProperty(IStr("name"), "hue");
     n.SetProperty(IStr("value"), "blue");
     ExpectAnswers(n, {{"name", "hue"}, {"value", "blue"}});
@@ -36,7 +41,10 @@ TEST(Values, PragmaEventForeignDefProperties) {
     p.AddValue("a");
     p.AddValue("b");
     p.PutNamedString(IStr("extra"), "x");
-    ExpectAnswers(p, {{"name", "options"}, {"is_pragma", "true"}, {"extra", "x"}, {"is_event", nullptr},
+    ExpectAnswers(p, {{"name", "options"},
+                      {"is_pragma", "true"},
+                      {"extra", "x"},
+                      {"is_event", nullptr},
                       {"values", nullptr}});
     APtrList* values = p.GetCollection(IStr("values"));
     ASSERT_EQ(values, &p.values);
@@ -56,19 +64,24 @@ TEST(Values, PragmaEventForeignDefProperties) {
     DsmEvent ev(IStr("timeout"));
     DsmEvent holder(IStr("h"));
     ev.owner = &holder;
-    ExpectAnswers(ev, {{"name", "timeout"}, {"is_event", "true"}, {"is_pragma", nullptr}, {"qname", nullptr}});
+    ExpectAnswers(
+        ev,
+        {{"name", "timeout"}, {"is_event", "true"}, {"is_pragma", nullptr}, {"qname", nullptr}});
     EXPECT_EQ(ev.GetObject(IStr("owner"), ""), &holder);
     EXPECT_EQ(ev.GetObject(IStr("refd_obj"), ""), nullptr);
 
     DsmForeignDef withDecl(IStr("String"), "std::string");
     DsmForeignDef noDecl(IStr("Int"), "");
     DsmForeignDef empty;
-    ExpectAnswers(withDecl, {{"name", "String"}, {"is_foreign_def", "true"}, {"type_decl", "std::string"},
+    ExpectAnswers(withDecl, {{"name", "String"},
+                             {"is_foreign_def", "true"},
+                             {"type_decl", "std::string"},
                              {"is_event", nullptr}});
     ExpectAnswers(noDecl, {{"type_decl", nullptr}});
     ExpectAnswers(empty, {{"name", ""}, {"type_decl", nullptr}});
     withDecl.owner = &holder;
-    EXPECT_EQ(withDecl.GetObject(IStr("owner"), ""), nullptr);  // a foreign definition answers no owner
+    EXPECT_EQ(withDecl.GetObject(IStr("owner"), ""),
+              nullptr);  // a foreign definition answers no owner
 }
 
 TEST(Values, LiteralTextDecodesBracesAndNamesWithoutCharacteristic) {
@@ -96,7 +109,8 @@ TEST(Values, LiteralTextDecodesBracesAndNamesWithoutCharacteristic) {
     DsmLiteralText lit;
     lit.SetProperty(IStr("name"), "L");
     EXPECT_EQ(lit.NamedString(IStr("name")), nullptr);
-    ExpectAnswers(lit, {{"name", "L"}, {"qname", "L"}, {"is_literal", "true"}, {"is_str", nullptr}});
+    ExpectAnswers(lit,
+                  {{"name", "L"}, {"qname", "L"}, {"is_literal", "true"}, {"is_str", nullptr}});
     lit.owner = &o;
     ExpectAnswers(lit, {{"qname", "O.L"}});
     EXPECT_EQ(lit.GetObject(IStr("owner"), ""), &o);
@@ -121,7 +135,8 @@ TEST(Values, LiveListsHoldPragmasLiteralsEventsForeignDefsInConstructionOrder) {
         std::vector<std::string> names;
         TIterator<DsmPragma> it(DsmPragma::All());
         for (DsmPragma* p = it.First(); p; p = it.Next()) names.push_back(p->name.Text());
-        EXPECT_EQ(std::vector<std::string>(names.end() - 2, names.end()), (std::vector<std::string>{"p1", "p3"}));
+        EXPECT_EQ(std::vector<std::string>(names.end() - 2, names.end()),
+                  (std::vector<std::string>{"p1", "p3"}));
 
         // String values and named strings are in no live list; a pragma's values are not pragmas.
         p1.AddValue("v");

@@ -90,7 +90,8 @@ TEST_F(XdsmWriterTest, ReadsBackThroughImporter) {
 }
 
 TEST_F(XdsmWriterTest, DeletedElementsAndFiles) {
-    DsmObjectModel* m = Parse(WriteText("m.dsm", "object A\n x : int;\n f ();\nend;\nobject B end;\n"));
+    DsmObjectModel* m =
+        Parse(WriteText("m.dsm", "object A\n x : int;\n f ();\nend;\nobject B end;\n"));
     m->FindAttribute("A.x")->deleted = 1;
     m->FindClass("B")->deleted = 1;
     const std::string text = XdsmModelText(m);

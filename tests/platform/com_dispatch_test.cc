@@ -16,7 +16,7 @@ constexpr IID kIIDSample = GuidLiteral("{11111111-2222-3333-4444-555555555555}")
 
 // A class with one of each kind of member.
 class Sample final : public DispatchObject {
- public:
+public:
     explicit Sample(IUnknown* outer) : DispatchObject(outer) {}
     const TypeDesc& Type() const override;
     std::string name;
@@ -44,7 +44,8 @@ HRESULT Lookup(void* self, std::int32_t, VARIANT* a) {
 
 const ParamDesc kRet[] = {{"pVal", VT_BSTR, kParamOut | kParamRetval}};
 const ParamDesc kIn[] = {{nullptr, VT_BSTR, kParamIn}};
-const ParamDesc kMinus[] = {{"a", VT_I4, kParamIn}, {"b", VT_I4, kParamIn}, {"r", VT_I4, kParamOut | kParamRetval}};
+const ParamDesc kMinus[] = {
+    {"a", VT_I4, kParamIn}, {"b", VT_I4, kParamIn}, {"r", VT_I4, kParamOut | kParamRetval}};
 const ParamDesc kLookup[] = {{"Key", VT_BSTR, kParamIn}, {"pVal", VT_BSTR, kParamOut}};
 const MemberDesc kMembers[] = {
     {1, "Name", DISPATCH_PROPERTYGET, kRet, 1, &GetName, 0},
@@ -89,13 +90,17 @@ TEST(Dispatch, NamesIgnoreCaseArgumentsComeLastFirstAndRetvalIsTheResult) {
         args[1].vt = VT_BSTR;
         args[1].bstrVal = BstrFromNarrow("k");
         DISPPARAMS params{args, nullptr, 2, 0};
-        EXPECT_EQ(s.get()->Invoke(3, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), S_FALSE);
+        EXPECT_EQ(
+            s.get()->Invoke(3, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr),
+            S_FALSE);
         EXPECT_EQ(NarrowFromBstr(out), "abc:k");
         SysFreeString(out);
 
         // ...and a null one is refused.
         args[0].pbstrVal = nullptr;
-        EXPECT_EQ(s.get()->Invoke(3, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), E_POINTER);
+        EXPECT_EQ(
+            s.get()->Invoke(3, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr),
+            E_POINTER);
         VariantClear(&args[1]);
 
         DISPID ids[3];
@@ -136,15 +141,19 @@ TEST(Dispatch, BadCallsGetTheirCodes) {
     VARIANT one;
     one.vt = VT_I4;
     DISPPARAMS put{&one, nullptr, 1, 0};
-    EXPECT_EQ(s.get()->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr, nullptr),
-              DISP_E_PARAMNOTFOUND);
+    EXPECT_EQ(
+        s.get()->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr, nullptr),
+        DISP_E_PARAMNOTFOUND);
     DISPID named = 0;
     DISPPARAMS withNames{args, &named, 2, 1};
-    EXPECT_EQ(s.get()->Invoke(2, IID_NULL, 0, DISPATCH_METHOD, &withNames, nullptr, nullptr, nullptr),
-              DISP_E_NONAMEDARGS);
-    EXPECT_EQ(s.get()->Invoke(2, IID_IDispatch, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr),
-              DISP_E_UNKNOWNINTERFACE);
-    EXPECT_EQ(s.get()->Invoke(2, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr), E_POINTER);
+    EXPECT_EQ(
+        s.get()->Invoke(2, IID_NULL, 0, DISPATCH_METHOD, &withNames, nullptr, nullptr, nullptr),
+        DISP_E_NONAMEDARGS);
+    EXPECT_EQ(
+        s.get()->Invoke(2, IID_IDispatch, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr),
+        DISP_E_UNKNOWNINTERFACE);
+    EXPECT_EQ(s.get()->Invoke(2, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr),
+              E_POINTER);
 
     EXPECT_EQ(s.get()->QueryInterface(IID_IDispatch, nullptr), E_POINTER);
     void* p = &p;

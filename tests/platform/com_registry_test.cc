@@ -16,7 +16,7 @@ using namespace com;
 
 // Points the registry at a file of its own for the length of a test.
 class ScopedRegistry {
- public:
+public:
     explicit ScopedRegistry(const std::string& path) {
         const char* old = os::GetEnv("VEXO_REGISTRY");
         had_ = old != nullptr;
@@ -25,7 +25,7 @@ class ScopedRegistry {
     }
     ~ScopedRegistry() { os::SetEnv("VEXO_REGISTRY", had_ ? old_.c_str() : nullptr); }
 
- private:
+private:
     bool had_ = false;
     std::string old_;
 };
@@ -33,7 +33,8 @@ class ScopedRegistry {
 TEST(Registry, KeysAndValuesIgnoreCaseAndRoundTripThroughText) {
     Registry reg;
     ASSERT_TRUE(reg.SetValue("HKEY_CLASSES_ROOT\\Vexo.Thing\\CLSID", "", "{X}"));
-    ASSERT_TRUE(reg.SetValue("hkey_classes_root\\vexo.thing\\InprocServer32", "ThreadingModel", "Apart\"ment\\"));
+    ASSERT_TRUE(reg.SetValue("hkey_classes_root\\vexo.thing\\InprocServer32", "ThreadingModel",
+                             "Apart\"ment\\"));
     ASSERT_TRUE(reg.CreateKey("HKEY_CLASSES_ROOT\\Vexo.Thing\\Programmable"));
     EXPECT_FALSE(reg.SetValue("NoHive\\Key", "", "x"));
     EXPECT_FALSE(reg.CreateKey("HKEY_CLASSES_ROOT\\\\Empty"));
@@ -50,7 +51,8 @@ TEST(Registry, KeysAndValuesIgnoreCaseAndRoundTripThroughText) {
         "\n[HKEY_CLASSES_ROOT]\n"
         "\n[HKEY_CLASSES_ROOT\\Vexo.Thing]\n"
         "\n[HKEY_CLASSES_ROOT\\Vexo.Thing\\CLSID]\n@=\"{X}\"\n"
-        "\n[HKEY_CLASSES_ROOT\\Vexo.Thing\\InprocServer32]\n\"ThreadingModel\"=\"Apart\\\"ment\\\\\"\n"
+        "\n[HKEY_CLASSES_ROOT\\Vexo.Thing\\InprocServer32]\n\"ThreadingModel\"="
+        "\"Apart\\\"ment\\\\\"\n"
         "\n[HKEY_CLASSES_ROOT\\Vexo.Thing\\Programmable]\n";
     EXPECT_EQ(reg.Format(), text);
     Registry back;
@@ -76,11 +78,16 @@ TEST(Registry, DamagedTextNamesFileAndLine) {
         {"REGEDIT4\n@=\"x\"\n", "r.reg:2: a value stands before the first key"},
         {"REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\A\r\n", "r.reg:3: a key line lacks its closing ']'"},
         {"REGEDIT4\n[Elsewhere\\A]\n", "r.reg:2: not a key path below a known hive"},
-        {"REGEDIT4\n[HKEY_CLASSES_ROOT\\A]\nName=\"x\"\n", "r.reg:3: a value name must be @ or a quoted text"},
-        {"REGEDIT4\n[HKEY_CLASSES_ROOT\\A]\n@\"x\"\n", "r.reg:3: '=' expected after the value name"},
-        {"REGEDIT4\n[HKEY_CLASSES_ROOT\\A]\n@=dword:00000001\n", "r.reg:3: a value must be one quoted text"},
-        {"REGEDIT4\n[HKEY_CLASSES_ROOT\\A]\n@=\"open\n", "r.reg:3: a value must be one quoted text"},
-        {"REGEDIT4\n[HKEY_CLASSES_ROOT\\A]\n@=\"a\\q\"\n", "r.reg:3: a value must be one quoted text"},
+        {"REGEDIT4\n[HKEY_CLASSES_ROOT\\A]\nName=\"x\"\n",
+         "r.reg:3: a value name must be @ or a quoted text"},
+        {"REGEDIT4\n[HKEY_CLASSES_ROOT\\A]\n@\"x\"\n",
+         "r.reg:3: '=' expected after the value name"},
+        {"REGEDIT4\n[HKEY_CLASSES_ROOT\\A]\n@=dword:00000001\n",
+         "r.reg:3: a value must be one quoted text"},
+        {"REGEDIT4\n[HKEY_CLASSES_ROOT\\A]\n@=\"open\n",
+         "r.reg:3: a value must be one quoted text"},
+        {"REGEDIT4\n[HKEY_CLASSES_ROOT\\A]\n@=\"a\\q\"\n",
+         "r.reg:3: a value must be one quoted text"},
     };
     for (const Case& c : cases) {
         Registry reg;
@@ -100,18 +107,23 @@ TEST(Registry, SavesAtomicallyOwnerWritableOnlyAndNeverOverDamage) {
     std::string path = t / "cfg/vexo/registry.reg";
     std::string error;
     ASSERT_EQ(UpdateRegistry(path, error,
-                             [](Registry& r) { return r.SetValue("HKEY_CLASSES_ROOT\\A", "", "1") ? S_OK : E_FAIL; }),
+                             [](Registry& r) {
+                                 return r.SetValue("HKEY_CLASSES_ROOT\\A", "", "1") ? S_OK : E_FAIL;
+                             }),
               S_OK)
         << error;
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
-    EXPECT_EQ(TempDir::Read(path), "REGEDIT4\n\n[HKEY_CLASSES_ROOT]\n\n[HKEY_CLASSES_ROOT\\A]\n@=\"1\"\n");
+    EXPECT_EQ(TempDir::Read(path),
+              "REGEDIT4\n\n[HKEY_CLASSES_ROOT]\n\n[HKEY_CLASSES_ROOT\\A]\n@=\"1\"\n");
     EXPECT_TRUE(IsSafeFile(path));
 
     // A change that fails saves nothing.
-    EXPECT_EQ(UpdateRegistry(path, error, [](Registry& r) { return r.DeleteTree("HKEY_CLASSES_ROOT\\A"), E_FAIL; }),
-              E_FAIL);
+    EXPECT_EQ(
+        UpdateRegistry(path, error,
+                       [](Registry& r) { return r.DeleteTree("HKEY_CLASSES_ROOT\\A"), E_FAIL; }),
+        E_FAIL);
     EXPECT_NE(TempDir::Read(path).find("[HKEY_CLASSES_ROOT\\A]"), std::string::npos);
 
     // A damaged file stays as it is and the update reports where.
@@ -121,9 +133,11 @@ TEST(Registry, SavesAtomicallyOwnerWritableOnlyAndNeverOverDamage) {
     EXPECT_EQ(TempDir::Read(path), "REGEDIT4\n[HKEY_CLASSES_ROOT\\A]\nbroken\n");
 
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(t / "cfg/vexo")) names.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(t / "cfg/vexo"))
+        names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));  // no temporary left
+    EXPECT_EQ(names, (std::vector<std::string>{"registry.reg",
+                                               "registry.reg.lock"}));  // no temporary left
 }
 
 TEST(Registry, DefaultPathFollowsTheEnvironment) {
@@ -160,8 +174,11 @@ TEST(Registry, DefaultPathFollowsTheEnvironment) {
 constexpr const char* kClsid = "{0A0B0C0D-0000-1111-2222-333344445555}";
 
 std::string RegistryWith(const std::string& library) {
-    return std::string("REGEDIT4\n[HKEY_CLASSES_ROOT\\Vexo.Test]\n[HKEY_CLASSES_ROOT\\Vexo.Test\\CLSID]\n@=\"") +
-           kClsid + "\"\n[HKEY_CLASSES_ROOT\\CLSID\\" + kClsid + "\\InprocServer32]\n@=\"" + library + "\"\n";
+    return std::string(
+               "REGEDIT4\n[HKEY_CLASSES_ROOT\\Vexo.Test]\n[HKEY_CLASSES_ROOT\\Vexo.Test\\CLSID]\n@="
+               "\"") +
+           kClsid + "\"\n[HKEY_CLASSES_ROOT\\CLSID\\" + kClsid + "\\InprocServer32]\n@=\"" +
+           library + "\"\n";
 }
 
 // A real library that is no server: it lacks DllGetClassObject.
@@ -197,7 +214,8 @@ TEST(Activation, RefusesWhatTheRegistryCannotVouchFor) {
         {t / "missing.so", 0644, CO_E_DLLNOTFOUND},
         {writable, 0644, E_ACCESSDENIED},
         {SomeSystemLibrary(), 0644, CO_E_ERRORINDLL},
-        {SomeSystemLibrary(), 0664, E_ACCESSDENIED},  // the registry itself is writable by the group
+        {SomeSystemLibrary(), 0664,
+         E_ACCESSDENIED},  // the registry itself is writable by the group
         {SomeSystemLibrary(), 0646, E_ACCESSDENIED},
     };
     for (const Case& c : cases) {

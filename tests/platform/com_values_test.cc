@@ -19,9 +19,10 @@ TEST(Guid, ParsesEitherCaseAndFormatsUpperCase) {
     EXPECT_EQ(g.data4[0], 0xB3);
     EXPECT_EQ(g.data4[7], 0x91);
     EXPECT_EQ(FormatGuid(g), "{FD1CEF59-4EEA-419C-B38C-00A58A3CBB91}");
-    for (const char* bad : {"", "FD1CEF59-4EEA-419C-B38C-00A58A3CBB91", "{FD1CEF59-4EEA-419C-B38C-00A58A3CBB9}",
-                            "{FD1CEF59-4EEA-419C-B38C-00A58A3CBB9G}", "{FD1CEF59+4EEA-419C-B38C-00A58A3CBB91}",
-                            "{FD1CEF59-4EEA-419C-B38C-00A58A3CBB91}x"}) {
+    for (const char* bad :
+         {"", "FD1CEF59-4EEA-419C-B38C-00A58A3CBB91", "{FD1CEF59-4EEA-419C-B38C-00A58A3CBB9}",
+          "{FD1CEF59-4EEA-419C-B38C-00A58A3CBB9G}", "{FD1CEF59+4EEA-419C-B38C-00A58A3CBB91}",
+          "{FD1CEF59-4EEA-419C-B38C-00A58A3CBB91}x"}) {
         GUID before = g;
         EXPECT_FALSE(ParseGuid(bad, g)) << bad;
         EXPECT_EQ(g, before);

@@ -175,7 +175,9 @@ TEST_P(FileSystemTest, CopiesKeepBytesAndACopyOntoItselfLeavesTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DiskAndMemory, FileSystemTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Memory" : "Disk"; });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Memory" : "Disk";
+                         });
 
 TEST(DiskFileSystem, WriteFileKeepsPermissionsFollowsLinksAndWritesDevicesInPlace) {
     TempDir t;

@@ -74,7 +74,7 @@ TEST(FileOps, StatMakeDirsRenameUnlink) {
     EXPECT_FALSE(os::IsDirectory(deep));
     EXPECT_TRUE(os::MakeDirs(deep));
     EXPECT_TRUE(os::IsDirectory(t / "a/b/c"));
-    EXPECT_TRUE(os::MakeDirs(deep));   // already there
+    EXPECT_TRUE(os::MakeDirs(deep));  // already there
     EXPECT_FALSE(os::MakeDir(deep));  // exists
 
     std::string f = t.Write("a/file", "12345");

@@ -7,7 +7,10 @@
 namespace {
 
 TEST(NativePath, RewritesSeparatorsDrivesAndRuns) {
-    struct Case { const char* in; const char* out; } cases[] = {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
         {"C:\\work\\out.h", "/work/out.h"},
         {"c:/a//b\\\\c", "/a/b/c"},
         {"C:rel\\x", "rel/x"},
@@ -32,7 +35,10 @@ TEST(IsAbsolute, LeadingSeparatorOrDrive) {
 }
 
 TEST(LexicalAbsolute, ResolvesDotsWithoutTouchingTheDisk) {
-    struct Case { const char* path; const char* out; } cases[] = {
+    struct Case {
+        const char* path;
+        const char* out;
+    } cases[] = {
         {"", "/home/u"},
         {".", "/home/u"},
         {"a/./b/../c", "/home/u/a/c"},

@@ -161,11 +161,16 @@ struct FailureCase {
 
 TEST_F(RuleGeneration, FailuresReportAndRestoreEveryVariable) {
     const FailureCase cases[] = {
-        {"no model", nullptr, "t.tem", 0, "E: GenerationRule 'R' needs a Model \nfile (DSM) to be specified"},
-        {"model not set", "<not set>", "t.tem", 0, "E: GenerationRule 'R' needs a Model \nfile (DSM) to be specified"},
-        {"model missing", "sub\\none.dsm", "t.tem", 0, "E: GenerationRule 'R' relative Model path\n'sub\\none.dsm' not found"},
-        {"no template", "m.dsm", "", 0, "E: GenerationRule 'R' needs a Template \nfile (TEM) to be specified"},
-        {"template missing", "m.dsm", "x.tem", 0, "E: GenerationRule 'R' relative Template path\n'x.tem' not found"},
+        {"no model", nullptr, "t.tem", 0,
+         "E: GenerationRule 'R' needs a Model \nfile (DSM) to be specified"},
+        {"model not set", "<not set>", "t.tem", 0,
+         "E: GenerationRule 'R' needs a Model \nfile (DSM) to be specified"},
+        {"model missing", "sub\\none.dsm", "t.tem", 0,
+         "E: GenerationRule 'R' relative Model path\n'sub\\none.dsm' not found"},
+        {"no template", "m.dsm", "", 0,
+         "E: GenerationRule 'R' needs a Template \nfile (TEM) to be specified"},
+        {"template missing", "m.dsm", "x.tem", 0,
+         "E: GenerationRule 'R' relative Template path\n'x.tem' not found"},
         {"syntax error", "bad.dsm", "t.tem", 0, "E: Syntax error in obj model "},
     };
     for (const FailureCase& c : cases) {
@@ -189,7 +194,9 @@ TEST_F(RuleGeneration, MissingOutputFolderNamesTheParent) {
     EXPECT_EQ(AddRule("m.dsm", "t.tem", sub)->Generate(), 0);
     EXPECT_EQ(AddRule("m.dsm", "t.tem")->Generate(), 0);
     ASSERT_EQ(messages.lines.size(), 2u);
-    EXPECT_EQ(messages.lines[0], "E: Subsystem 'S' (or one of its parents) needs an \nOutput Directory to be specified");
+    EXPECT_EQ(
+        messages.lines[0],
+        "E: Subsystem 'S' (or one of its parents) needs an \nOutput Directory to be specified");
     EXPECT_EQ(messages.lines[1], "E: Project 'P' needs an \nOutput Directory to be specified");
     ExpectVariablesRestored();
 }

@@ -18,10 +18,13 @@ using projtest::TempDir;
 // The example project: P (outDir gen) holding rule R with m.dsm and t.tem.
 const std::string kExampleProject =
     "dbVersion=1 \r\nnameLength=1 \r\nname=P\r\ndescLength=0 \r\noutDirLength=3 \r\noutDir=gen\r\n"
-    "traceTem=0 \r\nshowSummary=1 \r\nshowGenFiles=1 \r\nsaveHist=0 \r\nemitUnixEol=0 \r\ndeferUpward=0 \r\n"
+    "traceTem=0 \r\nshowSummary=1 \r\nshowGenFiles=1 \r\nsaveHist=0 \r\nemitUnixEol=0 "
+    "\r\ndeferUpward=0 \r\n"
     "nChildren=1 \r\ntypeID=2 \r\nnameLength=1 \r\nname=R\r\ndescLength=0 \r\noutDirLength=0 \r\n"
-    "traceTem=0 \r\nshowSummary=1 \r\nshowGenFiles=1 \r\nsaveHist=0 \r\nemitUnixEol=0 \r\ndeferUpward=1 \r\n"
-    "nChildren=2 \r\ntypeID=3 \r\ntypeID=4 \r\ndsmPathLength=5 \r\ndsmPath=m.dsm\r\ntemPathLength=5 \r\n"
+    "traceTem=0 \r\nshowSummary=1 \r\nshowGenFiles=1 \r\nsaveHist=0 \r\nemitUnixEol=0 "
+    "\r\ndeferUpward=1 \r\n"
+    "nChildren=2 \r\ntypeID=3 \r\ntypeID=4 \r\ndsmPathLength=5 "
+    "\r\ndsmPath=m.dsm\r\ntemPathLength=5 \r\n"
     "temPath=t.tem\r\n";
 
 void WriteProject(ProjObjProject& project, const std::string& path) {
@@ -130,10 +133,16 @@ TEST(TextFileArch, IntegerRecords) {
         const char* text;
         int value;
     } const cases[] = {
-        {"k=42 trailing words\r\n", 42}, {"k=-5 \r\n", -5},       {"k=+7\r\n", 7},
-        {"k=12abc \r\n", 12},            {"k=abc \r\n", 0},       {"k= \r\n", 0},
-        {"k=99999999999 \r\n", 2147483647}, {"k=-99999999999 \r\n", -2147483647 - 1},
-        {"no equals\r\nk=3 \r\n", 3},    {"", 0},
+        {"k=42 trailing words\r\n", 42},
+        {"k=-5 \r\n", -5},
+        {"k=+7\r\n", 7},
+        {"k=12abc \r\n", 12},
+        {"k=abc \r\n", 0},
+        {"k= \r\n", 0},
+        {"k=99999999999 \r\n", 2147483647},
+        {"k=-99999999999 \r\n", -2147483647 - 1},
+        {"no equals\r\nk=3 \r\n", 3},
+        {"", 0},
     };
     TempDir dir;
     for (const ReadCase& c : cases) {
@@ -170,7 +179,8 @@ TEST(TextFileArch, RuleWithoutModelStoresEmptyPathAndReadsBackAnEmptyEntry) {
     rule->SetTemplatePath("t.tem");
     WriteProject(project, dir / "p.spj");
     const std::string text = ReadAll(dir / "p.spj");
-    EXPECT_NE(text.find("typeID=4 \r\ndsmPathLength=0 \r\ntemPathLength=5 \r\ntemPath=t.tem\r\n"), std::string::npos);
+    EXPECT_NE(text.find("typeID=4 \r\ndsmPathLength=0 \r\ntemPathLength=5 \r\ntemPath=t.tem\r\n"),
+              std::string::npos);
 
     ProjObjProject back;
     ReadProject(back, dir / "p.spj");
@@ -217,9 +227,10 @@ TEST(TextFileArch, NestedTreeRoundTrips) {
 
 TEST(TextFileArch, HugeChildCountStopsAtTheEndOfTheFile) {
     TempDir dir;
-    const std::string path = dir.Write(
-        "p.spj", IntRec("dbVersion", 1) + NodeRecs("P", "gen", 0, 2147483647) + IntRec("typeID", 1) +
-                     NodeRecs("S", "", 1, 2147483647) + IntRec("typeID", 3) + IntRec("typeID", 2));
+    const std::string path =
+        dir.Write("p.spj", IntRec("dbVersion", 1) + NodeRecs("P", "gen", 0, 2147483647) +
+                               IntRec("typeID", 1) + NodeRecs("S", "", 1, 2147483647) +
+                               IntRec("typeID", 3) + IntRec("typeID", 2));
     ProjObjProject project;
     ReadProject(project, path);
     EXPECT_EQ(project.ChildCount(), 1);
@@ -238,9 +249,12 @@ TEST(TextFileArch, NestingDeeperThanTheCapIsRefusedWithTheFileName) {
     project.Serialize(arch, version);
     EXPECT_TRUE(arch.IsBroken());
     ASSERT_EQ(messages.lines.size(), 1u);
-    EXPECT_EQ(messages.lines[0], "E: Project file '" + path + "' nests its nodes deeper than 64 levels");
+    EXPECT_EQ(messages.lines[0],
+              "E: Project file '" + path + "' nests its nodes deeper than 64 levels");
     int depth = 1;
-    for (ProjObj* node = &project; node->ChildCount() > 0; node = ProjObjIterator(node->children).First()) ++depth;
+    for (ProjObj* node = &project; node->ChildCount() > 0;
+         node = ProjObjIterator(node->children).First())
+        ++depth;
     EXPECT_EQ(depth, kMaxProjectDepth);
 }
 

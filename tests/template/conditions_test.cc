@@ -67,13 +67,11 @@ TEST(ConditionTest, StatementConditionsAndFiltersOverReferences) {
         const char* condition;
         bool verdict;
     } cases[] = {
-        {"<n> > 3", true},   // the blanks of the constant go, 5>3
-        {"<n> < 3", false},
-        {"<m> > 3", false},  // undefined reads false: 0>3
-        {"<blank>", true},   // an empty expansion
-        {"  ", true},        // nothing left after the blanks go
-        {"<m|true>", true},
-        {"!<m>", true},      // !false becomes !0
+        {"<n> > 3", true},                       // the blanks of the constant go, 5>3
+        {"<n> < 3", false}, {"<m> > 3", false},  // undefined reads false: 0>3
+        {"<blank>", true},                       // an empty expansion
+        {"  ", true},                            // nothing left after the blanks go
+        {"<m|true>", true}, {"!<m>", true},      // !false becomes !0
         {"<n>==5", true},
     };
     for (const Case& c : cases) {

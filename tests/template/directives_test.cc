@@ -36,7 +36,7 @@ TEST(ParseModuleCall, SplitsNamesArgumentsAndQuotes) {
         {"m \"a b\" c", "m", {"\"a b\"", "c"}},
         {"m \"say \\\"hi\\\"\" z", "m", {"\"say \"hi\"\"", "z"}},
         {"m \"x\\\\\" y", "m", {"\"x\\\"", "y"}},  // an even run of backslashes ends the quote
-        {"m \"open", "m", {"\"o", "pen"}},          // no closing quote: ends after one character
+        {"m \"open", "m", {"\"o", "pen"}},         // no closing quote: ends after one character
         {"m \"", "m", {"\""}},
         {"alone", "alone", {}},
         {"", "", {}},
@@ -51,7 +51,8 @@ TEST(ParseModuleCall, SplitsNamesArgumentsAndQuotes) {
 }
 
 TEST(FormatMessage, ArgumentsNeverReceiveLaterArguments) {
-    EXPECT_STREQ(FormatMessage("a '%s' b '%s'", AString("%s"), AString("two")).Text(), "a '%s' b 'two'");
+    EXPECT_STREQ(FormatMessage("a '%s' b '%s'", AString("%s"), AString("two")).Text(),
+                 "a '%s' b 'two'");
     EXPECT_STREQ(FormatMessage("no slot", AString("x")).Text(), "xno slot");
     EXPECT_STREQ(FormatMessage("%s-%s-%s", AString("1"), AString(""), AString("3")).Text(), "1--3");
 }
@@ -86,7 +87,8 @@ protected:
 };
 
 TEST_F(DispatchTest, MessageLinesReportAndOnlyErrorsAndWarningsAreWritten) {
-    EXPECT_EQ(Run(":**ERROR Bad thing\n:**INFO Note\n:**warning\n:**Errors are not a directive\n:**INFOx\n"),
+    EXPECT_EQ(Run(":**ERROR Bad thing\n:**INFO Note\n:**warning\n:**Errors are not a "
+                  "directive\n:**INFOx\n"),
               "**ERROR Bad thing\n**warning\n**Errors are not a directive\n**INFOx\n");
     EXPECT_EQ(messages_.lines, (std::vector<std::string>{"E: Bad thing", "I: Note", "W: "}));
 }
@@ -94,7 +96,8 @@ TEST_F(DispatchTest, MessageLinesReportAndOnlyErrorsAndWarningsAreWritten) {
 TEST_F(DispatchTest, UnknownWordsAreTextAndModulesAreCalled) {
     const std::string tem =
         ".module FOO(a, b)\n:foo <a> <b>\n.end\n"
-        ":$$FOO \"1\" \"2\"\n:$$FOO(\"3\", \"4\")\n:**FOO \"5\" \"6\"\n:$$BAR x\n:$$SETVAR(x) 1\n:$$foo \"7\" \"8\"\n";
+        ":$$FOO \"1\" \"2\"\n:$$FOO(\"3\", \"4\")\n:**FOO \"5\" \"6\"\n:$$BAR x\n:$$SETVAR(x) "
+        "1\n:$$foo \"7\" \"8\"\n";
     EXPECT_EQ(Run(tem), "foo 1 2\nfoo 3 4\nfoo 5 6\n$$BAR x\n$$SETVAR(x) 1\n$$foo \"7\" \"8\"\n");
     EXPECT_TRUE(messages_.lines.empty());
 }
@@ -127,8 +130,11 @@ TEST_F(DispatchTest, BuiltinNamesFallBackToTheirDirectives) {
         ":$$SETVAR t abc123\n"
         ":$$EXECMODULE SearchVar t #+\n:<search.match>\n"
         ":[<$$searchvar t x>]\n"
-        ":$$EXECMODULE fileexists " + (dir_.Path() / "there.txt").string() + "\n:<file.exists>\n"
-        ":$$EXECMODULE direxists " + dir_.Path().string() + "\n:<dir.exists>\n";
+        ":$$EXECMODULE fileexists " +
+        (dir_.Path() / "there.txt").string() +
+        "\n:<file.exists>\n"
+        ":$$EXECMODULE direxists " +
+        dir_.Path().string() + "\n:<dir.exists>\n";
     EXPECT_EQ(Run(tem), "123\n[false]\ntrue\ntrue\n");
 }
 

@@ -70,7 +70,8 @@ TEST_F(EditTest, Edits) {
         {"Boy", "pluralize", "Boys"},
         {"FOXEN", "singularize", "FOX"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Edit(c.text, c.edit), c.result) << c.text << " / " << c.edit;
+    for (const Case& c : cases)
+        EXPECT_EQ(Edit(c.text, c.edit), c.result) << c.text << " / " << c.edit;
 }
 
 TEST_F(EditTest, ResultGoesWhereTheTextCameFrom) {
@@ -94,16 +95,16 @@ TEST_F(EditTest, SearchPublishesItsFindingsInTheInnermostScope) {
     context_.SetValue(AString("t"), AString("abc123"));
     SearchVarDirective(context_, AString(" t \"#+\" "));
     EXPECT_EQ(context_.returnValue, "true");
-    EXPECT_EQ(Symbol("search.found") + Symbol("search.pos") + Symbol("search.len") + Symbol("search.rest") +
-                  Symbol("search.match"),
+    EXPECT_EQ(Symbol("search.found") + Symbol("search.pos") + Symbol("search.len") +
+                  Symbol("search.rest") + Symbol("search.match"),
               "true336123");
     EXPECT_NE(scope_.FindText("search.match"), nullptr);
     EXPECT_EQ(table_.GlobalScope()->FindText("search.found"), nullptr);
 
     SearchVarDirective(context_, AString(" t xyz"));
     EXPECT_EQ(context_.returnValue, "false");
-    EXPECT_EQ(Symbol("search.found") + Symbol("search.pos") + Symbol("search.len") + Symbol("search.rest") +
-                  Symbol("search.match"),
+    EXPECT_EQ(Symbol("search.found") + Symbol("search.pos") + Symbol("search.len") +
+                  Symbol("search.rest") + Symbol("search.match"),
               "false000<none>");
 
     SearchVarDirective(context_, AString(" t"));

@@ -66,11 +66,13 @@ TEST_F(CopyTest, FlatTreeAndEmptyDirectories) {
     EXPECT_EQ(Tree(P("flat")), (std::vector<std::string>{".hidden", "a.txt"}));
 
     EXPECT_EQ(CopyDirectory(Args("src tree"), true), 4);
-    EXPECT_EQ(Tree(P("tree")), (std::vector<std::string>{".hidden", "a.txt", "sub/", "sub/b.h", "sub/c.txt"}));
+    EXPECT_EQ(Tree(P("tree")),
+              (std::vector<std::string>{".hidden", "a.txt", "sub/", "sub/b.h", "sub/c.txt"}));
 
     EXPECT_EQ(CopyDirectory(Args("src all /e"), false), 4);
-    EXPECT_EQ(Tree(P("all")), (std::vector<std::string>{".hidden", "a.txt", "empty/", "empty/inner/", "sub/",
-                                                        "sub/b.h", "sub/c.txt"}));
+    EXPECT_EQ(Tree(P("all")),
+              (std::vector<std::string>{".hidden", "a.txt", "empty/", "empty/inner/", "sub/",
+                                        "sub/b.h", "sub/c.txt"}));
     EXPECT_TRUE(messages_.lines.empty());
 }
 
@@ -104,7 +106,8 @@ TEST_F(CopyTest, CopyIntoItselfEndsAndMissingSourceIsReported) {
     EXPECT_EQ(CopyDirectory(Args("nosuch x"), true), 0);
     EXPECT_EQ(CopyDirectory(AString(""), true), 0);
     ASSERT_EQ(messages_.lines.size(), 2u);
-    EXPECT_EQ(messages_.lines[0], "E: The directory copy found nothing to copy at '" + P("nosuch").string() + "'");
+    EXPECT_EQ(messages_.lines[0],
+              "E: The directory copy found nothing to copy at '" + P("nosuch").string() + "'");
     EXPECT_FALSE(fs::exists(P("x")));
 }
 
@@ -115,9 +118,17 @@ TEST(IndentDirective, KeepsTheLevelWithinBounds) {
         int32_t level;
     };
     const Step steps[] = {
-        {"", false, 4},       {"  ", false, 8},   {" 200", false, 120}, {" 118", true, 2},
-        {" 10", true, 0},     {" -3", false, 0},  {" -6", true, 6},     {" x", false, 6},
-        {" 7abc", false, 13}, {"", true, 9},      {" 99999999999", false, 120},
+        {"", false, 4},
+        {"  ", false, 8},
+        {" 200", false, 120},
+        {" 118", true, 2},
+        {" 10", true, 0},
+        {" -3", false, 0},
+        {" -6", true, 6},
+        {" x", false, 6},
+        {" 7abc", false, 13},
+        {"", true, 9},
+        {" 99999999999", false, 120},
         {" -99999999999", false, 0},
     };
     VexoGenerationContext context;

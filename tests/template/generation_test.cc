@@ -66,7 +66,8 @@ TEST_F(GenerationTest, TheRunRestoresTheOutputDirectoryAndReportsItsSummary) {
     EndGeneration();
     EXPECT_STREQ(theVarMgr().GetVar("CGenOutdir"), "/before");
     ASSERT_EQ(messages_.lines.size(), 1u);
-    EXPECT_EQ(messages_.lines[0], "I: Code Generation Is Finished.\n\n   Files:  2\n\n   Lines:  31");
+    EXPECT_EQ(messages_.lines[0],
+              "I: Code Generation Is Finished.\n\n   Files:  2\n\n   Lines:  31");
 }
 
 TEST_F(GenerationTest, BatchRunsAccumulateCountersAndPrintNoSummary) {
@@ -92,7 +93,8 @@ TEST_F(GenerationTest, ATemplateWithoutStatementsIsALoadError) {
     EXPECT_STREQ(theVarMgr().GetVar("CodegenStatus"), "template-load-error");
     EXPECT_EQ(theGenOutputFile().files, 5);
     ASSERT_FALSE(messages_.lines.empty());
-    EXPECT_EQ(messages_.lines.back(), "E: Code generation aborted due to template loading error(s).");
+    EXPECT_EQ(messages_.lines.back(),
+              "E: Code generation aborted due to template loading error(s).");
 
     theVarMgr().SetVar("CGenTemplate", dir_.Write("missing/none.tem", "").c_str());
     std::filesystem::remove(dir_.Path() / "missing/none.tem");
@@ -168,9 +170,11 @@ std::string RunStoredInputs(const std::string& root) {
     theGenOutputFile().Close();
     delete theDsmParser().model;
     theDsmParser().model = nullptr;
-    for (const char* name : {"MakeBackupFiles", "BackupFileMap", "StripReturns", "CGenOutdir"}) vars.SetVar(name, nullptr);
+    for (const char* name : {"MakeBackupFiles", "BackupFileMap", "StripReturns", "CGenOutdir"})
+        vars.SetVar(name, nullptr);
     std::string joined = messages.Joined();
-    for (size_t at; (at = joined.find(root)) != std::string::npos;) joined.replace(at, root.size(), "ROOT");
+    for (size_t at; (at = joined.find(root)) != std::string::npos;)
+        joined.replace(at, root.size(), "ROOT");
     return joined;
 }
 
@@ -180,7 +184,8 @@ std::map<std::string, std::string> SeamInputs(const std::string& root) {
     return {
         {"m.dsm", kSeamModel},
         {"t.tem", tem},
-        {"out/Motor.cpp", "// old\n// BEGIN-UID. Motor.body\n    kept();\n// END-UID. Motor.body\n"},
+        {"out/Motor.cpp",
+         "// old\n// BEGIN-UID. Motor.body\n    kept();\n// END-UID. Motor.body\n"},
         {"out/inc.txt", "included\r\nlines\n"},
         {"out/target.txt", "head\n//@@ a\nold\n//@@ b\ntail\n"},
         {"out/piece.txt", "new\n"},
@@ -195,7 +200,8 @@ TEST(InMemoryGeneration, WritesTheFilesADiskRunWritesAndLeavesTheDiskAlone) {
     const std::string memoryRoot = "/vexo-in-memory-run";
     ASSERT_FALSE(std::filesystem::exists(memoryRoot));
     os::MemoryFileSystem memory;
-    for (const auto& [name, bytes] : SeamInputs(memoryRoot)) memory.AddFile(memoryRoot + "/" + name, bytes);
+    for (const auto& [name, bytes] : SeamInputs(memoryRoot))
+        memory.AddFile(memoryRoot + "/" + name, bytes);
     std::string memoryMessages;
     {
         os::ScopedFileSystem use(memory);
@@ -212,7 +218,8 @@ TEST(InMemoryGeneration, WritesTheFilesADiskRunWritesAndLeavesTheDiskAlone) {
     std::map<std::string, std::string> onDisk;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(disk.Path())) {
         if (entry.is_regular_file())
-            onDisk[entry.path().string().substr(diskRoot.size())] = temtest::ReadBytes(entry.path());
+            onDisk[entry.path().string().substr(diskRoot.size())] =
+                temtest::ReadBytes(entry.path());
     }
     std::map<std::string, std::string> inMemory;
     for (const std::string& path : memory.FilePaths()) {
@@ -222,9 +229,11 @@ TEST(InMemoryGeneration, WritesTheFilesADiskRunWritesAndLeavesTheDiskAlone) {
     inMemory.erase("/t.tem");  // it names its root
     onDisk.erase("/t.tem");
     EXPECT_EQ(inMemory, onDisk);
-    EXPECT_EQ(inMemory["/out/Motor.cpp"], "// Motor\n// BEGIN-UID. Motor.body\n    kept();\n// END-UID. Motor.body\n");
+    EXPECT_EQ(inMemory["/out/Motor.cpp"],
+              "// Motor\n// BEGIN-UID. Motor.body\n    kept();\n// END-UID. Motor.body\n");
     EXPECT_EQ(inMemory["/out/Motor.bkc"], SeamInputs(memoryRoot)["out/Motor.cpp"]);
-    EXPECT_EQ(inMemory["/out/all.txt"], "first\nincluded\nlines\ninsert [true]\nread [the data]\nappended\n");
+    EXPECT_EQ(inMemory["/out/all.txt"],
+              "first\nincluded\nlines\ninsert [true]\nread [the data]\nappended\n");
     EXPECT_EQ(inMemory.count("/out/doomed.txt"), 0u);
     EXPECT_EQ(inMemory["/out/tree/deep/b.h"], "b");
     EXPECT_EQ(inMemory["/out/sub/deeper/list.txt"], "in sub\n");

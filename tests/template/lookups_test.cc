@@ -51,18 +51,21 @@ protected:
 
 TEST_F(LookupTest, NamedLookupsBindAndPublishTheElement) {
     const std::string tem =
-        ".get_obj o Motor.Inner\n:<o.name> <o.qname> <o.is_object>\n.each_attribute\n:never\n.end\n.end\n"
+        ".get_obj o Motor.Inner\n:<o.name> <o.qname> "
+        "<o.is_object>\n.each_attribute\n:never\n.end\n.end\n"
         ":after <o.name>\n"
         ".get_attr a <cls>.speed\n:<a.kind> <a.qname>\n.end\n"
         ".get_ftn f Motor.run\n:<f.name>\n.each_parameter\n:  <param.name>\n.end\n.end\n"
         ".get_namespace n Plant.Sub\n:<n.qname>\n.end\n"
         ".get_obj o Nobody\n:never\n.end\n";
-    EXPECT_EQ(Run(tem, "cls Motor"), "Inner Motor.Inner true\nafter <o.name>\nint Motor.speed\nrun\n  n\nPlant.Sub\n");
+    EXPECT_EQ(Run(tem, "cls Motor"),
+              "Inner Motor.Inner true\nafter <o.name>\nint Motor.speed\nrun\n  n\nPlant.Sub\n");
 }
 
 TEST_F(LookupTest, DeletedElementsAreNotFoundAndFiltersApply) {
     Model().FindClass("Pump")->deleted = 1;
-    EXPECT_EQ(Run(".get_obj o Pump\n:never\n.end\n.get_obj o Valve <o.name=Motor>\n:never\n.end\n"), "");
+    EXPECT_EQ(Run(".get_obj o Pump\n:never\n.end\n.get_obj o Valve <o.name=Motor>\n:never\n.end\n"),
+              "");
 }
 
 TEST_F(LookupTest, AnInnerLookupOfTheSameNameGivesTheOuterBindingBack) {
@@ -73,7 +76,8 @@ TEST_F(LookupTest, AnInnerLookupOfTheSameNameGivesTheOuterBindingBack) {
 
 TEST_F(LookupTest, ReferencedObjectAndAttribute) {
     const std::string tem =
-        ".get_obj c Motor\n.each_attribute\n.refd_obj t\n:<attr.name> -> <t.name>\\\n.each_attribute\n: <attr.name>\\\n"
+        ".get_obj c Motor\n.each_attribute\n.refd_obj t\n:<attr.name> -> "
+        "<t.name>\\\n.each_attribute\n: <attr.name>\\\n"
         ".end\n:\n.end\n.refd_attr r\n:<attr.name> => <r.qname>\n.end\n.end\n.end\n";
     EXPECT_EQ(Run(tem), "pump -> Pump p next back\nlevel => Pump.p\n");
 }
@@ -82,19 +86,24 @@ TEST_F(LookupTest, ReferenceClosureFollowsTypesAndCharacteristics) {
     const std::string tem =
         ".each_in_ref_closure\n:never\n.end\n"
         ".get_obj c Motor\n.each_in_ref_closure r ptr\n:<r.name> <r.is_object>\n.end\n.end\n"
-        ".for_each s in model.objects'last\n.each_in_ref_closure r ptr s\n:from valve: <r.name>\n.end\n.end\n"
+        ".for_each s in model.objects'last\n.each_in_ref_closure r ptr s\n:from valve: "
+        "<r.name>\n.end\n.end\n"
         ":<r.name>\n";
-    EXPECT_EQ(Run(tem), "Pump true\nValve true\nMotor true\nfrom valve: Motor\nfrom valve: Pump\nfrom valve: Valve\n"
-                        "<r.name>\n");
+    EXPECT_EQ(Run(tem),
+              "Pump true\nValve true\nMotor true\nfrom valve: Motor\nfrom valve: Pump\nfrom valve: "
+              "Valve\n"
+              "<r.name>\n");
 }
 
 TEST_F(LookupTest, ForEachWalksACollectionWithFilterAndLoopSymbols) {
     const std::string tem =
         ".for_each c in model.objects where <c.name=~?*p>\n:<c.l_pos> <c.name>\n.end\n"
-        ".for_each c in model.objects'last(2)\n.separator\n:--\n.end\n:<c.l_pos> <c.name> <c.is_1st> <c.is_nth>\n"
+        ".for_each c in model.objects'last(2)\n.separator\n:--\n.end\n:<c.l_pos> <c.name> "
+        "<c.is_1st> <c.is_nth>\n"
         ".end\n"
         ".for_each c in <src>.objects\n:<c.name>\n.end\n";
-    EXPECT_EQ(Run(tem, "src model"), "1 Pump\n0 Pump true false\n--\n1 Valve false true\nMotor\nPump\nValve\n");
+    EXPECT_EQ(Run(tem, "src model"),
+              "1 Pump\n0 Pump true false\n--\n1 Valve false true\nMotor\nPump\nValve\n");
 }
 
 TEST_F(LookupTest, ForEachSkipsDeletedElementsAndUnknownSources) {
@@ -112,16 +121,24 @@ TEST_F(LookupTest, SelectorsPickFirstOrLast) {
         const char* expected;
     };
     const Case cases[] = {
-        {"first(2)", "Motor Pump "}, {"last(2)", "Pump Valve "}, {"first(9)", "Motor Pump Valve "},
-        {"first", "Motor "},         {"last", "Valve "},         {"third", ""},
-        {"first(0)", ""},            {"last()", "Valve "},       {"<which>(1)", "Valve "},
+        {"first(2)", "Motor Pump "},
+        {"last(2)", "Pump Valve "},
+        {"first(9)", "Motor Pump Valve "},
+        {"first", "Motor "},
+        {"last", "Valve "},
+        {"third", ""},
+        {"first(0)", ""},
+        {"last()", "Valve "},
+        {"<which>(1)", "Valve "},
     };
     for (const Case& c : cases) {
-        const std::string tem = std::string(".for_each c in model.objects'") + c.selector + "\n:<c.name> \\\n.end\n";
+        const std::string tem =
+            std::string(".for_each c in model.objects'") + c.selector + "\n:<c.name> \\\n.end\n";
         EXPECT_EQ(Run(tem, "which last"), c.expected) << c.selector;
     }
     // A source of one element ignores the selector.
-    EXPECT_EQ(Run(".get_obj m Motor\n.for_each s in m.states'third\n:<s.name>\n.end\n.end\n"), "Idle\n");
+    EXPECT_EQ(Run(".get_obj m Motor\n.for_each s in m.states'third\n:<s.name>\n.end\n.end\n"),
+              "Idle\n");
 }
 
 TEST_F(LookupTest, AllCollectionsListEveryLiveElementOfAClass) {
@@ -130,9 +147,11 @@ TEST_F(LookupTest, AllCollectionsListEveryLiveElementOfAClass) {
         const char* key;
         int count;
     };
-    const Case cases[] = {{"objects", 4}, {"classes", 4}, {"attributes", 7}, {"functions", 1}, {"params", 1},
-                          {"rtypes", 1},  {"states", 1},  {"state_txs", 2},  {"namespaces", 2}, {"events", 0},
-                          {"instances", 0}, {"literals", 0}, {"flows", 0}, {"processes", 0}, {"pragmas", 0},
+    const Case cases[] = {{"objects", 4},      {"classes", 4},      {"attributes", 7},
+                          {"functions", 1},    {"params", 1},       {"rtypes", 1},
+                          {"states", 1},       {"state_txs", 2},    {"namespaces", 2},
+                          {"events", 0},       {"instances", 0},    {"literals", 0},
+                          {"flows", 0},        {"processes", 0},    {"pragmas", 0},
                           {"foreign_defs", 0}, {"state_actions", 0}};
     for (const Case& c : cases) {
         APtrList* list = FindForEachCollection(context, IStr("all"), IStr(c.key));

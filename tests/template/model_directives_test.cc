@@ -21,8 +21,8 @@ class ModelDirectiveTest : public ::testing::Test {
 protected:
     ModelDirectiveTest() : table_(16) {}
     void SetUp() override {
-        const std::string model =
-            dir_.Write("m.dsm", "pragma opts(first);\nobject Motor\n  f() : int;\nend;\nobject Pump end;\n");
+        const std::string model = dir_.Write(
+            "m.dsm", "pragma opts(first);\nobject Motor\n  f() : int;\nend;\nobject Pump end;\n");
         int offset, length, line;
         AString bad;
         ASSERT_EQ(theDsmParser().ParseFile(model.c_str(), offset, length, line, bad), 1);
@@ -41,7 +41,8 @@ protected:
         APtrList* list = owner->FindCollection(IStr(key));
         if (list == nullptr) return "<none>";
         TIterator<DsmModelObj> it(*list);
-        for (DsmModelObj* e = it.First(); e; e = it.Next()) out += std::string(e->GetProperty(IStr("name"))) + ";";
+        for (DsmModelObj* e = it.First(); e; e = it.Next())
+            out += std::string(e->GetProperty(IStr("name"))) + ";";
         return out;
     }
 
@@ -90,18 +91,21 @@ TEST_F(ModelDirectiveTest, LoopCountersNeverJoinTheModel) {
 }
 
 TEST_F(ModelDirectiveTest, SetCticFindsBoundObjectsThenCurrentSlots) {
-    SetCticDirective(context_, AString("$$SETCTIC m color \"dark \\\"red\\\"\""), AString(" m color \"dark \\\"red\\\"\""));
+    SetCticDirective(context_, AString("$$SETCTIC m color \"dark \\\"red\\\"\""),
+                     AString(" m color \"dark \\\"red\\\"\""));
     EXPECT_STREQ(motor_->NamedString(IStr("color")), "dark \"red\"");
     SetCticDirective(context_, AString("$$SETCTIC obj size big"), AString(" obj size big"));
     context_.currentObject = pump_;
     SetCticDirective(context_, AString("$$SETCTIC obj size big"), AString(" obj size big"));
     EXPECT_STREQ(pump_->NamedString(IStr("size")), "big");
     SetCticDirective(context_, AString("$$SETCTIC m size"), AString(" m size"));
-    EXPECT_EQ(messages_.lines,
-              (std::vector<std::string>{
-                  "E: $$SETCTIC directive error - objtype not recognized or named scope not current - $$SETCTIC "
-                  "$$SETCTIC obj size big",
-                  "E: $$SETCTIC directive error - need: objtype name value - found $$SETCTIC m size"}));
+    EXPECT_EQ(
+        messages_.lines,
+        (std::vector<std::string>{
+            "E: $$SETCTIC directive error - objtype not recognized or named scope not current - "
+            "$$SETCTIC "
+            "$$SETCTIC obj size big",
+            "E: $$SETCTIC directive error - need: objtype name value - found $$SETCTIC m size"}));
     DeleteDirective(context_, AString("  p  "));
     DeleteDirective(context_, AString(" nobody"));
     EXPECT_EQ(pump_->deleted, 1);
@@ -127,7 +131,8 @@ TEST_F(ModelDirectiveTest, SavesGoUnderOutPathAndCount) {
     EXPECT_EQ(out.files, 2);
     EXPECT_EQ(out.lines, lines);
     ASSERT_EQ(messages_.lines.size(), 1u);
-    EXPECT_EQ(messages_.lines[0], "E: The model could not be saved to '" + (dir_.Path() / "blocker/m.dsm").string() + "'");
+    EXPECT_EQ(messages_.lines[0], "E: The model could not be saved to '" +
+                                      (dir_.Path() / "blocker/m.dsm").string() + "'");
 }
 
 TEST_F(ModelDirectiveTest, SymbolDumpListsScopesThenBoundObjects) {
@@ -135,8 +140,9 @@ TEST_F(ModelDirectiveTest, SymbolDumpListsScopesThenBoundObjects) {
     ANamedSymList scope;
     table_.PushScope(&scope);
     table_.DefineSymbol(AString("l"), AString("2"), 0);
-    context_.boundObjects.Set(IStr("f"), motor_->functions.Count() ? TIterator<DsmModelObj>(motor_->functions).First()
-                                                                   : nullptr);
+    context_.boundObjects.Set(IStr("f"), motor_->functions.Count()
+                                             ? TIterator<DsmModelObj>(motor_->functions).First()
+                                             : nullptr);
     const std::string dump = DumpSymbols(context_).Text();
     table_.PopScope();
 

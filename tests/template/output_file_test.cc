@@ -53,7 +53,8 @@ protected:
     std::string Orphans() const {
         std::string all;
         TIterator<DsmLiteralText> it = theDsmParser().model->OrphanLiterals();
-        for (DsmLiteralText* l = it.First(); l; l = it.Next()) all += std::string(l->name.Text()) + "=" + l->text.Text() + ";";
+        for (DsmLiteralText* l = it.First(); l; l = it.Next())
+            all += std::string(l->name.Text()) + "=" + l->text.Text() + ";";
         return all;
     }
 
@@ -68,18 +69,15 @@ TEST(MakeOutputPath, JoinsUnderTheDirectoryUnlessTheNameIsAPathOfItsOwn) {
         const char* name;
         const char* expected;
     } cases[] = {
-        {"out", "a.h", "out/a.h"},
-        {"out", "sub\\a.h", "sub\\a.h"},
-        {"out", "/abs/a.h", "/abs/a.h"},
-        {"", "a.h", "a.h"},
-        {nullptr, "a.h", "a.h"},
-        {"C:/gen", "a.h", "C:/gen/a.h"},
-        {"C:/gen/", "a.h", "C:/gen/a.h"},
-        {"out\\", "a.h", "out\\a.h"},
+        {"out", "a.h", "out/a.h"},         {"out", "sub\\a.h", "sub\\a.h"},
+        {"out", "/abs/a.h", "/abs/a.h"},   {"", "a.h", "a.h"},
+        {nullptr, "a.h", "a.h"},           {"C:/gen", "a.h", "C:/gen/a.h"},
+        {"C:/gen/", "a.h", "C:/gen/a.h"},  {"out\\", "a.h", "out\\a.h"},
         {"out", "sub/a.h", "out/sub/a.h"},
     };
     for (const Case& c : cases)
-        EXPECT_STREQ(MakeOutputPath(c.dir, c.name).Text(), c.expected) << (c.dir ? c.dir : "(null)") << " + " << c.name;
+        EXPECT_STREQ(MakeOutputPath(c.dir, c.name).Text(), c.expected)
+            << (c.dir ? c.dir : "(null)") << " + " << c.name;
 }
 
 TEST(MakeBackupPath, ReplacesTheLastExtensionBesideTheFile) {
@@ -98,7 +96,8 @@ TEST(MakeBackupPath, ReplacesTheLastExtensionBesideTheFile) {
         {"out/.profile", "out/.profile.bak"},
         {"out/a.CPP", "out/a.bak"},  // extensions compare exactly
     };
-    for (const Case& c : cases) EXPECT_STREQ(MakeBackupPath(AString(c.path), map).Text(), c.expected) << c.path;
+    for (const Case& c : cases)
+        EXPECT_STREQ(MakeBackupPath(AString(c.path), map).Text(), c.expected) << c.path;
     EXPECT_STREQ(MakeBackupPath(AString("a.c"), "").Text(), "a.bak");
 }
 
@@ -156,8 +155,10 @@ TEST_F(OutputFileTest, WritingWithoutAnOpenFileGoesToNoname) {
 }
 
 TEST_F(OutputFileTest, SectionsAreHandedToTheModelWithTheOutputsLineEnd) {
-    dir_.Write("out/a.h", "head\r\n// BEGIN-UID. 17 user code\r\n  x = 1;   \r\n\r\n  y = 2;\r\n// END-UID. 17\r\n"
-                          "/* BEGIN-UID. empty */\n/* END-UID. empty */\n");
+    dir_.Write(
+        "out/a.h",
+        "head\r\n// BEGIN-UID. 17 user code\r\n  x = 1;   \r\n\r\n  y = 2;\r\n// END-UID. 17\r\n"
+        "/* BEGIN-UID. empty */\n/* END-UID. empty */\n");
     file().Open("a.h");
     EXPECT_EQ(Orphans(), "17=  x = 1;\r\n\r\n  y = 2;;empty=;");
     file().Close();
@@ -187,8 +188,9 @@ TEST_F(OutputFileTest, TheOldFileIsBackedUpOnlyWhenItHeldASection) {
 }
 
 TEST_F(OutputFileTest, SectionsTheNewFileNoLongerHoldsAreSavedBesideIt) {
-    dir_.Write("out/a.h", "// BEGIN-UID. kept\r\nk\r\n// END-UID. kept\r\n"
-                          "-- BEGIN-UID. gone x\r\n  hand   \r\n-- END-UID. gone\r\n");
+    dir_.Write("out/a.h",
+               "// BEGIN-UID. kept\r\nk\r\n// END-UID. kept\r\n"
+               "-- BEGIN-UID. gone x\r\n  hand   \r\n-- END-UID. gone\r\n");
     file().Open("a.h");
     // Text inside a section is not a section of its own.
     file().WriteLine(AString("// BEGIN-UID. other"), 1, 0);
@@ -197,14 +199,17 @@ TEST_F(OutputFileTest, SectionsTheNewFileNoLongerHoldsAreSavedBesideIt) {
     file().WriteLine(AString("// BEGIN-UID. kept"), 1, 0);
     file().WriteLine(AString("// END-UID. kept"), 1, 0);
     file().Close();
-    EXPECT_EQ(ReadBytes(At("out/a.h.lost")), "-- BEGIN-UID. gone x\r\n  hand   \r\n-- END-UID. gone\r\n");
+    EXPECT_EQ(ReadBytes(At("out/a.h.lost")),
+              "-- BEGIN-UID. gone x\r\n  hand   \r\n-- END-UID. gone\r\n");
     ASSERT_EQ(messages_.lines.size(), 1u) << messages_.Joined();
-    EXPECT_EQ(messages_.lines[0], "W: The hand-written section 'gone' of 'out/a.h' is no longer generated; it was "
-                                  "saved in 'out/a.h.lost'.");
+    EXPECT_EQ(messages_.lines[0],
+              "W: The hand-written section 'gone' of 'out/a.h' is no longer generated; it was "
+              "saved in 'out/a.h.lost'.");
 
     // Closing again adds nothing.
     file().Close();
-    EXPECT_EQ(ReadBytes(At("out/a.h.lost")), "-- BEGIN-UID. gone x\r\n  hand   \r\n-- END-UID. gone\r\n");
+    EXPECT_EQ(ReadBytes(At("out/a.h.lost")),
+              "-- BEGIN-UID. gone x\r\n  hand   \r\n-- END-UID. gone\r\n");
 
     // A file left alone (malformed sections) loses nothing.
     messages_.lines.clear();
@@ -231,8 +236,10 @@ TEST_F(OutputFileTest, MalformedSectionsLeaveTheFileAloneAndRedirectToNoname) {
     } cases[] = {
         {"BEGIN-UID. a\nx\nEND-UID. b\n",
          "E: Inconsistent end-tag on the uid tagged section 'a' within file 'out/bad.h'."},
-        {"BEGIN-UID. a\nx\n", "E: The end of the uid tagged section 'a' within file 'out/bad.h' was not found."},
-        {"BEGIN-UID. a\nEND-UID. a\nBEGIN-UID. a\nEND-UID. a\n", "E: The uid 'a' is not unique in the file 'out/bad.h'."},
+        {"BEGIN-UID. a\nx\n",
+         "E: The end of the uid tagged section 'a' within file 'out/bad.h' was not found."},
+        {"BEGIN-UID. a\nEND-UID. a\nBEGIN-UID. a\nEND-UID. a\n",
+         "E: The uid 'a' is not unique in the file 'out/bad.h'."},
     };
     for (const Case& c : cases) {
         theVarMgr().SetVar("CGenOutdir", "out");
@@ -247,7 +254,8 @@ TEST_F(OutputFileTest, MalformedSectionsLeaveTheFileAloneAndRedirectToNoname) {
         ASSERT_EQ(messages_.lines.size(), 2u) << messages_.Joined();
         EXPECT_EQ(messages_.lines[0], c.message);
         EXPECT_EQ(messages_.lines[1],
-                  "E: The file 'out/bad.h' cannot be safely overwritten.\nRedirecting to noname.xxx instead.");
+                  "E: The file 'out/bad.h' cannot be safely overwritten.\nRedirecting to "
+                  "noname.xxx instead.");
         fs::remove(At("noname.xxx"));
     }
 }
@@ -259,8 +267,9 @@ TEST_F(OutputFileTest, AFileThatCannotBeOpenedFallsBackToNoname) {
     file().Close();
     EXPECT_EQ(ReadBytes(At("noname.xxx")), "x\r\n");
     ASSERT_EQ(messages_.lines.size(), 1u) << messages_.Joined();
-    EXPECT_EQ(messages_.lines[0],
-              "W: The file 'missing-dir/a.h' cannot be opened for output.\nUsing 'noname.xxx' instead.");
+    EXPECT_EQ(
+        messages_.lines[0],
+        "W: The file 'missing-dir/a.h' cannot be opened for output.\nUsing 'noname.xxx' instead.");
     EXPECT_EQ(file().files, 1);
 }
 
@@ -281,7 +290,8 @@ TEST_F(OutputFileTest, AWriteErrorSilencesOnlyThatFile) {
     file().WriteLine(AString("more"), 1, 0);
     ASSERT_EQ(messages_.lines.size(), 1u) << messages_.Joined();
     EXPECT_EQ(messages_.lines[0],
-              "E: An output error occurred when writing to\nfile '/dev/full'.  Possible disk full or line-length "
+              "E: An output error occurred when writing to\nfile '/dev/full'.  Possible disk full "
+              "or line-length "
               "problem.");
     EXPECT_EQ(file().suppressed, 1);
     file().Open("b.txt");
@@ -308,7 +318,8 @@ TEST_F(OutputFileTest, AppendKeepsTheContentAndCountsNoFile) {
     file().OpenForAppend("log.txt");
     file().WriteLine(AString("third"), 1, 0);
     file().Close();
-    EXPECT_EQ(ReadBytes(At("out/log.txt")), "BEGIN-UID. u\nold\nEND-UID. u\n  new\r\n  again\r\n  third\r\n");
+    EXPECT_EQ(ReadBytes(At("out/log.txt")),
+              "BEGIN-UID. u\nold\nEND-UID. u\n  new\r\n  again\r\n  third\r\n");
 }
 
 TEST_F(OutputFileTest, IncludeCopiesLinesAsGeneratedTextAndSkipsAMissingFile) {

@@ -47,7 +47,8 @@ TEST_F(ProcessCmdTest, AnOddNumberOfEntriesStoresAndRunsNothing) {
     EXPECT_EQ(Var("Odd1"), "");
     EXPECT_EQ(Var("CompileStatus"), "");
     ASSERT_EQ(messages_.lines.size(), 1u);
-    EXPECT_EQ(messages_.lines[0], "E: Call made to process_cmd 'CompileObjDefs' with odd number of args");
+    EXPECT_EQ(messages_.lines[0],
+              "E: Call made to process_cmd 'CompileObjDefs' with odd number of args");
 }
 
 TEST_F(ProcessCmdTest, CommandNamesAreCaseSensitiveAndUnknownOnesReported) {

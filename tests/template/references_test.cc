@@ -26,7 +26,8 @@ namespace {
 class ReferenceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(temtest::ParseModelText(dir_, "object Motor speed : int; end;\nobject Pump end;\n"), 1);
+        ASSERT_EQ(
+            temtest::ParseModelText(dir_, "object Motor speed : int; end;\nobject Pump end;\n"), 1);
         motor_ = theDsmParser().model->FindClass("Motor");
         ASSERT_NE(motor_, nullptr);
         context_.symTable = &table_;
@@ -43,7 +44,9 @@ protected:
         os::SetEnv("VEXO_REF_TEST_ENV", nullptr);
     }
 
-    void Symbol(const char* name, const char* value) { table_.DefineSymbol(AString(name), AString(value), 0); }
+    void Symbol(const char* name, const char* value) {
+        table_.DefineSymbol(AString(name), AString(value), 0);
+    }
     StrSet& Array(const char* name) {
         auto* set = new StrSet;
         strArrays_.Set(name, set);
@@ -147,7 +150,8 @@ TEST_F(ReferenceTest, FormsInTextAndInConditions) {
         AString raw;
         // The parts' own values in condition mode, without the final reduction.
         TIterator<TemStringPart> it(text.parts);
-        for (TemStringPart* part = it.First(); part; part = it.Next()) part->AppendValue(raw, context_, 1);
+        for (TemStringPart* part = it.First(); part; part = it.Next())
+            part->AppendValue(raw, context_, 1);
         EXPECT_EQ(std::string(raw.Text()), c.condition) << c.text;
     }
     EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
@@ -157,7 +161,8 @@ TEST_F(ReferenceTest, SymbolsShadowBuiltInNamesAndEnvironment) {
     os::SetEnv("VEXO_REF_TEST_ENV", "from-env");
     EXPECT_EQ(Eval("<VEXO_REF_TEST_ENV>"), "from-env");
     EXPECT_EQ(Eval("<@VEXO_REF_TEST_ENV>"), "true");
-    EXPECT_EQ(Eval("<vexo_ref_test_env>"), "from-env");  // names from templates match any letter case
+    EXPECT_EQ(Eval("<vexo_ref_test_env>"),
+              "from-env");  // names from templates match any letter case
     Symbol("VEXO_REF_TEST_ENV", "from-symbol");
     Symbol("NEWLINE", "nl");
     EXPECT_EQ(Eval("<VEXO_REF_TEST_ENV>"), "from-symbol");
@@ -225,7 +230,8 @@ TEST_F(ReferenceTest, TabStopsPadToTheColumn) {
 }
 
 TEST_F(ReferenceTest, ExistenceOfModules) {
-    const std::string path = dir_.Write("t.tem", ".module Decl(type, name)\n:<type> <name>\n.end\n:x\n");
+    const std::string path =
+        dir_.Write("t.tem", ".module Decl(type, name)\n:<type> <name>\n.end\n:x\n");
     VexoTemplate tem(path.c_str());
     ASSERT_EQ(tem.loadOk, 1) << messages_.Joined();
     context_.topBlock = tem.root;

@@ -33,13 +33,12 @@ protected:
     // "name value" texts; the output file is open before the first line runs.
     std::string Run(const std::string& tem, std::initializer_list<const char*> symbols = {}) {
         int k = 1;
-        for (const char* s : symbols) theVarMgr().SetVar(("setvar" + std::to_string(k++)).c_str(), s);
+        for (const char* s : symbols)
+            theVarMgr().SetVar(("setvar" + std::to_string(k++)).c_str(), s);
         theVarMgr().SetVar(("setvar" + std::to_string(k)).c_str(), nullptr);
         return temtest::RunTemplate(dir_, tem);
     }
-    std::string Output() const {
-        return temtest::ReadOutput(dir_);
-    }
+    std::string Output() const { return temtest::ReadOutput(dir_); }
 };
 
 TEST_F(ExecTest, BlocksRunTheirBodyOrTheirElsePart) {
@@ -54,7 +53,8 @@ TEST_F(ExecTest, BlocksRunTheirBodyOrTheirElsePart) {
 
 TEST_F(ExecTest, SelectTakesTheFirstCaseThatHolds) {
     const std::string tem =
-        ".select <on>\n<k=a>:case a\n.if <k=b>\n:case b\n.else\n:b else\n.end\n<k=c>:case c\n.default\n:default\n.end\n.end\n";
+        ".select <on>\n<k=a>:case a\n.if <k=b>\n:case b\n.else\n:b else\n.end\n<k=c>:case "
+        "c\n.default\n:default\n.end\n.end\n";
     EXPECT_EQ(Run(tem, {"on true", "k a"}), "case a\n");
     // A case block with an else part is taken whatever its condition says.
     EXPECT_EQ(Run(tem, {"on true", "k c"}), "b else\n");
@@ -69,7 +69,8 @@ TEST_F(ExecTest, SelectTakesTheFirstCaseThatHolds) {
 TEST_F(ExecTest, TextLinesConditionsContinuationsAndEmptyLines) {
     const std::string tem =
         "<flag>:flagged\n!<flag>:not flagged\n:\n:one \\\n:two\\\n:<tail>\n:<bs>\n:end\n";
-    EXPECT_EQ(Run(tem, {"flag true", "tail three", "bs x\\"}), "flagged\n\none twothree\nx\\\nend\n");
+    EXPECT_EQ(Run(tem, {"flag true", "tail three", "bs x\\"}),
+              "flagged\n\none twothree\nx\\\nend\n");
 }
 
 TEST_F(ExecTest, LineEndsFollowStripReturns) {
@@ -79,14 +80,16 @@ TEST_F(ExecTest, LineEndsFollowStripReturns) {
 
 TEST_F(ExecTest, ExpandedTextNeverBecomesADirective) {
     // What a reference yields is written as text, whatever it begins with.
-    EXPECT_EQ(Run(":<cmd>\n:$<half>\n:*<star>\n", {"cmd **INFO hidden", "half $EXECMODULE nosuch", "star *INFO y"}),
+    EXPECT_EQ(Run(":<cmd>\n:$<half>\n:*<star>\n",
+                  {"cmd **INFO hidden", "half $EXECMODULE nosuch", "star *INFO y"}),
               "**INFO hidden\n$$EXECMODULE nosuch\n**INFO y\n");
     EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
 }
 
 TEST_F(ExecTest, SetReturnValueAndFor) {
     const std::string tem =
-        ".for o = model.new_object Gadget\n:<o.name>\n.for o = model.new_object Inner\n:<o.name>\n.end\n"
+        ".for o = model.new_object Gadget\n:<o.name>\n.for o = model.new_object "
+        "Inner\n:<o.name>\n.end\n"
         ":<o.name>\n.end\n:<o.name>\n"
         ".for o = nobody.new_object X\n:never\n.end\n";
     // An inner loop of the same name gives the outer binding back.
@@ -135,7 +138,9 @@ protected:
 };
 
 TEST_F(ModuleTest, ParametersTakeQuotedTextsObjectsValuesAndSymbols) {
-    Load(".module Decl(type, name)\n:<type> <name>;\n.end\n.module Obj(o)\n:<o.name> <extra.name>\n.end\n");
+    Load(
+        ".module Decl(type, name)\n:<type> <name>;\n.end\n.module Obj(o)\n:<o.name> "
+        "<extra.name>\n.end\n");
     table_.DefineSymbol(AString("attr.kind"), AString("int"), 0);
     table_.DefineSymbol(AString("attr.name"), AString("speed"), 0);
     EXPECT_EQ(Call("Decl", {"attr.kind", "attr.name"}), "int speed;\n");
@@ -179,7 +184,8 @@ TEST_F(ModuleTest, DeepNestingIsRefused) {
     EXPECT_EQ(Call("Deep", {}), "");
     ASSERT_EQ(messages_.lines.size(), 1u);
     EXPECT_EQ(messages_.lines[0],
-              "E: The call of module 'Deep' on template line 7 is nested more than 1000 calls deep; it is refused.");
+              "E: The call of module 'Deep' on template line 7 is nested more than 1000 calls "
+              "deep; it is refused.");
 }
 
 TEST_F(ModuleTest, OnlyTopLevelModulesAreFound) {

@@ -21,23 +21,57 @@ int32_t Code(TemKind kind) { return static_cast<int32_t>(kind); }
 
 // Every line alone in a template, classified by the scanner.
 const KindCase kKindCases[] = {
-    {".each_object o", 17},   {".each_objects", 17},     {".each_attr x", 24},
-    {".each_at", 24},         {".each_model_object", 16}, {".each_mode", 0},
-    {".forall", 3},           {".for_each x in a.b", 4}, {".for_e", 4},
-    {".iffy", 7},             {".block", 7},             {".end_block", 51},
-    {".en", 0},               {".filename", 2},          {".elseif", 8},
-    {".elsif x", 9},          {".each_token_split t", 40}, {".each_token_spl", 39},
-    {".each_descendant", 21}, {".each_param p", 27},     {".each_pragma", 31},
-    {".each_used_obj", 23},   {".each_file_recursive f x", 41}, {".each_dir_recursive", 42},
-    {".get_namespace n", 48}, {".get_ns", 0},            {".refd_attr", 45},
-    {".each_foreign_type", 33}, {".each_substitution", 33}, {".set_return_value v", 13},
-    {".separator", 50},       {".while x", 5},           {".module M", 12},
-    {".select", 10},          {".default", 11},       {".each_characteristic", 49},
-    {".Each_object", 0},      {".END", 0},               {".END: x", 6},
-    {"$$IMPORT lib.tem", 14}, {"$$Import lib.tem", 14},  {"$$importer", 14},
-    {"$x", 6},                {"$$SETVAR x 1", 6},       {"$$impor", 6},
-    {"abc", 0},               {"abc: def", 6},           {"  : text", 6},
-    {"  .if x", 7},           {"a # b", 0},              {"**ERROR no model", 0},
+    {".each_object o", 17},
+    {".each_objects", 17},
+    {".each_attr x", 24},
+    {".each_at", 24},
+    {".each_model_object", 16},
+    {".each_mode", 0},
+    {".forall", 3},
+    {".for_each x in a.b", 4},
+    {".for_e", 4},
+    {".iffy", 7},
+    {".block", 7},
+    {".end_block", 51},
+    {".en", 0},
+    {".filename", 2},
+    {".elseif", 8},
+    {".elsif x", 9},
+    {".each_token_split t", 40},
+    {".each_token_spl", 39},
+    {".each_descendant", 21},
+    {".each_param p", 27},
+    {".each_pragma", 31},
+    {".each_used_obj", 23},
+    {".each_file_recursive f x", 41},
+    {".each_dir_recursive", 42},
+    {".get_namespace n", 48},
+    {".get_ns", 0},
+    {".refd_attr", 45},
+    {".each_foreign_type", 33},
+    {".each_substitution", 33},
+    {".set_return_value v", 13},
+    {".separator", 50},
+    {".while x", 5},
+    {".module M", 12},
+    {".select", 10},
+    {".default", 11},
+    {".each_characteristic", 49},
+    {".Each_object", 0},
+    {".END", 0},
+    {".END: x", 6},
+    {"$$IMPORT lib.tem", 14},
+    {"$$Import lib.tem", 14},
+    {"$$importer", 14},
+    {"$x", 6},
+    {"$$SETVAR x 1", 6},
+    {"$$impor", 6},
+    {"abc", 0},
+    {"abc: def", 6},
+    {"  : text", 6},
+    {"  .if x", 7},
+    {"a # b", 0},
+    {"**ERROR no model", 0},
     {"\t.end", 51},
 };
 
@@ -71,7 +105,8 @@ TEST(TemScanner, WorkedExampleCountsCommentAndBlankLines) {
         std::string text;
     };
     std::vector<Seen> seen;
-    for (TemKind kind = scanner.ClassifyTemKeyword(); kind != TemKind::EndOfFile; kind = scanner.NextLine())
+    for (TemKind kind = scanner.ClassifyTemKeyword(); kind != TemKind::EndOfFile;
+         kind = scanner.NextLine())
         seen.push_back({Code(kind), scanner.LineNumber(), std::string(scanner.LineText().View())});
     ASSERT_EQ(seen.size(), 6u);
     const Seen expected[] = {{17, 2, ".each_object o"},
@@ -153,7 +188,8 @@ TEST(TemScanner, EmptyAndMissingFilesAreReported) {
         EXPECT_FALSE(scanner.IsOpen());
         EXPECT_EQ(scanner.NextLine(), TemKind::EndOfFile);
         ASSERT_EQ(messages.lines.size(), 1u);
-        EXPECT_EQ(messages.lines[0], "E: Error opening file '" + missing + "'.  Check that the file exists.");
+        EXPECT_EQ(messages.lines[0],
+                  "E: Error opening file '" + missing + "'.  Check that the file exists.");
     }
 }
 

@@ -25,7 +25,8 @@ void ExpectLoadedBody(const std::string& main, const std::string& expected) {
 // Runs the test body with the given working directory.
 class CurrentDir {
 public:
-    explicit CurrentDir(const std::filesystem::path& dir) : saved_(std::filesystem::current_path()) {
+    explicit CurrentDir(const std::filesystem::path& dir)
+        : saved_(std::filesystem::current_path()) {
         std::filesystem::current_path(dir);
     }
     ~CurrentDir() { std::filesystem::current_path(saved_); }
@@ -36,12 +37,15 @@ private:
 
 class SearchPath {
 public:
-    explicit SearchPath(const std::string& value) { theVarMgr().SetVar("TemSearchPath", value.c_str()); }
+    explicit SearchPath(const std::string& value) {
+        theVarMgr().SetVar("TemSearchPath", value.c_str());
+    }
     ~SearchPath() { theVarMgr().SetVar("TemSearchPath", nullptr); }
 };
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
     return text;
 }
 
@@ -54,7 +58,8 @@ TEST(TemplateLoader, ImportsLoadOnceInFirstImportOrder) {
     VexoTemplate tem(main.c_str());
     ASSERT_EQ(tem.loadOk, 1) << messages.Joined();
     EXPECT_EQ(tem.path, main.c_str());
-    EXPECT_EQ(DumpBody(*tem.root), "6@2 text='main text'\n12@3 module=FromA()\n12@3 module=FromB()\n");
+    EXPECT_EQ(DumpBody(*tem.root),
+              "6@2 text='main text'\n12@3 module=FromA()\n12@3 module=FromB()\n");
     // The root carries the first statement line of the last file read.
     EXPECT_EQ(tem.root->Line(), 3);
     EXPECT_TRUE(messages.lines.empty());
@@ -119,7 +124,8 @@ TEST(TemplateLoader, ImportErrors) {
          "E: Template line 1.  $$IMPORT directive found without a file name:\n   '$$import'\n---\n"
          "E: Error(s) found during load of template file 'DIR/main.tem'"},
         {"empty quotes", ":a\n$$import \"\"  \n", "",
-         "E: Template line 2.  $$IMPORT directive found without a file name:\n   '$$import \"\"  '\n---\n"
+         "E: Template line 2.  $$IMPORT directive found without a file name:\n   '$$import \"\"  "
+         "'\n---\n"
          "E: Error(s) found during load of template file 'DIR/main.tem'"},
         {"missing file", ".module M\n.end\n$$import nowhere.tem\n", "",
          "E: Error opening file 'DIR/nowhere.tem'.  Check that the file exists.\n---\n"

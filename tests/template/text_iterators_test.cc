@@ -26,9 +26,7 @@ protected:
         theVarMgr().SetVar("setvar1", setvar);
         return temtest::RunTemplate(dir_, tem);
     }
-    std::string Output() const {
-        return temtest::ReadOutput(dir_);
-    }
+    std::string Output() const { return temtest::ReadOutput(dir_); }
 };
 
 TEST_F(TextIteratorTest, TokensAndSplitPieces) {
@@ -39,7 +37,8 @@ TEST_F(TextIteratorTest, TokensAndSplitPieces) {
     const Case cases[] = {
         {".each_token t [a-z]+ ab 12 cd", "ab/ab false 0 true\ncd/cd true 1 false\n"},
         {".each_token_split t , a,b,,c", "a/a false 0 true\nb/b false 1 false\nc/c true 2 false\n"},
-        {".each_token_split t ;+ a;;b;c", "a/a false 0 true\nb/b false 1 false\nc/c true 2 false\n"},
+        {".each_token_split t ;+ a;;b;c",
+         "a/a false 0 true\nb/b false 1 false\nc/c true 2 false\n"},
         {".each_token_split t ^x xxy", "xy/xy true 0 true\n"},
         {".each_token_split t \" , \" x , y", "x/x false 0 true\ny/y true 1 false\n"},
         {".each_token t \"b+ c\"   bb cx", "bb c/bb c true 0 true\n"},
@@ -50,13 +49,15 @@ TEST_F(TextIteratorTest, TokensAndSplitPieces) {
         {".each_token_split t ? ab", "b/b true 0 true\n"},
     };
     for (const Case& c : cases) {
-        const std::string tem = std::string(c.header) + "\n:<t>/<t.value> <t.is_nth> <t.l_pos> <t.is_1st>\n.end\n";
+        const std::string tem =
+            std::string(c.header) + "\n:<t>/<t.value> <t.is_nth> <t.l_pos> <t.is_1st>\n.end\n";
         EXPECT_EQ(Run(tem), c.expected) << c.header;
     }
 }
 
 TEST_F(TextIteratorTest, TokensTakeTheirArgumentsFromReferencesAndRunTheSeparator) {
-    EXPECT_EQ(Run(".each_token_split w ; <list>\n.separator\n:, \\\n.end\n:<w>\\\n.end\n:\n", "list x;y;z"),
+    EXPECT_EQ(Run(".each_token_split w ; <list>\n.separator\n:, \\\n.end\n:<w>\\\n.end\n:\n",
+                  "list x;y;z"),
               "x, y, z\n");
 }
 
@@ -72,7 +73,8 @@ TEST_F(TextIteratorTest, MalformedTokenArgumentsAreReportedInTheOutput) {
 
 TEST_F(TextIteratorTest, FilesAndDirectoriesInFoldedNameOrder) {
     temtest::TempDir tree;
-    for (const char* f : {"b.txt", "a.txt", "A.txt", ".hidden", "sub/c.txt", "sub/deep/d.txt", "Other/e.txt"})
+    for (const char* f :
+         {"b.txt", "a.txt", "A.txt", ".hidden", "sub/c.txt", "sub/deep/d.txt", "Other/e.txt"})
         tree.Write(f, "x");
     const std::string root = tree.Path().string();
     const std::filesystem::path cwd = std::filesystem::current_path();
@@ -82,11 +84,17 @@ TEST_F(TextIteratorTest, FilesAndDirectoriesInFoldedNameOrder) {
         ".each_dir d <root>\n.separator\n:--\n.end\n:d <d.value>\n.end\n"
         ".each_dir_recursive d <root>\n:rd <d.value>\n.end\n"
         ".each_file f <root>/missing\n:never\n.end\n";
-    const std::string expected = "f " + root + "/.hidden\nf " + root + "/A.txt\nf " + root + "/a.txt\nf " + root +
+    const std::string expected = "f " + root + "/.hidden\nf " + root + "/A.txt\nf " + root +
+                                 "/a.txt\nf " + root +
                                  "/b.txt\n"
-                                 "r " + root + "/sub/c.txt\nr " + root + "/sub/deep/d.txt\n"
-                                 "d " + root + "/Other\n--\nd " + root + "/sub\n"
-                                 "rd " + root + "/Other\nrd " + root + "/sub\nrd " + root + "/sub/deep\n";
+                                 "r " +
+                                 root + "/sub/c.txt\nr " + root +
+                                 "/sub/deep/d.txt\n"
+                                 "d " +
+                                 root + "/Other\n--\nd " + root +
+                                 "/sub\n"
+                                 "rd " +
+                                 root + "/Other\nrd " + root + "/sub\nrd " + root + "/sub/deep\n";
     EXPECT_EQ(Run(tem, ("root " + root).c_str()), expected);
     EXPECT_EQ(std::filesystem::current_path(), cwd);
 }
@@ -96,7 +104,8 @@ TEST_F(TextIteratorTest, FilesAndDirectoriesInFoldedNameOrder) {
 TEST_F(TextIteratorTest, VarItemsWalkStringArraysBeforeAssociations) {
     const std::string tem =
         ".each_var_item list\n:<list.value> <list.l_pos> <list.is_1st> <list.is_nth>\n.end\n"
-        ".each_var_item map\n.separator\n:--\n.end\n:<map.key>=<map.value> <map.l_pos> <map.is_nth>\n.end\n"
+        ".each_var_item map\n.separator\n:--\n.end\n:<map.key>=<map.value> <map.l_pos> "
+        "<map.is_nth>\n.end\n"
         ".each_var_item both\n:<both.value|> <both.key|no key>\n.end\n"
         ".each_var_item none\n:never\n.end\n";
     int32_t ok = 1;
@@ -130,11 +139,13 @@ TEST_F(TextIteratorTest, VarItemsWalkStringArraysBeforeAssociations) {
     root->Execute(context);
     theGenOutputFile().Close();
     delete root;
-    EXPECT_EQ(Output(), "x 0 true false\nz 1 false true\nk1=v1 0 false\n--\nk2=v2 1 true\ns no key\n");
+    EXPECT_EQ(Output(),
+              "x 0 true false\nz 1 false true\nk1=v1 0 false\n--\nk2=v2 1 true\ns no key\n");
 
     // Neither a model nor a current object: nothing runs.
     context.model = nullptr;
-    root = LoadTemplateFile(dir_.Write("v2.tem", ".each_var_item list\n:never\n.end\n:end\n").c_str(), ok);
+    root = LoadTemplateFile(
+        dir_.Write("v2.tem", ".each_var_item list\n:never\n.end\n:end\n").c_str(), ok);
     context.topBlock = root;
     theGenOutputFile().Open("out.txt");
     root->Execute(context);

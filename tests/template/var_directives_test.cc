@@ -35,7 +35,7 @@ TEST(ApplySetvarArithmetic, ComputesAgainstTheOldValue) {
         {"0", "= y + 1", "= y + 1"},  // fails twice: the value as written
         {"0", "=", "="},
         {"0", "Hello world", "Hello world"},
-        {"4", "+ = 1", "5"},  // white space is dropped first
+        {"4", "+ = 1", "5"},                // white space is dropped first
         {"0", "= \"text\"", "= \"text\""},  // a string result is not a number
     };
     for (const Case& c : cases)
@@ -108,8 +108,9 @@ TEST_F(VarTest, PlainValuesAndTheMissingValueError) {
     EXPECT_EQ(Symbol("x"), "1");
     EXPECT_EQ(Symbol("name"), "<none>");
     EXPECT_EQ(messages_.lines,
-              (std::vector<std::string>{"E: $$SETVAR directive requires a variable and a value, line 12:  name",
-                                        "E: $$SETVAR directive requires a variable and a value, line 12:  name   "}));
+              (std::vector<std::string>{
+                  "E: $$SETVAR directive requires a variable and a value, line 12:  name",
+                  "E: $$SETVAR directive requires a variable and a value, line 12:  name   "}));
 }
 
 TEST_F(VarTest, SetExpressions) {
@@ -140,7 +141,8 @@ TEST_F(VarTest, SetExpressions) {
         messages_.lines.clear();
         SetVar((std::string(" r[] = ") + expression).c_str());
         ASSERT_EQ(messages_.lines.size(), 1u) << expression;
-        EXPECT_NE(messages_.lines[0].find("$$SETVAR of r - expression found with syntax\nerror"), std::string::npos);
+        EXPECT_NE(messages_.lines[0].find("$$SETVAR of r - expression found with syntax\nerror"),
+                  std::string::npos);
         EXPECT_EQ(Array("r"), (std::vector<std::string>{"1"})) << expression;  // unchanged
     }
 }
@@ -165,9 +167,10 @@ TEST_F(VarTest, ArrayOperatorsAndDeletion) {
     SetVar(" s[] =  ");
     SetVar(" s[ = a");
     EXPECT_EQ(messages_.lines,
-              (std::vector<std::string>{"W: Expecting operator '+=', '-=' or '=' or EOL after $$SETVAR s[] ... : s[] ! x",
-                                        "E: Value missing after $$SETVAR: s[] =  ",
-                                        "E: $$SETVAR syntax error (array?):  s[ = a"}));
+              (std::vector<std::string>{
+                  "W: Expecting operator '+=', '-=' or '=' or EOL after $$SETVAR s[] ... : s[] ! x",
+                  "E: Value missing after $$SETVAR: s[] =  ",
+                  "E: $$SETVAR syntax error (array?):  s[ = a"}));
 }
 
 TEST_F(VarTest, AssociationsAndClearVar) {

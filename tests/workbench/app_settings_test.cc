@@ -46,9 +46,10 @@ TEST(AppSettingsTest, AProgramInTheRootFolderDoublesTheSeparator) {
 
 TEST(AppSettingsTest, StoredValuesWinAndTheFileIsFoundInAnyLetterCase) {
     wbtest::SettingsSandbox box;
-    box.dir().Write("config/vexo/vexo.ini",
-                    "[LastCodegenSettings]\nCGenModel=/m/a.dsm\nCGenProj=/p/x.spj\nLanguageTarget=cpp\n"
-                    "CGenOutdir=/out\n[Browsing]\nEditor=gedit\n[XmlReader]\nNameTag=name\n");
+    box.dir().Write(
+        "config/vexo/vexo.ini",
+        "[LastCodegenSettings]\nCGenModel=/m/a.dsm\nCGenProj=/p/x.spj\nLanguageTarget=cpp\n"
+        "CGenOutdir=/out\n[Browsing]\nEditor=gedit\n[XmlReader]\nNameTag=name\n");
     LoadStartupVariables("-e", "/opt/vexo/vexo");
     EXPECT_EQ(Var("ModelName"), "/m/a.dsm");
     EXPECT_EQ(Var("ProjName"), "/p/x.spj");
@@ -60,7 +61,9 @@ TEST(AppSettingsTest, StoredValuesWinAndTheFileIsFoundInAnyLetterCase) {
     // The same file is written back: no second spelling appears.
     SaveExitVariables();
     EXPECT_FALSE(std::filesystem::exists(box.SettingsFile()));
-    EXPECT_NE(TempDir::Read(box.SettingsDir() + "/vexo.ini").find("CGenTemplate=/opt/vexo/CPP_STD.TEM"), std::string::npos);
+    EXPECT_NE(
+        TempDir::Read(box.SettingsDir() + "/vexo.ini").find("CGenTemplate=/opt/vexo/CPP_STD.TEM"),
+        std::string::npos);
 }
 
 TEST(AppSettingsTest, TheCommandLineDecidesWhatOpens) {
@@ -70,8 +73,13 @@ TEST(AppSettingsTest, TheCommandLineDecidesWhatOpens) {
         const char* commandLine;
         const char* opens;
     } cases[] = {
-        {"", "/p/x.spj"}, {"-e", ""}, {"/E", ""}, {"-edit", ""}, {"/home/u/m.dsm", "/home/u/m.dsm"},
-        {"\"/home/u/with blank.dsm\"", "\"/home/u/with blank.dsm\""}, {"-x", "-x"},
+        {"", "/p/x.spj"},
+        {"-e", ""},
+        {"/E", ""},
+        {"-edit", ""},
+        {"/home/u/m.dsm", "/home/u/m.dsm"},
+        {"\"/home/u/with blank.dsm\"", "\"/home/u/with blank.dsm\""},
+        {"-x", "-x"},
     };
     for (const Case& c : cases) EXPECT_EQ(StartupDocument(c.commandLine), c.opens) << c.commandLine;
     theVarMgr().SetVar("ProjName", "");

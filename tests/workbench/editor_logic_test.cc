@@ -57,7 +57,8 @@ TEST(EditorLogicTest, PrefixesAndUndentsLines) {
         {"    a\n  b", {0, 9}, nullptr, "a\n  b", {0, 5}},
     };
     for (const Case& c : cases) {
-        Edit e = c.prefix ? workbench::PrefixLines(c.text, c.sel, c.prefix) : workbench::UndentLines(c.text, c.sel);
+        Edit e = c.prefix ? workbench::PrefixLines(c.text, c.sel, c.prefix)
+                          : workbench::UndentLines(c.text, c.sel);
         EXPECT_EQ(Apply(c.text, e), c.want) << c.text;
         EXPECT_EQ(e.after.start, c.after.start) << c.text;
         EXPECT_EQ(e.after.end, c.after.end) << c.text;
@@ -71,7 +72,8 @@ TEST(EditorLogicTest, EscapesCharsAndReplacements) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"a\\tb", "a\tb"}, {"a\\\\n", "a\\\n"}, {"x\\ry", "x\ry"}, {"end\\", "end\\"}, {"\\q", "\\q"},
+        {"a\\tb", "a\tb"},  {"a\\\\n", "a\\\n"}, {"x\\ry", "x\ry"},
+        {"end\\", "end\\"}, {"\\q", "\\q"},
     };
     for (const Case& c : cases) EXPECT_EQ(workbench::EscapeReplacement(c.in), c.out) << c.in;
 }
@@ -83,7 +85,7 @@ TEST(EditorLogicTest, SelectsIdentifiersAndFindsLines) {
         Sel want;
     } cases[] = {
         {"obj_2.name", 2, {0, 5}}, {"obj_2.name", 7, {6, 10}}, {"x = obj_2.name", 5, {4, 9}},
-        {"a b", 1, {2, 3}},        {"ab\xe9z", 1, {0, 2}},      {"ab", 2, {2, 2}},
+        {"a b", 1, {2, 3}},        {"ab\xe9z", 1, {0, 2}},     {"ab", 2, {2, 2}},
     };
     for (const Case& c : cases) {
         Sel s = workbench::IdentifierAt(c.text, c.p);

@@ -8,8 +8,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <ctime>
@@ -33,7 +33,10 @@ using Kind = ui::ScriptedUiHost::Kind;
 
 class EditorsTest : public wbtest::AppTest {
 protected:
-    void SetUp() override { StartApp({"suppress_messages", "continue_tx", "ModelName", "CGenTemplate", "CompileStatus"}); }
+    void SetUp() override {
+        StartApp(
+            {"suppress_messages", "continue_tx", "ModelName", "CGenTemplate", "CompileStatus"});
+    }
 
     EditorView& Open(const std::string& path) {
         EXPECT_NE(app_->OpenDocumentFile(path), nullptr) << path;
@@ -42,7 +45,9 @@ protected:
     EditorView& View() { return *dynamic_cast<EditorView*>(app_->MainFrame()->ActiveView()); }
     EditorDocument& Doc() { return *View().Doc(); }
     static void SetMtime(const std::string& path, std::time_t t) {
-        struct utimbuf times{t, t};
+        struct utimbuf times {
+            t, t
+        };
         ASSERT_EQ(::utime(path.c_str(), &times), 0);
     }
 };
@@ -61,8 +66,9 @@ TEST_F(EditorsTest, NewDocumentsCountTitlesAndAppendSkeletonsAtTheEnd) {
 
     View().Select({3, 3});
     app_->Dispatch(20776);  // events skeleton
-    std::string events = "\r\n\r\n-- substitute your own event names\r\nevents : EVENT_NAME_1, EVENT_NAME_2, "
-                         "EVENT_NAME_3, ... ;\r\n";
+    std::string events =
+        "\r\n\r\n-- substitute your own event names\r\nevents : EVENT_NAME_1, EVENT_NAME_2, "
+        "EVENT_NAME_3, ... ;\r\n";
     EXPECT_EQ(View().Bytes(), "-- New DSM Title\r\n-- New DSM Description\r\n\r\n" + events);
     EXPECT_EQ(View().Selection().start, static_cast<int>(View().EditorText().size()));
     EXPECT_TRUE(Doc().IsModified());
@@ -227,7 +233,8 @@ TEST_F(EditorsTest, TabTypesBlanksAndDoubleClickSelectsTheIdentifier) {
     EXPECT_EQ(v.Bytes(), "     = obj_2.name\n");
     v.Select({9, 9});
     QPointF at(1, 1);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, at, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
     QApplication::sendEvent(v.Editor()->viewport(), &dbl);
     Sel s = v.Selection();
     EXPECT_EQ(v.EditorText().substr(s.start, s.end - s.start), "obj_2");

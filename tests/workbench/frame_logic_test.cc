@@ -45,8 +45,10 @@ TEST(FrameLogicTest, NewGenerationNoticeIgnoresCase) {
 }
 
 TEST(FrameLogicTest, HelpPagesLieInDocBesideTheProgram) {
-    EXPECT_EQ(HelpTopicPath("/opt/Tools/vexo", "VexoOverview.htm"), "/opt/Tools/doc/VexoOverview.htm");
-    EXPECT_EQ(HelpTopicPath("C:\\Tools\\vexo.exe", "VexoOverview.htm"), "C:\\Tools\\doc/VexoOverview.htm");
+    EXPECT_EQ(HelpTopicPath("/opt/Tools/vexo", "VexoOverview.htm"),
+              "/opt/Tools/doc/VexoOverview.htm");
+    EXPECT_EQ(HelpTopicPath("C:\\Tools\\vexo.exe", "VexoOverview.htm"),
+              "C:\\Tools\\doc/VexoOverview.htm");
 }
 
 TEST(FrameLogicTest, FileOpenStartsInTheActiveDocumentsFolderWithItsFilterFirst) {
@@ -60,10 +62,13 @@ TEST(FrameLogicTest, FileOpenStartsInTheActiveDocumentsFolderWithItsFilterFirst)
     } cases[] = {
         {"", "", "*.dsm", "VEXO Obj Model (*.dsm)|*.dsm|XDSM", "Open DSM File", ""},
         {"CDsmView", "/m/a.dsm", "/m/*.dsm", "VEXO Obj Model", "Open DSM File", "/m"},
-        {"CDsmView", "/m/b.xdsm", "/m/*.xdsm", "XDSM Model (*.xdsm)|*.xdsm|VEXO Project", "Open XDSM File", "/m"},
+        {"CDsmView", "/m/b.xdsm", "/m/*.xdsm", "XDSM Model (*.xdsm)|*.xdsm|VEXO Project",
+         "Open XDSM File", "/m"},
         {"CDsmView", "/m/b.XDSM", "/m/*.dsm", "VEXO Obj Model", "Open DSM File", "/m"},
-        {"CTemView", "/t/x.tem", "/t/*.tem", "Template Files (*.tem)|*.tem|VEXO Obj", "Open Template File", "/t"},
-        {"CProjView", "/p/x.spj", "/p/*.spj", "VEXO Project (*.spj)|*.spj|VEXO Obj", "Open Project File", "/p"},
+        {"CTemView", "/t/x.tem", "/t/*.tem", "Template Files (*.tem)|*.tem|VEXO Obj",
+         "Open Template File", "/t"},
+        {"CProjView", "/p/x.spj", "/p/*.spj", "VEXO Project (*.spj)|*.spj|VEXO Obj",
+         "Open Project File", "/p"},
         {"CDsmView", "untitled", "/*.dsm", "VEXO Obj Model", "Open DSM File", ""},
     };
     for (const Case& c : cases) {
@@ -84,7 +89,8 @@ TEST(FrameLogicTest, LastRunOfSeparatorsAndTheContainingFolder) {
         const char* text;
         int pos;
         int len;
-    } cases[] = {{"C:\\dir\\file", 6, 1}, {"C:\\dir\\\\file", 6, 2}, {"file", 0, 0}, {"/a//b/", 5, 1}};
+    } cases[] = {
+        {"C:\\dir\\file", 6, 1}, {"C:\\dir\\\\file", 6, 2}, {"file", 0, 0}, {"/a//b/", 5, 1}};
     for (const Case& c : cases) {
         StrRange r = AString(c.text).FindLastRunOf(seps);
         EXPECT_EQ(r.pos, c.pos) << c.text;
@@ -96,7 +102,8 @@ TEST(FrameLogicTest, LastRunOfSeparatorsAndTheContainingFolder) {
 }
 
 TEST(FrameLogicTest, EditorFallsBackToXdgOpen) {
-    EXPECT_EQ(EditorArgv("notepad.exe", "/out/a b.cpp"), (std::vector<std::string>{"xdg-open", "/out/a b.cpp"}));
+    EXPECT_EQ(EditorArgv("notepad.exe", "/out/a b.cpp"),
+              (std::vector<std::string>{"xdg-open", "/out/a b.cpp"}));
     EXPECT_EQ(EditorArgv("sh", "/out/a.cpp"), (std::vector<std::string>{"sh", "/out/a.cpp"}));
     EXPECT_EQ(EditorArgv("sh", "C:\\out\\a.cpp"), (std::vector<std::string>{"sh", "/out/a.cpp"}));
 }

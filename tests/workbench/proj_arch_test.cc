@@ -15,7 +15,6 @@ namespace {
 using workbench::ArchiveError;
 using workbench::MfcTextArch;
 
-
 TEST(MfcTextArch, WritesTheEngineRecords) {
     std::string out;
     MfcTextArch arch(out, AString());

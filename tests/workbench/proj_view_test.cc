@@ -6,12 +6,12 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QTreeWidget>
 
 #include <cstdlib>
@@ -37,7 +37,6 @@ namespace {
 using namespace workbench;
 using Kind = ui::ScriptedUiHost::Kind;
 
-
 /// The labels of the tree, depth-first, children in brackets.
 std::string Shape(QTreeWidgetItem* item) {
     std::string s = item->text(0).toStdString();
@@ -49,7 +48,9 @@ std::string Shape(QTreeWidgetItem* item) {
 
 class ProjViewTest : public wbtest::AppTest {
 protected:
-    void SetUp() override { StartApp({"suppress_messages", "continue_tx", "out.path", "ModelName", "ProjName"}); }
+    void SetUp() override {
+        StartApp({"suppress_messages", "continue_tx", "out.path", "ModelName", "ProjName"});
+    }
 
     CProjView* Open(const std::string& path) {
         if (!app_->OpenDocumentFile(path)) return nullptr;
@@ -85,7 +86,8 @@ TEST_F(ProjViewTest, OpensShowsAndSavesAProjectByteForByte) {
     // The batch generator reads what the workbench wrote.
     box_.dir().Write("p/m.dsm", "object M end;\r\n");
     box_.dir().Write("p/t.tem", ".file t.txt\r\n:t\r\n");
-    std::string cmd = "cd '" + box_.dir().path() + "/p' && '" VEXO_BIN_DIR "/vexob' p.spj > out.txt 2>&1";
+    std::string cmd =
+        "cd '" + box_.dir().path() + "/p' && '" VEXO_BIN_DIR "/vexob' p.spj > out.txt 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << TempDir::Read(box_.dir() / "p/out.txt");
     EXPECT_EQ(TempDir::Read(box_.dir() / "p/gen/t.txt"), "t\r\n");
 }
@@ -95,8 +97,10 @@ TEST_F(ProjViewTest, DamagedProjectsOpenNothingAndNameTheirFile) {
     ASSERT_NE(Open(good), nullptr);
     std::string deep = "dbVersion=1 \r\n";
     for (int i = 0; i < 70; ++i)
-        deep += "nameLength=0 \r\ndescLength=0 \r\noutDirLength=0 \r\ntraceTem=0 \r\nshowSummary=1 \r\n"
-                "showGenFiles=1 \r\nsaveHist=0 \r\nemitUnixEol=0 \r\ndeferUpward=1 \r\nnChildren=1 \r\ntypeID=1 \r\n";
+        deep +=
+            "nameLength=0 \r\ndescLength=0 \r\noutDirLength=0 \r\ntraceTem=0 \r\nshowSummary=1 \r\n"
+            "showGenFiles=1 \r\nsaveHist=0 \r\nemitUnixEol=0 \r\ndeferUpward=1 \r\nnChildren=1 "
+            "\r\ntypeID=1 \r\n";
     const struct {
         const char* name;
         std::string bytes;
@@ -138,7 +142,8 @@ TEST_F(ProjViewTest, AddDeleteAndTheCommandsEnabling) {
     EXPECT_FALSE(app_->IsEnabled(kIdAddSubsystem));
     EXPECT_TRUE(app_->IsEnabled(ui::kIdEditCut));
     Select(view, rule->child(0));
-    for (int id : {int(ui::kIdEditClear), int(ui::kIdEditCut), int(ui::kIdEditPaste), int(kIdAddGenRule)})
+    for (int id :
+         {int(ui::kIdEditClear), int(ui::kIdEditCut), int(ui::kIdEditPaste), int(kIdAddGenRule)})
         EXPECT_FALSE(app_->IsEnabled(id)) << id;
     EXPECT_TRUE(app_->IsEnabled(ui::kIdEditCopy));
     Select(view, Root(view)->child(0));
@@ -151,7 +156,8 @@ TEST_F(ProjViewTest, AddDeleteAndTheCommandsEnabling) {
         return s;
     };
     EXPECT_EQ(texts(kProjTypeSubsystem),
-              "Cu&t|&Copy|&Paste|&Delete|Add &Subsystem...|Add Generation &Rule...|&Generate Code|P&roperties...|");
+              "Cu&t|&Copy|&Paste|&Delete|Add &Subsystem...|Add Generation &Rule...|&Generate "
+              "Code|P&roperties...|");
     EXPECT_EQ(texts(kProjTypeGenRule), "Cu&t|&Copy|&Paste|&Delete|&Generate Code|P&roperties...|");
     EXPECT_EQ(texts(kProjTypeDsm), "");
     EXPECT_EQ(static_cast<CProjDoc*>(view->GetDocument())->Project().ChildCount(), 0);
@@ -178,13 +184,15 @@ TEST_F(ProjViewTest, CopyCutAndPasteBetweenWindows) {
     Select(b, Root(b));
     app_->Dispatch(ui::kIdEditPaste);
     EXPECT_EQ(Shape(Root(b)), "P(R(m.dsm,t.tem),R(m.dsm,t.tem))");
-    std::string saved = CProjDoc::ProjectBytes(static_cast<CProjDoc*>(b->GetDocument())->Project(), "b.spj");
+    std::string saved =
+        CProjDoc::ProjectBytes(static_cast<CProjDoc*>(b->GetDocument())->Project(), "b.spj");
     EXPECT_NE(saved.find("nChildren=2 \r\ntypeID=2 "), std::string::npos);
 
     // Foreign or damaged payloads are refused with a message and add nothing.
     const std::string format = ui::RegisterClipboardFormat(kProjItemFormat);
-    for (const std::string& junk : {std::string("typeID=0 \r\n"), std::string("typeID=1 \r\nnameLength=3 \r\n"),
-                                    std::string("hello")}) {
+    for (const std::string& junk :
+         {std::string("typeID=0 \r\n"), std::string("typeID=1 \r\nnameLength=3 \r\n"),
+          std::string("hello")}) {
         ui::SetClipboardData(format, junk);
         size_t before = MessageCount();
         app_->Dispatch(ui::kIdEditPaste);
@@ -236,7 +244,8 @@ TEST_F(ProjViewTest, DropsFromAnotherWindowCopyWithCtrlAndMoveWithout) {
     CProjView* b = Open(box_.dir().Write("b.spj", wbtest::kExampleProject));
     ASSERT_TRUE(a && b);
     const std::string format = ui::RegisterClipboardFormat(kProjItemFormat);
-    std::unique_ptr<QMimeData> data(ui::MakeMimeData(format, CProjView::Payload(*CProjView::NodeOf(Root(a)->child(0)))));
+    std::unique_ptr<QMimeData> data(
+        ui::MakeMimeData(format, CProjView::Payload(*CProjView::NodeOf(Root(a)->child(0)))));
     b->Tree()->expandAll();
     EXPECT_EQ(DropOn(b, Root(b)->child(0), data.get(), false), Qt::IgnoreAction);  // not on a rule
     EXPECT_EQ(DropOn(b, Root(b), data.get(), true), Qt::CopyAction);
@@ -259,7 +268,9 @@ TEST_F(ProjViewTest, GeneratesARuleWithOneSummary) {
     size_t before = MessageCount();
     app_->Dispatch(kIdGenerateCode);
     EXPECT_EQ(MessageCount(), before + 1);
-    EXPECT_EQ(LastMessage(), "Generation Rule: R\r\n\r\nCode Generation Is Finished.\r\n\r\nFiles:  1\r\n\r\nLines:  2");
+    EXPECT_EQ(
+        LastMessage(),
+        "Generation Rule: R\r\n\r\nCode Generation Is Finished.\r\n\r\nFiles:  1\r\n\r\nLines:  2");
     EXPECT_EQ(TempDir::Read(box_.dir() / "g/gen/t.txt"), "one\r\ntwo\r\n");
     EXPECT_EQ(std::string(theVarMgr().GetVar("ShowGenSummary")), "false");
     EXPECT_EQ(std::string(theVarMgr().GetVar("DoingBatchGen")), "false");

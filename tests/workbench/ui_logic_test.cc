@@ -51,7 +51,8 @@ TEST(ProfileTest, ReadsAsWindowsDoes) {
         {"OTHER", "KEY", "other"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "dflt", path), c.expected) << c.section << "/" << c.key;
+        EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "dflt", path), c.expected)
+            << c.section << "/" << c.key;
     EXPECT_EQ(GetPrivateProfileString("X", "Y", "dflt", dir / "missing.ini"), "dflt");
 }
 
@@ -88,8 +89,9 @@ TEST(ProfileTest, WritesInPlaceKeepingOtherLinesAndTheLineEndStyle) {
               "CGenModel=m.dsm\n");
     ASSERT_TRUE(WritePrivateProfileString("Browsing", "Other", nullptr, path));
     ASSERT_TRUE(WritePrivateProfileString("Recent File List", nullptr, nullptr, path));
-    EXPECT_EQ(TempDir::Read(path),
-              "; keep me\n[Browsing]\n  editor=vi\nNew=n\n\n[LastCodegenSettings]\nCGenModel=m.dsm\n");
+    EXPECT_EQ(
+        TempDir::Read(path),
+        "; keep me\n[Browsing]\n  editor=vi\nNew=n\n\n[LastCodegenSettings]\nCGenModel=m.dsm\n");
 }
 
 TEST(ProfileTest, CreatesTheFileWithCrLfAndCompletesAnUnterminatedLastLine) {

@@ -39,7 +39,8 @@ std::string Var(const char* name) { return theVarMgr().GetVar(name); }
 class VexoAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* v : {"suppress_messages", "continue_tx", "out.path", "ModelName", "ProjName"})
+        for (const char* v :
+             {"suppress_messages", "continue_tx", "out.path", "ModelName", "ProjName"})
             theVarMgr().SetVar(v, nullptr);
         cwd_ = os::GetCwd();
     }
@@ -97,12 +98,14 @@ TEST_F(VexoAppTest, StartsWithTheFrameItsMenusToolbarAndStatusBar) {
     EXPECT_TRUE(buttons[3]->isSeparator());
     EXPECT_EQ(buttons[0], Frame().Action(ui::kIdFileNew));
     EXPECT_EQ(buttons[9], Frame().Action(kIdGenerateCode));
-    EXPECT_EQ(Frame().Action(kIdOpenActiveTemplate)->statusTip().toStdString(), "Opens the currently active template");
+    EXPECT_EQ(Frame().Action(kIdOpenActiveTemplate)->statusTip().toStdString(),
+              "Opens the currently active template");
     EXPECT_EQ(Frame().Action(kIdOpenActiveTemplate)->toolTip().toStdString(), "Edit Template");
     EXPECT_EQ(Frame().Action(ui::kIdEditCopy)->shortcuts().size(), 2);
     EXPECT_EQ(Frame().MessageText(), "For Help, Press F1");
     std::string panes;
-    for (QLabel* l : Frame().statusBar()->findChildren<QLabel*>()) panes += l->text().toStdString() + ";";
+    for (QLabel* l : Frame().statusBar()->findChildren<QLabel*>())
+        panes += l->text().toStdString() + ";";
     EXPECT_NE(panes.find("CAP;NUM;SCRL;"), std::string::npos) << panes;
 
     // Commands nobody handles are disabled; the frame's own are enabled.
@@ -114,7 +117,8 @@ TEST_F(VexoAppTest, StartsWithTheFrameItsMenusToolbarAndStatusBar) {
     // The screenshot is an artefact of the build, not compared.
     Frame().resize(900, 560);
     std::filesystem::create_directories(VEXO_BIN_DIR "/../artifacts");
-    EXPECT_TRUE(Frame().grab().save(QStringLiteral(VEXO_BIN_DIR "/../artifacts/vexo_main_window.png")));
+    EXPECT_TRUE(
+        Frame().grab().save(QStringLiteral(VEXO_BIN_DIR "/../artifacts/vexo_main_window.png")));
 
     app_->Dispatch(ui::kIdFileClose);
     EXPECT_EQ(Frame().ShownMenu(), kMenuFrame);
@@ -122,12 +126,15 @@ TEST_F(VexoAppTest, StartsWithTheFrameItsMenusToolbarAndStatusBar) {
 }
 
 TEST_F(VexoAppTest, AnEmptyCommandLineReopensTheProjectBeforeTheModelAndDashEOpensNothing) {
-    std::string project = box_.dir().Write(
-        "p/x.spj",
-        "dbVersion=1 \r\nnameLength=1 \r\nname=X\r\ndescLength=0 \r\noutDirLength=0 \r\ntraceTem=0 \r\n"
-        "showSummary=1 \r\nshowGenFiles=1 \r\nsaveHist=0 \r\nemitUnixEol=0 \r\ndeferUpward=0 \r\nnChildren=0 \r\n");
+    std::string project =
+        box_.dir().Write("p/x.spj",
+                         "dbVersion=1 \r\nnameLength=1 \r\nname=X\r\ndescLength=0 "
+                         "\r\noutDirLength=0 \r\ntraceTem=0 \r\n"
+                         "showSummary=1 \r\nshowGenFiles=1 \r\nsaveHist=0 \r\nemitUnixEol=0 "
+                         "\r\ndeferUpward=0 \r\nnChildren=0 \r\n");
     std::string model = box_.dir().Write("m/a.dsm", "object A\r\n");
-    box_.WriteSettings("[LastCodegenSettings]\r\nCGenProj=" + project + "\r\nCGenModel=" + model + "\r\n");
+    box_.WriteSettings("[LastCodegenSettings]\r\nCGenProj=" + project + "\r\nCGenModel=" + model +
+                       "\r\n");
     Start("");
     ASSERT_NE(ActiveDocument(), nullptr);
     EXPECT_EQ(ActiveDocument()->Path(), project);
@@ -223,8 +230,10 @@ TEST_F(VexoAppTest, OptionCommandsWriteTheirKeysInOrderOnlyOnOk) {
     EXPECT_EQ(Var("NoCxxKeywords"), "true");
     EXPECT_EQ(Var("UseNamespaces"), "false");
     std::string ini = box_.ReadSettings();
-    EXPECT_EQ(wbtest::KeysOf(ini, "LastCodegenSettings"), "NoAdaKeywords NoCxxKeywords NoJavaKeywords UseNamespaces");
-    EXPECT_NE(ini.find("NoCxxKeywords=true\r\nNoJavaKeywords=false\r\nUseNamespaces=false\r\n"), std::string::npos);
+    EXPECT_EQ(wbtest::KeysOf(ini, "LastCodegenSettings"),
+              "NoAdaKeywords NoCxxKeywords NoJavaKeywords UseNamespaces");
+    EXPECT_NE(ini.find("NoCxxKeywords=true\r\nNoJavaKeywords=false\r\nUseNamespaces=false\r\n"),
+              std::string::npos);
 
     theVarMgr().SetVar("out.path", "/somewhere");
     host_.AnswerDialog([](QDialog& d) {
@@ -237,7 +246,8 @@ TEST_F(VexoAppTest, OptionCommandsWriteTheirKeysInOrderOnlyOnOk) {
     EXPECT_EQ(Var("StripReturns"), "true");
     EXPECT_EQ(Var("out.path"), "");
     EXPECT_EQ(wbtest::KeysOf(box_.ReadSettings(), "LastCodegenSettings"),
-              "NoAdaKeywords NoCxxKeywords NoJavaKeywords UseNamespaces CGenTemplate CGenOutdir ShowFileNames "
+              "NoAdaKeywords NoCxxKeywords NoJavaKeywords UseNamespaces CGenTemplate CGenOutdir "
+              "ShowFileNames "
               "ShowGenSummary StripReturns TraceTemLines DsmSearchPath TemSearchPath");
     EXPECT_NE(box_.ReadSettings().find("UseNamespaces=false"), std::string::npos);
 
@@ -282,11 +292,14 @@ TEST_F(VexoAppTest, ChoosersChangeOnlyVariablesUntilExit) {
     app_->Dispatch(kIdClearAutoOpen);
     app_->ExitInstance();
     std::string ini = box_.ReadSettings();
-    EXPECT_NE(ini.find("[LastCodegenSettings]\r\nCGenModel=\r\nCGenProj=\r\nCGenTemplate=/tems/by_file.tem\r\n"
-                       "CGenOutdir=/chosen/out\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        ini.find(
+            "[LastCodegenSettings]\r\nCGenModel=\r\nCGenProj=\r\nCGenTemplate=/tems/by_file.tem\r\n"
+            "CGenOutdir=/chosen/out\r\n"),
+        std::string::npos)
         << ini;
-    EXPECT_NE(ini.find("[Recent File List]\r\nFile1=\r\nFile2=\r\nFile3=\r\nFile4=\r\n"), std::string::npos);
+    EXPECT_NE(ini.find("[Recent File List]\r\nFile1=\r\nFile2=\r\nFile3=\r\nFile4=\r\n"),
+              std::string::npos);
 }
 
 TEST_F(VexoAppTest, RecentFilesComeBackInTheirOrderAndShowInTheFileMenu) {
@@ -390,8 +403,9 @@ TEST_F(VexoAppTest, NewAsksForTheTypeAndAboutShowsTheVersion) {
     app_->Dispatch(ui::kIdFileNew);
     const auto& list = host_.prompts.back();
     ASSERT_EQ(list.kind, Kind::List);
-    EXPECT_EQ(list.items, (std::vector<std::string>{"VEXO Object Model", "VEXO Template", "VEXO Project", "XMI File",
-                                                    "XDSM File", "XML File"}));
+    EXPECT_EQ(list.items,
+              (std::vector<std::string>{"VEXO Object Model", "VEXO Template", "VEXO Project",
+                                        "XMI File", "XDSM File", "XML File"}));
     ASSERT_NE(ActiveDocument(), nullptr);
     EXPECT_EQ(ActiveDocument()->Title(), "TemFile1");
     EXPECT_EQ(Frame().ShownMenu(), kMenuTemplate);

@@ -12,7 +12,7 @@
 #include "tests/platform/support/temp_dir.h"
 
 class ServerTest : public ::testing::Test {
- protected:
+protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
     void SetUp() override;
@@ -22,11 +22,15 @@ class ServerTest : public ::testing::Test {
     static const std::string& LibraryPath();
     /// One of the four entry points of the loaded library.
     static void* Entry(const char* name);
-    com::HRESULT Register() { return reinterpret_cast<com::DllRegisterServerFn>(Entry(com::kDllRegisterServer))(); }
+    com::HRESULT Register() {
+        return reinterpret_cast<com::DllRegisterServerFn>(Entry(com::kDllRegisterServer))();
+    }
     com::HRESULT Unregister() {
         return reinterpret_cast<com::DllUnregisterServerFn>(Entry(com::kDllUnregisterServer))();
     }
-    com::HRESULT CanUnloadNow() { return reinterpret_cast<com::DllCanUnloadNowFn>(Entry(com::kDllCanUnloadNow))(); }
+    com::HRESULT CanUnloadNow() {
+        return reinterpret_cast<com::DllCanUnloadNowFn>(Entry(com::kDllCanUnloadNow))();
+    }
 
     /// Creates an object by the ProgID "VexoGenServer." + `cls`; fails the test otherwise.
     com::Dispatch Create(const std::string& cls);
@@ -36,7 +40,7 @@ class ServerTest : public ::testing::Test {
     TempDir dir_;
     std::string registry_;
 
- private:
+private:
     std::string savedRegistry_;
     bool hadRegistry_ = false;
 };

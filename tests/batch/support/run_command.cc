@@ -24,12 +24,14 @@ CommandResult RunCommand(const std::string& command, const std::string& cwd) {
         close(fds[1]);
         if (chdir(cwd.c_str()) != 0) _exit(127);
         const char* path = std::getenv("PATH");
-        const std::string newPath = std::string(VEXO_BIN_DIR) + ":" + (path ? path : "/usr/bin:/bin");
+        const std::string newPath =
+            std::string(VEXO_BIN_DIR) + ":" + (path ? path : "/usr/bin:/bin");
         setenv("PATH", newPath.c_str(), 1);
         setenv("HOME", cwd.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (cwd + "/.config").c_str(), 1);
         setenv("TZ", "UTC", 1);
-        for (const char* name : {"PROGRAMDATA", "WinDir", "SystemRoot", "winbootdir", "ZZZVEXOSRCHZZZ"})
+        for (const char* name :
+             {"PROGRAMDATA", "WinDir", "SystemRoot", "winbootdir", "ZZZVEXOSRCHZZZ"})
             unsetenv(name);
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         _exit(127);

@@ -7,9 +7,9 @@
 namespace testing_support {
 
 struct ProgramResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
+    int exitCode = -1;
+    std::string out;
+    std::string err;
 };
 
 /// Runs `program` (a path) with `args` in the directory `cwd`, stdin from /dev/null.

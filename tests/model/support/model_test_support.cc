@@ -25,7 +25,8 @@ void ExpectAnswers(DsmModelObj& e, const std::vector<Row>& rows) {
 Entries Dump(const ANamedSymList* list) {
     Entries out;
     ANamedSymIterator it(*list);
-    for (ANamedSym* s = it.First(); s; s = it.Next()) out.emplace_back(s->GetName().Text(), s->GetValue().Text());
+    for (ANamedSym* s = it.First(); s; s = it.Next())
+        out.emplace_back(s->GetName().Text(), s->GetValue().Text());
     return out;
 }
 
@@ -74,14 +75,16 @@ void RemoveTree(const std::string& dir) {
 
 void WriterFixture::SetUp() {
     ParserFixture::SetUp();
-    ClearVars({"UseNamespaces", "NoAdaKeywords", "NoCxxKeywords", "NoJavaKeywords", "StripReturns"});
+    ClearVars(
+        {"UseNamespaces", "NoAdaKeywords", "NoCxxKeywords", "NoJavaKeywords", "StripReturns"});
 }
 
 DsmObjectModel* WriterFixture::Parse(const std::string& path) {
     int offset = 0, length = 0, line = 0;
     AString bad;
     EXPECT_EQ(theDsmParser().ParseFile(path.c_str(), offset, length, line, bad), 1)
-        << path << " line " << line << "\n" << (sink_.messages.empty() ? "" : sink_.messages.back());
+        << path << " line " << line << "\n"
+        << (sink_.messages.empty() ? "" : sink_.messages.back());
     return theDsmParser().model;
 }
 

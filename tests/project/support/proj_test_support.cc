@@ -35,11 +35,16 @@ MessageCapture::MessageCapture() { SetMsgHandler(this); }
 MessageCapture::~MessageCapture() { SetMsgHandler(nullptr); }
 
 void MessageCapture::Message(int level, const char* text) {
-    const char* prefix = level == kMsgError ? "E: " : level == kMsgWarning ? "W: " : level == kMsgInfo ? "I: " : "-: ";
+    const char* prefix = level == kMsgError     ? "E: "
+                         : level == kMsgWarning ? "W: "
+                         : level == kMsgInfo    ? "I: "
+                                                : "-: ";
     lines.push_back(prefix + std::string(text ? text : ""));
 }
 
-std::string IntRec(const std::string& key, long long value) { return key + "=" + std::to_string(value) + " \r\n"; }
+std::string IntRec(const std::string& key, long long value) {
+    return key + "=" + std::to_string(value) + " \r\n";
+}
 
 std::string StrRec(const std::string& key, const std::string& value) {
     std::string out = IntRec(key + "Length", static_cast<long long>(value.size()));
@@ -47,10 +52,12 @@ std::string StrRec(const std::string& key, const std::string& value) {
     return out;
 }
 
-std::string NodeRecs(const std::string& name, const std::string& outDir, int deferUpward, int children) {
-    return StrRec("name", name) + StrRec("desc", "") + StrRec("outDir", outDir) + IntRec("traceTem", 0) +
-           IntRec("showSummary", 1) + IntRec("showGenFiles", 1) + IntRec("saveHist", 0) + IntRec("emitUnixEol", 0) +
-           IntRec("deferUpward", deferUpward) + IntRec("nChildren", children);
+std::string NodeRecs(const std::string& name, const std::string& outDir, int deferUpward,
+                     int children) {
+    return StrRec("name", name) + StrRec("desc", "") + StrRec("outDir", outDir) +
+           IntRec("traceTem", 0) + IntRec("showSummary", 1) + IntRec("showGenFiles", 1) +
+           IntRec("saveHist", 0) + IntRec("emitUnixEol", 0) + IntRec("deferUpward", deferUpward) +
+           IntRec("nChildren", children);
 }
 
 }  // namespace projtest

@@ -39,6 +39,7 @@ public:
 std::string IntRec(const std::string& key, long long value);
 std::string StrRec(const std::string& key, const std::string& value);
 /// The ten node records of a node with default flags.
-std::string NodeRecs(const std::string& name, const std::string& outDir, int deferUpward, int children);
+std::string NodeRecs(const std::string& name, const std::string& outDir, int deferUpward,
+                     int children);
 
 }  // namespace projtest

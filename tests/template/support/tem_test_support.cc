@@ -11,8 +11,8 @@
 #include "template/generation.h"
 #include "template/output_file.h"
 #include "template/tem_statements.h"
-#include "template/template_loader.h"
 #include "template/tem_strings.h"
+#include "template/template_loader.h"
 
 namespace temtest {
 
@@ -95,7 +95,8 @@ void DumpIterFields(std::ostringstream& out, const TemIterStmt& s) {
         if (!f->argument.IsEmpty()) out << " arg=" << Describe(f->argument);
     } else if (auto* m = dynamic_cast<const TemModuleStmt*>(&s)) {
         out << " module=" << m->moduleName.View() << "(";
-        for (int i = 0; i < m->paramNames.Count(); ++i) out << (i ? "," : "") << m->paramNames.GetAt(i).View();
+        for (int i = 0; i < m->paramNames.Count(); ++i)
+            out << (i ? "," : "") << m->paramNames.GetAt(i).View();
         out << ")";
     } else if (auto* r = dynamic_cast<const TemRefClosureIteratorStmt*>(&s)) {
         out << " name=" << Describe(r->name) << " ref=" << Describe(r->refName);
@@ -120,14 +121,14 @@ void DumpIterFields(std::ostringstream& out, const TemIterStmt& s) {
     }
 }
 
-
 void DumpTo(std::ostringstream& out, const TemStmt& stmt, int indent) {
     const std::string pad(static_cast<size_t>(indent), ' ');
     out << pad << static_cast<int>(stmt.Kind()) << "@" << stmt.Line();
     if (!stmt.condition.IsEmpty()) out << " if=" << Describe(stmt.condition);
     if (auto* s = dynamic_cast<const TemSimpleStmt*>(&stmt)) out << " text=" << Describe(s->text);
     if (auto* f = dynamic_cast<const TemFileStmt*>(&stmt)) out << " file=" << Describe(f->fileName);
-    if (auto* r = dynamic_cast<const TemReturnStmt*>(&stmt)) out << " value=" << Describe(r->valueText);
+    if (auto* r = dynamic_cast<const TemReturnStmt*>(&stmt))
+        out << " value=" << Describe(r->valueText);
     if (auto* it = dynamic_cast<const TemIterStmt*>(&stmt)) DumpIterFields(out, *it);
     out << "\n";
     if (auto* c = dynamic_cast<const TemCompoundStmt*>(&stmt)) DumpList(out, c->body, indent + 2);

@@ -19,7 +19,9 @@ public:
     std::string SettingsDir() const { return dir_ / "config/vexo"; }
     std::string SettingsFile() const { return SettingsDir() + "/Vexo.INI"; }
     std::string ReadSettings() const { return TempDir::Read(SettingsFile()); }
-    void WriteSettings(const std::string& bytes) const { dir_.Write("config/vexo/Vexo.INI", bytes); }
+    void WriteSettings(const std::string& bytes) const {
+        dir_.Write("config/vexo/Vexo.INI", bytes);
+    }
 
 private:
     TempDir dir_;
@@ -33,10 +35,13 @@ private:
 /// P (outDir gen) holding rule R with m.dsm and t.tem, as the engine writes it.
 inline const std::string kExampleProject =
     "dbVersion=1 \r\nnameLength=1 \r\nname=P\r\ndescLength=0 \r\noutDirLength=3 \r\noutDir=gen\r\n"
-    "traceTem=0 \r\nshowSummary=1 \r\nshowGenFiles=1 \r\nsaveHist=0 \r\nemitUnixEol=0 \r\ndeferUpward=0 \r\n"
+    "traceTem=0 \r\nshowSummary=1 \r\nshowGenFiles=1 \r\nsaveHist=0 \r\nemitUnixEol=0 "
+    "\r\ndeferUpward=0 \r\n"
     "nChildren=1 \r\ntypeID=2 \r\nnameLength=1 \r\nname=R\r\ndescLength=0 \r\noutDirLength=0 \r\n"
-    "traceTem=0 \r\nshowSummary=1 \r\nshowGenFiles=1 \r\nsaveHist=0 \r\nemitUnixEol=0 \r\ndeferUpward=1 \r\n"
-    "nChildren=2 \r\ntypeID=3 \r\ntypeID=4 \r\ndsmPathLength=5 \r\ndsmPath=m.dsm\r\ntemPathLength=5 \r\n"
+    "traceTem=0 \r\nshowSummary=1 \r\nshowGenFiles=1 \r\nsaveHist=0 \r\nemitUnixEol=0 "
+    "\r\ndeferUpward=1 \r\n"
+    "nChildren=2 \r\ntypeID=3 \r\ntypeID=4 \r\ndsmPathLength=5 "
+    "\r\ndsmPath=m.dsm\r\ntemPathLength=5 \r\n"
     "temPath=t.tem\r\n";
 
 /// The keys of one section of INI text, in file order.
