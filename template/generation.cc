@@ -1,5 +1,6 @@
 #include "template/generation.h"
 
+#include <memory>
 #include <string>
 
 #include "foundation/charset.h"
@@ -19,6 +20,25 @@ namespace {
 constexpr int32_t kSymTableCapacity = 1024;
 
 bool VarIsTrue(const AVarMgr& vars, const char* name) { return TrueString() == vars.GetVar(name); }
+
+// What one run allocates. An output error may end the run by unwinding
+// through Generate, so all of it is freed here rather than at its end.
+struct RunObjects {
+    NamePtrMap assocArrays;
+    NamePtrMap strArrays;
+    VexoGenerationContext context;
+    ASymTable table{kSymTableCapacity};
+    ANamedSymList* modelScope = nullptr;
+
+    RunObjects() = default;
+    RunObjects(const RunObjects&) = delete;
+    RunObjects& operator=(const RunObjects&) = delete;
+    ~RunObjects() {
+        if (modelScope) table.PopScope();
+        strArrays.ForEach([](const char*, void* p) { delete static_cast<StrSet*>(p); });
+        assocArrays.ForEach([](const char*, void* p) { delete static_cast<StrAssocArray*>(p); });
+    }
+};
 
 }  // namespace
 
@@ -69,35 +89,26 @@ VexoGenerationContext::~VexoGenerationContext() = default;
 
 void VexoTemplate::Generate(DsmObjectModel* model) {
     theTemplateState().refusedModules.clear();
-    auto* table = new ASymTable(kSymTableCapacity);
-    auto* assocArrays = new NamePtrMap;
-    auto* strArrays = new NamePtrMap;
+    RunObjects run;
+    ASymTable& table = run.table;
 
-    table->DefineSymbol(AString("template.path"), path, 1);
-    DefineSetvarSymbols(*table);
-    table->DefineSymbol(AString("dsm.outdir"), AString(theVarMgr().GetVar(evar::kCGenOutdir)), 1);
+    table.DefineSymbol(AString("template.path"), path, 1);
+    DefineSetvarSymbols(table);
+    table.DefineSymbol(AString("dsm.outdir"), AString(theVarMgr().GetVar(evar::kCGenOutdir)), 1);
 
-    ANamedSymList* modelScope = model ? model->GetVariables("") : nullptr;
-    if (modelScope) table->PushScope(modelScope);
+    run.modelScope = model ? model->GetVariables("") : nullptr;
+    if (run.modelScope) table.PushScope(run.modelScope);
 
-    auto* context = new VexoGenerationContext;
-    context->symTable = table;
-    context->topBlock = root;
-    context->model = model;
-    context->assocArrays = assocArrays;
-    context->strArrays = strArrays;
-    context->boundObjects.Set(IStr("model"), model);
+    VexoGenerationContext& context = run.context;
+    context.symTable = &table;
+    context.topBlock = root;
+    context.model = model;
+    context.assocArrays = &run.assocArrays;
+    context.strArrays = &run.strArrays;
+    context.boundObjects.Set(IStr("model"), model);
 
-    if (root) root->Execute(*context);
+    if (root) root->Execute(context);
     theGenOutputFile().Close();
-
-    if (modelScope) table->PopScope();
-    delete table;
-    strArrays->ForEach([](const char*, void* p) { delete static_cast<StrSet*>(p); });
-    assocArrays->ForEach([](const char*, void* p) { delete static_cast<StrAssocArray*>(p); });
-    delete context;
-    delete strArrays;
-    delete assocArrays;
 }
 
 GenerationOptions GenerationOptions::FromEngineVars() {
@@ -135,7 +146,9 @@ void EndGeneration() {
 
 void RunCodeGeneration(DsmObjectModel* model) {
     const GenerationOptions options = GenerationOptions::FromEngineVars();
-    auto* tem = new VexoTemplate(options.templatePath.Text());
+    // Freed also when an output error unwinds the run; that forgets the
+    // default module set during it.
+    const auto tem = std::make_unique<VexoTemplate>(options.templatePath.Text());
     const char* status = "ok";
     if (tem->loadOk == 1 && tem->root && !tem->root->body.IsEmpty()) {
         BeginGeneration(options);
@@ -146,5 +159,4 @@ void RunCodeGeneration(DsmObjectModel* model) {
         status = "template-load-error";
     }
     theVarMgr().SetVar(evar::kCodegenStatus, status);
-    delete tem;  // also forgets the default module set during the run
 }
