@@ -75,7 +75,8 @@ CMainFrame::CMainFrame(ui::Application& app)
 
 CMainFrame::~CMainFrame() {
     // Every log window points at logWindow_; none may reach it afterwards.
-    for (DlgFileGenerationLog* log : findChildren<DlgFileGenerationLog*>()) log->Detach();
+    for (const QPointer<DlgFileGenerationLog>& log : logWindows_)
+        if (log) log->Detach();
     logWindow_ = nullptr;
     if (theMainFrame == this) theMainFrame = nullptr;
 }
@@ -108,6 +109,8 @@ void CMainFrame::ShowMessageWithList(const std::string& title, const std::string
 void CMainFrame::LogGeneratedFile(const std::string& path) {
     if (IsNewGenerationNotice(path)) {
         logWindow_ = new DlgFileGenerationLog(this, &logWindow_);
+        std::erase_if(logWindows_, [](const auto& log) { return log.isNull(); });
+        logWindows_.emplace_back(logWindow_);
         logWindow_->show();
         logWindow_->setFocus();
         return;

@@ -3,8 +3,11 @@
 // the owner of the message boxes, the message-with-list dialog and the
 // generation-log window through which the message handler reports.
 
+#include <QPointer>
+
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/mdi_frame.h"
 #include "workbench/frame_dialogs.h"
@@ -48,6 +51,8 @@ private:
 
     std::unique_ptr<FrameDialogs> dialogs_;
     DlgFileGenerationLog* logWindow_ = nullptr;
+    /// Every log window still open or not yet deleted; each points at logWindow_.
+    std::vector<QPointer<DlgFileGenerationLog>> logWindows_;
 };
 
 /// The one main frame, or null while there is none.
