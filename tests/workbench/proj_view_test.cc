@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDrag>
@@ -535,6 +536,45 @@ TEST_F(ProjViewTest, PropertySheetsApplyOnlyThePagesThatWereShown) {
     app_->Dispatch(kIdProperties);
     EXPECT_EQ(std::string(rule.outDir.View()), "out2");
     EXPECT_EQ(rule.deferUpward, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProjViewTest, ApplyWaitsForAChangeAndEnterInTheDescriptionPressesOk) {
+    CProjView* view = Open(box_.dir().Write("e.spj", wbtest::kExampleProject));
+    ASSERT_NE(view, nullptr);
+    host_.AnswerDialog([&](QDialog& d) {
+        EXPECT_EQ(Find<QLabel>(d, "170")->text().toStdString(), "Subsystem Name:");
+        QPushButton* apply = d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Apply);
+        EXPECT_FALSE(apply->isEnabled());
+        Find<QLineEdit>(d, "119")->setText("S1");
+        EXPECT_TRUE(apply->isEnabled());
+        apply->click();
+        EXPECT_FALSE(apply->isEnabled());
+        EXPECT_EQ(Root(view)->child(1)->text(0).toStdString(), "S1");
+
+        // Enter takes the sheet's default button; Ctrl+Enter breaks the line.
+        d.show();
+        QPlainTextEdit* desc = Find<QPlainTextEdit>(d, "172");
+        desc->setFocus();
+        desc->insertPlainText("x");
+        QKeyEvent ctrlEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+        QCoreApplication::sendEvent(desc, &ctrlEnter);
+        desc->insertPlainText("y");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(desc, &enter);
+        return d.result();
+    });
+    Select(view, Root(view));
+    app_->Dispatch(kIdAddSubsystem);
+    view->GetDocument()->SetModified(false);
+    Select(view, Root(view)->child(1));
+    app_->Dispatch(kIdProperties);
+    ProjObj& sub = *CProjView::NodeOf(Root(view)->child(1));
+    EXPECT_EQ(std::string(sub.desc.View()), "x\r\ny");
+    EXPECT_TRUE(view->GetDocument()->IsModified());
 }
 
 }  // namespace
