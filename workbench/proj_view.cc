@@ -112,7 +112,9 @@ protected:
     }
     void dragMoveEvent(QDragMoveEvent* e) override {
         QTreeWidgetItem* over = itemAt(e->position().toPoint());
-        if (view_.AcceptsDrop(e->mimeData(), over, Dragged())) {
+        // A drag of this view may end on any item: a drop where the node
+        // does not fit beeps.
+        if (view_.AcceptsDrop(e->mimeData(), over, Dragged()) || (over && Dragged())) {
             setCurrentItem(over);
             e->setDropAction(e->modifiers() & Qt::ControlModifier ? Qt::CopyAction
                                                                   : Qt::MoveAction);

@@ -183,7 +183,9 @@ TEST_F(ProjViewTest, CopyCutAndPasteBetweenWindows) {
     CProjView* a = Open(box_.dir().Write("a.spj", wbtest::kExampleProject));
     ASSERT_NE(a, nullptr);
     Select(a, Root(a)->child(0));
+    ui::SetClipboardText("kept");
     app_->Dispatch(ui::kIdEditCopy);
+    EXPECT_EQ(ui::ClipboardText(), "kept");  // other formats stay on the clipboard
     app_->Dispatch(ui::kIdEditPaste);  // not on a rule
     EXPECT_EQ(Shape(Root(a)), "P(R(m.dsm,t.tem))");
     Select(a, Root(a));
@@ -459,6 +461,14 @@ TEST_F(ProjViewTest, DraggingToAnotherWindowMovesTheNodeAndCtrlCopiesIt) {
     app_->Dispatch(kIdAddSubsystem);
     host_.AnswerDrag([&](QDrag& drag) { return DropOn(b, Root(b)->child(3), drag.mimeData(), false); });
     DragFrom(b, Root(b)->child(0));
+    EXPECT_EQ(Shape(Root(b)), "P(R(m.dsm,t.tem),R(m.dsm,t.tem),New Subsystem(R(m.dsm,t.tem)))");
+    // A drop inside the dragged subtree or on a rule beeps and changes nothing.
+    for (QTreeWidgetItem* bad : {Root(b)->child(2)->child(0), Root(b)->child(0)}) {
+        host_.AnswerDrag([&](QDrag& drag) { return DropOn(b, bad, drag.mimeData(), false); });
+        const int beeps = host_.beeps;
+        DragFrom(b, Root(b)->child(2));
+        EXPECT_EQ(host_.beeps, beeps + 1);
+    }
     EXPECT_EQ(Shape(Root(b)), "P(R(m.dsm,t.tem),R(m.dsm,t.tem),New Subsystem(R(m.dsm,t.tem)))");
     const size_t drags = host_.prompts.size();
     DragFrom(b, Root(b));
