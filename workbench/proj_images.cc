@@ -12,23 +12,26 @@ namespace {
 const QColor kTransparent(128, 0, 128);
 constexpr int kNodeImageCount = 5;
 
-void Briefcase(QPainter& p) {
-    p.setPen(QColor(0, 48, 96));
-    p.setBrush(QColor(40, 110, 180));
+/// A body with something on top (a handle or a tab) and a light line across.
+void Container(QPainter& p, QColor outline, QColor fill, QColor shine, QRect top, bool topFilled,
+               int shineY) {
+    p.setPen(outline);
+    p.setBrush(fill);
     p.drawRect(1, 4, 13, 9);
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(5, 1, 5, 3);
-    p.setPen(QColor(200, 220, 240));
-    p.drawLine(2, 8, 13, 8);
+    p.setBrush(topFilled ? QBrush(fill) : QBrush(Qt::NoBrush));
+    p.drawRect(top);
+    p.setPen(shine);
+    p.drawLine(2, shineY, 13, shineY);
+}
+
+void Briefcase(QPainter& p) {
+    Container(p, QColor(0, 48, 96), QColor(40, 110, 180), QColor(200, 220, 240), QRect(5, 1, 5, 3),
+              false, 8);
 }
 
 void Folder(QPainter& p) {
-    p.setPen(QColor(128, 96, 0));
-    p.setBrush(QColor(240, 200, 80));
-    p.drawRect(1, 2, 5, 2);
-    p.drawRect(1, 4, 13, 9);
-    p.setPen(QColor(255, 235, 160));
-    p.drawLine(2, 5, 13, 5);
+    Container(p, QColor(128, 96, 0), QColor(240, 200, 80), QColor(255, 235, 160),
+              QRect(1, 2, 5, 2), true, 5);
 }
 
 void Arrow(QPainter& p) {
