@@ -30,8 +30,8 @@ void Briefcase(QPainter& p) {
 }
 
 void Folder(QPainter& p) {
-    Container(p, QColor(128, 96, 0), QColor(240, 200, 80), QColor(255, 235, 160),
-              QRect(1, 2, 5, 2), true, 5);
+    Container(p, QColor(128, 96, 0), QColor(240, 200, 80), QColor(255, 235, 160), QRect(1, 2, 5, 2),
+              true, 5);
 }
 
 void Arrow(QPainter& p) {
@@ -44,8 +44,8 @@ void Arrow(QPainter& p) {
 void Page(QPainter& p) {
     p.setPen(QColor(64, 64, 64));
     p.setBrush(Qt::white);
-    p.drawPolygon(QPolygon(
-        {QPoint(2, 0), QPoint(10, 0), QPoint(13, 3), QPoint(13, 14), QPoint(2, 14)}));
+    p.drawPolygon(
+        QPolygon({QPoint(2, 0), QPoint(10, 0), QPoint(13, 3), QPoint(13, 14), QPoint(2, 14)}));
     p.drawPolyline(QPolygon({QPoint(10, 0), QPoint(10, 3), QPoint(13, 3)}));
 }
 

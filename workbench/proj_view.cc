@@ -287,8 +287,8 @@ QPixmap CProjView::DragImage(const QTreeWidgetItem& item) {
     QPixmap image(kNodeImageWidth + gap + metrics.horizontalAdvance(label) + 2, height);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    item.icon(0).paint(&p, QRect(0, (height - kNodeImageHeight) / 2, kNodeImageWidth,
-                                 kNodeImageHeight));
+    item.icon(0).paint(
+        &p, QRect(0, (height - kNodeImageHeight) / 2, kNodeImageWidth, kNodeImageHeight));
     p.setPen(Qt::black);
     p.drawText(QRect(kNodeImageWidth + gap, 0, image.width(), height), Qt::AlignVCenter, label);
     return image;

@@ -219,8 +219,8 @@ int ScriptedUiHost::RunDialog(QDialog& dialog) {
 }
 
 Qt::DropAction ScriptedUiHost::RunDrag(QDrag& drag) {
-    prompts.push_back(Prompt{
-        Kind::Drag, {}, {}, Buttons::Ok, Icon::None, drag.parent() != nullptr, {}, {}, {}});
+    prompts.push_back(
+        Prompt{Kind::Drag, {}, {}, Buttons::Ok, Icon::None, drag.parent() != nullptr, {}, {}, {}});
     DragScript script;
     const Qt::DropAction done = Take(drags_, script) ? script(drag) : Qt::IgnoreAction;
     drag.deleteLater();  // as a real drag does

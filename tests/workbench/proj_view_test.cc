@@ -4,16 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDrag>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -130,7 +130,8 @@ TEST_F(ProjViewTest, DamagedProjectsOpenNothingAndNameTheirFile) {
     EXPECT_EQ(Shape(Root(Active())), "P(R(m.dsm,t.tem))");
 
     // Another version number is no damage: the records are the same.
-    std::string v2 = box_.dir().Write("v2.spj", "dbVersion=2 " + wbtest::kExampleProject.substr(12));
+    std::string v2 =
+        box_.dir().Write("v2.spj", "dbVersion=2 " + wbtest::kExampleProject.substr(12));
     CProjView* view = Open(v2);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(Shape(Root(view)), "P(R(m.dsm,t.tem))");
@@ -186,7 +187,7 @@ TEST_F(ProjViewTest, CopyCutAndPasteBetweenWindows) {
     ui::SetClipboardText("kept");
     app_->Dispatch(ui::kIdEditCopy);
     EXPECT_EQ(ui::ClipboardText(), "kept");  // other formats stay on the clipboard
-    app_->Dispatch(ui::kIdEditPaste);  // not on a rule
+    app_->Dispatch(ui::kIdEditPaste);        // not on a rule
     EXPECT_EQ(Shape(Root(a)), "P(R(m.dsm,t.tem))");
     Select(a, Root(a));
     EXPECT_TRUE(app_->Dispatch(ui::kIdEditPaste));
@@ -386,7 +387,8 @@ TEST_F(ProjViewTest, ProjectWindowsCascadeAndShowTheirNodeImages) {
     for (int t = 0; t < 5; ++t) {
         EXPECT_EQ(qAlpha(pixels.pixel(t * 16, 14)), 0) << t;  // the key colour is see-through
         for (int u = 0; u < t; ++u)
-            EXPECT_NE(strip.copy(t * 16, 0, 16, 15).toImage(), strip.copy(u * 16, 0, 16, 15).toImage());
+            EXPECT_NE(strip.copy(t * 16, 0, 16, 15).toImage(),
+                      strip.copy(u * 16, 0, 16, 15).toImage());
     }
     auto imageOf = [](QTreeWidgetItem* item) { return item->icon(0).pixmap(16, 15).toImage(); };
     QTreeWidgetItem* rule = Root(a)->child(0);
@@ -409,8 +411,8 @@ void DragFrom(CProjView* view, QTreeWidgetItem* item) {
                       Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(port, &press);
     for (QPoint to : {at + QPoint(2, 0), at + QPoint(40, 10)}) {
-        QMouseEvent move(QEvent::MouseMove, to, port->mapToGlobal(to), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, to, port->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QCoreApplication::sendEvent(port, &move);
     }
 }
@@ -449,7 +451,8 @@ TEST_F(ProjViewTest, DraggingToAnotherWindowMovesTheNodeAndCtrlCopiesIt) {
 
     // A drop the other window refuses leaves the source alone; so does a drag
     // that ends nowhere.
-    host_.AnswerDrag([&](QDrag& drag) { return DropOn(b, Root(b)->child(0), drag.mimeData(), false); });
+    host_.AnswerDrag(
+        [&](QDrag& drag) { return DropOn(b, Root(b)->child(0), drag.mimeData(), false); });
     DragFrom(a, Root(a)->child(0));
     DragFrom(a, Root(a)->child(0));
     EXPECT_EQ(Shape(Root(a)), "P(New Subsystem)");
@@ -459,7 +462,8 @@ TEST_F(ProjViewTest, DraggingToAnotherWindowMovesTheNodeAndCtrlCopiesIt) {
     Select(b, Root(b));
     app_->MainFrame()->ActivateView(b);
     app_->Dispatch(kIdAddSubsystem);
-    host_.AnswerDrag([&](QDrag& drag) { return DropOn(b, Root(b)->child(3), drag.mimeData(), false); });
+    host_.AnswerDrag(
+        [&](QDrag& drag) { return DropOn(b, Root(b)->child(3), drag.mimeData(), false); });
     DragFrom(b, Root(b)->child(0));
     EXPECT_EQ(Shape(Root(b)), "P(R(m.dsm,t.tem),R(m.dsm,t.tem),New Subsystem(R(m.dsm,t.tem)))");
     // A drop inside the dragged subtree or on a rule beeps and changes nothing.
