@@ -15,6 +15,8 @@ enum Command : int {
     kIdShortcutGeneration = 20788,
     kIdSelectTemplateByFile = 20789,
     kIdOutputDirectory = 20791,
+    kIdAddSubsystem = 20792,
+    kIdAddGenRule = 20793,
     kIdProperties = 20795,
     kIdSetActiveTemplate = 20827,
     kIdClearAutoOpen = 20828,

@@ -105,6 +105,29 @@ std::vector<MenuEntry> DocumentMenu(int menuId) {
     return bar;
 }
 
+// Menu 4: the project window's commands are the tree view's.
+std::vector<MenuEntry> ProjectMenuBar() {
+    return {FileMenu(true),
+            {0,
+             "&Edit",
+             {{ui::kIdEditCut, "Cu&t\tCtrl+X", {}},
+              {ui::kIdEditCopy, "&Copy\tCtrl+C", {}},
+              {ui::kIdEditPaste, "&Paste\tCtrl+V", {}},
+              {ui::kIdEditClear, "&Delete\tDel", {}}}},
+            {0,
+             "&Project",
+             {{kIdAddSubsystem, "Add &Subsystem...", {}},
+              {kIdAddGenRule, "Add Generation &Rule...", {}},
+              kSeparator,
+              {kIdProperties, "P&roperties...\tAlt+Enter", {}}}},
+            {0, "&Run", {{kIdGenerateCode, "&Code Generator...\tCtrl+G", {}}}},
+            OptionsMenu(),
+            ToolsMenu(),
+            ViewMenu(),
+            WindowMenu(),
+            HelpMenu()};
+}
+
 }  // namespace
 
 ui::FrameSpec MainFrameSpec() {
@@ -120,6 +143,7 @@ ui::FrameSpec MainFrameSpec() {
         HelpMenu()};
     for (int id : {kMenuDsm, kMenuProject, kMenuTemplate, kMenuXmi, kMenuXdsm, kMenuXml})
         spec.menus[id] = DocumentMenu(id);
+    spec.menus[kMenuProject] = ProjectMenuBar();
 
     spec.toolbar = {{ui::kIdFileNew, "N"},
                     {ui::kIdFileOpen, "O"},
@@ -166,6 +190,7 @@ ui::FrameSpec MainFrameSpec() {
         {"F8", kIdUndent},
         {"F9", kIdRefreshColoring},
         {"Alt+Return", kIdProperties},
+        {"Alt+Enter", kIdProperties},  // the keypad's Enter
     };
 
     spec.prompts = {

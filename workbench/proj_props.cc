@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -52,18 +53,39 @@ protected:
 
 namespace {
 
+/// A description edit without want-return: Enter presses the sheet's
+/// default button, Ctrl+Enter breaks the line.
+class DescriptionEdit : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            if (e->modifiers() & Qt::ControlModifier)
+                insertPlainText(QStringLiteral("\n"));
+            else
+                e->ignore();  // the dialog presses its default button
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(e);
+    }
+};
+
 class GeneralPage : public PropertyPage {
 public:
     GeneralPage(ProjPropertySheet& sheet, ProjObj& node, QTreeWidgetItem* item, const char* label)
         : PropertyPage(sheet), node_(node), item_(item) {
         setObjectName(QStringLiteral("PPageGeneral"));
         auto* layout = new QVBoxLayout(this);
-        layout->addWidget(new QLabel(QString::fromLatin1(label)));
+        auto* nameLabel = new QLabel(QString::fromLatin1(label));
+        nameLabel->setObjectName(QStringLiteral("170"));
+        layout->addWidget(nameLabel);
         name_ = new QLineEdit(ui::FromBytes(Text(node.name)));
         name_->setObjectName(QStringLiteral("119"));
         layout->addWidget(name_);
         layout->addWidget(new QLabel(QStringLiteral("Description:")));
-        desc_ = new QPlainTextEdit(ui::FromBytes(Text(node.desc)));
+        desc_ = new DescriptionEdit(ui::FromBytes(Text(node.desc)));
         desc_->setObjectName(QStringLiteral("172"));
         desc_->setTabChangesFocus(true);
         layout->addWidget(desc_);
@@ -257,13 +279,19 @@ ProjPropertySheet::ProjPropertySheet(ProjObj& node, QTreeWidgetItem* item, ui::U
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
                                          QDialogButtonBox::Apply);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    // Apply waits for a page to report a change, and waits again once applied.
+    apply_ = buttons->button(QDialogButtonBox::Apply);
+    apply_->setEnabled(false);
     connect(buttons, &QDialogButtonBox::accepted, [this] {
         ApplyPages();
         accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, [this] { reject(); });
-    connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked,
-            [this] { ApplyPages(); });
+    connect(apply_, &QPushButton::clicked, [this] {
+        ApplyPages();
+        apply_->setEnabled(false);
+    });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
     layout->addWidget(buttons);
@@ -273,7 +301,10 @@ ProjPropertySheet::ProjPropertySheet(ProjObj& node, QTreeWidgetItem* item, ui::U
 
 ProjPropertySheet::~ProjPropertySheet() = default;
 
-void ProjPropertySheet::SetChanged() { changed_ = true; }
+void ProjPropertySheet::SetChanged() {
+    changed_ = true;
+    apply_->setEnabled(true);
+}
 
 void ProjPropertySheet::ShowPage(int index) {
     if (index < 0 || static_cast<size_t>(index) >= pages_.size() ||

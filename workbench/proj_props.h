@@ -9,6 +9,7 @@
 #include <vector>
 
 class ProjObj;
+class QPushButton;
 class QTabWidget;
 class QTreeWidgetItem;
 
@@ -41,6 +42,7 @@ private:
     std::vector<std::function<PropertyPage*()>> makers_;
     std::vector<PropertyPage*> pages_;  // null until shown
     bool changed_ = false;
+    QPushButton* apply_ = nullptr;
 };
 
 }  // namespace workbench

@@ -3,8 +3,11 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QTreeWidget>
 
 #include <memory>
@@ -21,6 +24,7 @@
 #include "workbench/command_ids.h"
 #include "workbench/proj_arch.h"
 #include "workbench/proj_doc.h"
+#include "workbench/proj_images.h"
 #include "workbench/proj_props.h"
 
 namespace workbench {
@@ -69,23 +73,37 @@ public:
         setDragDropMode(QAbstractItemView::DragDrop);
     }
 
-    QTreeWidgetItem* dragged = nullptr;
+    /// The item of a drag that began here and is still under way.
+    QTreeWidgetItem* Dragged() const {
+        return dragged_.isValid() ? itemFromIndex(dragged_) : nullptr;
+    }
 
 protected:
     void startDrag(Qt::DropActions) override {
         QTreeWidgetItem* item = currentItem();
         ProjObj* node = CProjView::NodeOf(item);
         if (!node || !item->parent() || IsEntry(node)) return;
-        dragged = item;
         auto* drag = new QDrag(this);
-        drag->setMimeData(ui::MakeMimeData(ui::RegisterClipboardFormat(kProjItemFormat),
-                                           CProjView::Payload(*node)));
-        const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+        {
+            ui::WaitCursor wait;
+            drag->setMimeData(ui::MakeMimeData(ui::RegisterClipboardFormat(kProjItemFormat),
+                                               CProjView::Payload(*node)));
+        }
+        drag->setPixmap(CProjView::DragImage(*item));
+        drag->setHotSpot(QPoint(kNodeImageWidth / 2, drag->pixmap().height() / 2));
+        // A persistent index: an in-view move recreates the item, which ends it.
+        dragged_ = indexFromItem(item);
+        const Qt::DropAction done = view_.GetDocument()->App().Host().RunDrag(*drag);
         // A move to another window takes the node away from this one.
-        if (done == Qt::MoveAction && dragged) view_.DeleteItem(dragged);
-        dragged = nullptr;
+        if (done == Qt::MoveAction)
+            if (QTreeWidgetItem* left = Dragged()) {
+                setCurrentItem(left);
+                view_.DeleteItem(left);
+            }
+        dragged_ = QPersistentModelIndex();
     }
     void dragEnterEvent(QDragEnterEvent* e) override {
+        setFocus();
         if (e->mimeData()->hasFormat(
                 QString::fromStdString(ui::RegisterClipboardFormat(kProjItemFormat))))
             e->acceptProposedAction();
@@ -94,7 +112,10 @@ protected:
     }
     void dragMoveEvent(QDragMoveEvent* e) override {
         QTreeWidgetItem* over = itemAt(e->position().toPoint());
-        if (view_.AcceptsDrop(e->mimeData(), over, e->source() == this ? dragged : nullptr)) {
+        // A drag of this view may end on any item: a drop where the node
+        // does not fit beeps.
+        if (view_.AcceptsDrop(e->mimeData(), over, Dragged()) || (over && Dragged())) {
+            setCurrentItem(over);
             e->setDropAction(e->modifiers() & Qt::ControlModifier ? Qt::CopyAction
                                                                   : Qt::MoveAction);
             e->accept();
@@ -105,21 +126,33 @@ protected:
     void dropEvent(QDropEvent* e) override {
         QTreeWidgetItem* over = itemAt(e->position().toPoint());
         const bool copy = (e->modifiers() & Qt::ControlModifier) != 0;
-        if (view_.Drop(e->mimeData(), over, e->source() == this ? dragged : nullptr, copy)) {
+        if (view_.Drop(e->mimeData(), over, Dragged(), copy)) {
             e->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
             e->accept();
-            if (e->source() == this && !copy) dragged = nullptr;  // moved in place already
         } else {
             e->ignore();
         }
     }
+    void keyPressEvent(QKeyEvent* e) override {
+        // Del is the Delete command under its own enabling rule.
+        if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier) {
+            ui::CommandState state;
+            if (view_.UpdateCommand(ui::kIdEditClear, state) && state.enabled)
+                view_.RunCommand(ui::kIdEditClear);
+            e->accept();
+            return;
+        }
+        QTreeWidget::keyPressEvent(e);
+    }
 
 private:
     CProjView& view_;
+    QPersistentModelIndex dragged_;
 };
 
-CProjView::CProjView() : tree_(new ProjTree(*this)) {
+CProjView::CProjView() : images_(NodeImages()), tree_(new ProjTree(*this)) {
     tree_->setHeaderHidden(true);
+    tree_->setIconSize(QSize(kNodeImageWidth, kNodeImageHeight));
     tree_->setColumnCount(1);
     tree_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     tree_->setObjectName(QStringLiteral("CProjView"));
@@ -174,7 +207,8 @@ CProjView::CProjView() : tree_(new ProjTree(*this)) {
             QObject::connect(action, &QAction::triggered,
                              [this, id] { GetDocument()->App().Dispatch(id); });
         }
-        menu.exec(tree_->viewport()->mapToGlobal(at));
+        // Centred horizontally on the cursor.
+        menu.exec(tree_->viewport()->mapToGlobal(at) - QPoint(menu.sizeHint().width() / 2, 0));
     });
     OnCommand(kIdGenerateCode, [this] { Generate(); });
     OnCommandUpdate(kIdGenerateCode, selected([](const ProjObj* n) { return n != nullptr; }));
@@ -212,6 +246,8 @@ QTreeWidgetItem* CProjView::InsertSubtree(QTreeWidgetItem* parent, ProjObj* node
     auto* item = new QTreeWidgetItem;
     item->setText(0, ui::FromBytes(std::string(node->name.View())));
     item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
+    if (const size_t type = static_cast<size_t>(node->TypeId()); type < images_.size())
+        item->setIcon(0, images_[type]);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     if (parent)
         parent->addChild(item);
@@ -228,7 +264,34 @@ void CProjView::OnInitialUpdate() {
     tree_->clear();
     QTreeWidgetItem* root = InsertSubtree(nullptr, &Doc()->Project());
     tree_->setCurrentItem(root);
+    PlaceFrame();
     GetDocument()->SetModified(false);
+}
+
+void CProjView::PlaceFrame() {
+    // Every project window shown in this process steps 30 pixels further.
+    static int shown = 0;
+    ++shown;
+    QWidget* frame = tree_->parentWidget();
+    while (frame && !qobject_cast<QMdiSubWindow*>(frame)) frame = frame->parentWidget();
+    if (!frame) return;
+    const int at = 30 * shown - 20;
+    frame->setGeometry(at, at, kProjFrameWidth, kProjFrameHeight);
+}
+
+QPixmap CProjView::DragImage(const QTreeWidgetItem& item) {
+    const QFontMetrics metrics(item.treeWidget() ? item.treeWidget()->font() : QFont());
+    const QString label = item.text(0);
+    const int gap = 3;
+    const int height = std::max(kNodeImageHeight, metrics.height());
+    QPixmap image(kNodeImageWidth + gap + metrics.horizontalAdvance(label) + 2, height);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    item.icon(0).paint(
+        &p, QRect(0, (height - kNodeImageHeight) / 2, kNodeImageWidth, kNodeImageHeight));
+    p.setPen(Qt::black);
+    p.drawText(QRect(kNodeImageWidth + gap, 0, image.width(), height), Qt::AlignVCenter, label);
+    return image;
 }
 
 void CProjView::AddNode(int typeId) {
@@ -271,8 +334,8 @@ bool CProjView::CopySelected() {
     if (!node || TypeOf(node) == kProjTypeProject) return false;
     const std::string format = ui::RegisterClipboardFormat(kProjItemFormat);
     const std::string bytes = Payload(*node);
-    ui::SetClipboardData(format, bytes);
-    if (!ui::ClipboardHasFormat(format) || ui::ClipboardData(format) != bytes) {
+    // Other formats stay on the clipboard.
+    if (!ui::AddClipboardData(format, bytes)) {
         GetDocument()->App().MessageBox("Failed to open Clipboard!");
         return false;
     }

@@ -2,10 +2,14 @@
 // The tree view of a project document: the one place where the project
 // tree is edited.
 
+#include <QIcon>
+#include <QPixmap>
+
 #include <string>
 #include <vector>
 
 #include "platform/ui/document.h"
+#include "workbench/command_ids.h"
 
 class ProjObj;
 class QMimeData;
@@ -16,13 +20,12 @@ namespace workbench {
 
 class CProjDoc;
 
-enum ProjCommand : int {
-    kIdAddSubsystem = 20792,
-    kIdAddGenRule = 20793,
-};
-
 /// The clipboard and drag format of project nodes.
 extern const char kProjItemFormat[];
+
+/// The size of a project window when it opens.
+inline constexpr int kProjFrameWidth = 300;
+inline constexpr int kProjFrameHeight = 400;
 
 class CProjView : public ui::View {
 public:
@@ -63,6 +66,8 @@ public:
     static std::vector<ContextEntry> ContextMenuFor(int typeId);
     /// Deletes the node of the item, unless it is the root or an entry.
     void DeleteItem(QTreeWidgetItem* item);
+    /// What a drag of the item shows at the cursor: its image and label.
+    static QPixmap DragImage(const QTreeWidgetItem& item);
 
 private:
     void AddNode(int typeId);
@@ -74,8 +79,11 @@ private:
     void OpenEntry(ProjObj* entry);
     void Rename(QTreeWidgetItem* item);
     QTreeWidgetItem* InsertSubtree(QTreeWidgetItem* parent, ProjObj* node);
+    /// Moves the window to the next cascade position, 300 by 400 pixels.
+    void PlaceFrame();
     void Changed();
 
+    std::vector<QIcon> images_;  // by node type id
     QTreeWidget* tree_;
     bool filling_ = false;
 };

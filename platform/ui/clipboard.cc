@@ -22,6 +22,17 @@ void SetClipboardData(const std::string& format, const std::string& bytes) {
     QGuiApplication::clipboard()->setMimeData(MakeMimeData(format, bytes));
 }
 
+bool AddClipboardData(const std::string& format, const std::string& bytes) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QMimeData* data = MakeMimeData(format, bytes);
+    const QString ours = QString::fromStdString(format);
+    if (const QMimeData* old = clipboard->mimeData())
+        for (const QString& f : old->formats())
+            if (f != ours) data->setData(f, old->data(f));
+    clipboard->setMimeData(data);
+    return ClipboardHasFormat(format) && ClipboardData(format) == bytes;
+}
+
 bool ClipboardHasFormat(const std::string& format) {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     return data && data->hasFormat(QString::fromStdString(format));

@@ -17,6 +17,9 @@ std::string ClipboardText();
 
 /// Replaces the clipboard's content by the bytes under the format.
 void SetClipboardData(const std::string& format, const std::string& bytes);
+/// Puts the bytes on the clipboard under the format and keeps what it holds
+/// under other formats; false when the clipboard did not take them.
+bool AddClipboardData(const std::string& format, const std::string& bytes);
 bool ClipboardHasFormat(const std::string& format);
 /// The bytes under the format; "" when the clipboard holds none.
 std::string ClipboardData(const std::string& format);

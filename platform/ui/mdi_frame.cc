@@ -95,6 +95,18 @@ QAction* MainFrame::Action(int id) {
     return action;
 }
 
+QAction* MainFrame::MenuAction(int id, const std::string& text) {
+    for (const auto& [known, action] : menuActions_)
+        if (known == id && action->text() == FromBytes(text)) return action;
+    QAction* main = Action(id);
+    auto* action = new QAction(FromBytes(text), this);
+    action->setStatusTip(main->statusTip());
+    action->setToolTip(main->toolTip());
+    QObject::connect(action, &QAction::triggered, this, [this, id] { app_.Dispatch(id); });
+    menuActions_.emplace_back(id, action);
+    return action;
+}
+
 void MainFrame::BuildMenu(QMenu* menu, const std::vector<MenuEntry>& entries) {
     for (const MenuEntry& e : entries) {
         if (!e.items.empty()) {
@@ -107,6 +119,9 @@ void MainFrame::BuildMenu(QMenu* menu, const std::vector<MenuEntry>& entries) {
         } else {
             QAction* a = Action(e.id);
             if (a->text().isEmpty()) a->setText(FromBytes(e.text));
+            // A command that another menu names differently gets an entry of
+            // its own here, without the keys, which stay on the one action.
+            if (a->text() != FromBytes(e.text)) a = MenuAction(e.id, e.text);
             menu->addAction(a);
         }
     }
@@ -186,8 +201,9 @@ ChildFrame* MainFrame::AddView(std::unique_ptr<View> view) {
     auto* child = new ChildFrame(app_, std::move(view));
     mdi_->addSubWindow(child);
     if (Document* doc = v->GetDocument()) child->setWindowTitle(FromBytes(doc->Title()));
-    v->OnInitialUpdate();
+    // The default size first: a view may place its window itself.
     child->resize(std::max(420, mdi_->width() * 2 / 3), std::max(300, mdi_->height() * 2 / 3));
+    v->OnInitialUpdate();
     child->show();
     mdi_->setActiveSubWindow(child);
     UpdateMenuBar();
@@ -263,14 +279,16 @@ void MainFrame::RefreshRecentActions() {
 
 void MainFrame::UpdateCommandUi() {
     RefreshRecentActions();
-    for (auto& [id, action] : actions_) {
+    auto update = [this](int id, QAction* action) {
         CommandState s = app_.QueryCommand(id);
         action->setEnabled(s.enabled);
         if (s.checked != action->isChecked()) {
             action->setCheckable(true);
             action->setChecked(s.checked);
         }
-    }
+    };
+    for (auto& [id, action] : actions_) update(id, action);
+    for (auto& [id, action] : menuActions_) update(id, action);
 }
 
 void MainFrame::UpdateTitle() {

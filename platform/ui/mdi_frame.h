@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/command.h"
@@ -80,6 +81,8 @@ public:
 
     /// The one action of a command id (made on first use).
     QAction* Action(int id);
+    /// The entries of menus that name a command otherwise than Action(id).
+    const std::vector<std::pair<int, QAction*>>& MenuActions() const { return menuActions_; }
     QMdiArea* MdiArea() const { return mdi_; }
     QToolBar* ToolBar() const { return toolbar_; }
     /// The message pane's text (the idle prompt when nothing else is shown).
@@ -109,6 +112,7 @@ protected:
 
 private:
     void BuildMenu(QMenu* menu, const std::vector<MenuEntry>& entries);
+    QAction* MenuAction(int id, const std::string& text);
     void RefreshRecentActions();
 
     FrameSpec spec_;
@@ -116,6 +120,7 @@ private:
     QToolBar* toolbar_ = nullptr;
     QLabel* messagePane_ = nullptr;
     std::unordered_map<int, QAction*> actions_;
+    std::vector<std::pair<int, QAction*>> menuActions_;
     std::map<int, std::vector<QMenu*>> menuBars_;
     std::string shownMenu_;
     int shownMenuId_ = -1;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDrag>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -126,6 +127,10 @@ int QtUiHost::RunDialog(QDialog& dialog) { return dialog.exec(); }
 
 void QtUiHost::Beep() { QApplication::beep(); }
 
+Qt::DropAction QtUiHost::RunDrag(QDrag& drag) {
+    return drag.exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+}
+
 namespace {
 
 template <typename T>
@@ -211,6 +216,15 @@ int ScriptedUiHost::RunDialog(QDialog& dialog) {
     int result = script(dialog);
     dialog.setResult(result);
     return result;
+}
+
+Qt::DropAction ScriptedUiHost::RunDrag(QDrag& drag) {
+    prompts.push_back(
+        Prompt{Kind::Drag, {}, {}, Buttons::Ok, Icon::None, drag.parent() != nullptr, {}, {}, {}});
+    DragScript script;
+    const Qt::DropAction done = Take(drags_, script) ? script(drag) : Qt::IgnoreAction;
+    drag.deleteLater();  // as a real drag does
+    return done;
 }
 
 }  // namespace ui

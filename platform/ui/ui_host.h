@@ -14,6 +14,7 @@
 #include <vector>
 
 class QDialog;
+class QDrag;
 class QWidget;
 
 namespace ui {
@@ -62,6 +63,10 @@ public:
     /// Runs a dialog modally; its QDialog result (Accepted or Rejected).
     virtual int RunDialog(QDialog& dialog) = 0;
     virtual void Beep() = 0;
+    /// Runs a drag and drop with copy and move allowed; the action the drop
+    /// target took (Qt::IgnoreAction when nothing took it). The drag object
+    /// is deleted afterwards.
+    virtual Qt::DropAction RunDrag(QDrag& drag) = 0;
 };
 
 class QtUiHost : public UiHost {
@@ -75,14 +80,16 @@ public:
                        const std::vector<std::string>& items) override;
     int RunDialog(QDialog& dialog) override;
     void Beep() override;
+    Qt::DropAction RunDrag(QDrag& drag) override;
 };
 
 /// The test double. Each prompt takes the next scripted answer of its kind;
 /// without one, a message box answers OK when OK is its only button and
-/// Cancel otherwise, choosers answer Cancel and dialogs are rejected.
+/// Cancel otherwise, choosers answer Cancel, dialogs are rejected and drags
+/// are dropped nowhere.
 class ScriptedUiHost : public UiHost {
 public:
-    enum class Kind { Message, OpenFile, SaveFile, Folder, List, Dialog };
+    enum class Kind { Message, OpenFile, SaveFile, Folder, List, Dialog, Drag };
     struct Prompt {
         Kind kind;
         std::string caption;
@@ -95,6 +102,9 @@ public:
         std::string dialogClass;         // dialogs: the QObject name of the dialog
     };
     using DialogScript = std::function<int(QDialog&)>;
+    /// Plays the drop (for instance by sending drop events to a window); the
+    /// action the target took.
+    using DragScript = std::function<Qt::DropAction(QDrag&)>;
 
     void AnswerMessage(int answer) { messages_.push_back(answer); }
     void AnswerFile(std::optional<std::string> path) { files_.push_back(std::move(path)); }
@@ -102,6 +112,7 @@ public:
     void AnswerList(int index) { lists_.push_back(index); }
     /// The script may fill the dialog's widgets; it returns the dialog's result.
     void AnswerDialog(DialogScript script) { dialogs_.push_back(std::move(script)); }
+    void AnswerDrag(DragScript script) { drags_.push_back(std::move(script)); }
 
     std::vector<Prompt> prompts;
     int beeps = 0;
@@ -115,6 +126,7 @@ public:
                        const std::vector<std::string>& items) override;
     int RunDialog(QDialog& dialog) override;
     void Beep() override { ++beeps; }
+    Qt::DropAction RunDrag(QDrag& drag) override;
 
 private:
     std::deque<int> messages_;
@@ -122,6 +134,7 @@ private:
     std::deque<std::optional<std::string>> folders_;
     std::deque<int> lists_;
     std::deque<DialogScript> dialogs_;
+    std::deque<DragScript> drags_;
 };
 
 }  // namespace ui

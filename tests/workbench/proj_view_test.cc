@@ -6,8 +6,14 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDrag>
 #include <QDropEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -16,6 +22,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/varmgr.h"
 #include "platform/os_dir.h"
@@ -27,6 +35,7 @@
 #include "tests/workbench/support/workbench_test_support.h"
 #include "workbench/command_ids.h"
 #include "workbench/proj_doc.h"
+#include "workbench/proj_images.h"
 #include "workbench/proj_props.h"
 #include "workbench/proj_view.h"
 #include "workbench/vexo_app.h"
@@ -106,7 +115,6 @@ TEST_F(ProjViewTest, DamagedProjectsOpenNothingAndNameTheirFile) {
         std::string bytes;
     } cases[] = {
         {"truncated.spj", wbtest::kExampleProject.substr(0, 200)},
-        {"version.spj", "dbVersion=2 " + wbtest::kExampleProject.substr(12)},
         {"huge.spj", "dbVersion=1 \r\nnameLength=2147483647 \r\nname=P\r\n"},
         {"letters.spj", "dbVersion=1 \r\nnameLength=x \r\n"},
         {"deep.spj", deep},
@@ -120,6 +128,15 @@ TEST_F(ProjViewTest, DamagedProjectsOpenNothingAndNameTheirFile) {
     }
     EXPECT_EQ(app_->Documents().size(), 1u);
     EXPECT_EQ(Shape(Root(Active())), "P(R(m.dsm,t.tem))");
+
+    // Another version number is no damage: the records are the same.
+    std::string v2 =
+        box_.dir().Write("v2.spj", "dbVersion=2 " + wbtest::kExampleProject.substr(12));
+    CProjView* view = Open(v2);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Shape(Root(view)), "P(R(m.dsm,t.tem))");
+    EXPECT_EQ(CProjDoc::ProjectBytes(static_cast<CProjDoc*>(view->GetDocument())->Project(), v2),
+              wbtest::kExampleProject);
 }
 
 TEST_F(ProjViewTest, AddDeleteAndTheCommandsEnabling) {
@@ -167,8 +184,10 @@ TEST_F(ProjViewTest, CopyCutAndPasteBetweenWindows) {
     CProjView* a = Open(box_.dir().Write("a.spj", wbtest::kExampleProject));
     ASSERT_NE(a, nullptr);
     Select(a, Root(a)->child(0));
+    ui::SetClipboardText("kept");
     app_->Dispatch(ui::kIdEditCopy);
-    app_->Dispatch(ui::kIdEditPaste);  // not on a rule
+    EXPECT_EQ(ui::ClipboardText(), "kept");  // other formats stay on the clipboard
+    app_->Dispatch(ui::kIdEditPaste);        // not on a rule
     EXPECT_EQ(Shape(Root(a)), "P(R(m.dsm,t.tem))");
     Select(a, Root(a));
     EXPECT_TRUE(app_->Dispatch(ui::kIdEditPaste));
@@ -283,6 +302,185 @@ TEST_F(ProjViewTest, GeneratesARuleWithOneSummary) {
     EXPECT_EQ(app_->MainFrame()->ActiveView()->GetDocument()->Path(), box_.dir() / "g/m.dsm");
 }
 
+/// The entries of the shown menu bar as "Menu/Entry" texts, with their actions.
+std::vector<std::pair<std::string, QAction*>> MenuEntries(QMainWindow& frame) {
+    std::vector<std::pair<std::string, QAction*>> out;
+    for (QAction* top : frame.menuBar()->actions())
+        if (QMenu* menu = top->menu())
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator())
+                    out.emplace_back(top->text().toStdString() + "/" + a->text().toStdString(), a);
+    return out;
+}
+
+QAction* MenuAction(QMainWindow& frame, const std::string& path) {
+    for (auto& [text, action] : MenuEntries(frame))
+        if (text == path) return action;
+    ADD_FAILURE() << "no menu entry " << path;
+    return nullptr;
+}
+
+TEST_F(ProjViewTest, TheProjectMenuReachesTheView) {
+    CProjView* view = Open(box_.dir().Write("m/p.spj", wbtest::kExampleProject));
+    ASSERT_NE(view, nullptr);
+    ui::MainFrame& frame = *app_->MainFrame();
+    EXPECT_EQ(frame.ShownMenu(), kMenuProject);
+    EXPECT_EQ(frame.MenuTitles(), "&File|&Edit|&Project|&Run|&Options|&Tools|&View|&Window|&Help");
+    std::string edit, project, run;
+    for (auto& [text, action] : MenuEntries(frame)) {
+        std::string* list = text.rfind("&Edit/", 0) == 0      ? &edit
+                            : text.rfind("&Project/", 0) == 0 ? &project
+                            : text.rfind("&Run/", 0) == 0     ? &run
+                                                              : nullptr;
+        if (list) *list += text.substr(text.find('/') + 1) + "|";
+    }
+    EXPECT_EQ(edit, "Cu&t\tCtrl+X|&Copy\tCtrl+C|&Paste\tCtrl+V|&Delete\tDel|");
+    EXPECT_EQ(project, "Add &Subsystem...|Add Generation &Rule...|P&roperties...\tAlt+Enter|");
+    EXPECT_EQ(run, "&Code Generator...\tCtrl+G|");
+    EXPECT_TRUE(frame.Action(kIdGenerateCode)->shortcuts().contains(QKeySequence("Ctrl+G")));
+    EXPECT_TRUE(frame.Action(kIdProperties)->shortcuts().contains(QKeySequence("Alt+Return")));
+
+    // The entries run the view's commands under its enabling rules.
+    Select(view, Root(view));
+    frame.UpdateCommandUi();
+    QAction* add = MenuAction(frame, "&Project/Add &Subsystem...");
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->isEnabled());
+    add->trigger();
+    EXPECT_EQ(Shape(Root(view)), "P(R(m.dsm,t.tem),New Subsystem)");
+    Select(view, Root(view)->child(0)->child(0));
+    frame.UpdateCommandUi();
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_FALSE(MenuAction(frame, "&Edit/&Delete\tDel")->isEnabled());
+    EXPECT_TRUE(MenuAction(frame, "&Run/&Code Generator...\tCtrl+G")->isEnabled());
+
+    // Del on an entry does nothing; on a subsystem it deletes.
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->Tree(), &del);
+    EXPECT_EQ(Shape(Root(view)), "P(R(m.dsm,t.tem),New Subsystem)");
+    Select(view, Root(view)->child(1));
+    QCoreApplication::sendEvent(view->Tree(), &del);
+    EXPECT_EQ(Shape(Root(view)), "P(R(m.dsm,t.tem))");
+}
+
+TEST_F(ProjViewTest, ProjectWindowsCascadeAndShowTheirNodeImages) {
+    CProjView* a = Open(box_.dir().Write("a.spj", wbtest::kExampleProject));
+    CProjView* b = Open(box_.dir().Write("b.spj", wbtest::kExampleProject));
+    ASSERT_TRUE(a && b);
+    auto frameOf = [this](CProjView* v) -> QWidget* {
+        for (ui::ChildFrame* c : app_->MainFrame()->Children())
+            if (c->GetView() == v) return c;
+        return nullptr;
+    };
+    const QRect ra = frameOf(a)->geometry(), rb = frameOf(b)->geometry();
+    EXPECT_EQ(ra.size(), QSize(300, 400));
+    EXPECT_EQ(rb.size(), QSize(300, 400));
+    EXPECT_EQ(ra.x() % 30, 10);
+    EXPECT_EQ(ra.x(), ra.y());
+    EXPECT_EQ(rb.topLeft(), ra.topLeft() + QPoint(30, 30));
+
+    const QPixmap strip = NodeImageStrip();
+    EXPECT_EQ(strip.size(), QSize(80, 15));
+    const QImage pixels = strip.toImage();
+    const std::vector<QIcon> images = NodeImages();
+    ASSERT_EQ(images.size(), 5u);
+    for (int t = 0; t < 5; ++t) {
+        EXPECT_EQ(qAlpha(pixels.pixel(t * 16, 14)), 0) << t;  // the key colour is see-through
+        for (int u = 0; u < t; ++u)
+            EXPECT_NE(strip.copy(t * 16, 0, 16, 15).toImage(),
+                      strip.copy(u * 16, 0, 16, 15).toImage());
+    }
+    auto imageOf = [](QTreeWidgetItem* item) { return item->icon(0).pixmap(16, 15).toImage(); };
+    QTreeWidgetItem* rule = Root(a)->child(0);
+    const QTreeWidgetItem* items[] = {Root(a), nullptr, rule, rule->child(0), rule->child(1)};
+    for (int t : {0, 2, 3, 4})
+        EXPECT_EQ(imageOf(const_cast<QTreeWidgetItem*>(items[t])),
+                  images[size_t(t)].pixmap(16, 15).toImage())
+            << t;
+    Select(a, Root(a));
+    app_->MainFrame()->ActivateView(a);
+    app_->Dispatch(kIdAddSubsystem);
+    EXPECT_EQ(imageOf(Root(a)->child(1)), images[1].pixmap(16, 15).toImage());
+}
+
+/// Presses the left button on the item and moves far enough to start a drag.
+void DragFrom(CProjView* view, QTreeWidgetItem* item) {
+    QWidget* port = view->Tree()->viewport();
+    const QPoint at = view->Tree()->visualItemRect(item).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, port->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(port, &press);
+    for (QPoint to : {at + QPoint(2, 0), at + QPoint(40, 10)}) {
+        QMouseEvent move(QEvent::MouseMove, to, port->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(port, &move);
+    }
+}
+
+TEST_F(ProjViewTest, DraggingToAnotherWindowMovesTheNodeAndCtrlCopiesIt) {
+    CProjView* a = Open(box_.dir().Write("a.spj", wbtest::kExampleProject));
+    CProjView* b = Open(box_.dir().Write("b.spj", wbtest::kExampleProject));
+    ASSERT_TRUE(a && b);
+    app_->MainFrame()->ActivateView(a);
+    Select(a, Root(a));
+    app_->Dispatch(kIdAddSubsystem);
+    a->GetDocument()->SetModified(false);
+    b->GetDocument()->SetModified(false);
+
+    // With Ctrl the other window gets a copy and the source keeps its node.
+    QPixmap image;
+    host_.AnswerDrag([&](QDrag& drag) {
+        image = drag.pixmap();
+        return DropOn(b, Root(b), drag.mimeData(), true);
+    });
+    DragFrom(a, Root(a)->child(0));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(image.width(), 16);
+    EXPECT_EQ(Shape(Root(a)), "P(R(m.dsm,t.tem),New Subsystem)");
+    EXPECT_EQ(Shape(Root(b)), "P(R(m.dsm,t.tem),R(m.dsm,t.tem))");
+    EXPECT_FALSE(a->GetDocument()->IsModified());
+    EXPECT_TRUE(b->GetDocument()->IsModified());
+
+    // Without Ctrl it moves: the source window deletes its node.
+    host_.AnswerDrag([&](QDrag& drag) { return DropOn(b, Root(b), drag.mimeData(), false); });
+    DragFrom(a, Root(a)->child(0));
+    EXPECT_EQ(Shape(Root(a)), "P(New Subsystem)");
+    EXPECT_EQ(Shape(Root(b)), "P(R(m.dsm,t.tem),R(m.dsm,t.tem),R(m.dsm,t.tem))");
+    EXPECT_TRUE(a->GetDocument()->IsModified());
+    EXPECT_EQ(static_cast<CProjDoc*>(a->GetDocument())->Project().ChildCount(), 1);
+
+    // A drop the other window refuses leaves the source alone; so does a drag
+    // that ends nowhere.
+    host_.AnswerDrag(
+        [&](QDrag& drag) { return DropOn(b, Root(b)->child(0), drag.mimeData(), false); });
+    DragFrom(a, Root(a)->child(0));
+    DragFrom(a, Root(a)->child(0));
+    EXPECT_EQ(Shape(Root(a)), "P(New Subsystem)");
+
+    // Inside one window a drag moves the subtree once, and the root and
+    // entries do not drag at all.
+    Select(b, Root(b));
+    app_->MainFrame()->ActivateView(b);
+    app_->Dispatch(kIdAddSubsystem);
+    host_.AnswerDrag(
+        [&](QDrag& drag) { return DropOn(b, Root(b)->child(3), drag.mimeData(), false); });
+    DragFrom(b, Root(b)->child(0));
+    EXPECT_EQ(Shape(Root(b)), "P(R(m.dsm,t.tem),R(m.dsm,t.tem),New Subsystem(R(m.dsm,t.tem)))");
+    // A drop inside the dragged subtree or on a rule beeps and changes nothing.
+    for (QTreeWidgetItem* bad : {Root(b)->child(2)->child(0), Root(b)->child(0)}) {
+        host_.AnswerDrag([&](QDrag& drag) { return DropOn(b, bad, drag.mimeData(), false); });
+        const int beeps = host_.beeps;
+        DragFrom(b, Root(b)->child(2));
+        EXPECT_EQ(host_.beeps, beeps + 1);
+    }
+    EXPECT_EQ(Shape(Root(b)), "P(R(m.dsm,t.tem),R(m.dsm,t.tem),New Subsystem(R(m.dsm,t.tem)))");
+    const size_t drags = host_.prompts.size();
+    DragFrom(b, Root(b));
+    Root(b)->child(0)->setExpanded(true);
+    DragFrom(b, Root(b)->child(0)->child(0));
+    EXPECT_EQ(host_.prompts.size(), drags);
+}
+
 }  // namespace
 
 namespace {
@@ -352,6 +550,45 @@ TEST_F(ProjViewTest, PropertySheetsApplyOnlyThePagesThatWereShown) {
     app_->Dispatch(kIdProperties);
     EXPECT_EQ(std::string(rule.outDir.View()), "out2");
     EXPECT_EQ(rule.deferUpward, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProjViewTest, ApplyWaitsForAChangeAndEnterInTheDescriptionPressesOk) {
+    CProjView* view = Open(box_.dir().Write("e.spj", wbtest::kExampleProject));
+    ASSERT_NE(view, nullptr);
+    host_.AnswerDialog([&](QDialog& d) {
+        EXPECT_EQ(Find<QLabel>(d, "170")->text().toStdString(), "Subsystem Name:");
+        QPushButton* apply = d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Apply);
+        EXPECT_FALSE(apply->isEnabled());
+        Find<QLineEdit>(d, "119")->setText("S1");
+        EXPECT_TRUE(apply->isEnabled());
+        apply->click();
+        EXPECT_FALSE(apply->isEnabled());
+        EXPECT_EQ(Root(view)->child(1)->text(0).toStdString(), "S1");
+
+        // Enter takes the sheet's default button; Ctrl+Enter breaks the line.
+        d.show();
+        QPlainTextEdit* desc = Find<QPlainTextEdit>(d, "172");
+        desc->setFocus();
+        desc->insertPlainText("x");
+        QKeyEvent ctrlEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+        QCoreApplication::sendEvent(desc, &ctrlEnter);
+        desc->insertPlainText("y");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(desc, &enter);
+        return d.result();
+    });
+    Select(view, Root(view));
+    app_->Dispatch(kIdAddSubsystem);
+    view->GetDocument()->SetModified(false);
+    Select(view, Root(view)->child(1));
+    app_->Dispatch(kIdProperties);
+    ProjObj& sub = *CProjView::NodeOf(Root(view)->child(1));
+    EXPECT_EQ(std::string(sub.desc.View()), "x\r\ny");
+    EXPECT_TRUE(view->GetDocument()->IsModified());
 }
 
 }  // namespace
