@@ -70,6 +70,11 @@ bool IsRegularFile(std::string_view path) {
     return Stat(path, info) && info.isRegular;
 }
 
+bool IsWritableDirectory(std::string_view path) {
+    std::string native = NativePath(path);
+    return IsDirectory(native) && ::access(native.c_str(), W_OK | X_OK) == 0;
+}
+
 bool MakeDir(std::string_view path) {
     std::string native = NativePath(path);
     return !native.empty() && ::mkdir(native.c_str(), 0777) == 0;

@@ -32,6 +32,8 @@ bool Stat(std::string_view path, FileInfo& info);
 bool Exists(std::string_view path);
 bool IsDirectory(std::string_view path);
 bool IsRegularFile(std::string_view path);
+/// True when the path is a directory in which this process may create files.
+bool IsWritableDirectory(std::string_view path);
 
 /// Creates one directory (mode 0777 before umask); false when it exists or fails.
 bool MakeDir(std::string_view path);

@@ -1,8 +1,7 @@
 #pragma once
 // The dialogs that the frame's option and catalog commands show. The frame
 // hands them values and takes values back; which windows show them is
-// decided here, behind one interface, so the full dialogs can replace these
-// plain forms without touching the commands.
+// decided here, behind one interface, which tests may replace.
 
 #include <optional>
 #include <string>

@@ -1,21 +1,34 @@
 #include "workbench/proj_props.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <string>
 
+#include "foundation/file.h"
+#include "foundation/messages.h"
+#include "foundation/varmgr.h"
+#include "platform/ui/application.h"
+#include "platform/ui/shell.h"
 #include "platform/ui/ui_host.h"
 #include "project/proj_obj.h"
+#include "workbench/dialog_controls.h"
+#include "workbench/file_catalogs.h"
+#include "workbench/frame_logic.h"
+#include "workbench/selection_dialogs.h"
 
 namespace workbench {
 
@@ -201,34 +214,51 @@ class GenSpecPage : public PropertyPage {
 public:
     GenSpecPage(ProjPropertySheet& sheet, ProjObjGenRule& rule, QTreeWidgetItem* entry, int kind,
                 ui::UiHost& host)
-        : PropertyPage(sheet), rule_(rule), entry_(entry), kind_(kind) {
+        : PropertyPage(sheet), rule_(rule), entry_(entry), kind_(kind), host_(host) {
         setObjectName(kind == 1 ? QStringLiteral("PPageGenSpecModel")
                                 : QStringLiteral("PPageGenSpecTemplate"));
-        auto* layout = new QVBoxLayout(this);
-        path_ = new QLineEdit;
-        path_->setObjectName(QStringLiteral("182"));
-        layout->addWidget(new QLabel(QStringLiteral("&Filepath:")));
-        layout->addWidget(path_);
-        auto* select = new QPushButton(QStringLiteral("&Select File Directly..."));
-        select->setObjectName(QStringLiteral("184"));
-        layout->addWidget(select);
-        const std::string current = Text(kind == 1 ? rule.ModelPath() : rule.TemplatePath());
-        path_->setText(ui::FromBytes(current.empty() ? std::string(kNotSet) : current));
-        connect(path_, &QLineEdit::textChanged, [this] { Changed(); });
-        connect(select, &QPushButton::clicked, [this, &host] {
-            ui::FileDialogSpec spec;
-            spec.title = kind_ == 1 ? "Select Object Model..." : "Select Template...";
-            spec.fileName = kind_ == 1 ? "*.dsm" : "*.tem";
-            spec.filter = kind_ == 1 ? "VEXO Obj Model (*.dsm)|*.dsm|All Files (*.*)|*.*||"
-                                     : "Template Files (*.tem)|*.tem|All Files (*.*)|*.*||";
-            spec.mustExist = true;
-            if (auto chosen = host.OpenFileName(this, spec)) {
-                path_->setText(ui::FromBytes(*chosen));
-                sheet_.SetChanged();
-            }
-        });
+        if (kind == 1)
+            catalog_ = std::make_unique<VexoDsmCatalog>();
+        else
+            catalog_ = std::make_unique<VexoTemCatalog>();
+        QPushButton* rebuild = MakeButton("&Rebuild index...", "213");
+        QPushButton* add = MakeButton("&Add files to index...", "183");
+        titles_ = new QComboBox;
+        titles_->setObjectName(QStringLiteral("185"));
+        path_ = MakeEdit("182", QString());
+        QPushButton* select = MakeButton("&Select File Directly...", "184");
+        QPushButton* edit = MakeButton("&Edit File...", "186");
+        desc_ = new QPlainTextEdit;
+        desc_->setObjectName(QStringLiteral("172"));
+        desc_->setReadOnly(true);
+        auto* grid = new QGridLayout(this);
+        grid->addWidget(rebuild, 0, 0);
+        grid->addWidget(add, 0, 1);
+        grid->addWidget(MakeLabel("&Title:", titles_), 1, 0);
+        grid->addWidget(titles_, 1, 1, 1, 2);
+        grid->addWidget(MakeLabel("&Description:", desc_), 2, 0, Qt::AlignTop);
+        grid->addWidget(desc_, 2, 1, 1, 2);
+        grid->addWidget(MakeLabel("&Filepath:", path_), 3, 0);
+        grid->addWidget(path_, 3, 1, 1, 2);
+        grid->addWidget(select, 4, 1);
+        grid->addWidget(edit, 4, 2);
+
+        catalog_->Load(false);
+        FillTitles();
+        ShowPath(Text(kind == 1 ? rule.ModelPath() : rule.TemplatePath()));
+
+        connect(titles_, &QComboBox::currentIndexChanged, [this] { Selected(); });
+        // Typing a path changes the rule as much as choosing one.
+        connect(path_, &QLineEdit::textEdited, [this] { Changed(); });
+        connect(add, &QPushButton::clicked, [this] { AddFiles(false); });
+        connect(rebuild, &QPushButton::clicked, [this] { AddFiles(true); });
+        connect(select, &QPushButton::clicked, [this] { SelectDirectly(); });
+        connect(edit, &QPushButton::clicked, [this] { EditFile(); });
         initialised_ = true;
     }
+    // Files catalogued while the sheet was open stay catalogued, OK or Cancel.
+    ~GenSpecPage() override { catalog_->Save(); }
+
     void Apply() override {
         const std::string text = ui::ToBytes(path_->text());
         if (text == kNotSet) return;
@@ -240,10 +270,92 @@ public:
     }
 
 private:
+    void FillTitles() {
+        const QSignalBlocker block(titles_);
+        titles_->clear();
+        for (const FileDesc& e : catalog_->Entries()) titles_->addItem(ui::FromBytes(e.title));
+        titles_->setCurrentIndex(-1);
+    }
+
+    void ShowPath(const std::string& p) {
+        if (p.empty()) {
+            path_->setText(QString::fromLatin1(kNotSet));
+            desc_->setPlainText(QString::fromLatin1(kNotSet));
+            return;
+        }
+        path_->setText(ui::FromBytes(p));
+        long found = catalog_->FindEntryIndex(p);
+        if (found >= 0) {
+            const QSignalBlocker block(titles_);
+            titles_->setCurrentIndex(static_cast<int>(found));
+            desc_->setPlainText(DisplayText(catalog_->Entries()[size_t(found)].description));
+            return;
+        }
+        size_t added = catalog_->AddFile(p);
+        {
+            const QSignalBlocker block(titles_);
+            titles_->addItem(ui::FromBytes(catalog_->Entries()[added].title));
+            titles_->setCurrentIndex(static_cast<int>(added));
+        }
+        Selected();
+    }
+
+    /// The selected entry fills the description and the path.
+    void Selected() {
+        const int index = titles_->currentIndex();
+        if (index < 0 || static_cast<size_t>(index) >= catalog_->Entries().size()) return;
+        const FileDesc& e = catalog_->Entries()[static_cast<size_t>(index)];
+        desc_->setPlainText(DisplayText(e.description));
+        path_->setText(ui::FromBytes(e.path));
+        sheet_.SetChanged();
+    }
+
+    void AddFiles(bool rebuild) {
+        if (rebuild) catalog_->RemoveAll();
+        BrowseAndAdd(*catalog_);
+        catalog_->Save();
+        FillTitles();
+        const std::string text = ui::ToBytes(path_->text());
+        if (!text.empty() && text != kNotSet) ShowPath(text);
+    }
+
+    void SelectDirectly() {
+        ui::FileDialogSpec spec;
+        spec.title = kind_ == 1 ? "Select Object Model..." : "Select Template...";
+        spec.fileName = kind_ == 1 ? "*.dsm" : "*.tem";
+        spec.filter = kind_ == 1 ? "VEXO Obj Model (*.dsm)|*.dsm|All Files (*.*)|*.*||"
+                                 : "Template Files (*.tem)|*.tem|All Files (*.*)|*.*||";
+        spec.mustExist = true;
+        if (auto chosen = host_.OpenFileName(this, spec)) {
+            ShowPath(*chosen);
+            sheet_.SetChanged();
+        }
+    }
+
+    void EditFile() {
+        std::string path = ui::ToBytes(path_->text());
+        if (path == kNotSet) return;
+        if (IsRelativePath(path.c_str())) {
+            const std::string project = Text(rule_.ProjectPath());
+            const size_t cut = project.find_last_of("\\/");
+            if (cut != std::string::npos) path = project.substr(0, cut + 1) + path;
+        }
+        const std::string editor = theVarMgr().GetVar("Editor");
+        if (editor.empty()) {
+            ReportError("Need Tools->Editor to be set to allow editor launch...");
+            return;
+        }
+        ui::Application::Instance()->GetShell().Start(EditorArgv(editor, path));
+    }
+
     ProjObjGenRule& rule_;
     QTreeWidgetItem* entry_;
     int kind_;
+    ui::UiHost& host_;
+    std::unique_ptr<FileCatalog> catalog_;
+    QComboBox* titles_;
     QLineEdit* path_;
+    QPlainTextEdit* desc_;
 };
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/ui/recent_files.h"
 #include "workbench/app_settings.h"
 #include "workbench/doc_types.h"
+#include "workbench/file_catalogs.h"
 #include "workbench/frame_logic.h"
 #include "workbench/frame_menus.h"
 #include "workbench/msg_handler.h"
@@ -62,6 +63,8 @@ int CVexoApp::ExitInstance() {
     if (RecentFiles()) SaveRecentFiles(*RecentFiles());
     return ui::Application::ExitInstance();
 }
+
+void CVexoApp::RefreshCatalogs() { RefreshAllCatalogs(); }
 
 void CVexoApp::OnBeforeCommand(int) { theVarMgr().SetVar(evar::kSuppressMessages, "false"); }
 

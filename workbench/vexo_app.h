@@ -38,7 +38,7 @@ protected:
     /// Every user command starts with message boxes enabled again.
     void OnBeforeCommand(int id) override;
     /// Refreshes the model, template and project catalogs.
-    virtual void RefreshCatalogs() {}
+    virtual void RefreshCatalogs();
 
 private:
     std::unique_ptr<MsgHandlerForVexo> handler_;

@@ -62,7 +62,9 @@ std::optional<std::string> RunFileDialog(QWidget* owner, const FileDialogSpec& s
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile
                          : (spec.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
-    if (!spec.defaultExt.empty()) dlg.setDefaultSuffix(FromBytes(spec.defaultExt));
+    // "*" asks for no particular extension; Qt would append ".*" literally.
+    if (!spec.defaultExt.empty() && spec.defaultExt.find('*') == std::string::npos)
+        dlg.setDefaultSuffix(FromBytes(spec.defaultExt));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     return ToBytes(dlg.selectedFiles().front());
 }

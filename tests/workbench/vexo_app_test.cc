@@ -221,9 +221,9 @@ TEST_F(VexoAppTest, OptionCommandsWriteTheirKeysInOrderOnlyOnOk) {
 
     theVarMgr().SetVar("UseNamespaces", "true");
     host_.AnswerDialog([](QDialog& d) {
-        EXPECT_TRUE(d.findChild<QCheckBox*>("UseNamespaces")->isChecked());
-        d.findChild<QCheckBox*>("NoCxxKeywords")->setChecked(true);
-        d.findChild<QCheckBox*>("UseNamespaces")->setChecked(false);
+        EXPECT_TRUE(d.findChild<QCheckBox*>("210")->isChecked());
+        d.findChild<QCheckBox*>("143")->setChecked(true);
+        d.findChild<QCheckBox*>("210")->setChecked(false);
         return int(QDialog::Accepted);
     });
     app_->Dispatch(kIdDsmInputOptions);
@@ -237,8 +237,8 @@ TEST_F(VexoAppTest, OptionCommandsWriteTheirKeysInOrderOnlyOnOk) {
 
     theVarMgr().SetVar("out.path", "/somewhere");
     host_.AnswerDialog([](QDialog& d) {
-        d.findChild<QLineEdit*>("CGenOutdir")->setText("/gen/out");
-        d.findChild<QCheckBox*>("StripReturns")->setChecked(true);
+        d.findChild<QLineEdit*>("110")->setText("/gen/out");
+        d.findChild<QCheckBox*>("117")->setChecked(true);
         return int(QDialog::Accepted);
     });
     app_->Dispatch(kIdAdvancedOptions);
@@ -252,21 +252,20 @@ TEST_F(VexoAppTest, OptionCommandsWriteTheirKeysInOrderOnlyOnOk) {
     EXPECT_NE(box_.ReadSettings().find("UseNamespaces=false"), std::string::npos);
 
     host_.AnswerDialog([](QDialog& d) {
-        EXPECT_EQ(d.findChild<QLineEdit*>("Editor")->text().toStdString(), "notepad.exe");
-        d.findChild<QLineEdit*>("Editor")->setText("gedit");
+        EXPECT_EQ(d.findChild<QLineEdit*>("160")->text().toStdString(), "notepad.exe");
+        d.findChild<QLineEdit*>("160")->setText("gedit");
         return int(QDialog::Accepted);
     });
     app_->Dispatch(kIdExternalEditor);
     EXPECT_EQ(Var("Editor"), "gedit");
     EXPECT_NE(box_.ReadSettings().find("[Browsing]\r\nEditor=gedit\r\n"), std::string::npos);
 
-    host_.AnswerDialog([](QDialog& d) {
-        d.findChild<QLineEdit*>("path")->setText("/tems/by_title.tem");
-        return int(QDialog::Accepted);
-    });
+    const std::string byTitle = box_.dir().Write("bin/by_title.tem", "# By title\n");
+    host_.AnswerDialog([](QDialog&) { return int(QDialog::Accepted); });
     app_->Dispatch(kIdSelectTemplateByTitle);
-    EXPECT_EQ(Var("CGenTemplate"), "/tems/by_title.tem");
-    EXPECT_NE(box_.ReadSettings().find("CGenTemplate=/tems/by_title.tem\r\n"), std::string::npos);
+    EXPECT_EQ(host_.prompts.back().dialogClass, "DlgSelectTemplate");
+    EXPECT_EQ(Var("CGenTemplate"), byTitle);
+    EXPECT_NE(box_.ReadSettings().find("CGenTemplate=" + byTitle + "\r\n"), std::string::npos);
 }
 
 TEST_F(VexoAppTest, ChoosersChangeOnlyVariablesUntilExit) {

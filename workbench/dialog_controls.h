@@ -1,0 +1,51 @@
+#pragma once
+// The controls of the workbench's own dialogs, named by their control ids
+// so that scripts and tests find them.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <string>
+
+#include "platform/ui/ui_host.h"
+
+namespace workbench {
+
+/// Stored text with CR LF line ends, for a multi-line control.
+inline QString DisplayText(const std::string& bytes) {
+    QString text = ui::FromBytes(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+inline QPushButton* MakeButton(const char* text, const char* id) {
+    auto* b = new QPushButton(QString::fromLatin1(text));
+    b->setObjectName(QString::fromLatin1(id));
+    b->setAutoDefault(false);
+    return b;
+}
+
+inline QCheckBox* MakeCheck(const char* text, const char* id, bool checked) {
+    auto* c = new QCheckBox(QString::fromLatin1(text));
+    c->setObjectName(QString::fromLatin1(id));
+    c->setChecked(checked);
+    return c;
+}
+
+inline QLineEdit* MakeEdit(const char* id, const QString& text, bool readOnly = false) {
+    auto* e = new QLineEdit(text);
+    e->setObjectName(QString::fromLatin1(id));
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+/// A label whose mnemonic moves the focus to `buddy`.
+inline QLabel* MakeLabel(const char* text, QWidget* buddy = nullptr) {
+    auto* l = new QLabel(QString::fromLatin1(text));
+    if (buddy) l->setBuddy(buddy);
+    return l;
+}
+
+}  // namespace workbench

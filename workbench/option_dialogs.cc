@@ -1,0 +1,257 @@
+#include "workbench/option_dialogs.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "foundation/engine_vars.h"
+#include "foundation/varmgr.h"
+#include "platform/ui/application.h"
+#include "platform/ui/ui_host.h"
+#include "platform/ui/wait_cursor.h"
+#include "template/process_cmd.h"
+#include "workbench/dialog_controls.h"
+#include "workbench/info_files.h"
+#include "workbench/vexo_frame.h"
+
+namespace workbench {
+
+using ui::FromBytes;
+using ui::ToBytes;
+
+namespace {
+
+AVarMgr& Vars() { return theVarMgr(); }
+std::string Var(const char* name) { return Vars().GetVar(name); }
+bool IsTrue(const char* name) { return Var(name) == "true"; }
+ui::UiHost& Host() { return ui::Application::Instance()->Host(); }
+
+/// The file-open options every chooser of these dialogs shares: the file
+/// must exist, the current directory is kept, no read-only box.
+std::optional<std::string> ChooseFile(QWidget* owner, const char* title, const char* fileName,
+                                      const char* filter, const char* defaultExt) {
+    ui::FileDialogSpec spec;
+    spec.title = title;
+    spec.fileName = fileName;
+    spec.filter = filter;
+    spec.defaultExt = defaultExt;
+    spec.mustExist = true;
+    return Host().OpenFileName(owner, spec);
+}
+
+void AddOkCancel(QDialog& dlg, QBoxLayout* layout, bool withOk) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    if (withOk) {
+        QPushButton* ok = MakeButton("OK", "1");
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);
+        row->addWidget(ok);
+    }
+    QPushButton* cancel = MakeButton("Cancel", "2");
+    QObject::connect(cancel, &QPushButton::clicked, &dlg, &QDialog::reject);
+    row->addWidget(cancel);
+    layout->addLayout(row);
+}
+
+void Prepare(QDialog& dlg, const char* name, const char* caption) {
+    dlg.setObjectName(QString::fromLatin1(name));
+    dlg.setWindowTitle(QString::fromLatin1(caption));
+}
+
+}  // namespace
+
+DlgAllCodegenOpts::DlgAllCodegenOpts(QWidget* owner) : QDialog(owner) {
+    Prepare(*this, "DlgAllCodegenOpts", "Code Generation Options...");
+    showFileNames_ = MakeCheck("Show &Filenames As They Are Generated", "115",
+                               IsTrue(evar::kShowFileNames));
+    outDir_ = MakeEdit("110", FromBytes(Var(evar::kCGenOutdir)));
+    templatePath_ = MakeEdit("112", FromBytes(Var(evar::kCGenTemplate)));
+    stripReturns_ = MakeCheck("Emit &UNIX Style End-of-line Chars (LF only)", "117",
+                              IsTrue(evar::kStripReturns));
+    showSummary_ =
+        MakeCheck("Show &Generated File Summary", "120", IsTrue(evar::kShowGenSummary));
+    traceLines_ = MakeCheck("Trace &Lines", "168", IsTrue(evar::kTraceTemLines));
+    dsmSearchPath_ = MakeEdit("209", FromBytes(Var(evar::kDsmSearchPath)));
+    temSearchPath_ = MakeEdit("156", FromBytes(Var(evar::kTemSearchPath)));
+
+    QPushButton* defaults = MakeButton("Set &Defaults...", "116");
+    QPushButton* chooseTemplate = MakeButton("...", "114");
+    QPushButton* info = MakeButton("&View Template Info...", "126");
+    QPushButton* chooseFolder = MakeButton("...", "118");
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(MakeLabel("&Output Directory", outDir_), 0, 0, 1, 2);
+    grid->addWidget(outDir_, 1, 0);
+    grid->addWidget(chooseFolder, 1, 1);
+    grid->addWidget(MakeLabel("&Template File Path", templatePath_), 2, 0, 1, 2);
+    grid->addWidget(templatePath_, 3, 0);
+    grid->addWidget(chooseTemplate, 3, 1);
+    grid->addWidget(info, 4, 0, 1, 2, Qt::AlignLeft);
+    grid->addWidget(showFileNames_, 5, 0, 1, 2);
+    grid->addWidget(showSummary_, 6, 0, 1, 2);
+    grid->addWidget(stripReturns_, 7, 0, 1, 2);
+    grid->addWidget(traceLines_, 8, 0, 1, 2);
+    grid->addWidget(MakeLabel("Directory search path for imported DSM files", dsmSearchPath_), 9,
+                    0, 1, 2);
+    grid->addWidget(dsmSearchPath_, 10, 0, 1, 2);
+    grid->addWidget(
+        MakeLabel("Directory search path for imported template files", temSearchPath_), 11, 0, 1,
+        2);
+    grid->addWidget(temSearchPath_, 12, 0, 1, 2);
+    grid->addWidget(defaults, 13, 0, 1, 2, Qt::AlignLeft);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    AddOkCancel(*this, layout, true);
+
+    connect(defaults, &QPushButton::clicked, [this] { SetDefaults(); });
+    connect(chooseTemplate, &QPushButton::clicked, [this] { ChooseTemplate(); });
+    connect(chooseFolder, &QPushButton::clicked, [this] { ChooseOutputFolder(); });
+    connect(info, &QPushButton::clicked, [] {
+        ViewTemplateInfo(Var(evar::kCGenTemplate), ui::Application::Instance()->GetShell());
+    });
+}
+
+CodegenOptions DlgAllCodegenOpts::Values() const {
+    CodegenOptions o;
+    o.outDir = ToBytes(outDir_->text());
+    o.templatePath = ToBytes(templatePath_->text());
+    o.showFileNames = showFileNames_->isChecked();
+    o.showGenSummary = showSummary_->isChecked();
+    o.stripReturns = stripReturns_->isChecked();
+    o.traceTemLines = traceLines_->isChecked();
+    o.dsmSearchPath = ToBytes(dsmSearchPath_->text());
+    o.temSearchPath = ToBytes(temSearchPath_->text());
+    return o;
+}
+
+void DlgAllCodegenOpts::SetDefaults() {
+    const std::string tem = Var("CGenTemplateDefault");
+    const std::string out = Var("CGenOutdirDefault");
+    templatePath_->setText(FromBytes(tem));
+    outDir_->setText(FromBytes(out));
+    showFileNames_->setChecked(true);
+    showSummary_->setChecked(true);
+    stripReturns_->setChecked(false);
+    traceLines_->setChecked(false);
+    Vars().SetVar(evar::kCGenTemplate, tem.c_str());
+    Vars().SetVar(evar::kCGenOutdir, out.c_str());
+}
+
+void DlgAllCodegenOpts::ChooseTemplate() {
+    std::optional<std::string> path =
+        ChooseFile(this, "Select Codegen Template File...", "*.tem",
+                   "Template Files (*.tem)|*.tem|All Files (*.*)|*.*||", "tem");
+    if (!path) return;
+    Vars().SetVar(evar::kCGenTemplate, path->c_str());
+    templatePath_->setText(FromBytes(*path));
+}
+
+void DlgAllCodegenOpts::ChooseOutputFolder() {
+    std::optional<std::string> folder = Host().ChooseFolder(this, "");
+    if (!folder) return;
+    Vars().SetVar(evar::kOutPath, nullptr);
+    Vars().SetVar(evar::kCGenOutdir, folder->c_str());
+    outDir_->setText(FromBytes(*folder));
+}
+
+DlgDsmOptions::DlgDsmOptions(QWidget* owner, const DsmInputOptions& o) : QDialog(owner) {
+    Prepare(*this, "DlgDsmOptions", "Select DSM Input Options...");
+    noAda_ = MakeCheck("Disallow &Ada Keywords", "144", o.noAdaKeywords);
+    noCxx_ = MakeCheck("Disallow &C++ Keywords", "143", o.noCxxKeywords);
+    noJava_ = MakeCheck("Disallow &Java Keywords", "145", o.noJavaKeywords);
+    useNamespaces_ = MakeCheck("Use Namespaces", "210", o.useNamespaces);
+    auto* keywords = new QGroupBox(QStringLiteral("Keywords"));
+    auto* k = new QVBoxLayout(keywords);
+    k->addWidget(noAda_);
+    k->addWidget(noCxx_);
+    k->addWidget(noJava_);
+    auto* input = new QGroupBox(QStringLiteral("Input File Handling"));
+    (new QVBoxLayout(input))->addWidget(useNamespaces_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(keywords);
+    layout->addWidget(input);
+    AddOkCancel(*this, layout, true);
+}
+
+DsmInputOptions DlgDsmOptions::Values() const {
+    return {noAda_->isChecked(), noCxx_->isChecked(), noJava_->isChecked(),
+            useNamespaces_->isChecked()};
+}
+
+DlgTools::DlgTools(QWidget* owner, const std::string& editor) : QDialog(owner) {
+    Prepare(*this, "DlgTools", "Specify Editor Tools ...");
+    // Not upper-cased as typed: program names are case-sensitive here.
+    editor_ = MakeEdit("160", FromBytes(editor));
+    QPushButton* browse = MakeButton("Browse...", "169");
+    auto* row = new QHBoxLayout;
+    row->addWidget(editor_, 1);
+    row->addWidget(browse);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(MakeLabel("Editor to use for Generated File Viewing", editor_));
+    layout->addLayout(row);
+    AddOkCancel(*this, layout, true);
+    connect(browse, &QPushButton::clicked, [this] {
+        std::optional<std::string> path =
+            ChooseFile(this, "Select File Viewing Editor...", "*.exe",
+                       "Exe Files (*.exe)|*.exe|All Files (*.*)|*.*||", "*");
+        if (path) editor_->setText(FromBytes(*path));
+    });
+}
+
+std::string DlgTools::Editor() const { return ToBytes(editor_->text()); }
+
+DlgShortcutGeneration::DlgShortcutGeneration(QWidget* owner) : QDialog(owner) {
+    Prepare(*this, "DlgShortcutGeneration", "Shortcut Code Generation");
+    model_ = MakeEdit("167", FromBytes(Var(evar::kModelName)), true);
+    outDir_ = MakeEdit("171", FromBytes(Var(evar::kCGenOutdir)), true);
+    template_ = MakeEdit("170", FromBytes(Var(evar::kCGenTemplate)), true);
+    QPushButton* input = MakeButton("&Input Model", "165");
+    QPushButton* options = MakeButton("&Output Options...", "164");
+    QPushButton* generate = MakeButton("&Generate Code", "163");
+    auto* grid = new QGridLayout;
+    grid->addWidget(MakeLabel("&Model", model_), 0, 0);
+    grid->addWidget(model_, 1, 0);
+    grid->addWidget(input, 1, 1);
+    grid->addWidget(MakeLabel("Output &Directory:", outDir_), 2, 0);
+    grid->addWidget(outDir_, 3, 0);
+    grid->addWidget(options, 3, 1);
+    grid->addWidget(MakeLabel("&Template:", template_), 4, 0);
+    grid->addWidget(template_, 5, 0);
+    grid->addWidget(generate, 6, 0, 1, 2, Qt::AlignLeft);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    AddOkCancel(*this, layout, false);
+    connect(input, &QPushButton::clicked, [this] { ChooseModel(); });
+    connect(options, &QPushButton::clicked, [this] { OutputOptions(); });
+    connect(generate, &QPushButton::clicked, [this] { Generate(); });
+}
+
+void DlgShortcutGeneration::ChooseModel() {
+    std::optional<std::string> path =
+        ChooseFile(this, "Select Object Model...", "*.dsm",
+                   "VEXO Obj Model (*.dsm)|*.dsm|All Files (*.*)|*.*||", "dsm");
+    if (!path) return;
+    Vars().SetVar(evar::kModelName, path->c_str());
+    model_->setText(FromBytes(*path));
+}
+
+void DlgShortcutGeneration::OutputOptions() {
+    if (theMainFrame) theMainFrame->OnAdvancedOptions();
+    template_->setText(FromBytes(Var(evar::kCGenTemplate)));
+    outDir_->setText(FromBytes(Var(evar::kCGenOutdir)));
+}
+
+void DlgShortcutGeneration::Generate() {
+    if (Var(evar::kModelName).empty() || Var(evar::kCGenTemplate).empty() ||
+        Var(evar::kCGenOutdir).empty())
+        return;
+    ui::WaitCursor wait;
+    process_cmd("CompileObjDefs");
+    if (Var(evar::kCompileStatus) == "ok") process_cmd("GenerateCode");
+}
+
+}  // namespace workbench
