@@ -1,0 +1,246 @@
+// The file catalogs without windows: titles and descriptions from the files,
+// the index file's format, loading, rebuilding, saving and damaged indexes.
+
+#include "workbench/file_catalogs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "foundation/messages.h"
+#include "foundation/varmgr.h"
+#include "tests/workbench/support/workbench_test_support.h"
+
+namespace {
+
+using namespace workbench;
+
+template <size_t N>
+std::string Bytes(const char (&text)[N]) {
+    return std::string(text, N - 1);
+}
+
+struct RecordingHandler : MsgHandler {
+    void Message(int level, const char* text) override {
+        messages.push_back({level, text});
+    }
+    std::vector<std::pair<int, std::string>> messages;
+};
+
+class CatalogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetMsgHandler(&handler_);
+        program_ = box_.dir().Mkdir("prog");
+        theVarMgr().SetVar("VEXO_Dir", program_.c_str());
+    }
+    void TearDown() override { SetMsgHandler(nullptr); }
+    std::string Write(const std::string& rel, const std::string& bytes) {
+        return box_.dir().Write(rel, bytes);
+    }
+    std::string Index(const char* name) const { return program_ + "/" + name; }
+
+    wbtest::SettingsSandbox box_;
+    RecordingHandler handler_;
+    std::string program_;
+};
+
+TEST(CommentHeaderTest, TitleAndFlowingDescription) {
+    struct Case {
+        const char* text;
+        const char* titlePrefix;
+        const char* commentPrefix;
+        const char* title;
+        const char* description;
+    };
+    const Case cases[] = {
+        {"-- Order model\n-- The order\n-- processing system.\n--\n--    indented line\nobject A end;\n",
+         "-- ", "--", "Order model",
+         "The order processing system. \r\n\r\n    indented line\r\n"},
+        {"#Title\n# one\n", "# ", "#", "", "one "},
+        {"# T  \n#\ttabbed\n# after\n", "# ", "#", "T  ", "\ttabbed\r\nafter "},
+        // One pass turns three line breaks into two, so four become three;
+        // the block ends at the first other line.
+        {"# T\n# a\n#\n# b\nx\n# c\n", "# ", "#", "T", "a \r\n\r\nb "},
+        {"# T\n# a\n#\n#\n# b\n", "# ", "#", "T", "a \r\n\r\n\r\nb "},
+        {"", "# ", "#", "", ""},
+        {"no title\n# still read\n", "# ", "#", "", "still read "},
+    };
+    for (const Case& c : cases) {
+        FileText t = ReadCommentHeader(c.text, c.titlePrefix, c.commentPrefix);
+        EXPECT_EQ(t.title, c.title) << c.text;
+        EXPECT_EQ(t.description, c.description) << c.text;
+    }
+}
+
+TEST_F(CatalogTest, NewEntriesAreTrimmedAndFallBackToThePath) {
+    VexoDsmCatalog dsm;
+    const std::string order = Write("m/Order.dsm",
+                                    "-- Order model\r\n-- The order\r\n-- processing system.\r\n--\r\n"
+                                    "--    indented line\r\nobject A end;\r\n");
+    const std::string bare = Write("m/bare.dsm", "object B end;\n");
+    const std::string missing = box_.dir() / "m/gone.dsm";
+    EXPECT_EQ(dsm.AddFile(order), 0u);
+    dsm.AddFile(bare);
+    dsm.AddFile(missing);
+    ASSERT_EQ(dsm.Entries().size(), 3u);
+    EXPECT_EQ(dsm.Entries()[0].title, "Order model");
+    EXPECT_EQ(dsm.Entries()[0].description, "The order processing system. \r\n\r\n    indented line");
+    for (size_t i : {1u, 2u}) {
+        EXPECT_EQ(dsm.Entries()[i].title, dsm.Entries()[i].path);
+        EXPECT_EQ(dsm.Entries()[i].description, dsm.Entries()[i].path);
+    }
+    EXPECT_TRUE(dsm.IsDirty());
+
+    // Case and separators do not matter; titles must match exactly.
+    std::string other = order;
+    for (char& c : other) {
+        if (c == '/') c = '\\';
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    ASSERT_NE(dsm.FindEntry(other), nullptr);
+    EXPECT_EQ(dsm.FindEntry(other)->path, order);
+    EXPECT_NE(dsm.FindEntryByTitle("Order model"), nullptr);
+    EXPECT_EQ(dsm.FindEntryByTitle("order model"), nullptr);
+
+    // Adding a known file refreshes it as read, without trimming or fallback.
+    ASSERT_TRUE(dsm.Save());
+    Write("m/bare.dsm", "-- Now titled  \n");
+    EXPECT_EQ(dsm.AddFile(bare), 1u);
+    EXPECT_EQ(dsm.Entries()[1].title, "Now titled  ");
+    EXPECT_EQ(dsm.Entries()[1].description, "");
+    EXPECT_FALSE(dsm.IsDirty());
+}
+
+TEST_F(CatalogTest, TheIndexFileRoundTripsAndLoadRereadsExistingFiles) {
+    const std::string a = Write("t/a.tem", "# Alpha\n# first\n");
+    {
+        VexoTemCatalog tem;
+        tem.AddFile(a);
+        tem.AddFile("/nowhere/b.tem");
+        ASSERT_TRUE(tem.Save());
+    }
+    EXPECT_EQ(TempDir::Read(Index("tems.tbl")),
+              a + "|Alpha\r\nfirst\r\n.\r\n/nowhere/b.tem|/nowhere/b.tem\r\n/nowhere/b.tem\r\n.\r\n");
+
+    // Stored texts of a missing file stay; an existing file is read afresh.
+    Write("t/a.tem", "# Alpha two\n# second\n");
+    Write("prog/tems.tbl", TempDir::Read(Index("tems.tbl")) +
+                               "/x/c.tem|C|with bar\r\nline one\r\n.hidden rest\r\nnot read\r\n.\r\n");
+    VexoTemCatalog tem;
+    tem.Load(false);
+    ASSERT_EQ(tem.Entries().size(), 3u);
+    EXPECT_EQ(tem.Entries()[0].title, "Alpha two");
+    EXPECT_EQ(tem.Entries()[0].description, "second ");
+    EXPECT_EQ(tem.Entries()[1].title, "/nowhere/b.tem");
+    EXPECT_EQ(tem.Entries()[2].title, "C|with bar");
+    EXPECT_EQ(tem.Entries()[2].description, "line one\r\n");
+    // "not read" is a stray line before the next header.
+    ASSERT_EQ(handler_.messages.size(), 1u);
+    EXPECT_FALSE(tem.IsDirty());
+}
+
+TEST_F(CatalogTest, AMissingIndexIsRebuiltFromTheProgramFolderOnlyWhenFilesAreFound) {
+    VexoDsmCatalog empty;
+    empty.Load(true);
+    EXPECT_TRUE(empty.Entries().empty());
+    EXPECT_FALSE(std::filesystem::exists(Index("dsms.tbl")));
+
+    Write("prog/sub/Order.DSM", "-- Order\n");
+    Write("prog/a.dsm", "-- A\n");
+    Write("prog/z/order.dsm.bak", "-- Backup\n");
+    Write("prog/b.tem", "# not a model\n");
+    std::filesystem::create_directory_symlink(program_, program_ + "/sub/loop");
+    VexoDsmCatalog dsm;
+    dsm.Load(true);
+    std::vector<std::string> titles;
+    for (const FileDesc& e : dsm.Entries()) titles.push_back(e.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"A", "Order", "Backup"}));
+    EXPECT_EQ(dsm.Entries()[1].path, program_ + "/sub/Order.DSM");
+    EXPECT_TRUE(std::filesystem::exists(Index("dsms.tbl")));
+    EXPECT_FALSE(dsm.IsDirty());
+
+    // Without rebuilding, a missing index leaves the catalog empty.
+    std::filesystem::remove(Index("dsms.tbl"));
+    VexoDsmCatalog again;
+    again.Load(false);
+    EXPECT_TRUE(again.Entries().empty());
+    EXPECT_TRUE(handler_.messages.empty());
+}
+
+TEST_F(CatalogTest, AnUnwritableProgramFolderPutsTheIndexInTheSettingsDirectory) {
+    theVarMgr().SetVar("VEXO_Dir", (box_.dir() / "no-such-folder").c_str());
+    VexoProjCatalog spj;
+    EXPECT_EQ(spj.GetCatalogIndexPath(), box_.SettingsDir() + "/spjs.tbl");
+    EXPECT_EQ(spj.GetCatalogDirectory(), box_.dir() / "no-such-folder");
+    spj.AddFile("/p/x.spj");
+    ASSERT_TRUE(spj.Save());
+    EXPECT_TRUE(std::filesystem::exists(box_.SettingsDir() + "/spjs.tbl"));
+}
+
+TEST_F(CatalogTest, AnIndexThatCannotBeWrittenIsReportedAndStaysDirty) {
+    std::filesystem::create_directory(Index("tems.tbl"));
+    VexoTemCatalog tem;
+    tem.AddFile("/t/a.tem");
+    EXPECT_FALSE(tem.Save());
+    EXPECT_TRUE(tem.IsDirty());
+    ASSERT_EQ(handler_.messages.size(), 1u);
+    EXPECT_EQ(handler_.messages[0].first, kMsgError);
+    EXPECT_NE(handler_.messages[0].second.find(Index("tems.tbl")), std::string::npos);
+
+    std::filesystem::remove(Index("tems.tbl"));
+    EXPECT_TRUE(tem.Save());
+    EXPECT_FALSE(tem.IsDirty());
+}
+
+TEST_F(CatalogTest, DamagedIndexFilesKeepTheirSoundEntriesAndSaySo) {
+    const std::string good = "/m/a.dsm|A\r\nabout a\r\n.\r\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        size_t entries;
+    };
+    const Case cases[] = {
+        {"sound", good, 1},
+        {"cut off in a description", good + "/m/b.dsm|B\r\nhalf", 2},
+        {"garbage", Bytes("\x01\x7f\xff garbage\n\0\0\0 more\n"), 0},
+        {"garbage before an entry", "junk\r\n" + good, 1},
+        {"huge header", "/m/" + std::string(200000, 'x') + ".dsm|T\r\n.\r\n" + good, 1},
+        {"control bytes in a path", Bytes("/m/\0x.dsm|T\r\n.\r\n") + good, 1},
+        {"empty path", "|T\r\nd\r\n.\r\n" + good, 1},
+    };
+    for (const Case& c : cases) {
+        handler_.messages.clear();
+        Write("prog/dsms.tbl", c.bytes);
+        VexoDsmCatalog dsm;
+        dsm.Load(true);
+        EXPECT_EQ(dsm.Entries().size(), c.entries) << c.what;
+        if (std::string(c.what) == "sound") {
+            EXPECT_TRUE(handler_.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(handler_.messages.size(), 1u) << c.what;
+        EXPECT_NE(handler_.messages[0].second.find(Index("dsms.tbl")), std::string::npos)
+            << c.what;
+    }
+}
+
+TEST_F(CatalogTest, ProjectsGiveTheirNameAndDescription) {
+    VexoProjCatalog spj;
+    const std::string p = Write("p/s.spj", wbtest::kExampleProject);
+    const std::string described =
+        Write("p/d.spj", "dbVersion=1 \r\nnameLength=5 \r\nname=Named\r\ndescLength=3 \r\ndesc=abc\r\n");
+    const std::string v2 = Write("p/v2.spj", "dbVersion=2 \r\nnameLength=1 \r\nname=N\r\n");
+    const std::string junk = Write("p/junk.spj", "not a project at all");
+    EXPECT_EQ(spj.GetFileTitle(p), "P");
+    EXPECT_EQ(spj.GetFileTitle(described), "Named");
+    EXPECT_EQ(spj.GetFileDescription(described), "abc");
+    for (const std::string& path : {v2, junk}) {
+        spj.AddFile(path);
+        EXPECT_EQ(spj.FindEntry(path)->title, path);
+        EXPECT_EQ(spj.FindEntry(path)->description, path);
+    }
+    EXPECT_TRUE(handler_.messages.empty());
+}
+
+}  // namespace
