@@ -77,7 +77,8 @@ public:
         std::string& d = text_.description;
         if (t.empty()) {
             d += "\r\n\r\n";
-        } else if (t[0] == '\t' || (t.size() >= 2 && white.Contains(t[0]) && white.Contains(t[1]))) {
+        } else if (t[0] == '\t' ||
+                   (t.size() >= 2 && white.Contains(t[0]) && white.Contains(t[1]))) {
             if (flowing_) d += kCrLf;
             flowing_ = false;
             d.append(t).append(kCrLf);
@@ -273,8 +274,9 @@ void FileCatalog::Load(bool rebuildIfMissing) {
     bool damaged = false;
     std::vector<FileDesc> stored = ParseIndexFile(text, damaged);
     if (damaged)
-        ReportWarning("The index file %s is damaged; only the entries that could be read are listed.",
-                      AString(index.c_str()));
+        ReportWarning(
+            "The index file %s is damaged; only the entries that could be read are listed.",
+            AString(index.c_str()));
     entries_.reserve(stored.size());
     for (FileDesc& e : stored) {
         if (FileExists(e.path.c_str())) {
@@ -293,9 +295,10 @@ bool FileCatalog::Save() {
     if (!folder.empty()) os::MakeDirs(folder);
     if (!ui::ReplaceFileBytes(index, IndexFileBytes(entries_))) {
         const char* why = std::strerror(errno);
-        ReportError("Could not write the index file %s (%s); the files added to it are kept "
-                    "only until the program ends.",
-                    AString(index.c_str()), AString(why));
+        ReportError(
+            "Could not write the index file %s (%s); the files added to it are kept "
+            "only until the program ends.",
+            AString(index.c_str()), AString(why));
         return false;
     }
     dirty_ = false;

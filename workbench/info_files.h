@@ -19,7 +19,8 @@ std::string WithExtension(const std::string& path, const char* extension);
 
 /// The first existing regular file among the path with each extension in
 /// turn (a name that differs only in ASCII case counts); "" when none.
-std::string FindDescribingFile(const std::string& path, std::initializer_list<const char*> extensions);
+std::string FindDescribingFile(const std::string& path,
+                               std::initializer_list<const char*> extensions);
 
 /// "&View Template Info..." of the option dialog: the template's .htm, .hlp,
 /// .doc or .rtf, opened; an error when there is none.

@@ -66,14 +66,13 @@ void Prepare(QDialog& dlg, const char* name, const char* caption) {
 
 DlgAllCodegenOpts::DlgAllCodegenOpts(QWidget* owner) : QDialog(owner) {
     Prepare(*this, "DlgAllCodegenOpts", "Code Generation Options...");
-    showFileNames_ = MakeCheck("Show &Filenames As They Are Generated", "115",
-                               IsTrue(evar::kShowFileNames));
+    showFileNames_ =
+        MakeCheck("Show &Filenames As They Are Generated", "115", IsTrue(evar::kShowFileNames));
     outDir_ = MakeEdit("110", FromBytes(Var(evar::kCGenOutdir)));
     templatePath_ = MakeEdit("112", FromBytes(Var(evar::kCGenTemplate)));
     stripReturns_ = MakeCheck("Emit &UNIX Style End-of-line Chars (LF only)", "117",
                               IsTrue(evar::kStripReturns));
-    showSummary_ =
-        MakeCheck("Show &Generated File Summary", "120", IsTrue(evar::kShowGenSummary));
+    showSummary_ = MakeCheck("Show &Generated File Summary", "120", IsTrue(evar::kShowGenSummary));
     traceLines_ = MakeCheck("Trace &Lines", "168", IsTrue(evar::kTraceTemLines));
     dsmSearchPath_ = MakeEdit("209", FromBytes(Var(evar::kDsmSearchPath)));
     temSearchPath_ = MakeEdit("156", FromBytes(Var(evar::kTemSearchPath)));
@@ -95,12 +94,11 @@ DlgAllCodegenOpts::DlgAllCodegenOpts(QWidget* owner) : QDialog(owner) {
     grid->addWidget(showSummary_, 6, 0, 1, 2);
     grid->addWidget(stripReturns_, 7, 0, 1, 2);
     grid->addWidget(traceLines_, 8, 0, 1, 2);
-    grid->addWidget(MakeLabel("Directory search path for imported DSM files", dsmSearchPath_), 9,
-                    0, 1, 2);
+    grid->addWidget(MakeLabel("Directory search path for imported DSM files", dsmSearchPath_), 9, 0,
+                    1, 2);
     grid->addWidget(dsmSearchPath_, 10, 0, 1, 2);
-    grid->addWidget(
-        MakeLabel("Directory search path for imported template files", temSearchPath_), 11, 0, 1,
-        2);
+    grid->addWidget(MakeLabel("Directory search path for imported template files", temSearchPath_),
+                    11, 0, 1, 2);
     grid->addWidget(temSearchPath_, 12, 0, 1, 2);
     grid->addWidget(defaults, 13, 0, 1, 2, Qt::AlignLeft);
     auto* layout = new QVBoxLayout(this);

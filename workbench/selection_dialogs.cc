@@ -37,8 +37,7 @@ bool BrowseAndAdd(FileCatalog& catalog) {
 }
 
 DlgSelectByTitle::DlgSelectByTitle(QWidget* owner, std::unique_ptr<FileCatalog> catalog,
-                                   const char* name, const char* caption,
-                                   const char* locationLabel)
+                                   const char* name, const char* caption, const char* locationLabel)
     : QDialog(owner), catalog_(std::move(catalog)) {
     setObjectName(QString::fromLatin1(name));
     setWindowTitle(QString::fromLatin1(caption));

@@ -21,9 +21,7 @@ std::string Bytes(const char (&text)[N]) {
 }
 
 struct RecordingHandler : MsgHandler {
-    void Message(int level, const char* text) override {
-        messages.push_back({level, text});
-    }
+    void Message(int level, const char* text) override { messages.push_back({level, text}); }
     std::vector<std::pair<int, std::string>> messages;
 };
 
@@ -54,9 +52,9 @@ TEST(CommentHeaderTest, TitleAndFlowingDescription) {
         const char* description;
     };
     const Case cases[] = {
-        {"-- Order model\n-- The order\n-- processing system.\n--\n--    indented line\nobject A end;\n",
-         "-- ", "--", "Order model",
-         "The order processing system. \r\n\r\n    indented line\r\n"},
+        {"-- Order model\n-- The order\n-- processing system.\n--\n--    indented line\nobject A "
+         "end;\n",
+         "-- ", "--", "Order model", "The order processing system. \r\n\r\n    indented line\r\n"},
         {"#Title\n# one\n", "# ", "#", "", "one "},
         {"# T  \n#\ttabbed\n# after\n", "# ", "#", "T  ", "\ttabbed\r\nafter "},
         // One pass turns three line breaks into two, so four become three;
@@ -75,9 +73,10 @@ TEST(CommentHeaderTest, TitleAndFlowingDescription) {
 
 TEST_F(CatalogTest, NewEntriesAreTrimmedAndFallBackToThePath) {
     VexoDsmCatalog dsm;
-    const std::string order = Write("m/Order.dsm",
-                                    "-- Order model\r\n-- The order\r\n-- processing system.\r\n--\r\n"
-                                    "--    indented line\r\nobject A end;\r\n");
+    const std::string order =
+        Write("m/Order.dsm",
+              "-- Order model\r\n-- The order\r\n-- processing system.\r\n--\r\n"
+              "--    indented line\r\nobject A end;\r\n");
     const std::string bare = Write("m/bare.dsm", "object B end;\n");
     const std::string missing = box_.dir() / "m/gone.dsm";
     EXPECT_EQ(dsm.AddFile(order), 0u);
@@ -85,7 +84,8 @@ TEST_F(CatalogTest, NewEntriesAreTrimmedAndFallBackToThePath) {
     dsm.AddFile(missing);
     ASSERT_EQ(dsm.Entries().size(), 3u);
     EXPECT_EQ(dsm.Entries()[0].title, "Order model");
-    EXPECT_EQ(dsm.Entries()[0].description, "The order processing system. \r\n\r\n    indented line");
+    EXPECT_EQ(dsm.Entries()[0].description,
+              "The order processing system. \r\n\r\n    indented line");
     for (size_t i : {1u, 2u}) {
         EXPECT_EQ(dsm.Entries()[i].title, dsm.Entries()[i].path);
         EXPECT_EQ(dsm.Entries()[i].description, dsm.Entries()[i].path);
@@ -120,13 +120,15 @@ TEST_F(CatalogTest, TheIndexFileRoundTripsAndLoadRereadsExistingFiles) {
         tem.AddFile("/nowhere/b.tem");
         ASSERT_TRUE(tem.Save());
     }
-    EXPECT_EQ(TempDir::Read(Index("tems.tbl")),
-              a + "|Alpha\r\nfirst\r\n.\r\n/nowhere/b.tem|/nowhere/b.tem\r\n/nowhere/b.tem\r\n.\r\n");
+    EXPECT_EQ(
+        TempDir::Read(Index("tems.tbl")),
+        a + "|Alpha\r\nfirst\r\n.\r\n/nowhere/b.tem|/nowhere/b.tem\r\n/nowhere/b.tem\r\n.\r\n");
 
     // Stored texts of a missing file stay; an existing file is read afresh.
     Write("t/a.tem", "# Alpha two\n# second\n");
-    Write("prog/tems.tbl", TempDir::Read(Index("tems.tbl")) +
-                               "/x/c.tem|C|with bar\r\nline one\r\n.hidden rest\r\nnot read\r\n.\r\n");
+    Write("prog/tems.tbl",
+          TempDir::Read(Index("tems.tbl")) +
+              "/x/c.tem|C|with bar\r\nline one\r\n.hidden rest\r\nnot read\r\n.\r\n");
     VexoTemCatalog tem;
     tem.Load(false);
     ASSERT_EQ(tem.Entries().size(), 3u);
@@ -220,16 +222,15 @@ TEST_F(CatalogTest, DamagedIndexFilesKeepTheirSoundEntriesAndSaySo) {
             continue;
         }
         ASSERT_EQ(handler_.messages.size(), 1u) << c.what;
-        EXPECT_NE(handler_.messages[0].second.find(Index("dsms.tbl")), std::string::npos)
-            << c.what;
+        EXPECT_NE(handler_.messages[0].second.find(Index("dsms.tbl")), std::string::npos) << c.what;
     }
 }
 
 TEST_F(CatalogTest, ProjectsGiveTheirNameAndDescription) {
     VexoProjCatalog spj;
     const std::string p = Write("p/s.spj", wbtest::kExampleProject);
-    const std::string described =
-        Write("p/d.spj", "dbVersion=1 \r\nnameLength=5 \r\nname=Named\r\ndescLength=3 \r\ndesc=abc\r\n");
+    const std::string described = Write(
+        "p/d.spj", "dbVersion=1 \r\nnameLength=5 \r\nname=Named\r\ndescLength=3 \r\ndesc=abc\r\n");
     const std::string v2 = Write("p/v2.spj", "dbVersion=2 \r\nnameLength=1 \r\nname=N\r\n");
     const std::string junk = Write("p/junk.spj", "not a project at all");
     EXPECT_EQ(spj.GetFileTitle(p), "P");

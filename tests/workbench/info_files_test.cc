@@ -20,12 +20,9 @@ TEST(InfoFilesTest, OnlyTheFileNamesOwnExtensionIsReplaced) {
         const char* result;
     };
     const Case cases[] = {
-        {"/T/Gen.TEM", "/T/Gen.htm"},
-        {"/M/orders.old.dsm", "/M/orders.old.htm"},
-        {"/my.dir/plain", "/my.dir/plain.htm"},
-        {"C:\\Dir.x\\Name", "C:\\Dir.x\\Name.htm"},
-        {"gen.tem.bak", "gen.tem.htm"},
-        {"", ".htm"},
+        {"/T/Gen.TEM", "/T/Gen.htm"},           {"/M/orders.old.dsm", "/M/orders.old.htm"},
+        {"/my.dir/plain", "/my.dir/plain.htm"}, {"C:\\Dir.x\\Name", "C:\\Dir.x\\Name.htm"},
+        {"gen.tem.bak", "gen.tem.htm"},         {"", ".htm"},
     };
     for (const Case& c : cases) EXPECT_EQ(WithExtension(c.path, ".htm"), c.result) << c.path;
 }

@@ -12,26 +12,22 @@
 #include <filesystem>
 
 #include "tests/workbench/support/app_fixture.h"
+#include "tests/workbench/support/controls.h"
 #include "workbench/command_ids.h"
 
 namespace {
 
 using namespace workbench;
+using wbtest::Click;
+using wbtest::Control;
 using Kind = ui::ScriptedUiHost::Kind;
 
 std::string Var(const char* name) { return theVarMgr().GetVar(name); }
 
-template <class W>
-W* Get(QDialog& d, const char* id) {
-    W* w = d.findChild<W*>(QString::fromLatin1(id));
-    EXPECT_NE(w, nullptr) << id;
-    return w;
-}
 std::string EditText(QDialog& d, const char* id) {
-    return Get<QLineEdit>(d, id)->text().toStdString();
+    return Control<QLineEdit>(d, id)->text().toStdString();
 }
-bool Checked(QDialog& d, const char* id) { return Get<QCheckBox>(d, id)->isChecked(); }
-void Click(QDialog& d, const char* id) { Get<QPushButton>(d, id)->click(); }
+bool Checked(QDialog& d, const char* id) { return Control<QCheckBox>(d, id)->isChecked(); }
 
 class OptionDialogsTest : public wbtest::AppTest {
 protected:
@@ -112,7 +108,7 @@ TEST_F(OptionDialogsTest, InputOptionsAndToolsShowTheirValues) {
         EXPECT_EQ(d.windowTitle().toStdString(), "Select DSM Input Options...");
         EXPECT_TRUE(Checked(d, "145"));
         EXPECT_FALSE(Checked(d, "144") || Checked(d, "143"));
-        Get<QCheckBox>(d, "144")->setChecked(true);
+        Control<QCheckBox>(d, "144")->setChecked(true);
         return int(QDialog::Accepted);
     });
     app_->Dispatch(kIdDsmInputOptions);
@@ -145,7 +141,8 @@ TEST_F(OptionDialogsTest, ShortcutGenerationCompilesAndGeneratesWithTheCurrentCh
     host_.AnswerDialog([&](QDialog& d) {
         EXPECT_EQ(d.windowTitle().toStdString(), "Shortcut Code Generation");
         EXPECT_EQ(d.findChild<QPushButton*>("1"), nullptr);  // no OK
-        for (const char* id : {"167", "170", "171"}) EXPECT_TRUE(Get<QLineEdit>(d, id)->isReadOnly());
+        for (const char* id : {"167", "170", "171"})
+            EXPECT_TRUE(Control<QLineEdit>(d, id)->isReadOnly());
         EXPECT_EQ(EditText(d, "170"), tem);
         // Nothing happens while the model is not chosen.
         const size_t prompts = host_.prompts.size();
@@ -160,7 +157,7 @@ TEST_F(OptionDialogsTest, ShortcutGenerationCompilesAndGeneratesWithTheCurrentCh
 
         host_.AnswerDialog([&](QDialog& opts) {
             EXPECT_EQ(opts.objectName().toStdString(), "DlgAllCodegenOpts");
-            Get<QLineEdit>(opts, "110")->setText(QString::fromStdString(out));
+            Control<QLineEdit>(opts, "110")->setText(QString::fromStdString(out));
             return int(QDialog::Accepted);
         });
         Click(d, "164");

@@ -62,9 +62,11 @@ protected:
 };
 
 std::string WithoutPaths(std::string project) {
-    for (const char* from : {"dsmPathLength=5 \r\ndsmPath=m.dsm\r\n", "temPathLength=5 \r\ntemPath=t.tem\r\n"}) {
+    for (const char* from :
+         {"dsmPathLength=5 \r\ndsmPath=m.dsm\r\n", "temPathLength=5 \r\ntemPath=t.tem\r\n"}) {
         size_t at = project.find(from);
-        project.replace(at, std::string(from).size(), std::string(from).substr(0, 3) + "PathLength=0 \r\n");
+        project.replace(at, std::string(from).size(),
+                        std::string(from).substr(0, 3) + "PathLength=0 \r\n");
     }
     return project;
 }

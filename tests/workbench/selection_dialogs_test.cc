@@ -14,33 +14,27 @@
 
 #include "platform/ui/mdi_frame.h"
 #include "tests/workbench/support/app_fixture.h"
+#include "tests/workbench/support/controls.h"
 #include "workbench/command_ids.h"
 #include "workbench/vexo_frame.h"
 
 namespace {
 
 using namespace workbench;
-
-template <class W>
-W* Get(QDialog& d, const char* id) {
-    W* w = d.findChild<W*>(QString::fromLatin1(id));
-    EXPECT_NE(w, nullptr) << id;
-    return w;
-}
+using wbtest::Click;
+using wbtest::Control;
 
 std::vector<std::string> Titles(QDialog& d) {
     std::vector<std::string> out;
-    QComboBox* box = Get<QComboBox>(d, "130");
+    QComboBox* box = Control<QComboBox>(d, "130");
     for (int i = 0; i < box->count(); ++i) out.push_back(box->itemText(i).toStdString());
     return out;
 }
 
 std::string TextOf(QDialog& d, const char* id) {
     if (auto* l = d.findChild<QLabel*>(QString::fromLatin1(id))) return l->text().toStdString();
-    return Get<QPlainTextEdit>(d, id)->toPlainText().toStdString();
+    return Control<QPlainTextEdit>(d, id)->toPlainText().toStdString();
 }
-
-void Click(QDialog& d, const char* id) { Get<QPushButton>(d, id)->click(); }
 
 class SelectionTest : public wbtest::AppTest {
 protected:
@@ -53,7 +47,8 @@ protected:
 
 TEST_F(SelectionTest, AMissingIndexIsBuiltWhenTheDialogOpensAndOkOpensTheChoice) {
     const std::string a = box_.dir().Write("bin/a.dsm", "-- Alpha\nobject A end;\n");
-    const std::string b = box_.dir().Write("bin/models/b.dsm", "-- Beta\n-- about beta\nobject B end;\n");
+    const std::string b =
+        box_.dir().Write("bin/models/b.dsm", "-- Beta\n-- about beta\nobject B end;\n");
     StartApp({"ModelName", "ProjName"});
     // Start-up has catalogued both already.
     ASSERT_TRUE(std::filesystem::exists(Bin("dsms.tbl")));
@@ -64,7 +59,7 @@ TEST_F(SelectionTest, AMissingIndexIsBuiltWhenTheDialogOpensAndOkOpensTheChoice)
         EXPECT_EQ(Titles(d), (std::vector<std::string>{"Alpha", "Beta"}));
         EXPECT_EQ(TextOf(d, "214"), a);
         EXPECT_EQ(TextOf(d, "162"), Bin("").substr(0, Bin("").size() - 1));
-        Get<QComboBox>(d, "130")->setCurrentIndex(1);
+        Control<QComboBox>(d, "130")->setCurrentIndex(1);
         EXPECT_EQ(TextOf(d, "214"), b);
         EXPECT_EQ(TextOf(d, "131"), "about beta");
         return int(QDialog::Accepted);
@@ -93,7 +88,7 @@ TEST_F(SelectionTest, AddingAndRebuildingSaveAtOnceAndACancelledRebuildChangesNo
         host_.AnswerFolder(more);
         Click(d, "183");
         EXPECT_EQ(Titles(d), (std::vector<std::string>{"Alpha", "Gamma", "Alpha"}));
-        EXPECT_EQ(Get<QComboBox>(d, "130")->currentIndex(), 0);
+        EXPECT_EQ(Control<QComboBox>(d, "130")->currentIndex(), 0);
         EXPECT_EQ(TextOf(d, "214"), a);
         EXPECT_NE(TempDir::Read(index).find(d2 + "|Alpha\r\nthe second alpha\r\n.\r\n"),
                   std::string::npos);
