@@ -327,9 +327,14 @@ size_t FileCatalog::AddFile(const std::string& path) {
     return entries_.size() - 1;
 }
 
-size_t FileCatalog::AddDirectory(const std::string& folder) {
+size_t FileCatalog::AddDirectory(const std::string& folder) { return AddScanned(folder, false); }
+
+size_t FileCatalog::RebuildFrom(const std::string& folder) { return AddScanned(folder, true); }
+
+size_t FileCatalog::AddScanned(const std::string& folder, bool replace) {
     FileList list;
     list.Scan(GetCatalogExtension(), folder, true);
+    if (replace && !list.Paths().empty()) RemoveAll();
     for (const std::string& path : list.Paths()) AddFile(path);
     return list.Paths().size();
 }

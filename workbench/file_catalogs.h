@@ -73,6 +73,9 @@ public:
     size_t AddFile(const std::string& path);
     /// Adds every catalogued file below the folder; returns how many were found.
     size_t AddDirectory(const std::string& folder);
+    /// The catalog of exactly the files below the folder; a folder without
+    /// any leaves the catalog as it is. Returns how many were found.
+    size_t RebuildFrom(const std::string& folder);
 
     /// The first entry whose path equals the given one ignoring ASCII case
     /// (either separator), or null.
@@ -92,6 +95,7 @@ protected:
 
 private:
     void Append(FileDesc entry);
+    size_t AddScanned(const std::string& folder, bool replace);
 
     bool dirty_ = false;
     std::vector<FileDesc> entries_;

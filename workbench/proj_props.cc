@@ -311,8 +311,7 @@ private:
     }
 
     void AddFiles(bool rebuild) {
-        if (rebuild) catalog_->RemoveAll();
-        BrowseAndAdd(*catalog_);
+        BrowseAndAdd(*catalog_, rebuild);
         catalog_->Save();
         FillTitles();
         const std::string text = ui::ToBytes(path_->text());

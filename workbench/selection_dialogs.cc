@@ -28,11 +28,14 @@ ui::Application& App() { return *ui::Application::Instance(); }
 
 }  // namespace
 
-bool BrowseAndAdd(FileCatalog& catalog) {
+bool BrowseAndAdd(FileCatalog& catalog, bool rebuild) {
     std::optional<std::string> folder = App().Host().ChooseFolder(App().FrameWidget(), "");
     if (!folder) return false;
     ui::WaitCursor wait;
-    catalog.AddDirectory(*folder);
+    if (rebuild)
+        catalog.RebuildFrom(*folder);
+    else
+        catalog.AddDirectory(*folder);
     return true;
 }
 
@@ -110,8 +113,9 @@ void DlgSelectByTitle::ShowSelected() {
 }
 
 void DlgSelectByTitle::AddFiles(bool rebuild) {
-    if (rebuild) catalog_->RemoveAll();
-    BrowseAndAdd(*catalog_);
+    // A rebuild that is cancelled or finds nothing leaves the entries as
+    // they were, so they are never saved away.
+    BrowseAndAdd(*catalog_, rebuild);
     catalog_->Save();
     FillList();
     const std::string title = ToBytes(titles_->currentText());

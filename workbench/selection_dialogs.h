@@ -19,8 +19,9 @@ class QPlainTextEdit;
 namespace workbench {
 
 /// Asks for a folder (owned by the main window) and adds every catalogued
-/// file below it under the wait cursor; nothing is saved. False on Cancel.
-bool BrowseAndAdd(FileCatalog& catalog);
+/// file below it under the wait cursor; a rebuild keeps only those files,
+/// unless there are none. Nothing is saved. False on Cancel.
+bool BrowseAndAdd(FileCatalog& catalog, bool rebuild);
 
 class DlgSelectByTitle : public QDialog {
 public:

@@ -123,6 +123,13 @@ TEST_F(GenSpecPageTest, FilesChosenDirectlyStayCataloguedAfterCancelAndOpenInThe
         EXPECT_EQ(Get<QComboBox>(d, "185")->count(), 4);
         EXPECT_EQ(Get<QComboBox>(d, "185")->currentText().toStdString(), "New one");
 
+        // A rebuild that is cancelled or finds nothing keeps every entry.
+        host_.AnswerFolder(std::nullopt);
+        Get<QPushButton>(d, "213")->click();
+        host_.AnswerFolder(box_.dir().Mkdir("empty"));
+        Get<QPushButton>(d, "213")->click();
+        EXPECT_EQ(Get<QComboBox>(d, "185")->count(), 4);
+
         // A relative path is taken from the project's folder.
         Get<QLineEdit>(d, "182")->setText("m.dsm");
         theVarMgr().SetVar("Editor", "");
@@ -140,6 +147,7 @@ TEST_F(GenSpecPageTest, FilesChosenDirectlyStayCataloguedAfterCancelAndOpenInThe
     const std::string index = TempDir::Read(box_.dir() / "bin/dsms.tbl");
     EXPECT_NE(index.find(chosen + "|New one\r\n"), std::string::npos);
     EXPECT_NE(index.find("m.dsm|m.dsm\r\n"), std::string::npos);
+    EXPECT_NE(index.find(alpha_ + "|Alpha\r\n"), std::string::npos);
 }
 
 }  // namespace
