@@ -11,6 +11,7 @@
 #include "foundation/varmgr.h"
 #include "platform/ui/application.h"
 #include "platform/ui/ui_host.h"
+#include "workbench/char_window.h"
 
 namespace workbench {
 
@@ -114,6 +115,8 @@ void FrameDialogs::ShortcutGeneration(QWidget* owner) {
     dlg.Run();
 }
 
-bool FrameDialogs::ShowCharacteristics(QWidget*, const std::string&) { return false; }
+bool FrameDialogs::ShowCharacteristics(QWidget* owner, const std::string& templatePath) {
+    return ShowCharacteristicsWindow(owner, templatePath);
+}
 
 }  // namespace workbench
