@@ -138,7 +138,8 @@ bool ScanFileForCharacteristics(const char* path, StrSet& result) {
             if (end == std::string_view::npos) break;
             std::string_view name = line.substr(start, end - start);
             if (!IsBuiltinCharacteristic(name))
-                result.Add(AString(name.data(), name.data() + name.size()));
+                result.Add(name.empty() ? AString()
+                                        : AString(name.data(), name.data() + name.size() - 1));
             open = line.find('<', end + 1);
         }
     }
