@@ -17,6 +17,7 @@
 #include "workbench/command_ids.h"
 #include "workbench/converter_run.h"
 #include "workbench/editor_views.h"
+#include "workbench/frame_menus.h"
 #include "workbench/vexo_frame.h"
 
 namespace {
@@ -39,6 +40,28 @@ TEST(ConverterRun, ProgramDirectories) {
     EXPECT_EQ(RunConverter("bin", "XmiConvert", "/m.xmi").message,
               "Cmd Failed: bin/XmiConvert \"/m.xmi\"");
     EXPECT_FALSE(RunConverter("", "XmiConvert", "/m.xmi").insert);
+}
+
+TEST(ConverterRun, ModelMenuAndPrompts) {
+    ui::FrameSpec spec = MainFrameSpec();
+    const ui::MenuEntry* metadata = nullptr;
+    for (const ui::MenuEntry& m : spec.menus[kMenuDsm])
+        if (m.text == "&Insert")
+            for (const ui::MenuEntry& item : m.items)
+                if (item.text == "&Metadata from") metadata = &item;
+    ASSERT_NE(metadata, nullptr);
+    std::string items;
+    for (const ui::MenuEntry& e : metadata->items)
+        items += e.id ? std::to_string(e.id) + " " + e.text + "\n" : "-\n";
+    EXPECT_EQ(items,
+              "20855 &UML 1.2 XMI File...\n20854 Arbitrary &XML File...\n-\n"
+              "20853 &ODBC Databse Table Information...\n20856 Oracle &DDL File...\n-\n"
+              "20857 &Java Source Tree...\n-\n20858 &MOF File...\n20859 MOF Director&y...\n");
+    EXPECT_EQ(spec.prompts[kIdPopulateFromDbSchema], "Populate from DB Schema");
+    EXPECT_EQ(spec.prompts[kIdPopulateFromXmi],
+              "Populate from UML 1.2 XMI File\nPopulate from UML 1.2 XMI File");
+    EXPECT_EQ(spec.prompts[kIdPopulateFromMofFolder],
+              "Translate & load all of the mof files from a specified directory");
 }
 
 class ImportCommands : public wbtest::AppTest {
