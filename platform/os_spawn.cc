@@ -85,8 +85,8 @@ SpawnResult SpawnCaptured(const std::vector<std::string>& argv, const std::strin
     std::fflush(stdout);
     std::fflush(stderr);
     pid_t pid = -1;
-    if (int e = ::posix_spawn(&pid, program.c_str(), setup.Actions(), nullptr, args.data(),
-                              environ)) {
+    if (int e =
+            ::posix_spawn(&pid, program.c_str(), setup.Actions(), nullptr, args.data(), environ)) {
         result.error = e;
         return result;
     }

@@ -77,9 +77,7 @@ QPointer<DlgBrowseUsedCharacteristics>& Window() {
 }  // namespace
 
 DlgBrowseUsedCharacteristics::DlgBrowseUsedCharacteristics(QWidget* parent)
-    : QDialog(parent),
-      list_(new CharacteristicsList(*this)),
-      types_(new QComboBox),
+    : QDialog(parent), list_(new CharacteristicsList(*this)), types_(new QComboBox),
       path_(new QLineEdit) {
     setObjectName(QStringLiteral("DlgBrowseUsedCharacteristics"));
     setWindowTitle(QStringLiteral("Characteristics Used in Active Template"));
@@ -125,8 +123,7 @@ void DlgBrowseUsedCharacteristics::FillList() {
     std::vector<std::string> shown;
     for (int i = 0; i < names_.Count(); ++i) {
         std::string_view name = names_.GetAt(i).View();
-        if (name.substr(0, prefix.size()) == prefix)
-            shown.emplace_back(name.substr(prefix.size()));
+        if (name.substr(0, prefix.size()) == prefix) shown.emplace_back(name.substr(prefix.size()));
     }
     if (shown.empty()) shown.emplace_back("=> none <=");
     std::sort(shown.begin(), shown.end(), ListOrder);

@@ -180,8 +180,7 @@ std::string TableObjectText(const DbTable& table) {
 
 std::string HideSecrets(std::string text, const std::string& connectionString) {
     for (const std::string& secret : SecretValues(connectionString)) {
-        for (size_t at = text.find(secret); at != std::string::npos;
-             at = text.find(secret, at + 3))
+        for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
             text.replace(at, secret.size(), "***");
     }
     return text;
@@ -215,10 +214,9 @@ public:
     Statement(SQLHDBC dbc, std::string what, const std::string& secret)
         : what_(std::move(what)), secret_(secret) {
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st_)))
-            throw DbError(HideSecrets(
-                "The database import failed reading " + what_ + ":\n" +
-                    Diagnostics(SQL_HANDLE_DBC, dbc),
-                secret_));
+            throw DbError(HideSecrets("The database import failed reading " + what_ + ":\n" +
+                                          Diagnostics(SQL_HANDLE_DBC, dbc),
+                                      secret_));
     }
     ~Statement() { SQLFreeHandle(SQL_HANDLE_STMT, st_); }
     Statement(const Statement&) = delete;
@@ -238,6 +236,13 @@ public:
         if (r == SQL_NO_DATA) return false;
         Check(r);
         return true;
+    }
+    /// Every row of the result, each made by `read` from the fetched row.
+    template <class Read>
+    auto Rows(Read read) const {
+        std::vector<decltype(read())> rows;
+        while (Fetch()) rows.push_back(read());
+        return rows;
     }
     /// Columns are numbered from 1 and read in ascending order.
     std::string Text(SQLUSMALLINT column) const {
@@ -292,9 +297,7 @@ std::vector<std::string> OdbcCatalog::Tables() {
     Statement st(h_->dbc, "the list of tables", secret_);
     std::string type = "'TABLE'";
     st.Check(SQLTables(st.Handle(), nullptr, 0, nullptr, 0, nullptr, 0, Sql(type), SQL_NTS));
-    std::vector<std::string> names;
-    while (st.Fetch()) names.push_back(st.Text(3));
-    return names;
+    return st.Rows([&] { return st.Text(3); });
 }
 
 std::vector<DbColumn> OdbcCatalog::Columns(const std::string& table, size_t limit) {
@@ -306,8 +309,7 @@ std::vector<DbColumn> OdbcCatalog::Columns(const std::string& table, size_t limi
             pattern += escape_;
         pattern += c;
     }
-    st.Check(
-        SQLColumns(st.Handle(), nullptr, 0, nullptr, 0, Sql(pattern), SQL_NTS, nullptr, 0));
+    st.Check(SQLColumns(st.Handle(), nullptr, 0, nullptr, 0, Sql(pattern), SQL_NTS, nullptr, 0));
     std::vector<DbColumn> columns;
     while (columns.size() <= limit && st.Fetch()) {
         // A driver without an escape still matches by pattern; keep only this table.
@@ -324,33 +326,27 @@ std::vector<DbColumn> OdbcCatalog::Columns(const std::string& table, size_t limi
 
 std::vector<DbKeyColumn> OdbcCatalog::PrimaryKey(const std::string& table) {
     Statement st(h_->dbc, "the primary key of table " + table, secret_);
-    std::string name = table;
-    st.Check(SQLPrimaryKeys(st.Handle(), nullptr, 0, nullptr, 0, Sql(name), SQL_NTS));
-    std::vector<DbKeyColumn> rows;
-    while (st.Fetch()) {
+    st.Check(SQLPrimaryKeys(st.Handle(), nullptr, 0, nullptr, 0, Sql(table), SQL_NTS));
+    return st.Rows([&] {
         DbKeyColumn k;
         k.column = st.Text(4);
         k.keySeq = st.Text(5);
-        rows.push_back(std::move(k));
-    }
-    return rows;
+        return k;
+    });
 }
 
 std::vector<DbForeignKey> OdbcCatalog::ForeignKeys(const std::string& table) {
     Statement st(h_->dbc, "the foreign keys of table " + table, secret_);
-    std::string name = table;
-    st.Check(SQLForeignKeys(st.Handle(), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr,
-                            0, Sql(name), SQL_NTS));
-    std::vector<DbForeignKey> rows;
-    while (st.Fetch()) {
+    st.Check(SQLForeignKeys(st.Handle(), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                            Sql(table), SQL_NTS));
+    return st.Rows([&] {
         DbForeignKey k;
         k.pkTable = st.Text(3);
         k.pkColumn = st.Text(4);
         k.fkColumn = st.Text(8);
         k.deleteRule = st.Text(11);
-        rows.push_back(std::move(k));
-    }
-    return rows;
+        return k;
+    });
 }
 
 std::vector<DataSource> ListDataSources() {
@@ -366,8 +362,8 @@ std::vector<DataSource> ListDataSources() {
         SQLCHAR name[SQL_MAX_DSN_LENGTH + 1] = {};
         SQLCHAR desc[512] = {};
         SQLSMALLINT nameLen = 0, descLen = 0;
-        SQLRETURN r = SQLDataSources(env, direction, name, sizeof name, &nameLen, desc,
-                                     sizeof desc, &descLen);
+        SQLRETURN r = SQLDataSources(env, direction, name, sizeof name, &nameLen, desc, sizeof desc,
+                                     &descLen);
         if (!SQL_SUCCEEDED(r)) break;
         sources.push_back(
             {reinterpret_cast<const char*>(name), reinterpret_cast<const char*>(desc)});

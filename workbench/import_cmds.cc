@@ -142,6 +142,8 @@ DlgChooseDataSource::DlgChooseDataSource(QWidget* parent, const std::vector<Data
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-std::string DlgChooseDataSource::ConnectionString() const { return ui::ToBytes(connection_->text()); }
+std::string DlgChooseDataSource::ConnectionString() const {
+    return ui::ToBytes(connection_->text());
+}
 
 }  // namespace workbench

@@ -41,14 +41,13 @@ TEST(CharCheck, BuiltinNames) {
 
 TEST(CharCheck, TemplateScanFindsEveryReadName) {
     TempDir dir;
-    std::string tem = dir.Write(
-        "t.tem",
-        ".each_object\n"
-        ":<obj.uid> <!obj.a> <@obj.b> <!@obj.c> <obj.d|default> <@!obj.e>\n"
-        "   :<obj.name> <obj.namespace_tag> <attr.size>\n"
-        ":<obj.f> when a < b\n"
-        ":<obj.uid>\r\n"
-        ".end\n");
+    std::string tem = dir.Write("t.tem",
+                                ".each_object\n"
+                                ":<obj.uid> <!obj.a> <@obj.b> <!@obj.c> <obj.d|default> <@!obj.e>\n"
+                                "   :<obj.name> <obj.namespace_tag> <attr.size>\n"
+                                ":<obj.f> when a < b\n"
+                                ":<obj.uid>\r\n"
+                                ".end\n");
     StrSet names;
     EXPECT_TRUE(ScanFileForCharacteristics(tem.c_str(), names));
     EXPECT_EQ(Items(names), "obj.uid obj.a obj.b obj.c obj.d !obj.e attr.size obj.f");
@@ -70,8 +69,8 @@ const char kModel[] =
 class CharCheckCommands : public wbtest::AppTest {
 protected:
     void SetUp() override {
-        StartApp({"suppress_messages", "continue_tx", "ModelName", "CGenTemplate",
-                  "CompileStatus"});
+        StartApp(
+            {"suppress_messages", "continue_tx", "ModelName", "CGenTemplate", "CompileStatus"});
     }
     EditorView& View() { return *dynamic_cast<EditorView*>(app_->MainFrame()->ActiveView()); }
     /// The last message as the engine reported it (the boxes show CR LF line ends).

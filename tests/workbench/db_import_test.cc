@@ -85,13 +85,13 @@ TEST(DbImportText, TableObjectsAsTheImportWritesThem) {
 
 TEST(DbImportText, RuleNamesSkippedTablesAndSecrets) {
     const std::pair<const char*, const char*> rules[] = {
-        {"0", "cascade"},   {"1", "none"}, {"2", "set_null"}, {"3", "none"},
-        {"4", "set_default"}, {"", "cascade"}, {"x", "cascade"}, {"12", "none"},
+        {"0", "cascade"},     {"1", "none"},   {"2", "set_null"}, {"3", "none"},
+        {"4", "set_default"}, {"", "cascade"}, {"x", "cascade"},  {"12", "none"},
     };
     for (auto [code, name] : rules) EXPECT_STREQ(ForeignKeyRuleName(code), name) << code;
 
-    for (const char* name : {"spt_values", "dtproperties", "dtproperties_old",
-                             "MSreplication_options"})
+    for (const char* name :
+         {"spt_values", "dtproperties", "dtproperties_old", "MSreplication_options"})
         EXPECT_TRUE(IsSkippedTable(name)) << name;
     for (const char* name : {"my_spt_data", "SPT_x", "Customer"})
         EXPECT_FALSE(IsSkippedTable(name)) << name;
@@ -138,12 +138,10 @@ public:
         EXPECT_EQ(os::RunProgram({"sqlite3", path, sql}, &out), 0) << out;
         return path;
     }
-    static std::string Connection(const std::string& db) {
-        return "Driver=SQLite3;Database=" + db;
-    }
+    static std::string Connection(const std::string& db) { return "Driver=SQLite3;Database=" + db; }
     void AddDataSource(const std::string& name, const std::string& db) {
-        dsns_ += "[" + name + "]\nDriver=SQLite3\nDescription=test " + name + "\nDatabase=" + db +
-                 "\n";
+        dsns_ +=
+            "[" + name + "]\nDriver=SQLite3\nDescription=test " + name + "\nDatabase=" + db + "\n";
         OdbcConfigDir().Write("odbc.ini", dsns_);
     }
     const TempDir& dir() const { return dir_; }
@@ -214,17 +212,17 @@ TEST(DbImportOdbc, SQLiteSchemaBecomesTheModelText) {
 TEST(DbImportOdbc, ColumnLimitsKeyPlacesEmptySourcesAndErrors) {
     OdbcSandbox odbc;
     // 128 columns import; the 129-column table ends the import after the tables before it.
-    std::string wide = odbc.Database(
-        "wide.db", ManyColumns("A128", 128, 1) + ManyColumns("B129", 129, 1) +
-                       "CREATE TABLE C(x INTEGER);");
+    std::string wide =
+        odbc.Database("wide.db", ManyColumns("A128", 128, 1) + ManyColumns("B129", 129, 1) +
+                                     "CREATE TABLE C(x INTEGER);");
     DbImportResult r = BuildDsmFromOdbcSchema(OdbcSandbox::Connection(wide));
     EXPECT_EQ(r.status, DbImportResult::TooManyColumns);
-    EXPECT_EQ(r.message,
-              "B129 has too many columns for this procedure to handle (more than 128)");
+    EXPECT_EQ(r.message, "B129 has too many columns for this procedure to handle (more than 128)");
     EXPECT_EQ(r.text.find("object B129"), std::string::npos);
     EXPECT_EQ(r.text.find("object C"), std::string::npos);
-    EXPECT_NE(r.text.find("    c128 : INTEGER [length=\"9\"] ;\r\nend [is_table,pkey_fields=\"c1\"]"),
-              std::string::npos);
+    EXPECT_NE(
+        r.text.find("    c128 : INTEGER [length=\"9\"] ;\r\nend [is_table,pkey_fields=\"c1\"]"),
+        std::string::npos);
 
     // A 17-column key: the first 16 places name key fields; the 17th column is still a key.
     std::string keyed = odbc.Database("keyed.db", ManyColumns("K", 17, 17));
@@ -306,8 +304,8 @@ TEST_F(DbImportCommand, ImportedModelIsSavedAndGeneratesWithVexob) {
         ".each_attribute\n:  <attr.name> <attr.kind> <attr.length|-> <attr.pkey|-> "
         "<attr.on_delete|-> <attr.required|->\n.end\n.end\n");
     std::string out;
-    int rc = os::RunProgram({VEXO_BIN_DIR "/vexob", model, tem, box_.dir() / "gen/", "/rstrip"},
-                            &out);
+    int rc =
+        os::RunProgram({VEXO_BIN_DIR "/vexob", model, tem, box_.dir() / "gen/", "/rstrip"}, &out);
     ASSERT_EQ(rc, 0) << out;
     EXPECT_EQ(TempDir::Read(box_.dir() / "gen/tables.txt"),
               "Customer keys=id\n"

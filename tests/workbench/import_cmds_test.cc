@@ -96,8 +96,8 @@ TEST_F(ImportCommands, XmiAndXmlFilesConvertWithTheRealConverters) {
     LinkConverter("XmiConvert");
     LinkConverter("XmlConvert");
     // A path with blanks reaches the converter as one argument.
-    std::string xmi = box_.dir().Write("in put/bank model.xmi",
-                                       TempDir::Read(kInputs + "xmi12_model.xmi"));
+    std::string xmi =
+        box_.dir().Write("in put/bank model.xmi", TempDir::Read(kInputs + "xmi12_model.xmi"));
     std::string xml = box_.dir().Write("in put/data.xml", TempDir::Read(kInputs + "data.xml"));
     std::string cwd = os::GetCwd();
 
@@ -137,7 +137,8 @@ TEST_F(ImportCommands, AMissingConverterIsNeverLookedForElsewhere) {
     // Programs of the same name in the current directory and on PATH must not run.
     std::string marker = box_.dir() / "planted-ran";
     std::string elsewhere = box_.dir().Mkdir("elsewhere");
-    Script("elsewhere", "XmiConvert", "echo planted > '" + marker + "'\necho object Planted end;\n");
+    Script("elsewhere", "XmiConvert",
+           "echo planted > '" + marker + "'\necho object Planted end;\n");
     ScopedCwd cwd(elsewhere);
     std::string path = std::string(std::getenv("PATH") ? std::getenv("PATH") : "");
     ScopedEnv env("PATH", (elsewhere + ":" + path).c_str());
