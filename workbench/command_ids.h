@@ -44,6 +44,14 @@ enum Command : int {
     kIdGoToLine = 20839,
     kIdOpenSelection = 20841,
     kIdLinesToComments = 20862,
+    // The model view's imports: converters and the database schema.
+    kIdPopulateFromDbSchema = 20853,
+    kIdPopulateFromXml = 20854,
+    kIdPopulateFromXmi = 20855,
+    kIdPopulateFromOracleDdl = 20856,
+    kIdPopulateFromJavaTree = 20857,
+    kIdPopulateFromMofFile = 20858,
+    kIdPopulateFromMofFolder = 20859,
 };
 
 /// Menu resource ids: 2 with no document open, then one per document type.

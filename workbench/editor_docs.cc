@@ -11,10 +11,12 @@
 #include "foundation/engine_vars.h"
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
+#include "model/object_model.h"
 #include "platform/os_file.h"
 #include "platform/ui/application.h"
 #include "platform/ui/ui_host.h"
 #include "template/process_cmd.h"
+#include "workbench/char_check.h"
 #include "workbench/command_ids.h"
 #include "workbench/editor_logic.h"
 #include "workbench/editor_views.h"
@@ -161,6 +163,7 @@ DsmDocument::DsmDocument() : EditorDocument("DsmFile", dsmCounter, true) {
     OnCommand(kIdFormatDsm, [this] { FormatDsm(); });
     OnCommand(kIdGenerateCode, [this] { GenerateCode(); });
     OnCommand(kIdCheckDsmSyntax, [this] { CheckDsmSyntax(); });
+    OnCommand(kIdCheckCharacteristics, [this] { CheckCharacteristics(); });
     OnCommand(kIdReload, [this] { Reload(); });
 }
 
@@ -227,23 +230,28 @@ void DsmDocument::GenerateCode() {
     }
 }
 
-void DsmDocument::CheckDsmSyntax() {
-    WaitCursor wait;
+bool DsmDocument::CompileForCheck() {
     if (Path().empty()) {
         ReportInfo(
             "Can't generate or compile this data model until\nyou assign a path to its file (when "
             "you save\nit for "
             "the first time).");
-        return;
+        return false;
     }
     if (!Contains(Path(), ".dsm") && !Contains(Path(), ".DSM")) {
         ReportError("This file needs to be an object model (DSM file)...");
-        return;
+        return false;
     }
-    if (!SaveBeforeCompile()) return;
+    if (!SaveBeforeCompile()) return false;
     Vars().SetVar(evar::kModelName, Path().c_str());
     SyncFromView();
     process_cmd("CompileObjDefs");
+    return true;
+}
+
+void DsmDocument::CheckDsmSyntax() {
+    WaitCursor wait;
+    if (!CompileForCheck()) return;
     std::string status = Var("CompileStatus");
     if (status == "syntax-error") {
         std::string bad = Var("BadFile");
@@ -265,6 +273,24 @@ void DsmDocument::CheckDsmSyntax() {
         // Only a clean compile is reported as correct; the engine has said the rest.
         App().MessageBox("The DSM Syntax is correct");
     }
+}
+
+void DsmDocument::CheckCharacteristics() {
+    WaitCursor wait;
+    if (!CompileForCheck()) return;
+    std::string status = Var("CompileStatus");
+    if (status == "syntax-error") {
+        std::string bad = Var("BadFile");
+        if (bad == Path())
+            SelectBadToken(*this);
+        else
+            ReportError("Syntax error found in file %s", bad.c_str());
+        return;
+    }
+    // After a file error the engine holds no model; it has said why.
+    DsmObjectModel* model = CurrentDsmModel();
+    if ((status != "ok" && status != "semantic-error") || !model) return;
+    ReportUnusedCharacteristics(*model, Var("CGenTemplate"));
 }
 
 TemDocument::TemDocument() : EditorDocument("TemFile", temCounter, false) {}

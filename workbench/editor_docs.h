@@ -57,6 +57,8 @@ public:
     void FormatDsm();
     void GenerateCode();
     void CheckDsmSyntax();
+    /// The model-template compatibility check of the active template.
+    void CheckCharacteristics();
 
 protected:
     void OnStored(const std::string& path) override;
@@ -64,6 +66,8 @@ protected:
 private:
     /// The unsaved-model question and save; false when the user declines.
     bool SaveBeforeCompile();
+    /// The checks' shared start: path tests, the save question, the compile.
+    bool CompileForCheck();
 };
 
 class TemDocument : public EditorDocument {

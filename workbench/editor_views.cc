@@ -19,6 +19,7 @@
 #include "platform/ui/ui_host.h"
 #include "workbench/command_ids.h"
 #include "workbench/editor_docs.h"
+#include "workbench/import_cmds.h"
 #include "workbench/message_dialogs.h"
 
 namespace workbench {
@@ -189,7 +190,7 @@ RegexState& DsmView::ClassState() {
     return state;
 }
 
-DsmView::DsmView() : EditorView("--", ClassState()) {}
+DsmView::DsmView() : EditorView("--", ClassState()) { RegisterImportCommands(*this); }
 
 RegexState& TemView::ClassState() {
     static RegexState state;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/ui_host.h"
+#include "workbench/char_window.h"
 #include "workbench/option_dialogs.h"
 #include "workbench/selection_dialogs.h"
 
@@ -43,6 +44,8 @@ void FrameDialogs::ShortcutGeneration(QWidget* owner) {
     Host().RunDialog(dlg);
 }
 
-bool FrameDialogs::ShowCharacteristics(QWidget*, const std::string&) { return false; }
+bool FrameDialogs::ShowCharacteristics(QWidget* owner, const std::string& templatePath) {
+    return ShowCharacteristicsWindow(owner, templatePath);
+}
 
 }  // namespace workbench

@@ -90,6 +90,22 @@ MenuEntry HelpMenu() {
              {ui::kIdAppAbout, "&About VEXO...", {}}}};
 }
 
+// The model's "&Insert" pop-up of converters and the database schema import.
+MenuEntry MetadataMenu() {
+    return {0,
+            "&Metadata from",
+            {{kIdPopulateFromXmi, "&UML 1.2 XMI File...", {}},
+             {kIdPopulateFromXml, "Arbitrary &XML File...", {}},
+             kSeparator,
+             {kIdPopulateFromDbSchema, "&ODBC Databse Table Information...", {}},
+             {kIdPopulateFromOracleDdl, "Oracle &DDL File...", {}},
+             kSeparator,
+             {kIdPopulateFromJavaTree, "&Java Source Tree...", {}},
+             kSeparator,
+             {kIdPopulateFromMofFile, "&MOF File...", {}},
+             {kIdPopulateFromMofFolder, "MOF Director&y...", {}}}};
+}
+
 std::vector<MenuEntry> DocumentMenu(int menuId) {
     std::vector<MenuEntry> bar{FileMenu(true), EditMenu()};
     if (menuId == kMenuTemplate)
@@ -97,7 +113,8 @@ std::vector<MenuEntry> DocumentMenu(int menuId) {
     else
         bar.push_back(OptionsMenu());
     if (menuId == kMenuDsm)
-        bar.push_back({0, "&Insert", {{kIdCharacteristics, "&Characteristics...", {}}}});
+        bar.push_back(
+            {0, "&Insert", {{kIdCharacteristics, "&Characteristics...", {}}, MetadataMenu()}});
     bar.push_back(ToolsMenu());
     bar.push_back(ViewMenu());
     bar.push_back(WindowMenu());
@@ -238,6 +255,16 @@ ui::FrameSpec MainFrameSpec() {
         {kIdGenerateCode, "Generate code from the model\nGenerate Code"},
         {ui::kIdViewToolbar, "Show or hide the toolbar\nToggle ToolBar"},
         {ui::kIdViewStatusBar, "Show or hide the status bar\nToggle StatusBar"},
+        {kIdPopulateFromDbSchema, "Populate from DB Schema"},
+        {kIdPopulateFromXml, "Populate from XML File\nPopulate from XML File"},
+        {kIdPopulateFromXmi, "Populate from UML 1.2 XMI File\nPopulate from UML 1.2 XMI File"},
+        {kIdPopulateFromOracleDdl, "Populate from Oracle DDL File\nPopulate from Oracle DDL File"},
+        {kIdPopulateFromJavaTree,
+         "Populate from Java source code directory tree\nPopulate from Java source code "
+         "directory tree"},
+        {kIdPopulateFromMofFile, "MOF to DSM\nMOF to DSM"},
+        {kIdPopulateFromMofFolder,
+         "Translate & load all of the mof files from a specified directory"},
     };
     spec.idlePrompt = "For Help, Press F1";
     spec.indicators = {"CAP", "NUM", "SCRL"};

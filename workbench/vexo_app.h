@@ -24,6 +24,7 @@ public:
     /// before InitInstance (main takes them from the process).
     void SetProgramPath(std::string path) { exePath_ = std::move(path); }
     void SetCommandLine(std::string text) { commandLine_ = std::move(text); }
+    const std::string& ProgramPath() const { return exePath_; }
 
     bool InitInstance() override;
     int ExitInstance() override;

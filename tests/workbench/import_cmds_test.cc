@@ -1,0 +1,205 @@
+// The model editor's converter commands through the real frame, with the
+// real XmiConvert and XmlConvert beside the program and outside converters
+// written as scripts; and where a converter is looked for.
+
+#include "workbench/import_cmds.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <filesystem>
+
+#include "platform/os_dir.h"
+#include "platform/os_process.h"
+#include "tests/workbench/support/app_fixture.h"
+#include "workbench/command_ids.h"
+#include "workbench/converter_run.h"
+#include "workbench/editor_views.h"
+#include "workbench/frame_menus.h"
+#include "workbench/vexo_frame.h"
+
+namespace {
+
+using namespace workbench;
+using Kind = ui::ScriptedUiHost::Kind;
+namespace fs = std::filesystem;
+
+const std::string kInputs = VEXO_SOURCE_DIR "/tests/converters/data/inputs/";
+
+TEST(ConverterRun, ProgramDirectories) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/opt/vexo/bin/vexo", "/opt/vexo/bin"},
+        {"C:\\Tools\\Vexo\\vexo.exe", "C:\\Tools\\Vexo"},
+        {"/vexo", "/"},
+        {"vexo", ""},
+    };
+    for (auto [path, dir] : cases) EXPECT_EQ(ProgramDirectoryOf(path), dir) << path;
+    // A folder that is not absolute never runs a program.
+    EXPECT_EQ(RunConverter("bin", "XmiConvert", "/m.xmi").message,
+              "Cmd Failed: bin/XmiConvert \"/m.xmi\"");
+    EXPECT_FALSE(RunConverter("", "XmiConvert", "/m.xmi").insert);
+}
+
+TEST(ConverterRun, ModelMenuAndPrompts) {
+    ui::FrameSpec spec = MainFrameSpec();
+    const ui::MenuEntry* metadata = nullptr;
+    for (const ui::MenuEntry& m : spec.menus[kMenuDsm])
+        if (m.text == "&Insert")
+            for (const ui::MenuEntry& item : m.items)
+                if (item.text == "&Metadata from") metadata = &item;
+    ASSERT_NE(metadata, nullptr);
+    std::string items;
+    for (const ui::MenuEntry& e : metadata->items)
+        items += e.id ? std::to_string(e.id) + " " + e.text + "\n" : "-\n";
+    EXPECT_EQ(items,
+              "20855 &UML 1.2 XMI File...\n20854 Arbitrary &XML File...\n-\n"
+              "20853 &ODBC Databse Table Information...\n20856 Oracle &DDL File...\n-\n"
+              "20857 &Java Source Tree...\n-\n20858 &MOF File...\n20859 MOF Director&y...\n");
+    EXPECT_EQ(spec.prompts[kIdPopulateFromDbSchema], "Populate from DB Schema");
+    EXPECT_EQ(spec.prompts[kIdPopulateFromXmi],
+              "Populate from UML 1.2 XMI File\nPopulate from UML 1.2 XMI File");
+    EXPECT_EQ(spec.prompts[kIdPopulateFromMofFolder],
+              "Translate & load all of the mof files from a specified directory");
+}
+
+class ImportCommands : public wbtest::AppTest {
+protected:
+    void SetUp() override {
+        StartApp({"suppress_messages", "ModelName", "CGenTemplate"});
+        bin_ = box_.dir().Mkdir("bin");
+        model_ = box_.dir().Write("m.dsm", "-- head\r\nSEL\r\n");
+        ASSERT_NE(app_->OpenDocumentFile(model_), nullptr);
+        View().Select({8, 11});  // "SEL"
+    }
+    EditorView& View() { return *dynamic_cast<EditorView*>(app_->MainFrame()->ActiveView()); }
+    void LinkConverter(const char* name) {
+        fs::create_symlink(fs::path(VEXO_BIN_DIR) / name, fs::path(bin_) / name);
+    }
+    std::string Script(const std::string& dir, const char* name, const std::string& body) {
+        std::string path = box_.dir().Write(dir + "/" + name, "#!/bin/sh\n" + body);
+        ::chmod(path.c_str(), 0755);
+        return path;
+    }
+    static std::string Converted(const char* program, const std::string& path) {
+        std::string out;
+        os::RunProgram({std::string(VEXO_BIN_DIR "/") + program, path}, &out);
+        return out;
+    }
+
+    std::string bin_;
+    std::string model_;
+};
+
+TEST_F(ImportCommands, XmiAndXmlFilesConvertWithTheRealConverters) {
+    LinkConverter("XmiConvert");
+    LinkConverter("XmlConvert");
+    // A path with blanks reaches the converter as one argument.
+    std::string xmi =
+        box_.dir().Write("in put/bank model.xmi", TempDir::Read(kInputs + "xmi12_model.xmi"));
+    std::string xml = box_.dir().Write("in put/data.xml", TempDir::Read(kInputs + "data.xml"));
+    std::string cwd = os::GetCwd();
+
+    host_.AnswerFile(xmi);
+    app_->Dispatch(kIdPopulateFromXmi);
+    const ui::ScriptedUiHost::Prompt& chooser = host_.prompts.back();
+    EXPECT_EQ(chooser.kind, Kind::OpenFile);
+    EXPECT_EQ(chooser.file.title, "Select XMI File...");
+    EXPECT_EQ(chooser.file.fileName, "*.xmi");
+    EXPECT_EQ(chooser.file.filter, "XMI Files (*.xmi)|*.xmi;*.xml|All Files (*.*)|*.*||");
+    EXPECT_EQ(chooser.file.defaultExt, "xmi");
+    EXPECT_TRUE(chooser.file.mustExist);
+    std::string dsm = Converted("XmiConvert", xmi);
+    ASSERT_NE(dsm.find("-- UML Model DSM for Bank"), std::string::npos) << dsm;
+    EXPECT_EQ(View().EditorText(), "-- head\n" + dsm + "\n");
+    EXPECT_FALSE(View().Editor()->document()->isUndoAvailable());
+    EXPECT_TRUE(View().GetDocument()->IsModified());
+    EXPECT_EQ(os::GetCwd(), cwd);
+
+    View().Select({0, 0});
+    host_.AnswerFile(xml);
+    app_->Dispatch(kIdPopulateFromXml);
+    EXPECT_EQ(host_.prompts.back().file.title, "Select XML File...");
+    std::string fromXml = Converted("XmlConvert", xml);
+    ASSERT_NE(fromXml.find("object \"books\""), std::string::npos) << fromXml;
+    EXPECT_EQ(View().EditorText().substr(0, fromXml.size()), fromXml);
+    EXPECT_EQ(MessageCount(), 0u) << LastMessage();
+
+    // Cancelling the chooser runs nothing.
+    std::string before = View().EditorText();
+    app_->Dispatch(kIdPopulateFromXmi);
+    EXPECT_EQ(View().EditorText(), before);
+    EXPECT_EQ(MessageCount(), 0u);
+}
+
+TEST_F(ImportCommands, AMissingConverterIsNeverLookedForElsewhere) {
+    // Programs of the same name in the current directory and on PATH must not run.
+    std::string marker = box_.dir() / "planted-ran";
+    std::string elsewhere = box_.dir().Mkdir("elsewhere");
+    Script("elsewhere", "XmiConvert",
+           "echo planted > '" + marker + "'\necho object Planted end;\n");
+    ScopedCwd cwd(elsewhere);
+    std::string path = std::string(std::getenv("PATH") ? std::getenv("PATH") : "");
+    ScopedEnv env("PATH", (elsewhere + ":" + path).c_str());
+    std::string xmi = box_.dir().Write("m.xmi", TempDir::Read(kInputs + "xmi12_model.xmi"));
+
+    host_.AnswerFile(xmi);
+    app_->Dispatch(kIdPopulateFromXmi);
+    EXPECT_EQ(LastMessage(), "Cmd Failed: " + bin_ + "/XmiConvert \"" + xmi + "\"");
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_EQ(View().Bytes(), "-- head\r\nSEL\r\n");
+    EXPECT_FALSE(View().GetDocument()->IsModified());
+    EXPECT_EQ(os::GetCwd(), elsewhere);
+}
+
+TEST_F(ImportCommands, FailingConvertersAreReportedWithTheirOutputAndInsertNothing) {
+    LinkConverter("XmiConvert");
+    std::string missing = box_.dir() / "gone.xmi";
+    host_.AnswerFile(missing);
+    app_->Dispatch(kIdPopulateFromXmi);
+    std::string expected = "Cmd Failed: " + bin_ + "/XmiConvert \"" + missing + "\"\n";
+    EXPECT_EQ(LastMessage().substr(0, expected.size()), expected);
+    EXPECT_NE(LastMessage().find("Could not load file " + missing), std::string::npos)
+        << LastMessage();
+
+    Script("bin", "OracleDdlConvert", "echo \"cannot read $1\" >&2\nexit 3\n");
+    std::string ddl = box_.dir().Write("s.ddl", "create table t (x int);\n");
+    host_.AnswerFile(ddl);
+    app_->Dispatch(kIdPopulateFromOracleDdl);
+    EXPECT_EQ(host_.prompts[host_.prompts.size() - 2].file.filter,
+              "DDL Files (*.ddl)|*.ddl;*.sql|All Files (*.*)|*.*||");
+    EXPECT_EQ(LastMessage(), "Cmd Failed: " + bin_ + "/OracleDdlConvert \"" + ddl +
+                                 "\"\ncannot read " + ddl + "\n");
+    EXPECT_EQ(View().Bytes(), "-- head\r\nSEL\r\n");
+}
+
+TEST_F(ImportCommands, FolderConvertersAskFirstAndRunInTheProgramFolder) {
+    Script("bin", "JavaConvert", "echo \"-- from $1 in $(pwd)\"\necho 'object J end;'\n");
+    std::string src = box_.dir().Mkdir("java src");
+    std::string cwd = os::GetCwd();
+
+    host_.AnswerMessage(ui::kAnswerNo);
+    app_->Dispatch(kIdPopulateFromJavaTree);
+    ASSERT_FALSE(host_.prompts.empty());
+    EXPECT_EQ(host_.prompts.back().kind, Kind::Message);
+    EXPECT_EQ(host_.prompts.back().text,
+              "This operation make take several minutes to complete: continue?");
+    EXPECT_EQ(host_.prompts.back().buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(host_.prompts.back().icon, ui::Icon::Question);
+
+    host_.AnswerMessage(ui::kAnswerYes);
+    host_.AnswerFolder(std::nullopt);
+    app_->Dispatch(kIdPopulateFromJavaTree);
+    EXPECT_EQ(host_.prompts.back().kind, Kind::Folder);
+    EXPECT_EQ(View().Bytes(), "-- head\r\nSEL\r\n");
+
+    host_.AnswerMessage(ui::kAnswerYes);
+    host_.AnswerFolder(src);
+    app_->Dispatch(kIdPopulateFromJavaTree);
+    EXPECT_EQ(View().Bytes(),
+              "-- head\r\n-- from " + src + " in " + bin_ + "\r\nobject J end;\r\n\r\n");
+    EXPECT_EQ(os::GetCwd(), cwd);
+}
+
+}  // namespace
