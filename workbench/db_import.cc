@@ -82,6 +82,15 @@ SQLCHAR* Sql(const std::string& s) {
 }
 
 // "[SQLSTATE] message" for every diagnostic record of the handle.
+// Some drivers (SQLite's) give the declared type with its size, "varchar(40)";
+// the size is COLUMN_SIZE already, and the model grammar takes no brackets.
+std::string BareTypeName(const std::string& type) {
+    size_t open = type.find('(');
+    if (open == std::string::npos || type.back() != ')') return type;
+    while (open > 0 && type[open - 1] == ' ') --open;
+    return open > 0 ? type.substr(0, open) : type;
+}
+
 std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
     std::string out;
     for (SQLSMALLINT i = 1;; ++i) {
@@ -162,7 +171,7 @@ std::string TableObjectText(const DbTable& table) {
         if (LeadingInt(c.nullable) == SQL_NO_NULLS) items += "required,";
         if (!items.empty()) items.pop_back();
         out += "    " + c.name + " : ";
-        out += references ? k.fk->pkTable + "." + k.fk->pkColumn : c.typeName;
+        out += references ? k.fk->pkTable + "." + k.fk->pkColumn : BareTypeName(c.typeName);
         out += " [" + items + "] ;\r\n";
     }
     out += "end [is_table";

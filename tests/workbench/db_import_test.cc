@@ -154,7 +154,7 @@ private:
 // Several tables with primary keys, foreign keys and each delete rule; a
 // table whose name is a pattern for another; tables the import leaves out.
 const char kShopSchema[] =
-    "CREATE TABLE Customer(id INTEGER NOT NULL, name VARCHAR, PRIMARY KEY(id));"
+    "CREATE TABLE Customer(id INTEGER NOT NULL, name VARCHAR(40), PRIMARY KEY(id));"
     "CREATE TABLE Orders(ono INTEGER NOT NULL, line INTEGER NOT NULL,"
     " cust_id INTEGER REFERENCES Customer(id) ON DELETE CASCADE, note TEXT,"
     " PRIMARY KEY(ono, line));"
@@ -169,7 +169,7 @@ const char kShopSchema[] =
 const char kShopDsm[] =
     "object Customer\r\n"
     "    id : INTEGER [length=\"9\",pkey,required] ;\r\n"
-    "    name : VARCHAR [length=\"0\"] ;\r\n"
+    "    name : VARCHAR [length=\"40\"] ;\r\n"
     "end [is_table,pkey_fields=\"id\"];\r\n\r\n"
     "object Orders\r\n"
     "    ono : INTEGER [length=\"9\",pkey,required] ;\r\n"
@@ -310,7 +310,7 @@ TEST_F(DbImportCommand, ImportedModelIsSavedAndGeneratesWithVexob) {
     EXPECT_EQ(TempDir::Read(box_.dir() / "gen/tables.txt"),
               "Customer keys=id\n"
               "  id INTEGER 9 true - true\n"
-              "  name VARCHAR 0 - - -\n"
+              "  name VARCHAR 40 - - -\n"
               "Orders keys=ono,line\n"
               "  ono INTEGER 9 true - true\n"
               "  line INTEGER 9 true - true\n"
