@@ -38,9 +38,15 @@ bool CProjDoc::OnOpenDocument(const std::string& path) {
     // A document that fails to open is thrown away with its half-read tree.
     try {
         MfcTextArch arch{std::string_view(bytes), AString(path.c_str())};
-        // Any version is accepted: the records do not depend on it.
+        // Later versions open: the records do not depend on it. No writer ever
+        // stored a version below 1, so such a file is damaged.
         int version = 0;
         arch.ReadInt(version);
+        if (version < 1) {
+            App().MessageBox("The project file " + path + " has the unknown version " +
+                             std::to_string(version) + ".");
+            return false;
+        }
         project_.Serialize(arch, version);
         if (arch.IsBroken()) return false;  // the tree has said why
     } catch (const ArchiveError& e) {

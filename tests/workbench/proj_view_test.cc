@@ -117,6 +117,8 @@ TEST_F(ProjViewTest, DamagedProjectsOpenNothingAndNameTheirFile) {
         {"truncated.spj", wbtest::kExampleProject.substr(0, 200)},
         {"huge.spj", "dbVersion=1 \r\nnameLength=2147483647 \r\nname=P\r\n"},
         {"letters.spj", "dbVersion=1 \r\nnameLength=x \r\n"},
+        {"version0.spj", "dbVersion=0 " + wbtest::kExampleProject.substr(12)},
+        {"versionneg.spj", "dbVersion=-3 " + wbtest::kExampleProject.substr(12)},
         {"deep.spj", deep},
     };
     for (const auto& c : cases) {
