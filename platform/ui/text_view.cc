@@ -20,6 +20,27 @@ QFont FixedFont() {
     return font;
 }
 
+// ToEditorLines and FromBytes in one pass: a long model is copied once.
+QString ToEditorString(const std::string& bytes, bool* crlf) {
+    QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QChar* w = out.data();
+    bool seenBreak = false;
+    *crlf = false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        auto c = static_cast<unsigned char>(bytes[i]);
+        if (c == '\r' || c == '\n') {
+            bool pair = c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
+            if (!seenBreak) *crlf = pair;
+            seenBreak = true;
+            if (pair) ++i;
+            c = '\n';
+        }
+        *w++ = QChar(c);
+    }
+    out.truncate(w - out.data());
+    return out;
+}
+
 }  // namespace
 
 TextView::TextView() : edit_(new QPlainTextEdit) {
@@ -49,7 +70,7 @@ QWidget* TextView::Widget() { return edit_; }
 
 void TextView::SetBytes(const std::string& bytes) {
     loading_ = true;
-    edit_->setPlainText(FromBytes(ToEditorLines(bytes, &crlf_)));
+    edit_->setPlainText(ToEditorString(bytes, &crlf_));
     loading_ = false;
 }
 

@@ -1,0 +1,81 @@
+// The model editor on a large model: open the file in the workbench, run
+// "DSM Correctness", and type into the text. Offscreen Qt, scripted prompts.
+//
+// usage: editor_bench MODEL.dsm [KEYSTROKES]
+// prints: "open_s check_s keystroke_us status", CPU seconds of this process
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "foundation/varmgr.h"
+#include "platform/ui/shell.h"
+#include "platform/ui/ui_host.h"
+#include "workbench/command_ids.h"
+#include "workbench/editor_docs.h"
+#include "workbench/editor_views.h"
+#include "workbench/vexo_app.h"
+#include "workbench/vexo_frame.h"
+
+namespace {
+
+// Process CPU time: the machine may be busy with other work.
+double Now() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: editor_bench MODEL.dsm [KEYSTROKES]\n");
+        return 2;
+    }
+    std::string model = argv[1];
+    int keys = argc > 2 ? std::atoi(argv[2]) : 200;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qt(argc, argv);
+
+    ui::ScriptedUiHost host;
+    ui::RecordingShell shell;
+    workbench::CVexoApp app;
+    app.SetHost(&host);
+    app.SetShell(&shell);
+    app.SetProgramPath(argv[0]);
+    app.SetCommandLine("-e");
+    if (!app.InitInstance()) return 1;
+
+    double t0 = Now();
+    if (!app.OpenDocumentFile(model)) return 1;
+    QApplication::processEvents();
+    double open = (Now() - t0);
+    auto* view = dynamic_cast<workbench::EditorView*>(app.MainFrame()->ActiveView());
+    if (!view) return 1;
+
+    t0 = Now();
+    app.Dispatch(workbench::kIdCheckDsmSyntax);
+    double check = (Now() - t0);
+    const char* status = theVarMgr().GetVar("CompileStatus");
+
+    // Typing in the middle of the text: each key is one edit and its change signal.
+    QPlainTextEdit* edit = view->Editor();
+    QTextCursor c = edit->textCursor();
+    c.setPosition(edit->document()->characterCount() / 2);
+    edit->setTextCursor(c);
+    t0 = Now();
+    for (int i = 0; i < keys; ++i) {
+        edit->textCursor().insertText(QStringLiteral("x"));
+        QApplication::processEvents();
+    }
+    double perKey = keys > 0 ? (Now() - t0) / keys * 1e6 : 0;
+
+    std::printf("%.3f %.3f %.1f %s\n", open, check, perKey, status ? status : "-");
+    app.CloseAllDocuments();
+    return 0;
+}
