@@ -1,6 +1,9 @@
 #include "workbench/editor_logic.h"
 
+#include <algorithm>
+
 #include "foundation/astring.h"
+#include "foundation/charset.h"
 #include "foundation/regex.h"
 
 namespace workbench {
@@ -225,23 +228,89 @@ Sel FindRegex(const ARegex& regex, std::string_view text, int from, bool wrap) {
     return {m.pos, m.pos + m.len};
 }
 
+namespace {
+
+// Whether the needle stands at p under the options.
+bool MatchesAt(std::string_view text, std::string_view needle, size_t p, FindOptions opt) {
+    const CharMap& lower = ToLowerMap();
+    for (size_t i = 0; i < needle.size(); ++i) {
+        char a = text[p + i], b = needle[i];
+        if (opt.matchCase ? a != b : lower.Map(a) != lower.Map(b)) return false;
+    }
+    if (!opt.wholeWord) return true;
+    size_t end = p + needle.size();
+    return (p == 0 || !IsIdent(text[p - 1])) && (end >= text.size() || !IsIdent(text[end]));
+}
+
+// The first occurrence starting in [from, to), or npos.
+size_t FindForward(std::string_view text, std::string_view needle, size_t from, size_t to,
+                   FindOptions opt) {
+    if (needle.empty() || needle.size() > text.size()) return std::string_view::npos;
+    to = std::min(to, text.size() - needle.size() + 1);
+    for (size_t p = from; p < to; ++p)
+        if (MatchesAt(text, needle, p, opt)) return p;
+    return std::string_view::npos;
+}
+
+// The last occurrence starting in [from, to), or npos.
+size_t FindBackward(std::string_view text, std::string_view needle, size_t from, size_t to,
+                    FindOptions opt) {
+    if (needle.empty() || needle.size() > text.size()) return std::string_view::npos;
+    to = std::min(to, text.size() - needle.size() + 1);
+    for (size_t p = to; p > from; --p)
+        if (MatchesAt(text, needle, p - 1, opt)) return p - 1;
+    return std::string_view::npos;
+}
+
+Sel At(size_t p, std::string_view needle) {
+    return {static_cast<int>(p), static_cast<int>(p + needle.size())};
+}
+
+}  // namespace
+
 Sel FindTextNoCase(std::string_view text, std::string_view needle, int from) {
-    auto lower = [](char c) {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    auto at = [&](size_t p) {
-        for (size_t i = 0; i < needle.size(); ++i)
-            if (lower(text[p + i]) != lower(needle[i])) return false;
-        return true;
-    };
-    if (needle.empty() || needle.size() > text.size()) return {from, from};
-    size_t last = text.size() - needle.size();
     size_t start = static_cast<size_t>(Clamp(text, from));
-    for (size_t p = start; p <= last; ++p)
-        if (at(p)) return {static_cast<int>(p), static_cast<int>(p + needle.size())};
-    for (size_t p = 0; p < start && p <= last; ++p)
-        if (at(p)) return {static_cast<int>(p), static_cast<int>(p + needle.size())};
-    return {from, from};
+    size_t p = FindForward(text, needle, start, text.size(), {});
+    if (p == std::string_view::npos) p = FindForward(text, needle, 0, start, {});
+    return p == std::string_view::npos ? Sel{from, from} : At(p, needle);
+}
+
+Sel FindPlain(std::string_view text, std::string_view needle, Sel sel, FindOptions opt) {
+    size_t start = static_cast<size_t>(Clamp(text, std::min(sel.start, sel.end)));
+    size_t end = static_cast<size_t>(Clamp(text, std::max(sel.start, sel.end)));
+    bool holds = end - start == needle.size() && !needle.empty() &&
+                 MatchesAt(text, needle, start, opt);
+    size_t p;
+    if (opt.down) {
+        size_t from = holds ? end : start;
+        p = FindForward(text, needle, from, text.size(), opt);
+        if (p == std::string_view::npos) p = FindForward(text, needle, 0, from, opt);
+    } else {
+        p = FindBackward(text, needle, 0, start, opt);
+        if (p == std::string_view::npos) p = FindBackward(text, needle, start, text.size(), opt);
+    }
+    return p == std::string_view::npos ? Sel{sel.end, sel.end} : At(p, needle);
+}
+
+std::optional<Edit> ReplaceAllPlain(std::string_view text, std::string_view needle,
+                                    std::string_view replacement, Sel sel, FindOptions opt) {
+    opt.down = true;
+    Sel first = FindPlain(text, needle, {sel.start, sel.start}, opt);
+    if (first.start == first.end) return std::nullopt;
+    Edit e;
+    e.from = first.start;
+    size_t p = static_cast<size_t>(first.start);
+    size_t copied = p;
+    while (p != std::string_view::npos) {
+        e.with.append(text.substr(copied, p - copied));
+        e.with.append(replacement);
+        copied = p + needle.size();
+        p = FindForward(text, needle, copied, text.size(), opt);
+    }
+    e.to = static_cast<int>(copied);
+    int caret = e.from + Size(e.with);
+    e.after = {caret, caret};
+    return e;
 }
 
 std::string ReplaceAllRegex(const ARegex& regex, std::string_view text,

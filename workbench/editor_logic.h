@@ -3,6 +3,7 @@
 // selection, without a window. Texts hold one LF per line break, so positions
 // are editor positions; the views only apply the edits these functions return.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,23 @@ Sel FindRegex(const ARegex& regex, std::string_view text, int from, bool wrap);
 /// The next occurrence of `needle` at or after `from`, letter case ignored,
 /// wrapping once to the start; len 0 when there is none.
 Sel FindTextNoCase(std::string_view text, std::string_view needle, int from);
+
+struct FindOptions {
+    bool matchCase = false;
+    bool wholeWord = false;  // no letter, digit or '_' on either side
+    bool down = true;
+};
+
+/// The find dialog's search from the selection, wrapping once around the
+/// text; a selection that already holds the text is passed over. len 0 when
+/// there is none.
+Sel FindPlain(std::string_view text, std::string_view needle, Sel sel, FindOptions opt);
+
+/// The replace dialog's Replace All: the occurrence the selection holds, or
+/// else the next one, and every later one up to the end of the text, as one
+/// edit. Null when there is none.
+std::optional<Edit> ReplaceAllPlain(std::string_view text, std::string_view needle,
+                                    std::string_view replacement, Sel sel, FindOptions opt);
 
 /// Every non-overlapping non-empty match replaced, left to right.
 std::string ReplaceAllRegex(const ARegex& regex, std::string_view text,

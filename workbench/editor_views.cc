@@ -1,7 +1,11 @@
 #include "workbench/editor_views.h"
 
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,6 +19,8 @@
 #include "foundation/varmgr.h"
 #include "platform/os_file.h"
 #include "platform/ui/application.h"
+#include "platform/ui/find_dialog.h"
+#include "platform/ui/popup_menu.h"
 #include "platform/ui/line_ends.h"
 #include "platform/ui/ui_host.h"
 #include "workbench/command_ids.h"
@@ -40,6 +46,26 @@ public:
             if (watched == view_.Editor()) view_.OnFocusOut();
             break;
         case QEvent::MouseButtonDblClick: view_.OnDoubleClick(); return true;
+        case QEvent::ContextMenu:
+            view_.ShowPopupMenu(static_cast<QContextMenuEvent*>(e)->globalPos());
+            return true;
+        case QEvent::DragEnter: {
+            auto* d = static_cast<QDragEnterEvent*>(e);
+            view_.Editor()->setFocus();
+            Offer(d);
+            return true;
+        }
+        case QEvent::DragMove: Offer(static_cast<QDragMoveEvent*>(e)); return true;
+        case QEvent::Drop: {
+            auto* d = static_cast<QDropEvent*>(e);
+            if (view_.DropText(*d->mimeData(), d->position().toPoint())) {
+                d->setDropAction(Qt::CopyAction);
+                d->accept();
+            } else {
+                d->ignore();
+            }
+            return true;
+        }
         case QEvent::KeyPress:
             if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Tab) {
                 view_.OnTab();
@@ -52,17 +78,37 @@ public:
     }
 
 private:
+    // Dragged text is always copied in, never moved.
+    static void Offer(QDragMoveEvent* d) {
+        if (d->mimeData()->hasText()) {
+            d->setDropAction(Qt::CopyAction);
+            d->accept();
+        } else {
+            d->ignore();
+        }
+    }
+
     EditorView& view_;
 };
+
+// The most a drop inserts.
+constexpr size_t kMaxDropBytes = 64512;
 
 std::string FieldText(const QLineEdit* field) { return ui::ToBytes(field->text()); }
 
 }  // namespace
 
-EditorView::EditorView(const char* commentPrefix, RegexState& state)
-    : state_(state), events_(std::make_unique<EditorEvents>(*this)) {
+EditorView::EditorView(const char* commentPrefix, RegexState& state,
+                       std::vector<ui::MenuEntry> popup)
+    : state_(state), events_(std::make_unique<EditorEvents>(*this)), popup_(std::move(popup)) {
     Editor()->installEventFilter(events_.get());
     Editor()->viewport()->installEventFilter(events_.get());
+    Editor()->setAcceptDrops(true);
+    OnCommand(ui::kIdEditFind, [this] { OpenFindReplace(true); });
+    OnCommand(ui::kIdEditReplace, [this] { OpenFindReplace(false); });
+    OnCommand(kIdOpenSelection, [this] { OpenSelection(); });
+    OnCommandUpdate(kIdOpenSelection,
+                    [this](ui::CommandState& s) { s.enabled = UpdateOpenSelection(); });
     std::string comment = commentPrefix;
     auto hasSelection = [this](ui::CommandState& s) {
         s.enabled = Selection().start != Selection().end;
@@ -171,6 +217,82 @@ DlgRegExpReplace* EditorView::AdvancedReplace() {
     return dlg;
 }
 
+std::string EditorView::SelectedText() const {
+    QString text = Editor()->textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return ui::ToBytes(text);
+}
+
+ui::FindReplaceDialog* EditorView::OpenFindReplace(bool findOnly) {
+    ui::FindReplaceDialog* dlg = ui::OpenFindReplace(Editor(), findOnly, SelectedText());
+    dlg->onFindNext = [this](const ui::FindRequest& r) { FindNext(r); };
+    dlg->onReplace = [this](const ui::FindRequest& r) { ReplaceSelection(r); };
+    dlg->onReplaceAll = [this](const ui::FindRequest& r) { ReplaceAll(r); };
+    return dlg;
+}
+
+void EditorView::FindNext(const ui::FindRequest& r) {
+    FindOptions opt{r.matchCase, r.wholeWord, r.down};
+    std::string text = EditorText();
+    Sel found = FindPlain(text, r.find, Selection(), opt);
+    if (found.start == found.end) found = FindPlain(text, r.find, {0, 0}, opt);
+    Select(found.start == found.end ? Sel{0, 0} : found);
+}
+
+void EditorView::ReplaceSelection(const ui::FindRequest& r) {
+    Sel sel = Selection();
+    std::string with = EscapeReplacement(r.replace);
+    int caret = sel.start + static_cast<int>(with.size());
+    ApplyEdit({sel.start, sel.end, std::move(with), {caret, caret}});
+    ui::FindRequest down = r;
+    down.down = true;
+    FindNext(down);
+}
+
+void EditorView::ReplaceAll(const ui::FindRequest& r) {
+    std::optional<Edit> edit =
+        ReplaceAllPlain(EditorText(), r.find, EscapeReplacement(r.replace), Selection(),
+                        {r.matchCase, r.wholeWord, true});
+    if (edit) ApplyEdit(*edit);
+}
+
+bool EditorView::UpdateOpenSelection() {
+    std::string candidate = SelectedText();
+    state_.openSelectionPath = candidate;
+    if (candidate.empty()) return false;
+    if (os::IsRegularFile(candidate)) return true;
+    std::string folder = Doc() ? Doc()->Path() : std::string();
+    size_t sep = folder.find_last_of("/\\");
+    folder = sep == std::string::npos ? std::string() : folder.substr(0, sep);
+    state_.openSelectionPath = folder + "/" + candidate;
+    return os::IsRegularFile(state_.openSelectionPath);
+}
+
+void EditorView::OpenSelection() {
+    if (!state_.openSelectionPath.empty())
+        ui::Application::Instance()->OpenDocumentFile(state_.openSelectionPath);
+}
+
+QMenu* EditorView::ShowPopupMenu(QPoint globalPos) {
+    ui::Application& app = *ui::Application::Instance();
+    // The items' states are those of this view, whichever window was active.
+    if (app.Frame()) app.Frame()->ActivateView(this);
+    return ui::ShowPopupMenu(app, popup_, app.FrameWidget(), globalPos);
+}
+
+bool EditorView::DropText(const QMimeData& data, QPoint viewportPos) {
+    if (!data.hasText()) return false;
+    std::string bytes = ui::ToBytes(data.text());
+    size_t nul = bytes.find('\0');
+    if (nul != std::string::npos) bytes.resize(nul);
+    if (bytes.size() > kMaxDropBytes) bytes.resize(kMaxDropBytes);
+    QTextCursor at = Editor()->cursorForPosition(viewportPos);
+    Editor()->setTextCursor(at);
+    Editor()->textCursor().insertText(ui::FromBytes(ui::ToEditorLines(bytes)));
+    return true;
+}
+
 void EditorView::OnFocusIn() {
     if (EditorDocument* d = Doc()) d->ReloadIfChangedOnDisk();
 }
@@ -190,14 +312,72 @@ RegexState& DsmView::ClassState() {
     return state;
 }
 
-DsmView::DsmView() : EditorView("--", ClassState()) { RegisterImportCommands(*this); }
+namespace {
+
+using ui::MenuEntry;
+const MenuEntry kSep{};
+
+std::vector<MenuEntry> EditHead() {
+    return {{ui::kIdEditCut, "Cu&t\tCtrl-X", {}},
+            {ui::kIdEditCopy, "&Copy\tCtrl-C", {}},
+            {ui::kIdEditPaste, "&Paste\tCtrl-V", {}},
+            {ui::kIdEditClear, "Delete\tDel", {}},
+            kSep};
+}
+
+std::vector<MenuEntry> DsmPopup() {
+    std::vector<MenuEntry> m = EditHead();
+    m.insert(m.end(), {{ui::kIdEditFind, "&Find...", {}},
+                       {kIdGoToLine, "Go To &Line...", {}},
+                       kSep,
+                       {kIdOpenSelection, "&Open selection", {}},
+                       kSep,
+                       {kIdGenerateCode, "&Generate Code...", {}},
+                       kSep,
+                       {0,
+                        "&Insert metadata from",
+                        {{kIdPopulateFromXmi, "&UML XMI File...", {}},
+                         {kIdPopulateFromXml, "Arbitrary &XML File...", {}},
+                         kSep,
+                         {kIdPopulateFromDbSchema, "&ODBC Databse Table Information...", {}},
+                         {kIdPopulateFromOracleDdl, "Oracle &DDL File...", {}},
+                         kSep,
+                         {kIdPopulateFromJavaTree, "&Java Source Tree...", {}},
+                         kSep,
+                         {kIdPopulateFromMofFile, "&MOF File...", {}},
+                         {kIdPopulateFromMofFolder, "MOF Director&y...", {}}}},
+                       {kIdLinesToComments, "&Transform lines into comments", {}}});
+    return m;
+}
+
+std::vector<MenuEntry> TemPopup() {
+    std::vector<MenuEntry> m = EditHead();
+    m.insert(m.end(), {{kIdIndent, "&Indent", {}},
+                       {kIdUndent, "&Undent", {}},
+                       kSep,
+                       {ui::kIdEditFind, "&Find...", {}},
+                       {kIdGoToLine, "Go To &Line...", {}},
+                       kSep,
+                       {kIdOpenSelection, "&Open selection", {}},
+                       kSep,
+                       {kIdLinesToStatements, "Transform &Lines into simple statements", {}},
+                       {kIdLinesToComments, "&Transform Lines into Comments", {}},
+                       {kIdEscapeChars, "Transform &Chars to escaped chars", {}},
+                       kSep,
+                       {kIdSetActiveTemplate, "Set &Active", {}}});
+    return m;
+}
+
+}  // namespace
+
+DsmView::DsmView() : EditorView("--", ClassState(), DsmPopup()) { RegisterImportCommands(*this); }
 
 RegexState& TemView::ClassState() {
     static RegexState state;
     return state;
 }
 
-TemView::TemView() : EditorView("#", ClassState()) {
+TemView::TemView() : EditorView("#", ClassState(), TemPopup()) {
     for (const SkeletonRow& row : kTemplateStatements) {
         std::string statement = row.text;
         OnCommand(row.id, [this, statement] {

@@ -2,16 +2,26 @@
 // The model and template editor views and the regular-expression dialogs.
 
 #include <QDialog>
+#include <QPoint>
 #include <QPointer>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/regex.h"
+#include "platform/ui/mdi_frame.h"
 #include "platform/ui/text_view.h"
 #include "workbench/editor_logic.h"
 
 class QLineEdit;
+class QMenu;
+class QMimeData;
 class QObject;
+
+namespace ui {
+struct FindRequest;
+class FindReplaceDialog;
+}  // namespace ui
 
 namespace workbench {
 
@@ -26,11 +36,12 @@ struct RegexState {
     std::string cachedText;
     std::string lastFindNext;  // F3's text
     QPointer<DlgRegExpReplace> lastReplace;
+    std::string openSelectionPath;  // what "Open selection" opens
 };
 
 class EditorView : public ui::TextView {
 public:
-    EditorView(const char* commentPrefix, RegexState& state);
+    EditorView(const char* commentPrefix, RegexState& state, std::vector<ui::MenuEntry> popup);
     ~EditorView() override;
 
     EditorDocument* Doc() const;
@@ -50,6 +61,26 @@ public:
     DlgRegExpReplace* AdvancedReplace();
     RegexState& Regex() const { return state_; }
 
+    /// The framework's Find (or Replace) dialog, working on this view.
+    ui::FindReplaceDialog* OpenFindReplace(bool findOnly);
+    /// The framework's find next: from the selection, wrapping once; the
+    /// caret goes to the start when the text is nowhere.
+    void FindNext(const ui::FindRequest& request);
+    /// Replaces the selection, whatever it holds, then finds the next one.
+    void ReplaceSelection(const ui::FindRequest& request);
+    void ReplaceAll(const ui::FindRequest& request);
+
+    /// The selected text, or the document's folder and that text, when it
+    /// names a regular file; remembered for OpenSelection.
+    bool UpdateOpenSelection();
+    void OpenSelection();
+
+    /// The context menu at a point of the screen.
+    QMenu* ShowPopupMenu(QPoint globalPos);
+    /// Inserts dropped text at a point of the editor's viewport; false when
+    /// the data holds no text.
+    bool DropText(const QMimeData& data, QPoint viewportPos);
+
     // Called by the editor's event filter.
     void OnFocusIn();
     void OnFocusOut();
@@ -61,8 +92,12 @@ protected:
     void Run(const Edit& edit);
 
 private:
+    /// The selection with each line break as LF; a copy of the selection only.
+    std::string SelectedText() const;
+
     RegexState& state_;
     std::unique_ptr<QObject> events_;
+    std::vector<ui::MenuEntry> popup_;
 };
 
 class DsmView : public EditorView {

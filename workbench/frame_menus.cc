@@ -1,6 +1,7 @@
 #include "workbench/frame_menus.h"
 
 #include "workbench/command_ids.h"
+#include "workbench/editor_logic.h"
 
 namespace workbench {
 
@@ -145,6 +146,197 @@ std::vector<MenuEntry> ProjectMenuBar() {
             HelpMenu()};
 }
 
+
+// ---- The model and template windows' menus ----
+
+MenuEntry EditorFileMenu(bool withReload) {
+    MenuEntry m = FileMenu(true);
+    auto at = m.items.begin();
+    while (at != m.items.end() && at->id != ui::kIdFileSaveAs) ++at;
+    if (withReload && at != m.items.end()) m.items.insert(at + 1, {kIdReload, "Reloa&d\tF5", {}});
+    for (auto it = m.items.begin(); it != m.items.end(); ++it)
+        if (it->id == ui::kIdFilePrint) {
+            m.items.insert(it + 1, {ui::kIdFilePrintPreview, "Print Pre&view", {}});
+            break;
+        }
+    return m;
+}
+
+MenuEntry EditorViewMenu(const char* coloring) {
+    MenuEntry m = ViewMenu();
+    m.items.push_back(kSeparator);
+    m.items.push_back({kIdRefreshColoring, coloring, {}});
+    return m;
+}
+
+std::vector<MenuEntry> ModelMenu(int menuId) {
+    MenuEntry edit = EditMenu();
+    edit.items.insert(edit.items.end(),
+                      {kSeparator,
+                       {ui::kIdEditFind, "&Find...\tF3", {}},
+                       {ui::kIdEditReplace, "&Replace...\tAlt+F3", {}},
+                       {kIdAdvancedFind, "Ad&vanced find...\tF2", {}},
+                       {kIdAdvancedReplace, "Advanced r&eplace...\tAlt+F2", {}},
+                       kSeparator,
+                       {kIdGoToLine, "Go To &Line...", {}}});
+    MenuEntry insert{0, "&Insert", {}};
+    static const char* const kSyntaxTexts[9] = {
+        "&Object syntax",   "&Instance syntax",       "&Function syntax",
+        "&Events syntax",   "Foreign &Typedef syntax", "&Pragma syntax",
+        "&State syntax",    "P&rocess syntax",        "&Literal Text syntax"};
+    for (int i = 0; i < 9; ++i) insert.items.push_back({kModelElements[i].id, kSyntaxTexts[i], {}});
+    insert.items.push_back(kSeparator);
+    insert.items.push_back(MetadataMenu());
+    if (menuId == kMenuDsm) {
+        insert.items.push_back(kSeparator);
+        insert.items.push_back({kIdCharacteristics, "&Characteristics...", {}});
+    }
+    MenuEntry run{0,
+                  "&Run",
+                  {{kIdFormatDsm, "DSM &Text Formatter\tCTRL+ALT+F", {}},
+                   {kIdGenerateCode, "&Code Generation...\tCTRL+G", {}},
+                   kSeparator,
+                   {0,
+                    "Chec&king",
+                    {{kIdCheckDsmSyntax, "&DSM Correctness", {}},
+                     {kIdCheckCharacteristics, "&Model-Template Compatibility", {}}}}}};
+    return {EditorFileMenu(true),
+            edit,
+            EditorViewMenu("Refresh Syntax &Coloring\tF9"),
+            insert,
+            run,
+            OptionsMenu(),
+            ToolsMenu(),
+            WindowMenu(),
+            HelpMenu()};
+}
+
+// The statements of the Add and Apply Wrapper menus, by skeleton id.
+std::vector<MenuEntry> Statements(std::initializer_list<std::pair<int, const char*>> rows) {
+    std::vector<MenuEntry> items;
+    for (auto [id, text] : rows)
+        items.push_back(id == 0 ? kSeparator : MenuEntry{id, text, {}});
+    return items;
+}
+
+std::vector<MenuEntry> StatementMenus(const char* functions, const char* block,
+                                      const char* foreign) {
+    std::vector<MenuEntry> m;
+    m.push_back({0,
+                 "&Objects",
+                 Statements({{20799, "&Object Iterator"},
+                             {20800, "&Attribute Iterator"},
+                             {0, ""},
+                             {20805, "&Function Iterator"},
+                             {20816, "&Parameter Iterator"},
+                             {0, ""},
+                             {20810, "&Event Iterator"},
+                             {20818, "&State Iterator"},
+                             {0, ""},
+                             {20808, "Object &Instance Iterator"},
+                             {20809, "Para&meter Assignment Iterator"},
+                             {0, ""},
+                             {20817, "Paren&t Iterator"},
+                             {20807, "A&ncestor Iterator"},
+                             {0, ""},
+                             {20811, "&Used Object Iterator"},
+                             {20820, "Using Attri&bute Iterator"}})});
+    m.push_back({0, functions,
+                 Statements({{20805, "&Function Iterator"}, {20816, "&Parameter Iterator"}})});
+    m.push_back(
+        {0, "P&rocesses", Statements({{20814, "&Process Iterator"}, {20815, "&Flow Iterator"}})});
+    m.push_back({0,
+                 "&States",
+                 Statements({{20818, "&State Iterator"},
+                             {20810, "&Event Iterator"},
+                             {20819, "&Transition Iterator"}})});
+    m.push_back(kSeparator);
+    m.push_back({20803, block, {}});
+    m.push_back({20825, "&Module", {}});
+    m.push_back({20806, "&Pragma Iterator", {}});
+    m.push_back({20812, foreign, {}});
+    m.push_back({20813, "&Literal Iterator", {}});
+    m.push_back({20821, "&Var Item Iterator", {}});
+    return m;
+}
+
+std::vector<MenuEntry> TemplateMenu() {
+    MenuEntry edit = EditMenu();
+    edit.items.insert(
+        edit.items.end(),
+        {kSeparator,
+         {ui::kIdEditFind, "&Find...", {}},
+         {ui::kIdEditReplace, "&Replace...", {}},
+         {kIdAdvancedFind, "Ad&vanced find..", {}},
+         {kIdAdvancedReplace, "Advanced r&eplace...", {}},
+         {kIdGoToLine, "Go To &Line...", {}},
+         kSeparator,
+         {kIdIndent, "Indent", {}},
+         {kIdUndent, "Unde&nt", {}},
+         {kIdLinesToStatements, "&Lines to simple statements", {}},
+         {kIdEscapeChars, "&Chars to escaped chars", {}},
+         {kIdInsertFile, "&Insert File...", {}},
+         kSeparator,
+         {0, "Apply &Wrapper", StatementMenus("&Functions", "&Block", "Foreign &Type Iterator")}});
+    return {EditorFileMenu(false),
+            edit,
+            EditorViewMenu("Refresh Syntax &Coloring"),
+            {0, "Add", StatementMenus("Fun&ctions", "&If", "&Foreign Type Iterator")},
+            {0, "&Options", {{kIdSetActiveTemplate, "Set as &Active", {}}}},
+            {0, "Run", {{kIdGenerateCode, "&Code Generator...", {}}}},
+            ToolsMenu(),
+            WindowMenu(),
+            HelpMenu()};
+}
+
+// Status-bar prompts of the editors' commands.
+void AddEditorPrompts(ui::FrameSpec& spec) {
+    static const std::pair<int, const char*> kPrompts[] = {
+        {20803, "Add a block around the selected statements\nBlock"},
+        {20799, "Add object wrapper to selected text\nWrap in Object Iterator"},
+        {20800, "Add an attribute iterator around the selected statements\nAttr Iterator"},
+        {20805, "PLace a function iterator wrapper around the selected text\nAdd Function Wrapper"},
+        {20816, "Wrap the slected text in a parameter iterator\nParameter Iterator"},
+        {20810, "Wrap the slected text in an event iterator\nEvent Iterator"},
+        {20818, "Wrap the slected text in a state iterator\nState Iterator"},
+        {20808, "Wrap the slected text in a object instance iterator\nInstance Iterator"},
+        {20809, "Wrap the slected text in a parameter assignment iterator\nAssignment Iterator"},
+        {20817, "Wrap the slected text in a parent iterator\nParent Iterator"},
+        {20807, "Wrap the slected text in an ancestor iterator\nAncestor Iterator"},
+        {20811, "Wrap the slected text in a used object iterator\nUsed Object Iterator"},
+        {20820, "Wrap the slected text in a using attribute iterator\nUsing Attribute Iterator"},
+        {20814, "Wrap the slected text in a process iterator\nProcess Iterator"},
+        {20815, "Wrap the slected text in a flow iterator\nFlow Iterator"},
+        {20819, "Wrap the slected text in a state transition iterator\nState Transition Iterator"},
+        {20825, "Wrap the selected text in a module\nModule"},
+        {20806, "Wrap the slected text in a pragma iterator\nPragma Iterator"},
+        {20812, "Wrap the slected text in a foreign type iterator\nForeign Type Iterator"},
+        {20813, "Wrap the slected text in a literal text iterator\nLiteral Text Iterator"},
+        {20821, "Wrap the selected text in a var item iterator\nVar Item Iterator"},
+        {kIdIndent, "Indent line or selected text\nIndent"},
+        {kIdUndent, "Opposite of indent\nUndent"},
+        {kIdLinesToStatements,
+         "Transform normal lines of text into simple statements by adding colons, "
+         "etc.\nTransform Into Simple Stmts"},
+        {kIdLinesToComments,
+         "Transform normal lines of text into comments by adding sharpsigns\nTransform Into "
+         "Comments"},
+        {kIdEscapeChars,
+         "Transform normal text chars into escaped chars for use in the template\nTransform "
+         "Chars Into Escaped Chars"},
+        {kIdInsertFile,
+         "Insert the contents of another file at the current insertion point\nInsert File"},
+        {kIdGoToLine, "Go to the specified line number"},
+        {kIdSetActiveTemplate, "Set this template as the active one in the options\nSet Active"},
+        {kIdAdvancedFind, "Find a regular expression"},
+        {kIdAdvancedReplace, "Replace regular expression"},
+        {kIdRefreshColoring, "Apply Syntax Coloring\nApply Syntax Coloring"},
+    };
+    for (auto [id, text] : kPrompts) spec.prompts[id] = text;
+}
+
+// ---- end of the model and template windows' menus ----
+
 }  // namespace
 
 ui::FrameSpec MainFrameSpec() {
@@ -161,6 +353,9 @@ ui::FrameSpec MainFrameSpec() {
     for (int id : {kMenuDsm, kMenuProject, kMenuTemplate, kMenuXmi, kMenuXdsm, kMenuXml})
         spec.menus[id] = DocumentMenu(id);
     spec.menus[kMenuProject] = ProjectMenuBar();
+    // The model and template windows.
+    for (int id : {kMenuDsm, kMenuXmi, kMenuXdsm, kMenuXml}) spec.menus[id] = ModelMenu(id);
+    spec.menus[kMenuTemplate] = TemplateMenu();
 
     spec.toolbar = {{ui::kIdFileNew, "N"},
                     {ui::kIdFileOpen, "O"},
@@ -266,6 +461,7 @@ ui::FrameSpec MainFrameSpec() {
         {kIdPopulateFromMofFolder,
          "Translate & load all of the mof files from a specified directory"},
     };
+    AddEditorPrompts(spec);
     spec.idlePrompt = "For Help, Press F1";
     spec.indicators = {"CAP", "NUM", "SCRL"};
     return spec;

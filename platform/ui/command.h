@@ -19,6 +19,7 @@ enum FrameworkCommand : int {
     kIdFileSaveAs = 57604,
     kIdFilePrintSetup = 57606,
     kIdFilePrint = 57607,
+    kIdFilePrintPreview = 57609,
     kIdFileMruFirst = 57616,  // the "Recent File" placeholder; entries follow
     kIdEditClear = 57632,
     kIdEditCopy = 57634,

@@ -79,7 +79,7 @@ public:
     /// Builds menus, toolbar, status bar and keys; false when a part fails.
     virtual bool Create(const FrameSpec& spec);
 
-    /// The one action of a command id (made on first use).
+    /// The action of a command id (made on first use); it carries the key.
     QAction* Action(int id);
     /// The entries of menus that name a command otherwise than Action(id).
     const std::vector<std::pair<int, QAction*>>& MenuActions() const { return menuActions_; }

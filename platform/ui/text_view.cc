@@ -55,9 +55,11 @@ TextView::TextView() : edit_(new QPlainTextEdit) {
     OnCommand(kIdEditPaste, [this] { edit_->paste(); });
     OnCommand(kIdEditUndo, [this] { edit_->undo(); });
     OnCommand(kIdEditSelectAll, [this] { edit_->selectAll(); });
+    OnCommand(kIdEditClear, [this] { edit_->textCursor().removeSelectedText(); });
     auto hasSelection = [this](CommandState& s) { s.enabled = edit_->textCursor().hasSelection(); };
     OnCommandUpdate(kIdEditCut, hasSelection);
     OnCommandUpdate(kIdEditCopy, hasSelection);
+    OnCommandUpdate(kIdEditClear, hasSelection);
     OnCommandUpdate(kIdEditPaste, [this](CommandState& s) { s.enabled = edit_->canPaste(); });
     OnCommandUpdate(kIdEditUndo,
                     [this](CommandState& s) { s.enabled = edit_->document()->isUndoAvailable(); });

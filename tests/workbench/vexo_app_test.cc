@@ -90,7 +90,7 @@ TEST_F(VexoAppTest, StartsWithTheFrameItsMenusToolbarAndStatusBar) {
     EXPECT_EQ(app_->Templates()[1]->Spec().filterName, "VEXO Template (*.tem)");
 
     EXPECT_EQ(Frame().ShownMenu(), kMenuDsm);
-    EXPECT_EQ(Frame().MenuTitles(), "&File|&Edit|&Options|&Insert|&Tools|&View|&Window|&Help");
+    EXPECT_EQ(Frame().MenuTitles(), "&File|&Edit|&View|&Insert|&Run|&Options|&Tools|&Window|&Help");
     EXPECT_EQ(Frame().windowTitle().toStdString(), "VEXO - " + model);
 
     QList<QAction*> buttons = Frame().ToolBar()->actions();
