@@ -145,3 +145,43 @@ TEST(EditorLogicTest, SkeletonTablesHoldEveryCommand) {
 }
 
 }  // namespace
+
+TEST(EditorLogicTest, FindDialogSearchHonoursCaseWordAndDirection) {
+    using workbench::FindOptions;
+    std::string text = "obj Obj object obj";  // 0, 4, 8, 15
+    struct Case {
+        Sel sel;
+        FindOptions opt;
+        Sel want;
+    } cases[] = {
+        {{0, 0}, {}, {0, 3}},                 // at the caret
+        {{0, 3}, {}, {4, 7}},                 // the selected match is passed over
+        {{1, 1}, {true, false, true}, {8, 11}},  // case counts: Obj is skipped
+        {{5, 5}, {false, true, true}, {15, 18}},  // whole word: "object" is skipped
+        {{15, 18}, {false, true, true}, {0, 3}},  // wraps once
+        {{15, 18}, {false, false, false}, {8, 11}},  // upward
+        {{0, 3}, {true, true, false}, {15, 18}},     // upward wraps to the end
+    };
+    for (const Case& c : cases) {
+        Sel s = workbench::FindPlain(text, "obj", c.sel, c.opt);
+        EXPECT_EQ(s.start, c.want.start) << c.sel.start << " " << c.opt.down;
+        EXPECT_EQ(s.end, c.want.end) << c.sel.start << " " << c.opt.down;
+    }
+    Sel none = workbench::FindPlain(text, "zz", {2, 3}, {});
+    EXPECT_EQ(none.start, 3);
+    EXPECT_EQ(none.end, 3);
+}
+
+TEST(EditorLogicTest, ReplaceAllRunsFromTheSelectionToTheEndAsOneEdit) {
+    std::string text = "a.b.c.d";
+    std::optional<workbench::Edit> e = workbench::ReplaceAllPlain(text, ".", "::", {3, 3}, {});
+    ASSERT_TRUE(e);
+    std::string out = text.substr(0, e->from) + e->with + text.substr(e->to);
+    EXPECT_EQ(out, "a.b::c::d");  // the occurrences before the selection stay
+    EXPECT_EQ(e->after.start, 8);  // after the last replacement
+    // A replacement that holds the text is not searched again.
+    e = workbench::ReplaceAllPlain("xx", "x", "xx", {0, 0}, {});
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->with, "xxxx");
+    EXPECT_FALSE(workbench::ReplaceAllPlain(text, "z", "y", {0, 0}, {}));
+}

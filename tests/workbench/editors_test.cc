@@ -6,9 +6,14 @@
 #include <utime.h>
 
 #include <QApplication>
+#include <QAction>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QRadioButton>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -16,6 +21,7 @@
 
 #include "foundation/varmgr.h"
 #include "platform/os_dir.h"
+#include "platform/ui/find_dialog.h"
 #include "platform/ui/shell.h"
 #include "tests/workbench/support/app_fixture.h"
 #include "tests/workbench/support/workbench_test_support.h"
@@ -281,6 +287,165 @@ TEST_F(EditorsTest, AdvancedFindRepeatsAndWrapsAndReplaceAllIsOneUndoStep) {
     v.Select({9, 11});
     second->FindNext();  // last match: no wrap
     EXPECT_EQ(v.Selection().start, 9);
+}
+
+TEST_F(EditorsTest, FrameworkFindAndReplaceDialogsWorkOnTheView) {
+    std::string tem = box_.dir().Write("t.tem", "Abc abc ABC\nx\n");
+    EditorView& v = Open(tem);
+    v.Select({4, 7});
+    app_->Dispatch(ui::kIdEditFind);
+    ui::FindReplaceDialog* find = ui::TheFindReplaceState().dialog;
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->FindOnly());
+    EXPECT_EQ(find->FindField()->text().toStdString(), "abc");  // the selection
+    find->FindNext();
+    EXPECT_EQ(v.Selection().start, 8);
+    find->FindNext();  // wraps
+    EXPECT_EQ(v.Selection().start, 0);
+    find->MatchCaseBox()->setChecked(true);
+    find->FindField()->setText(QStringLiteral("ABC"));
+    find->UpButton()->setChecked(true);
+    find->FindNext();
+    EXPECT_EQ(v.Selection().start, 8);
+    find->FindField()->setText(QStringLiteral("zzz"));
+    find->FindNext();  // nowhere: the caret goes to the start
+    EXPECT_EQ(v.Selection().start, 0);
+    EXPECT_EQ(v.Selection().end, 0);
+
+    // Replace takes the find dialog's place; the last texts carry over.
+    v.Select({0, 3});
+    app_->Dispatch(ui::kIdEditReplace);
+    ui::FindReplaceDialog* replace = ui::TheFindReplaceState().dialog;
+    ASSERT_NE(replace, nullptr);
+    EXPECT_FALSE(replace->FindOnly());
+    EXPECT_TRUE(replace->MatchCaseBox()->isChecked());
+    replace->MatchCaseBox()->setChecked(false);
+    replace->FindField()->setText(QStringLiteral("abc"));
+    replace->ReplaceField()->setText(QStringLiteral("a\\\\nb"));
+    replace->Replace();  // the selection, then the next one
+    EXPECT_EQ(v.Bytes(), "a\\\nb abc ABC\nx\n");
+    Sel s = v.Selection();
+    EXPECT_EQ(v.EditorText().substr(s.start, s.end - s.start), "abc");
+    replace->ReplaceField()->setText(QStringLiteral("<\\t>"));
+    replace->ReplaceAll();
+    EXPECT_EQ(v.Bytes(), "a\\\nb <\t> <\t>\nx\n");
+    v.Editor()->undo();  // one step
+    EXPECT_EQ(v.Bytes(), "a\\\nb abc ABC\nx\n");
+
+    // F3 with nothing selected and no earlier F3 text opens the find dialog.
+    DsmView::ClassState().lastFindNext.clear();
+    Open(box_.dir().Write("m.dsm", "object A end;\n"));
+    View().Select({0, 0});
+    app_->Dispatch(kIdModelViewF3);
+    ASSERT_NE(ui::TheFindReplaceState().dialog, nullptr);
+    EXPECT_TRUE(ui::TheFindReplaceState().dialog->FindOnly());
+}
+
+TEST_F(EditorsTest, OpenSelectionLooksBesideTheDocument) {
+    std::string part = box_.dir().Write("t/inc/part.tem", "part\n");
+    std::string main = box_.dir().Write("t/main.tem", "inc\\part.tem\nnone.tem\n");
+    os::SetCwd(box_.dir().path());
+    EditorView& v = Open(main);
+    v.Select({9, 13});  // "none" plus nothing that exists
+    EXPECT_FALSE(app_->IsEnabled(kIdOpenSelection));
+    v.Select({0, 12});
+    EXPECT_TRUE(app_->IsEnabled(kIdOpenSelection));
+    app_->Dispatch(kIdOpenSelection);
+    EXPECT_EQ(Doc().Path(), part);
+    EXPECT_EQ(View().Bytes(), "part\n");
+}
+
+TEST_F(EditorsTest, ContextMenusListTheViewsCommands) {
+    auto texts = [](QMenu* m) {
+        std::string out;
+        for (QAction* a : m->actions()) {
+            out += a->isSeparator() ? std::string("-") : a->text().toStdString();
+            out += '|';
+        }
+        return out;
+    };
+    EditorView& mv = Open(box_.dir().Write("m.dsm", "object A end;\n"));
+    QContextMenuEvent ev(QContextMenuEvent::Keyboard, QPoint(5, 5), QPoint(200, 200));
+    QApplication::sendEvent(mv.Editor()->viewport(), &ev);
+    auto* menu = app_->FrameWidget()->findChild<QMenu*>(QStringLiteral("PopupMenu"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(texts(menu),
+              "Cu&t\tCtrl-X|&Copy\tCtrl-C|&Paste\tCtrl-V|Delete\tDel|-|&Find...|Go To "
+              "&Line...|-|&Open selection|-|&Generate Code...|-|&Insert metadata from|&Transform "
+              "lines into comments|");
+    EXPECT_FALSE(menu->actions()[0]->isEnabled());  // nothing selected to cut
+    delete menu;
+
+    EditorView& tv = Open(box_.dir().Write("t.tem", "a\nb\n"));
+    tv.Select({0, 3});
+    QMenu* tmenu = tv.ShowPopupMenu(QPoint(100, 100));
+    EXPECT_EQ(texts(tmenu),
+              "Cu&t\tCtrl-X|&Copy\tCtrl-C|&Paste\tCtrl-V|Delete\tDel|-|&Indent|&Undent|-|&Find..."
+              "|Go To &Line...|-|&Open selection|-|Transform &Lines into simple "
+              "statements|&Transform Lines into Comments|Transform &Chars to escaped chars|-|Set "
+              "&Active|");
+    tmenu->actions()[5]->trigger();  // Indent
+    EXPECT_EQ(tv.Bytes(), "    a\n    b\n");
+    delete tmenu;
+}
+
+TEST_F(EditorsTest, DroppedTextIsInsertedUpToItsLimit) {
+    EditorView& v = Open(box_.dir().Write("t.tem", "ab\n"));
+    QMimeData text;
+    text.setText(QString(70000, QLatin1Char('x')));
+    ASSERT_TRUE(v.DropText(text, QPoint(0, 0)));
+    EXPECT_EQ(v.EditorText().size(), 64512u + 3);
+    EXPECT_TRUE(Doc().IsModified());
+    v.Editor()->undo();
+    EXPECT_EQ(v.Bytes(), "ab\n");
+    text.setText(QString::fromLatin1("p\r\nq\0r", 6));
+    ASSERT_TRUE(v.DropText(text, QPoint(0, 0)));
+    EXPECT_EQ(v.Bytes(), "p\nqab\n");  // the text ends at its NUL
+    QMimeData none;
+    none.setData(QStringLiteral("application/octet-stream"), "x");
+    EXPECT_FALSE(v.DropText(none, QPoint(0, 0)));
+}
+
+TEST_F(EditorsTest, ModelAndTemplateMenusCarryTheirCommandsAndKeys) {
+    Open(box_.dir().Write("m.dsm", "object A end;\n"));
+    CMainFrame& frame = *app_->MainFrame();
+    EXPECT_EQ(frame.MenuTitles(), "&File|&Edit|&View|&Insert|&Run|&Options|&Tools|&Window|&Help");
+    struct Key {
+        int id;
+        const char* key;
+    } keys[] = {{ui::kIdEditFind, "Ctrl+F"},     {ui::kIdEditReplace, "Alt+F3"},
+                {kIdModelViewF3, "F3"},          {kIdAdvancedFind, "F2"},
+                {kIdAdvancedReplace, "Alt+F2"},  {kIdReload, "F5"},
+                {kIdIndent, "F7"},               {kIdUndent, "F8"},
+                {kIdRefreshColoring, "F9"},      {kIdFormatDsm, "Ctrl+Alt+F"},
+                {kIdGenerateCode, "Ctrl+G"},     {ui::kIdEditSelectAll, "Ctrl+A"}};
+    for (const Key& k : keys)
+        EXPECT_TRUE(frame.Action(k.id)->shortcuts().contains(QKeySequence(QString(k.key))))
+            << k.id;
+    EXPECT_TRUE(app_->IsEnabled(kIdCheckDsmSyntax));
+    EXPECT_TRUE(app_->IsEnabled(kIdReload));
+    EXPECT_FALSE(app_->IsEnabled(kIdSetActiveTemplate));
+    std::string found;
+    for (QMenu* m : frame.findChildren<QMenu*>())
+        for (QAction* a : m->actions()) found += a->text().toStdString() + "|";
+    for (const char* text : {"Reloa&d\tF5", "&DSM Correctness", "&Model-Template Compatibility",
+                             "DSM &Text Formatter\tCTRL+ALT+F", "Ad&vanced find...\tF2",
+                             "&UML 1.2 XMI File...", "&Object syntax", "Apply &Wrapper",
+                             "&Block", "&If", "Ad&vanced find..", "&Code Generator..."})
+        EXPECT_NE(found.find(std::string(text) + "|"), std::string::npos) << text;
+
+    EditorView& tv = Open(box_.dir().Write("t.tem", "a\n"));
+    EXPECT_EQ(frame.MenuTitles(), "&File|&Edit|&View|Add|&Options|Run|&Tools|&Window|&Help");
+    EXPECT_FALSE(app_->IsEnabled(kIdReload));
+    tv.Select({0, 1});
+    // "&Block" of Apply Wrapper runs the same statement as "&If" of Add.
+    for (QMenu* m : frame.findChildren<QMenu*>())
+        for (QAction* a : m->actions())
+            if (a->text() == QStringLiteral("&Block")) {
+                a->trigger();
+                break;
+            }
+    EXPECT_EQ(tv.Bytes(), ".if CONDITION\n    a\n.end\n\n");
 }
 
 }  // namespace
