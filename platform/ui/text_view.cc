@@ -1,11 +1,17 @@
 #include "platform/ui/text_view.h"
 
 #include <QFontDatabase>
+#include <QPageLayout>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QTextDocument>
 
+#include "platform/ui/application.h"
 #include "platform/ui/line_ends.h"
 #include "platform/ui/ui_host.h"
+#include "platform/ui/wait_cursor.h"
 
 namespace ui {
 
@@ -56,6 +62,8 @@ TextView::TextView() : edit_(new QPlainTextEdit) {
     OnCommand(kIdEditUndo, [this] { edit_->undo(); });
     OnCommand(kIdEditSelectAll, [this] { edit_->selectAll(); });
     OnCommand(kIdEditClear, [this] { edit_->textCursor().removeSelectedText(); });
+    OnCommand(kIdFilePrint, [this] { Print(); });
+    OnCommand(kIdFilePrintPreview, [this] { PrintPreview(); });
     auto hasSelection = [this](CommandState& s) { s.enabled = edit_->textCursor().hasSelection(); };
     OnCommandUpdate(kIdEditCut, hasSelection);
     OnCommandUpdate(kIdEditCopy, hasSelection);
@@ -88,6 +96,34 @@ std::string TextView::Bytes() const { return FromEditorLines(EditorText(), crlf_
 
 void TextView::OnUpdate(View*) {
     if (auto* doc = dynamic_cast<TextDocument*>(GetDocument())) SetBytes(doc->Bytes());
+}
+
+namespace {
+
+void SetMargins(QPrinter& printer) {
+    printer.setPageMargins(QMarginsF(0.75, 0.75, 0.75, 0.75), QPageLayout::Inch);
+}
+
+}  // namespace
+
+void TextView::Print() {
+    QPrinter printer;
+    SetMargins(printer);
+    QPrintDialog dlg(&printer, edit_);
+    dlg.setObjectName(QStringLiteral("PrintDialog"));
+    if (Application::Instance()->Host().RunDialog(dlg) != QDialog::Accepted) return;
+    WaitCursor wait;
+    edit_->print(&printer);
+}
+
+void TextView::PrintPreview() {
+    QPrinter printer;
+    SetMargins(printer);
+    QPrintPreviewDialog dlg(&printer, edit_);
+    dlg.setObjectName(QStringLiteral("PrintPreviewDialog"));
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, edit_,
+                     [this](QPrinter* p) { edit_->print(p); });
+    Application::Instance()->Host().RunDialog(dlg);
 }
 
 void TextView::CommitToDocument() {

@@ -29,6 +29,10 @@ public:
     void OnUpdate(View* sender) override;
     void CommitToDocument() override;
 
+    /// The print dialog, then the text on the printer with 0.75-inch margins.
+    void Print();
+    void PrintPreview();
+
 private:
     QPlainTextEdit* edit_;
     bool crlf_ = false;

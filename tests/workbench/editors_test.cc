@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTextDocument>
 #include <ctime>
 
@@ -446,6 +448,22 @@ TEST_F(EditorsTest, ModelAndTemplateMenusCarryTheirCommandsAndKeys) {
                 break;
             }
     EXPECT_EQ(tv.Bytes(), ".if CONDITION\n    a\n.end\n\n");
+}
+
+TEST_F(EditorsTest, PrintingGoesThroughThePrintDialog) {
+    Open(box_.dir().Write("m.dsm", "object A end;\n"));
+    std::string pdf = box_.dir() / "m.pdf";
+    host_.AnswerDialog([pdf](QDialog& d) {
+        auto& print = dynamic_cast<QPrintDialog&>(d);
+        print.printer()->setOutputFormat(QPrinter::PdfFormat);
+        print.printer()->setOutputFileName(QString::fromStdString(pdf));
+        return static_cast<int>(QDialog::Accepted);
+    });
+    app_->Dispatch(ui::kIdFilePrint);
+    EXPECT_EQ(host_.prompts.back().dialogClass, "PrintDialog");
+    EXPECT_EQ(TempDir::Read(pdf).substr(0, 5), "%PDF-");
+    app_->Dispatch(ui::kIdFilePrintPreview);  // rejected by the script
+    EXPECT_EQ(host_.prompts.back().dialogClass, "PrintPreviewDialog");
 }
 
 }  // namespace
