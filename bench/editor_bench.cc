@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     app.SetProgramPath(argv[0]);
     app.SetCommandLine("-e");
     if (!app.InitInstance()) return 1;
+    QApplication::processEvents();  // the frame laid out, as a user finds it
 
     double t0 = Now();
     if (!app.OpenDocumentFile(model)) return 1;

@@ -51,6 +51,9 @@ QString ToEditorString(const std::string& bytes, bool* crlf) {
 
 TextView::TextView() : edit_(new QPlainTextEdit) {
     edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A scroll bar that came and went would change the width, and each width
+    // change lays out every line again.
+    edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     edit_->setFont(FixedFont());
     edit_->setUndoRedoEnabled(true);
     QObject::connect(edit_->document(), &QTextDocument::contentsChanged, [this] {
