@@ -49,7 +49,21 @@ QString ToEditorString(const std::string& bytes, bool* crlf) {
 
 }  // namespace
 
-TextView::TextView() : edit_(new QPlainTextEdit) {
+class ShowFilter : public QObject {
+public:
+    explicit ShowFilter(const TextView& view) : view_(view) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show) view_.FillPending();
+        return false;
+    }
+
+private:
+    const TextView& view_;
+};
+
+TextView::TextView()
+    : edit_(new QPlainTextEdit), showFilter_(std::make_unique<ShowFilter>(*this)) {
+    edit_->installEventFilter(showFilter_.get());
     edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
     // A scroll bar that came and went would change the width, and each width
     // change lays out every line again.
@@ -82,12 +96,30 @@ TextView::~TextView() = default;
 QWidget* TextView::Widget() { return edit_; }
 
 void TextView::SetBytes(const std::string& bytes) {
+    if (!edit_->isVisible()) {
+        pending_ = bytes;
+        hasPending_ = true;
+        return;
+    }
+    hasPending_ = false;
+    pending_.clear();
     loading_ = true;
     edit_->setPlainText(ToEditorString(bytes, &crlf_));
     loading_ = false;
 }
 
+void TextView::FillPending() const {
+    if (!hasPending_) return;
+    hasPending_ = false;
+    auto* self = const_cast<TextView*>(this);
+    self->loading_ = true;
+    edit_->setPlainText(ToEditorString(pending_, &self->crlf_));
+    self->loading_ = false;
+    std::string().swap(pending_);
+}
+
 std::string TextView::EditorText() const {
+    FillPending();
     // The raw text keeps U+00A0, which toPlainText would turn into a blank.
     QString raw = edit_->document()->toRawText();
     raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));

@@ -3,10 +3,12 @@
 // one character per byte (Latin-1) and one position per line break, so an
 // engine column is an editor position and unedited bytes save unchanged.
 
+#include <memory>
 #include <string>
 
 #include "platform/ui/document.h"
 
+class QObject;
 class QPlainTextEdit;
 
 namespace ui {
@@ -17,7 +19,11 @@ public:
     ~TextView() override;
 
     QWidget* Widget() override;
-    QPlainTextEdit* Editor() const { return edit_; }
+    /// The editor, holding the whole text.
+    QPlainTextEdit* Editor() const {
+        FillPending();
+        return edit_;
+    }
 
     /// Shows the bytes; CR LF and lone CR each become one line break.
     void SetBytes(const std::string& bytes);
@@ -34,9 +40,18 @@ public:
     void PrintPreview();
 
 private:
+    friend class ShowFilter;
+    /// Puts text set while the editor was hidden into it.
+    void FillPending() const;
+
     QPlainTextEdit* edit_;
+    std::unique_ptr<QObject> showFilter_;
     bool crlf_ = false;
     bool loading_ = false;
+    // Text set before the window is first shown waits for its final width:
+    // each width change lays out every line again.
+    mutable std::string pending_;
+    mutable bool hasPending_ = false;
 };
 
 }  // namespace ui
