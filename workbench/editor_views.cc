@@ -164,9 +164,10 @@ void EditorView::SelectRangeAndFocus(int start, int end) {
 }
 
 void EditorView::OnUpdate(ui::View* sender) {
-    int caret = Selection().start;
+    // A window not shown yet gets its text, caret at the start, when it shows.
+    int caret = TextPending() ? 0 : Selection().start;
     TextView::OnUpdate(sender);
-    Select({caret, caret});
+    if (!TextPending()) Select({caret, caret});
 }
 
 void EditorView::MoveCaretToEnd() { Editor()->moveCursor(QTextCursor::End); }

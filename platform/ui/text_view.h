@@ -19,6 +19,8 @@ public:
     ~TextView() override;
 
     QWidget* Widget() override;
+    /// Whether text waits for the window to show (the editor holds it on first use).
+    bool TextPending() const { return hasPending_; }
     /// The editor, holding the whole text.
     QPlainTextEdit* Editor() const {
         FillPending();
