@@ -52,6 +52,7 @@ fuzz:
 bench: build
 	@command -v python3 >/dev/null || { $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq python3 >/dev/null; }
 	@sh bench/run.sh $(BUILD) $(N)
+	@sh bench/editor_bench.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz out
