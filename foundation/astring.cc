@@ -58,8 +58,9 @@ AString::AString(const char* text) : AString() {
 
 AString::AString(const AString& other) : AString() {
     if (other.IsEmpty()) return;
-    data_ = Alloc(other.capacity_);
-    capacity_ = other.capacity_;
+    const int cap = other.capacity_ > 0 ? other.capacity_ : other.length_;
+    data_ = Alloc(cap);
+    capacity_ = cap;
     length_ = other.length_;
     std::memcpy(data_, other.data_, static_cast<size_t>(length_));
 }
@@ -84,8 +85,17 @@ AString::AString(const char* first, const char* last) : AString() { AssignRange(
 
 AString::~AString() { ReleaseBuffer(); }
 
+AString AString::Borrowing(const char* text, size_t length) {
+    AString s;
+    if (text != nullptr && length > 0) {
+        s.data_ = const_cast<char*>(text);
+        s.length_ = static_cast<int>(length) + 1;
+    }
+    return s;
+}
+
 void AString::ReleaseBuffer() {
-    if (data_ != gEmpty) std::free(data_);
+    if (capacity_ > 0) std::free(data_);
     data_ = gEmpty;
     capacity_ = 0;
     length_ = 1;
@@ -102,7 +112,7 @@ void AString::SetContent(const char* text, int n, int extra) {
     char* buf = Alloc(n + 1 + extra);
     std::memcpy(buf, text, static_cast<size_t>(n));
     buf[n] = '\0';
-    if (data_ != gEmpty) std::free(data_);
+    if (capacity_ > 0) std::free(data_);
     data_ = buf;
     capacity_ = n + 1 + extra;
     length_ = n + 1;
@@ -114,7 +124,7 @@ void AString::Reserve(int chars, int extra) {
     int cap = chars + 1 + extra;
     char* buf = Alloc(cap);
     std::memcpy(buf, data_, static_cast<size_t>(length_));
-    if (data_ != gEmpty) std::free(data_);
+    if (capacity_ > 0) std::free(data_);
     data_ = buf;
     capacity_ = cap;
 }
@@ -179,7 +189,7 @@ void AString::AssignRange(const char* first, const char* last) {
 
 void AString::Adopt(char* heapText) {
     if (!heapText) return;
-    if (data_ != gEmpty) std::free(data_);
+    if (capacity_ > 0) std::free(data_);
     data_ = heapText;
     length_ = static_cast<int>(std::strlen(heapText)) + 1;
     capacity_ = length_;
@@ -188,7 +198,7 @@ void AString::Adopt(char* heapText) {
 namespace {
 
 // Inserts n bytes of text at pos, replacing cut characters. text must not point into s.
-void Splice(char*& data, int& capacity, int& length, char* empty, int pos, int cut,
+void Splice(char*& data, int& capacity, int& length, int pos, int cut,
             const char* text, int n) {
     int chars = length - 1;
     int newChars = chars - cut + n;
@@ -198,7 +208,7 @@ void Splice(char*& data, int& capacity, int& length, char* empty, int pos, int c
         std::memcpy(buf, data, static_cast<size_t>(pos));
         std::memcpy(buf + pos, text, static_cast<size_t>(n));
         std::memcpy(buf + pos + n, data + pos + cut, static_cast<size_t>(chars - pos - cut + 1));
-        if (data != empty) std::free(data);
+        if (capacity > 0) std::free(data);
         data = buf;
         capacity = cap;
     } else {
@@ -217,7 +227,7 @@ void AString::Append(const AString& other) {
         Append(copy);
         return;
     }
-    Splice(data_, capacity_, length_, gEmpty, Length(), 0, other.data_, other.Length());
+    Splice(data_, capacity_, length_, Length(), 0, other.data_, other.Length());
 }
 
 void AString::AppendText(const char* text) {
@@ -227,13 +237,13 @@ void AString::AppendText(const char* text) {
         Append(copy);
         return;
     }
-    Splice(data_, capacity_, length_, gEmpty, Length(), 0, text,
+    Splice(data_, capacity_, length_, Length(), 0, text,
            static_cast<int>(std::strlen(text)));
 }
 
 void AString::AppendChar(char c) {
     if (c == '\0') return;
-    Splice(data_, capacity_, length_, gEmpty, Length(), 0, &c, 1);
+    Splice(data_, capacity_, length_, Length(), 0, &c, 1);
 }
 
 AString& AString::operator+=(const AString& other) {
@@ -405,6 +415,10 @@ void AString::Keep(StrRange range) {
 
 void AString::TruncateOrReserve(int n) {
     if (n < 0) n = 0;
+    if (n <= Length() && capacity_ == 0 && data_ != gEmpty) {
+        SetContent(data_, n, kBuildExtra);  // borrowed text is never written
+        return;
+    }
     if (n <= Length()) {
         if (data_ != gEmpty) {
             data_[n] = '\0';
@@ -441,7 +455,7 @@ void AString::ReplaceRange(StrRange range, const AString& text) {
     if (pos > n) pos = n;
     int cut = range.len < n - pos ? range.len : n - pos;
     if (cut == 0 && text.IsEmpty()) return;
-    Splice(data_, capacity_, length_, gEmpty, pos, cut, text.data_, text.Length());
+    Splice(data_, capacity_, length_, pos, cut, text.data_, text.Length());
 }
 
 void AString::ReplaceRangeText(StrRange range, const char* text) {
@@ -469,7 +483,7 @@ void AString::ReplaceAll(const char* needle, const char* text) {
 
 void AString::AppendRangeOf(std::string_view piece) {
     if (piece.empty()) return;
-    Splice(data_, capacity_, length_, gEmpty, Length(), 0, piece.data(),
+    Splice(data_, capacity_, length_, Length(), 0, piece.data(),
            static_cast<int>(piece.size()));
 }
 

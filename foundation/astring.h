@@ -37,6 +37,10 @@ public:
     void AssignRange(const char* first, const char* last);
     /// Takes ownership of a malloc'ed C string; null is ignored.
     void Adopt(char* heapText);
+    /// A string that reads length bytes of text it does not own (text[length] is NUL);
+    /// the text must outlive it unchanged. Only holders that never edit the string in place
+    /// keep one: assigning to it makes it own a copy, and so does copying it.
+    static AString Borrowing(const char* text, size_t length);
 
     void Append(const AString& other);
     void AppendText(const char* text);  // null appends nothing
@@ -119,7 +123,7 @@ private:
     void ReleaseBuffer();
 
     char* data_;
-    int capacity_;  // bytes allocated; 0 while on the shared empty buffer
+    int capacity_;  // bytes allocated; 0 while on the shared empty buffer or borrowing
     int length_;    // characters + 1
 };
 

@@ -1,6 +1,8 @@
 #include "foundation/symtab.h"
 
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace {
 
@@ -27,6 +29,16 @@ bool ASymbol::IsKindOf(int32_t kind) const { return kind == kSymbol || ASym::IsK
 
 AString ASymbol::ToText() const { return value_.ConcatText("\r\n"); }
 
+void ASymbol::SetValue(const AString& value) {
+    value_ = value;
+    MarkChanged();
+}
+
+void ASymbol::SetValueText(const char* value) {
+    value_.AssignText(value);
+    MarkChanged();
+}
+
 ANamedSym::ANamedSym() : ASymbol(kNamedSym, AString(kUnassigned)), name_(kUnassigned) {}
 
 ANamedSym::ANamedSym(const IStr& name, const AString& value)
@@ -37,6 +49,23 @@ ANamedSym::ANamedSym(const IStr& name, const char* value)
 
 ANamedSym::ANamedSym(const char* name, const char* value)
     : ASymbol(kNamedSym, AString(value)), name_(name) {}
+
+ANamedSym::ANamedSym(const IStr& name, AString&& value)
+    : ASymbol(kNamedSym, std::move(value)), name_(name) {}
+
+ANamedSym* ANamedSym::MakeInline(const IStr& name, std::string_view value) {
+    const size_t n = value.size();
+    void* block = operator new(sizeof(ANamedSym), n + 1);
+    char* text = static_cast<char*>(block) + sizeof(ANamedSym);
+    if (n > 0) std::memcpy(text, value.data(), n);
+    text[n] = '\0';
+    return ::new (block) ANamedSym(name, AString::Borrowing(text, n));
+}
+
+ANamedSym* ANamedSym::MakeBorrowing(const IStr& name, const char* stableText) {
+    const char* text = stableText != nullptr ? stableText : "";
+    return new ANamedSym(name, AString::Borrowing(text, std::strlen(text)));
+}
 
 ASym* ANamedSym::Clone() const { return new ANamedSym(*this); }
 
@@ -52,16 +81,16 @@ AString ANamedSym::ToText() const {
     return text;
 }
 
-ASymList::ASymList() : sentinel_{&sentinel_, &sentinel_, nullptr, nullptr, nullptr} {}
+ASymList::ASymList() : sentinel_{&sentinel_, &sentinel_} {}
 
 ASymList::ASymList(const ASymList& other) : ASymList() {
-    for (Node* n = other.Head(); n != &other.sentinel_; n = n->next) Append(n->sym, true);
+    for (ASymLinks* n = other.Head(); n != other.End(); n = n->next) Append(SymOf(n), true);
 }
 
 ASymList& ASymList::operator=(const ASymList& other) {
     if (this != &other) {
         Clear();
-        for (Node* n = other.Head(); n != &other.sentinel_; n = n->next) Append(n->sym, true);
+        for (ASymLinks* n = other.Head(); n != other.End(); n = n->next) Append(SymOf(n), true);
     }
     return *this;
 }
@@ -74,13 +103,17 @@ ASymList::~ASymList() {
 void ASymList::Append(ASym* sym, bool clone) {
     if (sym == nullptr) return;
     if (clone) sym = sym->Clone();
-    Node* tail = sentinel_.prev;
-    Node* node = new Node{tail, &sentinel_, sym, nullptr, nullptr};
+    ASymLinks* node = LinkOf(sym);
+    ASymLinks* tail = sentinel_.prev;
+    node->prev = tail;
+    node->next = &sentinel_;
+    sym->prevSame_ = sym->nextSame_ = nullptr;
     tail->next = node;
     sentinel_.prev = node;
     ++count_;
+    ++edits_;
     if (index_ != nullptr) {
-        IndexAppend(node);
+        IndexAppend(sym);
     } else if (count_ > kIndexThreshold) {
         BuildIndex();
     }
@@ -89,66 +122,71 @@ void ASymList::Append(ASym* sym, bool clone) {
 void ASymList::BuildIndex() {
     index_ = std::make_unique<Index>();
     index_->reserve(static_cast<size_t>(count_) * 2);
-    for (Node* n = Head(); n != &sentinel_; n = n->next) IndexAppend(n);
+    for (ASymLinks* n = Head(); n != End(); n = n->next) IndexAppend(SymOf(n));
 }
 
-void ASymList::IndexAppend(Node* node) {
-    if (!IsNamed(node->sym)) return;
-    auto [it, added] = index_->try_emplace(NameView(node->sym), Chain{node, node});
+void ASymList::IndexAppend(ASym* sym) {
+    if (!IsNamed(sym)) return;
+    auto [it, added] = index_->try_emplace(NameView(sym), Chain{sym, sym});
     if (!added) {
         Chain& chain = it->second;
-        node->prevSame = chain.last;
-        chain.last->nextSame = node;
-        chain.last = node;
+        sym->prevSame_ = chain.last;
+        chain.last->nextSame_ = sym;
+        chain.last = sym;
     }
 }
 
-void ASymList::IndexUnlink(Node* node) {
-    if (!IsNamed(node->sym)) return;
-    auto it = index_->find(NameView(node->sym));
+void ASymList::IndexUnlink(ASym* sym) {
+    if (!IsNamed(sym)) return;
+    auto it = index_->find(NameView(sym));
     if (it == index_->end()) return;
     Chain& chain = it->second;
-    if (node->prevSame != nullptr) node->prevSame->nextSame = node->nextSame;
-    if (node->nextSame != nullptr) node->nextSame->prevSame = node->prevSame;
-    if (chain.first == node) chain.first = node->nextSame;
-    if (chain.last == node) chain.last = node->prevSame;
+    if (sym->prevSame_ != nullptr) sym->prevSame_->nextSame_ = sym->nextSame_;
+    if (sym->nextSame_ != nullptr) sym->nextSame_->prevSame_ = sym->prevSame_;
+    if (chain.first == sym) chain.first = sym->nextSame_;
+    if (chain.last == sym) chain.last = sym->prevSame_;
     if (chain.first == nullptr) index_->erase(it);
 }
 
-ASymList::Node* ASymList::NodeOf(ASym* sym) const {
-    if (cursor_ != nullptr && cursor_ != &sentinel_ && cursor_->sym == sym) return cursor_;
+// A symbol is linked into at most one list: this one holds it when the walk from its
+// position reaches this list's sentinel. The cursor and the index make the usual cases
+// immediate.
+bool ASymList::Holds(ASym* sym) const {
+    if (cursor_ == sym) return true;
     if (index_ != nullptr && IsNamed(sym)) {
         auto it = index_->find(NameView(sym));
-        if (it == index_->end()) return nullptr;
-        for (Node* n = it->second.first; n != nullptr; n = n->nextSame) {
-            if (n->sym == sym) return n;
+        if (it == index_->end()) return false;
+        for (ASym* n = it->second.first; n != nullptr; n = n->nextSame_) {
+            if (n == sym) return true;
         }
-        return nullptr;
+        return false;
     }
-    for (Node* n = Head(); n != &sentinel_; n = n->next) {
-        if (n->sym == sym) return n;
+    for (ASymLinks* n = Head(); n != End(); n = n->next) {
+        if (SymOf(n) == sym) return true;
     }
-    return nullptr;
+    return false;
 }
 
-void ASymList::Unlink(Node* node) {
-    if (index_ != nullptr) IndexUnlink(node);
+void ASymList::Unlink(ASym* sym) {
+    if (index_ != nullptr) IndexUnlink(sym);
+    ASymLinks* node = LinkOf(sym);
     for (ASymIterator* it = iterators_; it != nullptr; it = it->nextIt_) {
         if (it->current_ == node) it->current_ = node->prev;
     }
-    if (cursor_ == node) cursor_ = nullptr;
+    if (cursor_ == sym) cursor_ = nullptr;
     node->prev->next = node->next;
     node->next->prev = node->prev;
+    node->prev = node->next = nullptr;
     --count_;
-    delete node;
+    ++edits_;
 }
 
 void ASymList::Remove(ASym* sym) {
     if (sym == nullptr) return;
-    Node* node = NodeOf(sym);
+    const bool held = Holds(sym);
     cursor_ = nullptr;
-    if (node == nullptr) return;
-    Unlink(node);
+    if (!held) return;
+    Unlink(sym);
     delete sym;
 }
 
@@ -158,13 +196,12 @@ void ASymList::Clear() {
     for (ASymIterator* it = iterators_; it != nullptr; it = it->nextIt_) {
         if (it->current_ != nullptr) it->current_ = &sentinel_;
     }
-    Node* n = Head();
+    ASymLinks* n = Head();
     sentinel_.next = sentinel_.prev = &sentinel_;
     count_ = 0;
     while (n != &sentinel_) {
-        Node* next = n->next;
-        delete n->sym;
-        delete n;
+        ASymLinks* next = n->next;
+        delete SymOf(n);
         n = next;
     }
 }
@@ -173,8 +210,8 @@ ANamedSym* ASymList::FindNamed(const IStr& name) const {
     if (index_ != nullptr) {
         auto it = index_->find(name.Str().View());
         if (it == index_->end()) return nullptr;
-        for (Node* n = it->second.first; n != nullptr; n = n->nextSame) {
-            auto* sym = static_cast<ANamedSym*>(n->sym);
+        for (ASym* n = it->second.first; n != nullptr; n = n->nextSame_) {
+            auto* sym = static_cast<ANamedSym*>(n);
             if (sym->GetName() == name) {
                 cursor_ = n;
                 return sym;
@@ -182,10 +219,11 @@ ANamedSym* ASymList::FindNamed(const IStr& name) const {
         }
         return nullptr;
     }
-    for (Node* n = Head(); n != &sentinel_; n = n->next) {
-        if (IsNamed(n->sym) && static_cast<ANamedSym*>(n->sym)->GetName() == name) {
-            cursor_ = n;
-            return static_cast<ANamedSym*>(n->sym);
+    for (ASymLinks* n = Head(); n != End(); n = n->next) {
+        ASym* sym = SymOf(n);
+        if (IsNamed(sym) && static_cast<ANamedSym*>(sym)->GetName() == name) {
+            cursor_ = sym;
+            return static_cast<ANamedSym*>(sym);
         }
     }
     return nullptr;
@@ -196,12 +234,13 @@ ANamedSym* ASymList::FindNamedText(std::string_view name) const {
         auto it = index_->find(name);
         if (it == index_->end()) return nullptr;
         cursor_ = it->second.first;
-        return static_cast<ANamedSym*>(cursor_->sym);
+        return static_cast<ANamedSym*>(cursor_);
     }
-    for (Node* n = Head(); n != &sentinel_; n = n->next) {
-        if (IsNamed(n->sym) && NameView(n->sym) == name) {
-            cursor_ = n;
-            return static_cast<ANamedSym*>(n->sym);
+    for (ASymLinks* n = Head(); n != End(); n = n->next) {
+        ASym* sym = SymOf(n);
+        if (IsNamed(sym) && NameView(sym) == name) {
+            cursor_ = sym;
+            return static_cast<ANamedSym*>(sym);
         }
     }
     return nullptr;
@@ -212,12 +251,30 @@ ANamedSymList& ANamedSymList::operator=(const ANamedSymList& other) {
     return *this;
 }
 
+void ANamedSymList::MarkFilled(bool releasable) {
+    filledAt_ = Edits();
+    releasable_ = releasable;
+    released_ = false;
+}
+
+void ANamedSymList::Release() {
+    Clear();
+    released_ = true;
+}
+
+bool ANamedSymList::AsFilled() const {
+    if (!releasable_ || Edits() != filledAt_) return false;
+    ASymIterator it(*this);
+    for (ASym* sym = it.First(); sym != nullptr; sym = it.Next())
+        if (sym->Changed()) return false;
+    return true;
+}
+
 ANamedSym* ANamedSymList::FindText(const char* text) const {
     return FindNamedText(text != nullptr ? std::string_view(text) : std::string_view());
 }
 
-ASymIterator::ASymIterator(const ASymList& list)
-    : list_(&list), current_(const_cast<ASymList::Node*>(&list.sentinel_)) {
+ASymIterator::ASymIterator(const ASymList& list) : list_(&list), current_(&list.sentinel_) {
     list.cursor_ = nullptr;
     nextIt_ = list.iterators_;
     if (nextIt_ != nullptr) nextIt_->prevIt_ = this;
@@ -240,20 +297,21 @@ void ASymIterator::Detach() {
 
 ASym* ASymIterator::First() {
     if (list_ == nullptr) return nullptr;
-    current_ = const_cast<ASymList::Node*>(&list_->sentinel_);
+    current_ = &list_->sentinel_;
     return Next();
 }
 
 ASym* ASymIterator::Next() {
     if (list_ == nullptr || current_ == nullptr) return nullptr;
-    ASymList::Node* n = current_->next;
+    const ASymLinks* n = current_->next;
     if (n == &list_->sentinel_) {
         current_ = nullptr;
         return nullptr;
     }
     current_ = n;
-    list_->cursor_ = n;
-    return n->sym;
+    ASym* sym = ASymList::SymOf(const_cast<ASymLinks*>(n));
+    list_->cursor_ = sym;
+    return sym;
 }
 
 ANamedSym* ANamedSymIterator::Skip(ASym* sym) {

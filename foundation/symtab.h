@@ -1,18 +1,29 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/astring.h"
 #include "foundation/istr.h"
 
 class ASymIterator;
+class ASymList;
+
+/// The links of a list position: every symbol carries them, so a list costs no node
+/// allocation of its own; a list's sentinel is a bare pair.
+struct ASymLinks {
+    ASymLinks* prev = nullptr;
+    ASymLinks* next = nullptr;
+};
 
 /// Base of the symbol classes. Kind: 0 ASym, 1 ASymbol, 2 ANamedSym, 3 ASymTable.
-class ASym {
+/// A symbol is in at most one list at a time (the list that owns it).
+class ASym : private ASymLinks {
 public:
     enum : int32_t { kSym = 0, kSymbol = 1, kNamedSym = 2, kSymTable = 3 };
 
@@ -24,14 +35,26 @@ public:
     virtual AString ToText() const;
 
     int32_t Kind() const { return kind_; }
+    /// True once the value was set after construction.
+    bool Changed() const { return changed_; }
 
 protected:
     explicit ASym(int32_t kind) : kind_(kind) {}
-    ASym(const ASym&) = default;
-    ASym& operator=(const ASym&) = default;
+    // A copy is a new symbol: it is in no list and unchanged.
+    ASym(const ASym& other) : ASymLinks(), kind_(other.kind_) {}
+    ASym& operator=(const ASym& other) {
+        kind_ = other.kind_;
+        return *this;
+    }
+    void MarkChanged() { changed_ = true; }
 
 private:
+    friend class ASymList;
+    friend class ASymIterator;
+    ASym* prevSame_ = nullptr;  // neighbours of the same name, kept while the index exists
+    ASym* nextSame_ = nullptr;
     int32_t kind_;
+    bool changed_ = false;
 };
 
 /// A string value.
@@ -46,12 +69,13 @@ public:
     AString ToText() const override;
 
     const AString& GetValue() const { return value_; }
-    void SetValue(const AString& value) { value_ = value; }
-    void SetValueText(const char* value) { value_.AssignText(value); }
+    void SetValue(const AString& value);
+    void SetValueText(const char* value);
 
 protected:
     explicit ASymbol(int32_t kind) : ASym(kind) {}
     ASymbol(int32_t kind, const AString& value) : ASym(kind), value_(value) {}
+    ASymbol(int32_t kind, AString&& value) : ASym(kind), value_(std::move(value)) {}
 
 private:
     AString value_;
@@ -67,6 +91,15 @@ public:
     /// The name is interned on the spot.
     ANamedSym(const char* name, const char* value);
 
+    /// One allocation: the value's text is stored behind the symbol.
+    static ANamedSym* MakeInline(const IStr& name, std::string_view value);
+    /// The value reads text that outlives the symbol (interned or static text); setting
+    /// a value later makes the symbol own a copy.
+    static ANamedSym* MakeBorrowing(const IStr& name, const char* stableText);
+
+    static void* operator new(size_t size) { return ::operator new(size); }
+    static void operator delete(void* p) { ::operator delete(p); }
+
     ASym* Clone() const override;
     bool IsKindOf(int32_t kind) const override;
     /// name + " = " + value + "  \r\n".
@@ -75,6 +108,9 @@ public:
     const IStr& GetName() const { return name_; }
 
 private:
+    ANamedSym(const IStr& name, AString&& value);
+    static void* operator new(size_t size, size_t extra) { return ::operator new(size + extra); }
+
     IStr name_;
 };
 
@@ -99,15 +135,11 @@ public:
     int32_t Count() const { return count_; }
     bool IsEmpty() const { return count_ == 0; }
 
-protected:
-    struct Node {
-        Node* prev;
-        Node* next;
-        ASym* sym;
-        Node* prevSame;  // neighbours of the same name, kept while the index exists
-        Node* nextSame;
-    };
+    /// Counts appends and removals, so an owner can tell whether the list was edited
+    /// since it filled it.
+    uint32_t Edits() const { return edits_; }
 
+protected:
     /// First named symbol with that interned name (identity) / that name text; the
     /// cursor is left on it.
     ANamedSym* FindNamed(const IStr& name) const;
@@ -116,21 +148,25 @@ protected:
 private:
     friend class ASymIterator;
     struct Chain {
-        Node* first;
-        Node* last;
+        ASym* first;
+        ASym* last;
     };
     using Index = std::unordered_map<std::string_view, Chain>;
 
+    static ASym* SymOf(ASymLinks* link) { return static_cast<ASym*>(link); }
+    static ASymLinks* LinkOf(ASym* sym) { return sym; }
     void BuildIndex();
-    void IndexAppend(Node* node);
-    void IndexUnlink(Node* node);
-    Node* NodeOf(ASym* sym) const;
-    void Unlink(Node* node);
-    Node* Head() const { return sentinel_.next; }
+    void IndexAppend(ASym* sym);
+    void IndexUnlink(ASym* sym);
+    bool Holds(ASym* sym) const;
+    void Unlink(ASym* sym);
+    ASymLinks* Head() const { return sentinel_.next; }
+    const ASymLinks* End() const { return &sentinel_; }
 
-    Node sentinel_;
-    mutable Node* cursor_ = nullptr;
+    ASymLinks sentinel_;
+    mutable ASym* cursor_ = nullptr;
     int32_t count_ = 0;
+    uint32_t edits_ = 0;
     std::unique_ptr<Index> index_;
     mutable ASymIterator* iterators_ = nullptr;  // live iterators, repaired on removal
 };
@@ -150,9 +186,24 @@ public:
 
     int32_t UseCount() const { return useCount_; }
 
+    /// Records that the owner has just filled the list; may it later empty the list and
+    /// fill it again from the same source (releasable)?
+    void MarkFilled(bool releasable);
+    /// True when the list was filled releasably and nobody has appended, removed or set a
+    /// symbol since: emptying it loses nothing a refill cannot bring back.
+    bool AsFilled() const;
+    /// Empties the list and remembers that its owner can fill it again as it was.
+    void Release();
+    bool Released() const { return released_; }
+    /// The emptied list no longer stands for content that was dropped to save memory.
+    void ForgetRelease() { released_ = false; }
+
 private:
     friend class ASymTable;
     int32_t useCount_ = 0;
+    uint32_t filledAt_ = 0;
+    bool releasable_ = false;
+    bool released_ = false;
 };
 
 /// Walk: First(), then Next() until null. Each symbol returned becomes the list's
@@ -173,7 +224,7 @@ private:
     void Detach();
 
     const ASymList* list_;
-    ASymList::Node* current_;  // last returned; the sentinel before the first; null at the end
+    const ASymLinks* current_;  // last returned; the sentinel before the first; null at the end
     ASymIterator* prevIt_ = nullptr;
     ASymIterator* nextIt_ = nullptr;
 };

@@ -175,6 +175,9 @@ void DsmClass::AddToCollection(const IStr& key, DsmModelObj* element) {
     }
     if (!element || !element->IsClass()) return;
     auto* p = static_cast<DsmClass*>(element);
+    // Both objects' lists are not refreshed by the new link: keep what they showed.
+    PinReleasedVariables();
+    p->PinReleasedVariables();
     auto* link = new DsmClassParent(IStr(p->QualifiedName()));
     parents.Append(link);
     p->useRoles.AddText("parent");

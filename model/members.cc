@@ -157,6 +157,10 @@ DsmFunctionReturnType::DsmFunctionReturnType() { EnterLiveList(this); }
 
 DsmFunctionReturnType::~DsmFunctionReturnType() { LeaveLiveList(this); }
 
+DsmModelObj* DsmFunctionReturnType::Embedder() {
+    return function ? static_cast<DsmModelObj*>(function) : owner;
+}
+
 const char* DsmFunctionReturnType::GetProperty(const IStr& key) {
     switch (KeyOf(key)) {
     case DsmKey::rtype_kind: return kind.Text();
@@ -266,6 +270,7 @@ void DsmFunction::SetReturnType(DsmFunctionReturnType* rtype) {
     if (rtype == returnType) return;
     delete returnType;
     returnType = rtype;
+    if (rtype) rtype->function = this;
 }
 
 void DsmFunction::Rename(const char* text) {

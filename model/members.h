@@ -2,6 +2,7 @@
 
 #include "model/model_obj.h"
 
+class DsmFunction;
 class DsmNamedString;
 
 /// An attribute of an object.
@@ -57,10 +58,15 @@ public:
 
     static TPtrList<DsmFunctionReturnType>& All();
 
+    /// The function, whose published variables show the return type's.
+    DsmModelObj* Embedder() override;
+
     const char* GetProperty(const IStr& key) override;
     void SetProperty(const IStr& key, const char* text) override;
     DsmModelObj* GetObject(const IStr& key, const char* name) override;
     void Accept(DsmVisitor& visitor) override;
+
+    DsmFunction* function = nullptr;  // set by DsmFunction::SetReturnType
 };
 
 class DsmClassInstance : public DsmObjWithType {

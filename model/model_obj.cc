@@ -26,6 +26,7 @@ TPtrList<DsmModelObj>* DsmModelObj::Owners() {
 }
 
 void DsmModelObj::SetNamedString(const IStr& name, const char* text) {
+    PinEmbedders();
     PutNamedString(name, text);
     RefreshVariables();
 }
@@ -139,6 +140,7 @@ void DsmModelObj::CopyNamedStrings(const DsmModelObj& other) {
 void DsmModelObj::CopyToReferrers() {
     TIterator<DsmModelObj> it(referrers);
     for (DsmModelObj* r = it.First(); r; r = it.Next()) {
+        r->PinEmbedders();
         r->CopyNamedStrings(*this);
         r->RefreshVariables();
     }

@@ -84,6 +84,16 @@ public:
     void RefreshVariables();
     /// Empties the published variables so that the next request builds them again.
     void ClearVariables();
+    /// Frees the lists that no scope holds and that are still as they were filled; the next
+    /// request fills them again with the same content.
+    void ReleaseVariables();
+    /// Fills released lists again at once and keeps them, before a change that a filled list
+    /// would not have shown (the change does not refresh it).
+    void PinReleasedVariables();
+    /// PinReleasedVariables on every element whose published variables show this one's data.
+    void PinEmbedders();
+    /// The element whose published variables include this one's data: the owner by default.
+    virtual DsmModelObj* Embedder();
 
     /// Interned: the elements of one file share the text.
     IStr sourceFile;

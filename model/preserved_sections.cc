@@ -35,6 +35,7 @@ bool Capture(const UidClaim& claim, const char* uid, AVarMgr& sections, StrArray
     const char* text = sections.GetVar(uid);
     if (!text[0]) return false;
     DsmModelObj& e = *claim.element;
+    e.PinEmbedders();
     switch (claim.holder) {
     case UidClaim::Literal: static_cast<DsmLiteralText&>(e).text = DecodeLiteralBraces(text); break;
     case UidClaim::Action: static_cast<DsmStateAction&>(e).body.AssignText(text); break;

@@ -138,6 +138,8 @@ ANamedSymList* PublishedList(DsmModelObj& e, const char* prefix, const char* def
     }
     }
     build(working, list);
+    // A list filled for a named prefix can be filled the same way again after a release.
+    list.MarkFilled(!IsDot(prefix));
     return &list;
 }
 
@@ -148,14 +150,19 @@ public:
 
     void Put(const char* word, const char* value) { PublishVariable(out_, prefix_, word, value); }
     void Put(const char* word, const AString& value) { Put(word, value.Text()); }
-    /// prefix + word + tail, e.g. attr.kind followed by the kind text.
-    void PutJoined(const char* word, const char* tail, const char* value) {
-        AString name = prefix_ + word;
-        PublishVariable(out_, name, tail, value);
+    /// Interned texts live as long as the process: the variable reads them in place.
+    void Put(const char* word, const IStr& value) { Fixed(word, value.Text()); }
+    void Fixed(const char* word, const char* stableText) {
+        PublishFixedVariable(out_, prefix_, word, stableText);
     }
-    void Bool(const char* word, bool b) { Put(word, BoolText(b)); }
+    /// prefix + word + tail = "true", e.g. attr.kind followed by the kind text.
+    void TrueJoined(const char* word, const char* tail) {
+        AString name = prefix_ + word;
+        PublishFixedVariable(out_, name, tail, "true");
+    }
+    void Bool(const char* word, bool b) { Fixed(word, BoolText(b)); }
     void TrueIf(const char* word, bool b) {
-        if (b) Put(word, "true");
+        if (b) Fixed(word, "true");
     }
     void Characteristics(const DsmModelObj& e) {
         e.PublishNamedStrings(out_, (prefix_ + ".").Text());
@@ -168,21 +175,35 @@ private:
 
 /// kind, kind + kind text, is_local, is_foreign: the resolution of a typed member.
 void PutKind(VarWriter& w, const DsmObjWithType& m) {
-    w.Put(".kind", m.kind.Text());
-    w.PutJoined(".kind", m.kind.Text(), "true");
+    w.Put(".kind", m.kind);
+    w.TrueJoined(".kind", m.kind.Text());
     w.Bool(".is_local", m.isLocal == 1);
     w.Bool(".is_foreign", m.isLocal != 1);
 }
 
 }  // namespace
 
-void PublishVariable(ANamedSymList& out, const AString& name, const char* suffix,
-                     const char* value) {
-    // The name is built in one buffer kept for the thread; only the symbol is allocated.
+namespace {
+
+// Names are built in one buffer kept for the thread.
+IStr JoinedName(const AString& name, const char* suffix) {
     thread_local AString full;
     full.Assign(name);
     full.AppendText(suffix);
-    out.Append(new ANamedSym(IStr(full), value ? value : ""));
+    return IStr(full);
+}
+
+}  // namespace
+
+void PublishVariable(ANamedSymList& out, const AString& name, const char* suffix,
+                     const char* value) {
+    // One allocation: the symbol with its value's text.
+    out.Append(ANamedSym::MakeInline(JoinedName(name, suffix), value ? value : ""));
+}
+
+void PublishFixedVariable(ANamedSymList& out, const AString& name, const char* suffix,
+                          const char* stableText) {
+    out.Append(ANamedSym::MakeBorrowing(JoinedName(name, suffix), stableText));
 }
 
 void PublishLiteral(ANamedSymList& out, DsmLiteralText& literal) {
@@ -195,12 +216,12 @@ void PublishLiteral(ANamedSymList& out, DsmLiteralText& literal) {
 
 void PublishPragma(ANamedSymList& out, DsmPragma& pragma) {
     const AString& name = pragma.name.Str();
-    PublishVariable(out, name, "", "true");
+    PublishFixedVariable(out, name, "", "true");
     pragma.PublishNamedStrings(out, (name + ".").Text());
     if (name.EqualsText("options")) {
         TIterator<DsmStringValue> values = pragma.Values();
         for (DsmStringValue* v = values.First(); v; v = values.Next())
-            PublishVariable(out, AString("options."), v->value.Text(), "true");
+            PublishFixedVariable(out, AString("options."), v->value.Text(), "true");
     }
 }
 
@@ -249,16 +270,45 @@ void DsmModelObj::KeepCommonNamedStrings(const DsmModelObj& other) {
 void DsmModelObj::RefreshVariables() {
     if (DsmObjectModel* model = CurrentDsmModel(); model && model->bulkUpdate) return;
     ForEachList(*this, [this](ANamedSymList& list, const AString& prefix) {
+        list.ForgetRelease();
         if (list.IsEmpty()) return;
         list.Clear();
         if (list.UseCount() > 0) RebuildPushed(*this, list, prefix);
     });
 }
 
+void DsmModelObj::ReleaseVariables() {
+    ForEachList(*this, [](ANamedSymList& list, const AString&) {
+        if (list.UseCount() == 0 && !list.IsEmpty() && list.AsFilled()) list.Release();
+    });
+}
+
+void DsmModelObj::PinReleasedVariables() {
+    ForEachList(*this, [this](ANamedSymList& list, const AString& prefix) {
+        if (!list.Released()) return;
+        // Filled under its own prefix, the way it was filled before it was released.
+        ANamedSymList* savedList = prefixedVariables ? prefixedVariables->current : nullptr;
+        AString savedPrefix = variablesPrefix;
+        if (prefixedVariables) prefixedVariables->current = &list;
+        variablesPrefix = prefix;
+        GetVariables(prefix.Text());
+        list.MarkFilled(false);
+        if (prefixedVariables) prefixedVariables->current = savedList;
+        variablesPrefix = savedPrefix;
+    });
+}
+
+void DsmModelObj::PinEmbedders() {
+    for (DsmModelObj* e = Embedder(); e; e = e->Embedder()) e->PinReleasedVariables();
+}
+
+DsmModelObj* DsmModelObj::Embedder() { return owner; }
+
 void DsmModelObj::ClearVariables() {
     // A pushed scope is filled again at once rather than left empty under the template.
     ForEachList(*this, [this](ANamedSymList& list, const AString& prefix) {
         list.Clear();
+        list.ForgetRelease();
         if (list.UseCount() > 0) RebuildPushed(*this, list, prefix);
     });
 }
@@ -266,7 +316,7 @@ void DsmModelObj::ClearVariables() {
 void DsmClass::AddVariables(const char* prefix, ANamedSymList& target) {
     AString p(prefix);
     VarWriter w(target, p);
-    w.Put(".name", name.Str());
+    w.Put(".name", name);
     w.Put(".qname", QualifiedName());
     w.Characteristics(*this);
     w.TrueIf(".has_states", !states.IsEmpty());
@@ -278,10 +328,10 @@ void DsmClass::AddVariables(const char* prefix, ANamedSymList& target) {
     w.TrueIf(".has_parent", !parents.IsEmpty());
     w.TrueIf(".has_parents", !parents.IsEmpty());
     if (useRoles.Count() == 0) {
-        w.Put(".not_used", "true");
+        w.Fixed(".not_used", "true");
     } else {
         for (int i = 0; i < useRoles.Count(); ++i)
-            w.PutJoined(".in_", useRoles.GetAt(i).Text(), "true");
+            w.TrueJoined(".in_", useRoles.GetAt(i).Text());
     }
     TIterator<DsmLiteralText> lits = Literals();
     for (DsmLiteralText* l = lits.First(); l; l = lits.Next()) PublishLiteral(target, *l);
@@ -298,7 +348,7 @@ ANamedSymList* DsmClass::GetVariables(const char* prefix) {
 void DsmNamespace::AddVariables(const char* prefix, ANamedSymList& target) {
     AString p(prefix);
     VarWriter w(target, p);
-    w.Put(".name", name.Str());
+    w.Put(".name", name);
     w.Put(".qname", QualifiedName());
     w.TrueIf(".has_namespaces", !namespaces.IsEmpty());
     w.TrueIf(".has_objects", !objects.IsEmpty());
@@ -316,10 +366,10 @@ ANamedSymList* DsmClassParent::GetVariables(const char* prefix) {
                          [this](const AString& p, ANamedSymList& out) {
                              VarWriter w(out, p);
                              if (parentClass) {
-                                 w.Put(".name", parentClass->name.Str());
+                                 w.Put(".name", parentClass->name);
                                  w.Put(".qname", parentClass->QualifiedName());
                              } else {
-                                 w.Put(".name", name.Str());
+                                 w.Put(".name", name);
                              }
                              w.Characteristics(*this);
                          });
@@ -328,13 +378,13 @@ ANamedSymList* DsmClassParent::GetVariables(const char* prefix) {
 void DsmClassAttr::AddVariables(const char* prefix, ANamedSymList& target) {
     AString p(prefix);
     VarWriter w(target, p);
-    w.Put(".name", name.Str());
+    w.Put(".name", name);
     w.Put(".qname", QualifiedName());
     w.Characteristics(*this);
     PutKind(w, *this);
     w.Bool(".has_init", !initValue.IsEmpty());
     if (!initValue.IsEmpty()) w.Put(".init_val", initValue);
-    w.PutJoined(".", type.Text(), "true");
+    w.TrueJoined(".", type.Text());
 }
 
 ANamedSymList* DsmClassAttr::GetVariables(const char* prefix) {
@@ -347,11 +397,11 @@ ANamedSymList* DsmFunctionParam::GetVariables(const char* prefix) {
     return PublishedList(*this, prefix, "param", PrefixRule::Argument,
                          [this](const AString& p, ANamedSymList& out) {
                              VarWriter w(out, p);
-                             w.Put(".name", name.Str());
+                             w.Put(".name", name);
                              PutKind(w, *this);
                              w.Bool(".has_default_val", !defaultValue.IsEmpty());
                              if (!defaultValue.IsEmpty()) w.Put(".default_val", defaultValue);
-                             w.PutJoined(".", type.Text(), "true");
+                             w.TrueJoined(".", type.Text());
                              w.Characteristics(*this);
                          });
 }
@@ -359,14 +409,14 @@ ANamedSymList* DsmFunctionParam::GetVariables(const char* prefix) {
 void DsmFunction::AddVariables(const char* prefix, ANamedSymList& target) {
     AString p(prefix);
     VarWriter w(target, p);
-    w.Put(".name", name.Str());
+    w.Put(".name", name);
     w.Bool(".has_params", !params.IsEmpty());
     w.Bool(".has_return", returnType != nullptr);
     if (returnType) {
         AString r = p.EqualsText("ftn") ? AString("rtype") : p + ".rtype";
         VarWriter rw(target, r);
         PutKind(rw, *returnType);
-        rw.PutJoined(".", returnType->type.Text(), "true");
+        rw.TrueJoined(".", returnType->type.Text());
         rw.Characteristics(*returnType);
     }
     w.Bool(".has_body", !body.IsEmpty());
@@ -384,7 +434,7 @@ ANamedSymList* DsmClassInstance::GetVariables(const char* prefix) {
     return PublishedList(*this, prefix, "inst", PrefixRule::Remembered,
                          [this](const AString& p, ANamedSymList& out) {
                              VarWriter w(out, p);
-                             w.Put(".name", name.Str());
+                             w.Put(".name", name);
                              PutKind(w, *this);
                              w.Characteristics(*this);
                          });
@@ -397,11 +447,11 @@ ANamedSymList* DsmForeignDef::GetVariables(const char* prefix) {
                              const char* value = decl ? decl : name.Text();
                              AString subs("subs");
                              VarWriter s(out, subs);
-                             s.Put(".name", name.Str());
+                             s.Put(".name", name);
                              s.Put(".value", value);
                              s.Characteristics(*this);
                              VarWriter w(out, p);
-                             w.Put(".name", name.Str());
+                             w.Put(".name", name);
                              w.Put(".value", value);
                              w.Characteristics(*this);
                          });
@@ -411,14 +461,14 @@ ANamedSymList* DsmState::GetVariables(const char* prefix) {
     return PublishedList(*this, prefix, "state", PrefixRule::Remembered,
                          [this](const AString& p, ANamedSymList& out) {
                              VarWriter w(out, p);
-                             w.Put(".name", name.Str());
+                             w.Put(".name", name);
                              w.Bool(".has_action", action != nullptr);
                              w.Bool(".is_terminal", transitions.IsEmpty());
                              w.Characteristics(*this);
                              if (action) {
                                  AString a("state_action");
                                  VarWriter aw(out, a);
-                                 aw.Put(".name", action->name.Str());
+                                 aw.Put(".name", action->name);
                                  aw.Bool(".has_body", !action->body.IsEmpty());
                                  aw.Put(".body_text", action->body);
                                  aw.Characteristics(*action);
@@ -430,7 +480,7 @@ ANamedSymList* DsmStateAction::GetVariables(const char* prefix) {
     return PublishedList(*this, prefix, "state_action", PrefixRule::Remembered,
                          [this](const AString& p, ANamedSymList& out) {
                              VarWriter w(out, p);
-                             w.Put(".name", name.Str());
+                             w.Put(".name", name);
                              w.Bool(".has_body", !body.IsEmpty());
                              w.Put(".body_text", body);
                              w.Characteristics(*this);
@@ -452,7 +502,7 @@ ANamedSymList* DsmProcess::GetVariables(const char* prefix) {
     return PublishedList(*this, prefix, "proc", PrefixRule::Remembered,
                          [this](const AString& p, ANamedSymList& out) {
                              VarWriter w(out, p);
-                             w.Put(".name", name.Str());
+                             w.Put(".name", name);
                              w.Bool(".has_flows", !flows.IsEmpty());
                              w.Characteristics(*this);
                          });
@@ -462,7 +512,7 @@ ANamedSymList* DsmProcessFlow::GetVariables(const char* prefix) {
     return PublishedList(*this, prefix, "flow", PrefixRule::Remembered,
                          [this](const AString& p, ANamedSymList& out) {
                              VarWriter w(out, p);
-                             w.Put(".name", name.Str());
+                             w.Put(".name", name);
                              w.Bool(".is_inflow", direction == kInflow);
                              w.Bool(".is_outflow", direction == kOutflow);
                              w.Put(".src_dest_name", srcDestName);
@@ -474,7 +524,7 @@ ANamedSymList* DsmLiteralText::GetVariables(const char* prefix) {
     return PublishedList(*this, prefix, "literal", PrefixRule::Remembered,
                          [this](const AString& p, ANamedSymList& out) {
                              VarWriter w(out, p);
-                             w.Put(".name", name.Str());
+                             w.Put(".name", name);
                              w.Put(".qname", CachedQualifiedName());
                              w.Put(".text", text);
                              w.Characteristics(*this);

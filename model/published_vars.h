@@ -9,6 +9,9 @@ class DsmPragma;
 /// Appends name + suffix = value to a published-variables list.
 void PublishVariable(ANamedSymList& out, const AString& name, const char* suffix,
                      const char* value);
+/// The same with a value text that outlives the list (interned or static): it is not copied.
+void PublishFixedVariable(ANamedSymList& out, const AString& name, const char* suffix,
+                          const char* stableText);
 
 /// "literal." + name = text, then the literal's characteristics as "literal." + name + "." + c.
 void PublishLiteral(ANamedSymList& out, DsmLiteralText& literal);

@@ -198,6 +198,7 @@ void TemRefdObjStmt::Execute(VexoGenerationContext& context) {
     DsmClass* target = context.currentAttribute->refdClass;
     if (target == nullptr || target->deleted) return;
     RunSingle(*this, context, context.currentObject, target, target->GetVariables(varName.Text()));
+    target->ReleaseVariables();
 }
 
 void TemRefdAttrStmt::Execute(VexoGenerationContext& context) {
@@ -206,6 +207,7 @@ void TemRefdAttrStmt::Execute(VexoGenerationContext& context) {
     if (target == nullptr || target->deleted) return;
     RunSingle(*this, context, context.currentAttribute, target,
               target->GetVariables(varName.Text()));
+    target->ReleaseVariables();
 }
 
 void TemRefClosureIteratorStmt::Execute(VexoGenerationContext& context) {

@@ -79,6 +79,14 @@ struct WalkOptions {
     bool subsNames = false;  // also define the loop symbols under the fixed "subs." names
 };
 
+// Once its scopes are popped, nothing can read an element's list until it asks for it again.
+void ReleaseAfterVisit(DsmModelObj& element) { element.ReleaseVariables(); }
+
+void ReleaseAfterVisit(DsmState& state) {
+    state.ReleaseVariables();
+    if (state.action) state.action->ReleaseVariables();
+}
+
 struct NoDefinitions {
     template <class T>
     void operator()(T&) const {}
@@ -99,15 +107,18 @@ void Walk(TemIterStmt& stmt, VexoGenerationContext& context, const APtrList& sou
         if (options.skipDeleted && element->deleted) continue;
         const bool first = it.IsFirst();
         const bool last = it.IsLast();
-        ScopeStack scopes(context.symTable);
-        enter(*element, scopes);
-        if (options.loopScope) scopes.Push(&loopScope);
-        define(*element);
-        if (options.subsNames)
-            DefineLoopSymbols(context.symTable, SubsNames(), first, last, position);
-        DefineLoopSymbols(context.symTable, names, first, last, position);
-        ++position;
-        RunIteration(stmt, context, pending);
+        {
+            ScopeStack scopes(context.symTable);
+            enter(*element, scopes);
+            if (options.loopScope) scopes.Push(&loopScope);
+            define(*element);
+            if (options.subsNames)
+                DefineLoopSymbols(context.symTable, SubsNames(), first, last, position);
+            DefineLoopSymbols(context.symTable, names, first, last, position);
+            ++position;
+            RunIteration(stmt, context, pending);
+        }
+        ReleaseAfterVisit(*element);
     }
 }
 
