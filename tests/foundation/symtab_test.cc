@@ -258,3 +258,49 @@ TEST(SymTableTest, PushesBeyondTheCapacityPairWithTheirPops) {
     table.PopScope();
     EXPECT_EQ(twice.UseCount(), 0);
 }
+
+TEST(SymTest, InlineAndBorrowingValuesReadAndChangeLikeOwnedOnes) {
+    static const char kStable[] = "fixed";
+    ANamedSymList list;
+    list.Append(ANamedSym::MakeInline(IStr("a"), "inline text"));
+    list.Append(ANamedSym::MakeBorrowing(IStr("b"), kStable));
+    list.Append(ANamedSym::MakeInline(IStr("c"), ""));
+    EXPECT_EQ(Dump(list), "a=inline text,b=fixed,c=");
+
+    // A copy owns its text; setting a value never writes into the borrowed text.
+    ANamedSymList copy(list);
+    list.Find(IStr("b"))->SetValueText("");
+    list.Find(IStr("a"))->SetValue(AString("longer than the inline text was"));
+    EXPECT_STREQ(kStable, "fixed");
+    EXPECT_EQ(Dump(list), "a=longer than the inline text was,b=,c=");
+    EXPECT_EQ(Dump(copy), "a=inline text,b=fixed,c=");
+    AString grown(copy.Find(IStr("b"))->GetValue());
+    grown.AppendText("!");
+    EXPECT_EQ(Text(grown), "fixed!");
+    EXPECT_STREQ(kStable, "fixed");
+}
+
+TEST(SymListTest, AsFilledUntilAnEditOrASetValue) {
+    ANamedSymList list;
+    Fill(list, 3);
+    EXPECT_FALSE(list.AsFilled());  // never marked
+    list.MarkFilled(false);
+    EXPECT_FALSE(list.AsFilled());  // not releasable
+    list.MarkFilled(true);
+    EXPECT_TRUE(list.AsFilled());
+
+    list.Append(new ANamedSym("extra", "x"));
+    EXPECT_FALSE(list.AsFilled());
+    list.MarkFilled(true);
+    list.Remove(list.Find(IStr("extra")));
+    EXPECT_FALSE(list.AsFilled());
+    list.MarkFilled(true);
+    list.Find(IStr(Name(1).c_str()))->SetValueText("changed");
+    EXPECT_FALSE(list.AsFilled());
+
+    list.Release();
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_TRUE(list.Released());
+    list.MarkFilled(true);
+    EXPECT_FALSE(list.Released());
+}
