@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr size_t kInitialBuckets = 1024;
+constexpr size_t kInitialBuckets = 16;
 
 // FNV-1a with a final mix, so that the low bits that pick a bucket (the table
 // size is a power of two) depend on every byte.

@@ -10,6 +10,11 @@
 namespace {
 
 // The tables are sorted in byte order: the lookups are binary searches.
+constexpr std::array<std::string_view, 16> kDsmWords = {
+    "object", "class",   "parent",  "state",  "process",   "flow",  "from", "to", "events",
+    "action", "end",     "foreign", "literal", "import",   "namespace", "pragma",
+};
+
 constexpr std::array<std::string_view, 63> kAdaWords = {
     "abort",    "abs",     "accept",  "access",    "all",      "and",       "array",   "at",
     "begin",    "body",    "case",    "constant",  "declare",  "delay",     "delta",   "digits",
@@ -79,3 +84,9 @@ bool IsCxxKeyword(const char* name) { return CxxKeywordIndex(name) != -1; }
 int JavaKeywordIndex(const char* name) { return IndexOfExact(kJavaWords, kJavaMaxLength, name); }
 
 bool IsJavaKeyword(const char* name) { return JavaKeywordIndex(name) != -1; }
+
+int DsmKeywordIndex(std::string_view word) {
+    for (size_t i = 0; i < kDsmWords.size(); ++i)
+        if (kDsmWords[i] == word) return static_cast<int>(i);
+    return -1;
+}

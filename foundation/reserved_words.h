@@ -1,5 +1,8 @@
 #pragma once
-// Reserved words of Ada 83, C++ and Java that model names may be refused for.
+// Reserved words of Ada 83, C++ and Java that model names may be refused for,
+// and the words of the DSM grammar itself.
+
+#include <string_view>
 
 /// True when the name, in any letter case, is an Ada 83 reserved word.
 bool IsAdaKeyword(const char* name);
@@ -15,3 +18,9 @@ int JavaKeywordIndex(const char* name);
 
 /// True when the name is a word of the Java table.
 bool IsJavaKeyword(const char* name);
+
+/// Index of the word among the DSM grammar's own words ("object", "class",
+/// "parent", "state", "process", "flow", "from", "to", "events", "action",
+/// "end", "foreign", "literal", "import", "namespace", "pragma", in that
+/// order; letter case significant), or -1.
+int DsmKeywordIndex(std::string_view word);

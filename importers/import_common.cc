@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 
 #include "foundation/charset.h"
+#include "foundation/reserved_words.h"
 
 namespace imp {
 
@@ -137,13 +138,14 @@ bool IsPlainDsmWord(std::string_view text) {
 std::string EscapeDsmString(std::string_view text) {
     std::string result;
     result.reserve(text.size());
+    char previous = '\0';
     for (char c : text) {
-        if (c == '\n' || c == '\r') {
-            result += ' ';
-            continue;
-        }
-        if (c == '\\' || c == '"') result += '\\';
+        if (c == '\n' || c == '\r') c = ' ';
+        // The model loader counts "{{" and "}}" before it scans, quotes or not:
+        // a doubled brace in a string would end or open a text block.
+        if (c == '\\' || c == '"' || ((c == '{' || c == '}') && c == previous)) result += '\\';
         result += c;
+        previous = c;
     }
     return result;
 }
@@ -156,7 +158,9 @@ std::string QuoteDsmString(std::string_view text) {
 }
 
 std::string DsmWord(std::string_view text) {
-    return IsPlainDsmWord(text) ? std::string(text) : QuoteDsmString(text);
+    // A word of the grammar itself would read as that word, not as a name.
+    return IsPlainDsmWord(text) && DsmKeywordIndex(text) < 0 ? std::string(text)
+                                                            : QuoteDsmString(text);
 }
 
 std::string DsmIdentifier(std::string_view name) {

@@ -39,15 +39,17 @@ bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, std::ostrea
 /// followed by letters, digits, '_', '-' and '.'.
 bool IsPlainDsmWord(std::string_view text);
 
-/// Backslashes doubled, then every double quote preceded by a backslash, so a
-/// DSM string between double quotes reads back exactly `text`. Line breaks
-/// become blanks: the scanner reads a quoted string on one line.
+/// Backslashes doubled, then every double quote and the second brace of
+/// "{{" or "}}" preceded by a backslash, so a DSM string between double
+/// quotes reads back exactly `text`. Line breaks become blanks: the scanner
+/// reads a quoted string on one line.
 std::string EscapeDsmString(std::string_view text);
 
 /// `text` between double quotes, escaped.
 std::string QuoteDsmString(std::string_view text);
 
-/// `text` unchanged when it is a plain DSM word, else `QuoteDsmString`.
+/// `text` unchanged when it is a plain DSM word and no keyword of the DSM
+/// grammar ("object", "end", ...), else `QuoteDsmString`.
 std::string DsmWord(std::string_view text);
 
 /// `name` as a characteristic name the DSM grammar accepts: every character

@@ -31,26 +31,29 @@ ElementList Group(const TiXmlElement* element, std::string_view container, std::
     return list;
 }
 
-std::string CharacteristicItem(const TiXmlElement* characteristic) {
-    std::string name = AttrText(characteristic, "name");
-    std::string value = AttrText(characteristic, "value");
-    std::string item = DsmIdentifier(name);
-    if (!value.empty()) item += "=" + QuoteDsmString(value);
-    return item;
-}
-
-/// The items of `element`'s characteristics, each preceded by ", " but the first.
-void AppendCharacteristicItems(const TiXmlElement* element, std::string& text, bool first) {
+/// The items of `element`'s characteristics, each preceded by ", " but the
+/// first. One without a name cannot be written: a "--" line in `notes` says
+/// that it is left out.
+void AppendCharacteristicItems(const TiXmlElement* element, std::string& text, bool first,
+                               std::string& notes) {
     for (const TiXmlElement* c : Group(element, "characteristics", "characteristic")) {
+        const std::string name = AttrText(c, "name");
+        const std::string value = AttrText(c, "value");
+        if (name.empty()) {
+            notes += "-- A characteristic without a name is left out (value \"" +
+                     CommentText(value) + "\").\n";
+            continue;
+        }
         if (!first) text += ", ";
         first = false;
-        text += CharacteristicItem(c);
+        text += DsmIdentifier(name);
+        if (!value.empty()) text += "=" + QuoteDsmString(value);
     }
 }
 
-std::string CharacteristicsPart(const TiXmlElement* element) {
+std::string CharacteristicsPart(const TiXmlElement* element, std::string& notes) {
     std::string text = " [";
-    AppendCharacteristicItems(element, text, true);
+    AppendCharacteristicItems(element, text, true, notes);
     text += "]";
     return text;
 }
@@ -73,7 +76,7 @@ std::string QualifiedName(const TiXmlElement* object) {
     return prefix + AttrText(object, "name");
 }
 
-std::string ParametersText(const TiXmlElement* function) {
+std::string ParametersText(const TiXmlElement* function, std::string& notes) {
     std::string text;
     bool first = true;
     for (const TiXmlElement* p : Group(function, "parameters", "parameter")) {
@@ -85,10 +88,8 @@ std::string ParametersText(const TiXmlElement* function) {
         text += QuoteDsmString(AttrText(p, "kind"));
         std::string defaultValue = AttrText(p, "default");
         // A default reads back as an identifier or a string, never as a number.
-        if (!defaultValue.empty())
-            text += " = " +
-                    (IsPlainDsmWord(defaultValue) ? defaultValue : QuoteDsmString(defaultValue));
-        text += CharacteristicsPart(p);
+        if (!defaultValue.empty()) text += " = " + DsmWord(defaultValue);
+        text += CharacteristicsPart(p, notes);
     }
     return text;
 }
@@ -139,8 +140,10 @@ void WriteXdsmObject(const TiXmlElement* object, std::ostream& out) {
         end += DsmIdentifier("is_" + stereotype);
         first = false;
     }
-    AppendCharacteristicItems(object, end, first);
+    std::string notes;
+    AppendCharacteristicItems(object, end, first, notes);
     end += "];";
+    out << notes;
     WriteLine(out, end);
     WriteLine(out, "");
 }
@@ -164,30 +167,39 @@ void WriteXdsmAttributes(const TiXmlElement* object, std::ostream& out) {
         std::string init = AttrText(a, "init");
         // An initial value reads back only as a string.
         if (!init.empty()) line += " = " + QuoteDsmString(init);
-        line += CharacteristicsPart(a);
+        std::string notes;
+        line += CharacteristicsPart(a, notes);
         line += ";";
+        out << notes;
         WriteLine(out, line);
     }
 }
 
 void WriteXdsmFunctions(const TiXmlElement* object, std::ostream& out) {
     for (const TiXmlElement* f : Group(object, "functions", "function")) {
-        out << "    " << QuoteDsmString(AttrText(f, "name")) << " (";
-        WriteXdsmParameters(f, out);
-        out << ")";
+        std::string notes;
+        std::string line = "    " + QuoteDsmString(AttrText(f, "name")) + " (";
+        line += ParametersText(f, notes);
+        line += ")";
         std::string rtype = AttrText(f, "rtype");
-        if (!rtype.empty()) out << " : " << DsmWord(rtype) << " ";
-        WriteXdsmCharacteristics(f, out);
-        out << ";" << '\n' << std::flush;
+        if (!rtype.empty()) line += " : " + DsmWord(rtype) + " ";
+        line += CharacteristicsPart(f, notes);
+        line += ";";
+        out << notes;
+        WriteLine(out, line);
     }
 }
 
+// These two write within a line, where a note on what was left out has no
+// place; the writers of whole lines above give it one.
 void WriteXdsmParameters(const TiXmlElement* function, std::ostream& out) {
-    out << ParametersText(function);
+    std::string notes;
+    out << ParametersText(function, notes);
 }
 
 void WriteXdsmCharacteristics(const TiXmlElement* element, std::ostream& out) {
-    out << CharacteristicsPart(element);
+    std::string notes;
+    out << CharacteristicsPart(element, notes);
 }
 
 }  // namespace imp

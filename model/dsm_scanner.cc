@@ -48,28 +48,12 @@ constexpr const char* kKindNames[] = {
 };
 static_assert(std::size(kKindNames) == static_cast<size_t>(DsmToken::Unknown) + 1);
 
-struct Keyword {
-    const char* word;
-    DsmToken kind;
-};
-
-constexpr Keyword kKeywords[16] = {
-    {"object", DsmToken::Object},
-    {"class", DsmToken::Object},
-    {"parent", DsmToken::Parent},
-    {"state", DsmToken::State},
-    {"process", DsmToken::Process},
-    {"flow", DsmToken::Flow},
-    {"from", DsmToken::From},
-    {"to", DsmToken::To},
-    {"events", DsmToken::Events},
-    {"action", DsmToken::Action},
-    {"end", DsmToken::End},
-    {"foreign", DsmToken::Foreign},
-    {"literal", DsmToken::Literal},
-    {"import", DsmToken::Import},
-    {"namespace", DsmToken::Namespace},
-    {"pragma", DsmToken::Pragma},
+// The kind of each word of DsmKeywordIndex, in its order.
+constexpr DsmToken kKeywordKinds[16] = {
+    DsmToken::Object,  DsmToken::Object, DsmToken::Parent,  DsmToken::State,
+    DsmToken::Process, DsmToken::Flow,   DsmToken::From,    DsmToken::To,
+    DsmToken::Events,  DsmToken::Action, DsmToken::End,     DsmToken::Foreign,
+    DsmToken::Literal, DsmToken::Import, DsmToken::Namespace, DsmToken::Pragma,
 };
 
 }  // namespace
@@ -301,11 +285,8 @@ void ScannerForDsmText::ScanToken() {
 }
 
 DsmToken ScannerForDsmText::ClassifyRange(const char* word, int length) {
-    for (const Keyword& k : kKeywords) {
-        if (k.word[0] == word[0] && std::strncmp(k.word, word, static_cast<size_t>(length)) == 0 &&
-            k.word[length] == '\0')
-            return k.kind;
-    }
+    const int keyword = DsmKeywordIndex(std::string_view(word, static_cast<size_t>(length)));
+    if (keyword >= 0) return kKeywordKinds[keyword];
     if (allowJava_ && allowCxx_ && allowAda_) return DsmToken::Identifier;
     // The reserved-word tests want a C string; the token buffer is free until TokenText.
     char* w = tokenBuffer_;
@@ -325,8 +306,8 @@ DsmToken ScannerForDsmText::ClassifyWord(const char* word) {
     if (n + 1 > static_cast<size_t>(size_)) {
         // A word longer than the buffer cannot be a keyword of any table; only the
         // keyword comparison needs it.
-        for (const Keyword& k : kKeywords)
-            if (std::strcmp(k.word, word) == 0) return k.kind;
+        const int keyword = DsmKeywordIndex(word);
+        if (keyword >= 0) return kKeywordKinds[keyword];
         if (!allowJava_ && IsJavaKeyword(word)) return DsmToken::LanguageKeyword;
         if (!allowCxx_ && IsCxxKeyword(word)) return DsmToken::LanguageKeyword;
         if (!allowAda_ && IsAdaKeyword(word)) return DsmToken::LanguageKeyword;

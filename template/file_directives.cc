@@ -341,7 +341,8 @@ void SetShellCommandDetached(bool detached) { ShellDetached() = detached; }
 void RunShellCommand(const AString& command) {
     // What was generated so far is on disk before the command can look at it.
     if (theGenOutputFile().IsOpen()) theGenOutputFile().Flush();
-    if (os::RunShell(std::string(command.View()), ShellDetached()) < 0)
+    if (!theTemplateState().shellAllowed ||
+        os::RunShell(std::string(command.View()), ShellDetached()) < 0)
         ReportError(FormatMessage("ShellExec failed: %s", command));
 }
 

@@ -89,6 +89,7 @@ VexoGenerationContext::~VexoGenerationContext() = default;
 
 void VexoTemplate::Generate(DsmObjectModel* model) {
     theTemplateState().refusedModules.clear();
+    theTemplateState().stepsLeft = theTemplateState().stepLimit;
     RunObjects run;
     ASymTable& table = run.table;
 

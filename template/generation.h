@@ -29,7 +29,8 @@ class DsmNamedString;
 /// Everything one generation run hands to every statement and directive.
 class VexoGenerationContext {
 public:
-    /// Module calls nested deeper than this are refused.
+    /// How deeply module calls may nest unless a host sets another limit
+    /// (TemplateState::moduleDepthLimit).
     static constexpr int32_t kMaxModuleDepth = 1000;
 
     /// Both maps and every slot null, both lists empty, line 0.
@@ -42,7 +43,7 @@ public:
     /// from `caller`: maps, symbol table, top block, element slots, module
     /// arguments and return value are copied; bound objects, named values and
     /// the current line stay as constructed; the module depth becomes the
-    /// caller's plus one (callers refuse a call beyond kMaxModuleDepth).
+    /// caller's plus one (callers refuse a call beyond the depth limit).
     void CopyForModuleCall(const VexoGenerationContext& caller);
 
     // Named values and bound-object properties (template/references.cc).

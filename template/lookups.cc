@@ -16,6 +16,7 @@
 #include "template/iterators.h"
 #include "template/tem_statements.h"
 #include "template/tem_strings.h"
+#include "template/template_state.h"
 
 namespace {
 
@@ -250,7 +251,7 @@ void TemForEachStmt::Execute(VexoGenerationContext& context) {
         ScopedBinding binding(context, loopVar);
         binding.Bind(&counter);
         // A 64-bit counter, so that an end at the largest int still ends the loop.
-        for (int64_t i = start; i <= end; ++i) {
+        for (int64_t i = start; i <= end && SpendStep(); ++i) {
             counter.value = AString::FromInt(static_cast<int32_t>(i));
             RunIteration(*this, context, pending);
         }

@@ -56,8 +56,11 @@ private:
 // Executes the statements of a list in order; module definitions never run in place.
 void ExecuteList(const TPtrList<TemStmt>& list, VexoGenerationContext& context) {
     TIterator<TemStmt> it(list);
-    for (TemStmt* stmt = it.First(); stmt; stmt = it.Next())
-        if (stmt->Kind() != TemKind::Module) stmt->Execute(context);
+    for (TemStmt* stmt = it.First(); stmt; stmt = it.Next()) {
+        if (stmt->Kind() == TemKind::Module) continue;
+        if (!SpendStep()) return;
+        stmt->Execute(context);
+    }
 }
 
 // A scope of its own on the run's symbol table for the life of the object.
@@ -222,20 +225,22 @@ void TemForStmt::Execute(VexoGenerationContext& context) {
 
 void TemWhileStmt::Execute(VexoGenerationContext& context) {
     PushedScope scope(context.symTable);
-    while (IsFilterTrue(*this, context)) ExecuteBody(context);
+    while (SpendStep() && IsFilterTrue(*this, context)) ExecuteBody(context);
 }
 
 void TemModuleStmt::Execute(VexoGenerationContext& context) {
     const StrArray* args = context.moduleArgs;
     const int n = args ? args->Count() : 0;
     const int p = paramNames.Count();
-    if (context.moduleDepth >= VexoGenerationContext::kMaxModuleDepth) {
+    TemplateState& state = theTemplateState();
+    if (context.moduleDepth >= state.moduleDepthLimit) {
         // A module that recurses without end would repeat this millions of times.
-        if (!theTemplateState().refusedModules.emplace(moduleName.View()).second) return;
+        if (!state.refusedModules.emplace(moduleName.View()).second) return;
         ReportError(
-            "The call of module '%s' on template line %s is nested more than 1000 calls deep; it "
+            "The call of module '%s' on template line %s is nested more than %s calls deep; it "
             "is refused.",
-            moduleName, AString::FromInt(context.currentLine));
+            moduleName, AString::FromInt(context.currentLine),
+            AString::FromInt(state.moduleDepthLimit));
         return;
     }
     if (n < p) {

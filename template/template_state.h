@@ -43,6 +43,9 @@ struct TemplateState {
     GenOutputFatalHandler fatalHandler = nullptr;
     /// "$$SHELL" detached its children ("/detach").
     bool shellDetached = false;
+    /// False: "$$SHELLCMD" starts nothing and reports the command as failed,
+    /// for a host that must not start programs.
+    bool shellAllowed = true;
     DefaultModule defaultModule;
     /// The module names of the template being loaded.
     StrArray moduleNames;
@@ -58,10 +61,26 @@ struct TemplateState {
     int parseNesting = 0;
     /// Modules whose calls were refused for nesting too deeply in this run.
     std::set<std::string, std::less<>> refusedModules;
+    /// Statements and loop turns one run may take before it stops early, for a
+    /// host that must bound what a template asks for; 0 (the default): no bound.
+    int64_t stepLimit = 0;
+    /// What the run in progress has left of stepLimit.
+    int64_t stepsLeft = 0;
+    /// Module calls nested deeper than this are refused.
+    int32_t moduleDepthLimit = VexoGenerationContext::kMaxModuleDepth;
 };
 
 /// The template part of the default engine; created on first use, never destroyed.
 TemplateState& theTemplateState();
+
+/// Counts one statement or loop turn of the run; false once its step limit is used up.
+inline bool SpendStep() {
+    TemplateState& state = theTemplateState();
+    if (state.stepLimit == 0) return true;
+    if (state.stepsLeft <= 0) return false;
+    --state.stepsLeft;
+    return true;
+}
 
 /// Closes the output file and returns the part to its start-up state,
 /// keeping the host's fatal handler.

@@ -3,7 +3,7 @@
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::SilenceMessages();
-    fuzz::Compile(fuzz::WriteScratchFile("input.dsm", data, size));
+    fuzz::Input input;
+    fuzz::Compile(input.AddFile("input.dsm", data, size));
     return 0;
 }

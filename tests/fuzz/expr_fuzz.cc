@@ -7,7 +7,7 @@
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::SilenceMessages();
+    fuzz::Input input;
     const std::string text(reinterpret_cast<const char*>(data), size);
     variant::Variant out;
     cexev::theConditionEvaluator().Evaluate(text.c_str(), out);

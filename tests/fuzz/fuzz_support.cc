@@ -2,13 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
-#include <unistd.h>
 
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
+#include "template/engine.h"
 #include "template/process_cmd.h"
 
 namespace fuzz {
@@ -68,46 +65,30 @@ constexpr const char kFixedModel[] =
     "    state Cancelled end;\n"
     "end [table=\"orders\"];\n";
 
-void RemoveScratch();
-
 }  // namespace
 
-const std::string& ScratchDir() {
-    // Never destroyed: the exit handler that removes the folder still needs the name.
-    static const std::string* dir = [] {
-        char pattern[] = "/tmp/vexo-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made) Fail("cannot create the scratch folder");
-        if (chdir(made) != 0) Fail("cannot enter the scratch folder");
-        std::atexit(RemoveScratch);
-        return new std::string(made);
-    }();
-    return *dir;
-}
-
-std::string WriteScratchFile(const char* name, const uint8_t* data, size_t size) {
-    const std::string path = ScratchDir() + "/" + name;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!out) Fail("cannot write a scratch file");
-    return path;
-}
-
-std::string WriteScratchFile(const char* name, const std::string& text) {
-    return WriteScratchFile(name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-}
-
-std::string FreshScratchSubdir(const char* name) {
-    const std::string path = ScratchDir() + "/" + name;
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-    std::filesystem::create_directories(path, ec);
-    return path;
-}
-
-void SilenceMessages() {
+Input::Input() {
     static QuietSink sink;
+    theEngine().Reset();
     SetMsgHandler(&sink);
+}
+
+Input::~Input() = default;
+
+std::string Input::AddFile(const char* name, std::string_view bytes) {
+    std::string path = std::string(kDir) + "/" + name;
+    fs_.AddFile(path, bytes);
+    return path;
+}
+
+std::string Input::AddFile(const char* name, const uint8_t* data, size_t size) {
+    return AddFile(name, Text(data, size));
+}
+
+std::string Input::AddDir(const char* name) {
+    std::string path = std::string(kDir) + "/" + name;
+    fs_.MakeDirs(path);
+    return path;
 }
 
 std::string Compile(const std::string& path) {
@@ -116,44 +97,11 @@ std::string Compile(const std::string& path) {
     return theVarMgr().GetVar("CompileStatus");
 }
 
-const std::string& FixedModelPath() {
-    static const std::string path = WriteScratchFile("fixed.dsm", std::string(kFixedModel));
+std::string CompileFixedModel(Input& input) {
+    const std::string path = input.AddFile("fixed.dsm", kFixedModel);
+    if (Compile(path) != "ok") Fail("the fixed model does not compile");
     return path;
 }
-
-std::string Neutralised(const uint8_t* data, size_t size) {
-    std::string text(reinterpret_cast<const char*>(data), size);
-    for (char& c : text) {
-        if (c == '/' || c == '\\') c = '_';
-    }
-    const auto replaceAll = [&text](const std::string& from, const std::string& to) {
-        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
-            text.replace(at, from.size(), to);
-    };
-    replaceAll("..", "._");
-    // Directive and statement names are matched here without regard to case, so
-    // no spelling slips through. A loop whose condition never changes is the
-    // template's own request for endless work, not a fault: ".while" goes too.
-    for (const char* name : {"SHELLCMD", "COPYDIR", ".WHILE"}) {
-        const std::string word(name);
-        for (size_t at = 0; at + word.size() <= text.size(); ++at) {
-            size_t i = 0;
-            while (i < word.size() && (text[at + i] & ~0x20) == (word[i] & ~0x20)) ++i;
-            if (i == word.size()) text[at + word.size() - 1] = 'X';
-        }
-    }
-    return text;
-}
-
-namespace {
-
-void RemoveScratch() {
-    std::error_code ec;
-    std::filesystem::current_path("/", ec);
-    std::filesystem::remove_all(ScratchDir(), ec);
-}
-
-}  // namespace
 
 void Fail(const char* what) {
     std::fprintf(stderr, "fuzz target failed: %s\n", what);

@@ -1,38 +1,52 @@
 #pragma once
-// Shared pieces of the fuzz targets: a private scratch folder, a sink that
-// drops every message, and the engine's named commands with their arguments.
+// Shared pieces of the fuzz targets: each input runs against an engine back at
+// its start-up state and a file system held in memory, so nothing an input does
+// reaches the disk or the next input.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+#include "platform/memory_file_system.h"
 
 namespace fuzz {
 
-/// The scratch folder of this process, created on first use and made the
-/// current directory, so relative names a target writes land inside it.
-const std::string& ScratchDir();
+/// The folder of the in-memory file system that inputs are written to.
+inline constexpr const char kDir[] = "/fuzz";
 
-/// Writes the bytes to `name` inside the scratch folder; answers the full path.
-std::string WriteScratchFile(const char* name, const uint8_t* data, size_t size);
-std::string WriteScratchFile(const char* name, const std::string& text);
+/// One input's run: the engine reset, every message dropped, a fresh in-memory
+/// file system installed for the lifetime of the object.
+class Input {
+public:
+    Input();
+    ~Input();
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
 
-/// Removes everything below the scratch folder's subfolder `name` and creates it again.
-std::string FreshScratchSubdir(const char* name);
+    /// Adds a file to the input folder; answers its full path.
+    std::string AddFile(const char* name, std::string_view bytes);
+    std::string AddFile(const char* name, const uint8_t* data, size_t size);
+    /// Makes a folder in the input folder; answers its full path.
+    std::string AddDir(const char* name);
 
-/// Installs a message sink that drops everything (once per process).
-void SilenceMessages();
+private:
+    os::MemoryFileSystem fs_;
+    os::ScopedFileSystem installed_{fs_};
+};
+
+/// The bytes as a text.
+inline std::string_view Text(const uint8_t* data, size_t size) {
+    return {reinterpret_cast<const char*>(data), size};
+}
 
 /// Compiles the model file at `path` through the named command interface;
 /// answers "CompileStatus".
 std::string Compile(const std::string& path);
 
-/// A small model that uses every element kind, written once into the scratch folder.
-const std::string& FixedModelPath();
-
-/// The template text with everything that could reach outside the scratch folder
-/// or start a program taken out (path separators, parent references, the shell
-/// and copy directives), and ".while", which can loop for ever by design.
-std::string Neutralised(const uint8_t* data, size_t size);
+/// Adds a small model that uses every element kind and compiles it; answers its path.
+std::string CompileFixedModel(Input& input);
 
 /// Stops the process so the fuzzer records the input: a broken promise, not bad input.
 [[noreturn]] void Fail(const char* what);

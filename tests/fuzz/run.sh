@@ -14,17 +14,11 @@ dict_arg() {
   [ -f "$src/dict/$d.dict" ] && echo "-dict=$src/dict/$d.dict"
 }
 
-# A template may ask for endless work by design (a module that calls itself twice
-# per level down to the depth limit): there a time-out is noted, not a failure.
-extra_args() {
-  case $1 in template_exec) echo "-fork=1 -ignore_timeouts=1" ;; esac
-}
-
 run_one() {
   t=$1
   mkdir -p "$build/fuzz-work/$t"
   "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-    -print_final_stats=1 $(dict_arg "$t") $(extra_args "$t") \
+    -print_final_stats=1 $(dict_arg "$t") \
     -artifact_prefix="$build/fuzz-artifacts/$t-" \
     "$build/fuzz-work/$t" "$src/corpus/$t" >"$build/fuzz-work/$t.log" 2>&1
   status=$?

@@ -6,8 +6,8 @@
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::SilenceMessages();
-    fuzz::WriteScratchFile("Vexo.INI", data, size);
+    fuzz::Input input;
+    input.AddFile("Vexo.INI", data, size);
     static const char* const kLookups[][2] = {
         {"LastCodegenSettings", "CGenOutdir"},
         {"LastCodegenSettings", "StripReturns"},
@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     static const char kDefault[] = "default";
     for (const auto& row : kLookups) {
-        char* value =
-            ReadSettingsValue(fuzz::ScratchDir().c_str(), "Vexo.INI", row[0], row[1], kDefault);
+        char* value = ReadSettingsValue(fuzz::kDir, "Vexo.INI", row[0], row[1], kDefault);
         if (value != kDefault) std::free(value);
     }
     return 0;

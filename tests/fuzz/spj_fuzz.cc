@@ -5,8 +5,8 @@
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::SilenceMessages();
-    const std::string path = fuzz::WriteScratchFile("input.spj", data, size);
+    fuzz::Input input;
+    const std::string path = input.AddFile("input.spj", data, size);
     TextFileArch arch(AString(path.c_str()), 0);
     int version = 0;
     arch.ReadInt(version);

@@ -4,8 +4,8 @@
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::SilenceMessages();
-    const std::string path = fuzz::WriteScratchFile("input.tem", data, size);
-    VexoTemplate loaded(path.c_str());
+    fuzz::Input input;
+    const std::string path = std::string(fuzz::kDir) + "/input.tem";
+    VexoTemplate loaded(TemText{path.c_str(), fuzz::Text(data, size)});
     return 0;
 }

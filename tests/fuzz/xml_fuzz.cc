@@ -4,8 +4,8 @@
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::SilenceMessages();
-    const std::string status = fuzz::Compile(fuzz::WriteScratchFile("input.xml", data, size));
+    fuzz::Input input;
+    const std::string status = fuzz::Compile(input.AddFile("input.xml", data, size));
     if (status == "syntax-error") fuzz::Fail("the importer wrote DSM text that does not parse");
     return 0;
 }
