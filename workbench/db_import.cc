@@ -1,5 +1,6 @@
 #include "workbench/db_import.h"
 
+#include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -209,7 +210,16 @@ struct OdbcCatalog::Handles {
 
 namespace {
 
+// The driver manager loads its configuration library for each environment and
+// unloads it with the last one, dropping the ini files it parsed; holding one
+// reference for the process keeps that cache alive instead of unreachable.
+void KeepOdbcConfigLoaded() {
+    static void* const handle = dlopen("libodbcinst.so.2", RTLD_LAZY);
+    (void)handle;
+}
+
 SQLHENV NewEnvironment() {
+    KeepOdbcConfigLoaded();
     SQLHENV env = SQL_NULL_HENV;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
         throw DbError("The ODBC driver manager could not be initialized");
