@@ -137,6 +137,8 @@ ImportResult ConvertXmiFile(const std::string& path, std::ostream& out, std::str
         importError() = "Error: The file " + path + " does not contain correct XML syntax";
     else
         ReadXmiDocument(root);
+    // The records hold copies of all they need: the tree can go before the text is written.
+    doc.Clear();
     if (!importError().empty()) {
         result.converted = false;
         result.reason = CommentText(importError());

@@ -202,9 +202,15 @@ void WriteImportedModel(std::ostream& out) {
     text += modelName;
     text += kXmiLineEnd;
     text += kXmiLineEnd;
-    for (const DsmObject* object : importedObjects())
+    for (const DsmObject* object : importedObjects()) {
         if (!object->owner && !IsPrimitiveTypeName(object->name))
             WriteImportedObject(*object, text, 0);
+        // Streamed in pieces: the whole text of a large model would be a second copy of it.
+        if (text.size() >= kReservedText / 2) {
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            text.clear();
+        }
+    }
     text += kXmiLineEnd;
     text += kXmiLineEnd;
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
