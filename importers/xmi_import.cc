@@ -244,11 +244,21 @@ void ReadXmi11Content(const TiXmlElement* content, const TiXmlElement* model) {
     const XmiElementList stereotypes = index.Get({"UML:Stereotype"});
     ReadXmi11Stereotypes(stereotypes);
     ReadXmiInterfaces(index.Get({"UML:Interface"}));
-    ReadXmiClasses(index.Get({"UML:Class", "UML:AssociationClass", "EAStub"}));
-    ReadXmiAssociations(index.Get({"UML:Association", "UML:AssociationClass"}));
-    ReadGeneralizations(index.Get({"UML:Abstraction", "UML:Generalization", "UML:Dependency"}));
+    const XmiElementList classes = index.Get({"UML:Class", "UML:AssociationClass", "EAStub"});
+    const XmiElementList associations = index.Get({"UML:Association", "UML:AssociationClass"});
+    const XmiElementList generalizations =
+        index.Get({"UML:Abstraction", "UML:Generalization", "UML:Dependency"});
+    const XmiElementList taggedValues = index.Get({"UML:TaggedValue"});
+    {
+        // The features are most of a large document: each class's go once read.
+        XmiFeaturePruner pruner({&associations, &generalizations, &stereotypes, &taggedValues},
+                                classes);
+        ReadXmiClasses(classes, &pruner);
+    }
+    ReadXmiAssociations(associations);
+    ReadGeneralizations(generalizations);
     ReadStereotypes(stereotypes);
-    ReadTaggedValues(index.Get({"UML:TaggedValue"}));
+    ReadTaggedValues(taggedValues);
     FinishImportedModel();
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include <tinyxml.h>
@@ -25,7 +26,22 @@ void ReadTaggedValues(const XmiElementList& elements);
 
 // Classes, interfaces and associations.
 void ReadXmiInterfaces(const XmiElementList& elements);
-void ReadXmiClasses(const XmiElementList& elements);
+/// Frees the features of a classifier once they are read, keeping every
+/// subtree that holds an element a later reader still visits.
+class XmiFeaturePruner {
+public:
+    /// `later`: the lists read after the classes; `visited`: the classes'
+    /// own list, whose entries may stand inside another class's features.
+    XmiFeaturePruner(std::initializer_list<const XmiElementList*> later,
+                     const XmiElementList& visited);
+    void Read(const TiXmlElement* classifier);
+
+private:
+    void Keep(const TiXmlElement* element);
+    std::unordered_set<const TiXmlNode*> later_;
+    std::unordered_set<const TiXmlNode*> keep_;
+};
+void ReadXmiClasses(const XmiElementList& elements, XmiFeaturePruner* pruner = nullptr);
 void ReadXmiAssociations(const XmiElementList& elements);
 
 /// Owners, omitted names and referential attributes, after all readers.

@@ -306,7 +306,36 @@ void ReadXmiInterfaces(const XmiElementList& elements) {
     }
 }
 
-void ReadXmiClasses(const XmiElementList& elements) {
+XmiFeaturePruner::XmiFeaturePruner(std::initializer_list<const XmiElementList*> later,
+                                   const XmiElementList& visited) {
+    for (const XmiElementList* list : later)
+        for (const TiXmlElement* e : *list) {
+            later_.insert(e);
+            Keep(e);
+        }
+    for (const TiXmlElement* e : visited) Keep(e);
+}
+
+void XmiFeaturePruner::Keep(const TiXmlElement* element) {
+    for (const TiXmlNode* n = element; n && keep_.insert(n).second; n = n->Parent()) {
+    }
+}
+
+void XmiFeaturePruner::Read(const TiXmlElement* classifier) {
+    if (later_.count(classifier)) return;
+    for (const TiXmlNode* f = classifier->FirstChild(); f; f = f->NextSibling()) {
+        if (f->ValueStr() != "UML:Classifier.feature") continue;
+        // The document belongs to the importer, which no longer needs these.
+        TiXmlNode* features = const_cast<TiXmlNode*>(f);
+        for (TiXmlNode* c = features->FirstChild(); c;) {
+            TiXmlNode* next = c->NextSibling();
+            if (!keep_.count(c)) features->RemoveChild(c);
+            c = next;
+        }
+    }
+}
+
+void ReadXmiClasses(const XmiElementList& elements, XmiFeaturePruner* pruner) {
     // The object read for each element, null for a skipped one.
     std::vector<DsmObject*> made(elements.size(), nullptr);
     // Classes and stubs by simple name, null when ambiguous, so that a stub
@@ -387,6 +416,7 @@ void ReadXmiClasses(const XmiElementList& elements) {
         if (!object) continue;
         ReadXmiAttribute(e, *object);
         ReadXmiOperation(e, *object);
+        if (pruner) pruner->Read(e);
     }
 }
 
