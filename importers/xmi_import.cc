@@ -251,8 +251,7 @@ void ReadXmi11Content(const TiXmlElement* content, const TiXmlElement* model) {
     const XmiElementList taggedValues = index.Get({"UML:TaggedValue"});
     {
         // The features are most of a large document: each class's go once read.
-        XmiFeaturePruner pruner({&associations, &generalizations, &stereotypes, &taggedValues},
-                                classes);
+        XmiFeaturePruner pruner({&associations, &generalizations, &stereotypes, &taggedValues});
         ReadXmiClasses(classes, &pruner);
     }
     ReadXmiAssociations(associations);

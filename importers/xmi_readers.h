@@ -30,14 +30,13 @@ void ReadXmiInterfaces(const XmiElementList& elements);
 /// subtree that holds an element a later reader still visits.
 class XmiFeaturePruner {
 public:
-    /// `later`: the lists read after the classes; `visited`: the classes'
-    /// own list, whose entries may stand inside another class's features.
-    XmiFeaturePruner(std::initializer_list<const XmiElementList*> later,
-                     const XmiElementList& visited);
+    /// `later`: the lists read after the classes.
+    explicit XmiFeaturePruner(std::initializer_list<const XmiElementList*> later);
+    /// `element` is still to be read: its subtree stays.
+    void Keep(const TiXmlElement* element);
     void Read(const TiXmlElement* classifier);
 
 private:
-    void Keep(const TiXmlElement* element);
     std::unordered_set<const TiXmlNode*> later_;
     std::unordered_set<const TiXmlNode*> keep_;
 };

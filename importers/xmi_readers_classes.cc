@@ -306,14 +306,12 @@ void ReadXmiInterfaces(const XmiElementList& elements) {
     }
 }
 
-XmiFeaturePruner::XmiFeaturePruner(std::initializer_list<const XmiElementList*> later,
-                                   const XmiElementList& visited) {
+XmiFeaturePruner::XmiFeaturePruner(std::initializer_list<const XmiElementList*> later) {
     for (const XmiElementList* list : later)
         for (const TiXmlElement* e : *list) {
             later_.insert(e);
             Keep(e);
         }
-    for (const TiXmlElement* e : visited) Keep(e);
 }
 
 void XmiFeaturePruner::Keep(const TiXmlElement* element) {
@@ -341,9 +339,15 @@ void ReadXmiClasses(const XmiElementList& elements, XmiFeaturePruner* pruner) {
     // Classes and stubs by simple name, null when ambiguous, so that a stub
     // written outside the packages finds the class it stands for.
     std::unordered_map<std::string, DsmObject*> bySimpleName;
+    // Decided before any features are freed: a reference may stand inside them.
+    std::vector<bool> skipped(elements.size(), false);
     for (size_t i = 0; i < elements.size(); ++i) {
         const TiXmlElement* e = elements[i];
-        if (IsSkippedClassElement(e)) continue;
+        if (IsSkippedClassElement(e)) {
+            skipped[i] = true;
+            continue;
+        }
+        if (pruner) pruner->Keep(e);
         std::string id = AttrText(e, "xmi.id");
         std::string prefix = XmiPackagePrefix(e);
         std::string simple = AttrText(e, "name");
@@ -409,8 +413,8 @@ void ReadXmiClasses(const XmiElementList& elements, XmiFeaturePruner* pruner) {
     }
 
     for (size_t i = 0; i < elements.size(); ++i) {
+        if (skipped[i]) continue;
         const TiXmlElement* e = elements[i];
-        if (IsSkippedClassElement(e)) continue;
         std::string id = AttrText(e, "xmi.id");
         DsmObject* object = id.empty() ? made[i] : objectById().Lookup(id);
         if (!object) continue;

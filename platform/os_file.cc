@@ -136,11 +136,14 @@ bool SetFileTime(std::string_view path, std::int64_t sec, std::int64_t nsec) {
 
 namespace {
 
+constexpr size_t kReadSlack = 16;
+
 bool ReadAll(std::FILE* f, std::string& out) {
     out.clear();
     struct stat st {};
     if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        out.reserve(static_cast<size_t>(st.st_size));
+        // A little room past the end: a parser's terminator then needs no second copy.
+        out.reserve(static_cast<size_t>(st.st_size) + kReadSlack);
     char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
