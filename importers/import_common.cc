@@ -67,6 +67,63 @@ bool NestsTooDeeply(const std::string& text) {
     return false;
 }
 
+/// Blanks, tabs and line ends between an element's tag and the next '<'
+/// removed in place: the parser skips them anyway, and on a large indented
+/// document they are a third of what it holds while it parses.
+void DropBlanksAfterTags(std::string& text) {
+    const size_t n = text.size();
+    size_t w = 0;
+    size_t r = 0;
+    auto copyThrough = [&](size_t end) {  // copies text[r, end)
+        if (w != r) std::copy(text.begin() + static_cast<std::ptrdiff_t>(r),
+                              text.begin() + static_cast<std::ptrdiff_t>(end),
+                              text.begin() + static_cast<std::ptrdiff_t>(w));
+        w += end - r;
+        r = end;
+    };
+    auto past = [&](size_t from, std::string_view end) {
+        size_t at = text.find(end, from);
+        return at == std::string::npos ? n : at + end.size();
+    };
+    size_t lt;
+    while ((lt = text.find('<', r)) != std::string::npos) {
+        copyThrough(lt);
+        size_t end;
+        bool elementTag = false;
+        if (text.compare(r, 4, "<!--") == 0) {
+            end = past(r + 4, "-->");
+        } else if (text.compare(r, 9, "<![CDATA[") == 0) {
+            end = past(r + 9, "]]>");
+        } else if (text.compare(r, 2, "<?") == 0) {
+            end = past(r + 2, "?>");
+        } else if (text.compare(r, 2, "<!") == 0) {
+            end = past(r + 2, ">");
+        } else {
+            char quote = 0;
+            end = r + 1;
+            for (; end < n; ++end) {
+                char c = text[end];
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>' || c == '<') {
+                    break;
+                }
+            }
+            elementTag = end < n && text[end] == '>';
+            if (end < n) ++end;
+        }
+        copyThrough(end);
+        if (!elementTag) continue;
+        size_t next = r;
+        while (next < n && (text[next] == ' ' || text[next] == '\t' || text[next] == '\n')) ++next;
+        if (next < n && text[next] == '<') r = next;
+    }
+    copyThrough(n);
+    text.resize(w);
+}
+
 }  // namespace
 
 namespace {
@@ -113,8 +170,14 @@ bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, std::ostrea
             if (NestsTooDeeply(bytes)) {
                 reason = "Elements nested too deeply";
             } else {
-                bytes.append(kTailPadding, '\0');  // within the reserved room
-                doc.Parse(bytes.c_str());
+                DropBlanksAfterTags(bytes);
+                // Exactly sized, so that the room the blanks took is given back.
+                std::string parsed;
+                parsed.reserve(bytes.size() + kTailPadding);
+                parsed = bytes;
+                std::string().swap(bytes);
+                parsed.append(kTailPadding, '\0');  // within the reserved room
+                doc.Parse(parsed.c_str());
                 if (!doc.Error()) return true;
                 reason = doc.ErrorDesc();
             }
