@@ -136,6 +136,43 @@ TEST_F(XmiDriver, DeepNestingIsRefusedBeforeParsing) {
     EXPECT_EQ(Import(deep), "Could not load file " + deep + " - Elements nested too deeply\n");
 }
 
+// Blanks between tags are dropped before parsing and features freed once
+// read: neither may change what a class, its features or later tags give.
+TEST_F(XmiDriver, IndentedAndFlatDocumentsConvertAlike) {
+    const std::string body =
+        "<XMI xmi.version='1.2'>\n  <XMI.header/>\n  <XMI.content>\n"
+        "    <UML:Model xmi.id='m' name='M'>\n      <UML:Namespace.ownedElement>\n"
+        "        <UML:Class xmi.id='c1' name='A'>\n"
+        "          <UML:ModelElement.taggedValue>\n"
+        "            <UML:TaggedValue tag='note' value='x&gt;  &lt;y'/>\n"
+        "            <UML:TaggedValue tag='doc' value='one>  <two'/>\n"
+        "          </UML:ModelElement.taggedValue>\n"
+        "          <UML:Classifier.feature>\n"
+        "            <UML:Attribute xmi.id='a1' name='size'>\n"
+        "              <UML:ModelElement.taggedValue>\n"
+        "                <UML:TaggedValue tag='unit' value='cm'/>\n"
+        "              </UML:ModelElement.taggedValue>\n"
+        "              <UML:StructuralFeature.type><UML:Class xmi.idref='c2'/>"
+        "</UML:StructuralFeature.type>\n"
+        "            </UML:Attribute>\n"
+        "            <!-- a comment >  < -->\n"
+        "            <UML:Operation xmi.id='o1' name='run'/>\n"
+        "          </UML:Classifier.feature>\n"
+        "        </UML:Class>\n"
+        "        <UML:Class xmi.id='c2' name='B'/>\n"
+        "        <UML:TaggedValue tag='late' value='  v  ' modelElement='a1'/>\n"
+        "      </UML:Namespace.ownedElement>\n    </UML:Model>\n  </XMI.content>\n</XMI>\n";
+    std::string flat;  // without the line ends and the indentation after them
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (body[i] != '\n') flat += body[i];
+        else i = body.find_first_not_of(' ', i + 1) - 1;
+    }
+    const std::string indented = Import(Write("indented.xmi", body));
+    EXPECT_EQ(indented, Import(Write("flat.xmi", flat)));
+    for (const char* kept : {"x>  <y", "one>  <two", "unit", "run", "late", "  v  "})
+        EXPECT_NE(indented.find(kept), std::string::npos) << kept << "\n" << indented;
+}
+
 TEST_F(XmiDriver, SwitchAliasesShareTheFlags) {
     XmiKeepFalse() = true;
     XmiSourceOnlyRelations() = true;
