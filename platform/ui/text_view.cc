@@ -47,6 +47,13 @@ QString ToEditorString(const std::string& bytes, bool* crlf) {
     return out;
 }
 
+// The editor's setPlainText also gives the whole text the insertion format, which
+// splits every line's fragment once more; the document's own keeps one format.
+void Fill(QPlainTextEdit& edit, const QString& text) {
+    edit.document()->setPlainText(text);
+    edit.moveCursor(QTextCursor::Start);
+}
+
 }  // namespace
 
 class ShowFilter : public QObject {
@@ -104,7 +111,7 @@ void TextView::SetBytes(const std::string& bytes) {
     hasPending_ = false;
     pending_.clear();
     loading_ = true;
-    edit_->setPlainText(ToEditorString(bytes, &crlf_));
+    Fill(*edit_, ToEditorString(bytes, &crlf_));
     loading_ = false;
 }
 
@@ -113,7 +120,7 @@ void TextView::FillPending() const {
     hasPending_ = false;
     auto* self = const_cast<TextView*>(this);
     self->loading_ = true;
-    edit_->setPlainText(ToEditorString(pending_, &self->crlf_));
+    Fill(*edit_, ToEditorString(pending_, &self->crlf_));
     self->loading_ = false;
     std::string().swap(pending_);
 }
