@@ -30,9 +30,10 @@ private:
 
 class MemoryOutputStream : public OutputStream {
 public:
-    explicit MemoryOutputStream(std::shared_ptr<std::string> bytes) : bytes_(std::move(bytes)) {}
+    MemoryOutputStream(std::shared_ptr<std::string> bytes, size_t limit)
+        : bytes_(std::move(bytes)), limit_(limit) {}
     bool Write(const char* data, size_t length) override {
-        if (!bytes_) return false;
+        if (!bytes_ || length > limit_ - bytes_->size()) return false;
         bytes_->append(data, length);
         return true;
     }
@@ -44,6 +45,7 @@ public:
 
 private:
     std::shared_ptr<std::string> bytes_;
+    size_t limit_;
 };
 
 bool HasPrefix(const std::string& key, const std::string& prefix) {
@@ -157,10 +159,11 @@ std::unique_ptr<OutputStream> MemoryFileSystem::OpenWrite(std::string_view path,
     }
     if (!node) node = CreateFile(key);
     if (!node) return nullptr;
-    return std::make_unique<MemoryOutputStream>(node->bytes);
+    return std::make_unique<MemoryOutputStream>(node->bytes, fileLimit_);
 }
 
 bool MemoryFileSystem::WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget) {
+    if (bytes.size() > fileLimit_) return false;
     std::string key = Key(path);
     auto it = nodes_.find(key);
     if (it != nodes_.end() && it->second.isDir) return false;

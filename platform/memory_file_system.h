@@ -25,6 +25,8 @@ public:
     const std::string* FileBytes(std::string_view path) const;
     /// The lexical absolute paths of every file, in byte order.
     std::vector<std::string> FilePaths() const;
+    /// Writes that would make a file larger than this fail, as on a full disk.
+    void SetFileSizeLimit(size_t bytes) { fileLimit_ = bytes; }
 
     std::unique_ptr<InputStream> OpenRead(std::string_view path) override;
     bool ReadFile(std::string_view path, std::string& out) override;
@@ -67,6 +69,7 @@ private:
     std::string cwd_;
     std::int64_t clock_ = 1000000000;  // seconds: every change is one second later
     ino_t nextIno_ = 1;
+    size_t fileLimit_ = static_cast<size_t>(-1);
 };
 
 }  // namespace os

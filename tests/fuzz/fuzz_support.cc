@@ -69,6 +69,9 @@ constexpr const char kFixedModel[] =
 
 Input::Input() {
     static QuietSink sink;
+    // Output that doubles on each reopen of a file (a section written back twice)
+    // is work the template asks for; a full disk ends it as it would for a user.
+    fs_.SetFileSizeLimit(size_t{1} << 20);
     theEngine().Reset();
     SetMsgHandler(&sink);
 }

@@ -223,3 +223,24 @@ TEST(CurrentFileSystem, IsTheDiskUnlessAnotherIsInstalled) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MemoryFileSystem, AFileSizeLimitFailsWritesAsAFullDiskWould) {
+    os::MemoryFileSystem memory;
+    memory.SetFileSizeLimit(8);
+    ASSERT_TRUE(memory.MakeDirs("/m"));
+    EXPECT_TRUE(memory.WriteFile("/m/a", "12345678", os::ReadOnlyTarget::kRefuse));
+    EXPECT_FALSE(memory.WriteFile("/m/b", "123456789", os::ReadOnlyTarget::kRefuse));
+    std::unique_ptr<os::OutputStream> out = memory.OpenWrite("/m/a", true);
+    ASSERT_TRUE(out);
+    EXPECT_FALSE(out->Write("9", 1));
+    out = memory.OpenWrite("/m/c", false);
+    EXPECT_TRUE(out->Write("1234", 4));
+    EXPECT_TRUE(out->Write("5678", 4));
+    EXPECT_FALSE(out->Write("9", 1));
+    out->Close();
+    EXPECT_EQ(*memory.FileBytes("/m/c"), "12345678");
+}
+
+}  // namespace
