@@ -1,5 +1,6 @@
 #include "foundation/file.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -297,6 +298,9 @@ void MakeDirectoryPath(const char* path, int& flag) {
     flag = 0;
     if (IsEmpty(path)) return;
     std::string_view text(path);
+    // The system refuses such a path whole; walking up its parents would cost the
+    // square of its length for nothing.
+    if (text.size() >= PATH_MAX) return;
     // "a\b\" names the directory "a\b".
     while (text.size() > 1 && os::IsSeparator(text.back()) && text[text.size() - 2] != ':')
         text.remove_suffix(1);

@@ -1,6 +1,7 @@
 #include "platform/memory_file_system.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/os_path.h"
 
@@ -151,6 +152,7 @@ bool MemoryFileSystem::ReadFile(std::string_view path, std::string& out) {
 }
 
 std::unique_ptr<OutputStream> MemoryFileSystem::OpenWrite(std::string_view path, bool append) {
+    if (path.size() >= PATH_MAX) return nullptr;
     std::string key = Key(path);
     Node* node = nullptr;
     if (append) {
@@ -163,7 +165,7 @@ std::unique_ptr<OutputStream> MemoryFileSystem::OpenWrite(std::string_view path,
 }
 
 bool MemoryFileSystem::WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget) {
-    if (bytes.size() > fileLimit_) return false;
+    if (bytes.size() > fileLimit_ || path.size() >= PATH_MAX) return false;
     std::string key = Key(path);
     auto it = nodes_.find(key);
     if (it != nodes_.end() && it->second.isDir) return false;
@@ -226,6 +228,7 @@ bool MemoryFileSystem::ListDirectory(std::string_view path, std::vector<DirEntry
 }
 
 bool MemoryFileSystem::MakeDir(std::string_view path) {
+    if (path.size() >= PATH_MAX) return false;  // as the system's ENAMETOOLONG
     std::string key = Key(path);
     if (key.empty() || nodes_.count(key)) return false;
     auto parent = nodes_.find(Parent(key));
@@ -235,6 +238,7 @@ bool MemoryFileSystem::MakeDir(std::string_view path) {
 }
 
 bool MemoryFileSystem::MakeDirs(std::string_view path) {
+    if (path.size() >= PATH_MAX) return false;
     std::string key = Key(path);
     if (key.empty()) return false;
     for (size_t i = 1; i <= key.size(); ++i) {

@@ -313,6 +313,13 @@ TEST(MakeDirectoryPath, CreatesMissingParents) {
     MakeDirectoryPath(deep.c_str(), flag);
     EXPECT_EQ(flag, 1);
     EXPECT_TRUE(DirExists(deep.c_str()));
+
+    // Longer than the system takes: refused at once, nothing made.
+    std::string tooLong(5000, 'm');
+    for (size_t i = 1; i < tooLong.size(); i += 2) tooLong[i] = '/';
+    MakeDirectoryPath(tooLong.c_str(), flag);
+    EXPECT_EQ(flag, 0);
+    EXPECT_FALSE(DirExists("m"));
 }
 
 }  // namespace

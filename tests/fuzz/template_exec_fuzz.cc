@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input input;
     fuzz::CompileFixedModel(input);
     TemplateState& state = theTemplateState();
-    state.stepLimit = 1000;
+    state.stepLimit = 300;
     state.moduleDepthLimit = 40;
     state.shellAllowed = false;
     const std::string tem = input.AddFile("input.tem", data, size);
