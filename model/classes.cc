@@ -186,7 +186,7 @@ void DsmClass::AddToCollection(const IStr& key, DsmModelObj* element) {
     link->parentClass = p;
     p->children.Append(this);
     link->CopyNamedStrings(*p);
-    MoveToEnd(p->referrers, static_cast<DsmModelObj*>(link));
+    MoveToEnd(p->Referrers(), static_cast<DsmModelObj*>(link));
     link->RefreshVariables();
 }
 

@@ -99,7 +99,7 @@ void DsmClassAttr::SetKind(const char* text) {
     refdClass = c;
     isLocal = 1;
     CopyNamedStrings(*c);
-    MoveToEnd(c->referrers, static_cast<DsmModelObj*>(this));
+    MoveToEnd(c->Referrers(), static_cast<DsmModelObj*>(this));
     RefreshVariables();
 }
 

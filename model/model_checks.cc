@@ -85,7 +85,7 @@ private:
 // the target's referrers once, its variables refreshed.
 void BindTo(DsmModelObj* member, DsmModelObj* target, ListMembership& lists) {
     member->CopyNamedStrings(*target);
-    lists.MoveToEnd(target->referrers, member);
+    lists.MoveToEnd(target->Referrers(), member);
     member->RefreshVariables();
 }
 

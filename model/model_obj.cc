@@ -7,12 +7,14 @@ DsmModelObj::DsmModelObj() { DsmPropertyKeys::Init(); }
 
 DsmModelObj::~DsmModelObj() {
     if (namedStrings.Find(Key(DsmKey::uid))) NoteUidChange();
-    DeleteAll(collections);
-    collections.Clear();
-    DeleteAll(characteristicObjects);
-    characteristicObjects.Clear();
-    DeleteAll(retiredCharacteristicObjects_);
-    retiredCharacteristicObjects_.Clear();
+    if (Extras* x = extras_.get()) {
+        DeleteAll(x->collections);
+        x->collections.Clear();
+        DeleteAll(x->characteristicObjects);
+        x->characteristicObjects.Clear();
+        DeleteAll(x->retiredCharacteristicObjects);
+        x->retiredCharacteristicObjects.Clear();
+    }
 }
 
 bool DsmModelObj::IsClass() const { return false; }
@@ -20,9 +22,10 @@ bool DsmModelObj::IsClass() const { return false; }
 AString DsmModelObj::QualifiedName() const { return AString(); }
 
 TPtrList<DsmModelObj>* DsmModelObj::Owners() {
-    ownerChain.Clear();
-    for (DsmModelObj* o = owner; o; o = o->owner) ownerChain.Append(o);
-    return &ownerChain;
+    TPtrList<DsmModelObj>& chain = More().ownerChain;
+    chain.Clear();
+    for (DsmModelObj* o = owner; o; o = o->owner) chain.Append(o);
+    return &chain;
 }
 
 void DsmModelObj::SetNamedString(const IStr& name, const char* text) {
@@ -48,7 +51,8 @@ APtrList* DsmModelObj::BaseCollection(const IStr& key) {
 }
 
 DsmModelObj::NamedCollection* DsmModelObj::FindCollectionRecord(const IStr& key) const {
-    TIterator<NamedCollection> it(collections);
+    if (!extras_) return nullptr;
+    TIterator<NamedCollection> it(extras_->collections);
     for (NamedCollection* c = it.First(); c; c = it.Next())
         if (c->key == key) return c;
     return nullptr;
@@ -59,7 +63,7 @@ void DsmModelObj::AddToCollection(const IStr& key, DsmModelObj* element) {
     NamedCollection* c = FindCollectionRecord(key);
     if (!c) {
         c = new NamedCollection(key);
-        collections.Append(c);
+        More().collections.Append(c);
     }
     c->members.Remove(element);
     c->members.Append(element);
@@ -85,6 +89,7 @@ void DsmModelObj::Accept(DsmVisitor&) {}
 // free what that walk still visits. Each request brings them in step with the
 // characteristics again, in place.
 TPtrList<DsmNamedString>* DsmModelObj::CharacteristicObjects() {
+    TPtrList<DsmNamedString>& characteristicObjects = More().characteristicObjects;
     TIterator<DsmNamedString> objs(characteristicObjects);
     DsmNamedString* obj = objs.First();
     ANamedSymIterator syms(namedStrings);
@@ -102,7 +107,7 @@ TPtrList<DsmNamedString>* DsmModelObj::CharacteristicObjects() {
         DsmNamedString* surplus = obj;
         obj = objs.Next();
         characteristicObjects.Remove(surplus);
-        retiredCharacteristicObjects_.Append(surplus);
+        extras_->retiredCharacteristicObjects.Append(surplus);
     }
     return &characteristicObjects;
 }
@@ -138,7 +143,8 @@ void DsmModelObj::CopyNamedStrings(const DsmModelObj& other) {
 }
 
 void DsmModelObj::CopyToReferrers() {
-    TIterator<DsmModelObj> it(referrers);
+    if (!extras_) return;
+    TIterator<DsmModelObj> it(extras_->referrers);
     for (DsmModelObj* r = it.First(); r; r = it.Next()) {
         r->PinEmbedders();
         r->CopyNamedStrings(*this);
@@ -162,8 +168,9 @@ const char* DsmObjWithName::DeclaredName() const {
 }
 
 const char* DsmObjWithName::CachedQualifiedName() {
-    qnameCache = QualifiedName();
-    return qnameCache.Text();
+    AString& cache = More().qnameCache;
+    cache = QualifiedName();
+    return cache.Text();
 }
 
 bool DsmObjWithName::SetNameKey(const IStr& key, const char* text) {

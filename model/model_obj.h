@@ -97,25 +97,47 @@ public:
 
     /// Interned: the elements of one file share the text.
     IStr sourceFile;
-    int sourceLine = 0;
     DsmModelObj* owner = nullptr;
+    int sourceLine = 0;
+    int deleted = 0;
     ANamedSymList namedStrings;
-    /// The characteristics as model objects; stay valid as long as the element.
-    TPtrList<DsmNamedString> characteristicObjects;
     ANamedSymList variables;
     AString variablesPrefix;
-    /// Published lists kept under further prefixes (null until a second prefix is used), so
-    /// that switching prefixes never clears a list that is pushed as a scope.
+    /// Published lists kept under further prefixes, so that switching prefixes never clears
+    /// a list that is pushed as a scope.
     struct PrefixedVariables;
     struct PrefixedVariablesDeleter {
         void operator()(PrefixedVariables* lists) const;
     };
-    std::unique_ptr<PrefixedVariables, PrefixedVariablesDeleter> prefixedVariables;
-    int deleted = 0;
-    TPtrList<NamedCollection> collections;
-    /// Elements bound to this one (kinds and parent links resolved to it); not owned.
-    TPtrList<DsmModelObj> referrers;
-    TPtrList<DsmModelObj> ownerChain;
+
+    /// Members that most elements never use, made on first use so that an element costs
+    /// little until one of them is needed.
+    struct Extras {
+        /// The characteristics as model objects; stay valid as long as the element.
+        TPtrList<DsmNamedString> characteristicObjects;
+        /// Named strings once handed out and then dropped because characteristics were removed.
+        TPtrList<DsmNamedString> retiredCharacteristicObjects;
+        TPtrList<NamedCollection> collections;
+        /// Elements bound to this one (kinds and parent links resolved to it); not owned.
+        TPtrList<DsmModelObj> referrers;
+        TPtrList<DsmModelObj> ownerChain;
+        std::unique_ptr<PrefixedVariables, PrefixedVariablesDeleter> prefixedVariables;
+        /// The qualified name last computed for "qname", so a text pointer can be answered.
+        AString qnameCache;
+    };
+    /// The rarely used members, made now when missing.
+    Extras& More() {
+        if (!extras_) extras_.reset(new Extras);
+        return *extras_;
+    }
+    /// The rarely used members, or null while none was needed.
+    Extras* FindMore() const { return extras_.get(); }
+
+    TPtrList<DsmModelObj>& Referrers() { return More().referrers; }
+    /// The lists of further prefixes, or null while one prefix was used.
+    PrefixedVariables* Prefixed() const {
+        return extras_ ? extras_->prefixedVariables.get() : nullptr;
+    }
 
 protected:
     /// The characteristics, or the owner chain, or the named collection of the key.
@@ -125,8 +147,7 @@ protected:
     NamedCollection* FindCollectionRecord(const IStr& key) const;
 
 private:
-    /// Named strings once handed out and then dropped because characteristics were removed.
-    TPtrList<DsmNamedString> retiredCharacteristicObjects_;
+    std::unique_ptr<Extras> extras_;
 };
 
 /// An element with an interned name and a qualified name.
@@ -145,8 +166,6 @@ public:
     void SetName(const IStr& n) { name = n; }
 
     IStr name;
-    /// Holds the qualified name last computed for "qname", so a text pointer can be answered.
-    AString qnameCache;
 
 protected:
     /// Recomputes the qualified name into the cache and answers its text.

@@ -29,21 +29,21 @@ bool IsDot(const char* prefix) { return prefix[0] == '.' && prefix[1] == '\0'; }
 bool IsFree(const ANamedSymList& list) { return list.IsEmpty() && list.UseCount() == 0; }
 
 ANamedSymList& CurrentList(DsmModelObj& e) {
-    return e.prefixedVariables ? *e.prefixedVariables->current : e.variables;
+    return e.Prefixed() ? *e.Prefixed()->current : e.variables;
 }
 
 /// Makes the list kept under the prefix the current one and remembers the prefix.
 void SelectPrefix(DsmModelObj& e, const char* prefix) {
-    if (!e.prefixedVariables) {
+    if (!e.Prefixed()) {
         if (IsFree(e.variables)) {
             e.variablesPrefix.AssignText(prefix);
             return;
         }
-        e.prefixedVariables.reset(new DsmModelObj::PrefixedVariables);
-        e.prefixedVariables->homePrefix = e.variablesPrefix;
-        e.prefixedVariables->current = &e.variables;
+        e.More().prefixedVariables.reset(new DsmModelObj::PrefixedVariables);
+        e.Prefixed()->homePrefix = e.variablesPrefix;
+        e.Prefixed()->current = &e.variables;
     }
-    auto& pv = *e.prefixedVariables;
+    auto& pv = *e.Prefixed();
     ANamedSymList* target = nullptr;
     if (pv.homePrefix.EqualsText(prefix)) {
         target = &e.variables;
@@ -79,11 +79,11 @@ void SelectPrefix(DsmModelObj& e, const char* prefix) {
 /// Calls fn(list, prefix) for every list the element keeps.
 template <class Fn>
 void ForEachList(DsmModelObj& e, Fn&& fn) {
-    if (!e.prefixedVariables) {
+    if (!e.Prefixed()) {
         fn(e.variables, e.variablesPrefix);
         return;
     }
-    auto& pv = *e.prefixedVariables;
+    auto& pv = *e.Prefixed();
     fn(e.variables, pv.homePrefix);
     for (auto& other : pv.others) fn(*other.second, other.first);
 }
@@ -91,11 +91,11 @@ void ForEachList(DsmModelObj& e, Fn&& fn) {
 /// Fills a pushed list again at once (through GetVariables with "."), so that the scope
 /// shows the element's present state.
 void RebuildPushed(DsmModelObj& e, ANamedSymList& list, const AString& prefix) {
-    if (!e.prefixedVariables) {
+    if (!e.Prefixed()) {
         e.GetVariables(".");
         return;
     }
-    auto& pv = *e.prefixedVariables;
+    auto& pv = *e.Prefixed();
     ANamedSymList* savedList = pv.current;
     AString savedPrefix = e.variablesPrefix;
     pv.current = &list;
@@ -287,13 +287,13 @@ void DsmModelObj::PinReleasedVariables() {
     ForEachList(*this, [this](ANamedSymList& list, const AString& prefix) {
         if (!list.Released()) return;
         // Filled under its own prefix, the way it was filled before it was released.
-        ANamedSymList* savedList = prefixedVariables ? prefixedVariables->current : nullptr;
+        ANamedSymList* savedList = Prefixed() ? Prefixed()->current : nullptr;
         AString savedPrefix = variablesPrefix;
-        if (prefixedVariables) prefixedVariables->current = &list;
+        if (Prefixed()) Prefixed()->current = &list;
         variablesPrefix = prefix;
         GetVariables(prefix.Text());
         list.MarkFilled(false);
-        if (prefixedVariables) prefixedVariables->current = savedList;
+        if (Prefixed()) Prefixed()->current = savedList;
         variablesPrefix = savedPrefix;
     });
 }

@@ -173,7 +173,7 @@ void DsmObjWithType::SetKind(const char* text) {
     refdClass = found;
     isLocal = 1;
     CopyNamedStrings(*found);
-    found->referrers.Remove(this);
-    found->referrers.Append(this);
+    found->Referrers().Remove(this);
+    found->Referrers().Append(this);
     RefreshVariables();
 }

@@ -116,8 +116,8 @@ TEST_F(ClassesTest, ObjectCollectionsAndCreatedMembers) {
         {"used_objects", &o->usedObjects},
         {"used_by_objects", &o->usedByObjects},
         {"used_by_attributes", &o->usedByAttributes},
-        {"characteristics", &o->characteristicObjects},
-        {"owners", &o->ownerChain},
+        {"characteristics", &o->More().characteristicObjects},
+        {"owners", &o->More().ownerChain},
         {"events", &o->events},
     };
     for (const Case& c : cases) EXPECT_EQ(o->GetCollection(IStr(c.key)), c.list) << c.key;
@@ -157,7 +157,7 @@ TEST_F(ClassesTest, AddingParentsMakesResolvedForwardingLinks) {
     EXPECT_STREQ(p->useRoles.GetAt(0).Text(), "parent");
     EXPECT_EQ(Names(&p->usedByObjects), (std::vector<std::string>{"C"}));
     EXPECT_EQ(Names(&c->usedObjects), (std::vector<std::string>{"P"}));
-    EXPECT_EQ(p->referrers.Count(), 2);
+    EXPECT_EQ(p->Referrers().Count(), 2);
     ExpectAnswers(*c, {{"has_parent", "true"}, {"has_parents", "true"}});
     ExpectAnswers(*p, {{"in_parent", "true"}, {"has_children", "true"}, {"not_used", "false"}});
 

@@ -100,7 +100,7 @@ TEST_F(MembersTest, AttributeKindResolutionRecordsUseAndKeepsEarlierResolution) 
     EXPECT_TRUE(Contains(target_->usedByObjects, owner_));
     EXPECT_TRUE(Contains(owner_->usedObjects, target_));
     EXPECT_TRUE(Contains(target_->usedByAttributes, a));
-    EXPECT_TRUE(Contains(target_->referrers, a));
+    EXPECT_TRUE(Contains(target_->Referrers(), a));
 
     a->SetProperty(IStr("kind"), "NoSuchObject");
     ExpectAnswers(*a, {{"kind", "NoSuchObject"}, {"is_local", "true"}});
@@ -109,7 +109,7 @@ TEST_F(MembersTest, AttributeKindResolutionRecordsUseAndKeepsEarlierResolution) 
     // Resolving again lists the attribute and its owner once each.
     a->SetKind("T");
     EXPECT_EQ(target_->usedByObjects.Count(), 1);
-    EXPECT_EQ(target_->referrers.Count(), 1);
+    EXPECT_EQ(target_->Referrers().Count(), 1);
     EXPECT_EQ(target_->usedByAttributes.Count(), 1);
 
     // An attribute without owner (built by the automation bridge) resolves without

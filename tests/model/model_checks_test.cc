@@ -165,7 +165,7 @@ TEST_F(ModelChecksTest, ForeignBindingTakesTheDeclaredName) {
     EXPECT_STREQ(First(f->params)->kind.Text(), "unsigned int");
     EXPECT_STREQ(f->returnType->kind.Text(), "R&");
     DsmForeignDef* t = First(M()->foreignDefs);
-    EXPECT_EQ(All(t->referrers), (std::vector<DsmModelObj*>{attrs[0], First(f->params)}));
+    EXPECT_EQ(All(t->Referrers()), (std::vector<DsmModelObj*>{attrs[0], First(f->params)}));
 }
 
 TEST_F(ModelChecksTest, ReferencePassConnectsTheModel) {

@@ -201,7 +201,7 @@ TEST(ModelObj, ObjectCharacteristicsAreCopiedToReferrers) {
     {
         DsmClass target(IStr("T"));
         DsmClassAttr user;
-        target.referrers.Append(&user);
+        target.Referrers().Append(&user);
         target.SetNamedString(IStr("color"), "red");
         EXPECT_STREQ(user.NamedString(IStr("color")), "red");
         target.SetProperty(IStr("color"), "blue");

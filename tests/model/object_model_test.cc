@@ -63,8 +63,8 @@ TEST_F(ObjectModelTest, CollectionsByKey) {
         {"pragmas", &model_.pragmas},
         {"literals", &model_.literals},
         {"processes", &model_.processes},
-        {"characteristics", &model_.characteristicObjects},
-        {"owners", &model_.ownerChain},
+        {"characteristics", &model_.More().characteristicObjects},
+        {"owners", &model_.More().ownerChain},
     };
     for (const Case& c : cases) EXPECT_EQ(model_.GetCollection(IStr(c.key)), c.list) << c.key;
     EXPECT_EQ(model_.GetCollection(IStr("orphan_literals")), nullptr);

@@ -280,7 +280,7 @@ TEST_F(PublishedVarsTest, SmallerClassesInOrder) {
     EXPECT_EQ(
         Dump(lit->GetVariables(".")),
         (Entries{{"literal.name", "L"}, {"literal.qname", "Base.L"}, {"literal.text", "x { y }"}}));
-    EXPECT_STREQ(lit->qnameCache.Text(), "Base.L");
+    EXPECT_STREQ(lit->More().qnameCache.Text(), "Base.L");
 }
 
 TEST_F(PublishedVarsTest, PrefixRules) {

@@ -188,7 +188,7 @@ TEST_F(RelationsTest, SetKindResolvesAndKeepsAnEarlierResolution) {
     EXPECT_EQ(prm->isLocal, 1);
     EXPECT_STREQ(prm->NamedString(IStr("lang")), "c");
     prm->SetKind("K");
-    EXPECT_EQ(k->referrers.Count(), 1);
+    EXPECT_EQ(k->Referrers().Count(), 1);
 
     prm->SetKind("NotAnObject");
     EXPECT_STREQ(prm->kind.Text(), "NotAnObject");
