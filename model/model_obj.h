@@ -101,8 +101,13 @@ public:
     int sourceLine = 0;
     int deleted = 0;
     ANamedSymList namedStrings;
-    ANamedSymList variables;
-    AString variablesPrefix;
+    /// The published list of the home prefix; freed on release while no other prefix is in
+    /// use, since a released list is only refilled (see variablesReleased).
+    std::unique_ptr<ANamedSymList> variables;
+    /// Interned: a template uses few prefixes.
+    IStr variablesPrefix;
+    /// The home list was freed by a release and may be filled again as it was.
+    bool variablesReleased = false;
     /// Published lists kept under further prefixes, so that switching prefixes never clears
     /// a list that is pushed as a scope.
     struct PrefixedVariables;

@@ -42,8 +42,9 @@ void DsmObjectModel::GetDateParts(int parts[6]) {
 }
 
 ANamedSymList* DsmObjectModel::GetVariables(const char*) {
-    if (!variables.IsEmpty()) return &variables;
-    ANamedSymList& out = variables;
+    if (!variables) variables = std::make_unique<ANamedSymList>();
+    if (!variables->IsEmpty()) return variables.get();
+    ANamedSymList& out = *variables;
     AVarMgr& vars = theVarMgr();
 
     Put(out, "vexo.version", VexoVersionText().Text());
@@ -90,5 +91,5 @@ ANamedSymList* DsmObjectModel::GetVariables(const char*) {
     for (DsmLiteralText* l = orphans.First(); l; l = orphans.Next()) PublishOrphanLiteral(out, *l);
     TIterator<DsmPragma> prags = Pragmas();
     for (DsmPragma* g = prags.First(); g; g = prags.Next()) PublishPragma(out, *g);
-    return &variables;
+    return variables.get();
 }

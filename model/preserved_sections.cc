@@ -189,9 +189,11 @@ void DsmObjectModel::CaptureObjectUidSections(TIterator<DsmClass>& objs, AVarMgr
 
 void DsmObjectModel::DiscardOrphanLiterals() {
     if (orphanLiterals.IsEmpty()) return;
-    ANamedSymIterator it(variables);
-    for (ANamedSym* sym = it.First(); sym; sym = it.Next())
-        if (dynamic_cast<OrphanSym*>(sym)) variables.Remove(sym);
+    if (variables) {
+        ANamedSymIterator it(*variables);
+        for (ANamedSym* sym = it.First(); sym; sym = it.Next())
+            if (dynamic_cast<OrphanSym*>(sym)) variables->Remove(sym);
+    }
     TIterator<DsmLiteralText> orphans = OrphanLiterals();
     for (DsmLiteralText* l = orphans.First(); l; l = orphans.Next()) {
         l->deleted = 1;

@@ -13,7 +13,7 @@
 // scopes intact, and a list that is pushed is never cleared by a prefix switch.
 
 struct DsmModelObj::PrefixedVariables {
-    AString homePrefix;  // the prefix `variables` belongs to
+    AString homePrefix;  // the prefix of the home list
     std::vector<std::pair<AString, std::unique_ptr<ANamedSymList>>> others;
     ANamedSymList* current = nullptr;  // the list of variablesPrefix
 };
@@ -28,25 +28,32 @@ bool IsDot(const char* prefix) { return prefix[0] == '.' && prefix[1] == '\0'; }
 
 bool IsFree(const ANamedSymList& list) { return list.IsEmpty() && list.UseCount() == 0; }
 
+ANamedSymList& HomeList(DsmModelObj& e) {
+    if (!e.variables) e.variables = std::make_unique<ANamedSymList>();
+    return *e.variables;
+}
+
+bool HomeIsFree(const DsmModelObj& e) { return !e.variables || IsFree(*e.variables); }
+
 ANamedSymList& CurrentList(DsmModelObj& e) {
-    return e.Prefixed() ? *e.Prefixed()->current : e.variables;
+    return e.Prefixed() ? *e.Prefixed()->current : HomeList(e);
 }
 
 /// Makes the list kept under the prefix the current one and remembers the prefix.
 void SelectPrefix(DsmModelObj& e, const char* prefix) {
     if (!e.Prefixed()) {
-        if (IsFree(e.variables)) {
-            e.variablesPrefix.AssignText(prefix);
+        if (HomeIsFree(e)) {
+            e.variablesPrefix = IStr(prefix);
             return;
         }
         e.More().prefixedVariables.reset(new DsmModelObj::PrefixedVariables);
-        e.Prefixed()->homePrefix = e.variablesPrefix;
-        e.Prefixed()->current = &e.variables;
+        e.Prefixed()->homePrefix = e.variablesPrefix.Str();
+        e.Prefixed()->current = &HomeList(e);
     }
     auto& pv = *e.Prefixed();
     ANamedSymList* target = nullptr;
     if (pv.homePrefix.EqualsText(prefix)) {
-        target = &e.variables;
+        target = &HomeList(e);
     } else {
         for (auto& other : pv.others)
             if (other.first.EqualsText(prefix)) {
@@ -56,9 +63,9 @@ void SelectPrefix(DsmModelObj& e, const char* prefix) {
     }
     if (!target) {
         // Reuse a list that is neither filled nor pushed before making a new one.
-        if (IsFree(e.variables)) {
+        if (HomeIsFree(e)) {
             pv.homePrefix.AssignText(prefix);
-            target = &e.variables;
+            target = &HomeList(e);
         } else {
             for (auto& other : pv.others)
                 if (IsFree(*other.second)) {
@@ -73,18 +80,18 @@ void SelectPrefix(DsmModelObj& e, const char* prefix) {
         }
     }
     pv.current = target;
-    e.variablesPrefix.AssignText(prefix);
+    e.variablesPrefix = IStr(prefix);
 }
 
-/// Calls fn(list, prefix) for every list the element keeps.
+/// Calls fn(list, prefix) for every list the element keeps (a freed home list is skipped).
 template <class Fn>
 void ForEachList(DsmModelObj& e, Fn&& fn) {
     if (!e.Prefixed()) {
-        fn(e.variables, e.variablesPrefix);
+        if (e.variables) fn(*e.variables, e.variablesPrefix.Str());
         return;
     }
     auto& pv = *e.Prefixed();
-    fn(e.variables, pv.homePrefix);
+    fn(HomeList(e), pv.homePrefix);
     for (auto& other : pv.others) fn(*other.second, other.first);
 }
 
@@ -97,9 +104,9 @@ void RebuildPushed(DsmModelObj& e, ANamedSymList& list, const AString& prefix) {
     }
     auto& pv = *e.Prefixed();
     ANamedSymList* savedList = pv.current;
-    AString savedPrefix = e.variablesPrefix;
+    IStr savedPrefix = e.variablesPrefix;
     pv.current = &list;
-    e.variablesPrefix = prefix;
+    e.variablesPrefix = IStr(prefix);
     e.GetVariables(".");
     pv.current = savedList;
     e.variablesPrefix = savedPrefix;
@@ -117,15 +124,16 @@ template <class Build>
 ANamedSymList* PublishedList(DsmModelObj& e, const char* prefix, const char* defaultPrefix,
                              PrefixRule rule, Build&& build) {
     if (!prefix) prefix = "";
-    if (!IsDot(prefix) && !e.variablesPrefix.EqualsText(prefix)) SelectPrefix(e, prefix);
+    if (!IsDot(prefix) && !e.variablesPrefix.Str().EqualsText(prefix)) SelectPrefix(e, prefix);
+    e.variablesReleased = false;
     ANamedSymList& list = CurrentList(e);
     if (!list.IsEmpty()) return &list;
     AString working;
     switch (rule) {
     case PrefixRule::Remembered:
-        working = e.variablesPrefix.IsEmpty() || e.variablesPrefix.EqualsText(".")
+        working = e.variablesPrefix.Str().IsEmpty() || e.variablesPrefix.Str().EqualsText(".")
                       ? AString(defaultPrefix)
-                      : e.variablesPrefix;
+                      : e.variablesPrefix.Str();
         break;
     case PrefixRule::Argument:
         working = prefix[0] == '\0' || IsDot(prefix) ? AString(defaultPrefix) : AString(prefix);
@@ -133,7 +141,8 @@ ANamedSymList* PublishedList(DsmModelObj& e, const char* prefix, const char* def
     case PrefixRule::Depth: {
         int depth = static_cast<DsmClass&>(e).depth;
         for (int i = 0; i < depth; ++i) working.AppendText("obj.");
-        working.Append(e.variablesPrefix.IsEmpty() ? AString(defaultPrefix) : e.variablesPrefix);
+        working.Append(e.variablesPrefix.Str().IsEmpty() ? AString(defaultPrefix)
+                                                         : e.variablesPrefix.Str());
         break;
     }
     }
@@ -232,7 +241,7 @@ AString& VersionText() { return theModelState().versionText; }
 const AString& VexoVersionText() { return VersionText(); }
 void SetVexoVersionText(const char* text) { VersionText().AssignText(text); }
 
-ANamedSymList* DsmModelObj::GetVariables(const char*) { return &variables; }
+ANamedSymList* DsmModelObj::GetVariables(const char*) { return &HomeList(*this); }
 
 void DsmModelObj::PublishNamedStrings(ANamedSymList& target, const char* prefix) const {
     AString base(prefix);
@@ -269,6 +278,7 @@ void DsmModelObj::KeepCommonNamedStrings(const DsmModelObj& other) {
 
 void DsmModelObj::RefreshVariables() {
     if (DsmObjectModel* model = CurrentDsmModel(); model && model->bulkUpdate) return;
+    variablesReleased = false;
     ForEachList(*this, [this](ANamedSymList& list, const AString& prefix) {
         list.ForgetRelease();
         if (list.IsEmpty()) return;
@@ -278,19 +288,33 @@ void DsmModelObj::RefreshVariables() {
 }
 
 void DsmModelObj::ReleaseVariables() {
+    if (!Prefixed()) {
+        // Alone, the home list can go: nothing outside a pushed scope keeps a pointer to it.
+        if (variables && variables->UseCount() == 0 && !variables->IsEmpty() &&
+            variables->AsFilled()) {
+            variables.reset();
+            variablesReleased = true;
+        }
+        return;
+    }
     ForEachList(*this, [](ANamedSymList& list, const AString&) {
         if (list.UseCount() == 0 && !list.IsEmpty() && list.AsFilled()) list.Release();
     });
 }
 
 void DsmModelObj::PinReleasedVariables() {
+    if (variablesReleased && !variables && !Prefixed()) {
+        GetVariables(variablesPrefix.Text());
+        variables->MarkFilled(false);
+        return;
+    }
     ForEachList(*this, [this](ANamedSymList& list, const AString& prefix) {
         if (!list.Released()) return;
         // Filled under its own prefix, the way it was filled before it was released.
         ANamedSymList* savedList = Prefixed() ? Prefixed()->current : nullptr;
-        AString savedPrefix = variablesPrefix;
+        IStr savedPrefix = variablesPrefix;
         if (Prefixed()) Prefixed()->current = &list;
-        variablesPrefix = prefix;
+        variablesPrefix = IStr(prefix);
         GetVariables(prefix.Text());
         list.MarkFilled(false);
         if (Prefixed()) Prefixed()->current = savedList;
@@ -306,6 +330,7 @@ DsmModelObj* DsmModelObj::Embedder() { return owner; }
 
 void DsmModelObj::ClearVariables() {
     // A pushed scope is filled again at once rather than left empty under the template.
+    variablesReleased = false;
     ForEachList(*this, [this](ANamedSymList& list, const AString& prefix) {
         list.Clear();
         list.ForgetRelease();
