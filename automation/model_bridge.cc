@@ -267,7 +267,7 @@ int ConvertState(const Elem& e, DsmState* state) {
     // own variables in the templates.
     auto* action = new DsmStateAction;
     ConvertStateAction(Elem{ModelObject::Own(e.Ref("StateAction"))}, action);
-    if (!action->body.IsEmpty() || action->namedStrings.Count() > 0)
+    if (!action->body.IsEmpty() || action->NamedStringCount() > 0)
         state->SetAction(action);
     else
         delete action;

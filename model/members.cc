@@ -175,8 +175,7 @@ const char* DsmFunctionReturnType::GetProperty(const IStr& key) {
     if (!k.StartsWith("rtype.")) return nullptr;
     if (type.EqualsText(k.PtrAt(6))) return "true";
     // Read under the part after "rtype.", although a write stores the whole key.
-    const ANamedSym* c = namedStrings.FindText(k.PtrAt(6));
-    return c ? c->GetValue().Text() : nullptr;
+    return NamedStringText(k.PtrAt(6));
 }
 
 void DsmFunctionReturnType::SetProperty(const IStr& key, const char* text) {

@@ -352,7 +352,7 @@ private:
 
         TIterator<DsmClassAttr> ait = o->Attributes();
         for (DsmClassAttr* a = ait.First(); a; a = ait.Next()) {
-            a->PutNamedString(kObj, o->name.Str());
+            a->PutNamedString(kObj, o->name);
             if (qname == a->kind.Str()) a->PutNamedString(kIsSelf, "true");
             if (DsmClass* c = model_.FindClass(a->kind.Text())) {
                 c->AddUser(o, a->name.Text(), a->type.Text());
@@ -377,7 +377,7 @@ private:
 
         TIterator<DsmFunction> fit = o->Functions();
         for (DsmFunction* g = fit.First(); g; g = fit.Next()) {
-            g->PutNamedString(kObj, o->name.Str());
+            g->PutNamedString(kObj, o->name);
             if (g->returnType) UseTypedMember(o, g->returnType, "ftn_rtype");
             TIterator<DsmFunctionParam> pit = g->Params();
             for (DsmFunctionParam* p = pit.First(); p; p = pit.Next())

@@ -6,7 +6,7 @@
 DsmModelObj::DsmModelObj() { DsmPropertyKeys::Init(); }
 
 DsmModelObj::~DsmModelObj() {
-    if (namedStrings.Find(Key(DsmKey::uid))) NoteUidChange();
+    if (NamedString(Key(DsmKey::uid))) NoteUidChange();
     if (Extras* x = extras_.get()) {
         DeleteAll(x->collections);
         x->collections.Clear();
@@ -92,7 +92,7 @@ TPtrList<DsmNamedString>* DsmModelObj::CharacteristicObjects() {
     TPtrList<DsmNamedString>& characteristicObjects = More().characteristicObjects;
     TIterator<DsmNamedString> objs(characteristicObjects);
     DsmNamedString* obj = objs.First();
-    ANamedSymIterator syms(namedStrings);
+    ANamedSymIterator syms = NamedStrings();
     for (ANamedSym* sym = syms.First(); sym; sym = syms.Next()) {
         if (obj) {
             obj->name = sym->GetName().Str();
@@ -112,32 +112,54 @@ TPtrList<DsmNamedString>* DsmModelObj::CharacteristicObjects() {
     return &characteristicObjects;
 }
 
-ANamedSymIterator DsmModelObj::NamedStrings() const { return ANamedSymIterator(namedStrings); }
+ANamedSymIterator DsmModelObj::NamedStrings() const {
+    // An element without characteristics walks an empty list of the thread's own.
+    thread_local const ANamedSymList none;
+    return ANamedSymIterator(namedStrings_ ? *namedStrings_ : none);
+}
+
+ANamedSymList& DsmModelObj::NamedStringList() {
+    if (!namedStrings_) namedStrings_ = std::make_unique<ANamedSymList>();
+    return *namedStrings_;
+}
 
 const char* DsmModelObj::NamedString(const IStr& name) const {
-    const ANamedSym* sym = namedStrings.Find(name);
+    const ANamedSym* sym = namedStrings_ ? namedStrings_->Find(name) : nullptr;
+    return sym ? sym->GetValue().Text() : nullptr;
+}
+
+const char* DsmModelObj::NamedStringText(const char* name) const {
+    const ANamedSym* sym = namedStrings_ ? namedStrings_->FindText(name) : nullptr;
     return sym ? sym->GetValue().Text() : nullptr;
 }
 
 void DsmModelObj::PutNamedString(const IStr& name, const char* value) {
     if (name == Key(DsmKey::uid)) NoteUidChange();
-    if (ANamedSym* sym = namedStrings.Find(name))
+    if (ANamedSym* sym = NamedStringList().Find(name))
         sym->SetValueText(value);
     else
-        namedStrings.Append(new ANamedSym(name, value ? value : ""));
+        namedStrings_->Append(new ANamedSym(name, value ? value : ""));
 }
 
 void DsmModelObj::PutNamedString(const IStr& name, const AString& value) {
     if (name == Key(DsmKey::uid)) NoteUidChange();
-    if (ANamedSym* sym = namedStrings.Find(name))
+    if (ANamedSym* sym = NamedStringList().Find(name))
         sym->SetValue(value);
     else
-        namedStrings.Append(new ANamedSym(name, value));
+        namedStrings_->Append(new ANamedSym(name, value));
+}
+
+void DsmModelObj::PutNamedString(const IStr& name, const IStr& value) {
+    if (name == Key(DsmKey::uid)) NoteUidChange();
+    if (ANamedSym* sym = NamedStringList().Find(name))
+        sym->SetValue(value.Str());
+    else
+        namedStrings_->Append(ANamedSym::MakeBorrowing(name, value.Text()));
 }
 
 void DsmModelObj::CopyNamedStrings(const DsmModelObj& other) {
     if (&other == this) return;
-    ANamedSymIterator it(other.namedStrings);
+    ANamedSymIterator it = other.NamedStrings();
     for (ANamedSym* sym = it.First(); sym; sym = it.Next())
         PutNamedString(sym->GetName(), sym->GetValue());
 }

@@ -63,9 +63,15 @@ public:
     ANamedSymIterator NamedStrings() const;
     /// The value of the characteristic of that name, or null.
     const char* NamedString(const IStr& name) const;
+    /// The value of the characteristic whose name text equals name, or null.
+    const char* NamedStringText(const char* name) const;
     /// Sets the value, or appends a new characteristic; no refresh of the variables.
     void PutNamedString(const IStr& name, const char* value);
     void PutNamedString(const IStr& name, const AString& value);
+    /// As PutNamedString; a new characteristic reads the interned text in place.
+    void PutNamedString(const IStr& name, const IStr& value);
+    /// The number of characteristics.
+    int NamedStringCount() const { return namedStrings_ ? namedStrings_->Count() : 0; }
     /// PutNamedString of each of the other element's characteristics, in its order.
     void CopyNamedStrings(const DsmModelObj& other);
     /// Copies this element's characteristics into every referrer and refreshes them.
@@ -100,7 +106,6 @@ public:
     DsmModelObj* owner = nullptr;
     int sourceLine = 0;
     int deleted = 0;
-    ANamedSymList namedStrings;
     /// The published list of the home prefix; freed on release while no other prefix is in
     /// use, since a released list is only refilled (see variablesReleased).
     std::unique_ptr<ANamedSymList> variables;
@@ -152,6 +157,10 @@ protected:
     NamedCollection* FindCollectionRecord(const IStr& key) const;
 
 private:
+    /// The characteristics; made with the first one.
+    ANamedSymList& NamedStringList();
+
+    std::unique_ptr<ANamedSymList> namedStrings_;
     std::unique_ptr<Extras> extras_;
 };
 

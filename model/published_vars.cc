@@ -245,14 +245,14 @@ ANamedSymList* DsmModelObj::GetVariables(const char*) { return &HomeList(*this);
 
 void DsmModelObj::PublishNamedStrings(ANamedSymList& target, const char* prefix) const {
     AString base(prefix);
-    ANamedSymIterator it(namedStrings);
+    ANamedSymIterator it = NamedStrings();
     for (ANamedSym* sym = it.First(); sym; sym = it.Next())
         PublishVariable(target, base, sym->GetName().Text(), sym->GetValue().Text());
 }
 
 void DsmModelObj::WithdrawNamedStrings(ANamedSymList& target, const char* prefix) const {
     AString base(prefix);
-    ANamedSymIterator it(namedStrings);
+    ANamedSymIterator it = NamedStrings();
     for (ANamedSym* sym = it.First(); sym; sym = it.Next()) {
         AString name = base + sym->GetName().Text();
         if (ANamedSym* found = target.FindText(name.Text())) target.Remove(found);
@@ -261,18 +261,18 @@ void DsmModelObj::WithdrawNamedStrings(ANamedSymList& target, const char* prefix
 
 void DsmModelObj::DefineCharacteristics(ASymTable& table, const char* prefix) const {
     AString base(prefix);
-    ANamedSymIterator it(namedStrings);
+    ANamedSymIterator it = NamedStrings();
     for (ANamedSym* sym = it.First(); sym; sym = it.Next())
         table.DefineSymbol(base + sym->GetName().Text(), sym->GetValue(), 0);
 }
 
 void DsmModelObj::KeepCommonNamedStrings(const DsmModelObj& other) {
     if (&other == this) return;
-    ANamedSymIterator it(namedStrings);
+    ANamedSymIterator it = NamedStrings();
     for (ANamedSym* sym = it.First(); sym; sym = it.Next())
         if (!other.NamedString(sym->GetName())) {
             if (sym->GetName() == Key(DsmKey::uid)) NoteUidChange();
-            namedStrings.Remove(sym);
+            namedStrings_->Remove(sym);
         }
 }
 

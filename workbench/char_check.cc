@@ -78,7 +78,7 @@ public:
         AddNames(*m);
         TIterator<DsmPragma> pragmas = m->Pragmas();
         for (DsmPragma* p = pragmas.First(); p; p = pragmas.Next())
-            if (!p->namedStrings.IsEmpty() || !p->values.IsEmpty()) RemoveName(p->name.Str());
+            if (p->NamedStringCount() > 0 || !p->values.IsEmpty()) RemoveName(p->name.Str());
         AcceptAll(m->Namespaces(), *this);
         AcceptAll(m->Objects(), *this);
         AcceptAll(m->Functions(), *this);

@@ -106,7 +106,7 @@ TEST_F(DsmGrammarTest, Characteristics) {
                     "object P end [flag, k = v, s = \"q \\\" r\", t = {{ x\n y }}, end = e,];\n"),
               1)
         << sink_.Level(1);
-    EXPECT_TRUE(M()->FindClass("O")->namedStrings.Count() == 0);
+    EXPECT_TRUE(M()->FindClass("O")->NamedStringCount() == 0);
     DsmClass* p = M()->FindClass("P");
     EXPECT_STREQ(Char(p, "flag"), "true");
     EXPECT_STREQ(Char(p, "k"), "v");

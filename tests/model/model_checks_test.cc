@@ -241,7 +241,7 @@ TEST_F(ModelChecksTest, ModelWithoutObjectsOrBehaviour) {
     EXPECT_EQ(M()->hasInheritance, 0);
     EXPECT_STREQ(First(M()->functions)->returnType->kind.Text(), "long");
     EXPECT_EQ(First(M()->functions)->returnType->isLocal, 0);
-    EXPECT_EQ(M()->namedStrings.Count(), 0);
+    EXPECT_EQ(M()->NamedStringCount(), 0);
     Resolve("state Top end;\n");
     EXPECT_EQ(M()->hasBehavior, 1);
 }

@@ -399,7 +399,7 @@ TEST_F(PublishedVarsTest, NamedStringHelpers) {
     EXPECT_EQ(p->NamedString(IStr("a")), nullptr);
     DsmClass none(IStr("N"));
     p->KeepCommonNamedStrings(none);
-    EXPECT_TRUE(p->namedStrings.IsEmpty());
+    EXPECT_TRUE(p->NamedStringCount() == 0);
 }
 
 }  // namespace
