@@ -7,23 +7,26 @@
 void LiveListCore::Leave(void* element) {
     ++dead_[element];
     ++deadCount_;
-    if (2 * deadCount_ > list_.Count()) Purge();
+    if (2 * static_cast<size_t>(deadCount_) > entries_.size()) Purge();
 }
 
 void LiveListCore::Purge() {
     std::vector<void*> live;
-    live.reserve(
-        static_cast<size_t>(list_.Count() - deadCount_ > 0 ? list_.Count() - deadCount_ : 0));
-    APtrIterator it(list_);
-    for (void* p = it.First(); p; p = it.Next()) {
+    live.reserve(entries_.size() - static_cast<size_t>(deadCount_));
+    for (void* p : entries_) {
         auto d = dead_.find(p);
         if (d != dead_.end() && d->second > 0)
             --d->second;
         else
             live.push_back(p);
     }
-    list_.Clear();
-    for (void* p : live) list_.Append(p);
+    entries_.swap(live);
+    // A list that was read is rebuilt; one never read stays without nodes.
+    if (synced_ > 0) {
+        list_.Clear();
+        for (void* p : entries_) list_.Append(p);
+        synced_ = entries_.size();
+    }
     dead_.clear();
     deadCount_ = 0;
 }

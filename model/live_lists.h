@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/ptrlist.h"
 
@@ -8,17 +10,20 @@
 /// a destroyed element is only counted, and the dead entries are dropped in one pass when
 /// the list is read or when they make up half of it, so destroying a whole model stays
 /// linear whatever the order of destruction. Entries are compared, never dereferenced.
+/// Entries are kept in a plain array; the list itself is brought up to date only when it is
+/// read, since most runs never read it and a list node costs several times an entry.
 class LiveListCore {
 public:
     explicit LiveListCore(APtrList& list) : list_(list) {}
     LiveListCore(const LiveListCore&) = delete;
     LiveListCore& operator=(const LiveListCore&) = delete;
 
-    void Enter(void* element) { list_.Append(element); }
+    void Enter(void* element) { entries_.push_back(element); }
     void Leave(void* element);
     /// The list without dead entries.
     APtrList& Current() {
         if (deadCount_) Purge();
+        for (; synced_ < entries_.size(); ++synced_) list_.Append(entries_[synced_]);
         return list_;
     }
 
@@ -26,6 +31,8 @@ private:
     void Purge();
 
     APtrList& list_;
+    std::vector<void*> entries_;  // in order of entering, dead ones included
+    size_t synced_ = 0;           // how many of entries_ the list holds
     // Per address, how many of its first entries belong to destroyed elements (an address
     // can come back for a new element, whose entry then stands behind the dead one).
     std::unordered_map<const void*, int> dead_;
