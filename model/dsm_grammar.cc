@@ -70,6 +70,17 @@ void DsmParser::ParseCharacteristics(DsmModelObj* element) {
     }
 }
 
+namespace {
+
+// Type words, events and state names repeat across a model: members read the interned
+// text in place (they are only ever assigned, never edited in place).
+AString Pooled(const char* text) {
+    const IStr word(text);
+    return AString::Borrowing(word.Text(), static_cast<size_t>(word.Str().Length()));
+}
+
+}  // namespace
+
 // One or two words after a colon: a single word is the kind (type "simple"), of
 // two the first is the type. Answers the token after the words.
 DsmToken DsmParser::ParseTypeWords(DsmObjWithType* member, DsmToken kind) {
@@ -77,12 +88,12 @@ DsmToken DsmParser::ParseTypeWords(DsmObjWithType* member, DsmToken kind) {
     AString first = Text();
     kind = Next();
     if (kind == DsmToken::Identifier || kind == DsmToken::StrLiteral) {
-        member->type = first;
+        member->type = Pooled(first.Text());
         member->kind = IStr(TokenChars());
         kind = Next();
     } else {
         member->kind = IStr(first);
-        member->type = "simple";
+        member->type = Pooled("simple");
     }
     return kind;
 }
@@ -223,12 +234,12 @@ void DsmParser::ParseTransition(DsmState* state) {
     if (!Expect(Kind(), DsmToken::Identifier)) return;
     std::unique_ptr<DsmStateTx> tx(new DsmStateTx);
     Stamp(tx.get());
-    tx->SetEvent(TokenChars());
+    tx->event = Pooled(TokenChars());
     DsmToken kind = Next();
     if (!Expect(kind, DsmToken::RightArrow)) return;
     kind = Next();
     if (!Expect(kind, DsmToken::Identifier)) return;
-    tx->SetTargetState(TokenChars());
+    tx->targetState = Pooled(TokenChars());
     kind = Next();
     if (!Expect(kind, DsmToken::Semi, DsmToken::LeftBracket)) return;
     if (kind == DsmToken::LeftBracket) {
