@@ -305,7 +305,7 @@ int ConvertObject(const Elem& e, DsmClass* obj) {
                  AppendOwned(obj->functions, f, obj);
              }));
     EachItem(e, "Literals", result, Each<DsmLiteralText>(ConvertLiteral, [obj](DsmLiteralText* l) {
-                 AppendOwned(obj->literals, l, obj);
+                 AppendOwned(obj->Links().literals, l, obj);
              }));
     EachItem(e, "Objects", result,
              Each<DsmClass>(ConvertObject, [obj](DsmClass* c) { obj->AddObject(c); }));
@@ -313,10 +313,10 @@ int ConvertObject(const Elem& e, DsmClass* obj) {
                  obj->parents.Append(p);
              }));
     EachItem(e, "Pragmas", result, Each<DsmPragma>(ConvertPragma, [obj](DsmPragma* p) {
-                 AppendOwned(obj->pragmas, p, obj);
+                 AppendOwned(obj->Links().pragmas, p, obj);
              }));
     EachItem(e, "Processes", result, Each<DsmProcess>(ConvertProcess, [obj](DsmProcess* p) {
-                 AppendOwned(obj->processes, p, obj);
+                 AppendOwned(obj->Links().processes, p, obj);
              }));
     EachItem(e, "States", result, Each<DsmState>(ConvertState, [obj](DsmState* s) {
                  AppendOwned(obj->states, s, obj);

@@ -31,10 +31,12 @@ DsmClass::~DsmClass() {
     DeleteAndClear(attributes);
     DeleteAndClear(states);
     DeleteAndClear(functions);
-    DeleteAndClear(processes);
-    DeleteAndClear(pragmas);
-    DeleteAndClear(events);
-    DeleteAndClear(literals);
+    if (links_) {
+        DeleteAndClear(links_->processes);
+        DeleteAndClear(links_->pragmas);
+        DeleteAndClear(links_->events);
+        DeleteAndClear(links_->literals);
+    }
     LeaveLiveList(this);
 }
 
@@ -98,19 +100,20 @@ const char* DsmClass::GetProperty(const IStr& key) {
     case DsmKey::has_objects: return BoolText(!objects.IsEmpty());
     case DsmKey::has_parent:
     case DsmKey::has_parents: return BoolText(!parents.IsEmpty());
-    case DsmKey::has_children: return BoolText(!children.IsEmpty());
+    case DsmKey::has_children: return BoolText(!Linked(&Relations::children).IsEmpty());
     case DsmKey::has_states: return BoolText(!states.IsEmpty());
     case DsmKey::has_functions: return BoolText(!functions.IsEmpty());
-    case DsmKey::has_processes: return BoolText(!processes.IsEmpty());
-    case DsmKey::has_pragmas: return BoolText(!pragmas.IsEmpty());
-    case DsmKey::has_literals: return BoolText(!literals.IsEmpty());
-    case DsmKey::not_used: return BoolText(usedByObjects.IsEmpty());
+    case DsmKey::has_processes: return BoolText(!Linked(&Relations::processes).IsEmpty());
+    case DsmKey::has_pragmas: return BoolText(!Linked(&Relations::pragmas).IsEmpty());
+    case DsmKey::has_literals: return BoolText(!Linked(&Relations::literals).IsEmpty());
+    case DsmKey::not_used: return BoolText(Linked(&Relations::usedByObjects).IsEmpty());
     case DsmKey::is_object:
     case DsmKey::is_class: return "true";
     default: break;
     }
     const AString& t = key.Str();
-    if (t.StartsWith("in_")) return BoolText(useRoles.FindText(t.PtrAt(3)) >= 0);
+    if (t.StartsWith("in_"))
+        return BoolText(Linked(&Relations::useRoles).FindText(t.PtrAt(3)) >= 0);
     if (t.StartsWith("consumes_")) return BoolText(ConsumesEvent(t.PtrAt(9)));
     return nullptr;
 }
@@ -152,18 +155,18 @@ APtrList* DsmClass::GetCollection(const IStr& key) {
     case DsmKey::attributes: return &attributes;
     case DsmKey::objects: return &objects;
     case DsmKey::parents: return &parents;
-    case DsmKey::ancestors: Ancestors(); return &ancestorsCache;
-    case DsmKey::descendents: Descendents(); return &descendentsCache;
+    case DsmKey::ancestors: Ancestors(); return &Links().ancestorsCache;
+    case DsmKey::descendents: Descendents(); return &Links().descendentsCache;
     case DsmKey::states: return &states;
     case DsmKey::functions: return &functions;
-    case DsmKey::processes: return &processes;
-    case DsmKey::pragmas: return &pragmas;
-    case DsmKey::literals: return &literals;
-    case DsmKey::children: return &children;
-    case DsmKey::used_objects: return &usedObjects;
-    case DsmKey::used_by_objects: return &usedByObjects;
-    case DsmKey::used_by_attributes: return &usedByAttributes;
-    case DsmKey::events: return &events;
+    case DsmKey::processes: return &Links().processes;
+    case DsmKey::pragmas: return &Links().pragmas;
+    case DsmKey::literals: return &Links().literals;
+    case DsmKey::children: return &Links().children;
+    case DsmKey::used_objects: return &Links().usedObjects;
+    case DsmKey::used_by_objects: return &Links().usedByObjects;
+    case DsmKey::used_by_attributes: return &Links().usedByAttributes;
+    case DsmKey::events: return &Links().events;
     default: return BaseCollection(key);
     }
 }
@@ -180,11 +183,11 @@ void DsmClass::AddToCollection(const IStr& key, DsmModelObj* element) {
     p->PinReleasedVariables();
     auto* link = new DsmClassParent(IStr(p->QualifiedName()));
     parents.Append(link);
-    p->useRoles.AddText("parent");
-    MoveToEnd(p->usedByObjects, this);
-    MoveToEnd(usedObjects, p);
+    p->Links().useRoles.AddText("parent");
+    MoveToEnd(p->Links().usedByObjects, this);
+    MoveToEnd(Links().usedObjects, p);
     link->parentClass = p;
-    p->children.Append(this);
+    p->Links().children.Append(this);
     link->CopyNamedStrings(*p);
     MoveToEnd(p->Referrers(), static_cast<DsmModelObj*>(link));
     link->RefreshVariables();

@@ -30,11 +30,11 @@ public:
     TIterator<DsmClassAttr> Attributes() const { return TIterator<DsmClassAttr>(attributes); }
     TIterator<DsmState> States() const { return TIterator<DsmState>(states); }
     TIterator<DsmFunction> Functions() const { return TIterator<DsmFunction>(functions); }
-    TIterator<DsmProcess> Processes() const { return TIterator<DsmProcess>(processes); }
-    TIterator<DsmPragma> Pragmas() const { return TIterator<DsmPragma>(pragmas); }
-    TIterator<DsmLiteralText> Literals() const { return TIterator<DsmLiteralText>(literals); }
-    TIterator<DsmEvent> Events() const { return TIterator<DsmEvent>(events); }
-    TIterator<DsmClass> Children() const { return TIterator<DsmClass>(children); }
+    TIterator<DsmProcess> Processes() const { return Over(&Relations::processes); }
+    TIterator<DsmPragma> Pragmas() const { return Over(&Relations::pragmas); }
+    TIterator<DsmLiteralText> Literals() const { return Over(&Relations::literals); }
+    TIterator<DsmEvent> Events() const { return Over(&Relations::events); }
+    TIterator<DsmClass> Children() const { return Over(&Relations::children); }
     /// Over the ancestor cache, filled first when empty: farthest ancestors first.
     TIterator<DsmClass> Ancestors();
     /// Over the descendent cache, filled first when empty: deepest descendents first.
@@ -81,21 +81,47 @@ public:
     TPtrList<DsmClassAttr> attributes;  // owned
     TPtrList<DsmState> states;          // owned
     TPtrList<DsmFunction> functions;    // owned
-    TPtrList<DsmProcess> processes;     // owned
-    TPtrList<DsmPragma> pragmas;        // owned
-    TPtrList<DsmLiteralText> literals;  // owned
-    TPtrList<DsmEvent> events;          // owned
-    TPtrList<DsmClass> children;        // objects naming this one as parent
-    TPtrList<DsmClass> descendentsCache;
-    TPtrList<DsmClass> ancestorsCache;
-    TPtrList<DsmClass> usedObjects;
-    TPtrList<DsmClass> usedByObjects;
-    TPtrList<DsmClassAttr> usedByAttributes;
-    StrSet useRoles;
     int depth = 0;
-    /// Members of usedByObjects, so that AddUser stays constant-time for a new user of an
-    /// object that many objects use; rebuilt when the list grew behind its back.
-    std::unique_ptr<std::unordered_set<const DsmClass*>> usersIndex;
+
+    /// The lists that an ordinary object leaves empty, made on first use.
+    struct Relations {
+        TPtrList<DsmProcess> processes;     // owned
+        TPtrList<DsmPragma> pragmas;        // owned
+        TPtrList<DsmLiteralText> literals;  // owned
+        TPtrList<DsmEvent> events;          // owned
+        TPtrList<DsmClass> children;        // objects naming this one as parent
+        TPtrList<DsmClass> descendentsCache;
+        TPtrList<DsmClass> ancestorsCache;
+        TPtrList<DsmClass> usedObjects;
+        TPtrList<DsmClass> usedByObjects;
+        TPtrList<DsmClassAttr> usedByAttributes;
+        StrSet useRoles;
+        /// Members of usedByObjects, so that AddUser stays constant-time for a new user of an
+        /// object that many objects use; rebuilt when the list grew behind its back.
+        std::unique_ptr<std::unordered_set<const DsmClass*>> usersIndex;
+    };
+    /// The relation lists, made now when missing.
+    Relations& Links() {
+        if (!links_) links_ = std::make_unique<Relations>();
+        return *links_;
+    }
+    /// The relation lists, or null while none was needed.
+    const Relations* FindLinks() const { return links_.get(); }
+    /// One relation list for reading; an empty one while the lists were never made.
+    template <class List>
+    const List& Linked(List Relations::*member) const {
+        // An object without the lists reads an empty one of the thread's own.
+        thread_local const List none;
+        return links_ ? links_.get()->*member : none;
+    }
+
+private:
+    template <class T>
+    TIterator<T> Over(TPtrList<T> Relations::*member) const {
+        return TIterator<T>(Linked(member));
+    }
+
+    std::unique_ptr<Relations> links_;
 };
 
 /// One parent link of an object; once resolved it answers everything as its parent.

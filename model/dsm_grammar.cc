@@ -409,7 +409,7 @@ void DsmParser::ParseEvents(DsmClass* owner) {
         auto* event = new DsmEvent(IStr(TokenChars()));
         if (owner) {
             event->owner = owner;
-            owner->events.Append(event);
+            owner->Links().events.Append(event);
         } else {
             model->events.Append(event);
         }

@@ -455,10 +455,14 @@ DsmClass* DsmParser::ParseObject() {
             if (DsmClass* nested = ParseObject()) obj->AddObject(nested);
             break;
         case DsmToken::State: AppendOwned(obj->states, ParseState(), obj.get()); break;
-        case DsmToken::Process: AppendOwned(obj->processes, ParseProcess(), obj.get()); break;
+        case DsmToken::Process:
+            AppendOwned(obj->Links().processes, ParseProcess(), obj.get());
+            break;
         case DsmToken::Events: ParseEvents(obj.get()); break;
-        case DsmToken::Literal: AppendOwned(obj->literals, ParseLiteral(), obj.get()); break;
-        case DsmToken::Pragma: AppendOwned(obj->pragmas, ParsePragma(), obj.get()); break;
+        case DsmToken::Literal:
+            AppendOwned(obj->Links().literals, ParseLiteral(), obj.get());
+            break;
+        case DsmToken::Pragma: AppendOwned(obj->Links().pragmas, ParsePragma(), obj.get()); break;
         default: {
             AString name = Text();
             kind = Next();

@@ -87,15 +87,15 @@ void DsmClassAttr::SetKind(const char* text) {
     DsmObjectModel* model = CurrentDsmModel();
     DsmClass* c = model ? model->FindClass(kind.Text()) : nullptr;
     if (!c) return;  // an earlier resolution stays as it was
-    c->useRoles.Add(type);
+    c->Links().useRoles.Add(type);
     // An attribute built before it has an owner (the automation bridge does so) records
     // the owner's use later, in the reference pass.
     if (owner && owner->IsClass()) {
         DsmClass* user = static_cast<DsmClass*>(owner);
-        MoveToEnd(c->usedByObjects, user);
-        MoveToEnd(user->usedObjects, c);
+        MoveToEnd(c->Links().usedByObjects, user);
+        MoveToEnd(user->Links().usedObjects, c);
     }
-    MoveToEnd(c->usedByAttributes, this);
+    MoveToEnd(c->Links().usedByAttributes, this);
     refdClass = c;
     isLocal = 1;
     CopyNamedStrings(*c);

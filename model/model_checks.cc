@@ -336,7 +336,7 @@ private:
     void UseTypedMember(DsmClass* o, DsmObjWithType* m, const char* role) {
         if (DsmClass* c = model_.FindClass(m->kind.Text())) {
             c->AddUser(o, role, role);
-            lists_.AddOnce(o->usedObjects, c);
+            lists_.AddOnce(o->Links().usedObjects, c);
             BindToClass(m, c, lists_);
         }
         BindToForeignDefs(m);
@@ -356,16 +356,16 @@ private:
             if (qname == a->kind.Str()) a->PutNamedString(kIsSelf, "true");
             if (DsmClass* c = model_.FindClass(a->kind.Text())) {
                 c->AddUser(o, a->name.Text(), a->type.Text());
-                lists_.AddOnce(o->usedObjects, c);
-                lists_.AddOnce(c->usedByAttributes, a);
+                lists_.AddOnce(o->Links().usedObjects, c);
+                lists_.AddOnce(c->Links().usedByAttributes, a);
                 BindToClass(a, c, lists_);
                 a->RefreshVariables();
             } else if (DsmClassAttr* r = model_.FindAttribute(a->kind.Text())) {
                 if (r->owner && r->owner->IsClass()) {
                     auto* c = static_cast<DsmClass*>(r->owner);
                     c->AddUser(o, r->name.Text(), r->type.Text());
-                    lists_.AddOnce(o->usedObjects, c);
-                    lists_.AddOnce(c->usedByAttributes, a);
+                    lists_.AddOnce(o->Links().usedObjects, c);
+                    lists_.AddOnce(c->Links().usedByAttributes, a);
                 }
                 a->refdAttr = r;
                 a->isLocal = 1;
@@ -392,9 +392,9 @@ private:
             DsmClass* c = model_.FindClass(name.Text());
             if (!c) continue;
             c->AddUser(o, "parent", "parent");
-            lists_.AddOnce(o->usedObjects, c);
+            lists_.AddOnce(o->Links().usedObjects, c);
             link->parentClass = c;
-            c->children.Append(o);
+            c->Links().children.Append(o);
             BindTo(link, c, lists_);
         }
 

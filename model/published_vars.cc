@@ -348,10 +348,11 @@ void DsmClass::AddVariables(const char* prefix, ANamedSymList& target) {
     w.TrueIf(".has_objects", !objects.IsEmpty());
     w.TrueIf(".has_functions", !functions.IsEmpty());
     w.TrueIf(".has_attributes", !attributes.IsEmpty());
-    w.TrueIf(".has_children", !children.IsEmpty());
-    w.TrueIf(".has_literals", !literals.IsEmpty());
+    w.TrueIf(".has_children", !Linked(&Relations::children).IsEmpty());
+    w.TrueIf(".has_literals", !Linked(&Relations::literals).IsEmpty());
     w.TrueIf(".has_parent", !parents.IsEmpty());
     w.TrueIf(".has_parents", !parents.IsEmpty());
+    const StrSet& useRoles = Linked(&Relations::useRoles);
     if (useRoles.Count() == 0) {
         w.Fixed(".not_used", "true");
     } else {

@@ -44,7 +44,7 @@ void CollectPostOrder(DsmClass* start, TPtrList<DsmClass>& result, ClassSet& vis
 }
 
 const APtrList& ParentLinks(DsmClass* c) { return c->parents; }
-const APtrList& ChildList(DsmClass* c) { return c->children; }
+const APtrList& ChildList(DsmClass* c) { return c->Linked(&DsmClass::Relations::children); }
 
 ClassSet SetOf(const TPtrList<DsmClass>& list) {
     ClassSet set;
@@ -89,24 +89,24 @@ void CollectClosure(DsmClass* from, TPtrList<DsmClass>& result, ClassSet& seen,
 }  // namespace
 
 TIterator<DsmClass> DsmClass::Ancestors() {
-    if (ancestorsCache.IsEmpty()) {
+    if (Links().ancestorsCache.IsEmpty()) {
         ClassSet visited;
         TIterator<DsmClassParent> links = Parents();
         for (DsmClassParent* l = links.First(); l; l = links.Next())
-            CollectPostOrder<DsmClassParent>(l->parentClass, ancestorsCache, visited, nullptr,
-                                             ParentLinks);
+            CollectPostOrder<DsmClassParent>(l->parentClass, Links().ancestorsCache, visited,
+                                             nullptr, ParentLinks);
     }
-    return TIterator<DsmClass>(ancestorsCache);
+    return TIterator<DsmClass>(Links().ancestorsCache);
 }
 
 TIterator<DsmClass> DsmClass::Descendents() {
-    if (descendentsCache.IsEmpty()) {
+    if (Links().descendentsCache.IsEmpty()) {
         ClassSet visited;
         TIterator<DsmClass> kids = Children();
         for (DsmClass* c = kids.First(); c; c = kids.Next())
-            CollectPostOrder<DsmClass>(c, descendentsCache, visited, nullptr, ChildList);
+            CollectPostOrder<DsmClass>(c, Links().descendentsCache, visited, nullptr, ChildList);
     }
-    return TIterator<DsmClass>(descendentsCache);
+    return TIterator<DsmClass>(Links().descendentsCache);
 }
 
 void DsmClass::CollectAncestors(DsmClass* c, TPtrList<DsmClass>& result,
@@ -132,21 +132,23 @@ bool DsmClass::HasParent(const DsmClass* other) const {
 }
 
 void DsmClass::AddUser(DsmClass* user, const char*, const char* role) {
-    useRoles.AddText(role);
+    Relations& links = Links();
+    links.useRoles.AddText(role);
     if (!user) return;
     // Others only move members to the end (count unchanged) or add new ones (count grows).
-    if (!usersIndex || static_cast<int>(usersIndex->size()) != usedByObjects.Count()) {
-        TIterator<DsmClass> users(usedByObjects);
-        usersIndex = std::make_unique<std::unordered_set<const DsmClass*>>();
-        for (DsmClass* u = users.First(); u; u = users.Next()) usersIndex->insert(u);
+    if (!links.usersIndex ||
+        static_cast<int>(links.usersIndex->size()) != links.usedByObjects.Count()) {
+        TIterator<DsmClass> users(links.usedByObjects);
+        links.usersIndex = std::make_unique<std::unordered_set<const DsmClass*>>();
+        for (DsmClass* u = users.First(); u; u = users.Next()) links.usersIndex->insert(u);
     }
-    if (!usersIndex->insert(user).second) {
+    if (!links.usersIndex->insert(user).second) {
         // Listed once, so a user already at the end stays put; the common case, as one
         // object's uses are resolved together, and it spares a scan of a long list.
-        if (usedByObjects.Last() == user) return;
-        usedByObjects.Remove(user);
+        if (links.usedByObjects.Last() == user) return;
+        links.usedByObjects.Remove(user);
     }
-    usedByObjects.Append(user);
+    links.usedByObjects.Append(user);
 }
 
 void DsmClass::CollectRefClosure(TPtrList<DsmClass>& result, const char* refName) {

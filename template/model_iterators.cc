@@ -247,19 +247,20 @@ void TemAncestorIteratorStmt::Execute(VexoGenerationContext& context) {
     DsmClass* object = context.currentObject;
     if (object == nullptr) return;
     object->Ancestors();
-    WalkRelatedObjects(*this, context, object->ancestorsCache);
+    WalkRelatedObjects(*this, context, object->Links().ancestorsCache);
 }
 
 void TemChildIteratorStmt::Execute(VexoGenerationContext& context) {
     if (context.currentObject == nullptr) return;
-    WalkRelatedObjects(*this, context, context.currentObject->children);
+    WalkRelatedObjects(*this, context,
+                       context.currentObject->Linked(&DsmClass::Relations::children));
 }
 
 void TemDescendentIteratorStmt::Execute(VexoGenerationContext& context) {
     DsmClass* object = context.currentObject;
     if (object == nullptr) return;
     object->Descendents();
-    WalkRelatedObjects(*this, context, object->descendentsCache);
+    WalkRelatedObjects(*this, context, object->Links().descendentsCache);
 }
 
 void TemUsedObjIteratorStmt::Execute(VexoGenerationContext& context) {
@@ -269,8 +270,8 @@ void TemUsedObjIteratorStmt::Execute(VexoGenerationContext& context) {
     SavedValue<DsmModelObj*> savedElement(context.currentElement);
     ANamedSymList fresh;
     const AString charPrefix = varName + ".";
-    Walk<DsmClass>(*this, context, user->usedObjects, NamesOf(*this), WalkOptions(),
-                   [&](DsmClass& used, ScopeStack& scopes) {
+    Walk<DsmClass>(*this, context, user->Linked(&DsmClass::Relations::usedObjects), NamesOf(*this),
+                   WalkOptions(), [&](DsmClass& used, ScopeStack& scopes) {
                        context.currentObject = &used;
                        context.currentElement = &used;
                        fresh.Clear();
@@ -293,8 +294,9 @@ void TemAttrIteratorStmt::Execute(VexoGenerationContext& context) {
 
 void TemUsingAttrIteratorStmt::Execute(VexoGenerationContext& context) {
     if (context.currentObject == nullptr) return;
-    WalkPublished<DsmClassAttr>(*this, context, context.currentObject->usedByAttributes,
-                                context.currentAttribute);
+    WalkPublished<DsmClassAttr>(
+        *this, context, context.currentObject->Linked(&DsmClass::Relations::usedByAttributes),
+        context.currentAttribute);
 }
 
 void TemFtnIteratorStmt::Execute(VexoGenerationContext& context) {
@@ -363,9 +365,10 @@ void TemEventIteratorStmt::Execute(VexoGenerationContext& context) {
 }
 
 void TemProcessIteratorStmt::Execute(VexoGenerationContext& context) {
-    const APtrList* source = context.currentObject ? &context.currentObject->processes
-                             : context.model       ? &context.model->processes
-                                                   : nullptr;
+    const APtrList* source = context.currentObject
+                                 ? &context.currentObject->Linked(&DsmClass::Relations::processes)
+                             : context.model ? &context.model->processes
+                                             : nullptr;
     if (source) WalkPublished<DsmProcess>(*this, context, *source, context.currentProcess);
 }
 
@@ -396,9 +399,10 @@ void TemAssignIteratorStmt::Execute(VexoGenerationContext& context) {
 }
 
 void TemLitIteratorStmt::Execute(VexoGenerationContext& context) {
-    const APtrList* source = context.currentObject ? &context.currentObject->literals
-                             : context.model       ? &context.model->literals
-                                                   : nullptr;
+    const APtrList* source = context.currentObject
+                                 ? &context.currentObject->Linked(&DsmClass::Relations::literals)
+                             : context.model ? &context.model->literals
+                                             : nullptr;
     if (source) WalkPublished<DsmLiteralText>(*this, context, *source, context.currentLiteral);
 }
 
@@ -441,7 +445,8 @@ void TemPragmaIteratorStmt::Execute(VexoGenerationContext& context) {
         built.Evaluate(name, context, 0);
     }
     DsmPragma* pragma = nullptr;
-    if (context.currentObject) pragma = FindPragma(context.currentObject->pragmas, name);
+    if (context.currentObject)
+        pragma = FindPragma(context.currentObject->Linked(&DsmClass::Relations::pragmas), name);
     if (pragma == nullptr && context.model) pragma = FindPragma(context.model->pragmas, name);
     if (pragma == nullptr) return;
 

@@ -105,20 +105,20 @@ TEST_F(ClassesTest, ObjectCollectionsAndCreatedMembers) {
         {"attributes", &o->attributes},
         {"objects", &o->objects},
         {"parents", &o->parents},
-        {"ancestors", &o->ancestorsCache},
-        {"descendents", &o->descendentsCache},
+        {"ancestors", &o->Links().ancestorsCache},
+        {"descendents", &o->Links().descendentsCache},
         {"states", &o->states},
         {"functions", &o->functions},
-        {"processes", &o->processes},
-        {"pragmas", &o->pragmas},
-        {"literals", &o->literals},
-        {"children", &o->children},
-        {"used_objects", &o->usedObjects},
-        {"used_by_objects", &o->usedByObjects},
-        {"used_by_attributes", &o->usedByAttributes},
+        {"processes", &o->Links().processes},
+        {"pragmas", &o->Links().pragmas},
+        {"literals", &o->Links().literals},
+        {"children", &o->Links().children},
+        {"used_objects", &o->Links().usedObjects},
+        {"used_by_objects", &o->Links().usedByObjects},
+        {"used_by_attributes", &o->Links().usedByAttributes},
         {"characteristics", &o->More().characteristicObjects},
         {"owners", &o->More().ownerChain},
-        {"events", &o->events},
+        {"events", &o->Links().events},
     };
     for (const Case& c : cases) EXPECT_EQ(o->GetCollection(IStr(c.key)), c.list) << c.key;
     EXPECT_EQ(o->GetCollection(IStr("descendants")),
@@ -152,11 +152,11 @@ TEST_F(ClassesTest, AddingParentsMakesResolvedForwardingLinks) {
     c->AddToCollection(IStr("parents"), &notAnObject);  // ignored
 
     EXPECT_EQ(c->parents.Count(), 2);
-    EXPECT_EQ(Names(&p->children), (std::vector<std::string>{"C", "C"}));
-    EXPECT_EQ(p->useRoles.Count(), 1);
-    EXPECT_STREQ(p->useRoles.GetAt(0).Text(), "parent");
-    EXPECT_EQ(Names(&p->usedByObjects), (std::vector<std::string>{"C"}));
-    EXPECT_EQ(Names(&c->usedObjects), (std::vector<std::string>{"P"}));
+    EXPECT_EQ(Names(&p->Links().children), (std::vector<std::string>{"C", "C"}));
+    EXPECT_EQ(p->Links().useRoles.Count(), 1);
+    EXPECT_STREQ(p->Links().useRoles.GetAt(0).Text(), "parent");
+    EXPECT_EQ(Names(&p->Links().usedByObjects), (std::vector<std::string>{"C"}));
+    EXPECT_EQ(Names(&c->Links().usedObjects), (std::vector<std::string>{"P"}));
     EXPECT_EQ(p->Referrers().Count(), 2);
     ExpectAnswers(*c, {{"has_parent", "true"}, {"has_parents", "true"}});
     ExpectAnswers(*p, {{"in_parent", "true"}, {"has_children", "true"}, {"not_used", "false"}});
@@ -166,7 +166,7 @@ TEST_F(ClassesTest, AddingParentsMakesResolvedForwardingLinks) {
     EXPECT_EQ(link->parentClass, p);
     EXPECT_STREQ(link->NamedString(IStr("color")), "red");
     ExpectAnswers(*link, {{"name", "P"}, {"qname", "P"}, {"is_object", "true"}, {"color", "red"}});
-    EXPECT_EQ(link->GetCollection(IStr("children")), &p->children);
+    EXPECT_EQ(link->GetCollection(IStr("children")), &p->Links().children);
     link->SetProperty(IStr("size"),
                       "big");  // passed to the parent, which copies it to its referrers
     EXPECT_STREQ(p->NamedString(IStr("size")), "big");

@@ -175,10 +175,10 @@ TEST_F(DsmParserTest, ObjectMembersAndNesting) {
     EXPECT_STREQ(pit.Next()->name.Text(), "C");
     EXPECT_EQ(a->attributes.Count(), 1);
     EXPECT_EQ(a->states.Count(), 1);
-    EXPECT_EQ(a->processes.Count(), 1);
-    EXPECT_EQ(a->literals.Count(), 1);
-    EXPECT_EQ(a->pragmas.Count(), 1);
-    EXPECT_EQ(a->events.Count(), 2);
+    EXPECT_EQ(a->Links().processes.Count(), 1);
+    EXPECT_EQ(a->Links().literals.Count(), 1);
+    EXPECT_EQ(a->Links().pragmas.Count(), 1);
+    EXPECT_EQ(a->Links().events.Count(), 2);
     EXPECT_EQ(a->functions.Count(), 1);
     EXPECT_STREQ(a->NamedString(IStr("k")), "true");
     DsmClass* inner = M()->FindClass("A.Inner");

@@ -128,12 +128,13 @@ TEST_F(DsmWriterTest, FixtureRoundTrips) {
     EXPECT_STREQ(second->FindAttribute("Derived.owner")->type.Text(), "a b");
     EXPECT_STREQ(second->FindAttribute("Derived.word")->type.Text(), "end");
     EXPECT_STREQ(second->FindClass("Other")->NamedString(IStr("tag")), "a\\b");
-    EXPECT_STREQ(second->FindClass("Derived.Inner")->literals.IsEmpty()
-                     ? ""
-                     : TIterator<DsmLiteralText>(second->FindClass("Derived.Inner")->literals)
-                           .First()
-                           ->text.Text(),
-                 "text with {braces} and }} inside");
+    EXPECT_STREQ(
+        second->FindClass("Derived.Inner")->Links().literals.IsEmpty()
+            ? ""
+            : TIterator<DsmLiteralText>(second->FindClass("Derived.Inner")->Links().literals)
+                  .First()
+                  ->text.Text(),
+        "text with {braces} and }} inside");
     EXPECT_NE(second->FindClass("ns.deeper.Deep"), nullptr);
 }
 

@@ -96,10 +96,10 @@ TEST_F(MembersTest, AttributeAnswersInItsOrderOfTests) {
 TEST_F(MembersTest, AttributeKindResolutionRecordsUseAndKeepsEarlierResolution) {
     DsmClassAttr* a = NewAttr("a", "list", "T");
     EXPECT_EQ(a->refdClass, target_);
-    EXPECT_EQ(target_->useRoles.FindText("list"), 0);
-    EXPECT_TRUE(Contains(target_->usedByObjects, owner_));
-    EXPECT_TRUE(Contains(owner_->usedObjects, target_));
-    EXPECT_TRUE(Contains(target_->usedByAttributes, a));
+    EXPECT_EQ(target_->Links().useRoles.FindText("list"), 0);
+    EXPECT_TRUE(Contains(target_->Links().usedByObjects, owner_));
+    EXPECT_TRUE(Contains(owner_->Links().usedObjects, target_));
+    EXPECT_TRUE(Contains(target_->Links().usedByAttributes, a));
     EXPECT_TRUE(Contains(target_->Referrers(), a));
 
     a->SetProperty(IStr("kind"), "NoSuchObject");
@@ -108,16 +108,16 @@ TEST_F(MembersTest, AttributeKindResolutionRecordsUseAndKeepsEarlierResolution) 
 
     // Resolving again lists the attribute and its owner once each.
     a->SetKind("T");
-    EXPECT_EQ(target_->usedByObjects.Count(), 1);
+    EXPECT_EQ(target_->Links().usedByObjects.Count(), 1);
     EXPECT_EQ(target_->Referrers().Count(), 1);
-    EXPECT_EQ(target_->usedByAttributes.Count(), 1);
+    EXPECT_EQ(target_->Links().usedByAttributes.Count(), 1);
 
     // An attribute without owner (built by the automation bridge) resolves without
     // recording an owner's use.
     DsmClassAttr orphan;
     orphan.SetKind("T");
     EXPECT_EQ(orphan.refdClass, target_);
-    EXPECT_EQ(target_->usedByObjects.Count(), 1);
+    EXPECT_EQ(target_->Links().usedByObjects.Count(), 1);
 }
 
 TEST_F(MembersTest, RenamingAnAttributeOrFunctionRekeysItsMap) {

@@ -204,15 +204,15 @@ TEST_F(ModelChecksTest, ReferencePassConnectsTheModel) {
     EXPECT_STREQ(Char(label, "is_attr_ref"), "true");
     EXPECT_EQ(label->refdClass, nullptr);
 
-    EXPECT_EQ(base->useRoles.Find(AString("ref")) >= 0, true);
-    EXPECT_EQ(base->useRoles.Find(AString("parent")) >= 0, true);
-    EXPECT_EQ(base->useRoles.Find(AString("ftn_rtype")) >= 0, true);
-    EXPECT_EQ(base->useRoles.Find(AString("simple")) >= 0, true);  // the type of Base.title
-    EXPECT_EQ(other->useRoles.Find(AString("ftn_param")) >= 0, true);
-    EXPECT_EQ(All(node->usedObjects), (std::vector<DsmClass*>{node, base, other}));
-    EXPECT_EQ(All(base->usedByAttributes), (std::vector<DsmClassAttr*>{owner, label}));
-    EXPECT_EQ(All(base->children), (std::vector<DsmClass*>{node}));
-    EXPECT_EQ(All(node->children), (std::vector<DsmClass*>{leaf}));
+    EXPECT_EQ(base->Links().useRoles.Find(AString("ref")) >= 0, true);
+    EXPECT_EQ(base->Links().useRoles.Find(AString("parent")) >= 0, true);
+    EXPECT_EQ(base->Links().useRoles.Find(AString("ftn_rtype")) >= 0, true);
+    EXPECT_EQ(base->Links().useRoles.Find(AString("simple")) >= 0, true);  // the type of Base.title
+    EXPECT_EQ(other->Links().useRoles.Find(AString("ftn_param")) >= 0, true);
+    EXPECT_EQ(All(node->Links().usedObjects), (std::vector<DsmClass*>{node, base, other}));
+    EXPECT_EQ(All(base->Links().usedByAttributes), (std::vector<DsmClassAttr*>{owner, label}));
+    EXPECT_EQ(All(base->Links().children), (std::vector<DsmClass*>{node}));
+    EXPECT_EQ(All(node->Links().children), (std::vector<DsmClass*>{leaf}));
     std::vector<DsmClassParent*> links = All(node->parents);
     EXPECT_EQ(links[0]->parentClass, base);
     EXPECT_EQ(links[1]->parentClass, other);

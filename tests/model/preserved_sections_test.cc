@@ -112,7 +112,7 @@ TEST_F(PreservedSectionsTest, NestedAndNamespacedObjectsCapture) {
     sub->AddObject(spaced);
     DsmLiteralText* spacedLit = Literal("L", "old", "n2");
     spacedLit->owner = spaced;
-    spaced->literals.Append(spacedLit);
+    spaced->Links().literals.Append(spacedLit);
 
     ASymTable table(8);
     table.PushScope(spaced->GetVariables("obj"));  // a ".file" inside an object loop

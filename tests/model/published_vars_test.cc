@@ -147,11 +147,11 @@ TEST_F(PublishedVarsTest, ObjectVocabularyWithRolesLiteralsAndPragmas) {
     lit->text = "body";
     lit->PutNamedString(IStr("uid"), "u1");
     lit->owner = p;
-    p->literals.Append(lit);
+    p->Links().literals.Append(lit);
     auto* opts = new DsmPragma(IStr("options"));
     opts->AddValue("a");
     opts->AddValue("b");
-    p->pragmas.Append(opts);
+    p->Links().pragmas.Append(opts);
 
     EXPECT_EQ(Dump(p->GetVariables("obj")), (Entries{{"obj.name", "P"},
                                                      {"obj.qname", "P"},
@@ -276,7 +276,7 @@ TEST_F(PublishedVarsTest, SmallerClassesInOrder) {
     lit->name = IStr("L");
     lit->SetText("x &#123; y &#125;");
     lit->owner = base;
-    base->literals.Append(lit);
+    base->Links().literals.Append(lit);
     EXPECT_EQ(
         Dump(lit->GetVariables(".")),
         (Entries{{"literal.name", "L"}, {"literal.qname", "Base.L"}, {"literal.text", "x { y }"}}));

@@ -35,7 +35,7 @@ protected:
         link->owner = child;
         link->parentClass = parent;
         child->parents.Append(link);
-        parent->children.Append(child);
+        parent->Links().children.Append(child);
     }
     static DsmClassAttr* Attr(DsmClass* owner, const char* name, const char* type, DsmClass* refd) {
         auto* a = new DsmClassAttr;
@@ -98,7 +98,7 @@ TEST_F(RelationsTest, LongChainsDoNotExhaustTheStack) {
     }
     TIterator<DsmClass> up = chain.back()->Ancestors();
     EXPECT_EQ(up.First(), chain[0]);
-    EXPECT_EQ(chain.back()->ancestorsCache.Count(), n - 1);
+    EXPECT_EQ(chain.back()->Links().ancestorsCache.Count(), n - 1);
     EXPECT_EQ(chain[0]->Descendents().First(), chain.back());
 }
 
@@ -120,10 +120,10 @@ TEST_F(RelationsTest, UsersAndRoles) {
     used->AddUser(p, "y", "parent");
     used->AddUser(o, "z", "ftn_param");
     used->AddUser(o, "w", "parent");
-    EXPECT_EQ(used->useRoles.Count(), 2);
-    EXPECT_EQ(used->useRoles.GetAt(0), "ftn_param");
-    EXPECT_EQ(used->useRoles.GetAt(1), "parent");
-    EXPECT_EQ(NamesOf(used->usedByObjects), (Names{"P", "O"}));
+    EXPECT_EQ(used->Links().useRoles.Count(), 2);
+    EXPECT_EQ(used->Links().useRoles.GetAt(0), "ftn_param");
+    EXPECT_EQ(used->Links().useRoles.GetAt(1), "parent");
+    EXPECT_EQ(NamesOf(used->Links().usedByObjects), (Names{"P", "O"}));
 
     // One word after the colon: kind B, type "simple", so the role is "simple".
     DsmClass* user = Obj("User");
@@ -137,8 +137,8 @@ TEST_F(RelationsTest, UsersAndRoles) {
     two->type = "list";
     user->AddAttribute(two);
     two->SetKind("U");
-    EXPECT_EQ(used->useRoles.GetAt(2), "simple");
-    EXPECT_EQ(used->useRoles.GetAt(3), "list");
+    EXPECT_EQ(used->Links().useRoles.GetAt(2), "simple");
+    EXPECT_EQ(used->Links().useRoles.GetAt(3), "list");
 }
 
 TEST_F(RelationsTest, ReferenceClosure) {
