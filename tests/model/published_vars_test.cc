@@ -353,6 +353,34 @@ TEST_F(PublishedVarsTest, RefreshRebuildsPushedListsOnly) {
     table.PopScope();
 }
 
+TEST_F(PublishedVarsTest, ReleasedListFillsAgainAsItWas) {
+    DsmClass* p = TopObject("P");
+    DsmClassAttr* a = Attr(p, "x", "int", "simple");
+    a->SetNamedString(IStr("c"), "1");
+    const Entries filled = Dump(a->GetVariables("v"));
+
+    // Asked for again under its prefix, a released list comes back with the same content.
+    a->ReleaseVariables();
+    EXPECT_EQ(Dump(a->GetVariables("v")), filled);
+
+    // Pinned, it is filled at once under its own prefix and no longer released.
+    a->ReleaseVariables();
+    a->PinReleasedVariables();
+    ANamedSymList* pinned = a->GetVariables(".");
+    EXPECT_EQ(Dump(pinned), filled);
+    a->ReleaseVariables();
+    EXPECT_EQ(Dump(pinned), filled);
+
+    // A pushed list stays whatever is released.
+    a->RefreshVariables();
+    ANamedSymList* pushed = a->GetVariables("v");
+    ASymTable table(4);
+    table.PushScope(pushed);
+    a->ReleaseVariables();
+    EXPECT_EQ(Dump(pushed), filled);
+    table.PopScope();
+}
+
 TEST_F(PublishedVarsTest, PushedListSurvivesAnotherPrefix) {
     // ".each_state a" nested in ".each_state b" over the same states.
     auto* s = new DsmState;
