@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+
+#include "foundation/chunk_pool.h"
+
 class APtrIterator;
 
 /// Ordered, non-owning list of untyped pointers: circular, doubly linked through a
@@ -28,6 +32,8 @@ private:
     friend bool Contains(const APtrList& list, const void* p);
 
     struct Node {
+        static void* operator new(size_t size) { return PoolNew(size); }
+        static void operator delete(void* p, size_t size) { PoolDelete(p, size); }
         Node* prev;
         Node* next;
         void* elem;
@@ -35,6 +41,8 @@ private:
     // Made on the first append and kept until the list dies, so an empty list costs no
     // allocation and iterators never see the sentinel move.
     struct Body {
+        static void* operator new(size_t size) { return PoolNew(size); }
+        static void operator delete(void* p, size_t size) { PoolDelete(p, size); }
         Node head{&head, &head, nullptr};
         Node* cursor = nullptr;
         int count = 0;

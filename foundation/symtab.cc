@@ -53,13 +53,32 @@ ANamedSym::ANamedSym(const char* name, const char* value)
 ANamedSym::ANamedSym(const IStr& name, AString&& value)
     : ASymbol(kNamedSym, std::move(value)), name_(name) {}
 
+namespace {
+
+/// A symbol whose value's text follows it in the same block; freed with the block's size.
+class InlineNamedSym final : public ANamedSym {
+public:
+    InlineNamedSym(const IStr& name, AString&& value, uint32_t textBytes)
+        : ANamedSym(name, std::move(value)) {
+        inlineBytes_ = textBytes;
+    }
+    static void operator delete(InlineNamedSym* sym, std::destroying_delete_t) {
+        const size_t bytes = sizeof(InlineNamedSym) + sym->inlineBytes_;
+        sym->~InlineNamedSym();
+        PoolDelete(sym, bytes);
+    }
+};
+
+}  // namespace
+
 ANamedSym* ANamedSym::MakeInline(const IStr& name, std::string_view value) {
     const size_t n = value.size();
-    void* block = operator new(sizeof(ANamedSym), n + 1);
-    char* text = static_cast<char*>(block) + sizeof(ANamedSym);
+    void* block = PoolNew(sizeof(InlineNamedSym) + n + 1);
+    char* text = static_cast<char*>(block) + sizeof(InlineNamedSym);
     if (n > 0) std::memcpy(text, value.data(), n);
     text[n] = '\0';
-    return ::new (block) ANamedSym(name, AString::Borrowing(text, n));
+    return ::new (block)
+        InlineNamedSym(name, AString::Borrowing(text, n), static_cast<uint32_t>(n + 1));
 }
 
 ANamedSym* ANamedSym::MakeBorrowing(const IStr& name, const char* stableText) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/astring.h"
+#include "foundation/chunk_pool.h"
 #include "foundation/istr.h"
 
 class ASymIterator;
@@ -39,7 +40,7 @@ public:
     bool Changed() const { return changed_; }
 
 protected:
-    explicit ASym(int32_t kind) : kind_(kind) {}
+    explicit ASym(int32_t kind) : kind_(static_cast<int8_t>(kind)) {}
     // A copy is a new symbol: it is in no list and unchanged.
     ASym(const ASym& other) : ASymLinks(), kind_(other.kind_) {}
     ASym& operator=(const ASym& other) {
@@ -53,8 +54,12 @@ private:
     friend class ASymIterator;
     ASym* prevSame_ = nullptr;  // neighbours of the same name, kept while the index exists
     ASym* nextSame_ = nullptr;
-    int32_t kind_;
+    int8_t kind_;
     bool changed_ = false;
+
+protected:
+    /// Bytes of text kept behind the symbol in its own block (a block's size on freeing).
+    uint32_t inlineBytes_ = 0;
 };
 
 /// A string value.
@@ -97,8 +102,8 @@ public:
     /// a value later makes the symbol own a copy.
     static ANamedSym* MakeBorrowing(const IStr& name, const char* stableText);
 
-    static void* operator new(size_t size) { return ::operator new(size); }
-    static void operator delete(void* p) { ::operator delete(p); }
+    static void* operator new(size_t size) { return PoolNew(size); }
+    static void operator delete(void* p, size_t size) { PoolDelete(p, size); }
 
     ASym* Clone() const override;
     bool IsKindOf(int32_t kind) const override;
@@ -107,10 +112,10 @@ public:
 
     const IStr& GetName() const { return name_; }
 
-private:
+protected:
     ANamedSym(const IStr& name, AString&& value);
-    static void* operator new(size_t size, size_t extra) { return ::operator new(size + extra); }
 
+private:
     IStr name_;
 };
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "foundation/astring.h"
+#include "foundation/chunk_pool.h"
 #include "foundation/istr.h"
 #include "foundation/ptrlist.h"
 #include "foundation/symtab.h"
@@ -30,6 +31,9 @@ public:
     DsmModelObj(const DsmModelObj&) = delete;
     DsmModelObj& operator=(const DsmModelObj&) = delete;
     virtual ~DsmModelObj();
+    // Elements live as long as their model; the virtual destructor passes the real size.
+    static void* operator new(size_t size) { return PoolNew(size); }
+    static void operator delete(void* p, size_t size) { PoolDelete(p, size); }
 
     virtual bool IsClass() const;
     /// "" for unnamed elements.

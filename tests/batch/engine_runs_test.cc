@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/vexob.h"
+#include "foundation/chunk_pool.h"
 #include "foundation/messages.h"
 #include "template/engine.h"
 
@@ -25,6 +26,9 @@ namespace fs = std::filesystem;
 // Blocks made by operator new and not yet deleted, counted over the whole
 // program (the allocator's own figures include the blocks it caches).
 static std::atomic<long> gLiveBlocks{0};
+
+// The heap's live blocks and the engine pool's.
+static long LiveBlocks() { return gLiveBlocks + static_cast<long>(EnginePool().LiveBlocks()); }
 
 void* operator new(size_t size) {
     void* p = std::malloc(size ? size : 1);
@@ -161,12 +165,12 @@ TEST_F(EngineRunsTest, RepeatedRunsDoNotGrowTheEngine) {
     const std::vector<std::string> args = PrepareCase("exec_worked_examples", dir.path);
     ASSERT_EQ(RunInProcess(dir.path, args), 0);
     theEngine().Reset();
-    const long afterFirst = gLiveBlocks;
+    const long afterFirst = LiveBlocks();
     for (int run = 2; run <= 100; ++run) {
         ASSERT_EQ(RunInProcess(dir.path, args), 0);
         theEngine().Reset();
     }
-    EXPECT_EQ(gLiveBlocks, afterFirst);
+    EXPECT_EQ(LiveBlocks(), afterFirst);
 }
 
 }  // namespace

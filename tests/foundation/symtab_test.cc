@@ -280,6 +280,24 @@ TEST(SymTest, InlineAndBorrowingValuesReadAndChangeLikeOwnedOnes) {
     EXPECT_STREQ(kStable, "fixed");
 }
 
+#ifndef VEXO_SANITIZE
+// An inline symbol goes back to the pool with its text's bytes: the next symbol of the
+// same text length takes the very block, and no block is left live.
+TEST(SymTest, InlineSymbolsGiveBackTheirWholeBlock) {
+    ANamedSym* keep = new ANamedSym("keep", "");  // keeps the pool from emptying
+    const size_t live = EnginePool().LiveBlocks();
+    const std::string text(300, 'x');
+    ASym* first = ANamedSym::MakeInline(IStr("a"), text);
+    delete first;
+    EXPECT_EQ(EnginePool().LiveBlocks(), live);
+    ASym* second = ANamedSym::MakeInline(IStr("b"), std::string(300, 'y'));
+    EXPECT_EQ(second, first);
+    delete second;
+    EXPECT_EQ(EnginePool().LiveBlocks(), live);
+    delete keep;
+}
+#endif
+
 TEST(SymListTest, AsFilledUntilAnEditOrASetValue) {
     ANamedSymList list;
     Fill(list, 3);

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+
+/// Allocator for the many small objects that live as long as a model. Blocks are cut
+/// from large chunks taken straight from the system (backed by huge pages once they are
+/// big enough, so a model costs few page faults), freed blocks are kept per size for
+/// reuse, and every chunk goes back to the system as soon as no block is live. Blocks
+/// carry no header: a block is freed with the size it was allocated with.
+///
+/// No lock: only engine objects allocate here and the engine runs on one thread (the
+/// workbench's Qt threads never make or delete them).
+class ChunkPool {
+public:
+    /// Blocks above this size come from the ordinary heap.
+    static constexpr size_t kMaxBlock = 4096;
+
+    constexpr ChunkPool() = default;
+    ChunkPool(const ChunkPool&) = delete;
+    ChunkPool& operator=(const ChunkPool&) = delete;
+
+    /// Never null: failure ends the process with code 2.
+    void* Allocate(size_t size);
+    void Free(void* p, size_t size);
+
+    /// Blocks handed out and not yet freed (heap blocks above kMaxBlock not counted).
+    size_t LiveBlocks() const { return live_; }
+    /// Bytes of chunks held from the system.
+    size_t MappedBytes() const { return mapped_; }
+
+private:
+    static constexpr size_t kGrain = 8;
+    struct Chunk {
+        Chunk* next;
+        size_t bytes;
+    };
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    void* Carve(size_t bytes);
+    void AddChunk(size_t bytes);
+    void ReleaseAll();
+
+    FreeBlock* free_[kMaxBlock / kGrain + 1] = {};
+    char* bump_ = nullptr;
+    char* end_ = nullptr;
+    Chunk* chunks_ = nullptr;
+    size_t nextChunk_ = 0;  // size of the next chunk; 0 before the first
+    size_t live_ = 0;
+    size_t mapped_ = 0;
+};
+
+/// The pool of the engine's model objects, symbols and list nodes.
+ChunkPool& EnginePool();
+
+// Class-specific operator new/delete forward here. Sanitizer builds use the plain heap,
+// so that AddressSanitizer sees every block and every use after free.
+#ifdef VEXO_SANITIZE
+inline void* PoolNew(size_t size) { return ::operator new(size); }
+inline void PoolDelete(void* p, size_t size) { ::operator delete(p, size); }
+#else
+inline void* PoolNew(size_t size) { return EnginePool().Allocate(size); }
+inline void PoolDelete(void* p, size_t size) { EnginePool().Free(p, size); }
+#endif
