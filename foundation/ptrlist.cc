@@ -39,16 +39,26 @@ void APtrList::Remove(void* p) {
     Node* cursor = body_->cursor;
     if (cursor && cursor->elem == p) {
         Unlink(cursor);
+        DropEmptyBody();
         return;
     }
     Node* s = &body_->head;
     for (Node* n = s->next; n != s; n = n->next) {
         if (n->elem == p) {
             Unlink(n);
+            DropEmptyBody();
             return;
         }
     }
     body_->cursor = nullptr;
+}
+
+// An emptied list that no iterator watches frees its body, so long-lived lists (the
+// registries of live elements) hold nothing once their elements are gone.
+void APtrList::DropEmptyBody() {
+    if (body_->count > 0 || iterators_) return;
+    delete body_;
+    body_ = nullptr;
 }
 
 bool APtrList::IsEmpty() const { return !body_ || body_->head.next == &body_->head; }
@@ -59,6 +69,7 @@ void APtrList::Clear() {
     while (s->next != s) Unlink(s->next);
     body_->cursor = nullptr;
     body_->count = 0;
+    DropEmptyBody();
 }
 
 bool Contains(const APtrList& list, const void* p) {

@@ -38,8 +38,8 @@ private:
         Node* next;
         void* elem;
     };
-    // Made on the first append and kept until the list dies, so an empty list costs no
-    // allocation and iterators never see the sentinel move.
+    // Made on the first append and kept while an iterator is attached, so an empty list
+    // costs no allocation and iterators never see the sentinel move.
     struct Body {
         static void* operator new(size_t size) { return PoolNew(size); }
         static void operator delete(void* p, size_t size) { PoolDelete(p, size); }
@@ -48,6 +48,7 @@ private:
         int count = 0;
     };
     void Unlink(Node* n);  // frees n and repairs every cursor that pointed at it
+    void DropEmptyBody();
     /// The sentinel, or null while no body exists.
     Node* Sentinel() const { return body_ ? &body_->head : nullptr; }
 

@@ -171,6 +171,8 @@ TEST_F(EngineRunsTest, RepeatedRunsDoNotGrowTheEngine) {
         theEngine().Reset();
     }
     EXPECT_EQ(LiveBlocks(), afterFirst);
+    // Nothing of the model outlives the reset, so its pool memory is back with the system.
+    EXPECT_EQ(EnginePool().MappedBytes(), 0u);
 }
 
 }  // namespace

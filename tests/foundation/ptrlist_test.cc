@@ -160,4 +160,31 @@ TEST(PtrList, AcceptAllVisitsInOrder) {
     EXPECT_EQ(v.seen, "xy");
 }
 
+#ifndef VEXO_SANITIZE
+// Long-lived lists must not pin the pool once their elements are gone.
+TEST(PtrList, AnEmptiedListHoldsNoBlockUnlessAnIteratorWatchesIt) {
+    const size_t before = EnginePool().LiveBlocks();
+    TPtrList<int> list;
+    list.Append(&a);
+    list.Append(&b);
+    list.Remove(&a);
+    list.Remove(&b);
+    EXPECT_EQ(EnginePool().LiveBlocks(), before);
+    list.Append(&c);
+    list.Clear();
+    EXPECT_EQ(EnginePool().LiveBlocks(), before);
+
+    list.Append(&d);
+    {
+        TIterator<int> it(list);
+        EXPECT_EQ(it.First(), &d);
+        list.Remove(&d);  // the body stays: the iterator stands on its sentinel
+        EXPECT_EQ(it.Next(), nullptr);
+        EXPECT_GT(EnginePool().LiveBlocks(), before);
+    }
+    list.Clear();
+    EXPECT_EQ(EnginePool().LiveBlocks(), before);
+}
+#endif
+
 }  // namespace
