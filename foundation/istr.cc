@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "foundation/chunk_pool.h"
+
 namespace {
 
 constexpr size_t kInitialBuckets = 16;
@@ -51,16 +53,31 @@ int HashString(const char* text) {
     return static_cast<int>(even * 256 + odd);
 }
 
-NamePtrMap::NamePtrMap()
+NamePtrMap::NamePtrMap() : NamePtrMap(false) {}
+
+NamePtrMap::NamePtrMap(bool pooled)
     : buckets_(static_cast<Entry**>(CallocOrExit(kInitialBuckets, sizeof(Entry*)))),
-      bucketCount_(kInitialBuckets) {}
+      bucketCount_(kInitialBuckets),
+      pooled_(pooled) {}
+
+NamePtrMap::Entry* NamePtrMap::NewEntry(size_t len) {
+    const size_t bytes = sizeof(Entry) + len + 1;
+    return static_cast<Entry*>(pooled_ ? PoolNew(bytes) : MallocOrExit(bytes));
+}
+
+void NamePtrMap::FreeEntry(Entry* e) {
+    if (pooled_)
+        PoolDelete(e, sizeof(Entry) + e->len + 1);
+    else
+        std::free(e);
+}
 
 NamePtrMap::~NamePtrMap() {
     for (size_t b = 0; b < bucketCount_; ++b) {
         Entry* e = buckets_[b];
         while (e) {
             Entry* next = e->next;
-            std::free(e);
+            FreeEntry(e);
             e = next;
         }
     }
@@ -114,12 +131,12 @@ void NamePtrMap::Set(const char* name, void* p) {
             e->ptr = p;
         } else {
             *link = e->next;
-            std::free(e);
+            FreeEntry(e);
             --count_;
         }
         return;
     }
-    Entry* e = static_cast<Entry*>(MallocOrExit(sizeof(Entry) + len + 1));
+    Entry* e = NewEntry(len);
     *e = Entry{nullptr, hash, static_cast<uint32_t>(len), p};
     std::memcpy(e->Name(), name, len + 1);
     *link = e;

@@ -12,6 +12,9 @@
 class NamePtrMap {
 public:
     NamePtrMap();
+    /// With pooled set, the entries come from the engine pool: for maps that live no
+    /// longer than a model.
+    explicit NamePtrMap(bool pooled);
     NamePtrMap(const NamePtrMap&) = delete;
     NamePtrMap& operator=(const NamePtrMap&) = delete;
     virtual ~NamePtrMap();
@@ -38,10 +41,13 @@ private:
     };
     Entry** Slot(const char* name, size_t len, uint32_t hash) const;
     void Grow();
+    Entry* NewEntry(size_t len);
+    void FreeEntry(Entry* e);
 
     Entry** buckets_;
     size_t bucketCount_;  // a power of two
     int count_ = 0;
+    bool pooled_ = false;
 };
 
 /// 0 .. 65535; equal names hash equally.

@@ -92,10 +92,10 @@ public:
     int hasMultInheritance = 0;
     int valid = 1;
     int bulkUpdate = 0;
-    NamePtrMap classMap;
-    NamePtrMap attributeMap;
-    NamePtrMap functionMap;
-    NamePtrMap namespaceMap;
+    NamePtrMap classMap{true};
+    NamePtrMap attributeMap{true};
+    NamePtrMap functionMap{true};
+    NamePtrMap namespaceMap{true};
     /// Orphan literals withdrawn but not yet freed (see FreeDiscardedOrphans).
     DiscardedOrphans discardedOrphans;
 
