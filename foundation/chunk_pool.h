@@ -62,3 +62,15 @@ inline void PoolDelete(void* p, size_t size) { ::operator delete(p, size); }
 inline void* PoolNew(size_t size) { return EnginePool().Allocate(size); }
 inline void PoolDelete(void* p, size_t size) { EnginePool().Free(p, size); }
 #endif
+
+/// Allocator for standard containers that live as long as a model.
+template <class T>
+struct PoolAllocator {
+    using value_type = T;
+    PoolAllocator() = default;
+    template <class U>
+    PoolAllocator(const PoolAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(PoolNew(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { PoolDelete(p, n * sizeof(T)); }
+    friend bool operator==(const PoolAllocator&, const PoolAllocator&) { return true; }
+};

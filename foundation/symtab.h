@@ -156,7 +156,9 @@ private:
         ASym* first;
         ASym* last;
     };
-    using Index = std::unordered_map<std::string_view, Chain>;
+    using Index = std::unordered_map<std::string_view, Chain, std::hash<std::string_view>,
+                                     std::equal_to<std::string_view>,
+                                     PoolAllocator<std::pair<const std::string_view, Chain>>>;
 
     static ASym* SymOf(ASymLinks* link) { return static_cast<ASym*>(link); }
     static ASymLinks* LinkOf(ASym* sym) { return sym; }
