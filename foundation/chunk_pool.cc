@@ -32,7 +32,7 @@ void* ChunkPool::Allocate(size_t size) {
 void ChunkPool::Free(void* p, size_t size) {
     if (p == nullptr) return;
     if (size > kMaxBlock) {
-        ::operator delete(p, size);
+        ::operator delete(p);
         return;
     }
     const size_t slot = (size + kGrain - 1) / kGrain;

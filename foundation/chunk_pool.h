@@ -57,7 +57,8 @@ ChunkPool& EnginePool();
 // so that AddressSanitizer sees every block and every use after free.
 #ifdef VEXO_SANITIZE
 inline void* PoolNew(size_t size) { return ::operator new(size); }
-inline void PoolDelete(void* p, size_t size) { ::operator delete(p, size); }
+// Unsized: clang leaves sized deallocation off by default.
+inline void PoolDelete(void* p, size_t) { ::operator delete(p); }
 #else
 inline void* PoolNew(size_t size) { return EnginePool().Allocate(size); }
 inline void PoolDelete(void* p, size_t size) { EnginePool().Free(p, size); }
