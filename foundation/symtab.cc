@@ -293,11 +293,13 @@ ANamedSym* ANamedSymList::FindText(const char* text) const {
     return FindNamedText(text != nullptr ? std::string_view(text) : std::string_view());
 }
 
-ASymIterator::ASymIterator(const ASymList& list) : list_(&list), current_(&list.sentinel_) {
-    list.cursor_ = nullptr;
-    nextIt_ = list.iterators_;
+ASymIterator::ASymIterator(const ASymList* list)
+    : list_(list), current_(list ? &list->sentinel_ : nullptr) {
+    if (list == nullptr) return;
+    list->cursor_ = nullptr;
+    nextIt_ = list->iterators_;
     if (nextIt_ != nullptr) nextIt_->prevIt_ = this;
-    list.iterators_ = this;
+    list->iterators_ = this;
 }
 
 ASymIterator::~ASymIterator() { Detach(); }

@@ -218,7 +218,9 @@ private:
 /// that followed it.
 class ASymIterator {
 public:
-    explicit ASymIterator(const ASymList& list);
+    explicit ASymIterator(const ASymList& list) : ASymIterator(&list) {}
+    /// A null list walks nothing.
+    explicit ASymIterator(const ASymList* list);
     ASymIterator(const ASymIterator&) = delete;
     ASymIterator& operator=(const ASymIterator&) = delete;
     virtual ~ASymIterator();
@@ -240,6 +242,7 @@ private:
 class ANamedSymIterator : public ASymIterator {
 public:
     explicit ANamedSymIterator(const ASymList& list) : ASymIterator(list) {}
+    explicit ANamedSymIterator(const ASymList* list) : ASymIterator(list) {}
     ANamedSym* First();
     ANamedSym* Next();
 

@@ -26,27 +26,33 @@ namespace {
 // overflow the stack.
 constexpr int kMaxElementDepth = 10000;
 
+/// Where the end of `end` lies in `text` from `from` on; the text's size when it is missing.
+size_t Past(const std::string& text, size_t from, std::string_view end) {
+    size_t at = text.find(end, from);
+    return at == std::string::npos ? text.size() : at + end.size();
+}
+
+/// For a comment, CDATA section, processing instruction or declaration at `lt`, the
+/// position after it; npos for any other '<'.
+size_t PastMarkup(const std::string& text, size_t lt) {
+    if (text.compare(lt, 4, "<!--") == 0) return Past(text, lt + 4, "-->");
+    if (text.compare(lt, 9, "<![CDATA[") == 0) return Past(text, lt + 9, "]]>");
+    if (text.compare(lt, 2, "<?") == 0) return Past(text, lt + 2, "?>");
+    if (text.compare(lt, 2, "<!") == 0) return Past(text, lt + 2, ">");
+    return std::string::npos;
+}
+
 /// Rough tag count of `text`: true when elements nest deeper than the limit.
 bool NestsTooDeeply(const std::string& text) {
     int depth = 0;
     size_t i = 0;
     const size_t n = text.size();
-    auto skipPast = [&](std::string_view end) {
-        size_t at = text.find(end, i);
-        i = at == std::string::npos ? n : at + end.size();
-    };
     while ((i = text.find('<', i)) != std::string::npos) {
-        if (text.compare(i, 4, "<!--") == 0) {
-            skipPast("-->");
-        } else if (text.compare(i, 9, "<![CDATA[") == 0) {
-            skipPast("]]>");
-        } else if (text.compare(i, 2, "<?") == 0) {
-            skipPast("?>");
-        } else if (text.compare(i, 2, "<!") == 0) {
-            skipPast(">");
+        if (size_t end = PastMarkup(text, i); end != std::string::npos) {
+            i = end;
         } else if (text.compare(i, 2, "</") == 0) {
             if (depth > 0) --depth;
-            skipPast(">");
+            i = Past(text, i + 2, ">");
         } else {
             char quote = 0;
             size_t j = i + 1;
@@ -81,24 +87,12 @@ void DropBlanksAfterTags(std::string& text) {
         w += end - r;
         r = end;
     };
-    auto past = [&](size_t from, std::string_view end) {
-        size_t at = text.find(end, from);
-        return at == std::string::npos ? n : at + end.size();
-    };
     size_t lt;
     while ((lt = text.find('<', r)) != std::string::npos) {
         copyThrough(lt);
-        size_t end;
+        size_t end = PastMarkup(text, r);
         bool elementTag = false;
-        if (text.compare(r, 4, "<!--") == 0) {
-            end = past(r + 4, "-->");
-        } else if (text.compare(r, 9, "<![CDATA[") == 0) {
-            end = past(r + 9, "]]>");
-        } else if (text.compare(r, 2, "<?") == 0) {
-            end = past(r + 2, "?>");
-        } else if (text.compare(r, 2, "<!") == 0) {
-            end = past(r + 2, ">");
-        } else {
+        if (end == std::string::npos) {
             char quote = 0;
             end = r + 1;
             for (; end < n; ++end) {

@@ -85,6 +85,8 @@ public:
 
     /// The lists that an ordinary object leaves empty, made on first use.
     struct Relations {
+        static void* operator new(size_t size) { return PoolNew(size); }
+        static void operator delete(void* p, size_t size) { PoolDelete(p, size); }
         TPtrList<DsmProcess> processes;     // owned
         TPtrList<DsmPragma> pragmas;        // owned
         TPtrList<DsmLiteralText> literals;  // owned

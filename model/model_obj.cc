@@ -113,9 +113,7 @@ TPtrList<DsmNamedString>* DsmModelObj::CharacteristicObjects() {
 }
 
 ANamedSymIterator DsmModelObj::NamedStrings() const {
-    // An element without characteristics walks an empty list of the thread's own.
-    thread_local const ANamedSymList none;
-    return ANamedSymIterator(namedStrings_ ? *namedStrings_ : none);
+    return ANamedSymIterator(namedStrings_.get());
 }
 
 ANamedSymList& DsmModelObj::NamedStringList() {

@@ -127,6 +127,8 @@ public:
     /// Members that most elements never use, made on first use so that an element costs
     /// little until one of them is needed.
     struct Extras {
+        static void* operator new(size_t size) { return PoolNew(size); }
+        static void operator delete(void* p, size_t size) { PoolDelete(p, size); }
         /// The characteristics as model objects; stay valid as long as the element.
         TPtrList<DsmNamedString> characteristicObjects;
         /// Named strings once handed out and then dropped because characteristics were removed.
