@@ -306,14 +306,17 @@ void MakeDirectoryPath(const char* path, int& flag) {
         text.remove_suffix(1);
     std::string own(text);
     path = own.c_str();
-    if (os::CurrentFileSystem().MakeDir(path)) {
+    os::FileSystem& fs = os::CurrentFileSystem();
+    if (fs.MakeDir(path)) {
         flag = 1;
         return;
     }
+    // An existing folder ends the walk: its parents exist too.
+    if (fs.IsDirectory(text)) return;
     size_t sep = text.find_last_of("\\/");
     if (sep == std::string_view::npos || sep == 0 || text[sep - 1] == ':') return;
     std::string parent(text.substr(0, sep));
     int parentFlag = 0;
     MakeDirectoryPath(parent.c_str(), parentFlag);
-    flag = os::CurrentFileSystem().MakeDir(path) ? 1 : 0;
+    flag = fs.MakeDir(path) ? 1 : 0;
 }

@@ -64,7 +64,25 @@ MemoryFileSystem::MemoryFileSystem() {
     MakeDirs(cwd_);
 }
 
+namespace {
+
+// An absolute path with single slashes and no "." or ".." part is its own key.
+bool IsPlainAbsolute(std::string_view path) {
+    if (path.empty() || path[0] != '/') return false;
+    // Library searches, not a loop per byte: fuzzed inputs make paths of thousands.
+    if (path.find('\\') != std::string_view::npos || path.find("//") != std::string_view::npos ||
+        path.find("/./") != std::string_view::npos || path.find("/../") != std::string_view::npos)
+        return false;
+    return !path.ends_with("/.") && !path.ends_with("/..");
+}
+
+}  // namespace
+
 std::string MemoryFileSystem::Key(std::string_view path) const {
+    if (IsPlainAbsolute(path)) {
+        if (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+        return std::string(path);
+    }
     std::string native = NativePath(path);
     if (native.empty()) return native;
     std::string key = LexicalAbsolute(native, cwd_);
