@@ -10,7 +10,7 @@ constexpr std::string_view kPrimitiveNames[] = {
     "void", "int",   "short",  "long",       "float",   "double", "char", "byte", "boolean",
     "Long", "Float", "Double", "BigDecimal", "Boolean", "Byte",   "Char", "Time", "EARootClass"};
 
-constexpr size_t kReservedText = 1024000;
+constexpr size_t kReservedText = 64 * 1024;
 constexpr std::string_view kLineBreakIndent = "\n                    ";  // LF + 20 blanks
 
 void Indent(std::string& text, int level) { text.append(static_cast<size_t>(level) * 2, ' '); }
