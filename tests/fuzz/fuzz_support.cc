@@ -71,7 +71,7 @@ Input::Input() {
     static QuietSink sink;
     // Output that doubles on each reopen of a file (a section written back twice)
     // is work the template asks for; a full disk ends it as it would for a user.
-    fs_.SetFileSizeLimit(size_t{1} << 20);
+    fs_.SetFileSizeLimit(size_t{1} << 16);
     theEngine().Reset();
     SetMsgHandler(&sink);
 }
