@@ -15,7 +15,8 @@ std::string_view NameView(const ASym* sym) {
     return static_cast<const ANamedSym*>(sym)->GetName().Str().View();
 }
 
-bool IsNamed(const ASym* sym) { return sym->IsKindOf(ASym::kNamedSym); }
+// Only ANamedSym and its subclasses carry the named kind: no virtual call per symbol scanned.
+bool IsNamed(const ASym* sym) { return sym->Kind() == ASym::kNamedSym; }
 
 }  // namespace
 
@@ -225,6 +226,12 @@ void ASymList::Clear() {
     }
 }
 
+bool ASymList::AnyChanged() const {
+    for (ASymLinks* n = Head(); n != End(); n = n->next)
+        if (SymOf(n)->Changed()) return true;
+    return false;
+}
+
 ANamedSym* ASymList::FindNamed(const IStr& name) const {
     if (index_ != nullptr) {
         auto it = index_->find(name.Str().View());
@@ -282,11 +289,7 @@ void ANamedSymList::Release() {
 }
 
 bool ANamedSymList::AsFilled() const {
-    if (!releasable_ || Edits() != filledAt_) return false;
-    ASymIterator it(*this);
-    for (ASym* sym = it.First(); sym != nullptr; sym = it.Next())
-        if (sym->Changed()) return false;
-    return true;
+    return releasable_ && Edits() == filledAt_ && !AnyChanged();
 }
 
 ANamedSym* ANamedSymList::FindText(const char* text) const {

@@ -149,6 +149,8 @@ protected:
     /// cursor is left on it.
     ANamedSym* FindNamed(const IStr& name) const;
     ANamedSym* FindNamedText(std::string_view name) const;
+    /// True when a symbol's value was set after it was made.
+    bool AnyChanged() const;
 
 private:
     friend class ASymIterator;

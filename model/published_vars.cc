@@ -1,6 +1,9 @@
 #include "model/published_vars.h"
 
+#include <cstdint>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -152,40 +155,85 @@ ANamedSymList* PublishedList(DsmModelObj& e, const char* prefix, const char* def
     return &list;
 }
 
-/// Writes names made of a fixed prefix and a property word.
+/// Interns head + tail, for a tail that lives as long as the process (a literal or the text
+/// of an interned string). Every element of a kind publishes the same few names, so each
+/// pair is joined and interned once and then found by the two addresses alone.
+IStr JoinStable(const IStr& head, const char* stableTail) {
+    struct Key {
+        const void* head;
+        const void* tail;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const noexcept {
+            const auto h = reinterpret_cast<uintptr_t>(k.head) * 0x9E3779B97F4A7C15u;
+            return static_cast<size_t>(h ^ (reinterpret_cast<uintptr_t>(k.tail) >> 3));
+        }
+    };
+    thread_local std::unordered_map<Key, IStr, KeyHash> joined;
+    auto [it, added] = joined.try_emplace(Key{head.Handle(), stableTail});
+    if (added) {
+        AString full(head.Str());
+        full.AppendText(stableTail);
+        it->second = IStr(full);
+    }
+    return it->second;
+}
+
+/// One allocation: the symbol with a copy of the value's text.
+void AppendCopy(ANamedSymList& out, const IStr& name, std::string_view value) {
+    out.Append(ANamedSym::MakeInline(name, value));
+}
+
+/// The symbol reads the stable text in place.
+void AppendBorrowing(ANamedSymList& out, const IStr& name, const char* stableText) {
+    out.Append(ANamedSym::MakeBorrowing(name, stableText));
+}
+
+/// prefix + name = value for each characteristic; the names are interned, so the joined
+/// names come from the cache.
+void PublishCharacteristics(const DsmModelObj& e, ANamedSymList& out, const IStr& prefix) {
+    ANamedSymIterator it = e.NamedStrings();
+    for (ANamedSym* sym = it.First(); sym; sym = it.Next())
+        AppendCopy(out, JoinStable(prefix, sym->GetName().Text()), sym->GetValue().View());
+}
+
+/// Writes names made of a fixed prefix and a property word (a literal).
 class VarWriter {
 public:
     VarWriter(ANamedSymList& out, const AString& prefix) : out_(out), prefix_(prefix) {}
 
-    void Put(const char* word, const char* value) { PublishVariable(out_, prefix_, word, value); }
-    void Put(const char* word, const AString& value) { Put(word, value.Text()); }
+    void Put(const char* word, const char* value) {
+        AppendCopy(out_, Name(word), value ? std::string_view(value) : std::string_view());
+    }
+    void Put(const char* word, const AString& value) { AppendCopy(out_, Name(word), value.View()); }
     /// Interned texts live as long as the process: the variable reads them in place.
     void Put(const char* word, const IStr& value) { Fixed(word, value.Text()); }
     void Fixed(const char* word, const char* stableText) {
-        PublishFixedVariable(out_, prefix_, word, stableText);
+        AppendBorrowing(out_, Name(word), stableText);
     }
     /// prefix + word + tail = "true", e.g. attr.kind followed by the kind text.
-    void TrueJoined(const char* word, const char* tail) {
-        AString name = prefix_ + word;
-        PublishFixedVariable(out_, name, tail, "true");
+    void TrueJoined(const char* word, const IStr& tail) {
+        AppendBorrowing(out_, JoinStable(Name(word), tail.Text()), "true");
     }
+    void TrueJoined(const char* word, const AString& tail) { TrueJoined(word, IStr(tail)); }
     void Bool(const char* word, bool b) { Fixed(word, BoolText(b)); }
     void TrueIf(const char* word, bool b) {
         if (b) Fixed(word, "true");
     }
-    void Characteristics(const DsmModelObj& e) {
-        e.PublishNamedStrings(out_, (prefix_ + ".").Text());
-    }
+    void Characteristics(const DsmModelObj& e) { PublishCharacteristics(e, out_, Name(".")); }
 
 private:
+    IStr Name(const char* word) { return JoinStable(prefix_, word); }
+
     ANamedSymList& out_;
-    const AString& prefix_;
+    IStr prefix_;
 };
 
 /// kind, kind + kind text, is_local, is_foreign: the resolution of a typed member.
 void PutKind(VarWriter& w, const DsmObjWithType& m) {
     w.Put(".kind", m.kind);
-    w.TrueJoined(".kind", m.kind.Text());
+    w.TrueJoined(".kind", m.kind);
     w.Bool(".is_local", m.isLocal == 1);
     w.Bool(".is_foreign", m.isLocal != 1);
 }
@@ -216,21 +264,20 @@ void PublishFixedVariable(ANamedSymList& out, const AString& name, const char* s
 }
 
 void PublishLiteral(ANamedSymList& out, DsmLiteralText& literal) {
-    AString base("literal.");
-    base.Append(literal.name.Str());
-    PublishVariable(out, base, "", literal.text.Text());
-    base.AppendChar('.');
-    literal.PublishNamedStrings(out, base.Text());
+    static const IStr kLiteral("literal.");
+    const IStr name = JoinStable(kLiteral, literal.name.Text());
+    AppendCopy(out, name, literal.text.View());
+    PublishCharacteristics(literal, out, JoinStable(name, "."));
 }
 
 void PublishPragma(ANamedSymList& out, DsmPragma& pragma) {
-    const AString& name = pragma.name.Str();
-    PublishFixedVariable(out, name, "", "true");
-    pragma.PublishNamedStrings(out, (name + ".").Text());
-    if (name.EqualsText("options")) {
+    AppendBorrowing(out, pragma.name, "true");
+    PublishCharacteristics(pragma, out, JoinStable(pragma.name, "."));
+    if (pragma.name.Str().EqualsText("options")) {
+        static const IStr kOptions("options.");
         TIterator<DsmStringValue> values = pragma.Values();
         for (DsmStringValue* v = values.First(); v; v = values.Next())
-            PublishFixedVariable(out, AString("options."), v->value.Text(), "true");
+            AppendBorrowing(out, JoinStable(kOptions, IStr(v->value).Text()), "true");
     }
 }
 
@@ -244,10 +291,7 @@ void SetVexoVersionText(const char* text) { VersionText().AssignText(text); }
 ANamedSymList* DsmModelObj::GetVariables(const char*) { return &HomeList(*this); }
 
 void DsmModelObj::PublishNamedStrings(ANamedSymList& target, const char* prefix) const {
-    AString base(prefix);
-    ANamedSymIterator it = NamedStrings();
-    for (ANamedSym* sym = it.First(); sym; sym = it.Next())
-        PublishVariable(target, base, sym->GetName().Text(), sym->GetValue().Text());
+    PublishCharacteristics(*this, target, IStr(prefix));
 }
 
 void DsmModelObj::WithdrawNamedStrings(ANamedSymList& target, const char* prefix) const {
@@ -357,7 +401,7 @@ void DsmClass::AddVariables(const char* prefix, ANamedSymList& target) {
         w.Fixed(".not_used", "true");
     } else {
         for (int i = 0; i < useRoles.Count(); ++i)
-            w.TrueJoined(".in_", useRoles.GetAt(i).Text());
+            w.TrueJoined(".in_", useRoles.GetAt(i));
     }
     TIterator<DsmLiteralText> lits = Literals();
     for (DsmLiteralText* l = lits.First(); l; l = lits.Next()) PublishLiteral(target, *l);
@@ -410,7 +454,7 @@ void DsmClassAttr::AddVariables(const char* prefix, ANamedSymList& target) {
     PutKind(w, *this);
     w.Bool(".has_init", !initValue.IsEmpty());
     if (!initValue.IsEmpty()) w.Put(".init_val", initValue);
-    w.TrueJoined(".", type.Text());
+    w.TrueJoined(".", type);
 }
 
 ANamedSymList* DsmClassAttr::GetVariables(const char* prefix) {
@@ -427,7 +471,7 @@ ANamedSymList* DsmFunctionParam::GetVariables(const char* prefix) {
                              PutKind(w, *this);
                              w.Bool(".has_default_val", !defaultValue.IsEmpty());
                              if (!defaultValue.IsEmpty()) w.Put(".default_val", defaultValue);
-                             w.TrueJoined(".", type.Text());
+                             w.TrueJoined(".", type);
                              w.Characteristics(*this);
                          });
 }
@@ -442,7 +486,7 @@ void DsmFunction::AddVariables(const char* prefix, ANamedSymList& target) {
         AString r = p.EqualsText("ftn") ? AString("rtype") : p + ".rtype";
         VarWriter rw(target, r);
         PutKind(rw, *returnType);
-        rw.TrueJoined(".", returnType->type.Text());
+        rw.TrueJoined(".", returnType->type);
         rw.Characteristics(*returnType);
     }
     w.Bool(".has_body", !body.IsEmpty());

@@ -15,13 +15,18 @@ class DsmModelObj;
 class TemIterStmt;
 class VexoGenerationContext;
 
-/// The four loop-symbol names of one walk.
+/// The four loop-symbol names of one walk, interned once for the whole walk.
 struct LoopSymbolNames {
-    const AString& isOnly;
-    const AString& isFirst;
-    const AString& isNth;
-    const AString& lpos;
+    LoopSymbolNames(const IStr& only, const IStr& first, const IStr& nth, const IStr& pos)
+        : isOnly(only), isFirst(first), isNth(nth), lpos(pos) {}
+    IStr isOnly;
+    IStr isFirst;
+    IStr isNth;
+    IStr lpos;
 };
+
+/// The loop-symbol names of a statement, interned once and kept with it.
+LoopSymbolNames NamesOf(TemIterStmt& stmt);
 
 /// Defines is_only, is_1st, is_nth and l_pos, in this order, in the table's
 /// innermost scope. A null table defines nothing.

@@ -1,6 +1,7 @@
 // The iterators over model elements (".each_object" and its kin), and the
 // loop machinery that every iterator shares.
 
+#include <charconv>
 #include <cstdint>
 
 #include "foundation/astring.h"
@@ -14,13 +15,41 @@
 #include "template/tem_statements.h"
 #include "template/tem_strings.h"
 
+namespace {
+
+// DefineSymbol in the innermost scope, by interned name: the loop sets the same
+// four symbols on every element.
+void DefineLoopSymbol(ANamedSymList& scope, const IStr& name, const char* value) {
+    if (ANamedSym* sym = scope.Find(name)) {
+        sym->SetValueText(value);
+        return;
+    }
+    scope.Append(new ANamedSym(name, value));
+}
+
+}  // namespace
+
 void DefineLoopSymbols(ASymTable* table, const LoopSymbolNames& names, bool first, bool last,
                        int32_t position) {
     if (table == nullptr) return;
-    table->DefineSymbol(names.isOnly, AString(first && last ? "true" : "false"), 0);
-    table->DefineSymbol(names.isFirst, AString(first ? "true" : "false"), 0);
-    table->DefineSymbol(names.isNth, AString(last ? "true" : "false"), 0);
-    table->DefineSymbol(names.lpos, AString::FromInt(position), 0);
+    ANamedSymList& scope = *table->InnermostScope();
+    DefineLoopSymbol(scope, names.isOnly, BoolText(first && last));
+    DefineLoopSymbol(scope, names.isFirst, BoolText(first));
+    DefineLoopSymbol(scope, names.isNth, BoolText(last));
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits - 1, position).ptr;
+    *end = '\0';
+    DefineLoopSymbol(scope, names.lpos, digits);
+}
+
+LoopSymbolNames NamesOf(TemIterStmt& stmt) {
+    const AString* names[4] = {&stmt.isOnlyName, &stmt.isFirstName, &stmt.isNthName,
+                               &stmt.lposName};
+    for (int i = 0; i < 4; ++i) {
+        IStr& key = stmt.loopKeys[i];
+        if (names[i]->IsEmpty() || !key.Str().Equals(*names[i])) key = IStr(*names[i]);
+    }
+    return {stmt.loopKeys[0], stmt.loopKeys[1], stmt.loopKeys[2], stmt.loopKeys[3]};
 }
 
 void ScopeStack::Push(ANamedSymList* list) {
@@ -60,16 +89,10 @@ bool FindInterned(const AString& text, IStr& name) {
 
 namespace {
 
-LoopSymbolNames NamesOf(const TemIterStmt& stmt) {
-    return {stmt.isOnlyName, stmt.isFirstName, stmt.isNthName, stmt.lposName};
-}
-
 const LoopSymbolNames& SubsNames() {
-    static const AString* only = new AString("subs.is_only");
-    static const AString* first = new AString("subs.is_1st");
-    static const AString* nth = new AString("subs.is_nth");
-    static const AString* lpos = new AString("subs.l_pos");
-    static const LoopSymbolNames* names = new LoopSymbolNames{*only, *first, *nth, *lpos};
+    static const LoopSymbolNames* names =
+        new LoopSymbolNames{AString("subs.is_only"), AString("subs.is_1st"),
+                            AString("subs.is_nth"), AString("subs.l_pos")};
     return *names;
 }
 
@@ -195,8 +218,7 @@ void TemObjIteratorStmt::Execute(VexoGenerationContext& context) {
     lposName = prefix + ".l_pos";
     // Kept apart from the fields: a module run from the body may execute this
     // statement again at another depth.
-    const AString only(isOnlyName), first(isFirstName), nth(isNthName), lpos(lposName);
-    const LoopSymbolNames names{only, first, nth, lpos};
+    const LoopSymbolNames names{isOnlyName, isFirstName, isNthName, lposName};
 
     SavedValue<DsmClass*> savedSlot(context.currentObject);
     SavedValue<DsmModelObj*> savedElement(context.currentElement);

@@ -87,6 +87,8 @@ public:
     AString isFirstName;  // varName + ".is_1st"
     AString isNthName;    // varName + ".is_nth"
     AString lposName;     // varName + ".l_pos"
+    /// The four names interned, renewed when a name changed (execution only).
+    IStr loopKeys[4];
 };
 
 /// ".for_each": walks a collection (mode 1) or counts over a range (mode 0).
