@@ -226,8 +226,8 @@ void ASymList::Clear() {
     }
 }
 
-bool ASymList::AnyChanged() const {
-    for (ASymLinks* n = Head(); n != End(); n = n->next)
+bool ASymList::AnyChanged(int32_t limit) const {
+    for (ASymLinks* n = Head(); n != End() && limit > 0; n = n->next, --limit)
         if (SymOf(n)->Changed()) return true;
     return false;
 }
@@ -289,7 +289,12 @@ void ANamedSymList::Release() {
 }
 
 bool ANamedSymList::AsFilled() const {
-    return releasable_ && Edits() == filledAt_ && !AnyChanged();
+    return releasable_ && Edits() == filledAt_ && !AnyChanged(Count());
+}
+
+bool ANamedSymList::AsFilledBut(int32_t appended) const {
+    return releasable_ && Count() >= appended && Edits() == filledAt_ + uint32_t(appended) &&
+           !AnyChanged(Count() - appended);
 }
 
 ANamedSym* ANamedSymList::FindText(const char* text) const {

@@ -149,8 +149,8 @@ protected:
     /// cursor is left on it.
     ANamedSym* FindNamed(const IStr& name) const;
     ANamedSym* FindNamedText(std::string_view name) const;
-    /// True when a symbol's value was set after it was made.
-    bool AnyChanged() const;
+    /// True when one of the first `limit` symbols had its value set after it was made.
+    bool AnyChanged(int32_t limit) const;
 
 private:
     friend class ASymIterator;
@@ -201,6 +201,9 @@ public:
     /// True when the list was filled releasably and nobody has appended, removed or set a
     /// symbol since: emptying it loses nothing a refill cannot bring back.
     bool AsFilled() const;
+    /// The same for a list to which exactly `appended` symbols were added after the fill
+    /// (their values may have been set since).
+    bool AsFilledBut(int32_t appended) const;
     /// Empties the list and remembers that its owner can fill it again as it was.
     void Release();
     bool Released() const { return released_; }

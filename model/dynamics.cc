@@ -1,6 +1,7 @@
 #include "model/dynamics.h"
 
 #include "model/live_lists.h"
+#include "model/published_vars.h"
 
 // DsmState
 
@@ -66,7 +67,10 @@ TPtrList<DsmStateTx>& DsmStateTx::All() { return LiveElements<DsmStateTx>(); }
 
 DsmStateTx::DsmStateTx() { EnterLiveList(this); }
 
-DsmStateTx::~DsmStateTx() { LeaveLiveList(this); }
+DsmStateTx::~DsmStateTx() {
+    ForgetLoopSymbols(*this);
+    LeaveLiveList(this);
+}
 
 const char* DsmStateTx::GetProperty(const IStr& key) {
     switch (KeyOf(key)) {

@@ -1,5 +1,7 @@
 #include "model/published_vars.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -30,6 +32,49 @@ namespace {
 bool IsDot(const char* prefix) { return prefix[0] == '.' && prefix[1] == '\0'; }
 
 bool IsFree(const ANamedSymList& list) { return list.IsEmpty() && list.UseCount() == 0; }
+
+// Loop symbols of freed lists (see ReleaseKeepingLoopSymbols). A record exists only while
+// its element's home list is released and no further prefix is in use.
+struct LoopTail {
+    const LoopSymbolKeys* keys;  // interned tuple, never freed
+    int32_t position;
+    bool first;
+    bool last;
+};
+
+std::unordered_map<const DsmModelObj*, LoopTail>& LoopTails() {
+    static auto* tails = new std::unordered_map<const DsmModelObj*, LoopTail>;
+    return *tails;
+}
+
+bool HasLoopTail(const DsmModelObj& e) {
+    return e.variablesReleased && !LoopTails().empty() && LoopTails().count(&e) != 0;
+}
+
+void DropLoopTail(const DsmModelObj& e) {
+    if (e.variablesReleased && !LoopTails().empty()) LoopTails().erase(&e);
+}
+
+/// The texts DefineLoopSymbols gives the four symbols.
+struct LoopValues {
+    LoopValues(bool first, bool last, int32_t position)
+        : texts{BoolText(first && last), BoolText(first), BoolText(last), digits} {
+        const auto end = std::to_chars(digits, digits + sizeof digits - 1, position).ptr;
+        *end = '\0';
+    }
+    char digits[16];
+    const char* texts[4];
+};
+
+/// Appends the remembered loop symbols to a list just filled again, as the walk had.
+void RestoreLoopTail(const DsmModelObj& e, ANamedSymList& list) {
+    auto found = LoopTails().find(&e);
+    if (found == LoopTails().end()) return;
+    const LoopTail tail = found->second;
+    LoopTails().erase(found);
+    const LoopValues values(tail.first, tail.last, tail.position);
+    for (int i = 0; i < 4; ++i) list.Append(new ANamedSym(tail.keys->names[i], values.texts[i]));
+}
 
 ANamedSymList& HomeList(DsmModelObj& e) {
     if (!e.variables) e.variables = std::make_unique<ANamedSymList>();
@@ -127,7 +172,13 @@ template <class Build>
 ANamedSymList* PublishedList(DsmModelObj& e, const char* prefix, const char* defaultPrefix,
                              PrefixRule rule, Build&& build) {
     if (!prefix) prefix = "";
-    if (!IsDot(prefix) && !e.variablesPrefix.Str().EqualsText(prefix)) SelectPrefix(e, prefix);
+    if (!IsDot(prefix) && !e.variablesPrefix.Str().EqualsText(prefix)) {
+        // Loop symbols kept for the released list belong to its prefix: fill it again, so
+        // that another prefix gets a list of its own, as while the list was kept.
+        if (HasLoopTail(e)) e.PinReleasedVariables();
+        SelectPrefix(e, prefix);
+    }
+    const bool refill = e.variablesReleased;
     e.variablesReleased = false;
     ANamedSymList& list = CurrentList(e);
     if (!list.IsEmpty()) return &list;
@@ -152,6 +203,7 @@ ANamedSymList* PublishedList(DsmModelObj& e, const char* prefix, const char* def
     build(working, list);
     // A list filled for a named prefix can be filled the same way again after a release.
     list.MarkFilled(!IsDot(prefix));
+    if (refill && !LoopTails().empty()) RestoreLoopTail(e, list);
     return &list;
 }
 
@@ -322,6 +374,7 @@ void DsmModelObj::KeepCommonNamedStrings(const DsmModelObj& other) {
 
 void DsmModelObj::RefreshVariables() {
     if (DsmObjectModel* model = CurrentDsmModel(); model && model->bulkUpdate) return;
+    DropLoopTail(*this);
     variablesReleased = false;
     ForEachList(*this, [this](ANamedSymList& list, const AString& prefix) {
         list.ForgetRelease();
@@ -345,6 +398,58 @@ void DsmModelObj::ReleaseVariables() {
         if (list.UseCount() == 0 && !list.IsEmpty() && list.AsFilled()) list.Release();
     });
 }
+
+namespace {
+
+const LoopSymbolKeys* InternKeys(const LoopSymbolKeys& keys) {
+    static auto* all = new std::vector<std::unique_ptr<LoopSymbolKeys>>;
+    for (const auto& k : *all)
+        if (std::equal(std::begin(k->names), std::end(k->names), std::begin(keys.names)))
+            return k.get();
+    all->push_back(std::make_unique<LoopSymbolKeys>(keys));
+    return all->back().get();
+}
+
+/// The list holds what it was filled with and then exactly the loop symbols, with the values
+/// the walk gave them.
+bool IsFilledPlusLoopSymbols(const ANamedSymList& list, const LoopSymbolKeys& keys,
+                             const LoopValues& values) {
+    if (!list.AsFilledBut(4)) return false;
+    int skip = list.Count() - 4;
+    int i = 0;
+    ANamedSymIterator it(list);
+    for (ANamedSym* sym = it.First(); sym; sym = it.Next()) {
+        if (skip > 0) {
+            --skip;
+            continue;
+        }
+        if (!(sym->GetName() == keys.names[i]) || !sym->GetValue().EqualsText(values.texts[i]))
+            return false;
+        ++i;
+    }
+    return i == 4;
+}
+
+}  // namespace
+
+void ReleaseKeepingLoopSymbols(DsmModelObj& e, const LoopSymbolKeys& keys, bool first, bool last,
+                               int32_t position) {
+    ANamedSymList* list = e.variables.get();
+    if (e.Prefixed() || !list || list->UseCount() != 0) {
+        e.ReleaseVariables();
+        return;
+    }
+    const LoopValues values(first, last, position);
+    if (!IsFilledPlusLoopSymbols(*list, keys, values)) {
+        e.ReleaseVariables();
+        return;
+    }
+    e.variables.reset();
+    e.variablesReleased = true;
+    LoopTails()[&e] = LoopTail{InternKeys(keys), position, first, last};
+}
+
+void ForgetLoopSymbols(DsmModelObj& e) { DropLoopTail(e); }
 
 void DsmModelObj::PinReleasedVariables() {
     if (variablesReleased && !variables && !Prefixed()) {
@@ -374,6 +479,7 @@ DsmModelObj* DsmModelObj::Embedder() { return owner; }
 
 void DsmModelObj::ClearVariables() {
     // A pushed scope is filled again at once rather than left empty under the template.
+    DropLoopTail(*this);
     variablesReleased = false;
     ForEachList(*this, [this](ANamedSymList& list, const AString& prefix) {
         list.Clear();
@@ -400,8 +506,7 @@ void DsmClass::AddVariables(const char* prefix, ANamedSymList& target) {
     if (useRoles.Count() == 0) {
         w.Fixed(".not_used", "true");
     } else {
-        for (int i = 0; i < useRoles.Count(); ++i)
-            w.TrueJoined(".in_", useRoles.GetAt(i));
+        for (int i = 0; i < useRoles.Count(); ++i) w.TrueJoined(".in_", useRoles.GetAt(i));
     }
     TIterator<DsmLiteralText> lits = Literals();
     for (DsmLiteralText* l = lits.First(); l; l = lits.Next()) PublishLiteral(target, *l);

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstdint>
+
 #include "foundation/astring.h"
+#include "foundation/istr.h"
 
 class ANamedSymList;
 class DsmLiteralText;
+class DsmModelObj;
 class DsmPragma;
 
 /// Appends name + suffix = value to a published-variables list.
@@ -23,3 +27,16 @@ void PublishPragma(ANamedSymList& out, DsmPragma& pragma);
 /// ("VEXO W32-3.8.75" for the workbench and the automation server).
 const AString& VexoVersionText();
 void SetVexoVersionText(const char* text);
+
+/// The four loop symbols a walk without a scope of its own defines in the element's list:
+/// is_only, is_1st, is_nth and l_pos.
+struct LoopSymbolKeys {
+    IStr names[4];
+};
+/// At the end of such a visit: frees the list when it holds what it was filled with followed
+/// by exactly these loop symbols with these values, and remembers them, so that the next fill
+/// brings them back (they stay readable after the loop). Otherwise as ReleaseVariables.
+void ReleaseKeepingLoopSymbols(DsmModelObj& e, const LoopSymbolKeys& keys, bool first, bool last,
+                               int32_t position);
+/// Forgets the loop symbols remembered for an element that goes away.
+void ForgetLoopSymbols(DsmModelObj& e);

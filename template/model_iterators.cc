@@ -9,6 +9,7 @@
 #include "foundation/ptrlist.h"
 #include "foundation/symtab.h"
 #include "model/dsm_model.h"
+#include "model/published_vars.h"
 #include "template/conditions.h"
 #include "template/generation.h"
 #include "template/iterators.h"
@@ -91,8 +92,8 @@ namespace {
 
 const LoopSymbolNames& SubsNames() {
     static const LoopSymbolNames* names =
-        new LoopSymbolNames{AString("subs.is_only"), AString("subs.is_1st"),
-                            AString("subs.is_nth"), AString("subs.l_pos")};
+        new LoopSymbolNames{AString("subs.is_only"), AString("subs.is_1st"), AString("subs.is_nth"),
+                            AString("subs.l_pos")};
     return *names;
 }
 
@@ -100,6 +101,8 @@ struct WalkOptions {
     bool skipDeleted = true;
     bool loopScope = true;   // push the walk's loop scope above the element's scopes
     bool subsNames = false;  // also define the loop symbols under the fixed "subs." names
+    // The loop symbols go into the element's own list, which keeps them after the visit.
+    bool loopSymbolsInList = false;
 };
 
 // Once its scopes are popped, nothing can read an element's list until it asks for it again.
@@ -138,10 +141,15 @@ void Walk(TemIterStmt& stmt, VexoGenerationContext& context, const APtrList& sou
             if (options.subsNames)
                 DefineLoopSymbols(context.symTable, SubsNames(), first, last, position);
             DefineLoopSymbols(context.symTable, names, first, last, position);
-            ++position;
             RunIteration(stmt, context, pending);
         }
-        ReleaseAfterVisit(*element);
+        if (options.loopSymbolsInList) {
+            const LoopSymbolKeys keys{{names.isOnly, names.isFirst, names.isNth, names.lpos}};
+            ReleaseKeepingLoopSymbols(*element, keys, first, last, position);
+        } else {
+            ReleaseAfterVisit(*element);
+        }
+        ++position;
     }
 }
 
@@ -355,6 +363,7 @@ void TemStateTXIteratorStmt::Execute(VexoGenerationContext& context) {
     if (context.currentState == nullptr) return;
     WalkOptions options;
     options.loopScope = false;
+    options.loopSymbolsInList = true;
     WalkPublished<DsmStateTx>(*this, context, context.currentState->transitions,
                               context.currentTransition, options);
 }

@@ -6,6 +6,7 @@
 
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
+#include "model/published_vars.h"
 #include "tests/model/support/model_test_support.h"
 
 namespace {
@@ -379,6 +380,45 @@ TEST_F(PublishedVarsTest, ReleasedListFillsAgainAsItWas) {
     a->ReleaseVariables();
     EXPECT_EQ(Dump(pushed), filled);
     table.PopScope();
+}
+
+TEST_F(PublishedVarsTest, LoopSymbolsComeBackWithAFreedList) {
+    auto* st = new DsmState;
+    model->states.Append(st);
+    auto* tx = new DsmStateTx;
+    tx->SetEvent("go");
+    st->transitions.Append(tx);
+    const LoopSymbolKeys keys{
+        {IStr("t.is_only"), IStr("t.is_1st"), IStr("t.is_nth"), IStr("t.l_pos")}};
+    auto defineLoop = [&](const char* pos) {
+        ASymTable table(4);
+        table.PushScope(tx->GetVariables("t"));
+        table.DefineSymbol("t.is_only", "false", 0);
+        table.DefineSymbol("t.is_1st", "false", 0);
+        table.DefineSymbol("t.is_nth", "true", 0);
+        table.DefineSymbol("t.l_pos", pos, 0);
+        table.PopScope();
+    };
+    defineLoop("2");
+    const Entries kept = Dump(tx->GetVariables("t"));
+    ASSERT_EQ(kept.size(), 7u);
+
+    // As the walk left it: freed, and filled again with the loop symbols behind.
+    ReleaseKeepingLoopSymbols(*tx, keys, false, true, 2);
+    EXPECT_EQ(tx->variables, nullptr);
+    EXPECT_EQ(Dump(tx->GetVariables("t")), kept);
+    // Values that differ from the walk's are kept in place.
+    defineLoop("5");
+    ReleaseKeepingLoopSymbols(*tx, keys, false, true, 2);
+    ASSERT_NE(tx->variables, nullptr);
+    EXPECT_EQ(Dump(tx->GetVariables("t")).back(),
+              (std::pair<std::string, std::string>{"t.l_pos", "5"}));
+    // A change to the element drops them, as it empties a kept list.
+    ReleaseKeepingLoopSymbols(*tx, keys, false, true, 5);
+    EXPECT_EQ(tx->variables, nullptr);
+    tx->SetNamedString(IStr("k"), "v");
+    EXPECT_EQ(Names(tx->GetVariables("t")),
+              (std::vector<std::string>{"t.event", "t.target_state", "t.is_default", "t.k"}));
 }
 
 TEST_F(PublishedVarsTest, PushedListSurvivesAnotherPrefix) {

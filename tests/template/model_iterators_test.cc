@@ -200,3 +200,40 @@ INSTANTIATE_TEST_SUITE_P(Members, ModelIteratorMembers, ::testing::ValuesIn(kMem
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The bound transition's own list as $$SYMDUMP shows it, from its first symbol on.
+std::string BoundTxList(const std::string& dump, const char* event) {
+    const size_t at = dump.find(std::string("tx.event = ") + event);
+    if (at == std::string::npos) return "";
+    return dump.substr(at, dump.find("-----", at) - at);
+}
+
+}  // namespace
+
+TEST_F(ModelIteratorTest, TransitionLoopSymbolsStayInTheTransitionsList) {
+    // ".each_transition" defines its loop symbols in the transition's own list; they stay
+    // there after the loop, even though the list is freed between uses.
+    const std::string walk =
+        ".each_object <obj.name=Motor>\n.each_state\n.each_transition\n:<tx.event>\n"
+        ".end\n.end\n.end\n";
+    const std::string dump = ".for_each tx in all.state_txs\n:$$SYMDUMP\n.end\n";
+    const std::string stopAfterLoop =
+        "tx.event = stop  \r\ntx.target_state = Idle  \r\ntx.is_default = false  \r\n"
+        "tx.is_only = false  \r\ntx.is_1st = false  \r\ntx.is_nth = true  \r\ntx.l_pos = 1  \r\n";
+    EXPECT_EQ(BoundTxList(Run(walk + dump), "stop"), stopAfterLoop);
+    // A walk under another name gets a list of its own and leaves them alone.
+    const std::string other =
+        ".each_object <obj.name=Motor>\n.each_state\n.each_transition t\n:<t.event> "
+        "<tx.l_pos|->\n.end\n.end\n.end\n";
+    const std::string out = Run(walk + other + dump);
+    EXPECT_EQ(out.rfind("go\nstop\ngo -\nstop -\n", 0), 0u);
+    EXPECT_EQ(BoundTxList(out, "stop"), stopAfterLoop);
+    // A value the body set is kept as well.
+    const std::string setting =
+        ".each_object <obj.name=Motor>\n.each_state\n.each_transition\n:$$SETVAR tx.l_pos 9\n"
+        ".end\n.end\n.end\n";
+    EXPECT_NE(BoundTxList(Run(setting + dump), "stop").find("tx.l_pos = 9  \r\n"),
+              std::string::npos);
+}
