@@ -44,6 +44,12 @@ DsmModelObj* ObjectBefore(VexoGenerationContext& context, const AString& name, S
     return context.boundObjects.Get(IStr(prefix));
 }
 
+// False for the default IStr a transient reference keeps for a name never interned.
+bool IsKnown(const IStr& name) {
+    static const IStr kAbsent;
+    return !(name == kAbsent);
+}
+
 bool EveryCharIn(const char* value, const CharSet& set) { return *set.Skip(value) == '\0'; }
 
 bool AnyCharIn(const char* value, const CharSet& set) { return *set.Find(value) != '\0'; }
@@ -144,24 +150,34 @@ void ParseReference(TemStringPartVariable& ref, VexoGenerationContext& context) 
     ref.hasBraces = brace.len != 0;
     ref.hasBrackets = bracket.len != 0;
 
+    // A name nothing was ever interned under can find nothing: a transient reference
+    // leaves it out of the pool.
+    auto name = [&ref](const AString& text) {
+        return ref.transient && ExistingName(text.Text()) == nullptr ? IStr() : IStr(text);
+    };
     if (!ref.hasBraces && !ref.hasBrackets) {
-        ref.fullName = IStr(t);
+        ref.fullName = name(t);
+        ref.fullText = t;
         const StrRange dot = t.FindChar('.');
         if (dot.len) {
-            ref.objectName = IStr(t.Before(dot));
-            ref.propertyKey = IStr(t.After(dot));
-        } else if (context.boundObjects.Get(ref.fullName) != nullptr) {
-            ref.objectName = ref.fullName;
-            ref.propertyKey = ValueKey();
+            ref.objectText = t.Before(dot);
+            ref.propertyText = t.After(dot);
+        } else if (IsKnown(ref.fullName) && context.boundObjects.Get(ref.fullName) != nullptr) {
+            ref.objectText = t;
+            ref.propertyText = ValueKey().Str();
         }
     }
     if (ref.hasBrackets) {
-        ref.objectName = IStr(t.Before(bracket));
-        AString item = t.After(bracket);
-        item.DropLast();
-        ref.propertyKey = IStr(item);
+        ref.objectText = t.Before(bracket);
+        ref.propertyText = t.After(bracket);
+        ref.propertyText.DropLast();
     }
-    if (ref.fullName.Str().IsEmpty()) ref.fullName = IStr(t);
+    ref.objectName = name(ref.objectText);
+    ref.propertyKey = name(ref.propertyText);
+    if (ref.fullText.IsEmpty()) {
+        ref.fullName = name(t);
+        ref.fullText = t;
+    }
 }
 
 // name{key}: the value of key in the associative array name; null when the
@@ -187,7 +203,7 @@ bool HasArrayNamed(VexoGenerationContext& context, const char* name) {
 
 bool ExistsAnywhere(VexoGenerationContext& context, const TemStringPartVariable& ref, bool found) {
     if (found) return true;
-    const char* name = ref.fullName.Text();
+    const char* name = ref.fullText.Text();
     if (os::GetEnvFolded(name) != nullptr) return true;
     if (HasArrayNamed(context, name)) return true;
     return name[0] == '$' && FindModule(context.topBlock, ModuleNameOfCall(name)) != nullptr;
@@ -199,7 +215,7 @@ bool CallReferenceModule(VexoGenerationContext& context, const TemStringPartVari
     static const AString kUnset("\x01");
     AString saved(std::move(context.returnValue));
     context.returnValue = kUnset;
-    CallModule(context, ref.fullName.Str(), 1);
+    CallModule(context, ref.fullText, 1);
     const bool set = context.returnValue.NotEquals(kUnset);
     if (set) value = std::move(context.returnValue);
     context.returnValue = std::move(saved);
@@ -259,18 +275,21 @@ void TemStringPartVariable::AppendValue(AString& result, VexoGenerationContext& 
     // or into `held` when the text had to be kept.
     const char* value = nullptr;
     AString held;
-    if (!objectName.Str().IsEmpty()) {
+    if (!objectText.IsEmpty()) {
         if (hasBrackets) {
             auto* set = context.strArrays
-                            ? static_cast<StrSet*>(context.strArrays->Get(objectName.Text()))
+                            ? static_cast<StrSet*>(context.strArrays->Get(objectText.Text()))
                             : nullptr;
-            if (set != nullptr && set->Find(propertyKey.Str()) >= 0) value = TrueString().Text();
-        } else if (DsmModelObj* object = context.boundObjects.Get(objectName)) {
+            if (set != nullptr && set->Find(propertyText) >= 0) value = TrueString().Text();
+        } else if (DsmModelObj* object =
+                       IsKnown(objectName) ? context.boundObjects.Get(objectName) : nullptr) {
+            // Some keys are read by their text: the key is interned once an object is bound.
+            if (!IsKnown(propertyKey)) propertyKey = IStr(propertyText);
             value = object->GetProperty(propertyKey);
         }
-    } else if (fullName.Str().FindChar('.').len) {
-        value = context.FindValue(fullName.Str());
-    } else if (DsmStringValue* named = NamedValue(context, fullName)) {
+    } else if (fullText.FindChar('.').len) {
+        value = context.FindValue(fullText);
+    } else if (DsmStringValue* named = IsKnown(fullName) ? NamedValue(context, fullName) : nullptr) {
         value = named->value.Text();
     }
     if (moduleCall && !exists) {
@@ -280,8 +299,8 @@ void TemStringPartVariable::AppendValue(AString& result, VexoGenerationContext& 
     }
     if (value == nullptr) {
         if (hasBraces) {
-            value = AssocLookup(context, fullName.Str());
-        } else if (context.symTable != nullptr) {
+            value = AssocLookup(context, fullText);
+        } else if (context.symTable != nullptr && IsKnown(fullName)) {
             if (ANamedSym* sym = context.symTable->Find(fullName)) value = sym->GetValue().Text();
         }
     }
@@ -308,12 +327,12 @@ void TemStringPartVariable::AppendValue(AString& result, VexoGenerationContext& 
         piece = defaultText.Text();
     } else if (conditionMode == 1) {
         piece = FalseString().Text();
-    } else if (fullName.Str().EqualsText("NEWLINE")) {
+    } else if (fullText.EqualsText("NEWLINE")) {
         piece = "\r\n";
-    } else if (fullName.Str().EqualsText("INDENT")) {
+    } else if (fullText.EqualsText("INDENT")) {
         for (int32_t i = GenIndentLevel(); i > 0; --i) built.AppendChar(' ');
         piece = built.Text();
-    } else if (const char* env = os::GetEnvFolded(fullName.Text())) {
+    } else if (const char* env = os::GetEnvFolded(fullText.Text())) {
         piece = env;
     } else {
         built.AppendChar('<');
@@ -338,5 +357,6 @@ void TemStringPartComputedVariable::AppendValue(AString& result, VexoGenerationC
         return;
     }
     TemStringPartVariable reference(name);
+    reference.transient = 1;
     reference.AppendValue(result, context, conditionMode);
 }

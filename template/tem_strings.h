@@ -81,6 +81,12 @@ public:
     AString defaultText;  // after the first '|'
     AString testText;     // after the first '=', or the class-test name
     IStr fullName;
+    // The texts of the three names. A transient reference interns none of them: a name
+    // that was never interned is left as the default IStr, as nothing is known under it.
+    AString objectText;
+    AString propertyText;
+    AString fullText;
+    int32_t transient = 0;
     ARegex* pattern = nullptr;  // owned; set for a pattern test only
     int32_t moduleCall = 0;
     int32_t negate = 0;
