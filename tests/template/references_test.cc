@@ -247,3 +247,22 @@ TEST_F(ReferenceTest, ExistenceOfModules) {
 }
 
 }  // namespace
+
+TEST_F(ReferenceTest, ComputedNamesResolveWithoutGrowingTheNamePool) {
+    Symbol("which", "Motor");
+    Symbol("sym.Motor", "found");
+    Symbol("w", "ite");
+    Array("Sx").AddText("item");
+    Assoc("Ax").At(AString("item")) = "mapped";
+    context_.boundObjects.Set(IStr("Motor"), motor_);
+    // Every form of name works when it is computed...
+    EXPECT_EQ(Eval("<Sx[<w>m]> <Ax{<w>m}> <sym.<which>> <<which>.name>"),
+              "true mapped found Motor");
+    // ...and names never seen before leave no entry in the pool.
+    const int before = theIStrPool().Count();
+    for (const char* fresh : {"<sym.<which>.new|d>", "<no<which>where>", "<!@x<w>y>"})
+        Eval(fresh);
+    EXPECT_EQ(Eval("<Sx[<w>m]> <Ax{<w>m}> <sym.<which>> <<which>.name> <u<which>v|d>"),
+              "true mapped found Motor d");
+    EXPECT_EQ(theIStrPool().Count(), before);
+}
