@@ -160,53 +160,6 @@ void RebuildPushed(DsmModelObj& e, ANamedSymList& list, const AString& prefix) {
     e.variablesPrefix = savedPrefix;
 }
 
-enum class PrefixRule {
-    Remembered,  // the remembered prefix, the default when it is empty or "."
-    Argument,    // the prefix argument itself, the default when it is empty or "."
-    Depth,       // "obj." per nesting level, then the remembered prefix or "obj"
-};
-
-/// The rule that every class's GetVariables shares: pick the list of the prefix; when it is
-/// empty, fill it under the working prefix.
-template <class Build>
-ANamedSymList* PublishedList(DsmModelObj& e, const char* prefix, const char* defaultPrefix,
-                             PrefixRule rule, Build&& build) {
-    if (!prefix) prefix = "";
-    if (!IsDot(prefix) && !e.variablesPrefix.Str().EqualsText(prefix)) {
-        // Loop symbols kept for the released list belong to its prefix: fill it again, so
-        // that another prefix gets a list of its own, as while the list was kept.
-        if (HasLoopTail(e)) e.PinReleasedVariables();
-        SelectPrefix(e, prefix);
-    }
-    const bool refill = e.variablesReleased;
-    e.variablesReleased = false;
-    ANamedSymList& list = CurrentList(e);
-    if (!list.IsEmpty()) return &list;
-    AString working;
-    switch (rule) {
-    case PrefixRule::Remembered:
-        working = e.variablesPrefix.Str().IsEmpty() || e.variablesPrefix.Str().EqualsText(".")
-                      ? AString(defaultPrefix)
-                      : e.variablesPrefix.Str();
-        break;
-    case PrefixRule::Argument:
-        working = prefix[0] == '\0' || IsDot(prefix) ? AString(defaultPrefix) : AString(prefix);
-        break;
-    case PrefixRule::Depth: {
-        int depth = static_cast<DsmClass&>(e).depth;
-        for (int i = 0; i < depth; ++i) working.AppendText("obj.");
-        working.Append(e.variablesPrefix.Str().IsEmpty() ? AString(defaultPrefix)
-                                                         : e.variablesPrefix.Str());
-        break;
-    }
-    }
-    build(working, list);
-    // A list filled for a named prefix can be filled the same way again after a release.
-    list.MarkFilled(!IsDot(prefix));
-    if (refill && !LoopTails().empty()) RestoreLoopTail(e, list);
-    return &list;
-}
-
 /// Interns head + tail, for a tail that lives as long as the process (a literal or the text
 /// of an interned string). Every element of a kind publishes the same few names, so each
 /// pair is joined and interned once and then found by the two addresses alone.
@@ -232,6 +185,73 @@ IStr JoinStable(const IStr& head, const char* stableTail) {
     return it->second;
 }
 
+/// The interned name of a literal.
+IStr StableName(const char* literal) {
+    static const IStr kNone;
+    return JoinStable(kNone, literal);
+}
+
+/// The interned name of a prefix text. Prefixes come from few statements, so the last
+/// few are kept and compared before the pool is asked.
+IStr RecentName(const char* text) {
+    thread_local IStr recent[4];
+    thread_local unsigned next = 0;
+    for (const IStr& name : recent)
+        if (name.Str().EqualsText(text) && name.Handle() != IStr().Handle()) return name;
+    IStr& slot = recent[next++ % 4];
+    slot = IStr(text);
+    return slot;
+}
+
+enum class PrefixRule {
+    Remembered,  // the remembered prefix, the default when it is empty or "."
+    Argument,    // the prefix argument itself, the default when it is empty or "."
+    Depth,       // "obj." per nesting level, then the remembered prefix or "obj"
+};
+
+/// The rule that every class's GetVariables shares: pick the list of the prefix; when it is
+/// empty, fill it under the working prefix.
+template <class Build>
+ANamedSymList* PublishedList(DsmModelObj& e, const char* prefix, const char* defaultPrefix,
+                             PrefixRule rule, Build&& build) {
+    if (!prefix) prefix = "";
+    if (!IsDot(prefix) && !e.variablesPrefix.Str().EqualsText(prefix)) {
+        // Loop symbols kept for the released list belong to its prefix: fill it again, so
+        // that another prefix gets a list of its own, as while the list was kept.
+        if (HasLoopTail(e)) e.PinReleasedVariables();
+        SelectPrefix(e, prefix);
+    }
+    const bool refill = e.variablesReleased;
+    e.variablesReleased = false;
+    ANamedSymList& list = CurrentList(e);
+    if (!list.IsEmpty()) return &list;
+    IStr working;
+    const AString& remembered = e.variablesPrefix.Str();
+    switch (rule) {
+    case PrefixRule::Remembered:
+        working = remembered.IsEmpty() || remembered.EqualsText(".") ? StableName(defaultPrefix)
+                                                                     : e.variablesPrefix;
+        break;
+    case PrefixRule::Argument:
+        // Any other argument is the remembered prefix by now.
+        working = prefix[0] == '\0' || IsDot(prefix) ? StableName(defaultPrefix)
+                                                     : e.variablesPrefix;
+        break;
+    case PrefixRule::Depth: {
+        working = remembered.IsEmpty() ? StableName(defaultPrefix) : e.variablesPrefix;
+        static const IStr kObjDot("obj.");
+        for (int depth = static_cast<DsmClass&>(e).depth; depth > 0; --depth)
+            working = JoinStable(kObjDot, working.Text());
+        break;
+    }
+    }
+    build(working, list);
+    // A list filled for a named prefix can be filled the same way again after a release.
+    list.MarkFilled(!IsDot(prefix));
+    if (refill && !LoopTails().empty()) RestoreLoopTail(e, list);
+    return &list;
+}
+
 /// One allocation: the symbol with a copy of the value's text.
 void AppendCopy(ANamedSymList& out, const IStr& name, std::string_view value) {
     out.Append(ANamedSym::MakeInline(name, value));
@@ -253,7 +273,7 @@ void PublishCharacteristics(const DsmModelObj& e, ANamedSymList& out, const IStr
 /// Writes names made of a fixed prefix and a property word (a literal).
 class VarWriter {
 public:
-    VarWriter(ANamedSymList& out, const AString& prefix) : out_(out), prefix_(prefix) {}
+    VarWriter(ANamedSymList& out, const IStr& prefix) : out_(out), prefix_(prefix) {}
 
     void Put(const char* word, const char* value) {
         AppendCopy(out_, Name(word), value ? std::string_view(value) : std::string_view());
@@ -489,7 +509,7 @@ void DsmModelObj::ClearVariables() {
 }
 
 void DsmClass::AddVariables(const char* prefix, ANamedSymList& target) {
-    AString p(prefix);
+    const IStr p = RecentName(prefix);
     VarWriter w(target, p);
     w.Put(".name", name);
     w.Put(".qname", QualifiedName());
@@ -517,11 +537,11 @@ void DsmClass::AddVariables(const char* prefix, ANamedSymList& target) {
 ANamedSymList* DsmClass::GetVariables(const char* prefix) {
     return PublishedList(
         *this, prefix, "obj", PrefixRule::Depth,
-        [this](const AString& p, ANamedSymList& out) { AddVariables(p.Text(), out); });
+        [this](const IStr& p, ANamedSymList& out) { AddVariables(p.Text(), out); });
 }
 
 void DsmNamespace::AddVariables(const char* prefix, ANamedSymList& target) {
-    AString p(prefix);
+    const IStr p = RecentName(prefix);
     VarWriter w(target, p);
     w.Put(".name", name);
     w.Put(".qname", QualifiedName());
@@ -533,12 +553,12 @@ void DsmNamespace::AddVariables(const char* prefix, ANamedSymList& target) {
 ANamedSymList* DsmNamespace::GetVariables(const char* prefix) {
     return PublishedList(
         *this, prefix, "ns", PrefixRule::Remembered,
-        [this](const AString& p, ANamedSymList& out) { AddVariables(p.Text(), out); });
+        [this](const IStr& p, ANamedSymList& out) { AddVariables(p.Text(), out); });
 }
 
 ANamedSymList* DsmClassParent::GetVariables(const char* prefix) {
     return PublishedList(*this, prefix, "parent", PrefixRule::Remembered,
-                         [this](const AString& p, ANamedSymList& out) {
+                         [this](const IStr& p, ANamedSymList& out) {
                              VarWriter w(out, p);
                              if (parentClass) {
                                  w.Put(".name", parentClass->name);
@@ -551,7 +571,7 @@ ANamedSymList* DsmClassParent::GetVariables(const char* prefix) {
 }
 
 void DsmClassAttr::AddVariables(const char* prefix, ANamedSymList& target) {
-    AString p(prefix);
+    const IStr p = RecentName(prefix);
     VarWriter w(target, p);
     w.Put(".name", name);
     w.Put(".qname", QualifiedName());
@@ -565,12 +585,12 @@ void DsmClassAttr::AddVariables(const char* prefix, ANamedSymList& target) {
 ANamedSymList* DsmClassAttr::GetVariables(const char* prefix) {
     return PublishedList(
         *this, prefix, "attr", PrefixRule::Remembered,
-        [this](const AString& p, ANamedSymList& out) { AddVariables(p.Text(), out); });
+        [this](const IStr& p, ANamedSymList& out) { AddVariables(p.Text(), out); });
 }
 
 ANamedSymList* DsmFunctionParam::GetVariables(const char* prefix) {
     return PublishedList(*this, prefix, "param", PrefixRule::Argument,
-                         [this](const AString& p, ANamedSymList& out) {
+                         [this](const IStr& p, ANamedSymList& out) {
                              VarWriter w(out, p);
                              w.Put(".name", name);
                              PutKind(w, *this);
@@ -582,13 +602,13 @@ ANamedSymList* DsmFunctionParam::GetVariables(const char* prefix) {
 }
 
 void DsmFunction::AddVariables(const char* prefix, ANamedSymList& target) {
-    AString p(prefix);
+    const IStr p = RecentName(prefix);
     VarWriter w(target, p);
     w.Put(".name", name);
     w.Bool(".has_params", !params.IsEmpty());
     w.Bool(".has_return", returnType != nullptr);
     if (returnType) {
-        AString r = p.EqualsText("ftn") ? AString("rtype") : p + ".rtype";
+        const IStr r = p.Str().EqualsText("ftn") ? StableName("rtype") : JoinStable(p, ".rtype");
         VarWriter rw(target, r);
         PutKind(rw, *returnType);
         rw.TrueJoined(".", returnType->type);
@@ -602,12 +622,12 @@ void DsmFunction::AddVariables(const char* prefix, ANamedSymList& target) {
 ANamedSymList* DsmFunction::GetVariables(const char* prefix) {
     return PublishedList(
         *this, prefix, "ftn", PrefixRule::Remembered,
-        [this](const AString& p, ANamedSymList& out) { AddVariables(p.Text(), out); });
+        [this](const IStr& p, ANamedSymList& out) { AddVariables(p.Text(), out); });
 }
 
 ANamedSymList* DsmClassInstance::GetVariables(const char* prefix) {
     return PublishedList(*this, prefix, "inst", PrefixRule::Remembered,
-                         [this](const AString& p, ANamedSymList& out) {
+                         [this](const IStr& p, ANamedSymList& out) {
                              VarWriter w(out, p);
                              w.Put(".name", name);
                              PutKind(w, *this);
@@ -617,11 +637,10 @@ ANamedSymList* DsmClassInstance::GetVariables(const char* prefix) {
 
 ANamedSymList* DsmForeignDef::GetVariables(const char* prefix) {
     return PublishedList(*this, prefix, "foreign", PrefixRule::Remembered,
-                         [this](const AString& p, ANamedSymList& out) {
+                         [this](const IStr& p, ANamedSymList& out) {
                              const char* decl = NamedString(Key(DsmKey::type_decl));
                              const char* value = decl ? decl : name.Text();
-                             AString subs("subs");
-                             VarWriter s(out, subs);
+                             VarWriter s(out, StableName("subs"));
                              s.Put(".name", name);
                              s.Put(".value", value);
                              s.Characteristics(*this);
@@ -634,15 +653,14 @@ ANamedSymList* DsmForeignDef::GetVariables(const char* prefix) {
 
 ANamedSymList* DsmState::GetVariables(const char* prefix) {
     return PublishedList(*this, prefix, "state", PrefixRule::Remembered,
-                         [this](const AString& p, ANamedSymList& out) {
+                         [this](const IStr& p, ANamedSymList& out) {
                              VarWriter w(out, p);
                              w.Put(".name", name);
                              w.Bool(".has_action", action != nullptr);
                              w.Bool(".is_terminal", transitions.IsEmpty());
                              w.Characteristics(*this);
                              if (action) {
-                                 AString a("state_action");
-                                 VarWriter aw(out, a);
+                                 VarWriter aw(out, StableName("state_action"));
                                  aw.Put(".name", action->name);
                                  aw.Bool(".has_body", !action->body.IsEmpty());
                                  aw.Put(".body_text", action->body);
@@ -653,7 +671,7 @@ ANamedSymList* DsmState::GetVariables(const char* prefix) {
 
 ANamedSymList* DsmStateAction::GetVariables(const char* prefix) {
     return PublishedList(*this, prefix, "state_action", PrefixRule::Remembered,
-                         [this](const AString& p, ANamedSymList& out) {
+                         [this](const IStr& p, ANamedSymList& out) {
                              VarWriter w(out, p);
                              w.Put(".name", name);
                              w.Bool(".has_body", !body.IsEmpty());
@@ -664,7 +682,7 @@ ANamedSymList* DsmStateAction::GetVariables(const char* prefix) {
 
 ANamedSymList* DsmStateTx::GetVariables(const char* prefix) {
     return PublishedList(*this, prefix, "tx", PrefixRule::Remembered,
-                         [this](const AString& p, ANamedSymList& out) {
+                         [this](const IStr& p, ANamedSymList& out) {
                              VarWriter w(out, p);
                              w.Put(".event", event);
                              w.Put(".target_state", targetState);
@@ -675,7 +693,7 @@ ANamedSymList* DsmStateTx::GetVariables(const char* prefix) {
 
 ANamedSymList* DsmProcess::GetVariables(const char* prefix) {
     return PublishedList(*this, prefix, "proc", PrefixRule::Remembered,
-                         [this](const AString& p, ANamedSymList& out) {
+                         [this](const IStr& p, ANamedSymList& out) {
                              VarWriter w(out, p);
                              w.Put(".name", name);
                              w.Bool(".has_flows", !flows.IsEmpty());
@@ -685,7 +703,7 @@ ANamedSymList* DsmProcess::GetVariables(const char* prefix) {
 
 ANamedSymList* DsmProcessFlow::GetVariables(const char* prefix) {
     return PublishedList(*this, prefix, "flow", PrefixRule::Remembered,
-                         [this](const AString& p, ANamedSymList& out) {
+                         [this](const IStr& p, ANamedSymList& out) {
                              VarWriter w(out, p);
                              w.Put(".name", name);
                              w.Bool(".is_inflow", direction == kInflow);
@@ -697,7 +715,7 @@ ANamedSymList* DsmProcessFlow::GetVariables(const char* prefix) {
 
 ANamedSymList* DsmLiteralText::GetVariables(const char* prefix) {
     return PublishedList(*this, prefix, "literal", PrefixRule::Remembered,
-                         [this](const AString& p, ANamedSymList& out) {
+                         [this](const IStr& p, ANamedSymList& out) {
                              VarWriter w(out, p);
                              w.Put(".name", name);
                              w.Put(".qname", CachedQualifiedName());
