@@ -76,8 +76,34 @@ void RestoreLoopTail(const DsmModelObj& e, ANamedSymList& list) {
     for (int i = 0; i < 4; ++i) list.Append(new ANamedSym(tail.keys->names[i], values.texts[i]));
 }
 
+// Home lists freed by a release, kept empty for the next element: a walk frees one list
+// and makes one per element.
+std::vector<std::unique_ptr<ANamedSymList>>& SpareLists() {
+    thread_local std::vector<std::unique_ptr<ANamedSymList>> spare;
+    return spare;
+}
+
+void FreeHomeList(DsmModelObj& e) {
+    auto& spare = SpareLists();
+    if (spare.size() >= 16 || e.variables->UseCount() != 0) {
+        e.variables.reset();
+        return;
+    }
+    e.variables->Clear();
+    e.variables->MarkFilled(false);
+    spare.push_back(std::move(e.variables));
+}
+
 ANamedSymList& HomeList(DsmModelObj& e) {
-    if (!e.variables) e.variables = std::make_unique<ANamedSymList>();
+    if (!e.variables) {
+        auto& spare = SpareLists();
+        if (spare.empty()) {
+            e.variables = std::make_unique<ANamedSymList>();
+        } else {
+            e.variables = std::move(spare.back());
+            spare.pop_back();
+        }
+    }
     return *e.variables;
 }
 
@@ -164,25 +190,35 @@ void RebuildPushed(DsmModelObj& e, ANamedSymList& list, const AString& prefix) {
 /// of an interned string). Every element of a kind publishes the same few names, so each
 /// pair is joined and interned once and then found by the two addresses alone.
 IStr JoinStable(const IStr& head, const char* stableTail) {
-    struct Key {
+    // Open addressing over a power-of-two table, half full at most.
+    struct Entry {
         const void* head;
         const void* tail;
-        bool operator==(const Key&) const = default;
+        IStr joined;
     };
-    struct KeyHash {
-        size_t operator()(const Key& k) const noexcept {
-            const auto h = reinterpret_cast<uintptr_t>(k.head) * 0x9E3779B97F4A7C15u;
-            return static_cast<size_t>(h ^ (reinterpret_cast<uintptr_t>(k.tail) >> 3));
-        }
+    thread_local std::vector<Entry> table(256, Entry{nullptr, nullptr, IStr()});
+    thread_local size_t used = 0;
+    auto slotOf = [](std::vector<Entry>& t, const void* h, const void* tl) {
+        const size_t mask = t.size() - 1;
+        size_t i = static_cast<size_t>((reinterpret_cast<uintptr_t>(h) * 0x9E3779B97F4A7C15u) ^
+                                       (reinterpret_cast<uintptr_t>(tl) >> 3)) & mask;
+        while (t[i].head != nullptr && (t[i].head != h || t[i].tail != tl)) i = (i + 1) & mask;
+        return i;
     };
-    thread_local std::unordered_map<Key, IStr, KeyHash> joined;
-    auto [it, added] = joined.try_emplace(Key{head.Handle(), stableTail});
-    if (added) {
-        AString full(head.Str());
-        full.AppendText(stableTail);
-        it->second = IStr(full);
+    const void* h = head.Handle();
+    size_t i = slotOf(table, h, stableTail);
+    if (table[i].head != nullptr) return table[i].joined;
+    AString full(head.Str());
+    full.AppendText(stableTail);
+    table[i] = Entry{h, stableTail, IStr(full)};
+    if (++used * 2 > table.size()) {
+        std::vector<Entry> bigger(table.size() * 2, Entry{nullptr, nullptr, IStr()});
+        for (const Entry& e : table)
+            if (e.head != nullptr) bigger[slotOf(bigger, e.head, e.tail)] = e;
+        table.swap(bigger);
+        return table[slotOf(table, h, stableTail)].joined;
     }
-    return it->second;
+    return table[i].joined;
 }
 
 /// The interned name of a literal.
@@ -409,7 +445,7 @@ void DsmModelObj::ReleaseVariables() {
         // Alone, the home list can go: nothing outside a pushed scope keeps a pointer to it.
         if (variables && variables->UseCount() == 0 && !variables->IsEmpty() &&
             variables->AsFilled()) {
-            variables.reset();
+            FreeHomeList(*this);
             variablesReleased = true;
         }
         return;
@@ -464,7 +500,7 @@ void ReleaseKeepingLoopSymbols(DsmModelObj& e, const LoopSymbolKeys& keys, bool 
         e.ReleaseVariables();
         return;
     }
-    e.variables.reset();
+    FreeHomeList(e);
     e.variablesReleased = true;
     LoopTails()[&e] = LoopTail{InternKeys(keys), position, first, last};
 }
