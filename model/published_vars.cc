@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -28,6 +29,8 @@ void DsmModelObj::PrefixedVariablesDeleter::operator()(PrefixedVariables* lists)
 }
 
 namespace {
+
+IStr RecentName(const char* text);
 
 bool IsDot(const char* prefix) { return prefix[0] == '.' && prefix[1] == '\0'; }
 
@@ -117,7 +120,7 @@ ANamedSymList& CurrentList(DsmModelObj& e) {
 void SelectPrefix(DsmModelObj& e, const char* prefix) {
     if (!e.Prefixed()) {
         if (HomeIsFree(e)) {
-            e.variablesPrefix = IStr(prefix);
+            e.variablesPrefix = RecentName(prefix);
             return;
         }
         e.More().prefixedVariables.reset(new DsmModelObj::PrefixedVariables);
@@ -154,7 +157,7 @@ void SelectPrefix(DsmModelObj& e, const char* prefix) {
         }
     }
     pv.current = target;
-    e.variablesPrefix = IStr(prefix);
+    e.variablesPrefix = RecentName(prefix);
 }
 
 /// Calls fn(list, prefix) for every list the element keeps (a freed home list is skipped).
@@ -229,14 +232,41 @@ IStr StableName(const char* literal) {
 
 /// The interned name of a prefix text. Prefixes come from few statements, so the last
 /// few are kept and compared before the pool is asked.
+/// The last few names interned through it, compared before the pool is asked.
+template <unsigned kKept>
+class RecentNames {
+public:
+    IStr Get(const char* text) {
+        const size_t n = std::strlen(text);
+        if (n == 0) return IStr(text);
+        for (unsigned k = 0; k < kKept; ++k) {
+            const unsigned i = (last_ + k) % kKept;
+            const AString& kept = recent_[i].Str();
+            if (static_cast<size_t>(kept.Length()) == n && std::memcmp(kept.Text(), text, n) == 0) {
+                last_ = i;
+                return recent_[i];
+            }
+        }
+        last_ = (last_ + 1) % kKept;
+        recent_[last_] = IStr(text);
+        return recent_[last_];
+    }
+
+private:
+    IStr recent_[kKept];
+    unsigned last_ = 0;
+};
+
+/// Prefixes come from few statements.
 IStr RecentName(const char* text) {
-    thread_local IStr recent[4];
-    thread_local unsigned next = 0;
-    for (const IStr& name : recent)
-        if (name.Str().EqualsText(text) && name.Handle() != IStr().Handle()) return name;
-    IStr& slot = recent[next++ % 4];
-    slot = IStr(text);
-    return slot;
+    thread_local RecentNames<4> prefixes;
+    return prefixes.Get(text);
+}
+
+/// Type words come from few declarations.
+IStr RecentTypeName(const char* text) {
+    thread_local RecentNames<8> types;
+    return types.Get(text);
 }
 
 enum class PrefixRule {
@@ -324,7 +354,9 @@ public:
     void TrueJoined(const char* word, const IStr& tail) {
         AppendBorrowing(out_, JoinStable(Name(word), tail.Text()), "true");
     }
-    void TrueJoined(const char* word, const AString& tail) { TrueJoined(word, IStr(tail)); }
+    void TrueJoined(const char* word, const AString& tail) {
+        TrueJoined(word, RecentTypeName(tail.Text()));
+    }
     void Bool(const char* word, bool b) { Fixed(word, BoolText(b)); }
     void TrueIf(const char* word, bool b) {
         if (b) Fixed(word, "true");
