@@ -22,7 +22,8 @@ namespace {
 // four symbols on every element.
 void DefineLoopSymbol(ANamedSymList& scope, const IStr& name, const char* value) {
     if (ANamedSym* sym = scope.Find(name)) {
-        sym->SetValueText(value);
+        // Mostly the value of the element before: nothing to copy.
+        if (!sym->GetValue().EqualsText(value)) sym->SetValueText(value);
         return;
     }
     scope.Append(new ANamedSym(name, value));
