@@ -38,6 +38,15 @@ bool File::Write(const char* data, size_t length) {
     return ok;
 }
 
+bool File::AttachOutput(std::unique_ptr<os::OutputStream> out) {
+    File::Close();
+    out_ = std::move(out);
+    atEnd_ = 0;
+    lastWriteOk_ = 1;
+    isOpen_ = out_ ? 1 : 0;
+    return isOpen_ != 0;
+}
+
 // A stream open for reading has nothing to flush.
 bool File::Flush() { return out_ ? out_->Flush() : in_ != nullptr; }
 

@@ -41,6 +41,8 @@ public:
 
 protected:
     bool HasStream() const { return in_ || out_; }
+    /// Takes a stream opened for writing elsewhere, as Open would; true when there is one.
+    bool AttachOutput(std::unique_ptr<os::OutputStream> out);
 
     std::unique_ptr<os::InputStream> in_;
     std::unique_ptr<os::OutputStream> out_;

@@ -1,9 +1,14 @@
 #include "platform/file_system.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/os_path.h"
 
@@ -84,28 +89,224 @@ private:
     std::FILE* f_;
 };
 
+constexpr size_t kOutputBuffer = 65536;
+
+// One spare output buffer: files are written one after another, and handing
+// the block back to the heap every time would shrink and grow it each time.
+std::atomic<char*> spareBuffer{nullptr};
+
+char* TakeBuffer() {
+    char* buffer = spareBuffer.exchange(nullptr);
+    return buffer ? buffer : new char[kOutputBuffer];
+}
+
+void GiveBack(char* buffer) {
+    char* none = nullptr;
+    if (!spareBuffer.compare_exchange_strong(none, buffer)) delete[] buffer;
+}
+
+// Writes every byte, going on after a signal or a short write; `done`
+// grows by what was written.
+bool WriteAll(int fd, const char* data, size_t length, std::uint64_t& done) {
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, length);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        length -= static_cast<size_t>(n);
+        done += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+// Buffered writes on a plain descriptor: stdio would ask for the status of
+// every file it opens. A failed write fails every later one. A file being
+// rewritten is written over from its start and cut after the new bytes when
+// flushed or closed: emptied first, ext4 would force it to the disk on close.
 class DiskOutputStream : public OutputStream {
 public:
-    explicit DiskOutputStream(std::FILE* f) : f_(f) {}
+    explicit DiskOutputStream(int fd, std::uint64_t oldSize = 0) : fd_(fd), oldSize_(oldSize) {}
     ~DiskOutputStream() override { Close(); }
     bool Write(const char* data, size_t length) override {
-        return f_ && (length == 0 || std::fwrite(data, 1, length, f_) == length);
+        if (fd_ < 0 || failed_) return false;
+        if (length == 0) return true;
+        if (length >= kOutputBuffer - used_) {
+            if (!Drain()) return false;
+            if (length >= kOutputBuffer) {
+                failed_ = !WriteAll(fd_, data, length, position_);
+                return !failed_;
+            }
+        }
+        if (!buffer_) buffer_ = TakeBuffer();
+        std::memcpy(buffer_ + used_, data, length);
+        used_ += length;
+        return true;
     }
-    bool Flush() override { return f_ && std::fflush(f_) == 0; }
+    bool Flush() override { return fd_ >= 0 && Drain() && Cut(); }
     bool Close() override {
-        if (!f_) return true;
-        bool ok = std::fclose(f_) == 0;
-        f_ = nullptr;
+        if (fd_ < 0) return true;
+        bool ok = Drain();
+        // Even after a failed write the file holds just what was written.
+        if (!Cut()) ok = false;
+        if (::close(fd_) != 0) ok = false;
+        fd_ = -1;
+        if (buffer_) GiveBack(buffer_);
+        buffer_ = nullptr;
         return ok;
     }
 
 private:
-    std::FILE* f_;
+    bool Drain() {
+        if (used_ > 0 && !failed_) failed_ = !WriteAll(fd_, buffer_, used_, position_);
+        used_ = 0;
+        return !failed_;
+    }
+    // Drops what is left of the old bytes after the new ones.
+    bool Cut() {
+        if (oldSize_ <= position_) return true;
+        oldSize_ = 0;
+        if (::ftruncate(fd_, static_cast<off_t>(position_)) == 0) return true;
+        failed_ = true;
+        return false;
+    }
+
+    int fd_;
+    std::uint64_t oldSize_;  // bytes of the old file that may still follow
+    std::uint64_t position_ = 0;
+    char* buffer_ = nullptr;
+    size_t used_ = 0;
+    bool failed_ = false;
 };
 
-bool PutAll(std::FILE* f, std::string_view bytes) {
-    return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+bool PutAll(int fd, std::string_view bytes) {
+    std::uint64_t written = 0;
+    bool ok = WriteAll(fd, bytes.data(), bytes.size(), written);
+    return ::close(fd) == 0 && ok;
 }
+
+bool SameInode(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Replaces the existing regular file by a new one written in its place while
+// the old one waits under a temporary name, put back when that fails. Renamed
+// over an existing file, ext4 would force the new one to the disk. False when
+// nothing was replaced (the old file stays).
+bool ReplaceAside(const std::string& native, std::string_view bytes, mode_t mode) {
+    std::string aside;
+    bool moved = false;
+    for (int attempt = 0; attempt < 100 && !moved; ++attempt) {
+        aside = TempPathBeside(native);
+        moved = ::renameat2(AT_FDCWD, native.c_str(), AT_FDCWD, aside.c_str(),
+                            RENAME_NOREPLACE) == 0;
+        if (!moved && errno != EEXIST) return false;
+    }
+    if (!moved) return false;
+    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    bool ok = fd >= 0;
+    if (ok) {
+        (void)::fchmod(fd, mode & 07777);
+        ok = PutAll(fd, bytes);
+        if (!ok) ::unlink(native.c_str());
+    }
+    if (ok) {
+        ::unlink(aside.c_str());
+        return true;
+    }
+    ::rename(aside.c_str(), native.c_str());
+    return false;
+}
+
+// WriteFile on a native path. With `self`, the bytes are a copy of that file,
+// about to be rewritten: a target that is that file is left alone, and a missing
+// target is written in place, as no old file can be lost.
+bool ReplaceFile(const std::string& native, std::string_view bytes, ReadOnlyTarget readOnly,
+                 const struct stat* self) {
+    if (self) {
+        const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            const bool ok = PutAll(fd, bytes);
+            if (!ok) ::unlink(native.c_str());
+            return ok;
+        }
+        if (errno != EEXIST) return false;
+    }
+    struct stat st;
+    bool exists = ::lstat(native.c_str(), &st) == 0;
+    const bool link = exists && S_ISLNK(st.st_mode);
+    if (link) exists = ::stat(native.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) return false;
+    if (exists && self && SameInode(st, *self)) return true;
+    if (exists && !S_ISREG(st.st_mode)) {
+        // A device or a pipe cannot be replaced by a file.
+        int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        return fd >= 0 && PutAll(fd, bytes);
+    }
+    // Replace the file a symlink points to, not the link.
+    std::string target = link && exists ? RealPath(native) : native;
+    if (target.empty()) target = native;
+    if (exists && readOnly == ReadOnlyTarget::kRefuse && ::access(target.c_str(), W_OK) != 0)
+        return false;
+    if (exists && self && !link && ReplaceAside(native, bytes, st.st_mode)) return true;
+    std::string tempName;
+    int fd = CreateTempFdBeside(target, tempName);
+    if (fd < 0) return false;
+    if (exists) (void)::fchmod(fd, st.st_mode & 07777);
+    bool ok = PutAll(fd, bytes);
+    if (ok && ::rename(tempName.c_str(), target.c_str()) != 0) ok = false;
+    if (!ok) ::unlink(tempName.c_str());
+    return ok;
+}
+
+class DiskRewriteFile : public RewriteFile {
+public:
+    DiskRewriteFile(int fd, const struct stat& st) : fd_(fd), st_(st) {}
+    ~DiskRewriteFile() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    // Reads from the start without moving the offset: the new bytes go there.
+    bool Read() {
+        const size_t expected = static_cast<size_t>(st_.st_size);
+        if (expected == 0) return true;
+        // One byte more than the status gave shows the end in the same read.
+        old_.resize(expected + 1);
+        size_t got = 0;
+        for (;;) {
+            const ssize_t n = ::pread(fd_, old_.data() + got, old_.size() - got,
+                                      static_cast<off_t>(got));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+            if (got == old_.size())
+                old_.resize(old_.size() * 2);
+            else if (got >= expected)
+                break;
+        }
+        old_.resize(got);
+        return true;
+    }
+    bool SaveCopy(std::string_view path) override {
+        const std::string native = NativePath(path);
+        return !native.empty() && ReplaceFile(native, old_, ReadOnlyTarget::kRefuse, &st_);
+    }
+    std::unique_ptr<OutputStream> Rewrite() override {
+        if (fd_ < 0) return nullptr;
+        const std::uint64_t size =
+            std::max<std::uint64_t>(old_.size(), static_cast<std::uint64_t>(st_.st_size));
+        auto out = std::make_unique<DiskOutputStream>(fd_, size);
+        fd_ = -1;
+        return out;
+    }
+
+private:
+    int fd_;
+    struct stat st_;
+};
 
 class DiskFileSystem : public FileSystem {
 public:
@@ -117,36 +318,32 @@ public:
         return ReadWholeFile(path, out);
     }
     std::unique_ptr<OutputStream> OpenWrite(std::string_view path, bool append) override {
-        std::FILE* f = OpenFile(path, append ? "ab" : "wb");
-        return f ? std::make_unique<DiskOutputStream>(f) : nullptr;
+        const std::string native = NativePath(path);
+        if (native.empty()) return nullptr;
+        const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+        const int fd = ::open(native.c_str(), flags, 0666);
+        return fd >= 0 ? std::make_unique<DiskOutputStream>(fd) : nullptr;
+    }
+    std::unique_ptr<RewriteFile> OpenRewrite(std::string_view path) override {
+        const std::string native = NativePath(path);
+        if (native.empty()) return nullptr;
+        // Not blocking: a pipe or a terminal is no file to rewrite anyway.
+        const int fd = ::open(native.c_str(),
+                              O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd < 0) return nullptr;
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return nullptr;
+        }
+        auto file = std::make_unique<DiskRewriteFile>(fd, st);
+        if (!file->Read()) return nullptr;
+        return file;
     }
     bool WriteFile(std::string_view path, std::string_view bytes,
                    ReadOnlyTarget readOnly) override {
-        std::string native = NativePath(path);
-        if (native.empty()) return false;
-        struct stat st;
-        const bool exists = ::stat(native.c_str(), &st) == 0;
-        if (exists && S_ISDIR(st.st_mode)) return false;
-        if (exists && !S_ISREG(st.st_mode)) {
-            // A device or a pipe cannot be replaced by a file.
-            std::FILE* f = std::fopen(native.c_str(), "wb");
-            if (!f) return false;
-            bool written = PutAll(f, bytes);
-            return std::fclose(f) == 0 && written;
-        }
-        // Replace the file a symlink points to, not the link.
-        std::string target = exists ? RealPath(native) : native;
-        if (target.empty()) target = native;
-        if (exists && readOnly == ReadOnlyTarget::kRefuse && ::access(target.c_str(), W_OK) != 0)
-            return false;
-        std::string tempName;
-        std::FILE* temp = CreateTempBeside(target, tempName);
-        if (!temp) return false;
-        bool ok = PutAll(temp, bytes);
-        if (std::fclose(temp) != 0) ok = false;
-        if (ok && ::rename(tempName.c_str(), target.c_str()) != 0) ok = false;
-        if (!ok) ::unlink(tempName.c_str());
-        return ok;
+        const std::string native = NativePath(path);
+        return !native.empty() && ReplaceFile(native, bytes, readOnly, nullptr);
     }
     bool Stat(std::string_view path, FileInfo& info) override { return os::Stat(path, info); }
     bool GetDirId(std::string_view path, DirId& id) override { return os::GetDirId(path, id); }

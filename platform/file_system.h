@@ -43,6 +43,26 @@ public:
 /// How WriteFile treats an existing file that may not be written.
 enum class ReadOnlyTarget { kRefuse, kReplace };
 
+/// A regular file opened to be rewritten in place, so that its links, owner
+/// and permissions stay: its old bytes are read first, then the new ones
+/// replace them. Dropped before Rewrite, it is left as it was.
+class RewriteFile {
+public:
+    virtual ~RewriteFile() = default;
+    /// The whole file as it stood when it was opened.
+    const std::string& OldBytes() const { return old_; }
+    /// Saves the old bytes at `path` as WriteFile with kRefuse does; nothing is
+    /// written when `path` names this very file. False when that failed.
+    virtual bool SaveCopy(std::string_view path) = 0;
+    /// Hands the file over for its new bytes, written from its start; the old
+    /// ones left after them are cut off at the latest when the stream is
+    /// flushed or closed. Null when that cannot be done (the file stays).
+    virtual std::unique_ptr<OutputStream> Rewrite() = 0;
+
+protected:
+    std::string old_;
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -56,6 +76,10 @@ public:
     /// Opens the file for writing: truncated or created, or with `append`
     /// created or extended at its end. Null when it cannot be opened.
     virtual std::unique_ptr<OutputStream> OpenWrite(std::string_view path, bool append) = 0;
+    /// Opens the file as spelled for reading and writing, created when missing,
+    /// and reads it whole. Null when it is no regular file, cannot be opened
+    /// so or cannot be read: OpenRead and OpenWrite then tell what is wrong.
+    virtual std::unique_ptr<RewriteFile> OpenRewrite(std::string_view path) = 0;
     /// Replaces the file by the bytes as one step: they go to a temporary file
     /// beside it, which is then renamed over it, so a failure leaves the old
     /// file whole. A symlink is followed; an existing device or pipe is written

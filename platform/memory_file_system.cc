@@ -182,6 +182,45 @@ std::unique_ptr<OutputStream> MemoryFileSystem::OpenWrite(std::string_view path,
     return std::make_unique<MemoryOutputStream>(node->bytes, fileLimit_);
 }
 
+// Holds the file as an open descriptor holds its inode.
+class MemoryRewriteFile : public RewriteFile {
+public:
+    MemoryRewriteFile(MemoryFileSystem& fs, std::string key, const MemoryFileSystem::Node& node)
+        : fs_(fs), key_(std::move(key)), bytes_(node.bytes), ino_(node.ino) {
+        old_ = *bytes_;
+    }
+    bool SaveCopy(std::string_view path) override {
+        const MemoryFileSystem::Node* there = fs_.Find(path);
+        if (there && there->ino == ino_) return true;
+        return fs_.WriteFile(path, old_, ReadOnlyTarget::kRefuse);
+    }
+    std::unique_ptr<OutputStream> Rewrite() override {
+        if (!bytes_) return nullptr;
+        bytes_->clear();
+        auto it = fs_.nodes_.find(key_);
+        if (it != fs_.nodes_.end() && it->second.bytes == bytes_) fs_.Touch(it->second);
+        auto out = std::make_unique<MemoryOutputStream>(std::move(bytes_), fs_.fileLimit_);
+        bytes_ = nullptr;
+        return out;
+    }
+
+private:
+    MemoryFileSystem& fs_;
+    std::string key_;
+    std::shared_ptr<std::string> bytes_;
+    ino_t ino_;
+};
+
+std::unique_ptr<RewriteFile> MemoryFileSystem::OpenRewrite(std::string_view path) {
+    if (path.size() >= PATH_MAX) return nullptr;
+    std::string key = Key(path);
+    auto it = nodes_.find(key);
+    Node* node = it != nodes_.end() ? &it->second : nullptr;
+    if (node && node->isDir) return nullptr;
+    if (!node && !(node = CreateFile(key))) return nullptr;
+    return std::make_unique<MemoryRewriteFile>(*this, std::move(key), *node);
+}
+
 bool MemoryFileSystem::WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget) {
     if (bytes.size() > fileLimit_ || path.size() >= PATH_MAX) return false;
     std::string key = Key(path);

@@ -15,6 +15,8 @@
 
 namespace os {
 
+class MemoryRewriteFile;
+
 class MemoryFileSystem : public FileSystem {
 public:
     MemoryFileSystem();
@@ -31,6 +33,7 @@ public:
     std::unique_ptr<InputStream> OpenRead(std::string_view path) override;
     bool ReadFile(std::string_view path, std::string& out) override;
     std::unique_ptr<OutputStream> OpenWrite(std::string_view path, bool append) override;
+    std::unique_ptr<RewriteFile> OpenRewrite(std::string_view path) override;
     bool WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget readOnly) override;
     bool Stat(std::string_view path, FileInfo& info) override;
     bool GetDirId(std::string_view path, DirId& id) override;
@@ -45,6 +48,8 @@ public:
     std::string ResolveCase(std::string_view path) override;
 
 private:
+    friend class MemoryRewriteFile;
+
     struct Node {
         bool isDir = false;
         std::shared_ptr<std::string> bytes;  // files only; shared with open streams

@@ -216,7 +216,9 @@ std::atomic<std::uint64_t> tempCounter{0};
 std::string TempSuffix() {
     struct timespec now;
     ::clock_gettime(CLOCK_REALTIME, &now);
-    std::uint64_t x = (static_cast<std::uint64_t>(::getpid()) << 40) ^
+    // The pid is asked once: the name only needs to differ, O_EXCL makes it safe.
+    static const std::uint64_t pid = static_cast<std::uint64_t>(::getpid());
+    std::uint64_t x = (pid << 40) ^
                       static_cast<std::uint64_t>(now.tv_nsec) ^
                       (tempCounter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
     static constexpr char kChars[] =
@@ -231,20 +233,33 @@ std::string TempSuffix() {
 
 }  // namespace
 
+std::string TempPathBeside(std::string_view nativePath) {
+    size_t slash = nativePath.rfind('/');
+    std::string name(slash == std::string_view::npos ? std::string_view()
+                                                     : nativePath.substr(0, slash + 1));
+    return name + ".vexo-tmp-" + TempSuffix();
+}
+
+int CreateTempFdBeside(std::string_view nativePath, std::string& tempName) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = TempPathBeside(nativePath);
+        int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            tempName = std::move(name);
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
 std::FILE* CreateTempBeside(std::string_view path, std::string& tempName) {
     std::string native = NativePath(path);
-    size_t slash = native.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+    std::string name;
+    int fd = CreateTempFdBeside(native, name);
+    if (fd < 0) return nullptr;
     // A new file gets the permissions any created file gets (0666 less the umask);
     // a file that later replaces `path` keeps that file's permissions.
-    std::string name;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        name = dir + ".vexo-tmp-" + TempSuffix();
-        fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return nullptr;
-    }
-    if (fd < 0) return nullptr;
     struct stat st;
     if (::stat(native.c_str(), &st) == 0) (void)::fchmod(fd, st.st_mode & 07777);
     std::FILE* f = ::fdopen(fd, "wb+");

@@ -78,6 +78,13 @@ bool ReadRawLine(std::FILE* f, std::string& line);
 /// of any new file (0666 less the umask). Null on failure.
 std::FILE* CreateTempBeside(std::string_view path, std::string& tempName);
 
+/// A name for a temporary file beside the native path, likely unused.
+std::string TempPathBeside(std::string_view nativePath);
+
+/// As CreateTempBeside for a native path, as a descriptor open for reading and
+/// writing with the permissions of any new file; -1 on failure.
+int CreateTempFdBeside(std::string_view nativePath, std::string& tempName);
+
 /// An anonymous temporary file, removed when closed.
 std::FILE* OpenTempFile();
 

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <memory>
-#include <unordered_set>
 
 #include "foundation/charset.h"
 #include "foundation/messages.h"
@@ -13,56 +12,81 @@ namespace {
 constexpr const char kBeginTag[] = "BEGIN-UID.";
 constexpr const char kEndTag[] = "END-UID.";
 
-// The uids of the sections the file holds, read as the section loader reads
-// them: text inside a section is not looked at.
-std::unordered_set<std::string> SectionUidsOf(const AString& path) {
-    std::unordered_set<std::string> uids;
-    std::unique_ptr<os::InputStream> in = os::CurrentFileSystem().OpenRead(path.View());
-    if (!in) return uids;
-    std::string line;
-    bool inside = false;
-    while (in->ReadTextLine(line)) {
-        if (inside) {
-            inside = line.find(kEndTag) == std::string::npos;
-            continue;
-        }
-        const size_t begin = line.find(kBeginTag);
-        if (begin == std::string::npos) continue;
-        uids.insert(std::string(SectionUidAt(line, begin + sizeof(kBeginTag) - 1).View()));
-        inside = true;
-    }
-    return uids;
-}
-
 }  // namespace
 
-AString SectionUidAt(const std::string& line, size_t from) {
+AString SectionUidAt(std::string_view line, size_t from) {
     const CharSet& ws = WhiteSpaceSet();
     size_t b = from;
     while (b < line.size() && ws.Contains(line[b])) ++b;
     size_t e = b;
     while (e < line.size() && line[e] != '\0' && !ws.Contains(line[e])) ++e;
-    return AString(std::string(line, b, e - b).c_str());
+    return AString(std::string(line.substr(b, e - b)).c_str());
 }
 
-void LostSectionKeeper::Begin(const AString& uid, const std::string& beginLine) {
-    sections_.push_back(Section{uid, {beginLine}});
+void LostSectionKeeper::UidScan::Line(std::string_view line) {
+    if (inside) {
+        inside = line.find(kEndTag) == std::string_view::npos;
+        return;
+    }
+    const size_t begin = line.find(kBeginTag);
+    if (begin == std::string_view::npos) return;
+    uids.insert(std::string(SectionUidAt(line, begin + sizeof(kBeginTag) - 1).View()));
+    inside = true;
 }
 
-void LostSectionKeeper::AddLine(const std::string& line) {
-    if (!sections_.empty()) sections_.back().lines.push_back(line);
+void LostSectionKeeper::Begin(const AString& uid, std::string_view beginLine) {
+    sections_.push_back(Section{uid, {std::string(beginLine)}});
 }
 
-void LostSectionKeeper::End(const std::string& endLine) { AddLine(endLine); }
+void LostSectionKeeper::AddLine(std::string_view line) {
+    if (!sections_.empty()) sections_.back().lines.emplace_back(line);
+}
+
+void LostSectionKeeper::End(std::string_view endLine) { AddLine(endLine); }
+
+void LostSectionKeeper::Clear() {
+    sections_.clear();
+    tracking_ = true;
+    written_ = UidScan();
+    line_.clear();
+}
+
+void LostSectionKeeper::Note(const char* data, size_t length) {
+    const char* end = data + length;
+    while (data < end) {
+        const char* newline = static_cast<const char*>(std::memchr(data, '\n', static_cast<size_t>(end - data)));
+        if (!newline) {
+            line_.append(data, end);
+            return;
+        }
+        line_.append(data, newline);
+        // As the text-mode reader sees the line: the CR before the LF goes.
+        if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+        written_.Line(line_);
+        line_.clear();
+        data = newline + 1;
+    }
+}
 
 void LostSectionKeeper::Settle(const AString& path, const char* lineEnd) {
-    if (sections_.empty()) return;
-    const std::unordered_set<std::string> kept = SectionUidsOf(path);
+    if (sections_.empty()) {
+        Clear();
+        return;
+    }
+    UidScan kept;
+    if (tracking_) {
+        if (!line_.empty()) written_.Line(line_);
+        kept = std::move(written_);
+    } else if (std::unique_ptr<os::InputStream> in =
+                   os::CurrentFileSystem().OpenRead(path.View())) {
+        std::string line;
+        while (in->ReadTextLine(line)) kept.Line(line);
+    }
     AString lostPath(path);
     lostPath.AppendText(".lost");
     std::unique_ptr<os::OutputStream> lost;
     for (const Section& section : sections_) {
-        if (kept.count(std::string(section.uid.View()))) continue;
+        if (kept.uids.count(std::string(section.uid.View()))) continue;
         if (!lost) lost = os::CurrentFileSystem().OpenWrite(lostPath.View(), true);
         bool ok = lost != nullptr;
         for (const std::string& line : section.lines) {
@@ -83,5 +107,5 @@ void LostSectionKeeper::Settle(const AString& path, const char* lineEnd) {
                 section.uid, path, lostPath);
     }
     if (lost) lost->Close();
-    sections_.clear();
+    Clear();
 }

@@ -2,13 +2,15 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/astring.h"
 
 /// The uid on a marker line: the first run of non-white characters at or
 /// after `from` (just past "BEGIN-UID." or "END-UID.").
-AString SectionUidAt(const std::string& line, size_t from);
+AString SectionUidAt(std::string_view line, size_t from);
 
 /// The preserved sections of an output file's old version, kept while the
 /// file is rewritten. When the new file is closed, every old section whose
@@ -17,19 +19,28 @@ AString SectionUidAt(const std::string& line, size_t from);
 class LostSectionKeeper {
 public:
     /// Starts a section of the old file: its opening marker line.
-    void Begin(const AString& uid, const std::string& beginLine);
+    void Begin(const AString& uid, std::string_view beginLine);
     /// A line inside the section last begun, as it stood in the old file.
-    void AddLine(const std::string& line);
+    void AddLine(std::string_view line);
     /// The closing marker line of the section last begun.
-    void End(const std::string& endLine);
+    void End(std::string_view endLine);
 
     bool Empty() const { return sections_.empty(); }
     /// Forgets the old sections (the old file was left as it was).
-    void Clear() { sections_.clear(); }
+    void Clear();
 
-    /// Reads the closed file at `path` and saves the old sections it no
-    /// longer holds to `path` + ".lost", lines ending with `lineEnd`;
-    /// warns once per saved section. Forgets the old sections.
+    /// Notes bytes as they go into the new file, so that Settle knows its
+    /// sections without reading it back.
+    void Written(const char* data, size_t length) {
+        if (tracking_ && !sections_.empty()) Note(data, length);
+    }
+    /// The new file may not hold just what was noted (a write failed, or it was
+    /// changed by other means): Settle reads it back.
+    void Untrack() { tracking_ = false; }
+
+    /// Saves the old sections that the closed file at `path` no longer holds
+    /// to `path` + ".lost", lines ending with `lineEnd`; warns once per saved
+    /// section. Forgets the old sections.
     void Settle(const AString& path, const char* lineEnd);
 
 private:
@@ -37,5 +48,18 @@ private:
         AString uid;
         std::vector<std::string> lines;  // marker lines included
     };
+    // The uids of the sections in a file's lines, read as the section loader
+    // reads them: text inside a section is not looked at.
+    struct UidScan {
+        std::unordered_set<std::string> uids;
+        bool inside = false;
+        void Line(std::string_view line);
+    };
+
+    void Note(const char* data, size_t length);
+
     std::vector<Section> sections_;
+    bool tracking_ = true;
+    UidScan written_;   // sections of the lines written so far
+    std::string line_;  // the line being written
 };

@@ -40,18 +40,97 @@ GenOutputFatalHandler& FatalHandler() { return theTemplateState().fatalHandler; 
     ExitOnFatal();
 }
 
-void TrimTrailingWhite(std::string& line) {
+std::string_view TrimTrailingWhite(std::string_view line) {
     const CharSet& ws = WhiteSpaceSet();
-    size_t n = line.size();
-    while (n > 0 && ws.Contains(line[n - 1])) --n;
-    line.resize(n);
+    while (!line.empty() && ws.Contains(line.back())) line.remove_suffix(1);
+    return line;
 }
 
-void MakeBackup(const AString& path) {
+// The next line of `bytes` at `pos` as the text-mode reader gives it: the LF
+// and a CR directly before it are dropped. False at the end.
+bool NextTextLine(std::string_view bytes, size_t& pos, std::string_view& line) {
+    if (pos >= bytes.size()) return false;
+    const size_t end = bytes.find('\n', pos);
+    if (end == std::string_view::npos) {
+        line = bytes.substr(pos);
+        pos = bytes.size();
+        return true;
+    }
+    line = bytes.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    pos = end + 1;
+    return true;
+}
+
+// The backup is written from the bytes the sections were read from; `old`,
+// when given, is the file itself, still open.
+void MakeBackup(const AString& path, std::string_view bytes, os::RewriteFile* old) {
     const AString backup = MakeBackupPath(path, theVarMgr().GetVar(evar::kBackupFileMap));
-    int flag = 0;
-    if (!CopyBinaryFile(backup.Text(), path.Text(), flag))
+    os::FileSystem& fs = os::CurrentFileSystem();
+    // Writing a file onto itself would only risk it.
+    const bool saved = old ? old->SaveCopy(backup.View())
+                           : fs.SameFile(path.View(), backup.View()) ||
+                                 fs.WriteFile(backup.View(), bytes, os::ReadOnlyTarget::kRefuse);
+    if (!saved)
         ReportWarning("Failed to create backup file '%s' before\nreplacing '%s'", backup, path);
+}
+
+// LoadUidSections on the old file's bytes.
+bool LoadSections(std::string_view bytes, const AString& path, const char* lineEnd,
+                  LostSectionKeeper* keeper, os::RewriteFile* old) {
+    AVarMgr sections;
+    StrArray uids;
+    bool ok = true;
+    size_t pos = 0;
+    std::string_view line;
+    while (ok && NextTextLine(bytes, pos, line)) {
+        const size_t begin = line.find(kBeginTag);
+        if (begin == std::string_view::npos) continue;
+        const AString uid = SectionUidAt(line, begin + sizeof(kBeginTag) - 1);
+        if (keeper) keeper->Begin(uid, line);
+        std::string text;
+        bool closed = false;
+        bool first = true;
+        while (NextTextLine(bytes, pos, line)) {
+            const size_t end = line.find(kEndTag);
+            if (end != std::string_view::npos) {
+                closed = true;
+                if (keeper) keeper->End(line);
+                if (SectionUidAt(line, end + sizeof(kEndTag) - 1) != uid) {
+                    ReportError(
+                        "Inconsistent end-tag on the uid tagged section '%s' within file '%s'.",
+                        uid, path);
+                    ok = false;
+                }
+                break;
+            }
+            if (keeper) keeper->AddLine(line);
+            if (!first) text += lineEnd;
+            text += TrimTrailingWhite(line);
+            first = false;
+        }
+        if (!ok) break;
+        if (!closed) {
+            ReportError("The end of the uid tagged section '%s' within file '%s' was not found.",
+                        uid, path);
+            ok = false;
+            break;
+        }
+        const int before = sections.count;
+        sections.SetVar(uid.Text(), text.c_str());
+        uids.Append(uid);
+        if (sections.count == before) {
+            ReportError("The uid '%s' is not unique in the file '%s'.", uid, path);
+            ok = false;
+        }
+    }
+
+    DsmObjectModel* model = CurrentDsmModel();
+    if (model && sections.count > 0) {
+        model->CaptureUidSections(sections, uids);
+        if (VarIsTrue(evar::kMakeBackupFiles)) MakeBackup(path, bytes, old);
+    }
+    return ok;
 }
 
 }  // namespace
@@ -95,63 +174,9 @@ AString MakeBackupPath(const AString& path, const char* map) {
 }
 
 bool LoadUidSections(const AString& path, const char* lineEnd, LostSectionKeeper* keeper) {
-    std::unique_ptr<os::InputStream> in = os::CurrentFileSystem().OpenRead(path.View());
-    if (!in) return true;
-
-    AVarMgr sections;
-    StrArray uids;
-    bool ok = true;
-    std::string line;
-    while (ok && in->ReadTextLine(line)) {
-        const size_t begin = line.find(kBeginTag);
-        if (begin == std::string::npos) continue;
-        const AString uid = SectionUidAt(line, begin + sizeof(kBeginTag) - 1);
-        if (keeper) keeper->Begin(uid, line);
-        std::string text;
-        bool closed = false;
-        bool first = true;
-        while (in->ReadTextLine(line)) {
-            const size_t end = line.find(kEndTag);
-            if (end != std::string::npos) {
-                closed = true;
-                if (keeper) keeper->End(line);
-                if (SectionUidAt(line, end + sizeof(kEndTag) - 1) != uid) {
-                    ReportError(
-                        "Inconsistent end-tag on the uid tagged section '%s' within file '%s'.",
-                        uid, path);
-                    ok = false;
-                }
-                break;
-            }
-            if (keeper) keeper->AddLine(line);
-            TrimTrailingWhite(line);
-            if (!first) text += lineEnd;
-            text += line;
-            first = false;
-        }
-        if (!ok) break;
-        if (!closed) {
-            ReportError("The end of the uid tagged section '%s' within file '%s' was not found.",
-                        uid, path);
-            ok = false;
-            break;
-        }
-        const int before = sections.count;
-        sections.SetVar(uid.Text(), text.c_str());
-        uids.Append(uid);
-        if (sections.count == before) {
-            ReportError("The uid '%s' is not unique in the file '%s'.", uid, path);
-            ok = false;
-        }
-    }
-    in.reset();
-
-    DsmObjectModel* model = CurrentDsmModel();
-    if (model && sections.count > 0) {
-        model->CaptureUidSections(sections, uids);
-        if (VarIsTrue(evar::kMakeBackupFiles)) MakeBackup(path);
-    }
-    return ok;
+    std::string bytes;
+    if (!os::CurrentFileSystem().ReadFile(path.View(), bytes)) return true;
+    return LoadSections(bytes, path, lineEnd, keeper, nullptr);
 }
 
 void SetGenOutputFatalHandler(GenOutputFatalHandler handler) { FatalHandler() = handler; }
@@ -185,8 +210,15 @@ void GenOutputFile::Open(const char* name) {
 
     if (DsmObjectModel* model = CurrentDsmModel()) model->DiscardOrphanLiterals();
 
-    const bool exists = os::CurrentFileSystem().IsRegularFile(path.View());
-    if (exists && !LoadUidSections(path, LineEnd(), &lostSections_) && !IsNoName(name)) {
+    // The old file is read once and stays open: after its sections and its
+    // backup it is rewritten in place, so its links, owner and mode stay.
+    os::FileSystem& fs = os::CurrentFileSystem();
+    std::unique_ptr<os::RewriteFile> old = fs.OpenRewrite(path.View());
+    const bool loaded =
+        old ? LoadSections(old->OldBytes(), path, LineEnd(), &lostSections_, old.get())
+            : !fs.IsRegularFile(path.View()) || LoadUidSections(path, LineEnd(), &lostSections_);
+    if (!loaded && !IsNoName(name)) {
+        old.reset();
         lostSections_.Clear();
         ReportError(
             "The file '%s' cannot be safely overwritten.\nRedirecting to noname.xxx instead.",
@@ -196,7 +228,7 @@ void GenOutputFile::Open(const char* name) {
     }
 
     SetPath(path);
-    if (TextFile::Open(1)) {
+    if (old ? AttachOutput(old->Rewrite()) : TextFile::Open(1)) {
         ++files;
         TraceFileName(path.Text());
         return;
@@ -238,6 +270,11 @@ void GenOutputFile::OpenForAppend(const char* name) {
     EndProcess();
 }
 
+bool GenOutputFile::Put(const char* data, size_t length) {
+    lostSections_.Written(data, length);
+    return Write(data, length);
+}
+
 bool GenOutputFile::WriteCounted(const char* data, size_t length) {
     for (size_t i = 0; i < length; ++i) {
         if (data[i] == '\n') {
@@ -247,10 +284,16 @@ bool GenOutputFile::WriteCounted(const char* data, size_t length) {
             ++column;
         }
     }
-    return Write(data, length);
+    return Put(data, length);
+}
+
+bool GenOutputFile::Flush() {
+    lostSections_.Untrack();
+    return File::Flush();
 }
 
 void GenOutputFile::ReportWriteError() {
+    lostSections_.Untrack();
     ReportError(
         "An output error occurred when writing to\nfile '%s'.  Possible disk full or line-length "
         "problem.",
@@ -269,12 +312,12 @@ void GenOutputFile::WriteLine(const AString& text, int newline, int32_t template
         char buf[32] = " ( ";
         auto res = std::to_chars(buf + 3, buf + sizeof(buf) - 4, templateLine);
         std::memcpy(res.ptr, " ) ", 3);
-        ok = Write(buf, static_cast<size_t>(res.ptr + 3 - buf));
+        ok = Put(buf, static_cast<size_t>(res.ptr + 3 - buf));
     }
     const int32_t indent = GenIndentLevel();
     if (ok && column == 1 && indent >= 1) {
         const std::string blanks(static_cast<size_t>(indent), ' ');
-        ok = Write(blanks.data(), blanks.size());
+        ok = Put(blanks.data(), blanks.size());
         column = indent + 1;
     }
     if (ok) ok = WriteCounted(text.Text(), static_cast<size_t>(text.Length()));
@@ -299,23 +342,32 @@ void GenOutputFile::InsertFile(const char* target, const char* insert, const cha
     const AString targetPath = OutputPath(target);
     const AString insertPath = OutputPath(insert);
     const bool wasOpen = IsOpen();
-    if (wasOpen && !Flush()) ReportWriteError();
+    if (wasOpen && !File::Flush()) ReportWriteError();
     File::Close();
+    // The target may be this very file.
+    lostSections_.Untrack();
     InsertFileSection(targetPath.Text(), insertPath.Text(), marker, flag);
     // Only a file that was open is reopened: text must not land in a file
-    // that an earlier run or "noname.xxx" left behind.
-    if (wasOpen) TextFile::Open(2);
+    // that an earlier run or "noname.xxx" left behind. A file that cannot be
+    // reopened is settled now: no close would settle it.
+    if (wasOpen && !TextFile::Open(2)) lostSections_.Settle(path_, LineEnd());
     TraceFileName(targetPath.Text());
 }
 
 void GenOutputFile::Close() {
     // A failed flush at close is a write error too: report it, not success.
-    if (HasStream() && !suppressed && !Flush())
+    bool written = !suppressed;
+    if (HasStream() && !suppressed && !File::Flush()) {
         ReportError(
             "An output error occurred when writing to\nfile '%s'.  Possible disk full or "
             "line-length problem.",
             path_);
+        written = false;
+    }
     const bool wasOpen = HasStream();
+    if (out_ && !out_->Close()) written = false;
+    // What reached the disk is not known: the sections are read back.
+    if (!written) lostSections_.Untrack();
     suppressed = 0;
     TextFile::Close();
     column = 1;

@@ -35,6 +35,9 @@ public:
     void InsertFile(const char* target, const char* insert, const char* marker, int& flag);
     /// Closes the stream (the path stays), ends suppression, column 1.
     void Close() override;
+    /// Flushes for something outside to look at the file, which may change
+    /// it: the sections it holds are then read back when it is closed.
+    bool Flush();
 
     int32_t suppressed = 0;    // set after a write error on the open file
     int32_t stripReturns = 0;  // "StripReturns" was "true" when the file was opened
@@ -46,6 +49,7 @@ public:
 private:
     const char* LineEnd() const { return stripReturns ? "\n" : "\r\n"; }
     void ReportWriteError();
+    bool Put(const char* data, size_t length);
     bool WriteCounted(const char* data, size_t length);
     void Redirect(bool append);
 
