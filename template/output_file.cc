@@ -355,17 +355,17 @@ void GenOutputFile::InsertFile(const char* target, const char* insert, const cha
 }
 
 void GenOutputFile::Close() {
-    // A failed flush at close is a write error too: report it, not success.
+    const bool wasOpen = HasStream();
+    // A failed flush or close at the end is a write error too: report it, not success.
     bool written = !suppressed;
-    if (HasStream() && !suppressed && !File::Flush()) {
-        ReportError(
-            "An output error occurred when writing to\nfile '%s'.  Possible disk full or "
-            "line-length problem.",
-            path_);
+    if (out_ && !out_->Close()) {
+        if (!suppressed)
+            ReportError(
+                "An output error occurred when writing to\nfile '%s'.  Possible disk full or "
+                "line-length problem.",
+                path_);
         written = false;
     }
-    const bool wasOpen = HasStream();
-    if (out_ && !out_->Close()) written = false;
     // What reached the disk is not known: the sections are read back.
     if (!written) lostSections_.Untrack();
     suppressed = 0;

@@ -174,6 +174,58 @@ TEST_P(FileSystemTest, CopiesKeepBytesAndACopyOntoItselfLeavesTheFile) {
     EXPECT_FALSE(fs_->SameFile(P("dst.bin"), P("src.bin")));
 }
 
+TEST_P(FileSystemTest, RewriteReadsTheOldBytesThenReplacesThemInPlace) {
+    const std::string old = std::string("old\r\nbytes\0", 12) + std::string(70000, 'o');
+    Put("a.txt", old);
+    std::unique_ptr<os::RewriteFile> file = fs_->OpenRewrite(P("a.txt"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->OldBytes(), old);
+    file.reset();  // dropped before Rewrite: left as it was
+    EXPECT_EQ(Read("a.txt"), old);
+
+    // The copy: a new file, over an earlier one, never onto the file itself.
+    Put("b.bak", "previous");
+    file = fs_->OpenRewrite(P("a.txt"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->SaveCopy(P("a.bak")));
+    EXPECT_TRUE(file->SaveCopy(P("b.bak")));
+    EXPECT_TRUE(file->SaveCopy(P("./a.txt")));
+    EXPECT_FALSE(file->SaveCopy(P("none/a.bak")));
+    EXPECT_EQ(Read("a.bak"), old);
+    EXPECT_EQ(Read("b.bak"), old);
+    EXPECT_EQ(Read("a.txt"), old);
+
+    // New bytes shorter than the old: the rest is cut when flushed, and
+    // writes across the stream's buffer arrive whole and in order.
+    std::unique_ptr<os::OutputStream> out = file->Rewrite();
+    file.reset();
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(out->Write("new", 3));
+    EXPECT_TRUE(out->Flush());
+    EXPECT_EQ(Read("a.txt"), "new");
+    const std::string big = std::string(65533, 'x') + std::string(70001, 'y');
+    EXPECT_TRUE(out->Write(big.data(), 65533));
+    EXPECT_TRUE(out->Write(big.data() + 65533, 70001));
+    EXPECT_TRUE(out->Close());
+    EXPECT_EQ(Read("a.txt"), "new" + big);
+
+    // Missing, it is made; a directory or a missing parent is no file to rewrite.
+    file = fs_->OpenRewrite(P("fresh.txt"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->OldBytes(), "");
+    out = file->Rewrite();
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(out->Write("made", 4));
+    out.reset();
+    EXPECT_EQ(Read("fresh.txt"), "made");
+    ASSERT_TRUE(fs_->MakeDir(P("dir")));
+    EXPECT_EQ(fs_->OpenRewrite(P("dir")), nullptr);
+    EXPECT_EQ(fs_->OpenRewrite(P("none/a.txt")), nullptr);
+    std::vector<os::DirEntry> entries;
+    ASSERT_TRUE(fs_->ListDirectory(root_, entries));
+    EXPECT_EQ(entries.size(), 5u);  // a.txt a.bak b.bak fresh.txt dir: no temporary left
+}
+
 INSTANTIATE_TEST_SUITE_P(DiskAndMemory, FileSystemTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Memory" : "Disk";
@@ -204,6 +256,49 @@ TEST(DiskFileSystem, WriteFileKeepsPermissionsFollowsLinksAndWritesDevicesInPlac
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
     EXPECT_FALSE(fs.WriteFile("/dev/full", std::string(70000, 'x'), os::ReadOnlyTarget::kRefuse));
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
+TEST(DiskFileSystem, RewriteKeepsLinksAndModeAndCopiesKeepTheCopysMode) {
+    TempDir t;
+    os::FileSystem& fs = os::RealFileSystem();
+    const std::string target = t.Write("a.h", "old text");
+    ::chmod(target.c_str(), 0640);
+    std::filesystem::create_hard_link(target, t / "hard.h");
+    std::filesystem::create_symlink(target, t / "soft.h");
+    const std::string previous = t.Write("a.bkh", "previous");
+    ::chmod(previous.c_str(), 0600);
+
+    std::unique_ptr<os::RewriteFile> file = fs.OpenRewrite(t / "soft.h");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->SaveCopy(t / "a.bkh"));
+    EXPECT_TRUE(file->SaveCopy(t / "hard.h"));  // the file itself under another name
+    std::unique_ptr<os::OutputStream> out = file->Rewrite();
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(out->Write("new", 3));
+    EXPECT_TRUE(out->Close());
+
+    EXPECT_EQ(TempDir::Read(target), "new");
+    EXPECT_EQ(TempDir::Read(t / "hard.h"), "new");
+    EXPECT_TRUE(std::filesystem::is_symlink(t / "soft.h"));
+    EXPECT_EQ(TempDir::Read(previous), "old text");
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(st.st_nlink, 2u);
+    ASSERT_EQ(::stat(previous.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.path()),
+                            std::filesystem::directory_iterator()),
+              4);  // no temporary left
+
+    // A device is no file to rewrite; a stream on it reports the failed write.
+    EXPECT_EQ(fs.OpenRewrite("/dev/null"), nullptr);
+    out = fs.OpenWrite("/dev/full", false);
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(out->Write("buffered", 8));
+    EXPECT_FALSE(out->Flush());
+    EXPECT_FALSE(out->Write("x", 1));
+    EXPECT_FALSE(out->Close());
 }
 
 TEST(CurrentFileSystem, IsTheDiskUnlessAnotherIsInstalled) {
@@ -241,6 +336,14 @@ TEST(MemoryFileSystem, AFileSizeLimitFailsWritesAsAFullDiskWould) {
     EXPECT_FALSE(out->Write("9", 1));
     out->Close();
     EXPECT_EQ(*memory.FileBytes("/m/c"), "12345678");
+
+    // A copy that does not fit leaves the earlier one.
+    memory.AddFile("/m/big", "123456789");
+    memory.AddFile("/m/big.bak", "earlier");
+    std::unique_ptr<os::RewriteFile> file = memory.OpenRewrite("/m/big");
+    ASSERT_TRUE(file);
+    EXPECT_FALSE(file->SaveCopy("/m/big.bak"));
+    EXPECT_EQ(*memory.FileBytes("/m/big.bak"), "earlier");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "model/dsm_parser.h"
 #include "model/object_model.h"
 #include "model/values.h"
+#include "platform/memory_file_system.h"
 #include "platform/os_dir.h"
 #include "tests/template/support/tem_test_support.h"
 
@@ -218,6 +219,120 @@ TEST_F(OutputFileTest, SectionsTheNewFileNoLongerHoldsAreSavedBesideIt) {
     file().Close();
     EXPECT_FALSE(fs::exists(At("out/bad.h.lost")));
     EXPECT_FALSE(fs::exists(At("noname.xxx.lost")));
+}
+
+TEST_F(OutputFileTest, ASectionWrittenInPiecesIsKeptAndOnlyTheLastOneCountsAtTheEnd) {
+    dir_.Write("out/a.h",
+               "BEGIN-UID. split\nx\nEND-UID. split\nBEGIN-UID. last\ny\nEND-UID. last\n"
+               "BEGIN-UID. gone\nz\nEND-UID. gone\n");
+    file().Open("a.h");
+    file().WriteLine(AString("// BEGIN-"), 0, 0);
+    file().WriteLine(AString("UID. split"), 1, 0);
+    file().WriteLine(AString("END-UID. split"), 1, 0);
+    file().WriteLine(AString("BEGIN-UID. last"), 0, 0);  // no line end at the end of the file
+    file().Close();
+    EXPECT_EQ(ReadBytes(At("out/a.h.lost")), "BEGIN-UID. gone\r\nz\r\nEND-UID. gone\r\n");
+    ASSERT_EQ(messages_.lines.size(), 1u) << messages_.Joined();
+}
+
+// The sections the new file holds are known from what was written, unless the
+// file changed by other means: then it is read back, and nothing is reported
+// lost that the file holds, nor kept that it does not.
+TEST_F(OutputFileTest, AFileChangedByOtherMeansIsReadBackForItsSections) {
+    const std::string old = "BEGIN-UID. in\nx\nEND-UID. in\n";
+    dir_.Write("out/ins.txt", old);
+
+    // Inserted into the file itself.
+    dir_.Write("out/a.txt", old);
+    file().Open("a.txt");
+    file().WriteLine(AString("//MARK"), 1, 0);
+    file().WriteLine(AString("//MARK"), 1, 0);
+    int flag = 1;
+    file().InsertFile("a.txt", "ins.txt", "//MARK", flag);
+    EXPECT_EQ(flag, 1);
+    file().Close();
+    EXPECT_EQ(ReadBytes(At("out/a.txt")), "//MARK\r\n" + old + "//MARK\r\n");
+
+    // Changed by a command after the flush that lets it look.
+    dir_.Write("out/b.txt", old);
+    file().Open("b.txt");
+    file().WriteLine(AString("start"), 1, 0);
+    ASSERT_TRUE(file().Flush());
+    EXPECT_EQ(ReadBytes(At("out/b.txt")), "start\r\n");
+    std::ofstream(At("out/b.txt"), std::ios::app) << old;
+    file().Close();
+    EXPECT_FALSE(fs::exists(At("out/a.txt.lost")));
+    EXPECT_FALSE(fs::exists(At("out/b.txt.lost")));
+    EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
+
+    // A section whose line did not reach the file is saved.
+    os::MemoryFileSystem memory;
+    os::ScopedFileSystem use(memory);
+    memory.AddFile("out/c.txt", old);
+    memory.SetFileSizeLimit(40);
+    file().Open("c.txt");
+    file().WriteLine(AString(std::string(30, 'x').c_str()), 1, 0);
+    file().WriteLine(AString("BEGIN-UID. in"), 1, 0);
+    file().WriteLine(AString("END-UID. in"), 1, 0);
+    file().Close();
+    ASSERT_NE(memory.FileBytes("out/c.txt.lost"), nullptr);
+    EXPECT_EQ(*memory.FileBytes("out/c.txt.lost"), "BEGIN-UID. in\r\nx\r\nEND-UID. in\r\n");
+    ASSERT_EQ(messages_.lines.size(), 2u) << messages_.Joined();
+    EXPECT_EQ(messages_.lines[0].rfind("E: An output error occurred", 0), 0u);
+    EXPECT_EQ(messages_.lines[1].rfind("W: The hand-written section 'in' of 'out/c.txt'", 0), 0u);
+}
+
+// Refuses to reopen one path for appending, as a disk that took it away would.
+class NoReopenFileSystem : public os::MemoryFileSystem {
+public:
+    std::string refused;
+    std::unique_ptr<os::OutputStream> OpenWrite(std::string_view path, bool append) override {
+        if (append && path == refused) return nullptr;
+        return MemoryFileSystem::OpenWrite(path, append);
+    }
+};
+
+TEST_F(OutputFileTest, AFileNotReopenedAfterAnInsertIsSettledAtOnce) {
+    NoReopenFileSystem memory;
+    os::ScopedFileSystem use(memory);
+    memory.AddFile("out/a.txt", "BEGIN-UID. gone\nx\nEND-UID. gone\n");
+    memory.AddFile("out/b.txt", "BEGIN-UID. b\ny\nEND-UID. b\n");
+    memory.AddFile("out/t.txt", "//M\n//M\n");
+    memory.AddFile("out/i.txt", "i\n");
+    file().Open("a.txt");
+    memory.refused = "out/a.txt";
+    int flag = 1;
+    file().InsertFile("t.txt", "i.txt", "//M", flag);
+    EXPECT_FALSE(file().IsOpen());
+    // The next file settles only its own sections.
+    file().Open("b.txt");
+    file().WriteLine(AString("BEGIN-UID. gone"), 1, 0);
+    file().WriteLine(AString("END-UID. gone"), 1, 0);
+    file().Close();
+    ASSERT_NE(memory.FileBytes("out/a.txt.lost"), nullptr);
+    EXPECT_EQ(*memory.FileBytes("out/a.txt.lost"), "BEGIN-UID. gone\r\nx\r\nEND-UID. gone\r\n");
+    ASSERT_NE(memory.FileBytes("out/b.txt.lost"), nullptr);
+    EXPECT_EQ(*memory.FileBytes("out/b.txt.lost"), "BEGIN-UID. b\r\ny\r\nEND-UID. b\r\n");
+}
+
+TEST_F(OutputFileTest, TheOldFileIsRewrittenInPlaceSoItsLinksAndModeStay) {
+    const std::string old = "BEGIN-UID. u\nkeep\nEND-UID. u\nold tail that is longer\n";
+    dir_.Write("out/a.cpp", old);
+    fs::permissions(At("out/a.cpp"), fs::perms::owner_read | fs::perms::owner_write |
+                                         fs::perms::group_read);
+    fs::create_hard_link(At("out/a.cpp"), At("out/linked.cpp"));
+    fs::create_symlink(At("out/a.cpp"), At("out/soft.cpp"));
+    file().Open("soft.cpp");
+    file().WriteLine(AString("BEGIN-UID. u"), 1, 0);
+    file().WriteLine(AString("END-UID. u"), 1, 0);
+    file().Close();
+    EXPECT_EQ(ReadBytes(At("out/a.cpp")), "BEGIN-UID. u\r\nEND-UID. u\r\n");
+    EXPECT_EQ(ReadBytes(At("out/linked.cpp")), "BEGIN-UID. u\r\nEND-UID. u\r\n");
+    EXPECT_TRUE(fs::is_symlink(At("out/soft.cpp")));
+    EXPECT_EQ(fs::status(At("out/a.cpp")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(ReadBytes(At("out/soft.bkc")), old);
+    EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
 }
 
 TEST_F(OutputFileTest, NoBackupWithoutACurrentModel) {
