@@ -68,6 +68,16 @@ void LostSectionKeeper::Note(const char* data, size_t length) {
     }
 }
 
+void LostSectionKeeper::NoteLine(const char* text, size_t length, const char* lineEnd) {
+    // Most lines come whole: they are looked at where they stand.
+    if (line_.empty() && !std::memchr(text, '\n', length)) {
+        written_.Line(std::string_view(text, length));
+        return;
+    }
+    Note(text, length);
+    Note(lineEnd, std::strlen(lineEnd));
+}
+
 void LostSectionKeeper::Settle(const AString& path, const char* lineEnd) {
     if (sections_.empty()) {
         Clear();

@@ -34,6 +34,10 @@ public:
     void Written(const char* data, size_t length) {
         if (tracking_ && !sections_.empty()) Note(data, length);
     }
+    /// As Written for a line's text and the line end after it.
+    void WrittenLine(const char* text, size_t length, const char* lineEnd) {
+        if (tracking_ && !sections_.empty()) NoteLine(text, length, lineEnd);
+    }
     /// The new file may not hold just what was noted (a write failed, or it was
     /// changed by other means): Settle reads it back.
     void Untrack() { tracking_ = false; }
@@ -57,6 +61,7 @@ private:
     };
 
     void Note(const char* data, size_t length);
+    void NoteLine(const char* text, size_t length, const char* lineEnd);
 
     std::vector<Section> sections_;
     bool tracking_ = true;

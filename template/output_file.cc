@@ -158,19 +158,31 @@ AString MakeBackupPath(const AString& path, const char* map) {
         dot == std::string_view::npos ? std::string_view() : fileName.substr(dot + 1);
     const size_t stemEnd = nameStart + (dot == std::string_view::npos ? fileName.size() : dot);
 
-    StrArray words;
-    words.Split(AString(map), WhiteSpaceSet());
-    AString backupExt("bak");
-    for (int i = 0; i + 1 < words.Count(); i += 2) {
-        if (dot != std::string_view::npos && words.GetAt(i).View() == extension) {
-            backupExt = words.GetAt(i + 1);
-            break;
+    // The map is walked in place: this runs for every file regenerated.
+    std::string_view backupExt = "bak";
+    if (dot != std::string_view::npos && map) {
+        const CharSet& ws = WhiteSpaceSet();
+        const char* p = map;
+        auto nextWord = [&]() {
+            while (*p && ws.Contains(*p)) ++p;
+            const char* start = p;
+            while (*p && !ws.Contains(*p)) ++p;
+            return std::string_view(start, static_cast<size_t>(p - start));
+        };
+        for (;;) {
+            const std::string_view from = nextWord();
+            const std::string_view to = nextWord();
+            if (to.empty()) break;
+            if (from == extension) {
+                backupExt = to;
+                break;
+            }
         }
     }
-    AString result(std::string(full.substr(0, stemEnd)).c_str());
-    result.AppendChar('.');
-    result.Append(backupExt);
-    return result;
+    std::string result(full.substr(0, stemEnd));
+    result += '.';
+    result += backupExt;
+    return AString(result.c_str());
 }
 
 bool LoadUidSections(const AString& path, const char* lineEnd, LostSectionKeeper* keeper) {
@@ -275,7 +287,7 @@ bool GenOutputFile::Put(const char* data, size_t length) {
     return Write(data, length);
 }
 
-bool GenOutputFile::WriteCounted(const char* data, size_t length) {
+bool GenOutputFile::WriteCounted(const char* data, size_t length, bool note) {
     for (size_t i = 0; i < length; ++i) {
         if (data[i] == '\n') {
             ++lines;
@@ -284,7 +296,7 @@ bool GenOutputFile::WriteCounted(const char* data, size_t length) {
             ++column;
         }
     }
-    return Put(data, length);
+    return note ? Put(data, length) : Write(data, length);
 }
 
 bool GenOutputFile::Flush() {
@@ -320,8 +332,14 @@ void GenOutputFile::WriteLine(const AString& text, int newline, int32_t template
         ok = Put(blanks.data(), blanks.size());
         column = indent + 1;
     }
-    if (ok) ok = WriteCounted(text.Text(), static_cast<size_t>(text.Length()));
-    if (ok && newline) ok = stripReturns ? WriteCounted("\n", 1) : WriteCounted("\r\n", 2);
+    const size_t length = static_cast<size_t>(text.Length());
+    if (ok && newline) {
+        lostSections_.WrittenLine(text.Text(), length, LineEnd());
+        ok = WriteCounted(text.Text(), length, false) &&
+             (stripReturns ? WriteCounted("\n", 1, false) : WriteCounted("\r\n", 2, false));
+    } else if (ok) {
+        ok = WriteCounted(text.Text(), length, true);
+    }
     if (!ok) ReportWriteError();
 }
 
@@ -356,18 +374,9 @@ void GenOutputFile::InsertFile(const char* target, const char* insert, const cha
 
 void GenOutputFile::Close() {
     const bool wasOpen = HasStream();
-    // A failed flush or close at the end is a write error too: report it, not success.
-    bool written = !suppressed;
-    if (out_ && !out_->Close()) {
-        if (!suppressed)
-            ReportError(
-                "An output error occurred when writing to\nfile '%s'.  Possible disk full or "
-                "line-length problem.",
-                path_);
-        written = false;
-    }
-    // What reached the disk is not known: the sections are read back.
-    if (!written) lostSections_.Untrack();
+    // A failed flush or close at the end is a write error too: report it, not
+    // success. After any write error the sections are read back.
+    if (out_ && !out_->Close() && !suppressed) ReportWriteError();
     suppressed = 0;
     TextFile::Close();
     column = 1;

@@ -50,7 +50,8 @@ private:
     const char* LineEnd() const { return stripReturns ? "\n" : "\r\n"; }
     void ReportWriteError();
     bool Put(const char* data, size_t length);
-    bool WriteCounted(const char* data, size_t length);
+    /// Counts lines and columns; `note` when the lost-section keeper has not seen the bytes.
+    bool WriteCounted(const char* data, size_t length, bool note);
     void Redirect(bool append);
 
     LostSectionKeeper lostSections_;  // old sections of the file being rewritten

@@ -224,11 +224,12 @@ TEST_F(OutputFileTest, SectionsTheNewFileNoLongerHoldsAreSavedBesideIt) {
 TEST_F(OutputFileTest, ASectionWrittenInPiecesIsKeptAndOnlyTheLastOneCountsAtTheEnd) {
     dir_.Write("out/a.h",
                "BEGIN-UID. split\nx\nEND-UID. split\nBEGIN-UID. last\ny\nEND-UID. last\n"
-               "BEGIN-UID. gone\nz\nEND-UID. gone\n");
+               "BEGIN-UID. gone\nz\nEND-UID. gone\nBEGIN-UID. multi\nEND-UID. multi\n");
     file().Open("a.h");
     file().WriteLine(AString("// BEGIN-"), 0, 0);
     file().WriteLine(AString("UID. split"), 1, 0);
     file().WriteLine(AString("END-UID. split"), 1, 0);
+    file().WriteLine(AString("x\nBEGIN-UID. multi\nEND-UID. multi"), 1, 0);
     file().WriteLine(AString("BEGIN-UID. last"), 0, 0);  // no line end at the end of the file
     file().Close();
     EXPECT_EQ(ReadBytes(At("out/a.h.lost")), "BEGIN-UID. gone\r\nz\r\nEND-UID. gone\r\n");
