@@ -349,10 +349,12 @@ private:
         if (!o->states.IsEmpty()) model_.hasBehavior = 1;
         if (!o->parents.IsEmpty()) model_.hasInheritance = 1;
         const AString qname = o->QualifiedName();
+        // Every member carries its owner's name: one list for all that have no others.
+        SharedNamedString ownerName(kObj, o->name);
 
         TIterator<DsmClassAttr> ait = o->Attributes();
         for (DsmClassAttr* a = ait.First(); a; a = ait.Next()) {
-            a->PutNamedString(kObj, o->name);
+            a->PutNamedString(ownerName);
             if (qname == a->kind.Str()) a->PutNamedString(kIsSelf, "true");
             if (DsmClass* c = model_.FindClass(a->kind.Text())) {
                 c->AddUser(o, a->name.Text(), a->type.Text());
@@ -377,7 +379,7 @@ private:
 
         TIterator<DsmFunction> fit = o->Functions();
         for (DsmFunction* g = fit.First(); g; g = fit.Next()) {
-            g->PutNamedString(kObj, o->name);
+            g->PutNamedString(ownerName);
             if (g->returnType) UseTypedMember(o, g->returnType, "ftn_rtype");
             TIterator<DsmFunctionParam> pit = g->Params();
             for (DsmFunctionParam* p = pit.First(); p; p = pit.Next())

@@ -235,6 +235,41 @@ TEST_F(ModelChecksTest, ReferencePassConnectsTheModel) {
     EXPECT_EQ(Char(M(), "only_base"), nullptr);
 }
 
+// Members without characteristics of their own share one "obj" list: each must still read,
+// change and lose its characteristics as if it had its own.
+TEST_F(ModelChecksTest, OwnerNameOnMembersActsAsTheirOwn) {
+    Resolve("object Node\n  a : int;\n  b : int;\n  c : int [k = v];\n  f();\n  g();\nend;\n");
+    DsmClass* node = C("Node");
+    ASSERT_TRUE(node);
+    std::vector<DsmClassAttr*> attrs = All(node->attributes);
+    std::vector<DsmFunction*> fns = All(node->functions);
+    auto names = [](DsmModelObj* e) {
+        std::string out;
+        ANamedSymIterator it = e->NamedStrings();
+        for (ANamedSym* s = it.First(); s; s = it.Next())
+            out += std::string(s->GetName().Text()) + "=" + s->GetValue().Text() + ";";
+        return out;
+    };
+    for (DsmModelObj* e : {static_cast<DsmModelObj*>(attrs[0]), static_cast<DsmModelObj*>(fns[1])})
+        EXPECT_EQ(names(e), "obj=Node;");
+    EXPECT_EQ(names(attrs[2]), "k=v;obj=Node;");
+
+    attrs[0]->SetNamedString(IStr("obj"), "Other");
+    attrs[1]->SetNamedString(IStr("x"), "1");
+    EXPECT_EQ(names(attrs[0]), "obj=Other;");
+    EXPECT_EQ(names(attrs[1]), "obj=Node;x=1;");
+    EXPECT_EQ(names(fns[0]), "obj=Node;");
+
+    DsmClassAttr bare;
+    fns[0]->KeepCommonNamedStrings(bare);
+    EXPECT_EQ(fns[0]->NamedStringCount(), 0);
+    EXPECT_EQ(names(fns[1]), "obj=Node;");
+    fns[1]->KeepCommonNamedStrings(bare);  // the last holder of the list
+    EXPECT_EQ(fns[1]->NamedStringCount(), 0);
+    fns[1]->SetNamedString(IStr("y"), "2");
+    EXPECT_EQ(names(fns[1]), "y=2;");
+}
+
 TEST_F(ModelChecksTest, ModelWithoutObjectsOrBehaviour) {
     Resolve("f(p : int) : long;\nforeign long;\n");
     EXPECT_EQ(M()->hasBehavior, 0);
