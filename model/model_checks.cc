@@ -1,6 +1,10 @@
 // Semantic checks after a parse and the reference pass that connects a valid model.
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -118,6 +122,78 @@ AString DuplicateList(TIterator<T> it, const char* exempt) {
     return list;
 }
 
+// The names that must be unique within one list of objects: each object's name and each
+// attribute's "object.attribute", compared as texts. Sorted by hash rather than kept in a
+// set of strings, so that a large model costs one small record per name.
+class NameUses {
+public:
+    struct Use {
+        uint32_t hash;
+        uint32_t order;
+        DsmClass* object;
+        DsmClassAttr* attr;  // null for the object's own name
+        std::string Text() const {
+            std::string text(object->name.Str().View());
+            if (attr) {
+                text += '.';
+                text += attr->name.Str().View();
+            }
+            return text;
+        }
+        bool SameText(const Use& other) const {
+            const std::string_view a = object->name.Str().View();
+            const std::string_view b = other.object->name.Str().View();
+            if (!attr && !other.attr) return a == b;
+            if (attr && other.attr && a == b) return attr->name == other.attr->name;
+            return Text() == other.Text();
+        }
+    };
+
+    void Add(DsmClass* object, DsmClassAttr* attr) {
+        uint64_t h = Hash(kHashSeed, object->name.Str().View());
+        if (attr) h = Hash(Hash(h, "."), attr->name.Str().View());
+        uses_.push_back(
+            {static_cast<uint32_t>(h ^ (h >> 32)), static_cast<uint32_t>(uses_.size()), object, attr});
+    }
+
+    /// The second use of each name used more than once, in the order they were added.
+    std::vector<const Use*> Repeats() {
+        std::sort(uses_.begin(), uses_.end(), [](const Use& a, const Use& b) {
+            return a.hash != b.hash ? a.hash < b.hash : a.order < b.order;
+        });
+        std::vector<const Use*> repeats;
+        std::vector<std::pair<const Use*, bool>> firsts;  // one per text of a hash; repeated?
+        for (size_t i = 0; i < uses_.size();) {
+            size_t end = i + 1;
+            while (end < uses_.size() && uses_[end].hash == uses_[i].hash) ++end;
+            firsts.clear();
+            for (size_t j = i; j < end; ++j) {
+                auto same = std::find_if(firsts.begin(), firsts.end(), [&](const auto& f) {
+                    return f.first->SameText(uses_[j]);
+                });
+                if (same == firsts.end()) {
+                    firsts.push_back({&uses_[j], false});
+                } else if (!same->second) {
+                    same->second = true;
+                    repeats.push_back(&uses_[j]);
+                }
+            }
+            i = end;
+        }
+        std::sort(repeats.begin(), repeats.end(),
+                  [](const Use* a, const Use* b) { return a->order < b->order; });
+        return repeats;
+    }
+
+private:
+    static constexpr uint64_t kHashSeed = 14695981039346656037ull;
+    static uint64_t Hash(uint64_t h, std::string_view text) {
+        for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+        return h;
+    }
+    std::vector<Use> uses_;
+};
+
 // The checks of one run of CheckSemantics.
 class SemanticChecks {
 public:
@@ -126,33 +202,25 @@ public:
 
     /// Answers whether a parent was missing.
     bool CheckObjectList(TIterator<DsmClass> it) {
-        std::unordered_set<std::string> names;
-        bool duplicate = false;
-        auto note = [&](const std::string& key, DsmModelObj* element) {
-            if (names.insert(key).second) return;
-            duplicate = true;
-            if (!reported_.insert(key).second) return;
-            names_ += element->QualifiedName();
-            names_ += " (line ";
-            names_ += Decimal(element->sourceLine);
-            names_ += ")\r\n";
-        };
+        NameUses uses;
         if (parser_.uniqueObjNames == 1) {
-            for (DsmClass* o = it.First(); o; o = it.Next())
-                note(std::string(o->name.Str().View()), o);
+            for (DsmClass* o = it.First(); o; o = it.Next()) uses.Add(o, nullptr);
         }
         if (parser_.uniqueAttrNames == 1) {
             for (DsmClass* o = it.First(); o; o = it.Next()) {
                 TIterator<DsmClassAttr> ait = o->Attributes();
-                std::string key(o->name.Str().View());
-                key += '.';
-                const size_t stem = key.size();
-                for (DsmClassAttr* a = ait.First(); a; a = ait.Next()) {
-                    key.resize(stem);
-                    key += a->name.Str().View();
-                    note(key, a);
-                }
+                for (DsmClassAttr* a = ait.First(); a; a = ait.Next()) uses.Add(o, a);
             }
+        }
+        bool duplicate = false;
+        for (const NameUses::Use* use : uses.Repeats()) {
+            duplicate = true;
+            if (!reported_.insert(use->Text()).second) continue;
+            DsmModelObj* element = use->attr ? static_cast<DsmModelObj*>(use->attr) : use->object;
+            names_ += element->QualifiedName();
+            names_ += " (line ";
+            names_ += Decimal(element->sourceLine);
+            names_ += ")\r\n";
         }
         if (duplicate) {
             model_.valid = 0;

@@ -94,6 +94,13 @@ TEST_F(ModelChecksTest, DuplicateNames) {
     EXPECT_EQ(sink_.errors,
               (std::vector<std::string>{std::string(kDupTitle) +
                                         "AB (line 2)\r\nA (line 4)\r\nX.a (line 6)\r\n"}));
+
+    // Names are compared as texts: an object named with a dot meets an attribute's name.
+    EXPECT_EQ(Check("object \"X.a\" end;\nobject X a : int; end;\nobject Y \"b.c\" : int; end;\n"
+                    "object \"Y.b\" c : int; end;\n"),
+              0);
+    EXPECT_EQ(sink_.errors, (std::vector<std::string>{std::string(kDupTitle) +
+                                                      "X.a (line 2)\r\nY.b.c (line 4)\r\n"}));
 }
 
 TEST_F(ModelChecksTest, NamespacesAreSeparateListsSharingOneReport) {
