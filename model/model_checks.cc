@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -130,30 +131,19 @@ public:
     struct Use {
         uint32_t hash;
         uint32_t order;
-        DsmClass* object;
-        DsmClassAttr* attr;  // null for the object's own name
-        std::string Text() const {
-            std::string text(object->name.Str().View());
-            if (attr) {
-                text += '.';
-                text += attr->name.Str().View();
-            }
-            return text;
-        }
-        bool SameText(const Use& other) const {
-            const std::string_view a = object->name.Str().View();
-            const std::string_view b = other.object->name.Str().View();
-            if (!attr && !other.attr) return a == b;
-            if (attr && other.attr && a == b) return attr->name == other.attr->name;
-            return Text() == other.Text();
-        }
+        DsmModelObj* element;  // the object, or the attribute
     };
 
-    void Add(DsmClass* object, DsmClassAttr* attr) {
-        uint64_t h = Hash(kHashSeed, object->name.Str().View());
-        if (attr) h = Hash(Hash(h, "."), attr->name.Str().View());
-        uses_.push_back(
-            {static_cast<uint32_t>(h ^ (h >> 32)), static_cast<uint32_t>(uses_.size()), object, attr});
+    explicit NameUses(size_t expected) { uses_.reserve(expected); }
+
+    /// Every object's name must come before the first attribute's.
+    void AddObject(DsmClass* object) { Add(Hash(kHashSeed, object->name.Str().View()), object); }
+    void AddAttribute(DsmClass* object, DsmClassAttr* attr) {
+        if (owners_.empty() || owners_.back().second != object)
+            owners_.push_back({static_cast<uint32_t>(uses_.size()), object});
+        const uint64_t h = Hash(Hash(Hash(kHashSeed, object->name.Str().View()), "."),
+                                attr->name.Str().View());
+        Add(h, attr);
     }
 
     /// The second use of each name used more than once, in the order they were added.
@@ -169,7 +159,7 @@ public:
             firsts.clear();
             for (size_t j = i; j < end; ++j) {
                 auto same = std::find_if(firsts.begin(), firsts.end(), [&](const auto& f) {
-                    return f.first->SameText(uses_[j]);
+                    return SameText(*f.first, uses_[j]);
                 });
                 if (same == firsts.end()) {
                     firsts.push_back({&uses_[j], false});
@@ -185,13 +175,48 @@ public:
         return repeats;
     }
 
+    std::string Text(const Use& use) const {
+        const DsmClass* object = ObjectOf(use);
+        std::string text(object->name.Str().View());
+        if (object != use.element) {
+            text += '.';
+            text += static_cast<const DsmClassAttr*>(use.element)->name.Str().View();
+        }
+        return text;
+    }
+
 private:
     static constexpr uint64_t kHashSeed = 14695981039346656037ull;
     static uint64_t Hash(uint64_t h, std::string_view text) {
         for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
         return h;
     }
+    void Add(uint64_t h, DsmModelObj* element) {
+        uses_.push_back(
+            {static_cast<uint32_t>(h ^ (h >> 32)), static_cast<uint32_t>(uses_.size()), element});
+    }
+    /// The object whose name the use's text begins with.
+    const DsmClass* ObjectOf(const Use& use) const {
+        if (owners_.empty() || use.order < owners_.front().first)
+            return static_cast<const DsmClass*>(use.element);
+        auto after = std::upper_bound(
+            owners_.begin(), owners_.end(), use.order,
+            [](uint32_t order, const std::pair<uint32_t, DsmClass*>& o) { return order < o.first; });
+        return std::prev(after)->second;
+    }
+    bool SameText(const Use& a, const Use& b) const {
+        const DsmClass* ao = ObjectOf(a);
+        const DsmClass* bo = ObjectOf(b);
+        const bool aAttr = ao != a.element;
+        const bool bAttr = bo != b.element;
+        if (aAttr == bAttr && ao->name == bo->name)
+            return !aAttr || static_cast<const DsmClassAttr*>(a.element)->name ==
+                                 static_cast<const DsmClassAttr*>(b.element)->name;
+        return Text(a) == Text(b);
+    }
+
     std::vector<Use> uses_;
+    std::vector<std::pair<uint32_t, DsmClass*>> owners_;  // first attribute use of each object
 };
 
 // The checks of one run of CheckSemantics.
@@ -202,21 +227,24 @@ public:
 
     /// Answers whether a parent was missing.
     bool CheckObjectList(TIterator<DsmClass> it) {
-        NameUses uses;
+        size_t expected = 0;
+        for (DsmClass* o = it.First(); o; o = it.Next())
+            expected += static_cast<size_t>(1 + o->attributes.Count());
+        NameUses uses(expected);
         if (parser_.uniqueObjNames == 1) {
-            for (DsmClass* o = it.First(); o; o = it.Next()) uses.Add(o, nullptr);
+            for (DsmClass* o = it.First(); o; o = it.Next()) uses.AddObject(o);
         }
         if (parser_.uniqueAttrNames == 1) {
             for (DsmClass* o = it.First(); o; o = it.Next()) {
                 TIterator<DsmClassAttr> ait = o->Attributes();
-                for (DsmClassAttr* a = ait.First(); a; a = ait.Next()) uses.Add(o, a);
+                for (DsmClassAttr* a = ait.First(); a; a = ait.Next()) uses.AddAttribute(o, a);
             }
         }
         bool duplicate = false;
         for (const NameUses::Use* use : uses.Repeats()) {
             duplicate = true;
-            if (!reported_.insert(use->Text()).second) continue;
-            DsmModelObj* element = use->attr ? static_cast<DsmModelObj*>(use->attr) : use->object;
+            if (!reported_.insert(uses.Text(*use)).second) continue;
+            DsmModelObj* element = use->element;
             names_ += element->QualifiedName();
             names_ += " (line ";
             names_ += Decimal(element->sourceLine);
