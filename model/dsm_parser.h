@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/astring.h"
+#include "foundation/istr.h"
 
 class DsmObjectModel;
 class DsmNamespace;
@@ -123,6 +124,7 @@ private:
     std::vector<AString> files_;
     std::unordered_set<std::string> fileSet_;
     const std::string_view* mainText_ = nullptr;  // ParseText's text for the main file
+    IStr scannerPath_;                             // the scanner's path, interned once
 };
 
 /// The process-wide parser; its model is the engine's current model.

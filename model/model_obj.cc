@@ -1,7 +1,58 @@
 #include "model/model_obj.h"
 
+#include <unordered_map>
+#include <vector>
+
 #include "model/preserved_sections.h"
 #include "model/values.h"
+
+namespace {
+
+// The source files of the process: index 0 stands for none.
+struct SourceFiles {
+    std::vector<IStr> paths{IStr()};
+    std::unordered_map<const AString*, uint16_t> indexes;
+    std::unordered_map<const SourceFileRef*, IStr> aside;
+};
+
+SourceFiles& TheSourceFiles() {
+    static SourceFiles* files = new SourceFiles;  // never destroyed: elements may outlive exit
+    return *files;
+}
+
+}  // namespace
+
+SourceFileRef::~SourceFileRef() {
+    if (index_ == kAside) TheSourceFiles().aside.erase(this);
+}
+
+SourceFileRef& SourceFileRef::operator=(const IStr& path) {
+    SourceFiles& files = TheSourceFiles();
+    if (index_ == kAside) files.aside.erase(this);
+    if (path == IStr()) {
+        index_ = 0;
+        return *this;
+    }
+    auto found = files.indexes.find(path.Handle());
+    if (found != files.indexes.end()) {
+        index_ = found->second;
+    } else if (files.paths.size() < kAside) {
+        index_ = static_cast<uint16_t>(files.paths.size());
+        files.paths.push_back(path);
+        files.indexes.emplace(path.Handle(), index_);
+    } else {
+        index_ = kAside;
+        files.aside[this] = path;
+    }
+    return *this;
+}
+
+IStr SourceFileRef::Get() const {
+    SourceFiles& files = TheSourceFiles();
+    return index_ == kAside ? files.aside.at(this) : files.paths[index_];
+}
+
+const AString& SourceFileRef::Str() const { return Get().Str(); }
 
 DsmModelObj::DsmModelObj() { DsmPropertyKeys::Init(); }
 

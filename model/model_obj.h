@@ -13,6 +13,27 @@
 class ASymTable;
 class DsmVisitor;
 class SharedNamedString;
+
+/// The file an element was read from: an interned path kept as a number in a process-wide
+/// table of the files read, so that it costs an element two bytes.
+class SourceFileRef {
+public:
+    SourceFileRef() = default;
+    SourceFileRef(const SourceFileRef&) = delete;
+    SourceFileRef& operator=(const SourceFileRef&) = delete;
+    ~SourceFileRef();
+
+    SourceFileRef& operator=(const IStr& path);
+    /// The path; a default IStr when none was set.
+    IStr Get() const;
+    const AString& Str() const;
+    const char* Text() const { return Str().Text(); }
+
+private:
+    // Past the table's size a path is kept aside, under the reference's address.
+    static constexpr uint16_t kAside = 0xFFFF;
+    uint16_t index_ = 0;  // 0: none
+};
 class DsmNamedString;
 class DsmClass;
 class DsmObjectModel;
@@ -110,8 +131,6 @@ public:
     /// The element whose published variables include this one's data: the owner by default.
     virtual DsmModelObj* Embedder();
 
-    /// Interned: the elements of one file share the text.
-    IStr sourceFile;
     DsmModelObj* owner = nullptr;
     /// The published list of the home prefix; freed on release while no other prefix is in
     /// use, since a released list is only refilled (see variablesReleased).
@@ -204,6 +223,8 @@ private:
 public:
     // Last, so that they share one word.
     int sourceLine = 0;
+    /// The elements of one file share the interned path.
+    SourceFileRef sourceFile;
     int8_t deleted = 0;
     /// The home list was freed by a release and may be filled again as it was.
     bool variablesReleased = false;
