@@ -124,8 +124,10 @@ AString DuplicateList(TIterator<T> it, const char* exempt) {
 }
 
 // The names that must be unique within one list of objects: each object's name and each
-// attribute's "object.attribute", compared as texts. Sorted by hash rather than kept in a
-// set of strings, so that a large model costs one small record per name.
+// attribute's "object.attribute", compared as texts. The uses are walked twice: the first
+// walk marks their hashes in a bit table, the second keeps only the uses whose hash bit was
+// marked more than once, and those few are sorted and compared. A large model costs a few
+// bits per name rather than a set of strings.
 class NameUses {
 public:
     struct Use {
@@ -134,16 +136,26 @@ public:
         DsmModelObj* element;  // the object, or the attribute
     };
 
-    explicit NameUses(size_t expected) { uses_.reserve(expected); }
+    explicit NameUses(size_t expected) {
+        size_t bits = 64;
+        while (bits < expected * 16) bits *= 2;
+        seen_.assign(bits / 64, 0);
+        twice_.assign(bits / 64, 0);
+    }
 
-    /// Every object's name must come before the first attribute's.
+    /// Ends the first walk: the uses of the second one are kept when they may repeat.
+    void StartSecondWalk() {
+        collecting_ = true;
+        order_ = 0;
+    }
+
+    /// Every object's name must come before the first attribute's, in both walks.
     void AddObject(DsmClass* object) { Add(Hash(kHashSeed, object->name.Str().View()), object); }
     void AddAttribute(DsmClass* object, DsmClassAttr* attr) {
-        if (owners_.empty() || owners_.back().second != object)
-            owners_.push_back({static_cast<uint32_t>(uses_.size()), object});
         const uint64_t h = Hash(Hash(Hash(kHashSeed, object->name.Str().View()), "."),
                                 attr->name.Str().View());
-        Add(h, attr);
+        if (Add(h, attr) && (owners_.empty() || owners_.back().second != object))
+            owners_.push_back({uses_.back().order, object});
     }
 
     /// The second use of each name used more than once, in the order they were added.
@@ -191,9 +203,20 @@ private:
         for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
         return h;
     }
-    void Add(uint64_t h, DsmModelObj* element) {
-        uses_.push_back(
-            {static_cast<uint32_t>(h ^ (h >> 32)), static_cast<uint32_t>(uses_.size()), element});
+    /// Answers whether the use was kept.
+    bool Add(uint64_t h, DsmModelObj* element) {
+        const auto hash = static_cast<uint32_t>(h ^ (h >> 32));
+        const uint32_t order = order_++;
+        const size_t bit = hash & (seen_.size() * 64 - 1);
+        const uint64_t mask = uint64_t{1} << (bit % 64);
+        if (!collecting_) {
+            if (seen_[bit / 64] & mask) twice_[bit / 64] |= mask;
+            seen_[bit / 64] |= mask;
+            return false;
+        }
+        if (!(twice_[bit / 64] & mask)) return false;
+        uses_.push_back({hash, order, element});
+        return true;
     }
     /// The object whose name the use's text begins with.
     const DsmClass* ObjectOf(const Use& use) const {
@@ -215,8 +238,12 @@ private:
         return Text(a) == Text(b);
     }
 
-    std::vector<Use> uses_;
-    std::vector<std::pair<uint32_t, DsmClass*>> owners_;  // first attribute use of each object
+    std::vector<uint64_t> seen_;   // hash bits of the first walk
+    std::vector<uint64_t> twice_;  // bits marked more than once
+    bool collecting_ = false;
+    uint32_t order_ = 0;
+    std::vector<Use> uses_;  // the uses kept
+    std::vector<std::pair<uint32_t, DsmClass*>> owners_;  // first kept attribute of each object
 };
 
 // The checks of one run of CheckSemantics.
@@ -231,15 +258,20 @@ public:
         for (DsmClass* o = it.First(); o; o = it.Next())
             expected += static_cast<size_t>(1 + o->attributes.Count());
         NameUses uses(expected);
-        if (parser_.uniqueObjNames == 1) {
-            for (DsmClass* o = it.First(); o; o = it.Next()) uses.AddObject(o);
-        }
-        if (parser_.uniqueAttrNames == 1) {
-            for (DsmClass* o = it.First(); o; o = it.Next()) {
-                TIterator<DsmClassAttr> ait = o->Attributes();
-                for (DsmClassAttr* a = ait.First(); a; a = ait.Next()) uses.AddAttribute(o, a);
+        auto walk = [&]() {
+            if (parser_.uniqueObjNames == 1) {
+                for (DsmClass* o = it.First(); o; o = it.Next()) uses.AddObject(o);
             }
-        }
+            if (parser_.uniqueAttrNames == 1) {
+                for (DsmClass* o = it.First(); o; o = it.Next()) {
+                    TIterator<DsmClassAttr> ait = o->Attributes();
+                    for (DsmClassAttr* a = ait.First(); a; a = ait.Next()) uses.AddAttribute(o, a);
+                }
+            }
+        };
+        walk();
+        uses.StartSecondWalk();
+        walk();
         bool duplicate = false;
         for (const NameUses::Use* use : uses.Repeats()) {
             duplicate = true;
