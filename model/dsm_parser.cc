@@ -465,7 +465,7 @@ DsmClass* DsmParser::ParseObject() {
             break;
         case DsmToken::Pragma: AppendOwned(obj->Links().pragmas, ParsePragma(), obj.get()); break;
         default: {
-            AString name = Text();
+            const IStr name(TokenChars());
             kind = Next();
             if (!Expect(kind, DsmToken::Colon, DsmToken::LeftParen)) return nullptr;
             if (kind == DsmToken::Colon) {

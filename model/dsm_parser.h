@@ -100,8 +100,8 @@ private:
     // Elements
     void ParseCharacteristics(DsmModelObj* element);
     DsmToken ParseTypeWords(DsmObjWithType* member, DsmToken kind);
-    void ParseAttribute(DsmClass* owner, const AString& name);
-    DsmFunction* ParseFunction(const AString& name);
+    void ParseAttribute(DsmClass* owner, const IStr& name);
+    DsmFunction* ParseFunction(const IStr& name);
     DsmState* ParseState();
     void ParseTransition(DsmState* state);
     void ParseAction(DsmState* state);
