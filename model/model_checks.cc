@@ -432,7 +432,7 @@ public:
         }
         TIterator<DsmClassInstance> iit = model_.Instances();
         for (DsmClassInstance* inst = iit.First(); inst; inst = iit.Next()) {
-            DsmClass* c = model_.FindClass(inst->kind.Text());
+            DsmClass* c = ClassNamed(inst->kind);
             inst->isLocal = c ? 1 : 0;
             if (c) BindToClass(inst, c, lists_);
         }
@@ -441,6 +441,30 @@ public:
     }
 
 private:
+    // The pass changes no name map, and a model repeats few kinds: each is looked up once.
+    struct Found {
+        bool classDone = false;
+        bool attributeDone = false;
+        DsmClass* cls = nullptr;
+        DsmClassAttr* attribute = nullptr;
+    };
+    DsmClass* ClassNamed(const IStr& name) {
+        Found& f = found_[name.Handle()];
+        if (!f.classDone) {
+            f.cls = model_.FindClass(name.Text());
+            f.classDone = true;
+        }
+        return f.cls;
+    }
+    DsmClassAttr* AttributeNamed(const IStr& name) {
+        Found& f = found_[name.Handle()];
+        if (!f.attributeDone) {
+            f.attribute = model_.FindAttribute(name.Text());
+            f.attributeDone = true;
+        }
+        return f.attribute;
+    }
+
     void ResolveNamespace(DsmNamespace* ns) {
         TIterator<DsmNamespace> nit = ns->Namespaces();
         for (DsmNamespace* inner = nit.First(); inner; inner = nit.Next()) ResolveNamespace(inner);
@@ -457,12 +481,12 @@ private:
     }
 
     void BindModelMember(DsmObjWithType* m) {
-        if (DsmClass* c = model_.FindClass(m->kind.Text())) BindToClass(m, c, lists_);
+        if (DsmClass* c = ClassNamed(m->kind)) BindToClass(m, c, lists_);
         BindToForeignDefs(m);
     }
 
     void UseTypedMember(DsmClass* o, DsmObjWithType* m, const char* role) {
-        if (DsmClass* c = model_.FindClass(m->kind.Text())) {
+        if (DsmClass* c = ClassNamed(m->kind)) {
             c->AddUser(o, role, role);
             lists_.AddOnce(o->Links().usedObjects, c);
             BindToClass(m, c, lists_);
@@ -484,13 +508,13 @@ private:
         for (DsmClassAttr* a = ait.First(); a; a = ait.Next()) {
             a->PutNamedString(ownerName);
             if (qname == a->kind.Str()) a->PutNamedString(kIsSelf, "true");
-            if (DsmClass* c = model_.FindClass(a->kind.Text())) {
+            if (DsmClass* c = ClassNamed(a->kind)) {
                 c->AddUser(o, a->name.Text(), a->type.Text());
                 lists_.AddOnce(o->Links().usedObjects, c);
                 lists_.AddOnce(c->Links().usedByAttributes, a);
                 BindToClass(a, c, lists_);
                 a->RefreshVariables();
-            } else if (DsmClassAttr* r = model_.FindAttribute(a->kind.Text())) {
+            } else if (DsmClassAttr* r = AttributeNamed(a->kind)) {
                 if (r->owner && r->owner->IsClass()) {
                     auto* c = static_cast<DsmClass*>(r->owner);
                     c->AddUser(o, r->name.Text(), r->type.Text());
@@ -519,7 +543,7 @@ private:
         for (DsmClassParent* link = pit.First(); link; link = pit.Next()) {
             ++links;
             const IStr& name = link->parentClass ? link->parentClass->name : link->name;
-            DsmClass* c = model_.FindClass(name.Text());
+            DsmClass* c = ClassNamed(name);
             if (!c) continue;
             c->AddUser(o, "parent", "parent");
             lists_.AddOnce(o->Links().usedObjects, c);
@@ -552,6 +576,7 @@ private:
 
     DsmObjectModel& model_;
     std::unordered_map<NameKey, std::vector<DsmForeignDef*>> defs_;
+    std::unordered_map<NameKey, Found> found_;
     ListMembership lists_;
 };
 
