@@ -443,27 +443,16 @@ public:
 private:
     // The pass changes no name map, and a model repeats few kinds: each is looked up once.
     struct Found {
-        bool classDone = false;
-        bool attributeDone = false;
-        DsmClass* cls = nullptr;
-        DsmClassAttr* attribute = nullptr;
+        DsmClass* cls;
+        DsmClassAttr* attribute;
     };
-    DsmClass* ClassNamed(const IStr& name) {
-        Found& f = found_[name.Handle()];
-        if (!f.classDone) {
-            f.cls = model_.FindClass(name.Text());
-            f.classDone = true;
-        }
-        return f.cls;
+    const Found& Lookup(const IStr& name) {
+        auto [it, added] = found_.try_emplace(name.Handle());
+        if (added) it->second = {model_.FindClass(name.Text()), model_.FindAttribute(name.Text())};
+        return it->second;
     }
-    DsmClassAttr* AttributeNamed(const IStr& name) {
-        Found& f = found_[name.Handle()];
-        if (!f.attributeDone) {
-            f.attribute = model_.FindAttribute(name.Text());
-            f.attributeDone = true;
-        }
-        return f.attribute;
-    }
+    DsmClass* ClassNamed(const IStr& name) { return Lookup(name).cls; }
+    DsmClassAttr* AttributeNamed(const IStr& name) { return Lookup(name).attribute; }
 
     void ResolveNamespace(DsmNamespace* ns) {
         TIterator<DsmNamespace> nit = ns->Namespaces();
