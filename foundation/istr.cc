@@ -96,26 +96,25 @@ NamePtrMap::Entry** NamePtrMap::Slot(const char* name, size_t len, uint32_t hash
 }
 
 void NamePtrMap::Grow() {
-    size_t count = bucketCount_ * 2;
-    Entry** fresh = static_cast<Entry**>(CallocOrExit(count, sizeof(Entry*)));
-    // Rehash keeping every bucket's insertion order: walk old buckets in order and
-    // append at each new bucket's tail.
-    Entry** tail = static_cast<Entry**>(CallocOrExit(count, sizeof(Entry*)));
-    for (size_t b = 0; b < bucketCount_; ++b) {
-        Entry* e = buckets_[b];
-        while (e) {
-            Entry* next = e->next;
-            size_t nb = e->hash & (count - 1);
-            e->next = nullptr;
-            if (tail[nb])
-                tail[nb]->next = e;
-            else
-                fresh[nb] = e;
-            tail[nb] = e;
-            e = next;
+    const size_t old = bucketCount_;
+    size_t count = old * 2;
+    Entry** fresh = static_cast<Entry**>(MallocOrExit(count * sizeof(Entry*)));
+    // Bucket b splits into b and b + old; each keeps the order of its entries.
+    for (size_t b = 0; b < old; ++b) {
+        Entry** low = &fresh[b];
+        Entry** high = &fresh[b + old];
+        for (Entry* e = buckets_[b]; e; e = e->next) {
+            if (e->hash & old) {
+                *high = e;
+                high = &e->next;
+            } else {
+                *low = e;
+                low = &e->next;
+            }
         }
+        *low = nullptr;
+        *high = nullptr;
     }
-    std::free(tail);
     std::free(buckets_);
     buckets_ = fresh;
     bucketCount_ = count;

@@ -61,8 +61,6 @@ void APtrList::DropEmptyBody() {
     body_ = nullptr;
 }
 
-bool APtrList::IsEmpty() const { return !body_ || body_->head.next == &body_->head; }
-
 void APtrList::Clear() {
     if (!body_) return;
     Node* s = &body_->head;

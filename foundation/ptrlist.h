@@ -9,19 +9,20 @@ class APtrIterator;
 /// Ordered, non-owning list of untyped pointers: circular, doubly linked through a
 /// sentinel. It never holds a null pointer (null ends every walk), so appending null
 /// is ignored. The cursor remembers the node an iterator returned last, which makes
-/// removing the element just visited immediate.
+/// removing the element just visited immediate. No virtual members: every element
+/// holds a few lists, and none is ever specialised.
 class APtrList {
 public:
     APtrList();
     APtrList(const APtrList&) = delete;
     APtrList& operator=(const APtrList&) = delete;
-    virtual ~APtrList();
+    ~APtrList();
 
-    virtual void Append(void* p);
+    void Append(void* p);
     /// Removes the first node holding p; nothing happens when p is absent.
-    virtual void Remove(void* p);
-    virtual bool IsEmpty() const;
-    virtual void Clear();
+    void Remove(void* p);
+    bool IsEmpty() const { return !body_ || body_->head.next == &body_->head; }
+    void Clear();
 
     int Count() const { return body_ ? body_->count : 0; }
     /// The last element, or null when empty.

@@ -31,13 +31,13 @@ void DsmParser::ParseCharacteristics(DsmModelObj* element) {
         // At the end of the file the caller's next test reports.
         if (kind == DsmToken::Eof) return;
         if (!ExpectIdentifier(kind)) return;
-        const AString name = Text();
-        if (name == "uid") theVarMgr().SetVar(evar::kDsmHasUids, "true");
+        const IStr key(TokenChars());
+        if (key.Str() == "uid") theVarMgr().SetVar(evar::kDsmHasUids, "true");
         kind = Next();
         if (!Expect(kind, DsmToken::Equal, DsmToken::Comma, DsmToken::RightBracket)) return;
         const bool hasValue = kind == DsmToken::Equal;
         bool isText = false;
-        AString value("true");
+        const char* value = "true";  // the token's text is read before the next token
         if (hasValue) {
             kind = Next();
             if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral, DsmToken::DoubleLBrace))
@@ -47,12 +47,11 @@ void DsmParser::ParseCharacteristics(DsmModelObj* element) {
                 kind = Next();
                 if (!Expect(kind, DsmToken::MultilineText)) return;
             }
-            value = Text();
+            value = TokenChars();
         }
-        const IStr key(name);
         if (element->NamedString(key)) {
             ReportWarning("The characteristic '%s' is redundantly defined (line %s of obj model).",
-                          name, LineText(Line()));
+                          key.Str(), LineText(Line()));
         } else {
             element->PutNamedString(key, value);
         }
@@ -74,10 +73,10 @@ namespace {
 
 // Type words, events and state names repeat across a model: members read the interned
 // text in place (they are only ever assigned, never edited in place).
-AString Pooled(const char* text) {
-    const IStr word(text);
+AString Pooled(const IStr& word) {
     return AString::Borrowing(word.Text(), static_cast<size_t>(word.Str().Length()));
 }
+AString Pooled(const char* text) { return Pooled(IStr(text)); }
 
 }  // namespace
 
@@ -85,22 +84,22 @@ AString Pooled(const char* text) {
 // two the first is the type. Answers the token after the words.
 DsmToken DsmParser::ParseTypeWords(DsmObjWithType* member, DsmToken kind) {
     if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral, DsmToken::Mapping)) return kind;
-    AString first = Text();
+    const IStr first(TokenChars());
     kind = Next();
     if (kind == DsmToken::Identifier || kind == DsmToken::StrLiteral) {
-        member->type = Pooled(first.Text());
+        member->type = Pooled(first);
         member->kind = IStr(TokenChars());
         kind = Next();
     } else {
-        member->kind = IStr(first);
+        member->kind = first;
         member->type = Pooled("simple");
     }
     return kind;
 }
 
-void DsmParser::ParseAttribute(DsmClass* owner, const AString& name) {
+void DsmParser::ParseAttribute(DsmClass* owner, const IStr& name) {
     std::unique_ptr<DsmClassAttr> attr(new DsmClassAttr);
-    attr->name = IStr(name);
+    attr->name = name;
     Stamp(attr.get());
     DsmToken kind = ParseTypeWords(attr.get(), Next());
     if (!Expect(kind, DsmToken::Equal, DsmToken::LeftBracket, DsmToken::Semi)) return;
@@ -127,9 +126,9 @@ void DsmParser::ParseAttribute(DsmClass* owner, const AString& name) {
     owner->AddAttribute(attr.release());
 }
 
-DsmFunction* DsmParser::ParseFunction(const AString& name) {
+DsmFunction* DsmParser::ParseFunction(const IStr& name) {
     std::unique_ptr<DsmFunction> fn(new DsmFunction);
-    fn->name = IStr(name);
+    fn->name = name;
     Stamp(fn.get());
 
     DsmToken kind = Next();
@@ -441,7 +440,7 @@ void DsmParser::ParseTopLevelIdentifier() {
     if (kind == DsmToken::Colon) {
         ParseInstance(name);
     } else if (kind == DsmToken::LeftParen) {
-        if (DsmFunction* fn = ParseFunction(name)) {
+        if (DsmFunction* fn = ParseFunction(IStr(name))) {
             model->functions.Append(fn);
             model->functionMap.Set(fn->QualifiedName().Text(), fn);
         }

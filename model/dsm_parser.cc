@@ -72,7 +72,7 @@ int DsmParser::Line() { return scanner ? scanner->TokenLine() : 0; }
 
 void DsmParser::Stamp(DsmModelObj* element) {
     element->sourceLine = Line();
-    if (scanner) element->sourceFile = IStr(scanner->Path());
+    if (scanner) element->sourceFile = scannerPath_;
 }
 
 int DsmParser::ExpectIdentifier(DsmToken kind) {
@@ -162,6 +162,7 @@ int DsmParser::ParseFile(const char* path, int& badOffset, int& badLength, int& 
                                             allowJava_);
         else
             scanner = new ScannerForDsmFile(entry.Text(), &ok, 1, allowAda_, allowCxx_, allowJava_);
+        if (ok) scannerPath_ = IStr(scanner->Path());
         if (!ok) {
             delete scanner;
             scanner = nullptr;
@@ -464,7 +465,7 @@ DsmClass* DsmParser::ParseObject() {
             break;
         case DsmToken::Pragma: AppendOwned(obj->Links().pragmas, ParsePragma(), obj.get()); break;
         default: {
-            AString name = Text();
+            const IStr name(TokenChars());
             kind = Next();
             if (!Expect(kind, DsmToken::Colon, DsmToken::LeftParen)) return nullptr;
             if (kind == DsmToken::Colon) {

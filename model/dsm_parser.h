@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/astring.h"
+#include "foundation/istr.h"
 
 class DsmObjectModel;
 class DsmNamespace;
@@ -99,8 +100,8 @@ private:
     // Elements
     void ParseCharacteristics(DsmModelObj* element);
     DsmToken ParseTypeWords(DsmObjWithType* member, DsmToken kind);
-    void ParseAttribute(DsmClass* owner, const AString& name);
-    DsmFunction* ParseFunction(const AString& name);
+    void ParseAttribute(DsmClass* owner, const IStr& name);
+    DsmFunction* ParseFunction(const IStr& name);
     DsmState* ParseState();
     void ParseTransition(DsmState* state);
     void ParseAction(DsmState* state);
@@ -123,6 +124,7 @@ private:
     std::vector<AString> files_;
     std::unordered_set<std::string> fileSet_;
     const std::string_view* mainText_ = nullptr;  // ParseText's text for the main file
+    IStr scannerPath_;                             // the scanner's path, interned once
 };
 
 /// The process-wide parser; its model is the engine's current model.

@@ -1,6 +1,11 @@
 // Semantic checks after a parse and the reference pass that connects a valid model.
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -118,6 +123,129 @@ AString DuplicateList(TIterator<T> it, const char* exempt) {
     return list;
 }
 
+// The names that must be unique within one list of objects: each object's name and each
+// attribute's "object.attribute", compared as texts. The uses are walked twice: the first
+// walk marks their hashes in a bit table, the second keeps only the uses whose hash bit was
+// marked more than once, and those few are sorted and compared. A large model costs a few
+// bits per name rather than a set of strings.
+class NameUses {
+public:
+    struct Use {
+        uint32_t hash;
+        uint32_t order;
+        DsmModelObj* element;  // the object, or the attribute
+    };
+
+    explicit NameUses(size_t expected) {
+        size_t bits = 64;
+        while (bits < expected * 16) bits *= 2;
+        seen_.assign(bits / 64, 0);
+        twice_.assign(bits / 64, 0);
+    }
+
+    /// Ends the first walk: the uses of the second one are kept when they may repeat.
+    void StartSecondWalk() {
+        collecting_ = true;
+        order_ = 0;
+    }
+
+    /// Every object's name must come before the first attribute's, in both walks.
+    void AddObject(DsmClass* object) { Add(Hash(kHashSeed, object->name.Str().View()), object); }
+    void AddAttribute(DsmClass* object, DsmClassAttr* attr) {
+        const uint64_t h = Hash(Hash(Hash(kHashSeed, object->name.Str().View()), "."),
+                                attr->name.Str().View());
+        if (Add(h, attr) && (owners_.empty() || owners_.back().second != object))
+            owners_.push_back({uses_.back().order, object});
+    }
+
+    /// The second use of each name used more than once, in the order they were added.
+    std::vector<const Use*> Repeats() {
+        std::sort(uses_.begin(), uses_.end(), [](const Use& a, const Use& b) {
+            return a.hash != b.hash ? a.hash < b.hash : a.order < b.order;
+        });
+        std::vector<const Use*> repeats;
+        std::vector<std::pair<const Use*, bool>> firsts;  // one per text of a hash; repeated?
+        for (size_t i = 0; i < uses_.size();) {
+            size_t end = i + 1;
+            while (end < uses_.size() && uses_[end].hash == uses_[i].hash) ++end;
+            firsts.clear();
+            for (size_t j = i; j < end; ++j) {
+                auto same = std::find_if(firsts.begin(), firsts.end(), [&](const auto& f) {
+                    return SameText(*f.first, uses_[j]);
+                });
+                if (same == firsts.end()) {
+                    firsts.push_back({&uses_[j], false});
+                } else if (!same->second) {
+                    same->second = true;
+                    repeats.push_back(&uses_[j]);
+                }
+            }
+            i = end;
+        }
+        std::sort(repeats.begin(), repeats.end(),
+                  [](const Use* a, const Use* b) { return a->order < b->order; });
+        return repeats;
+    }
+
+    std::string Text(const Use& use) const {
+        const DsmClass* object = ObjectOf(use);
+        std::string text(object->name.Str().View());
+        if (object != use.element) {
+            text += '.';
+            text += static_cast<const DsmClassAttr*>(use.element)->name.Str().View();
+        }
+        return text;
+    }
+
+private:
+    static constexpr uint64_t kHashSeed = 14695981039346656037ull;
+    static uint64_t Hash(uint64_t h, std::string_view text) {
+        for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+        return h;
+    }
+    /// Answers whether the use was kept.
+    bool Add(uint64_t h, DsmModelObj* element) {
+        const auto hash = static_cast<uint32_t>(h ^ (h >> 32));
+        const uint32_t order = order_++;
+        const size_t bit = hash & (seen_.size() * 64 - 1);
+        const uint64_t mask = uint64_t{1} << (bit % 64);
+        if (!collecting_) {
+            if (seen_[bit / 64] & mask) twice_[bit / 64] |= mask;
+            seen_[bit / 64] |= mask;
+            return false;
+        }
+        if (!(twice_[bit / 64] & mask)) return false;
+        uses_.push_back({hash, order, element});
+        return true;
+    }
+    /// The object whose name the use's text begins with.
+    const DsmClass* ObjectOf(const Use& use) const {
+        if (owners_.empty() || use.order < owners_.front().first)
+            return static_cast<const DsmClass*>(use.element);
+        auto after = std::upper_bound(
+            owners_.begin(), owners_.end(), use.order,
+            [](uint32_t order, const std::pair<uint32_t, DsmClass*>& o) { return order < o.first; });
+        return std::prev(after)->second;
+    }
+    bool SameText(const Use& a, const Use& b) const {
+        const DsmClass* ao = ObjectOf(a);
+        const DsmClass* bo = ObjectOf(b);
+        const bool aAttr = ao != a.element;
+        const bool bAttr = bo != b.element;
+        if (aAttr == bAttr && ao->name == bo->name)
+            return !aAttr || static_cast<const DsmClassAttr*>(a.element)->name ==
+                                 static_cast<const DsmClassAttr*>(b.element)->name;
+        return Text(a) == Text(b);
+    }
+
+    std::vector<uint64_t> seen_;   // hash bits of the first walk
+    std::vector<uint64_t> twice_;  // bits marked more than once
+    bool collecting_ = false;
+    uint32_t order_ = 0;
+    std::vector<Use> uses_;  // the uses kept
+    std::vector<std::pair<uint32_t, DsmClass*>> owners_;  // first kept attribute of each object
+};
+
 // The checks of one run of CheckSemantics.
 class SemanticChecks {
 public:
@@ -126,33 +254,33 @@ public:
 
     /// Answers whether a parent was missing.
     bool CheckObjectList(TIterator<DsmClass> it) {
-        std::unordered_set<std::string> names;
+        size_t expected = 0;
+        for (DsmClass* o = it.First(); o; o = it.Next())
+            expected += static_cast<size_t>(1 + o->attributes.Count());
+        NameUses uses(expected);
+        auto walk = [&]() {
+            if (parser_.uniqueObjNames == 1) {
+                for (DsmClass* o = it.First(); o; o = it.Next()) uses.AddObject(o);
+            }
+            if (parser_.uniqueAttrNames == 1) {
+                for (DsmClass* o = it.First(); o; o = it.Next()) {
+                    TIterator<DsmClassAttr> ait = o->Attributes();
+                    for (DsmClassAttr* a = ait.First(); a; a = ait.Next()) uses.AddAttribute(o, a);
+                }
+            }
+        };
+        walk();
+        uses.StartSecondWalk();
+        walk();
         bool duplicate = false;
-        auto note = [&](const std::string& key, DsmModelObj* element) {
-            if (names.insert(key).second) return;
+        for (const NameUses::Use* use : uses.Repeats()) {
             duplicate = true;
-            if (!reported_.insert(key).second) return;
+            if (!reported_.insert(uses.Text(*use)).second) continue;
+            DsmModelObj* element = use->element;
             names_ += element->QualifiedName();
             names_ += " (line ";
             names_ += Decimal(element->sourceLine);
             names_ += ")\r\n";
-        };
-        if (parser_.uniqueObjNames == 1) {
-            for (DsmClass* o = it.First(); o; o = it.Next())
-                note(std::string(o->name.Str().View()), o);
-        }
-        if (parser_.uniqueAttrNames == 1) {
-            for (DsmClass* o = it.First(); o; o = it.Next()) {
-                TIterator<DsmClassAttr> ait = o->Attributes();
-                std::string key(o->name.Str().View());
-                key += '.';
-                const size_t stem = key.size();
-                for (DsmClassAttr* a = ait.First(); a; a = ait.Next()) {
-                    key.resize(stem);
-                    key += a->name.Str().View();
-                    note(key, a);
-                }
-            }
         }
         if (duplicate) {
             model_.valid = 0;
@@ -304,7 +432,7 @@ public:
         }
         TIterator<DsmClassInstance> iit = model_.Instances();
         for (DsmClassInstance* inst = iit.First(); inst; inst = iit.Next()) {
-            DsmClass* c = model_.FindClass(inst->kind.Text());
+            DsmClass* c = ClassNamed(inst->kind);
             inst->isLocal = c ? 1 : 0;
             if (c) BindToClass(inst, c, lists_);
         }
@@ -313,6 +441,19 @@ public:
     }
 
 private:
+    // The pass changes no name map, and a model repeats few kinds: each is looked up once.
+    struct Found {
+        DsmClass* cls;
+        DsmClassAttr* attribute;
+    };
+    const Found& Lookup(const IStr& name) {
+        auto [it, added] = found_.try_emplace(name.Handle());
+        if (added) it->second = {model_.FindClass(name.Text()), model_.FindAttribute(name.Text())};
+        return it->second;
+    }
+    DsmClass* ClassNamed(const IStr& name) { return Lookup(name).cls; }
+    DsmClassAttr* AttributeNamed(const IStr& name) { return Lookup(name).attribute; }
+
     void ResolveNamespace(DsmNamespace* ns) {
         TIterator<DsmNamespace> nit = ns->Namespaces();
         for (DsmNamespace* inner = nit.First(); inner; inner = nit.Next()) ResolveNamespace(inner);
@@ -329,12 +470,12 @@ private:
     }
 
     void BindModelMember(DsmObjWithType* m) {
-        if (DsmClass* c = model_.FindClass(m->kind.Text())) BindToClass(m, c, lists_);
+        if (DsmClass* c = ClassNamed(m->kind)) BindToClass(m, c, lists_);
         BindToForeignDefs(m);
     }
 
     void UseTypedMember(DsmClass* o, DsmObjWithType* m, const char* role) {
-        if (DsmClass* c = model_.FindClass(m->kind.Text())) {
+        if (DsmClass* c = ClassNamed(m->kind)) {
             c->AddUser(o, role, role);
             lists_.AddOnce(o->Links().usedObjects, c);
             BindToClass(m, c, lists_);
@@ -349,18 +490,20 @@ private:
         if (!o->states.IsEmpty()) model_.hasBehavior = 1;
         if (!o->parents.IsEmpty()) model_.hasInheritance = 1;
         const AString qname = o->QualifiedName();
+        // Every member carries its owner's name: one list for all that have no others.
+        SharedNamedString ownerName(kObj, o->name);
 
         TIterator<DsmClassAttr> ait = o->Attributes();
         for (DsmClassAttr* a = ait.First(); a; a = ait.Next()) {
-            a->PutNamedString(kObj, o->name);
+            a->PutNamedString(ownerName);
             if (qname == a->kind.Str()) a->PutNamedString(kIsSelf, "true");
-            if (DsmClass* c = model_.FindClass(a->kind.Text())) {
+            if (DsmClass* c = ClassNamed(a->kind)) {
                 c->AddUser(o, a->name.Text(), a->type.Text());
                 lists_.AddOnce(o->Links().usedObjects, c);
                 lists_.AddOnce(c->Links().usedByAttributes, a);
                 BindToClass(a, c, lists_);
                 a->RefreshVariables();
-            } else if (DsmClassAttr* r = model_.FindAttribute(a->kind.Text())) {
+            } else if (DsmClassAttr* r = AttributeNamed(a->kind)) {
                 if (r->owner && r->owner->IsClass()) {
                     auto* c = static_cast<DsmClass*>(r->owner);
                     c->AddUser(o, r->name.Text(), r->type.Text());
@@ -377,7 +520,7 @@ private:
 
         TIterator<DsmFunction> fit = o->Functions();
         for (DsmFunction* g = fit.First(); g; g = fit.Next()) {
-            g->PutNamedString(kObj, o->name);
+            g->PutNamedString(ownerName);
             if (g->returnType) UseTypedMember(o, g->returnType, "ftn_rtype");
             TIterator<DsmFunctionParam> pit = g->Params();
             for (DsmFunctionParam* p = pit.First(); p; p = pit.Next())
@@ -389,7 +532,7 @@ private:
         for (DsmClassParent* link = pit.First(); link; link = pit.Next()) {
             ++links;
             const IStr& name = link->parentClass ? link->parentClass->name : link->name;
-            DsmClass* c = model_.FindClass(name.Text());
+            DsmClass* c = ClassNamed(name);
             if (!c) continue;
             c->AddUser(o, "parent", "parent");
             lists_.AddOnce(o->Links().usedObjects, c);
@@ -422,6 +565,7 @@ private:
 
     DsmObjectModel& model_;
     std::unordered_map<NameKey, std::vector<DsmForeignDef*>> defs_;
+    std::unordered_map<NameKey, Found> found_;
     ListMembership lists_;
 };
 

@@ -73,7 +73,8 @@ ScannerForDsmFile::ScannerForDsmFile(const char* path, int* ok, int skipComments
     os::FileSystem& fs = os::CurrentFileSystem();
     const bool isDirectory =
         fs.IsDirectory(path_.View()) || fs.IsDirectory(fs.ResolveCase(path_.View()));
-    if (isDirectory || !fs.ReadTextFile(path_.View(), text_)) {
+    if (!isDirectory) in_ = fs.OpenInput(path_.View());
+    if (!in_) {
         ReportError("The file '%s' cannot be loaded.", AString(given.c_str()));
         return;
     }
@@ -137,6 +138,12 @@ bool ScannerForDsmFile::Convert(const std::string& given, const std::string& low
 ScannerForDsmFile::~ScannerForDsmFile() { delete scanner_; }
 
 bool ScannerForDsmFile::ReadLine(std::string& line) {
+    if (in_) {
+        if (in_->ReadTextLine(line)) return true;
+        if (in_->Failed()) ReportError("The file '%s' cannot be loaded.", path_);
+        in_.reset();
+        return false;
+    }
     if (next_ >= text_.size()) return false;
     const size_t lf = text_.find('\n', next_);
     const size_t end = lf == std::string::npos ? text_.size() : lf;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -49,8 +50,10 @@ private:
     void AppendTrimmedLine(const std::string& line, std::string& to);
 
     AString path_;
-    std::string text_;  // the whole file, a CR before LF dropped
-    size_t next_ = 0;   // where the next line starts
+    /// The file being read, line by line, so that a large model is never held whole.
+    std::unique_ptr<os::InputStream> in_;
+    std::string text_;  // a text given in memory, a CR before LF dropped
+    size_t next_ = 0;   // where its next line starts
     int lineBase_ = 0;
     int skipComments_ = 1;
     int allowAda_ = 1;

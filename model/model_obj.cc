@@ -1,7 +1,58 @@
 #include "model/model_obj.h"
 
+#include <unordered_map>
+#include <vector>
+
 #include "model/preserved_sections.h"
 #include "model/values.h"
+
+namespace {
+
+// The source files of the process: index 0 stands for none.
+struct SourceFiles {
+    std::vector<IStr> paths{IStr()};
+    std::unordered_map<const AString*, uint16_t> indexes;
+    std::unordered_map<const SourceFileRef*, IStr> aside;
+};
+
+SourceFiles& TheSourceFiles() {
+    static SourceFiles* files = new SourceFiles;  // never destroyed: elements may outlive exit
+    return *files;
+}
+
+}  // namespace
+
+SourceFileRef::~SourceFileRef() {
+    if (index_ == kAside) TheSourceFiles().aside.erase(this);
+}
+
+SourceFileRef& SourceFileRef::operator=(const IStr& path) {
+    SourceFiles& files = TheSourceFiles();
+    if (index_ == kAside) files.aside.erase(this);
+    if (path == IStr()) {
+        index_ = 0;
+        return *this;
+    }
+    auto found = files.indexes.find(path.Handle());
+    if (found != files.indexes.end()) {
+        index_ = found->second;
+    } else if (files.paths.size() < kAside) {
+        index_ = static_cast<uint16_t>(files.paths.size());
+        files.paths.push_back(path);
+        files.indexes.emplace(path.Handle(), index_);
+    } else {
+        index_ = kAside;
+        files.aside[this] = path;
+    }
+    return *this;
+}
+
+IStr SourceFileRef::Get() const {
+    SourceFiles& files = TheSourceFiles();
+    return index_ == kAside ? files.aside.at(this) : files.paths[index_];
+}
+
+const AString& SourceFileRef::Str() const { return Get().Str(); }
 
 DsmModelObj::DsmModelObj() { DsmPropertyKeys::Init(); }
 
@@ -112,13 +163,90 @@ TPtrList<DsmNamedString>* DsmModelObj::CharacteristicObjects() {
     return &characteristicObjects;
 }
 
-ANamedSymIterator DsmModelObj::NamedStrings() const {
-    return ANamedSymIterator(namedStrings_.get());
+namespace {
+
+/// Characteristics lists live as long as their element.
+class PooledNamedSymList final : public ANamedSymList {
+public:
+    PooledNamedSymList() = default;
+    explicit PooledNamedSymList(const ANamedSymList& other) : ANamedSymList(other) {}
+    static void* operator new(size_t size) { return PoolNew(size); }
+    static void operator delete(void* p, size_t size) { PoolDelete(p, size); }
+};
+
+}  // namespace
+
+class SharedNamedString::List final : public ANamedSymList {
+public:
+    static void* operator new(size_t size) { return PoolNew(size); }
+    static void operator delete(void* p, size_t size) { PoolDelete(p, size); }
+    int32_t holders = 0;
+};
+
+SharedNamedString::SharedNamedString(const IStr& name, const IStr& value)
+    : name_(name), value_(value) {}
+
+SharedNamedString::~SharedNamedString() {
+    if (list_) Release(list_);
 }
 
-ANamedSymList& DsmModelObj::NamedStringList() {
-    if (!namedStrings_) namedStrings_ = std::make_unique<ANamedSymList>();
-    return *namedStrings_;
+SharedNamedString::List* SharedNamedString::Take() {
+    if (!list_) {
+        list_ = new List;
+        list_->holders = 1;
+        list_->Append(ANamedSym::MakeBorrowing(name_, value_.Text()));
+    }
+    ++list_->holders;
+    return list_;
+}
+
+void SharedNamedString::Release(List* list) {
+    if (--list->holders == 0) delete list;
+}
+
+ANamedSymList& DsmModelObj::NamedStringsHolder::Own() {
+    ANamedSymList* list = get();
+    if (!Shared() && list) return *list;
+    ANamedSymList* own = list ? new PooledNamedSymList(*list) : new PooledNamedSymList;
+    Reset();
+    bits_ = reinterpret_cast<uintptr_t>(own);
+    return *own;
+}
+
+void DsmModelObj::NamedStringsHolder::Share(SharedNamedString& group) {
+    Reset();
+    bits_ = reinterpret_cast<uintptr_t>(static_cast<ANamedSymList*>(group.Take())) | 1;
+}
+
+void DsmModelObj::NamedStringsHolder::Remove(ASym* sym) {
+    if (Shared()) {
+        auto* shared = static_cast<SharedNamedString::List*>(get());
+        // The list holds nothing but that symbol: the element is left without characteristics.
+        // Its last holder keeps the list, so that a walk over it stays valid.
+        if (!sym || sym != shared->Find(static_cast<ANamedSym*>(sym)->GetName())) return;
+        if (shared->holders == 1) {
+            bits_ &= ~uintptr_t{1};
+            shared->holders = 0;
+            shared->Remove(sym);
+        } else {
+            Reset();
+        }
+        return;
+    }
+    if (ANamedSymList* list = get()) list->Remove(sym);
+}
+
+void DsmModelObj::NamedStringsHolder::Reset() {
+    ANamedSymList* list = get();
+    if (Shared())
+        SharedNamedString::Release(static_cast<SharedNamedString::List*>(list));
+    else
+        delete list;
+    bits_ = 0;
+}
+
+ANamedSymIterator DsmModelObj::NamedStrings() const {
+    return ANamedSymIterator(namedStrings_.get());
 }
 
 const char* DsmModelObj::NamedString(const IStr& name) const {
@@ -133,26 +261,38 @@ const char* DsmModelObj::NamedStringText(const char* name) const {
 
 void DsmModelObj::PutNamedString(const IStr& name, const char* value) {
     if (name == Key(DsmKey::uid)) NoteUidChange();
-    if (ANamedSym* sym = NamedStringList().Find(name))
+    ANamedSymList& list = NamedStringList();
+    if (ANamedSym* sym = list.Find(name))
         sym->SetValueText(value);
     else
-        namedStrings_->Append(new ANamedSym(name, value ? value : ""));
+        list.Append(ANamedSym::MakeInline(name, value ? value : ""));
 }
 
 void DsmModelObj::PutNamedString(const IStr& name, const AString& value) {
     if (name == Key(DsmKey::uid)) NoteUidChange();
-    if (ANamedSym* sym = NamedStringList().Find(name))
+    ANamedSymList& list = NamedStringList();
+    if (ANamedSym* sym = list.Find(name))
         sym->SetValue(value);
     else
-        namedStrings_->Append(new ANamedSym(name, value));
+        list.Append(ANamedSym::MakeInline(name, value.View()));
 }
 
 void DsmModelObj::PutNamedString(const IStr& name, const IStr& value) {
     if (name == Key(DsmKey::uid)) NoteUidChange();
-    if (ANamedSym* sym = NamedStringList().Find(name))
+    ANamedSymList& list = NamedStringList();
+    if (ANamedSym* sym = list.Find(name))
         sym->SetValue(value.Str());
     else
-        namedStrings_->Append(ANamedSym::MakeBorrowing(name, value.Text()));
+        list.Append(ANamedSym::MakeBorrowing(name, value.Text()));
+}
+
+void DsmModelObj::PutNamedString(SharedNamedString& group) {
+    if (NamedStringCount() > 0) {
+        PutNamedString(group.Name(), group.Value());
+        return;
+    }
+    if (group.Name() == Key(DsmKey::uid)) NoteUidChange();
+    namedStrings_.Share(group);
 }
 
 void DsmModelObj::CopyNamedStrings(const DsmModelObj& other) {

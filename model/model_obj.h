@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "foundation/astring.h"
@@ -11,6 +12,28 @@
 
 class ASymTable;
 class DsmVisitor;
+class SharedNamedString;
+
+/// The file an element was read from: an interned path kept as a number in a process-wide
+/// table of the files read, so that it costs an element two bytes.
+class SourceFileRef {
+public:
+    SourceFileRef() = default;
+    SourceFileRef(const SourceFileRef&) = delete;
+    SourceFileRef& operator=(const SourceFileRef&) = delete;
+    ~SourceFileRef();
+
+    SourceFileRef& operator=(const IStr& path);
+    /// The path; a default IStr when none was set.
+    IStr Get() const;
+    const AString& Str() const;
+    const char* Text() const { return Str().Text(); }
+
+private:
+    // Past the table's size a path is kept aside, under the reference's address.
+    static constexpr uint16_t kAside = 0xFFFF;
+    uint16_t index_ = 0;  // 0: none
+};
 class DsmNamedString;
 class DsmClass;
 class DsmObjectModel;
@@ -74,6 +97,9 @@ public:
     void PutNamedString(const IStr& name, const AString& value);
     /// As PutNamedString; a new characteristic reads the interned text in place.
     void PutNamedString(const IStr& name, const IStr& value);
+    /// As PutNamedString of the group's name and value. An element without characteristics
+    /// shares the group's one-symbol list instead of a copy, until it changes them.
+    void PutNamedString(SharedNamedString& group);
     /// The number of characteristics.
     int NamedStringCount() const { return namedStrings_ ? namedStrings_->Count() : 0; }
     /// PutNamedString of each of the other element's characteristics, in its order.
@@ -105,18 +131,12 @@ public:
     /// The element whose published variables include this one's data: the owner by default.
     virtual DsmModelObj* Embedder();
 
-    /// Interned: the elements of one file share the text.
-    IStr sourceFile;
     DsmModelObj* owner = nullptr;
-    int sourceLine = 0;
-    int deleted = 0;
     /// The published list of the home prefix; freed on release while no other prefix is in
     /// use, since a released list is only refilled (see variablesReleased).
     std::unique_ptr<ANamedSymList> variables;
     /// Interned: a template uses few prefixes.
     IStr variablesPrefix;
-    /// The home list was freed by a release and may be filled again as it was.
-    bool variablesReleased = false;
     /// Published lists kept under further prefixes, so that switching prefixes never clears
     /// a list that is pushed as a scope.
     struct PrefixedVariables;
@@ -163,11 +183,76 @@ protected:
     NamedCollection* FindCollectionRecord(const IStr& key) const;
 
 private:
-    /// The characteristics; made with the first one.
-    ANamedSymList& NamedStringList();
+    /// The characteristics of an element: a list of its own, or a one-symbol list that it
+    /// shares with other elements (see SharedNamedString). One pointer, the low bit telling
+    /// a shared list.
+    class NamedStringsHolder {
+    public:
+        NamedStringsHolder() = default;
+        NamedStringsHolder(const NamedStringsHolder&) = delete;
+        NamedStringsHolder& operator=(const NamedStringsHolder&) = delete;
+        ~NamedStringsHolder() { Reset(); }
 
-    std::unique_ptr<ANamedSymList> namedStrings_;
+        ANamedSymList* get() const {
+            return reinterpret_cast<ANamedSymList*>(bits_ & ~uintptr_t{1});
+        }
+        explicit operator bool() const { return bits_ != 0; }
+        const ANamedSymList* operator->() const { return get(); }
+        /// Edits go through the holder, so that a shared list is never edited.
+        NamedStringsHolder* operator->() { return this; }
+        bool Shared() const { return (bits_ & 1) != 0; }
+
+        /// The element's own list: a shared list is copied first, a missing one made.
+        ANamedSymList& Own();
+        /// Shares the group's list in place of the present (empty or missing) one.
+        void Share(SharedNamedString& group);
+        /// Removes and deletes the symbol from the element's characteristics.
+        void Remove(ASym* sym);
+        void Reset();
+
+    private:
+        uintptr_t bits_ = 0;
+    };
+
+    /// The characteristics; made with the first one.
+    ANamedSymList& NamedStringList() { return namedStrings_.Own(); }
+
+    NamedStringsHolder namedStrings_;
     std::unique_ptr<Extras> extras_;
+
+public:
+    // Last, so that they share one word.
+    int sourceLine = 0;
+    /// The elements of one file share the interned path.
+    SourceFileRef sourceFile;
+    int8_t deleted = 0;
+    /// The home list was freed by a release and may be filled again as it was.
+    bool variablesReleased = false;
+};
+
+/// A characteristic that many elements carry with the same value (the owner's name on the
+/// members of an object): they share one list holding just that symbol, so it costs them
+/// nothing each. The list lives while the group or an element holds it.
+class SharedNamedString {
+public:
+    SharedNamedString(const IStr& name, const IStr& value);
+    SharedNamedString(const SharedNamedString&) = delete;
+    SharedNamedString& operator=(const SharedNamedString&) = delete;
+    ~SharedNamedString();
+
+    const IStr& Name() const { return name_; }
+    const IStr& Value() const { return value_; }
+
+private:
+    friend class DsmModelObj;
+    class List;
+    /// The list, made on first use.
+    List* Take();
+    static void Release(List* list);
+
+    IStr name_;
+    IStr value_;
+    List* list_ = nullptr;
 };
 
 /// An element with an interned name and a qualified name.

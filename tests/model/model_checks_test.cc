@@ -94,6 +94,22 @@ TEST_F(ModelChecksTest, DuplicateNames) {
     EXPECT_EQ(sink_.errors,
               (std::vector<std::string>{std::string(kDupTitle) +
                                         "AB (line 2)\r\nA (line 4)\r\nX.a (line 6)\r\n"}));
+
+    // Names are compared as texts: an object named with a dot meets an attribute's name.
+    EXPECT_EQ(Check("object \"X.a\" end;\nobject X a : int; end;\nobject Y \"b.c\" : int; end;\n"
+                    "object \"Y.b\" c : int; end;\n"),
+              0);
+    EXPECT_EQ(sink_.errors, (std::vector<std::string>{std::string(kDupTitle) +
+                                                      "X.a (line 2)\r\nY.b.c (line 4)\r\n"}));
+
+    // Among many distinct names, only the repeated ones are listed.
+    std::string many;
+    for (int i = 0; i < 2000; ++i)
+        many += "object O" + std::to_string(i) + " a" + std::to_string(i % 7) + " : int; b : int; end;\n";
+    many += "object O17 end;\nobject Z b : int; b : int; end;\n";
+    EXPECT_EQ(Check(many), 0);
+    EXPECT_EQ(sink_.errors, (std::vector<std::string>{std::string(kDupTitle) +
+                                                      "O17 (line 2001)\r\nZ.b (line 2002)\r\n"}));
 }
 
 TEST_F(ModelChecksTest, NamespacesAreSeparateListsSharingOneReport) {
@@ -233,6 +249,41 @@ TEST_F(ModelChecksTest, ReferencePassConnectsTheModel) {
     // Characteristics on every top-level object reach the model, with the first values.
     EXPECT_STREQ(Char(M(), "shared"), "b");
     EXPECT_EQ(Char(M(), "only_base"), nullptr);
+}
+
+// Members without characteristics of their own share one "obj" list: each must still read,
+// change and lose its characteristics as if it had its own.
+TEST_F(ModelChecksTest, OwnerNameOnMembersActsAsTheirOwn) {
+    Resolve("object Node\n  a : int;\n  b : int;\n  c : int [k = v];\n  f();\n  g();\nend;\n");
+    DsmClass* node = C("Node");
+    ASSERT_TRUE(node);
+    std::vector<DsmClassAttr*> attrs = All(node->attributes);
+    std::vector<DsmFunction*> fns = All(node->functions);
+    auto names = [](DsmModelObj* e) {
+        std::string out;
+        ANamedSymIterator it = e->NamedStrings();
+        for (ANamedSym* s = it.First(); s; s = it.Next())
+            out += std::string(s->GetName().Text()) + "=" + s->GetValue().Text() + ";";
+        return out;
+    };
+    for (DsmModelObj* e : {static_cast<DsmModelObj*>(attrs[0]), static_cast<DsmModelObj*>(fns[1])})
+        EXPECT_EQ(names(e), "obj=Node;");
+    EXPECT_EQ(names(attrs[2]), "k=v;obj=Node;");
+
+    attrs[0]->SetNamedString(IStr("obj"), "Other");
+    attrs[1]->SetNamedString(IStr("x"), "1");
+    EXPECT_EQ(names(attrs[0]), "obj=Other;");
+    EXPECT_EQ(names(attrs[1]), "obj=Node;x=1;");
+    EXPECT_EQ(names(fns[0]), "obj=Node;");
+
+    DsmClassAttr bare;
+    fns[0]->KeepCommonNamedStrings(bare);
+    EXPECT_EQ(fns[0]->NamedStringCount(), 0);
+    EXPECT_EQ(names(fns[1]), "obj=Node;");
+    fns[1]->KeepCommonNamedStrings(bare);  // the last holder of the list
+    EXPECT_EQ(fns[1]->NamedStringCount(), 0);
+    fns[1]->SetNamedString(IStr("y"), "2");
+    EXPECT_EQ(names(fns[1]), "y=2;");
 }
 
 TEST_F(ModelChecksTest, ModelWithoutObjectsOrBehaviour) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -208,4 +209,31 @@ TEST(ModelObj, ObjectCharacteristicsAreCopiedToReferrers) {
         EXPECT_STREQ(user.GetProperty(IStr("color")), "blue");
     }
     theDsmParser().model = saved;
+}
+
+// The file reference is a number in a table of the files read; past the table's size the
+// paths are kept aside, and every element still reads its own.
+TEST(ModelObj, SourceFileReadsBackBeyondTheTableSize) {
+    SourceFileRef none;
+    EXPECT_EQ(none.Get(), IStr());
+    EXPECT_STREQ(none.Text(), "");
+
+    std::vector<std::unique_ptr<SourceFileRef>> refs;
+    for (int i = 0; i < 70000; ++i) {
+        refs.push_back(std::make_unique<SourceFileRef>());
+        *refs.back() = IStr(("/models/file" + std::to_string(i) + ".dsm").c_str());
+    }
+    *refs[0] = IStr("/models/file69999.dsm");  // a path seen before, aside or not
+    *refs[69998] = IStr("/models/file1.dsm");
+    *refs[69997] = IStr();
+    EXPECT_STREQ(refs[0]->Text(), "/models/file69999.dsm");
+    EXPECT_STREQ(refs[1]->Text(), "/models/file1.dsm");
+    EXPECT_STREQ(refs[69998]->Text(), "/models/file1.dsm");
+    EXPECT_EQ(refs[69997]->Get(), IStr());
+    EXPECT_EQ(refs[69999]->Get(), IStr("/models/file69999.dsm"));
+    refs.erase(refs.begin() + 60000, refs.end());
+    refs.push_back(std::make_unique<SourceFileRef>());
+    *refs.back() = IStr("/models/another.dsm");
+    EXPECT_STREQ(refs.back()->Text(), "/models/another.dsm");
+    EXPECT_STREQ(refs[59999]->Text(), "/models/file59999.dsm");
 }
