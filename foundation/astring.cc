@@ -1,5 +1,6 @@
 #include "foundation/astring.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -201,9 +202,15 @@ namespace {
 void Splice(char*& data, int& capacity, int& length, int pos, int cut,
             const char* text, int n) {
     int chars = length - 1;
-    int newChars = chars - cut + n;
+    const int64_t wanted = int64_t{chars} - cut + n;
+    // A text past the int range cannot be held: as out of memory.
+    if (wanted + 1 + kAppendExtra > INT32_MAX) ExitOnFatal();
+    int newChars = static_cast<int>(wanted);
     if (newChars + 1 > capacity) {
-        int cap = newChars + 1 + kAppendExtra;
+        // Grows by half its size at least, so that appending piece by piece stays linear.
+        const int64_t grown = int64_t{capacity} + capacity / 2;
+        int cap = static_cast<int>(std::min<int64_t>(
+            std::max<int64_t>(newChars + 1 + kAppendExtra, grown), INT32_MAX));
         char* buf = Alloc(cap);
         std::memcpy(buf, data, static_cast<size_t>(pos));
         std::memcpy(buf + pos, text, static_cast<size_t>(n));

@@ -16,6 +16,7 @@
 #include "template/output_file.h"
 #include "template/tem_statements.h"
 #include "template/tem_strings.h"
+#include "template/template_state.h"
 
 namespace {
 
@@ -229,6 +230,8 @@ void AppendTabstop(AString& result, int32_t column) {
     const char* lineStart = std::strrchr(text, '\n');
     const int64_t count = lineStart ? result.Length() - (lineStart - text) - 1 : result.Length();
     const int64_t landing = static_cast<int64_t>(theGenOutputFile().NextColumn()) + count;
+    const int32_t limit = theTemplateState().tabstopLimit;
+    if (limit > 0 && column > limit) column = limit;
     for (int64_t pad = column - landing; pad > 0; --pad) result.AppendChar(' ');
 }
 

@@ -66,6 +66,8 @@ struct TemplateState {
     int64_t stepLimit = 0;
     /// What the run in progress has left of stepLimit.
     int64_t stepsLeft = 0;
+    /// Tab stops pad no further than this column, for the same kind of host; 0: no bound.
+    int32_t tabstopLimit = 0;
     /// Module calls nested deeper than this are refused.
     int32_t moduleDepthLimit = VexoGenerationContext::kMaxModuleDepth;
 };

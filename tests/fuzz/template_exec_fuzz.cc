@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TemplateState& state = theTemplateState();
     state.stepLimit = 300;
     state.moduleDepthLimit = 40;
+    state.tabstopLimit = 4096;
     state.shellAllowed = false;
     const std::string tem = input.AddFile("input.tem", data, size);
     const std::string out = input.AddDir("out");
