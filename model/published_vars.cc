@@ -38,17 +38,7 @@ bool IsFree(const ANamedSymList& list) { return list.IsEmpty() && list.UseCount(
 
 // Loop symbols of freed lists (see ReleaseKeepingLoopSymbols). A record exists only while
 // its element's home list is released and no further prefix is in use.
-struct LoopTail {
-    const LoopSymbolKeys* keys;  // interned tuple, never freed
-    int32_t position;
-    bool first;
-    bool last;
-};
-
-std::unordered_map<const DsmModelObj*, LoopTail>& LoopTails() {
-    static auto* tails = new std::unordered_map<const DsmModelObj*, LoopTail>;
-    return *tails;
-}
+std::unordered_map<const DsmModelObj*, LoopTail>& LoopTails() { return theModelState().loopTails; }
 
 bool HasLoopTail(const DsmModelObj& e) {
     return e.variablesReleased && !LoopTails().empty() && LoopTails().count(&e) != 0;
