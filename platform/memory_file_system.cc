@@ -96,6 +96,7 @@ std::string MemoryFileSystem::Parent(const std::string& key) {
 }
 
 const MemoryFileSystem::Node* MemoryFileSystem::Find(std::string_view path) const {
+    if (path.size() >= pathLimit_) return nullptr;
     std::string key = Key(path);
     auto it = nodes_.find(key);
     if (it == nodes_.end()) return nullptr;
@@ -170,7 +171,7 @@ bool MemoryFileSystem::ReadFile(std::string_view path, std::string& out) {
 }
 
 std::unique_ptr<OutputStream> MemoryFileSystem::OpenWrite(std::string_view path, bool append) {
-    if (path.size() >= PATH_MAX) return nullptr;
+    if (path.size() >= pathLimit_) return nullptr;
     std::string key = Key(path);
     Node* node = nullptr;
     if (append) {
@@ -212,7 +213,7 @@ private:
 };
 
 std::unique_ptr<RewriteFile> MemoryFileSystem::OpenRewrite(std::string_view path) {
-    if (path.size() >= PATH_MAX) return nullptr;
+    if (path.size() >= pathLimit_) return nullptr;
     std::string key = Key(path);
     auto it = nodes_.find(key);
     Node* node = it != nodes_.end() ? &it->second : nullptr;
@@ -222,7 +223,7 @@ std::unique_ptr<RewriteFile> MemoryFileSystem::OpenRewrite(std::string_view path
 }
 
 bool MemoryFileSystem::WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget) {
-    if (bytes.size() > fileLimit_ || path.size() >= PATH_MAX) return false;
+    if (bytes.size() > fileLimit_ || path.size() >= pathLimit_) return false;
     std::string key = Key(path);
     auto it = nodes_.find(key);
     if (it != nodes_.end() && it->second.isDir) return false;
@@ -285,7 +286,7 @@ bool MemoryFileSystem::ListDirectory(std::string_view path, std::vector<DirEntry
 }
 
 bool MemoryFileSystem::MakeDir(std::string_view path) {
-    if (path.size() >= PATH_MAX) return false;  // as the system's ENAMETOOLONG
+    if (path.size() >= pathLimit_) return false;  // as the system's ENAMETOOLONG
     std::string key = Key(path);
     if (key.empty() || nodes_.count(key)) return false;
     auto parent = nodes_.find(Parent(key));
@@ -295,7 +296,7 @@ bool MemoryFileSystem::MakeDir(std::string_view path) {
 }
 
 bool MemoryFileSystem::MakeDirs(std::string_view path) {
-    if (path.size() >= PATH_MAX) return false;
+    if (path.size() >= pathLimit_) return false;
     std::string key = Key(path);
     if (key.empty()) return false;
     for (size_t i = 1; i <= key.size(); ++i) {

@@ -5,6 +5,7 @@
 // and its parents exist from the start. Open streams keep their file as Unix
 // keeps an inode: a file renamed or removed while open is still read or written.
 
+#include <climits>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +30,8 @@ public:
     std::vector<std::string> FilePaths() const;
     /// Writes that would make a file larger than this fail, as on a full disk.
     void SetFileSizeLimit(size_t bytes) { fileLimit_ = bytes; }
+    /// Paths of this length or longer name nothing, as PATH_MAX does on the system.
+    void SetPathLimit(size_t bytes) { pathLimit_ = bytes; }
 
     std::unique_ptr<InputStream> OpenRead(std::string_view path) override;
     bool ReadFile(std::string_view path, std::string& out) override;
@@ -75,6 +78,7 @@ private:
     std::int64_t clock_ = 1000000000;  // seconds: every change is one second later
     ino_t nextIno_ = 1;
     size_t fileLimit_ = static_cast<size_t>(-1);
+    size_t pathLimit_ = PATH_MAX;
 };
 
 }  // namespace os

@@ -72,6 +72,9 @@ Input::Input() {
     // Output that doubles on each reopen of a file (a section written back twice)
     // is work the template asks for; a full disk ends it as it would for a user.
     fs_.SetFileSizeLimit(size_t{1} << 16);
+    // Making a folder path costs its depth times its length; fuzzed templates
+    // build paths of thousands of bytes, which a short limit keeps cheap.
+    fs_.SetPathLimit(1024);
     theEngine().Reset();
     SetMsgHandler(&sink);
 }
