@@ -66,22 +66,30 @@ MemoryFileSystem::MemoryFileSystem() {
 
 namespace {
 
-// An absolute path with single slashes and no "." or ".." part is its own key.
-bool IsPlainAbsolute(std::string_view path) {
-    if (path.empty() || path[0] != '/') return false;
+// Single slashes and no "." or ".." part: the path needs no lexical pass.
+bool IsPlain(std::string_view path) {
     // Library searches, not a loop per byte: fuzzed inputs make paths of thousands.
     if (path.find('\\') != std::string_view::npos || path.find("//") != std::string_view::npos ||
         path.find("/./") != std::string_view::npos || path.find("/../") != std::string_view::npos)
         return false;
-    return !path.ends_with("/.") && !path.ends_with("/..");
+    if (path.ends_with("/.") || path.ends_with("/..")) return false;
+    if (path[0] == '/') return true;
+    return path != "." && path != ".." && !path.starts_with("./") && !path.starts_with("../") &&
+           !HasDrivePrefix(path);
 }
 
 }  // namespace
 
 std::string MemoryFileSystem::Key(std::string_view path) const {
-    if (IsPlainAbsolute(path)) {
+    if (!path.empty() && IsPlain(path)) {
         if (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-        return std::string(path);
+        if (path[0] == '/') return std::string(path);
+        std::string key;
+        key.reserve(cwd_.size() + 1 + path.size());
+        key.append(cwd_);
+        if (key != "/") key.push_back('/');
+        key.append(path);
+        return key;
     }
     std::string native = NativePath(path);
     if (native.empty()) return native;
