@@ -5,8 +5,7 @@
 // prints: "open_s check_s keystroke_us status", CPU seconds of this process
 
 #include <QApplication>
-#include <QPlainTextEdit>
-#include <QTextCursor>
+#include <QKeyEvent>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 
 #include "foundation/varmgr.h"
 #include "platform/ui/shell.h"
+#include "platform/ui/text_edit.h"
 #include "platform/ui/ui_host.h"
 #include "workbench/command_ids.h"
 #include "workbench/editor_docs.h"
@@ -64,14 +64,14 @@ int main(int argc, char** argv) {
     double check = (Now() - t0);
     const char* status = theVarMgr().GetVar("CompileStatus");
 
-    // Typing in the middle of the text: each key is one edit and its change signal.
-    QPlainTextEdit* edit = view->Editor();
-    QTextCursor c = edit->textCursor();
-    c.setPosition(edit->document()->characterCount() / 2);
-    edit->setTextCursor(c);
+    // Typing in the middle of the text: each key goes through the editor's
+    // key handling, one edit and its change signal.
+    ui::TextEdit* edit = view->Editor();
+    edit->SetCaret(edit->Buffer().Size() / 2);
     t0 = Now();
     for (int i = 0; i < keys; ++i) {
-        edit->textCursor().insertText(QStringLiteral("x"));
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(edit, &key);
         QApplication::processEvents();
     }
     double perKey = keys > 0 ? (Now() - t0) / keys * 1e6 : 0;

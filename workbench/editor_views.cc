@@ -8,10 +8,7 @@
 #include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "foundation/engine_vars.h"
@@ -21,6 +18,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/find_dialog.h"
 #include "platform/ui/popup_menu.h"
+#include "platform/ui/text_edit.h"
 #include "platform/ui/line_ends.h"
 #include "platform/ui/ui_host.h"
 #include "workbench/command_ids.h"
@@ -104,6 +102,7 @@ EditorView::EditorView(const char* commentPrefix, RegexState& state,
     Editor()->installEventFilter(events_.get());
     Editor()->viewport()->installEventFilter(events_.get());
     Editor()->setAcceptDrops(true);
+    Editor()->viewport()->setAcceptDrops(true);
     OnCommand(ui::kIdEditFind, [this] { OpenFindReplace(true); });
     OnCommand(ui::kIdEditReplace, [this] { OpenFindReplace(false); });
     OnCommand(kIdOpenSelection, [this] { OpenSelection(); });
@@ -131,25 +130,14 @@ EditorView::~EditorView() {
 EditorDocument* EditorView::Doc() const { return dynamic_cast<EditorDocument*>(GetDocument()); }
 
 Sel EditorView::Selection() const {
-    QTextCursor c = Editor()->textCursor();
-    return {c.selectionStart(), c.selectionEnd()};
+    return {Editor()->SelectionStart(), Editor()->SelectionEnd()};
 }
 
-void EditorView::Select(Sel sel) {
-    QTextCursor c = Editor()->textCursor();
-    int last = Editor()->document()->characterCount() - 1;
-    c.setPosition(std::clamp(sel.start, 0, last));
-    c.setPosition(std::clamp(sel.end, 0, last), QTextCursor::KeepAnchor);
-    Editor()->setTextCursor(c);
-}
+void EditorView::Select(Sel sel) { Editor()->SetSelection(sel.start, sel.end); }
 
 void EditorView::ApplyEdit(const Edit& edit) {
-    QTextCursor c(Editor()->document());
-    c.beginEditBlock();
-    c.setPosition(edit.from);
-    c.setPosition(edit.to, QTextCursor::KeepAnchor);
-    c.insertText(ui::FromBytes(edit.with));
-    c.endEditBlock();
+    Editor()->SetSelection(edit.from, edit.to);
+    Editor()->Insert(edit.with);
     Select(edit.after);
 }
 
@@ -164,13 +152,12 @@ void EditorView::SelectRangeAndFocus(int start, int end) {
 }
 
 void EditorView::OnUpdate(ui::View* sender) {
-    // A window not shown yet gets its text, caret at the start, when it shows.
-    int caret = TextPending() ? 0 : Selection().start;
+    int caret = Selection().start;
     TextView::OnUpdate(sender);
-    if (!TextPending()) Select({caret, caret});
+    Select({caret, caret});
 }
 
-void EditorView::MoveCaretToEnd() { Editor()->moveCursor(QTextCursor::End); }
+void EditorView::MoveCaretToEnd() { Editor()->SetCaret(Editor()->Buffer().Size()); }
 
 void EditorView::GoToLine() {
     ui::Application& app = *ui::Application::Instance();
@@ -218,12 +205,7 @@ DlgRegExpReplace* EditorView::AdvancedReplace() {
     return dlg;
 }
 
-std::string EditorView::SelectedText() const {
-    QString text = Editor()->textCursor().selectedText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return ui::ToBytes(text);
-}
+std::string EditorView::SelectedText() const { return Editor()->SelectedText(); }
 
 ui::FindReplaceDialog* EditorView::OpenFindReplace(bool findOnly) {
     ui::FindReplaceDialog* dlg = ui::OpenFindReplace(Editor(), findOnly, SelectedText());
@@ -288,9 +270,8 @@ bool EditorView::DropText(const QMimeData& data, QPoint viewportPos) {
     size_t nul = bytes.find('\0');
     if (nul != std::string::npos) bytes.resize(nul);
     if (bytes.size() > kMaxDropBytes) bytes.resize(kMaxDropBytes);
-    QTextCursor at = Editor()->cursorForPosition(viewportPos);
-    Editor()->setTextCursor(at);
-    Editor()->textCursor().insertText(ui::FromBytes(ui::ToEditorLines(bytes)));
+    Editor()->SetCaret(Editor()->PositionAt(viewportPos));
+    Editor()->Insert(ui::ToEditorLines(bytes));
     return true;
 }
 
@@ -303,10 +284,10 @@ void EditorView::OnFocusOut() {
 }
 
 void EditorView::OnDoubleClick() {
-    Select(IdentifierAt(EditorText(), Editor()->textCursor().position()));
+    Select(IdentifierAt(EditorText(), Editor()->Caret()));
 }
 
-void EditorView::OnTab() { Editor()->textCursor().insertText(QStringLiteral("    ")); }
+void EditorView::OnTab() { Editor()->Insert("    ", true); }
 
 RegexState& DsmView::ClassState() {
     static RegexState state;
@@ -512,11 +493,7 @@ void DlgRegExpReplace::UndoLast() {
 }
 
 void DlgRegExpReplace::SetWholeText(const std::string& text) {
-    QPlainTextEdit* edit = view_.Editor();
-    edit->setUpdatesEnabled(false);
-    int size = static_cast<int>(view_.EditorText().size());
-    view_.ApplyEdit({0, size, text, {0, 0}});
-    edit->setUpdatesEnabled(true);
+    view_.ApplyEdit({0, view_.Editor()->Buffer().Size(), text, {0, 0}});
 }
 
 }  // namespace workbench

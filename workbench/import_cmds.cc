@@ -4,15 +4,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QVBoxLayout>
 #include <optional>
 
 #include "platform/os_file.h"
 #include "platform/ui/application.h"
 #include "platform/ui/line_ends.h"
+#include "platform/ui/text_edit.h"
 #include "platform/ui/ui_host.h"
 #include "platform/ui/wait_cursor.h"
 #include "workbench/command_ids.h"
@@ -108,12 +106,8 @@ void RegisterImportCommands(EditorView& view) {
 }
 
 void ReplaceSelectionNoUndo(EditorView& view, const std::string& bytes) {
-    QPlainTextEdit* edit = view.Editor();
-    QTextCursor c = edit->textCursor();
-    edit->document()->setUndoRedoEnabled(false);
-    c.insertText(ui::FromBytes(ui::ToEditorLines(bytes)));
-    edit->setTextCursor(c);
-    edit->document()->setUndoRedoEnabled(true);
+    view.Editor()->Insert(ui::ToEditorLines(bytes));
+    view.Editor()->Buffer().ClearUndo();
     if (EditorDocument* doc = view.Doc()) doc->SyncFromView();
 }
 

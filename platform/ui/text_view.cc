@@ -2,14 +2,13 @@
 
 #include <QFontDatabase>
 #include <QPageLayout>
-#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QTextDocument>
 
 #include "platform/ui/application.h"
 #include "platform/ui/line_ends.h"
+#include "platform/ui/text_edit.h"
 #include "platform/ui/ui_host.h"
 #include "platform/ui/wait_cursor.h"
 
@@ -26,115 +25,48 @@ QFont FixedFont() {
     return font;
 }
 
-// ToEditorLines and FromBytes in one pass: a long model is copied once.
-QString ToEditorString(const std::string& bytes, bool* crlf) {
-    QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-    QChar* w = out.data();
-    bool seenBreak = false;
-    *crlf = false;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        auto c = static_cast<unsigned char>(bytes[i]);
-        if (c == '\r' || c == '\n') {
-            bool pair = c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
-            if (!seenBreak) *crlf = pair;
-            seenBreak = true;
-            if (pair) ++i;
-            c = '\n';
-        }
-        *w++ = QChar(c);
-    }
-    out.truncate(w - out.data());
-    return out;
-}
-
-// The editor's setPlainText also gives the whole text the insertion format, which
-// splits every line's fragment once more; the document's own keeps one format.
-void Fill(QPlainTextEdit& edit, const QString& text) {
-    edit.document()->setPlainText(text);
-    edit.moveCursor(QTextCursor::Start);
-}
-
 }  // namespace
 
-class ShowFilter : public QObject {
-public:
-    explicit ShowFilter(const TextView& view) : view_(view) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Show) view_.FillPending();
-        return false;
-    }
-
-private:
-    const TextView& view_;
-};
-
-TextView::TextView()
-    : edit_(new QPlainTextEdit), showFilter_(std::make_unique<ShowFilter>(*this)) {
-    edit_->installEventFilter(showFilter_.get());
-    edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    // A scroll bar that came and went would change the width, and each width
-    // change lays out every line again.
+TextView::TextView() : edit_(new TextEdit) {
     edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     edit_->setFont(FixedFont());
-    edit_->setUndoRedoEnabled(true);
-    QObject::connect(edit_->document(), &QTextDocument::contentsChanged, [this] {
+    edit_->onTextChanged = [this] {
         if (!loading_ && GetDocument()) GetDocument()->SetModified(true);
-    });
-    OnCommand(kIdEditCut, [this] { edit_->cut(); });
-    OnCommand(kIdEditCopy, [this] { edit_->copy(); });
-    OnCommand(kIdEditPaste, [this] { edit_->paste(); });
-    OnCommand(kIdEditUndo, [this] { edit_->undo(); });
-    OnCommand(kIdEditSelectAll, [this] { edit_->selectAll(); });
-    OnCommand(kIdEditClear, [this] { edit_->textCursor().removeSelectedText(); });
+    };
+    OnCommand(kIdEditCut, [this] { edit_->Cut(); });
+    OnCommand(kIdEditCopy, [this] { edit_->Copy(); });
+    OnCommand(kIdEditPaste, [this] { edit_->Paste(); });
+    OnCommand(kIdEditUndo, [this] { edit_->Undo(); });
+    OnCommand(kIdEditSelectAll, [this] { edit_->SelectAll(); });
+    OnCommand(kIdEditClear, [this] { edit_->RemoveSelected(); });
     OnCommand(kIdFilePrint, [this] { Print(); });
     OnCommand(kIdFilePrintPreview, [this] { PrintPreview(); });
-    auto hasSelection = [this](CommandState& s) { s.enabled = edit_->textCursor().hasSelection(); };
+    auto hasSelection = [this](CommandState& s) { s.enabled = edit_->HasSelection(); };
     OnCommandUpdate(kIdEditCut, hasSelection);
     OnCommandUpdate(kIdEditCopy, hasSelection);
     OnCommandUpdate(kIdEditClear, hasSelection);
-    OnCommandUpdate(kIdEditPaste, [this](CommandState& s) { s.enabled = edit_->canPaste(); });
+    OnCommandUpdate(kIdEditPaste, [this](CommandState& s) { s.enabled = edit_->CanPaste(); });
     OnCommandUpdate(kIdEditUndo,
-                    [this](CommandState& s) { s.enabled = edit_->document()->isUndoAvailable(); });
+                    [this](CommandState& s) { s.enabled = edit_->Buffer().CanUndo(); });
 }
 
-// The widget belongs to its window; the window deletes it.
 TextView::~TextView() = default;
 
 QWidget* TextView::Widget() { return edit_; }
 
 void TextView::SetBytes(const std::string& bytes) {
-    if (!edit_->isVisible()) {
-        pending_ = bytes;
-        hasPending_ = true;
-        return;
-    }
-    hasPending_ = false;
-    pending_.clear();
     loading_ = true;
-    Fill(*edit_, ToEditorString(bytes, &crlf_));
+    edit_->Buffer().Load(bytes, &crlf_);
+    edit_->SetCaret(0);
     loading_ = false;
 }
 
-void TextView::FillPending() const {
-    if (!hasPending_) return;
-    hasPending_ = false;
-    auto* self = const_cast<TextView*>(this);
-    self->loading_ = true;
-    Fill(*edit_, ToEditorString(pending_, &self->crlf_));
-    self->loading_ = false;
-    std::string().swap(pending_);
-}
+std::string TextView::EditorText() const { return edit_->Buffer().Text(); }
 
-std::string TextView::EditorText() const {
-    FillPending();
-    // The raw text keeps U+00A0, which toPlainText would turn into a blank.
-    QString raw = edit_->document()->toRawText();
-    raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    raw.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return ToBytes(raw);
+std::string TextView::Bytes() const {
+    std::string_view text = edit_->Buffer().Contiguous();
+    return crlf_ ? FromEditorLines(text, true) : std::string(text);
 }
-
-std::string TextView::Bytes() const { return FromEditorLines(EditorText(), crlf_); }
 
 void TextView::OnUpdate(View*) {
     if (auto* doc = dynamic_cast<TextDocument*>(GetDocument())) SetBytes(doc->Bytes());
@@ -155,7 +87,7 @@ void TextView::Print() {
     dlg.setObjectName(QStringLiteral("PrintDialog"));
     if (Application::Instance()->Host().RunDialog(dlg) != QDialog::Accepted) return;
     WaitCursor wait;
-    edit_->print(&printer);
+    edit_->Print(printer);
 }
 
 void TextView::PrintPreview() {
@@ -164,7 +96,7 @@ void TextView::PrintPreview() {
     QPrintPreviewDialog dlg(&printer, edit_);
     dlg.setObjectName(QStringLiteral("PrintPreviewDialog"));
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, edit_,
-                     [this](QPrinter* p) { edit_->print(p); });
+                     [this](QPrinter* p) { edit_->Print(*p); });
     Application::Instance()->Host().RunDialog(dlg);
 }
 

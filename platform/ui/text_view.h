@@ -1,17 +1,15 @@
 #pragma once
-// A view of a TextDocument on QPlainTextEdit: fixed-pitch font, no wrap,
-// one character per byte (Latin-1) and one position per line break, so an
+// A view of a TextDocument on a TextEdit: fixed-pitch font, no wrap, one
+// character per byte (Latin-1) and one position per line break, so an
 // engine column is an editor position and unedited bytes save unchanged.
 
-#include <memory>
 #include <string>
 
 #include "platform/ui/document.h"
 
-class QObject;
-class QPlainTextEdit;
-
 namespace ui {
+
+class TextEdit;
 
 class TextView : public View {
 public:
@@ -19,13 +17,8 @@ public:
     ~TextView() override;
 
     QWidget* Widget() override;
-    /// Whether text waits for the window to show (the editor holds it on first use).
-    bool TextPending() const { return hasPending_; }
     /// The editor, holding the whole text.
-    QPlainTextEdit* Editor() const {
-        FillPending();
-        return edit_;
-    }
+    TextEdit* Editor() const { return edit_; }
 
     /// Shows the bytes; CR LF and lone CR each become one line break.
     void SetBytes(const std::string& bytes);
@@ -42,18 +35,9 @@ public:
     void PrintPreview();
 
 private:
-    friend class ShowFilter;
-    /// Puts text set while the editor was hidden into it.
-    void FillPending() const;
-
-    QPlainTextEdit* edit_;
-    std::unique_ptr<QObject> showFilter_;
+    TextEdit* edit_;
     bool crlf_ = false;
     bool loading_ = false;
-    // Text set before the window is first shown waits for its final width:
-    // each width change lays out every line again.
-    mutable std::string pending_;
-    mutable bool hasPending_ = false;
 };
 
 }  // namespace ui

@@ -9,13 +9,13 @@
 
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <filesystem>
 
 #include "platform/os_process.h"
 #include "tests/workbench/support/app_fixture.h"
 #include "workbench/command_ids.h"
 #include "workbench/editor_docs.h"
+#include "platform/ui/text_edit.h"
 #include "workbench/editor_views.h"
 #include "workbench/import_cmds.h"
 #include "workbench/vexo_frame.h"
@@ -294,7 +294,7 @@ TEST_F(DbImportCommand, ImportedModelIsSavedAndGeneratesWithVexob) {
     app_->Dispatch(kIdPopulateFromDbSchema);
     EXPECT_EQ(host_.prompts.back().dialogClass, "DlgChooseDataSource");
     EXPECT_EQ(View().Bytes(), std::string("-- schema\r\n") + kShopDsm + "\r\n");
-    EXPECT_FALSE(View().Editor()->document()->isUndoAvailable());
+    EXPECT_FALSE(View().Editor()->Buffer().CanUndo());
     EXPECT_EQ(MessageCount(), 0u) << LastMessage();
 
     app_->Dispatch(ui::kIdFileSave);

@@ -15,16 +15,15 @@
 #include <QMimeData>
 #include <QRadioButton>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QTextDocument>
 #include <ctime>
 
 #include "foundation/varmgr.h"
 #include "platform/os_dir.h"
 #include "platform/ui/find_dialog.h"
 #include "platform/ui/shell.h"
+#include "platform/ui/text_edit.h"
 #include "tests/workbench/support/app_fixture.h"
 #include "tests/workbench/support/workbench_test_support.h"
 #include "workbench/command_ids.h"
@@ -96,12 +95,12 @@ TEST_F(EditorsTest, ModelsLoadAndSaveByteForByteAndSetTheModelName) {
     EXPECT_NE(LastMessage().find("NUL"), std::string::npos) << LastMessage();
     EXPECT_EQ(theVarMgr().GetVar("ModelName"), model);  // case kept
     EXPECT_FALSE(app_->IsEnabled(ui::kIdFileSave));
-    View().Editor()->textCursor().insertText(QStringLiteral("x"));
+    View().Editor()->Insert("x");
     app_->Dispatch(ui::kIdFileSave);
     EXPECT_EQ(TempDir::Read(model), "x" + bytes);
 
     // A file deleted behind the editor is said so at save; the text is written again.
-    View().Editor()->textCursor().insertText(QStringLiteral("y"));
+    View().Editor()->Insert("y");
     std::remove(model.c_str());
     app_->Dispatch(ui::kIdFileSave);
     EXPECT_NE(LastMessage().find("deleted on disk"), std::string::npos) << LastMessage();
@@ -147,7 +146,7 @@ TEST_F(EditorsTest, GenerateStopsWhenTheUnsavedModelCannotBeSaved) {
     theVarMgr().SetVar("CGenTemplate", tem.c_str());
     std::string model = box_.dir().Write("ro/m.dsm", "object A end;\r\n");
     Open(model);
-    View().Editor()->textCursor().insertText(QStringLiteral("x"));
+    View().Editor()->Insert("x");
     host_.AnswerMessage(ui::kAnswerYes);
     ::chmod((box_.dir() / "ro").c_str(), 0555);
     theVarMgr().SetVar("CompileStatus", "untouched");
@@ -191,7 +190,7 @@ TEST_F(EditorsTest, ChangedFilesAreOfferedForReloadOnFocus) {
     // Never saved: nothing to reload, the text stays.
     host_.AnswerList(0);
     app_->Dispatch(ui::kIdFileNew);
-    View().Editor()->textCursor().insertText(QStringLiteral("typed"));
+    View().Editor()->Insert("typed");
     app_->Dispatch(kIdReload);
     EXPECT_NE(View().EditorText().find("typed"), std::string::npos);
     EXPECT_TRUE(Doc().IsModified());
@@ -203,7 +202,7 @@ TEST_F(EditorsTest, TemplateCommandsEditThroughTheFrame) {
     v.Select({0, 3});
     app_->Dispatch(20800);  // attribute iterator
     EXPECT_EQ(v.Bytes(), ".for_each attr in XXX.attributes\r\n    a\r\n    b\r\n.end\r\n");
-    v.Editor()->undo();
+    v.Editor()->Undo();
     EXPECT_EQ(v.Bytes(), "a\r\nb");
 
     v.Select({0, 3});
@@ -272,7 +271,7 @@ TEST_F(EditorsTest, AdvancedFindRepeatsAndWrapsAndReplaceAllIsOneUndoStep) {
     second->ReplacementField()->setText(QStringLiteral("<\\t>"));
     second->ReplaceAll();
     EXPECT_EQ(v.Bytes(), "x<\t> y<\t>\nz<\t>\n");
-    v.Editor()->undo();
+    v.Editor()->Undo();
     EXPECT_EQ(v.Bytes(), "x1 y22\nz333\n");
     second->ReplaceAll();
     second->UndoLast();
@@ -331,7 +330,7 @@ TEST_F(EditorsTest, FrameworkFindAndReplaceDialogsWorkOnTheView) {
     replace->ReplaceField()->setText(QStringLiteral("<\\t>"));
     replace->ReplaceAll();
     EXPECT_EQ(v.Bytes(), "a\\\nb <\t> <\t>\nx\n");
-    v.Editor()->undo();  // one step
+    v.Editor()->Undo();  // one step
     EXPECT_EQ(v.Bytes(), "a\\\nb abc ABC\nx\n");
 
     // F3 with nothing selected and no earlier F3 text opens the find dialog.
@@ -398,7 +397,7 @@ TEST_F(EditorsTest, DroppedTextIsInsertedUpToItsLimit) {
     ASSERT_TRUE(v.DropText(text, QPoint(0, 0)));
     EXPECT_EQ(v.EditorText().size(), 64512u + 3);
     EXPECT_TRUE(Doc().IsModified());
-    v.Editor()->undo();
+    v.Editor()->Undo();
     EXPECT_EQ(v.Bytes(), "ab\n");
     text.setText(QString::fromLatin1("p\r\nq\0r", 6));
     ASSERT_TRUE(v.DropText(text, QPoint(0, 0)));

@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <QPlainTextEdit>
-#include <QTextDocument>
 #include <filesystem>
 
 #include "platform/os_dir.h"
@@ -16,6 +14,7 @@
 #include "tests/workbench/support/app_fixture.h"
 #include "workbench/command_ids.h"
 #include "workbench/converter_run.h"
+#include "platform/ui/text_edit.h"
 #include "workbench/editor_views.h"
 #include "workbench/frame_menus.h"
 #include "workbench/vexo_frame.h"
@@ -113,7 +112,7 @@ TEST_F(ImportCommands, XmiAndXmlFilesConvertWithTheRealConverters) {
     std::string dsm = Converted("XmiConvert", xmi);
     ASSERT_NE(dsm.find("-- UML Model DSM for Bank"), std::string::npos) << dsm;
     EXPECT_EQ(View().EditorText(), "-- head\n" + dsm + "\n");
-    EXPECT_FALSE(View().Editor()->document()->isUndoAvailable());
+    EXPECT_FALSE(View().Editor()->Buffer().CanUndo());
     EXPECT_TRUE(View().GetDocument()->IsModified());
     EXPECT_EQ(os::GetCwd(), cwd);
 

@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
-#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -24,6 +24,7 @@
 #include "platform/ui/mdi_frame.h"
 #include "platform/ui/recent_files.h"
 #include "platform/ui/shell.h"
+#include "platform/ui/text_edit.h"
 #include "platform/ui/text_view.h"
 #include "tests/workbench/support/workbench_test_support.h"
 #include "workbench/command_ids.h"
@@ -361,15 +362,16 @@ TEST_F(VexoAppTest, TheTextViewKeepsEveryByteAndSavesItBack) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->EditorText().find("\r"), std::string::npos);
     EXPECT_EQ(view->EditorText().substr(0, 6), "first\n");
-    EXPECT_EQ(view->Editor()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    // No wrap: the long line scrolls sideways.
+    EXPECT_GT(view->Editor()->horizontalScrollBar()->maximum(), 0);
     EXPECT_TRUE(QFontInfo(view->Editor()->font()).fixedPitch());
     EXPECT_FALSE(ActiveDocument()->IsModified());
     app_->Dispatch(ui::kIdFileSave);
     EXPECT_EQ(TempDir::Read(path), bytes);
 
     // An edit, then Save As through the chooser; the default extension is added.
-    view->Editor()->moveCursor(QTextCursor::End);
-    view->Editor()->insertPlainText(QStringLiteral("more\n"));
+    view->Editor()->SetCaret(view->Editor()->Buffer().Size());
+    view->Editor()->Insert("more\n");
     EXPECT_TRUE(ActiveDocument()->IsModified());
     host_.AnswerFile(box_.dir() / "copy");
     app_->Dispatch(ui::kIdFileSaveAs);
@@ -384,7 +386,7 @@ TEST_F(VexoAppTest, ClosingAModifiedDocumentAsksToSave) {
     std::string path = box_.dir().Write("m.dsm", "object A\n");
     app_->OpenDocumentFile(path);
     auto* view = dynamic_cast<ui::TextView*>(Frame().ActiveView());
-    view->Editor()->insertPlainText(QStringLiteral("-- note\n"));
+    view->Editor()->Insert("-- note\n");
     host_.AnswerMessage(ui::kAnswerCancel);
     app_->Dispatch(ui::kIdFileClose);
     EXPECT_EQ(LastMessageText(), "Save changes to " + path + "?");

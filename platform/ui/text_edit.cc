@@ -1,0 +1,466 @@
+#include "platform/ui/text_edit.h"
+
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/clipboard.h"
+#include "platform/ui/line_ends.h"
+#include "platform/ui/ui_host.h"
+
+namespace ui {
+
+namespace {
+
+// The space around the text, and the distance of the tab stops, in pixels.
+constexpr int kMargin = 4;
+constexpr double kTabStop = 80;
+
+double NextTab(double x, double tab) { return (std::floor(x / tab + 1e-9) + 1) * tab; }
+
+// The x after each character of a line: a fixed advance, tabs to the next stop.
+double Advance(double x, char c, double charWidth, double tab) {
+    return c == '\t' ? NextTab(x, tab) : x + charWidth;
+}
+
+// Control characters show as a dot, so every byte keeps its column.
+QString Shown(const char* p, size_t n) {
+    QString s(static_cast<qsizetype>(n), Qt::Uninitialized);
+    QChar* w = s.data();
+    for (size_t i = 0; i < n; ++i) {
+        auto c = static_cast<unsigned char>(p[i]);
+        *w++ = c < 0x20 || (c >= 0x7f && c < 0xa0) ? QChar(0xb7) : QChar(c);
+    }
+    return s;
+}
+
+// Draws a line with its tabs from x; returns the x after its last character.
+double DrawLine(QPainter& p, const std::string& line, double x, double baseline, double charWidth,
+                double tab) {
+    double col = 0;
+    size_t run = 0;
+    double runX = 0;
+    for (size_t i = 0; i <= line.size(); ++i) {
+        if (i == line.size() || line[i] == '\t') {
+            if (i > run) p.drawText(QPointF(x + runX, baseline), Shown(line.data() + run, i - run));
+            if (i == line.size()) break;
+            col = NextTab(col, tab);
+            run = i + 1;
+            runX = col;
+        } else {
+            col += charWidth;
+        }
+    }
+    return x + col;
+}
+
+bool Is(QKeyEvent* e, QKeySequence::StandardKey key) { return e->matches(key); }
+
+bool IsEditKey(QKeyEvent* e) {
+    for (auto k : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo,
+                   QKeySequence::Redo, QKeySequence::SelectAll})
+        if (e->matches(k)) return true;
+    return false;
+}
+
+bool IsWordChar(char c) {
+    auto u = static_cast<unsigned char>(c);
+    return std::isalnum(u) || c == '_' || u >= 0x80;
+}
+
+}  // namespace
+
+TextEdit::TextEdit(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_KeyCompression, false);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    buffer_.onChanged = [this] { OnBufferChanged(); };
+    UpdateMetrics();
+}
+
+void TextEdit::UpdateMetrics() {
+    QFontMetricsF fm(font());
+    charWidth_ = fm.horizontalAdvance(QLatin1Char('x'));
+    lineHeight_ = std::max(1, static_cast<int>(std::ceil(fm.height())));
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void TextEdit::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::FontChange) UpdateMetrics();
+    QAbstractScrollArea::changeEvent(e);
+}
+
+int TextEdit::VisibleLines() const {
+    return std::max(1, (viewport()->height() - kMargin) / lineHeight_);
+}
+
+int TextEdit::TopLine() const { return verticalScrollBar()->value(); }
+
+void TextEdit::UpdateScrollBars() {
+    int rows = VisibleLines();
+    verticalScrollBar()->setRange(0, std::max(0, buffer_.LineCount() - rows));
+    verticalScrollBar()->setPageStep(rows);
+    verticalScrollBar()->setSingleStep(1);
+    double width = std::max(widest_, buffer_.LongestLine() * charWidth_) + charWidth_;
+    int w = viewport()->width();
+    horizontalScrollBar()->setRange(0, std::max(0, static_cast<int>(width) + 2 * kMargin - w));
+    horizontalScrollBar()->setPageStep(std::max(1, w));
+    horizontalScrollBar()->setSingleStep(std::max(1, static_cast<int>(charWidth_)));
+}
+
+void TextEdit::resizeEvent(QResizeEvent* e) {
+    QAbstractScrollArea::resizeEvent(e);
+    UpdateScrollBars();
+}
+
+void TextEdit::scrollContentsBy(int, int) { viewport()->update(); }
+
+std::string TextEdit::LineText(int line) const {
+    return buffer_.Text(buffer_.LineStart(line), buffer_.LineEnd(line));
+}
+
+double TextEdit::XOf(int pos) const {
+    int line = buffer_.LineOf(pos);
+    double x = 0;
+    for (int i = buffer_.LineStart(line); i < pos; ++i)
+        x = Advance(x, buffer_.At(i), charWidth_, kTabStop);
+    return x;
+}
+
+void TextEdit::OnBufferChanged() {
+    int size = buffer_.Size();
+    anchor_ = std::min(anchor_, size);
+    caret_ = std::min(caret_, size);
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+std::string TextEdit::SelectedText() const { return buffer_.Text(SelectionStart(), SelectionEnd()); }
+
+void TextEdit::SetSelection(int anchor, int caret) {
+    int size = buffer_.Size();
+    anchor_ = std::clamp(anchor, 0, size);
+    caret_ = std::clamp(caret, 0, size);
+    EnsureCaretVisible();
+    viewport()->update();
+}
+
+void TextEdit::EnsureCaretVisible() {
+    int line = buffer_.LineOf(caret_);
+    QScrollBar* v = verticalScrollBar();
+    int rows = VisibleLines();
+    if (line < v->value())
+        v->setValue(line);
+    else if (line >= v->value() + rows)
+        v->setValue(line - rows + 1);
+    QScrollBar* h = horizontalScrollBar();
+    double x = XOf(caret_);
+    int w = viewport()->width() - 2 * kMargin;
+    if (x > widest_) {
+        widest_ = x;
+        UpdateScrollBars();
+    }
+    if (x < h->value())
+        h->setValue(static_cast<int>(x));
+    else if (x + charWidth_ > h->value() + w)
+        h->setValue(static_cast<int>(x + charWidth_) - w);
+}
+
+void TextEdit::Insert(std::string_view text, bool typed) {
+    int from = SelectionStart();
+    buffer_.Replace(from, SelectionEnd(), text, typed);
+    wantedX_ = -1;
+    SetCaret(from + static_cast<int>(text.size()));
+    if (onTextChanged) onTextChanged();
+}
+
+void TextEdit::Cut() {
+    if (!HasSelection()) return;
+    Copy();
+    RemoveSelected();
+}
+
+void TextEdit::Copy() const {
+    if (HasSelection()) SetClipboardText(SelectedText());
+}
+
+void TextEdit::Paste() {
+    if (CanPaste()) Insert(ToEditorLines(ClipboardText()));
+}
+
+bool TextEdit::CanPaste() const {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText();
+}
+
+void TextEdit::Undo() {
+    int caret = buffer_.Undo();
+    if (caret < 0) return;
+    SetCaret(caret);
+    if (onTextChanged) onTextChanged();
+}
+
+void TextEdit::Redo() {
+    int caret = buffer_.Redo();
+    if (caret < 0) return;
+    SetCaret(caret);
+    if (onTextChanged) onTextChanged();
+}
+
+int TextEdit::PositionAt(QPoint p) const {
+    int row = p.y() < kMargin ? 0 : (p.y() - kMargin) / lineHeight_;
+    return PositionInLine(TopLine() + row, p.x() - kMargin + horizontalScrollBar()->value());
+}
+
+int TextEdit::PositionInLine(int line, double want) const {
+    line = std::clamp(line, 0, buffer_.LineCount() - 1);
+    int pos = buffer_.LineStart(line);
+    double x = 0;
+    for (int end = buffer_.LineEnd(line); pos < end; ++pos) {
+        double next = Advance(x, buffer_.At(pos), charWidth_, kTabStop);
+        if (want < (x + next) / 2) break;
+        x = next;
+    }
+    return pos;
+}
+
+void TextEdit::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    p.setFont(font());
+    QFontMetricsF fm(font());
+    const QPalette& pal = palette();
+    int first = TopLine();
+    int last = std::min(buffer_.LineCount() - 1, first + viewport()->height() / lineHeight_ + 1);
+    double left = kMargin - horizontalScrollBar()->value();
+    int selStart = SelectionStart();
+    int selEnd = SelectionEnd();
+    double widest = widest_;
+    for (int line = first; line <= last; ++line) {
+        int top = kMargin + (line - first) * lineHeight_;
+        double baseline = top + fm.ascent();
+        std::string text = LineText(line);
+        p.setPen(pal.color(QPalette::Text));
+        widest = std::max(widest, DrawLine(p, text, left, baseline, charWidth_, kTabStop) - left);
+        int start = buffer_.LineStart(line);
+        int end = start + static_cast<int>(text.size());
+        // A selected line break shows as a little room after the line.
+        if (selStart < selEnd && selStart <= end && selEnd > start) {
+            double x0 = left + XOf(std::max(selStart, start));
+            double x1 = left + XOf(std::min(selEnd, end)) + (selEnd > end ? charWidth_ / 2 : 0);
+            QRectF band(x0, top, x1 - x0, lineHeight_);
+            p.fillRect(band, pal.brush(QPalette::Highlight));
+            p.save();
+            p.setClipRect(band);
+            p.setPen(pal.color(QPalette::HighlightedText));
+            DrawLine(p, text, left, baseline, charWidth_, kTabStop);
+            p.restore();
+        }
+    }
+    int caretLine = buffer_.LineOf(caret_);
+    if (hasFocus() && caretLine >= first && caretLine <= last) {
+        double x = left + XOf(caret_);
+        int top = kMargin + (caretLine - first) * lineHeight_;
+        p.fillRect(QRectF(x, top, 1, lineHeight_), pal.brush(QPalette::Text));
+    }
+    if (widest > widest_) {
+        widest_ = widest;
+        UpdateScrollBars();
+    }
+}
+
+void TextEdit::Print(QPrinter& printer) const {
+    QPainter p;
+    if (!p.begin(&printer)) return;
+    p.setFont(font());
+    QFontMetricsF fm(font(), &printer);
+    double charWidth = fm.horizontalAdvance(QLatin1Char('x'));
+    double height = fm.height();
+    double tab = kTabStop * printer.logicalDpiX() / std::max(1, logicalDpiX());
+    QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+    int perPage = std::max(1, static_cast<int>(page.height() / height));
+    p.setClipRect(QRectF(0, 0, page.width(), page.height()));
+    for (int line = 0; line < buffer_.LineCount(); ++line) {
+        if (line > 0 && line % perPage == 0) printer.newPage();
+        double top = (line % perPage) * height;
+        DrawLine(p, LineText(line), 0, top + fm.ascent(), charWidth, tab);
+    }
+}
+
+bool TextEdit::event(QEvent* e) {
+    // The editor keeps the keys it edits with from the window's shortcuts.
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        bool plainText = !k->text().isEmpty() && k->text().at(0).isPrint() &&
+                         !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        switch (k->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Backspace:
+            plainText = !(k->modifiers() & Qt::AltModifier);
+            break;
+        case Qt::Key_Delete:
+            plainText = k->modifiers() == Qt::NoModifier;
+            break;
+        default: break;
+        }
+        if (plainText || IsEditKey(k)) {
+            e->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(e);
+}
+
+bool TextEdit::focusNextPrevChild(bool) { return false; }
+
+int TextEdit::WordLeft(int pos) const {
+    if (pos > 0 && buffer_.At(pos - 1) == '\n') return pos - 1;
+    while (pos > 0 && (buffer_.At(pos - 1) == ' ' || buffer_.At(pos - 1) == '\t')) --pos;
+    if (pos > 0 && IsWordChar(buffer_.At(pos - 1))) {
+        while (pos > 0 && IsWordChar(buffer_.At(pos - 1))) --pos;
+    } else if (pos > 0 && buffer_.At(pos - 1) != '\n') {
+        --pos;
+    }
+    return pos;
+}
+
+int TextEdit::WordRight(int pos) const {
+    int size = buffer_.Size();
+    if (pos < size && buffer_.At(pos) == '\n') return pos + 1;
+    if (pos < size && IsWordChar(buffer_.At(pos))) {
+        while (pos < size && IsWordChar(buffer_.At(pos))) ++pos;
+    } else if (pos < size) {
+        ++pos;
+    }
+    while (pos < size && (buffer_.At(pos) == ' ' || buffer_.At(pos) == '\t')) ++pos;
+    return pos;
+}
+
+void TextEdit::MoveCaret(int pos, bool extend) {
+    SetSelection(extend ? anchor_ : pos, pos);
+}
+
+void TextEdit::keyPressEvent(QKeyEvent* e) {
+    if (Is(e, QKeySequence::Copy)) return Copy();
+    if (Is(e, QKeySequence::Cut)) return Cut();
+    if (Is(e, QKeySequence::Paste)) return Paste();
+    if (Is(e, QKeySequence::Undo)) return Undo();
+    if (Is(e, QKeySequence::Redo)) return Redo();
+    if (Is(e, QKeySequence::SelectAll)) return SelectAll();
+    bool shift = e->modifiers() & Qt::ShiftModifier;
+    bool ctrl = e->modifiers() & Qt::ControlModifier;
+    int line = buffer_.LineOf(caret_);
+    auto vertical = [&](int to) {
+        if (wantedX_ < 0) wantedX_ = XOf(caret_);
+        double keep = wantedX_;
+        MoveCaret(PositionInLine(to, keep), shift);
+        wantedX_ = keep;
+    };
+    switch (e->key()) {
+    case Qt::Key_Left:
+        wantedX_ = -1;
+        if (ctrl)
+            MoveCaret(WordLeft(caret_), shift);
+        else if (HasSelection() && !shift)
+            SetCaret(SelectionStart());
+        else
+            MoveCaret(caret_ - 1, shift);
+        return;
+    case Qt::Key_Right:
+        wantedX_ = -1;
+        if (ctrl)
+            MoveCaret(WordRight(caret_), shift);
+        else if (HasSelection() && !shift)
+            SetCaret(SelectionEnd());
+        else
+            MoveCaret(caret_ + 1, shift);
+        return;
+    case Qt::Key_Up: return vertical(line - 1);
+    case Qt::Key_Down: return vertical(line + 1);
+    case Qt::Key_PageUp:
+        verticalScrollBar()->setValue(TopLine() - VisibleLines());
+        return vertical(line - VisibleLines());
+    case Qt::Key_PageDown:
+        verticalScrollBar()->setValue(TopLine() + VisibleLines());
+        return vertical(line + VisibleLines());
+    case Qt::Key_Home:
+        wantedX_ = -1;
+        return MoveCaret(ctrl ? 0 : buffer_.LineStart(line), shift);
+    case Qt::Key_End:
+        wantedX_ = -1;
+        return MoveCaret(ctrl ? buffer_.Size() : buffer_.LineEnd(line), shift);
+    case Qt::Key_Backspace:
+        if (!HasSelection() && caret_ > 0) anchor_ = caret_ - 1;
+        return RemoveSelected();
+    case Qt::Key_Delete:
+        if (!HasSelection() && caret_ < buffer_.Size()) anchor_ = caret_ + 1;
+        return RemoveSelected();
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return Insert("\n", true);
+    case Qt::Key_Tab:
+        if (e->modifiers() == Qt::NoModifier) return Insert("\t", true);
+        break;
+    default: break;
+    }
+    QString text = e->text();
+    if (!text.isEmpty() && text.at(0).isPrint() && !(ctrl && !(e->modifiers() & Qt::AltModifier))) {
+        Insert(ToBytes(text), true);
+        return;
+    }
+    e->ignore();
+}
+
+void TextEdit::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    wantedX_ = -1;
+    int pos = PositionAt(e->position().toPoint());
+    MoveCaret(pos, e->modifiers() & Qt::ShiftModifier);
+    dragging_ = true;
+}
+
+void TextEdit::mouseMoveEvent(QMouseEvent* e) {
+    if (dragging_ && (e->buttons() & Qt::LeftButton))
+        MoveCaret(PositionAt(e->position().toPoint()), true);
+}
+
+void TextEdit::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
+
+void TextEdit::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    int pos = PositionAt(e->position().toPoint());
+    int start = pos;
+    int end = pos;
+    while (start > 0 && IsWordChar(buffer_.At(start - 1))) --start;
+    while (end < buffer_.Size() && IsWordChar(buffer_.At(end))) ++end;
+    SetSelection(start, end);
+}
+
+void TextEdit::focusInEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusInEvent(e);
+    viewport()->update();
+}
+
+void TextEdit::focusOutEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusOutEvent(e);
+    viewport()->update();
+}
+
+}  // namespace ui
