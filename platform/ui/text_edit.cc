@@ -113,11 +113,18 @@ void TextEdit::UpdateScrollBars() {
     verticalScrollBar()->setRange(0, std::max(0, buffer_.LineCount() - rows));
     verticalScrollBar()->setPageStep(rows);
     verticalScrollBar()->setSingleStep(1);
-    double width = std::max(widest_, buffer_.LongestLine() * charWidth_) + charWidth_;
+    shownLines_ = buffer_.LineCount();
+    shownWidth_ = std::max(widest_, buffer_.LongestLine() * charWidth_);
     int w = viewport()->width();
-    horizontalScrollBar()->setRange(0, std::max(0, static_cast<int>(width) + 2 * kMargin - w));
+    horizontalScrollBar()->setRange(
+        0, std::max(0, static_cast<int>(shownWidth_ + charWidth_) + 2 * kMargin - w));
     horizontalScrollBar()->setPageStep(std::max(1, w));
     horizontalScrollBar()->setSingleStep(std::max(1, static_cast<int>(charWidth_)));
+}
+
+void TextEdit::Widen(double width) {
+    widest_ = std::max(widest_, width);
+    if (widest_ > shownWidth_) UpdateScrollBars();
 }
 
 void TextEdit::resizeEvent(QResizeEvent* e) {
@@ -143,7 +150,9 @@ void TextEdit::OnBufferChanged() {
     int size = buffer_.Size();
     anchor_ = std::min(anchor_, size);
     caret_ = std::min(caret_, size);
-    UpdateScrollBars();
+    // Typing within a line leaves the scroll bars alone.
+    if (buffer_.LineCount() != shownLines_ || buffer_.LongestLine() * charWidth_ > shownWidth_)
+        UpdateScrollBars();
     viewport()->update();
 }
 
@@ -168,10 +177,7 @@ void TextEdit::EnsureCaretVisible() {
     QScrollBar* h = horizontalScrollBar();
     double x = XOf(caret_);
     int w = viewport()->width() - 2 * kMargin;
-    if (x > widest_) {
-        widest_ = x;
-        UpdateScrollBars();
-    }
+    Widen(x);
     if (x < h->value())
         h->setValue(static_cast<int>(x));
     else if (x + charWidth_ > h->value() + w)
@@ -246,7 +252,7 @@ void TextEdit::paintEvent(QPaintEvent*) {
     double left = kMargin - horizontalScrollBar()->value();
     int selStart = SelectionStart();
     int selEnd = SelectionEnd();
-    double widest = widest_;
+    double widest = 0;
     for (int line = first; line <= last; ++line) {
         int top = kMargin + (line - first) * lineHeight_;
         double baseline = top + fm.ascent();
@@ -274,10 +280,7 @@ void TextEdit::paintEvent(QPaintEvent*) {
         int top = kMargin + (caretLine - first) * lineHeight_;
         p.fillRect(QRectF(x, top, 1, lineHeight_), pal.brush(QPalette::Text));
     }
-    if (widest > widest_) {
-        widest_ = widest;
-        UpdateScrollBars();
-    }
+    Widen(widest);
 }
 
 void TextEdit::Print(QPrinter& printer) const {

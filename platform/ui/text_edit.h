@@ -70,6 +70,8 @@ private:
     void OnBufferChanged();
     void UpdateMetrics();
     void UpdateScrollBars();
+    /// Widens the scrolled area to hold a line that wide.
+    void Widen(double width);
     void EnsureCaretVisible();
     int VisibleLines() const;
     std::string LineText(int line) const;
@@ -89,6 +91,9 @@ private:
     double charWidth_ = 8;
     int lineHeight_ = 16;
     double widest_ = 0;  // the widest line painted so far
+    // What the scroll bars were last set for.
+    int shownLines_ = -1;
+    double shownWidth_ = 0;
 };
 
 }  // namespace ui
