@@ -64,13 +64,17 @@ int main(int argc, char** argv) {
     double check = (Now() - t0);
     const char* status = theVarMgr().GetVar("CompileStatus");
 
-    // Typing in the middle of the text: each key goes through the editor's
-    // key handling, one edit and its change signal.
+    // Typing in the middle of the text, each key through the editor's key
+    // handling: an edit and its change signal. Home every 40 keys keeps the
+    // caret in sight, as the keys a user types do.
     ui::TextEdit* edit = view->Editor();
-    edit->SetCaret(edit->Buffer().Size() / 2);
+    edit->SetCaret(edit->Buffer().LineStart(edit->Buffer().LineCount() / 2));
+    QApplication::processEvents();
     t0 = Now();
     for (int i = 0; i < keys; ++i) {
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        bool home = i % 40 == 39;
+        QKeyEvent key(QEvent::KeyPress, home ? Qt::Key_Home : Qt::Key_X, Qt::NoModifier,
+                      home ? QString() : QStringLiteral("x"));
         QApplication::sendEvent(edit, &key);
         QApplication::processEvents();
     }

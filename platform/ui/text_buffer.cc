@@ -15,9 +15,10 @@ size_t SpareRoom(size_t size) { return std::max<size_t>(4096, size / 8); }
 TextBuffer::TextBuffer() : starts_{0} {}
 
 void TextBuffer::Load(std::string_view bytes, bool* crlf) {
-    std::vector<char> out(bytes.size() + SpareRoom(bytes.size()));
+    size_t cap = bytes.size() + SpareRoom(bytes.size());
+    std::unique_ptr<char[]> out(new char[cap]);
     std::vector<int> starts{0};
-    char* w = out.data();
+    char* w = out.get();
     bool seenBreak = false;
     bool firstCrlf = false;
     int longest = 0;
@@ -32,16 +33,17 @@ void TextBuffer::Load(std::string_view bytes, bool* crlf) {
             longest = std::max(longest, static_cast<int>(w - lineStart));
             *w++ = '\n';
             lineStart = w;
-            starts.push_back(static_cast<int>(w - out.data()));
+            starts.push_back(static_cast<int>(w - out.get()));
             continue;
         }
         *w++ = c;
     }
     longest_ = std::max(longest, static_cast<int>(w - lineStart));
     if (crlf) *crlf = firstCrlf;
-    gap_ = static_cast<int>(w - out.data());
-    gapLen_ = static_cast<int>(out.size()) - gap_;
-    bytes_.swap(out);
+    gap_ = static_cast<int>(w - out.get());
+    gapLen_ = static_cast<int>(cap) - gap_;
+    bytes_ = std::move(out);
+    cap_ = cap;
     starts_.swap(starts);
     shiftFrom_ = LineCount();
     shift_ = 0;
@@ -52,25 +54,25 @@ void TextBuffer::Load(std::string_view bytes, bool* crlf) {
 void TextBuffer::CopyOut(int from, int to, char* out) const {
     if (from < gap_) {
         int n = std::min(to, gap_) - from;
-        std::memcpy(out, bytes_.data() + from, static_cast<size_t>(n));
+        std::memcpy(out, bytes_.get() + from, static_cast<size_t>(n));
         out += n;
         from += n;
     }
     if (from < to)
-        std::memcpy(out, bytes_.data() + from + gapLen_, static_cast<size_t>(to - from));
+        std::memcpy(out, bytes_.get() + from + gapLen_, static_cast<size_t>(to - from));
 }
 
 std::string TextBuffer::Text(int from, int to) const {
     from = std::clamp(from, 0, Size());
     to = std::clamp(to, from, Size());
     std::string out(static_cast<size_t>(to - from), '\0');
-    CopyOut(from, to, out.data());
+    if (to > from) CopyOut(from, to, out.data());
     return out;
 }
 
 std::string_view TextBuffer::Contiguous() {
     MoveGap(Size(), 0);
-    return {bytes_.data(), static_cast<size_t>(Size())};
+    return {bytes_.get(), static_cast<size_t>(Size())};
 }
 
 int TextBuffer::LineOf(int pos) const {
@@ -89,15 +91,17 @@ int TextBuffer::LineOf(int pos) const {
 void TextBuffer::MoveGap(int pos, size_t room) {
     if (static_cast<size_t>(gapLen_) < room) {
         size_t spare = room + SpareRoom(static_cast<size_t>(Size()));
-        std::vector<char> grown(static_cast<size_t>(Size()) + spare);
-        CopyOut(0, pos, grown.data());
-        CopyOut(pos, Size(), grown.data() + pos + spare);
-        bytes_.swap(grown);
+        size_t cap = static_cast<size_t>(Size()) + spare;
+        std::unique_ptr<char[]> grown(new char[cap]);
+        CopyOut(0, pos, grown.get());
+        CopyOut(pos, Size(), grown.get() + pos + spare);
+        bytes_ = std::move(grown);
+        cap_ = cap;
         gap_ = pos;
         gapLen_ = static_cast<int>(spare);
         return;
     }
-    char* b = bytes_.data();
+    char* b = bytes_.get();
     if (pos < gap_)
         std::memmove(b + pos + gapLen_, b + pos, static_cast<size_t>(gap_ - pos));
     else if (pos > gap_)
@@ -119,7 +123,7 @@ void TextBuffer::Apply(int from, int to, std::string_view text) {
     MoveGap(from, 0);
     gapLen_ += to - from;
     MoveGap(from, text.size());
-    std::memcpy(bytes_.data() + gap_, text.data(), text.size());
+    std::memcpy(bytes_.get() + gap_, text.data(), text.size());
     gap_ += static_cast<int>(text.size());
     gapLen_ -= static_cast<int>(text.size());
 

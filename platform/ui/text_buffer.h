@@ -5,6 +5,7 @@
 // edit costs its own size plus the distance from the edit before. Qt-free.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,7 @@ public:
     /// undo history is cleared.
     void Load(std::string_view bytes, bool* crlf = nullptr);
 
-    int Size() const { return static_cast<int>(bytes_.size()) - gapLen_; }
+    int Size() const { return static_cast<int>(cap_) - gapLen_; }
     char At(int pos) const { return bytes_[static_cast<size_t>(pos < gap_ ? pos : pos + gapLen_)]; }
     std::string Text(int from, int to) const;
     std::string Text() const { return Text(0, Size()); }
@@ -76,7 +77,9 @@ private:
         if (onChanged) onChanged();
     }
 
-    std::vector<char> bytes_;
+    // Left uninitialised: a long text is written once, not cleared first.
+    std::unique_ptr<char[]> bytes_;
+    size_t cap_ = 0;
     int gap_ = 0;
     int gapLen_ = 0;
     // Line i starts at starts_[i], plus shift_ when i >= shiftFrom_.

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -44,9 +45,34 @@ QString Shown(const char* p, size_t n) {
 }
 
 // Draws a line with its tabs from x; returns the x after its last character.
+// With the glyphs of the 256 byte values at hand every character is placed
+// on its column directly, without text shaping.
 double DrawLine(QPainter& p, const std::string& line, double x, double baseline, double charWidth,
-                double tab) {
+                double tab, const QRawFont* raw = nullptr, const quint32* glyphs = nullptr) {
     double col = 0;
+    if (raw) {
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+        indexes.reserve(static_cast<qsizetype>(line.size()));
+        positions.reserve(static_cast<qsizetype>(line.size()));
+        for (char c : line) {
+            if (c == '\t') {
+                col = NextTab(col, tab);
+                continue;
+            }
+            indexes.push_back(glyphs[static_cast<unsigned char>(c)]);
+            positions.push_back(QPointF(col, 0));
+            col += charWidth;
+        }
+        if (!indexes.isEmpty()) {
+            QGlyphRun run;
+            run.setRawFont(*raw);
+            run.setGlyphIndexes(indexes);
+            run.setPositions(positions);
+            p.drawGlyphRun(QPointF(x, baseline), run);
+        }
+        return x + col;
+    }
     size_t run = 0;
     double runX = 0;
     for (size_t i = 0; i <= line.size(); ++i) {
@@ -93,6 +119,15 @@ void TextEdit::UpdateMetrics() {
     QFontMetricsF fm(font());
     charWidth_ = fm.horizontalAdvance(QLatin1Char('x'));
     lineHeight_ = std::max(1, static_cast<int>(std::ceil(fm.height())));
+    rawFont_ = QRawFont::fromFont(font());
+    QString all(256, Qt::Uninitialized);
+    for (int c = 0; c < 256; ++c) {
+        char byte = static_cast<char>(c);
+        all[c] = Shown(&byte, 1).at(0);
+    }
+    QList<quint32> glyphs = rawFont_.glyphIndexesForString(all);
+    if (glyphs.size() != 256) rawFont_ = QRawFont();
+    for (int c = 0; c < glyphs.size() && c < 256; ++c) glyphs_[static_cast<size_t>(c)] = glyphs[c];
     UpdateScrollBars();
     viewport()->update();
 }
@@ -123,8 +158,11 @@ void TextEdit::UpdateScrollBars() {
 }
 
 void TextEdit::Widen(double width) {
-    widest_ = std::max(widest_, width);
-    if (widest_ > shownWidth_) UpdateScrollBars();
+    if (width <= shownWidth_) return;
+    // Some room beyond: a line that grows key by key resets the scroll bar,
+    // which paints the whole frame again, only now and then.
+    widest_ = std::max(widest_, width + 16 * charWidth_);
+    UpdateScrollBars();
 }
 
 void TextEdit::resizeEvent(QResizeEvent* e) {
@@ -151,19 +189,31 @@ void TextEdit::OnBufferChanged() {
     anchor_ = std::min(anchor_, size);
     caret_ = std::min(caret_, size);
     // Typing within a line leaves the scroll bars alone.
-    if (buffer_.LineCount() != shownLines_ || buffer_.LongestLine() * charWidth_ > shownWidth_)
-        UpdateScrollBars();
-    viewport()->update();
+    if (buffer_.LineCount() != shownLines_) UpdateScrollBars();
+    Widen(buffer_.LongestLine() * charWidth_);
+    if (!localEdit_) viewport()->update();
+}
+
+void TextEdit::UpdateLines(int first, int last) {
+    int top = TopLine();
+    int height = viewport()->height();
+    int y0 = first <= top ? 0 : kMargin + (first - top) * lineHeight_;
+    int y1 = last >= top + height / lineHeight_ + 1 ? height : kMargin + (last - top + 1) * lineHeight_;
+    if (y1 > y0 && y0 < height) viewport()->update(0, y0, viewport()->width(), y1 - y0);
 }
 
 std::string TextEdit::SelectedText() const { return buffer_.Text(SelectionStart(), SelectionEnd()); }
 
 void TextEdit::SetSelection(int anchor, int caret) {
     int size = buffer_.Size();
+    int lo = SelectionStart();
+    int hi = SelectionEnd();
     anchor_ = std::clamp(anchor, 0, size);
     caret_ = std::clamp(caret, 0, size);
     EnsureCaretVisible();
-    viewport()->update();
+    // Only the lines the selection leaves or reaches are painted again.
+    UpdateLines(buffer_.LineOf(std::min(lo, SelectionStart())),
+                buffer_.LineOf(std::max(hi, SelectionEnd())));
 }
 
 void TextEdit::EnsureCaretVisible() {
@@ -186,7 +236,13 @@ void TextEdit::EnsureCaretVisible() {
 
 void TextEdit::Insert(std::string_view text, bool typed) {
     int from = SelectionStart();
+    int lines = buffer_.LineCount();
+    localEdit_ = true;
     buffer_.Replace(from, SelectionEnd(), text, typed);
+    localEdit_ = false;
+    int end = from + static_cast<int>(text.size());
+    UpdateLines(buffer_.LineOf(from),
+                buffer_.LineCount() == lines ? buffer_.LineOf(end) : buffer_.LineCount());
     wantedX_ = -1;
     SetCaret(from + static_cast<int>(text.size()));
     if (onTextChanged) onTextChanged();
@@ -242,23 +298,27 @@ int TextEdit::PositionInLine(int line, double want) const {
     return pos;
 }
 
-void TextEdit::paintEvent(QPaintEvent*) {
+void TextEdit::paintEvent(QPaintEvent* e) {
     QPainter p(viewport());
     p.setFont(font());
     QFontMetricsF fm(font());
     const QPalette& pal = palette();
-    int first = TopLine();
-    int last = std::min(buffer_.LineCount() - 1, first + viewport()->height() / lineHeight_ + 1);
+    int topLine = TopLine();
+    QRect dirty = e->rect();
+    int first = topLine + std::max(0, dirty.top() - kMargin) / lineHeight_;
+    int last = std::min(buffer_.LineCount() - 1,
+                        topLine + std::max(0, dirty.bottom() - kMargin) / lineHeight_);
     double left = kMargin - horizontalScrollBar()->value();
     int selStart = SelectionStart();
     int selEnd = SelectionEnd();
     double widest = 0;
+    const QRawFont* raw = rawFont_.isValid() ? &rawFont_ : nullptr;
     for (int line = first; line <= last; ++line) {
-        int top = kMargin + (line - first) * lineHeight_;
+        int top = kMargin + (line - topLine) * lineHeight_;
         double baseline = top + fm.ascent();
         std::string text = LineText(line);
         p.setPen(pal.color(QPalette::Text));
-        widest = std::max(widest, DrawLine(p, text, left, baseline, charWidth_, kTabStop) - left);
+        widest = std::max(widest, DrawLine(p, text, left, baseline, charWidth_, kTabStop, raw, glyphs_.data()) - left);
         int start = buffer_.LineStart(line);
         int end = start + static_cast<int>(text.size());
         // A selected line break shows as a little room after the line.
@@ -270,14 +330,14 @@ void TextEdit::paintEvent(QPaintEvent*) {
             p.save();
             p.setClipRect(band);
             p.setPen(pal.color(QPalette::HighlightedText));
-            DrawLine(p, text, left, baseline, charWidth_, kTabStop);
+            DrawLine(p, text, left, baseline, charWidth_, kTabStop, raw, glyphs_.data());
             p.restore();
         }
     }
     int caretLine = buffer_.LineOf(caret_);
     if (hasFocus() && caretLine >= first && caretLine <= last) {
         double x = left + XOf(caret_);
-        int top = kMargin + (caretLine - first) * lineHeight_;
+        int top = kMargin + (caretLine - topLine) * lineHeight_;
         p.fillRect(QRectF(x, top, 1, lineHeight_), pal.brush(QPalette::Text));
     }
     Widen(widest);

@@ -4,6 +4,8 @@
 // so a long text opens in the time it takes to read it.
 
 #include <QAbstractScrollArea>
+#include <QRawFont>
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -70,6 +72,9 @@ private:
     void OnBufferChanged();
     void UpdateMetrics();
     void UpdateScrollBars();
+    /// Paints the lines again that are in sight; `last` past the end of the
+    /// view reaches its bottom.
+    void UpdateLines(int first, int last);
     /// Widens the scrolled area to hold a line that wide.
     void Widen(double width);
     void EnsureCaretVisible();
@@ -88,8 +93,11 @@ private:
     int caret_ = 0;
     double wantedX_ = -1;  // kept across up and down moves
     bool dragging_ = false;
+    bool localEdit_ = false;  // Insert paints the lines it changed itself
     double charWidth_ = 8;
     int lineHeight_ = 16;
+    QRawFont rawFont_;
+    std::array<quint32, 256> glyphs_{};
     double widest_ = 0;  // the widest line painted so far
     // What the scroll bars were last set for.
     int shownLines_ = -1;
