@@ -136,8 +136,7 @@ Sel EditorView::Selection() const {
 void EditorView::Select(Sel sel) { Editor()->SetSelection(sel.start, sel.end); }
 
 void EditorView::ApplyEdit(const Edit& edit) {
-    Editor()->SetSelection(edit.from, edit.to);
-    Editor()->Insert(edit.with);
+    Editor()->Replace(edit.from, edit.to, edit.with);
     Select(edit.after);
 }
 

@@ -234,18 +234,31 @@ void TextEdit::EnsureCaretVisible() {
         h->setValue(static_cast<int>(x + charWidth_) - w);
 }
 
-void TextEdit::Insert(std::string_view text, bool typed) {
-    int from = SelectionStart();
+void TextEdit::Replace(int from, int to, std::string_view text, bool typed) {
+    int size = buffer_.Size();
+    from = std::clamp(from, 0, size);
+    to = std::clamp(to, from, size);
+    if (from == to && text.empty()) return;
     int lines = buffer_.LineCount();
+    int delta = static_cast<int>(text.size()) - (to - from);
+    // The selection moves with the text around it, as a cursor would.
+    auto follow = [&](int p) { return p < from ? p : p >= to ? p + delta : from; };
+    anchor_ = follow(anchor_);
+    caret_ = follow(caret_);
     localEdit_ = true;
-    buffer_.Replace(from, SelectionEnd(), text, typed);
+    buffer_.Replace(from, to, text, typed);
     localEdit_ = false;
     int end = from + static_cast<int>(text.size());
     UpdateLines(buffer_.LineOf(from),
                 buffer_.LineCount() == lines ? buffer_.LineOf(end) : buffer_.LineCount());
     wantedX_ = -1;
-    SetCaret(from + static_cast<int>(text.size()));
     if (onTextChanged) onTextChanged();
+}
+
+void TextEdit::Insert(std::string_view text, bool typed) {
+    int from = SelectionStart();
+    Replace(from, SelectionEnd(), text, typed);
+    SetCaret(from + static_cast<int>(text.size()));
 }
 
 void TextEdit::Cut() {
@@ -500,8 +513,12 @@ void TextEdit::mousePressEvent(QMouseEvent* e) {
 }
 
 void TextEdit::mouseMoveEvent(QMouseEvent* e) {
-    if (dragging_ && (e->buttons() & Qt::LeftButton))
-        MoveCaret(PositionAt(e->position().toPoint()), true);
+    if (!dragging_ || !(e->buttons() & Qt::LeftButton)) return;
+    QPoint at = e->position().toPoint();
+    if (at.y() >= 0 && at.y() < viewport()->height()) return MoveCaret(PositionAt(at), true);
+    // Dragged past the top or the bottom: the view follows a line at a time.
+    int line = at.y() < 0 ? TopLine() - 1 : TopLine() + VisibleLines();
+    MoveCaret(PositionInLine(line, at.x() - kMargin + horizontalScrollBar()->value()), true);
 }
 
 void TextEdit::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }

@@ -22,7 +22,7 @@ public:
 
     TextBuffer& Buffer() { return buffer_; }
     const TextBuffer& Buffer() const { return buffer_; }
-    /// Called after every change of the text, once the caret is in place.
+    /// Called after every edit through the editor (not after a load).
     std::function<void()> onTextChanged;
 
     int Caret() const { return caret_; }
@@ -36,8 +36,11 @@ public:
     void SetCaret(int pos) { SetSelection(pos, pos); }
     void SelectAll() { SetSelection(0, buffer_.Size()); }
 
-    /// Replaces the selection by the text (LF line breaks) as one undo step
-    /// (typing joins the typing before); the caret goes after it.
+    /// Replaces [from, to) by the text (LF line breaks) as one undo step
+    /// (typing joins the typing before); the selection moves with the text
+    /// around it.
+    void Replace(int from, int to, std::string_view text, bool typed = false);
+    /// Replaces the selection by the text; the caret goes after it.
     void Insert(std::string_view text, bool typed = false);
     void RemoveSelected() { Insert({}); }
     void Cut();
