@@ -210,6 +210,7 @@ void TextEdit::SetSelection(int anchor, int caret) {
     int hi = SelectionEnd();
     anchor_ = std::clamp(anchor, 0, size);
     caret_ = std::clamp(caret, 0, size);
+    wantedX_ = -1;
     EnsureCaretVisible();
     // Only the lines the selection leaves or reaches are painted again.
     UpdateLines(buffer_.LineOf(std::min(lo, SelectionStart())),
@@ -452,7 +453,6 @@ void TextEdit::keyPressEvent(QKeyEvent* e) {
     };
     switch (e->key()) {
     case Qt::Key_Left:
-        wantedX_ = -1;
         if (ctrl)
             MoveCaret(WordLeft(caret_), shift);
         else if (HasSelection() && !shift)
@@ -461,7 +461,6 @@ void TextEdit::keyPressEvent(QKeyEvent* e) {
             MoveCaret(caret_ - 1, shift);
         return;
     case Qt::Key_Right:
-        wantedX_ = -1;
         if (ctrl)
             MoveCaret(WordRight(caret_), shift);
         else if (HasSelection() && !shift)
@@ -478,10 +477,8 @@ void TextEdit::keyPressEvent(QKeyEvent* e) {
         verticalScrollBar()->setValue(TopLine() + VisibleLines());
         return vertical(line + VisibleLines());
     case Qt::Key_Home:
-        wantedX_ = -1;
         return MoveCaret(ctrl ? 0 : buffer_.LineStart(line), shift);
     case Qt::Key_End:
-        wantedX_ = -1;
         return MoveCaret(ctrl ? buffer_.Size() : buffer_.LineEnd(line), shift);
     case Qt::Key_Backspace:
         if (!HasSelection() && caret_ > 0) anchor_ = caret_ - 1;
@@ -506,7 +503,6 @@ void TextEdit::keyPressEvent(QKeyEvent* e) {
 
 void TextEdit::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
-    wantedX_ = -1;
     int pos = PositionAt(e->position().toPoint());
     MoveCaret(pos, e->modifiers() & Qt::ShiftModifier);
     dragging_ = true;
