@@ -194,6 +194,15 @@ void TextEdit::OnBufferChanged() {
     if (!localEdit_) viewport()->update();
 }
 
+void TextEdit::Load(std::string_view bytes, bool* crlf) {
+    widest_ = 0;
+    shownWidth_ = 0;
+    buffer_.Load(bytes, crlf);
+    UpdateScrollBars();
+    SetCaret(0);
+    horizontalScrollBar()->setValue(0);
+}
+
 void TextEdit::UpdateLines(int first, int last) {
     int top = TopLine();
     int height = viewport()->height();

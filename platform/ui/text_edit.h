@@ -20,6 +20,8 @@ class TextEdit : public QAbstractScrollArea {
 public:
     explicit TextEdit(QWidget* parent = nullptr);
 
+    /// Shows new text (see TextBuffer::Load), the caret at its start.
+    void Load(std::string_view bytes, bool* crlf = nullptr);
     TextBuffer& Buffer() { return buffer_; }
     const TextBuffer& Buffer() const { return buffer_; }
     /// Called after every edit through the editor (not after a load).

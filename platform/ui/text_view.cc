@@ -31,7 +31,7 @@ TextView::TextView() : edit_(new TextEdit) {
     edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     edit_->setFont(FixedFont());
     edit_->onTextChanged = [this] {
-        if (!loading_ && GetDocument()) GetDocument()->SetModified(true);
+        if (GetDocument()) GetDocument()->SetModified(true);
     };
     OnCommand(kIdEditCut, [this] { edit_->Cut(); });
     OnCommand(kIdEditCopy, [this] { edit_->Copy(); });
@@ -50,16 +50,12 @@ TextView::TextView() : edit_(new TextEdit) {
                     [this](CommandState& s) { s.enabled = edit_->Buffer().CanUndo(); });
 }
 
+// The widget belongs to its window; the window deletes it.
 TextView::~TextView() = default;
 
 QWidget* TextView::Widget() { return edit_; }
 
-void TextView::SetBytes(const std::string& bytes) {
-    loading_ = true;
-    edit_->Buffer().Load(bytes, &crlf_);
-    edit_->SetCaret(0);
-    loading_ = false;
-}
+void TextView::SetBytes(const std::string& bytes) { edit_->Load(bytes, &crlf_); }
 
 std::string TextView::EditorText() const { return edit_->Buffer().Text(); }
 

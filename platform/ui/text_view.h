@@ -37,7 +37,6 @@ public:
 private:
     TextEdit* edit_;
     bool crlf_ = false;
-    bool loading_ = false;
 };
 
 }  // namespace ui

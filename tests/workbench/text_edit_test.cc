@@ -45,8 +45,7 @@ protected:
         edit_.onTextChanged = [this] { ++changes_; };
     }
     void Load(const std::string& text) {
-        edit_.Buffer().Load(text);
-        edit_.SetCaret(0);
+        edit_.Load(text);
         changes_ = 0;
     }
     std::string Text() const { return edit_.Buffer().Text(); }
