@@ -6,9 +6,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "foundation/varmgr.h"

@@ -129,9 +129,7 @@ EditorView::~EditorView() {
 
 EditorDocument* EditorView::Doc() const { return dynamic_cast<EditorDocument*>(GetDocument()); }
 
-Sel EditorView::Selection() const {
-    return {Editor()->SelectionStart(), Editor()->SelectionEnd()};
-}
+Sel EditorView::Selection() const { return {Editor()->SelectionStart(), Editor()->SelectionEnd()}; }
 
 void EditorView::Select(Sel sel) { Editor()->SetSelection(sel.start, sel.end); }
 

@@ -58,8 +58,7 @@ void TextBuffer::CopyOut(int from, int to, char* out) const {
         out += n;
         from += n;
     }
-    if (from < to)
-        std::memcpy(out, bytes_.get() + from + gapLen_, static_cast<size_t>(to - from));
+    if (from < to) std::memcpy(out, bytes_.get() + from + gapLen_, static_cast<size_t>(to - from));
 }
 
 std::string TextBuffer::Text(int from, int to) const {

@@ -35,7 +35,9 @@ public:
         return starts_[i] + (line >= shiftFrom_ ? shift_ : 0);
     }
     /// The position of the line's LF, or the end of the text for the last line.
-    int LineEnd(int line) const { return line + 1 < LineCount() ? LineStart(line + 1) - 1 : Size(); }
+    int LineEnd(int line) const {
+        return line + 1 < LineCount() ? LineStart(line + 1) - 1 : Size();
+    }
     int LineOf(int pos) const;
     /// The most bytes a line has held since the text was loaded.
     int LongestLine() const { return longest_; }

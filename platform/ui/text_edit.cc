@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "platform/ui/clipboard.h"
@@ -207,11 +208,14 @@ void TextEdit::UpdateLines(int first, int last) {
     int top = TopLine();
     int height = viewport()->height();
     int y0 = first <= top ? 0 : kMargin + (first - top) * lineHeight_;
-    int y1 = last >= top + height / lineHeight_ + 1 ? height : kMargin + (last - top + 1) * lineHeight_;
+    int y1 =
+        last >= top + height / lineHeight_ + 1 ? height : kMargin + (last - top + 1) * lineHeight_;
     if (y1 > y0 && y0 < height) viewport()->update(0, y0, viewport()->width(), y1 - y0);
 }
 
-std::string TextEdit::SelectedText() const { return buffer_.Text(SelectionStart(), SelectionEnd()); }
+std::string TextEdit::SelectedText() const {
+    return buffer_.Text(SelectionStart(), SelectionEnd());
+}
 
 void TextEdit::SetSelection(int anchor, int caret) {
     int size = buffer_.Size();
@@ -341,7 +345,9 @@ void TextEdit::paintEvent(QPaintEvent* e) {
         double baseline = top + fm.ascent();
         std::string text = LineText(line);
         p.setPen(pal.color(QPalette::Text));
-        widest = std::max(widest, DrawLine(p, text, left, baseline, charWidth_, kTabStop, raw, glyphs_.data()) - left);
+        widest = std::max(
+            widest,
+            DrawLine(p, text, left, baseline, charWidth_, kTabStop, raw, glyphs_.data()) - left);
         int start = buffer_.LineStart(line);
         int end = start + static_cast<int>(text.size());
         // A selected line break shows as a little room after the line.
@@ -399,12 +405,8 @@ bool TextEdit::event(QEvent* e) {
         case Qt::Key_End:
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
-        case Qt::Key_Backspace:
-            plainText = !(k->modifiers() & Qt::AltModifier);
-            break;
-        case Qt::Key_Delete:
-            plainText = k->modifiers() == Qt::NoModifier;
-            break;
+        case Qt::Key_Backspace: plainText = !(k->modifiers() & Qt::AltModifier); break;
+        case Qt::Key_Delete: plainText = k->modifiers() == Qt::NoModifier; break;
         default: break;
         }
         if (plainText || IsEditKey(k)) {
@@ -440,9 +442,7 @@ int TextEdit::WordRight(int pos) const {
     return pos;
 }
 
-void TextEdit::MoveCaret(int pos, bool extend) {
-    SetSelection(extend ? anchor_ : pos, pos);
-}
+void TextEdit::MoveCaret(int pos, bool extend) { SetSelection(extend ? anchor_ : pos, pos); }
 
 void TextEdit::keyPressEvent(QKeyEvent* e) {
     if (Is(e, QKeySequence::Copy)) return Copy();
@@ -485,10 +485,8 @@ void TextEdit::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_PageDown:
         verticalScrollBar()->setValue(TopLine() + VisibleLines());
         return vertical(line + VisibleLines());
-    case Qt::Key_Home:
-        return MoveCaret(ctrl ? 0 : buffer_.LineStart(line), shift);
-    case Qt::Key_End:
-        return MoveCaret(ctrl ? buffer_.Size() : buffer_.LineEnd(line), shift);
+    case Qt::Key_Home: return MoveCaret(ctrl ? 0 : buffer_.LineStart(line), shift);
+    case Qt::Key_End: return MoveCaret(ctrl ? buffer_.Size() : buffer_.LineEnd(line), shift);
     case Qt::Key_Backspace:
         if (!HasSelection() && caret_ > 0) anchor_ = caret_ - 1;
         return RemoveSelected();

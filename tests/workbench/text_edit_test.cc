@@ -50,7 +50,9 @@ protected:
     }
     std::string Text() const { return edit_.Buffer().Text(); }
     double CharWidth() const { return QFontMetricsF(edit_.font()).horizontalAdvance('x'); }
-    int LineHeight() const { return static_cast<int>(std::ceil(QFontMetricsF(edit_.font()).height())); }
+    int LineHeight() const {
+        return static_cast<int>(std::ceil(QFontMetricsF(edit_.font()).height()));
+    }
 
     TextEdit edit_;
     int changes_ = 0;
@@ -135,7 +137,9 @@ TEST_F(TextEditTest, TypingDeletingAndUndo) {
     // A selection is replaced by what is typed.
     edit_.SetSelection(0, 3);
     Press(edit_, {Qt::Key_X, Qt::NoModifier, "\xe9"});
-    EXPECT_EQ(Text(), "\xe9" "ab\n\t\ntwo");
+    EXPECT_EQ(Text(),
+              "\xe9"
+              "ab\n\t\ntwo");
 }
 
 TEST_F(TextEditTest, ReplaceKeepsTheSelectionWithItsText) {
@@ -183,7 +187,7 @@ TEST_F(TextEditTest, MouseSetsTheCaretOnTheTabStopsAndSelects) {
     EXPECT_EQ(edit_.PositionAt(QPoint(4 + 50, row0)), 1);
     EXPECT_EQ(edit_.PositionAt(QPoint(4 + static_cast<int>(80 + 1.6 * cw), row0)), 3);
     EXPECT_EQ(edit_.PositionAt(QPoint(390, row0)), 6);  // past the end of the line
-    EXPECT_EQ(edit_.PositionAt(QPoint(4, 190)), 7);  // below the last line
+    EXPECT_EQ(edit_.PositionAt(QPoint(4, 190)), 7);     // below the last line
 
     Mouse(edit_, QEvent::MouseButtonPress, QPointF(4 + 50, row0));
     Mouse(edit_, QEvent::MouseMove, QPointF(4 + 2 * cw, row1));
