@@ -139,6 +139,25 @@ void TextBuffer::Apply(int from, int to, std::string_view text) {
         longest_ = std::max(longest_, LineEnd(line) - LineStart(line));
 }
 
+bool TextBuffer::Join(Change& before, const Change& next) {
+    int size = static_cast<int>(next.removed.size());
+    if (next.removed.empty() && before.pos + static_cast<int>(before.inserted.size()) == next.pos) {
+        before.inserted += next.inserted;  // typing on
+        return true;
+    }
+    if (!next.inserted.empty() || !before.inserted.empty()) return false;
+    if (next.pos + size == before.pos) {  // deleting backwards
+        before.pos = next.pos;
+        before.removed.insert(0, next.removed);
+        return true;
+    }
+    if (next.pos == before.pos) {  // deleting forwards
+        before.removed += next.removed;
+        return true;
+    }
+    return false;
+}
+
 void TextBuffer::Replace(int from, int to, std::string_view text, bool typed) {
     from = std::clamp(from, 0, Size());
     to = std::clamp(to, from, Size());
@@ -155,10 +174,7 @@ void TextBuffer::Replace(int from, int to, std::string_view text, bool typed) {
         Change* before = typed && typedLast_ && !undo_.empty() && undo_.back().typed
                              ? &undo_.back().changes.back()
                              : nullptr;
-        if (before && change.removed.empty() &&
-            before->pos + static_cast<int>(before->inserted.size()) == from) {
-            before->inserted += change.inserted;
-        } else {
+        if (!before || !Join(*before, change)) {
             Step step;
             step.typed = typed;
             step.changes.push_back(std::move(change));

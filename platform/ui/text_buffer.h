@@ -43,7 +43,8 @@ public:
     int LongestLine() const { return longest_; }
 
     /// Replaces [from, to) by `text`, one undo step of its own unless inside
-    /// a group; a typed insert right after the typed insert before joins it.
+    /// a group; a typed edit that goes on from the typed edit before (typing
+    /// on after it, deleting on before or after it) joins its step.
     void Replace(int from, int to, std::string_view text, bool typed = false);
     /// The edits between the two calls undo as one step; groups nest.
     void BeginGroup();
@@ -71,6 +72,8 @@ private:
         bool typed = false;
     };
 
+    /// Merges a typed change into the one before when it goes on from it.
+    static bool Join(Change& before, const Change& next);
     void Apply(int from, int to, std::string_view text);
     void CopyOut(int from, int to, char* out) const;
     void MoveGap(int pos, size_t room);

@@ -406,7 +406,9 @@ bool TextEdit::event(QEvent* e) {
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
         case Qt::Key_Backspace: plainText = !(k->modifiers() & Qt::AltModifier); break;
-        case Qt::Key_Delete: plainText = k->modifiers() == Qt::NoModifier; break;
+        case Qt::Key_Delete:
+            plainText = !(k->modifiers() & (Qt::ShiftModifier | Qt::AltModifier));
+            break;
         default: break;
         }
         if (plainText || IsEditKey(k)) {
@@ -488,11 +490,16 @@ void TextEdit::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Home: return MoveCaret(ctrl ? 0 : buffer_.LineStart(line), shift);
     case Qt::Key_End: return MoveCaret(ctrl ? buffer_.Size() : buffer_.LineEnd(line), shift);
     case Qt::Key_Backspace:
-        if (!HasSelection() && caret_ > 0) anchor_ = caret_ - 1;
-        return RemoveSelected();
-    case Qt::Key_Delete:
-        if (!HasSelection() && caret_ < buffer_.Size()) anchor_ = caret_ + 1;
-        return RemoveSelected();
+    case Qt::Key_Delete: {
+        if (HasSelection()) return RemoveSelected();
+        bool back = e->key() == Qt::Key_Backspace;
+        int to = ctrl ? (back ? WordLeft(caret_) : WordRight(caret_))
+                      : std::clamp(caret_ + (back ? -1 : 1), 0, buffer_.Size());
+        int from = std::min(caret_, to);
+        // Key after key, the deletions undo as one.
+        Replace(from, std::max(caret_, to), {}, true);
+        return SetCaret(from);
+    }
     case Qt::Key_Return:
     case Qt::Key_Enter: return Insert("\n", true);
     case Qt::Key_Tab:

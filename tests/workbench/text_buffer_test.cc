@@ -128,6 +128,17 @@ TEST(TextBufferTest, UndoStepsGroupsAndTyping) {
     EXPECT_EQ(b.Undo(), 0);
     EXPECT_EQ(b.Undo(), 3);
     EXPECT_EQ(b.Undo(), -1);
+    // Deleting key after key, backwards or forwards, is one step too.
+    b.Load("abcdef");
+    b.Replace(3, 4, "", true);
+    b.Replace(2, 3, "", true);
+    b.Replace(2, 3, "", true);
+    b.Replace(0, 1, "", true);  // not next to the others
+    EXPECT_EQ(b.Text(), "bf");
+    b.Undo();
+    EXPECT_EQ(b.Undo(), 5);
+    EXPECT_EQ(b.Text(), "abcdef");
+    EXPECT_FALSE(b.CanUndo());
     b.Replace(2, 2, "");  // nothing: no step, no signal
     EXPECT_FALSE(b.CanUndo());
     b.Replace(2, 2, "z");

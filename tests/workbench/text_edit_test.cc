@@ -117,12 +117,20 @@ TEST_F(TextEditTest, TypingDeletingAndUndo) {
     Press(edit_, {Qt::Key_Delete});
     edit_.RemoveSelected();
     EXPECT_EQ(changes_, 6);
+    // Ctrl deletes a word each way.
+    edit_.SetCaret(5);
+    Press(edit_, {Qt::Key_Backspace, Qt::ControlModifier});
+    EXPECT_EQ(Text(), "\ntwo");
+    Press(edit_, {Qt::Key_Delete, Qt::ControlModifier});
+    EXPECT_EQ(Text(), "two");
+    edit_.Undo();
+    EXPECT_EQ(Text(), "oneab\ntwo");
+    EXPECT_EQ(changes_, 9);
     // Control keys type nothing.
     Press(edit_, {Qt::Key_B, Qt::ControlModifier, "\x02"});
     EXPECT_EQ(Text(), "oneab\ntwo");
 
-    Press(edit_, {Qt::Key_Z, Qt::ControlModifier});  // the two deletions, one at a time
-    Press(edit_, {Qt::Key_Z, Qt::ControlModifier});
+    Press(edit_, {Qt::Key_Z, Qt::ControlModifier});  // the two deletions, at once
     EXPECT_EQ(Text(), "oneab\n\t\ntwo");
     Press(edit_, {Qt::Key_Z, Qt::ControlModifier});  // the typing, at once
     EXPECT_EQ(Text(), "one\ntwo");
