@@ -102,7 +102,6 @@ EditorView::EditorView(const char* commentPrefix, RegexState& state,
     Editor()->installEventFilter(events_.get());
     Editor()->viewport()->installEventFilter(events_.get());
     Editor()->setAcceptDrops(true);
-    Editor()->viewport()->setAcceptDrops(true);
     OnCommand(ui::kIdEditFind, [this] { OpenFindReplace(true); });
     OnCommand(ui::kIdEditReplace, [this] { OpenFindReplace(false); });
     OnCommand(kIdOpenSelection, [this] { OpenSelection(); });

@@ -1,6 +1,7 @@
 #include "platform/ui/text_edit.h"
 
 #include <QClipboard>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -112,6 +113,7 @@ TextEdit::TextEdit(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
+    viewport()->setAcceptDrops(true);
     buffer_.onChanged = [this] { OnBufferChanged(); };
     UpdateMetrics();
 }
@@ -541,6 +543,23 @@ void TextEdit::mouseDoubleClickEvent(QMouseEvent* e) {
     while (start > 0 && IsWordChar(buffer_.At(start - 1))) --start;
     while (end < buffer_.Size() && IsWordChar(buffer_.At(end))) ++end;
     SetSelection(start, end);
+}
+
+void TextEdit::dragEnterEvent(QDragEnterEvent* e) { dragMoveEvent(e); }
+
+void TextEdit::dragMoveEvent(QDragMoveEvent* e) {
+    if (e->mimeData()->hasText())
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+// Dropped text is copied in where it falls.
+void TextEdit::dropEvent(QDropEvent* e) {
+    if (!e->mimeData()->hasText()) return e->ignore();
+    SetCaret(PositionAt(e->position().toPoint()));
+    Insert(ToEditorLines(ToBytes(e->mimeData()->text())));
+    e->acceptProposedAction();
 }
 
 void TextEdit::focusInEvent(QFocusEvent* e) {

@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QScrollBar>
@@ -206,6 +208,18 @@ TEST_F(TextEditTest, MouseSetsTheCaretOnTheTabStopsAndSelects) {
     Mouse(edit_, QEvent::MouseButtonRelease, QPointF(4, row1));
     Mouse(edit_, QEvent::MouseButtonDblClick, QPointF(4 + 80 + 4 * cw, row0));
     EXPECT_EQ(edit_.SelectedText(), "cd");
+
+    // Dropped text goes in where it falls.
+    QMimeData data;
+    data.setText(QStringLiteral("D\r\n"));
+    QPointF at(4 + cw, row1);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit_.viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit_.viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(Text(), "\tab cd\nxD\nyz");
 }
 
 TEST_F(TextEditTest, TheCaretIsScrolledIntoSight) {
