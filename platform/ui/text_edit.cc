@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QStyleHints>
+#include <QTimerEvent>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -226,6 +228,7 @@ void TextEdit::SetSelection(int anchor, int caret) {
     anchor_ = std::clamp(anchor, 0, size);
     caret_ = std::clamp(caret, 0, size);
     wantedX_ = -1;
+    ShowCaret();
     EnsureCaretVisible();
     // Only the lines the selection leaves or reaches are painted again.
     UpdateLines(buffer_.LineOf(std::min(lo, SelectionStart())),
@@ -366,7 +369,7 @@ void TextEdit::paintEvent(QPaintEvent* e) {
         }
     }
     int caretLine = buffer_.LineOf(caret_);
-    if (hasFocus() && caretLine >= first && caretLine <= last) {
+    if (hasFocus() && caretOn_ && caretLine >= first && caretLine <= last) {
         double x = left + XOf(caret_);
         int top = kMargin + (caretLine - topLine) * lineHeight_;
         p.fillRect(QRectF(x, top, 1, lineHeight_), pal.brush(QPalette::Text));
@@ -564,12 +567,30 @@ void TextEdit::dropEvent(QDropEvent* e) {
 
 void TextEdit::focusInEvent(QFocusEvent* e) {
     QAbstractScrollArea::focusInEvent(e);
+    ShowCaret();
     viewport()->update();
 }
 
 void TextEdit::focusOutEvent(QFocusEvent* e) {
     QAbstractScrollArea::focusOutEvent(e);
+    blink_.stop();
     viewport()->update();
+}
+
+void TextEdit::ShowCaret() {
+    caretOn_ = true;
+    int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (flash > 0 && hasFocus())
+        blink_.start(flash / 2, this);
+    else
+        blink_.stop();
+}
+
+void TextEdit::timerEvent(QTimerEvent* e) {
+    if (e->timerId() != blink_.timerId()) return QAbstractScrollArea::timerEvent(e);
+    caretOn_ = !caretOn_;
+    int line = buffer_.LineOf(caret_);
+    UpdateLines(line, line);
 }
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 // so a long text opens in the time it takes to read it.
 
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
 #include <QRawFont>
 #include <array>
 #include <functional>
@@ -72,12 +73,15 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
     void changeEvent(QEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
     void OnBufferChanged();
+    /// The caret shown at once and blinking from there.
+    void ShowCaret();
     void UpdateMetrics();
     void UpdateScrollBars();
     /// Paints the lines again that are in sight; `last` past the end of the
@@ -101,6 +105,8 @@ private:
     int caret_ = 0;
     double wantedX_ = -1;  // kept across up and down moves
     bool dragging_ = false;
+    bool caretOn_ = true;
+    QBasicTimer blink_;
     bool localEdit_ = false;  // Insert paints the lines it changed itself
     double charWidth_ = 8;
     int lineHeight_ = 16;
