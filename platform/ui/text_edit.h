@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QRawFont>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
