@@ -52,6 +52,7 @@ void TextBuffer::Load(std::string_view bytes, bool* crlf) {
 }
 
 void TextBuffer::CopyOut(int from, int to, char* out) const {
+    if (from >= to) return;
     if (from < gap_) {
         int n = std::min(to, gap_) - from;
         std::memcpy(out, bytes_.get() + from, static_cast<size_t>(n));
@@ -122,7 +123,7 @@ void TextBuffer::Apply(int from, int to, std::string_view text) {
     MoveGap(from, 0);
     gapLen_ += to - from;
     MoveGap(from, text.size());
-    std::memcpy(bytes_.get() + gap_, text.data(), text.size());
+    if (!text.empty()) std::memcpy(bytes_.get() + gap_, text.data(), text.size());
     gap_ += static_cast<int>(text.size());
     gapLen_ -= static_cast<int>(text.size());
 
