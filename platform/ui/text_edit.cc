@@ -26,9 +26,11 @@ namespace ui {
 
 namespace {
 
-// The space around the text, and the distance of the tab stops, in pixels.
+// The space around the text, in pixels.
 constexpr int kMargin = 4;
-constexpr double kTabStop = 80;
+
+// Tab stops every 420 twips (a twip is 1/1440 inch), in pixels at `dpi`.
+double TabStop(int dpi) { return 420.0 * dpi / 1440.0; }
 
 double NextTab(double x, double tab) { return (std::floor(x / tab + 1e-9) + 1) * tab; }
 
@@ -183,9 +185,9 @@ std::string TextEdit::LineText(int line) const {
 
 double TextEdit::XOf(int pos) const {
     int line = buffer_.LineOf(pos);
+    const double tab = TabStop(logicalDpiX());
     double x = 0;
-    for (int i = buffer_.LineStart(line); i < pos; ++i)
-        x = Advance(x, buffer_.At(i), charWidth_, kTabStop);
+    for (int i = buffer_.LineStart(line); i < pos; ++i) x = Advance(x, buffer_.At(i), charWidth_, tab);
     return x;
 }
 
@@ -321,9 +323,10 @@ int TextEdit::PositionAt(QPoint p) const {
 int TextEdit::PositionInLine(int line, double want) const {
     line = std::clamp(line, 0, buffer_.LineCount() - 1);
     int pos = buffer_.LineStart(line);
+    const double tab = TabStop(logicalDpiX());
     double x = 0;
     for (int end = buffer_.LineEnd(line); pos < end; ++pos) {
-        double next = Advance(x, buffer_.At(pos), charWidth_, kTabStop);
+        double next = Advance(x, buffer_.At(pos), charWidth_, tab);
         if (want < (x + next) / 2) break;
         x = next;
     }
@@ -345,14 +348,14 @@ void TextEdit::paintEvent(QPaintEvent* e) {
     int selEnd = SelectionEnd();
     double widest = 0;
     const QRawFont* raw = rawFont_.isValid() ? &rawFont_ : nullptr;
+    const double tab = TabStop(logicalDpiX());
     for (int line = first; line <= last; ++line) {
         int top = kMargin + (line - topLine) * lineHeight_;
         double baseline = top + fm.ascent();
         std::string text = LineText(line);
         p.setPen(pal.color(QPalette::Text));
-        widest = std::max(
-            widest,
-            DrawLine(p, text, left, baseline, charWidth_, kTabStop, raw, glyphs_.data()) - left);
+        widest =
+            std::max(widest, DrawLine(p, text, left, baseline, charWidth_, tab, raw, glyphs_.data()) - left);
         int start = buffer_.LineStart(line);
         int end = start + static_cast<int>(text.size());
         // A selected line break shows as a little room after the line.
@@ -364,7 +367,7 @@ void TextEdit::paintEvent(QPaintEvent* e) {
             p.save();
             p.setClipRect(band);
             p.setPen(pal.color(QPalette::HighlightedText));
-            DrawLine(p, text, left, baseline, charWidth_, kTabStop, raw, glyphs_.data());
+            DrawLine(p, text, left, baseline, charWidth_, tab, raw, glyphs_.data());
             p.restore();
         }
     }
@@ -384,7 +387,7 @@ void TextEdit::Print(QPrinter& printer) const {
     QFontMetricsF fm(font(), &printer);
     double charWidth = fm.horizontalAdvance(QLatin1Char('x'));
     double height = fm.height();
-    double tab = kTabStop * printer.logicalDpiX() / std::max(1, logicalDpiX());
+    double tab = TabStop(printer.logicalDpiX());
     QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
     int perPage = std::max(1, static_cast<int>(page.height() / height));
     p.setClipRect(QRectF(0, 0, page.width(), page.height()));

@@ -192,21 +192,22 @@ TEST_F(TextEditTest, MouseSetsTheCaretOnTheTabStopsAndSelects) {
     double cw = CharWidth();
     int row0 = 4 + LineHeight() / 2;
     int row1 = row0 + LineHeight();
-    // The tab reaches 80 pixels; then one column per character.
-    EXPECT_EQ(edit_.PositionAt(QPoint(4 + 30, row0)), 0);
-    EXPECT_EQ(edit_.PositionAt(QPoint(4 + 50, row0)), 1);
-    EXPECT_EQ(edit_.PositionAt(QPoint(4 + static_cast<int>(80 + 1.6 * cw), row0)), 3);
+    // The tab reaches the first stop, 420 twips in; then one column per character.
+    const double tab = 420.0 * edit_.logicalDpiX() / 1440.0;
+    EXPECT_EQ(edit_.PositionAt(QPoint(4 + static_cast<int>(tab * 0.4), row0)), 0);
+    EXPECT_EQ(edit_.PositionAt(QPoint(4 + static_cast<int>(tab * 0.6), row0)), 1);
+    EXPECT_EQ(edit_.PositionAt(QPoint(4 + static_cast<int>(tab + 1.6 * cw), row0)), 3);
     EXPECT_EQ(edit_.PositionAt(QPoint(390, row0)), 6);  // past the end of the line
     EXPECT_EQ(edit_.PositionAt(QPoint(4, 190)), 7);     // below the last line
 
-    Mouse(edit_, QEvent::MouseButtonPress, QPointF(4 + 50, row0));
+    Mouse(edit_, QEvent::MouseButtonPress, QPointF(4 + tab * 0.6, row0));
     Mouse(edit_, QEvent::MouseMove, QPointF(4 + 2 * cw, row1));
     Mouse(edit_, QEvent::MouseButtonRelease, QPointF(4 + 2 * cw, row1));
     EXPECT_EQ(edit_.SelectedText(), "ab cd\nxy");
     Mouse(edit_, QEvent::MouseButtonPress, QPointF(4, row1), Qt::ShiftModifier);
     EXPECT_EQ(edit_.SelectedText(), "ab cd\n");
     Mouse(edit_, QEvent::MouseButtonRelease, QPointF(4, row1));
-    Mouse(edit_, QEvent::MouseButtonDblClick, QPointF(4 + 80 + 4 * cw, row0));
+    Mouse(edit_, QEvent::MouseButtonDblClick, QPointF(4 + tab + 4.5 * cw, row0));
     EXPECT_EQ(edit_.SelectedText(), "cd");
 
     // Dropped text goes in where it falls.
