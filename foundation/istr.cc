@@ -1,6 +1,7 @@
 #include "foundation/istr.h"
 
 #include <cstring>
+#include <new>
 
 #include "foundation/chunk_pool.h"
 
@@ -154,21 +155,94 @@ void NamePtrMap::ForEach(const std::function<void(const char* name, void* p)>& f
         for (Entry* e = buckets_[b]; e; e = e->next) fn(e->Name(), e->ptr);
 }
 
-NamePtrMap& theIStrPool() {
-    static NamePtrMap* pool = new NamePtrMap();
+struct IStrPool::Record {
+    AString str;  // reads the text behind the record
+    uint32_t hash;
+    uint32_t len;
+    const char* Text() const { return reinterpret_cast<const char*>(this + 1); }
+};
+
+namespace {
+
+constexpr size_t kPoolBlock = size_t{64} << 10;
+
+}  // namespace
+
+IStrPool::Record** IStrPool::Slot(std::string_view text, uint32_t hash) const {
+    const size_t mask = slotCount_ - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Record* r = slots_[i];
+        if (r == nullptr ||
+            (r->hash == hash && r->len == text.size() &&
+             std::memcmp(r->Text(), text.data(), text.size()) == 0))
+            return &slots_[i];
+    }
+}
+
+IStrPool::Record* IStrPool::NewRecord(std::string_view text, uint32_t hash) {
+    const size_t bytes = (sizeof(Record) + text.size() + 1 + 7) & ~size_t{7};
+    char* block;
+    if (bytes > kPoolBlock / 4) {
+        block = static_cast<char*>(MallocOrExit(bytes));
+    } else {
+        // The rest of a block too small for the record stays unused.
+        if (static_cast<size_t>(end_ - bump_) < bytes) {
+            bump_ = static_cast<char*>(MallocOrExit(kPoolBlock));
+            end_ = bump_ + kPoolBlock;
+        }
+        block = bump_;
+        bump_ += bytes;
+    }
+    char* chars = block + sizeof(Record);
+    std::memcpy(chars, text.data(), text.size());
+    chars[text.size()] = '\0';
+    return new (block) Record{AString::Borrowing(chars, text.size()), hash,
+                              static_cast<uint32_t>(text.size())};
+}
+
+void IStrPool::Grow() {
+    const size_t count = slotCount_ == 0 ? 1024 : slotCount_ * 2;
+    Record** old = slots_;
+    const size_t oldCount = slotCount_;
+    slots_ = static_cast<Record**>(CallocOrExit(count, sizeof(Record*)));
+    slotCount_ = count;
+    for (size_t i = 0; i < oldCount; ++i)
+        if (Record* r = old[i])
+            *Slot(std::string_view(r->Text(), r->len), r->hash) = r;
+    std::free(old);
+}
+
+const AString* IStrPool::Get(const char* text) const {
+    if (slotCount_ == 0) return nullptr;
+    const std::string_view t(text ? text : "");
+    const Record* r = *Slot(t, Hash32(t.data(), t.size()));
+    return r ? &r->str : nullptr;
+}
+
+const AString* IStrPool::Intern(const char* text) {
+    return Intern(std::string_view(text ? text : ""));
+}
+
+const AString* IStrPool::Intern(std::string_view t) {
+    const uint32_t hash = Hash32(t.data(), t.size());
+    if (slotCount_ != 0)
+        if (const Record* r = *Slot(t, hash)) return &r->str;
+    // Kept at most three quarters full, so probe runs stay short.
+    if (4 * (static_cast<size_t>(count_) + 1) > 3 * slotCount_) Grow();
+    Record*& slot = *Slot(t, hash);
+    slot = NewRecord(t, hash);
+    ++count_;
+    return &slot->str;
+}
+
+IStrPool& theIStrPool() {
+    static IStrPool* pool = new IStrPool();
     return *pool;
 }
 
 namespace {
 
-const AString* Intern(const char* text) {
-    NamePtrMap& pool = theIStrPool();
-    if (!text) text = "";
-    if (void* p = pool.Get(text)) return static_cast<const AString*>(p);
-    AString* s = new AString(text);
-    pool.Set(text, s);
-    return s;
-}
+const AString* Intern(const char* text) { return theIStrPool().Intern(text); }
 
 const AString* EmptyUnpooled() {
     static const AString* empty = new AString();
@@ -179,7 +253,7 @@ const AString* EmptyUnpooled() {
 
 IStr::IStr() : str_(EmptyUnpooled()) {}
 IStr::IStr(const char* text) : str_(Intern(text)) {}
-IStr::IStr(const AString& text) : str_(Intern(text.Text())) {}
+IStr::IStr(const AString& text) : str_(theIStrPool().Intern(text.View())) {}
 
 IStr& IStr::operator=(const char* text) {
     str_ = Intern(text);

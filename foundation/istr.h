@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "foundation/astring.h"
 
@@ -76,8 +77,36 @@ private:
     const AString* str_;
 };
 
-/// The pool of interned strings: text to heap AString. Never destroyed.
-NamePtrMap& theIStrPool();
+/// The pool of interned strings. Never destroyed: each text is kept once, with its AString,
+/// in one record cut from large blocks, and found through an open-addressed table, since
+/// regeneration interns several names per preserved section.
+class IStrPool {
+public:
+    IStrPool() = default;
+    IStrPool(const IStrPool&) = delete;
+    IStrPool& operator=(const IStrPool&) = delete;
+
+    /// The interned string of that text, or null when it was never interned.
+    const AString* Get(const char* text) const;
+    /// The interned string of that text, made when absent.
+    const AString* Intern(const char* text);
+    const AString* Intern(std::string_view text);
+    int Count() const { return count_; }
+
+private:
+    struct Record;
+    Record** Slot(std::string_view text, uint32_t hash) const;
+    Record* NewRecord(std::string_view text, uint32_t hash);
+    void Grow();
+
+    Record** slots_ = nullptr;
+    size_t slotCount_ = 0;  // a power of two, or 0 before the first name
+    int count_ = 0;
+    char* bump_ = nullptr;
+    char* end_ = nullptr;
+};
+
+IStrPool& theIStrPool();
 
 template <>
 struct std::hash<IStr> {

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -88,6 +89,23 @@ TEST(IStr, DefaultIsNotTheInternedEmptyString) {
 TEST(IStr, PoolHoldsThePooledString) {
     IStr a("pooled-text");
     EXPECT_EQ(theIStrPool().Get("pooled-text"), a.Handle());
+}
+
+// Many names make the pool grow several times; a long one does not fit its blocks.
+TEST(IStr, PoolKeepsEveryNameThroughGrowth) {
+    std::vector<IStr> names;
+    for (int i = 0; i < 20000; ++i) names.emplace_back(("grow-" + std::to_string(i)).c_str());
+    const std::string longText(40000, 'x');
+    const IStr longName(longText.c_str());
+    for (int i = 0; i < 20000; ++i) {
+        const std::string text = "grow-" + std::to_string(i);
+        ASSERT_EQ(theIStrPool().Get(text.c_str()), names[i].Handle()) << text;
+        ASSERT_EQ(names[i].Str().View(), text);
+        ASSERT_TRUE(IStr(text.c_str()) == names[i]);
+    }
+    EXPECT_EQ(theIStrPool().Get(longText.c_str()), longName.Handle());
+    EXPECT_EQ(longName.Str().Length(), 40000);
+    EXPECT_EQ(theIStrPool().Get("grow-20000"), nullptr);
 }
 
 }  // namespace
