@@ -61,6 +61,7 @@ public:
     // Preserved sections.
     void CaptureUidSections(AVarMgr& sections, StrArray& uids);
     void CaptureObjectUidSections(TIterator<DsmClass>& objs, AVarMgr& sections, StrArray& uids);
+    /// Withdraws the orphans' entries from the model's list, then the orphans themselves.
     void DiscardOrphanLiterals();
     /// Frees the orphan literals withdrawn during a generation run; the run calls it at its end.
     void FreeDiscardedOrphans();
@@ -100,6 +101,11 @@ public:
     DiscardedOrphans discardedOrphans;
 
 private:
+    /// Takes the orphans out of orphanLiterals: freed at once when nothing can hold them,
+    /// else kept in discardedOrphans.
+    void WithdrawOrphans();
+    /// DsmLiteralText::AllRequests() when the current orphans were made.
+    uint64_t orphansMadeAt_ = 0;
     /// The index of the claimants of preserved sections, brought up to date.
     UidIndex& CurrentUidIndex();
     std::unique_ptr<UidIndex> uidIndex;

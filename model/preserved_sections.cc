@@ -148,12 +148,8 @@ void DsmObjectModel::CaptureUidSections(AVarMgr& sections, StrArray& uids) {
     for (DsmClass* o : touched)
         if (refreshed.insert(o).second) o->RefreshVariables();
 
-    TIterator<DsmLiteralText> old = OrphanLiterals();
-    for (DsmLiteralText* l = old.First(); l; l = old.Next()) {
-        l->deleted = 1;
-        discardedOrphans.Add(l);
-    }
-    orphanLiterals.Clear();
+    WithdrawOrphans();
+    orphansMadeAt_ = DsmLiteralText::AllRequests();
     const bool indexWasCurrent = index.builtAt == UidChanges();
     for (int i = 0; i < uids.Count(); ++i) {
         const AString& uid = uids.GetAt(i);
@@ -194,10 +190,26 @@ void DsmObjectModel::DiscardOrphanLiterals() {
         for (ANamedSym* sym = it.First(); sym; sym = it.Next())
             if (dynamic_cast<OrphanSym*>(sym)) variables->Remove(sym);
     }
-    TIterator<DsmLiteralText> orphans = OrphanLiterals();
-    for (DsmLiteralText* l = orphans.First(); l; l = orphans.Next()) {
-        l->deleted = 1;
-        discardedOrphans.Add(l);
+    WithdrawOrphans();
+}
+
+// A pointer to an orphan can only come from the list of all literals (a loop over it, and
+// from there a binding, a module argument or a collection). While nobody asked for that
+// list since the orphans were made, nothing holds them and they go at once: a regeneration
+// would otherwise keep every file's orphans until the run ends.
+void DsmObjectModel::WithdrawOrphans() {
+    if (orphanLiterals.IsEmpty()) return;
+    if (DsmLiteralText::AllRequests() != orphansMadeAt_) {
+        TIterator<DsmLiteralText> orphans = OrphanLiterals();
+        for (DsmLiteralText* l = orphans.First(); l; l = orphans.Next()) {
+            l->deleted = 1;
+            discardedOrphans.Add(l);
+        }
+    } else {
+        // Orphans are not claimants: their uids leave the index as it was.
+        const bool indexWasCurrent = uidIndex && uidIndex->builtAt == UidChanges();
+        DeleteAll(orphanLiterals);
+        if (indexWasCurrent) uidIndex->builtAt = UidChanges();
     }
     orphanLiterals.Clear();
 }

@@ -80,7 +80,16 @@ APtrList* DsmPragma::GetCollection(const IStr& key) {
 
 // DsmLiteralText
 
-TPtrList<DsmLiteralText>& DsmLiteralText::All() { return LiveElements<DsmLiteralText>(); }
+namespace {
+uint64_t gLiteralListRequests = 0;
+}  // namespace
+
+TPtrList<DsmLiteralText>& DsmLiteralText::All() {
+    ++gLiteralListRequests;
+    return LiveElements<DsmLiteralText>();
+}
+
+uint64_t DsmLiteralText::AllRequests() { return gLiteralListRequests; }
 
 DsmLiteralText::DsmLiteralText() { EnterLiveList(this); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "model/model_obj.h"
 
 class ANamedSym;
@@ -59,6 +61,9 @@ public:
     ~DsmLiteralText() override;
 
     static TPtrList<DsmLiteralText>& All();
+    /// How often All() was asked for. Only a model's own lists and All() hand out literals,
+    /// so a literal made after the last request and kept in no list is reachable from none.
+    static uint64_t AllRequests();
 
     /// The text with "&#123;" and "&#125;" turned back into braces; drops the variables.
     void SetText(const char* text);

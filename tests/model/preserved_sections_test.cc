@@ -175,8 +175,9 @@ TEST_F(PreservedSectionsTest, UnclaimedSectionsBecomeOrphansUntilTheNextFile) {
                                         "literal.u2", "literal.u2.uid", "literal.u2.is_orphan",
                                         "literal.u3", "literal.u3.uid", "literal.u3.is_orphan"}));
 
-    // Opening the next output file withdraws exactly the orphans' entries; the orphans stay
-    // alive (a loop over all literals may hold them) until the run ends.
+    // Opening the next output file withdraws exactly the orphans' entries; orphans that a loop
+    // over all literals may hold stay alive until the run ends.
+    EXPECT_TRUE(Contains(DsmLiteralText::All(), orphan));
     model.DiscardOrphanLiterals();
     EXPECT_EQ(NamesStartingWith(modelVars, "literal."),
               (std::vector<std::string>{"literal.u2", "literal.keeper", "literal.keeper.uid"}));
@@ -190,17 +191,27 @@ TEST_F(PreservedSectionsTest, UnclaimedSectionsBecomeOrphansUntilTheNextFile) {
 }
 
 TEST_F(PreservedSectionsTest, RecaptureRetiresEarlierOrphans) {
+    const int before = DsmLiteralText::All().Count();
+    // Nobody asked for the list of all literals while the first orphan lived: it goes at once.
     Section("u1", "one");
     model.CaptureUidSections(sections, uids);
-    DsmLiteralText* first = TIterator<DsmLiteralText>(model.orphanLiterals).First();
     uids.Clear();
     Section("u9", "nine");
     model.CaptureUidSections(sections, uids);
     ASSERT_EQ(model.orphanLiterals.Count(), 1);
-    EXPECT_STREQ(TIterator<DsmLiteralText>(model.orphanLiterals).First()->name.Text(), "u9");
-    EXPECT_TRUE(Contains(DsmLiteralText::All(), first));  // freed with the run's end or the model
+    DsmLiteralText* seen = TIterator<DsmLiteralText>(model.orphanLiterals).First();
+    EXPECT_STREQ(seen->name.Text(), "u9");
+    EXPECT_EQ(DsmLiteralText::All().Count(), before + 1);
+
+    // That request may have handed "u9" to a loop: it stays until the run ends.
+    uids.Clear();
+    Section("u7", "seven");
+    model.CaptureUidSections(sections, uids);
+    EXPECT_TRUE(Contains(DsmLiteralText::All(), seen));
+    EXPECT_EQ(seen->deleted, 1);
     model.FreeDiscardedOrphans();
-    EXPECT_FALSE(Contains(DsmLiteralText::All(), first));
+    EXPECT_FALSE(Contains(DsmLiteralText::All(), seen));
+    EXPECT_EQ(DsmLiteralText::All().Count(), before + 1);
 }
 
 // Between two old files the model changes: claimants are added, renamed and deleted.
