@@ -8,51 +8,59 @@
 
 namespace {
 
-// The source files of the process: index 0 stands for none.
-struct SourceFiles {
-    std::vector<IStr> paths{IStr()};
-    std::unordered_map<const AString*, uint16_t> indexes;
-    std::unordered_map<const SourceFileRef*, IStr> aside;
+// The strings of one use: index 0 stands for none.
+template <class Ref, class Index>
+struct CompactStrings {
+    std::vector<IStr> values{IStr()};
+    std::unordered_map<const AString*, Index> indexes;
+    std::unordered_map<const Ref*, IStr> aside;
 };
 
-SourceFiles& TheSourceFiles() {
-    static SourceFiles* files = new SourceFiles;  // never destroyed: elements may outlive exit
-    return *files;
+template <class Ref, class Index>
+CompactStrings<Ref, Index>& TableOf() {
+    // Never destroyed: elements may outlive exit.
+    static auto* table = new CompactStrings<Ref, Index>;
+    return *table;
 }
 
 }  // namespace
 
-SourceFileRef::~SourceFileRef() {
-    if (index_ == kAside) TheSourceFiles().aside.erase(this);
+template <class Index, class Tag>
+CompactIStr<Index, Tag>::~CompactIStr() {
+    if (index_ == kAside) TableOf<CompactIStr, Index>().aside.erase(this);
 }
 
-SourceFileRef& SourceFileRef::operator=(const IStr& path) {
-    SourceFiles& files = TheSourceFiles();
-    if (index_ == kAside) files.aside.erase(this);
-    if (path == IStr()) {
+template <class Index, class Tag>
+CompactIStr<Index, Tag>& CompactIStr<Index, Tag>::operator=(const IStr& text) {
+    auto& table = TableOf<CompactIStr, Index>();
+    if (index_ != kAside && table.values[index_] == text) return *this;
+    if (index_ == kAside) table.aside.erase(this);
+    if (text == IStr()) {
         index_ = 0;
         return *this;
     }
-    auto found = files.indexes.find(path.Handle());
-    if (found != files.indexes.end()) {
+    auto found = table.indexes.find(text.Handle());
+    if (found != table.indexes.end()) {
         index_ = found->second;
-    } else if (files.paths.size() < kAside) {
-        index_ = static_cast<uint16_t>(files.paths.size());
-        files.paths.push_back(path);
-        files.indexes.emplace(path.Handle(), index_);
+    } else if (table.values.size() < kAside) {
+        index_ = static_cast<Index>(table.values.size());
+        table.values.push_back(text);
+        table.indexes.emplace(text.Handle(), index_);
     } else {
         index_ = kAside;
-        files.aside[this] = path;
+        table.aside[this] = text;
     }
     return *this;
 }
 
-IStr SourceFileRef::Get() const {
-    SourceFiles& files = TheSourceFiles();
-    return index_ == kAside ? files.aside.at(this) : files.paths[index_];
+template <class Index, class Tag>
+IStr CompactIStr<Index, Tag>::Get() const {
+    auto& table = TableOf<CompactIStr, Index>();
+    return index_ == kAside ? table.aside.at(this) : table.values[index_];
 }
 
-const AString& SourceFileRef::Str() const { return Get().Str(); }
+template class CompactIStr<uint16_t, SourceFilesTag>;
+template class CompactIStr<uint8_t, VariablePrefixesTag>;
 
 DsmModelObj::DsmModelObj() { DsmPropertyKeys::Init(); }
 

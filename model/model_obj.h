@@ -14,26 +14,34 @@ class ASymTable;
 class DsmVisitor;
 class SharedNamedString;
 
-/// The file an element was read from: an interned path kept as a number in a process-wide
-/// table of the files read, so that it costs an element two bytes.
-class SourceFileRef {
+/// An interned string kept as a number in a process-wide table of the strings of one use
+/// (Tag): for fields of every element that take few distinct values.
+template <class Index, class Tag>
+class CompactIStr {
 public:
-    SourceFileRef() = default;
-    SourceFileRef(const SourceFileRef&) = delete;
-    SourceFileRef& operator=(const SourceFileRef&) = delete;
-    ~SourceFileRef();
+    CompactIStr() = default;
+    CompactIStr(const CompactIStr&) = delete;
+    CompactIStr& operator=(const CompactIStr&) = delete;
+    ~CompactIStr();
 
-    SourceFileRef& operator=(const IStr& path);
-    /// The path; a default IStr when none was set.
+    CompactIStr& operator=(const IStr& text);
+    /// The string; a default IStr when none was set.
     IStr Get() const;
-    const AString& Str() const;
+    const AString& Str() const { return Get().Str(); }
     const char* Text() const { return Str().Text(); }
 
 private:
-    // Past the table's size a path is kept aside, under the reference's address.
-    static constexpr uint16_t kAside = 0xFFFF;
-    uint16_t index_ = 0;  // 0: none
+    // Past the table's size a string is kept aside, under the reference's address.
+    static constexpr Index kAside = static_cast<Index>(~Index{0});
+    Index index_ = 0;  // 0: none
 };
+
+struct SourceFilesTag;
+struct VariablePrefixesTag;
+/// The file an element was read from, in two bytes.
+using SourceFileRef = CompactIStr<uint16_t, SourceFilesTag>;
+/// The prefix an element's variables were last asked under: a template uses few, so a byte.
+using PrefixRef = CompactIStr<uint8_t, VariablePrefixesTag>;
 class DsmNamedString;
 class DsmClass;
 class DsmObjectModel;
@@ -135,8 +143,6 @@ public:
     /// The published list of the home prefix; freed on release while no other prefix is in
     /// use, since a released list is only refilled (see variablesReleased).
     std::unique_ptr<ANamedSymList> variables;
-    /// Interned: a template uses few prefixes.
-    IStr variablesPrefix;
     /// Published lists kept under further prefixes, so that switching prefixes never clears
     /// a list that is pushed as a scope.
     struct PrefixedVariables;
@@ -225,9 +231,11 @@ public:
     int sourceLine = 0;
     /// The elements of one file share the interned path.
     SourceFileRef sourceFile;
-    int8_t deleted = 0;
+    /// The prefix of the home list, remembered after a release.
+    PrefixRef variablesPrefix;
+    uint8_t deleted : 1 = 0;
     /// The home list was freed by a release and may be filled again as it was.
-    bool variablesReleased = false;
+    uint8_t variablesReleased : 1 = 0;
 };
 
 /// A characteristic that many elements carry with the same value (the owner's name on the

@@ -171,7 +171,7 @@ void RebuildPushed(DsmModelObj& e, ANamedSymList& list, const AString& prefix) {
     }
     auto& pv = *e.Prefixed();
     ANamedSymList* savedList = pv.current;
-    IStr savedPrefix = e.variablesPrefix;
+    IStr savedPrefix = e.variablesPrefix.Get();
     pv.current = &list;
     e.variablesPrefix = IStr(prefix);
     e.GetVariables(".");
@@ -286,15 +286,15 @@ ANamedSymList* PublishedList(DsmModelObj& e, const char* prefix, const char* def
     switch (rule) {
     case PrefixRule::Remembered:
         working = remembered.IsEmpty() || remembered.EqualsText(".") ? StableName(defaultPrefix)
-                                                                     : e.variablesPrefix;
+                                                                     : e.variablesPrefix.Get();
         break;
     case PrefixRule::Argument:
         // Any other argument is the remembered prefix by now.
         working = prefix[0] == '\0' || IsDot(prefix) ? StableName(defaultPrefix)
-                                                     : e.variablesPrefix;
+                                                     : e.variablesPrefix.Get();
         break;
     case PrefixRule::Depth: {
-        working = remembered.IsEmpty() ? StableName(defaultPrefix) : e.variablesPrefix;
+        working = remembered.IsEmpty() ? StableName(defaultPrefix) : e.variablesPrefix.Get();
         static const IStr kObjDot("obj.");
         for (int depth = static_cast<DsmClass&>(e).depth; depth > 0; --depth)
             working = JoinStable(kObjDot, working.Text());
@@ -539,7 +539,7 @@ void DsmModelObj::PinReleasedVariables() {
         if (!list.Released()) return;
         // Filled under its own prefix, the way it was filled before it was released.
         ANamedSymList* savedList = Prefixed() ? Prefixed()->current : nullptr;
-        IStr savedPrefix = variablesPrefix;
+        IStr savedPrefix = variablesPrefix.Get();
         if (Prefixed()) Prefixed()->current = &list;
         variablesPrefix = IStr(prefix);
         GetVariables(prefix.Text());

@@ -237,3 +237,24 @@ TEST(ModelObj, SourceFileReadsBackBeyondTheTableSize) {
     EXPECT_STREQ(refs.back()->Text(), "/models/another.dsm");
     EXPECT_STREQ(refs[59999]->Text(), "/models/file59999.dsm");
 }
+
+// The one-byte prefix reference: a template with more prefixes than its table holds still
+// gives every element back its own.
+TEST(ModelObj, VariablePrefixReadsBackBeyondTheTableSize) {
+    std::vector<std::unique_ptr<PrefixRef>> refs;
+    for (int i = 0; i < 600; ++i) {
+        refs.push_back(std::make_unique<PrefixRef>());
+        *refs.back() = IStr(("p" + std::to_string(i)).c_str());
+    }
+    *refs[0] = IStr("p599");
+    *refs[598] = IStr("p1");
+    *refs[597] = IStr();
+    EXPECT_STREQ(refs[0]->Text(), "p599");
+    EXPECT_STREQ(refs[598]->Text(), "p1");
+    EXPECT_EQ(refs[597]->Get(), IStr());
+    for (int i = 1; i < 597; ++i) ASSERT_EQ(refs[i]->Str().View(), "p" + std::to_string(i));
+    refs.resize(300);
+    refs.push_back(std::make_unique<PrefixRef>());
+    *refs.back() = IStr("p-late");
+    EXPECT_STREQ(refs.back()->Text(), "p-late");
+}
