@@ -66,6 +66,7 @@ DsmModelObj::DsmModelObj() { DsmPropertyKeys::Init(); }
 
 DsmModelObj::~DsmModelObj() {
     if (NamedString(Key(DsmKey::uid))) NoteUidChange();
+    TakeHomeVariables();
     if (Extras* x = extras_.get()) {
         DeleteAll(x->collections);
         x->collections.Clear();

@@ -139,10 +139,16 @@ public:
     /// The element whose published variables include this one's data: the owner by default.
     virtual DsmModelObj* Embedder();
 
+    /// The published list of the home prefix, or null. Freed on release while no other
+    /// prefix is in use, since a released list is only refilled (see variablesReleased); so
+    /// few elements hold one at a time, and the lists are kept aside, not in every element.
+    ANamedSymList* HomeVariables() const;
+    /// Gives the element its home list; it has none.
+    void SetHomeVariables(std::unique_ptr<ANamedSymList> list);
+    /// Takes the home list back; null when there is none.
+    std::unique_ptr<ANamedSymList> TakeHomeVariables();
+
     DsmModelObj* owner = nullptr;
-    /// The published list of the home prefix; freed on release while no other prefix is in
-    /// use, since a released list is only refilled (see variablesReleased).
-    std::unique_ptr<ANamedSymList> variables;
     /// Published lists kept under further prefixes, so that switching prefixes never clears
     /// a list that is pushed as a scope.
     struct PrefixedVariables;
@@ -236,6 +242,8 @@ public:
     uint8_t deleted : 1 = 0;
     /// The home list was freed by a release and may be filled again as it was.
     uint8_t variablesReleased : 1 = 0;
+    /// A home list is kept aside for the element (see HomeVariables).
+    uint8_t hasHomeVariables : 1 = 0;
 };
 
 /// A characteristic that many elements carry with the same value (the owner's name on the

@@ -42,9 +42,9 @@ void DsmObjectModel::GetDateParts(int parts[6]) {
 }
 
 ANamedSymList* DsmObjectModel::GetVariables(const char*) {
-    if (!variables) variables = std::make_unique<ANamedSymList>();
-    if (!variables->IsEmpty()) return variables.get();
-    ANamedSymList& out = *variables;
+    if (!HomeVariables()) SetHomeVariables(std::make_unique<ANamedSymList>());
+    ANamedSymList& out = *HomeVariables();
+    if (!out.IsEmpty()) return &out;
     AVarMgr& vars = theVarMgr();
 
     Put(out, "vexo.version", VexoVersionText().Text());
@@ -91,5 +91,5 @@ ANamedSymList* DsmObjectModel::GetVariables(const char*) {
     for (DsmLiteralText* l = orphans.First(); l; l = orphans.Next()) PublishOrphanLiteral(out, *l);
     TIterator<DsmPragma> prags = Pragmas();
     for (DsmPragma* g = prags.First(); g; g = prags.Next()) PublishPragma(out, *g);
-    return variables.get();
+    return &out;
 }

@@ -185,7 +185,7 @@ void DsmObjectModel::CaptureObjectUidSections(TIterator<DsmClass>& objs, AVarMgr
 
 void DsmObjectModel::DiscardOrphanLiterals() {
     if (orphanLiterals.IsEmpty()) return;
-    if (variables) {
+    if (ANamedSymList* variables = HomeVariables()) {
         ANamedSymIterator it(*variables);
         for (ANamedSym* sym = it.First(); sym; sym = it.Next())
             if (dynamic_cast<OrphanSym*>(sym)) variables->Remove(sym);

@@ -30,6 +30,93 @@ void DsmModelObj::PrefixedVariablesDeleter::operator()(PrefixedVariables* lists)
 
 namespace {
 
+// The home lists of the elements that hold one, by element: open addressing with linear
+// probing, at most half full. A removal shifts the entries behind it back, so no tombstones
+// pile up while walks give and take a list per element.
+class HomeListTable {
+public:
+    ANamedSymList* Find(const DsmModelObj* e) const {
+        for (size_t i = Home(e);; i = (i + 1) & mask_) {
+            if (slots_[i].element == e) return slots_[i].list;
+            if (slots_[i].element == nullptr) return nullptr;
+        }
+    }
+    void Put(const DsmModelObj* e, ANamedSymList* list) {
+        if (2 * (used_ + 1) > slots_.size()) Grow();
+        Place(Slot{e, list});
+        ++used_;
+    }
+    /// The element's list, taken out; the element has one.
+    ANamedSymList* Take(const DsmModelObj* e) {
+        size_t hole = Home(e);
+        while (slots_[hole].element != e) hole = (hole + 1) & mask_;
+        ANamedSymList* list = slots_[hole].list;
+        for (size_t j = (hole + 1) & mask_; slots_[j].element != nullptr; j = (j + 1) & mask_) {
+            // An entry may fill the hole when the hole lies between its home and its slot.
+            if (((j - Home(slots_[j].element)) & mask_) >= ((j - hole) & mask_)) {
+                slots_[hole] = slots_[j];
+                hole = j;
+            }
+        }
+        slots_[hole] = Slot{};
+        --used_;
+        return list;
+    }
+
+private:
+    struct Slot {
+        const DsmModelObj* element = nullptr;
+        ANamedSymList* list = nullptr;
+    };
+    size_t Home(const DsmModelObj* e) const {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(e) * 0x9E3779B97F4A7C15u) >>
+                                   shift_);
+    }
+    void Place(const Slot& s) {
+        size_t i = Home(s.element);
+        while (slots_[i].element != nullptr) i = (i + 1) & mask_;
+        slots_[i] = s;
+    }
+    void Grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        mask_ = slots_.size() - 1;
+        --shift_;
+        for (const Slot& s : old)
+            if (s.element != nullptr) Place(s);
+    }
+
+    std::vector<Slot> slots_ = std::vector<Slot>(64);
+    size_t mask_ = 63;
+    unsigned shift_ = 64 - 6;
+    size_t used_ = 0;
+};
+
+HomeListTable& HomeLists() {
+    // Never destroyed: elements may outlive exit.
+    static auto* table = new HomeListTable;
+    return *table;
+}
+
+}  // namespace
+
+ANamedSymList* DsmModelObj::HomeVariables() const {
+    return hasHomeVariables ? HomeLists().Find(this) : nullptr;
+}
+
+void DsmModelObj::SetHomeVariables(std::unique_ptr<ANamedSymList> list) {
+    HomeLists().Put(this, list.release());
+    hasHomeVariables = 1;
+}
+
+std::unique_ptr<ANamedSymList> DsmModelObj::TakeHomeVariables() {
+    if (!hasHomeVariables) return nullptr;
+    hasHomeVariables = 0;
+    return std::unique_ptr<ANamedSymList>(HomeLists().Take(this));
+}
+
+namespace {
+
 IStr RecentName(const char* text);
 
 bool IsDot(const char* prefix) { return prefix[0] == '.' && prefix[1] == '\0'; }
@@ -78,29 +165,32 @@ std::vector<std::unique_ptr<ANamedSymList>>& SpareLists() {
 
 void FreeHomeList(DsmModelObj& e) {
     auto& spare = SpareLists();
-    if (spare.size() >= 16 || e.variables->UseCount() != 0) {
-        e.variables.reset();
-        return;
-    }
-    e.variables->Clear();
-    e.variables->MarkFilled(false);
-    spare.push_back(std::move(e.variables));
+    std::unique_ptr<ANamedSymList> list = e.TakeHomeVariables();
+    if (spare.size() >= 16 || list->UseCount() != 0) return;
+    list->Clear();
+    list->MarkFilled(false);
+    spare.push_back(std::move(list));
 }
 
 ANamedSymList& HomeList(DsmModelObj& e) {
-    if (!e.variables) {
-        auto& spare = SpareLists();
-        if (spare.empty()) {
-            e.variables = std::make_unique<ANamedSymList>();
-        } else {
-            e.variables = std::move(spare.back());
-            spare.pop_back();
-        }
+    if (ANamedSymList* list = e.HomeVariables()) return *list;
+    auto& spare = SpareLists();
+    std::unique_ptr<ANamedSymList> list;
+    if (spare.empty()) {
+        list = std::make_unique<ANamedSymList>();
+    } else {
+        list = std::move(spare.back());
+        spare.pop_back();
     }
-    return *e.variables;
+    ANamedSymList& home = *list;
+    e.SetHomeVariables(std::move(list));
+    return home;
 }
 
-bool HomeIsFree(const DsmModelObj& e) { return !e.variables || IsFree(*e.variables); }
+bool HomeIsFree(const DsmModelObj& e) {
+    const ANamedSymList* list = e.HomeVariables();
+    return !list || IsFree(*list);
+}
 
 ANamedSymList& CurrentList(DsmModelObj& e) {
     return e.Prefixed() ? *e.Prefixed()->current : HomeList(e);
@@ -154,7 +244,7 @@ void SelectPrefix(DsmModelObj& e, const char* prefix) {
 template <class Fn>
 void ForEachList(DsmModelObj& e, Fn&& fn) {
     if (!e.Prefixed()) {
-        if (e.variables) fn(*e.variables, e.variablesPrefix.Str());
+        if (ANamedSymList* home = e.HomeVariables()) fn(*home, e.variablesPrefix.Str());
         return;
     }
     auto& pv = *e.Prefixed();
@@ -465,8 +555,8 @@ void DsmModelObj::RefreshVariables() {
 void DsmModelObj::ReleaseVariables() {
     if (!Prefixed()) {
         // Alone, the home list can go: nothing outside a pushed scope keeps a pointer to it.
-        if (variables && variables->UseCount() == 0 && !variables->IsEmpty() &&
-            variables->AsFilled()) {
+        const ANamedSymList* home = HomeVariables();
+        if (home && home->UseCount() == 0 && !home->IsEmpty() && home->AsFilled()) {
             FreeHomeList(*this);
             variablesReleased = true;
         }
@@ -512,7 +602,7 @@ bool IsFilledPlusLoopSymbols(const ANamedSymList& list, const LoopSymbolKeys& ke
 
 void ReleaseKeepingLoopSymbols(DsmModelObj& e, const LoopSymbolKeys& keys, bool first, bool last,
                                int32_t position) {
-    ANamedSymList* list = e.variables.get();
+    ANamedSymList* list = e.HomeVariables();
     if (e.Prefixed() || !list || list->UseCount() != 0) {
         e.ReleaseVariables();
         return;
@@ -530,9 +620,9 @@ void ReleaseKeepingLoopSymbols(DsmModelObj& e, const LoopSymbolKeys& keys, bool 
 void ForgetLoopSymbols(DsmModelObj& e) { DropLoopTail(e); }
 
 void DsmModelObj::PinReleasedVariables() {
-    if (variablesReleased && !variables && !Prefixed()) {
+    if (variablesReleased && !HomeVariables() && !Prefixed()) {
         GetVariables(variablesPrefix.Text());
-        variables->MarkFilled(false);
+        HomeVariables()->MarkFilled(false);
         return;
     }
     ForEachList(*this, [this](ANamedSymList& list, const AString& prefix) {

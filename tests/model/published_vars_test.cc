@@ -405,17 +405,17 @@ TEST_F(PublishedVarsTest, LoopSymbolsComeBackWithAFreedList) {
 
     // As the walk left it: freed, and filled again with the loop symbols behind.
     ReleaseKeepingLoopSymbols(*tx, keys, false, true, 2);
-    EXPECT_EQ(tx->variables, nullptr);
+    EXPECT_EQ(tx->HomeVariables(), nullptr);
     EXPECT_EQ(Dump(tx->GetVariables("t")), kept);
     // Values that differ from the walk's are kept in place.
     defineLoop("5");
     ReleaseKeepingLoopSymbols(*tx, keys, false, true, 2);
-    ASSERT_NE(tx->variables, nullptr);
+    ASSERT_NE(tx->HomeVariables(), nullptr);
     EXPECT_EQ(Dump(tx->GetVariables("t")).back(),
               (std::pair<std::string, std::string>{"t.l_pos", "5"}));
     // A change to the element drops them, as it empties a kept list.
     ReleaseKeepingLoopSymbols(*tx, keys, false, true, 5);
-    EXPECT_EQ(tx->variables, nullptr);
+    EXPECT_EQ(tx->HomeVariables(), nullptr);
     tx->SetNamedString(IStr("k"), "v");
     EXPECT_EQ(Names(tx->GetVariables("t")),
               (std::vector<std::string>{"t.event", "t.target_state", "t.is_default", "t.k"}));
