@@ -59,7 +59,9 @@ AString::AString(const char* text) : AString() {
 
 AString::AString(const AString& other) : AString() {
     if (other.IsEmpty()) return;
-    const int cap = other.capacity_ > 0 ? other.capacity_ : other.length_;
+    // A borrowed text (interned names) gets the room a built string gets: copies of names
+    // are mostly appended to.
+    const int cap = other.capacity_ > 0 ? other.capacity_ : other.length_ + kBuildExtra;
     data_ = Alloc(cap);
     capacity_ = cap;
     length_ = other.length_;

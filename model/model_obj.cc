@@ -39,7 +39,16 @@ CompactIStr<Index, Tag>& CompactIStr<Index, Tag>::operator=(const IStr& text) {
         index_ = 0;
         return *this;
     }
-    auto found = table.indexes.find(text.Handle());
+    // Mostly a handful of strings: a scan beats the map.
+    const size_t count = table.values.size();
+    if (count <= 16) {
+        for (size_t i = 1; i < count; ++i)
+            if (table.values[i] == text) {
+                index_ = static_cast<Index>(i);
+                return *this;
+            }
+    }
+    auto found = count <= 16 ? table.indexes.end() : table.indexes.find(text.Handle());
     if (found != table.indexes.end()) {
         index_ = found->second;
     } else if (table.values.size() < kAside) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -35,6 +36,9 @@ namespace {
 // pile up while walks give and take a list per element.
 class HomeListTable {
 public:
+    constexpr HomeListTable() = default;
+
+    /// The element's list; the element has one.
     ANamedSymList* Find(const DsmModelObj* e) const {
         for (size_t i = Home(e);; i = (i + 1) & mask_) {
             if (slots_[i].element == e) return slots_[i].list;
@@ -42,7 +46,7 @@ public:
         }
     }
     void Put(const DsmModelObj* e, ANamedSymList* list) {
-        if (2 * (used_ + 1) > slots_.size()) Grow();
+        if (2 * (used_ + 1) > Size()) Grow();
         Place(Slot{e, list});
         ++used_;
     }
@@ -77,26 +81,30 @@ private:
         while (slots_[i].element != nullptr) i = (i + 1) & mask_;
         slots_[i] = s;
     }
+    size_t Size() const { return slots_ ? mask_ + 1 : 0; }
     void Grow() {
-        std::vector<Slot> old(slots_.size() * 2);
-        old.swap(slots_);
-        mask_ = slots_.size() - 1;
-        --shift_;
-        for (const Slot& s : old)
-            if (s.element != nullptr) Place(s);
+        Slot* old = slots_;
+        const size_t oldSize = Size();
+        const size_t size = oldSize ? oldSize * 2 : 64;
+        slots_ = static_cast<Slot*>(CallocOrExit(size, sizeof(Slot)));
+        mask_ = size - 1;
+        shift_ = 64;
+        for (size_t n = size; n > 1; n /= 2) --shift_;
+        for (size_t i = 0; i < oldSize; ++i)
+            if (old[i].element != nullptr) Place(old[i]);
+        std::free(old);
     }
 
-    std::vector<Slot> slots_ = std::vector<Slot>(64);
-    size_t mask_ = 63;
-    unsigned shift_ = 64 - 6;
+    // A plain array and no destructor: elements may be destroyed while the process exits.
+    Slot* slots_ = nullptr;
+    size_t mask_ = 0;
+    unsigned shift_ = 64;
     size_t used_ = 0;
 };
 
-HomeListTable& HomeLists() {
-    // Never destroyed: elements may outlive exit.
-    static auto* table = new HomeListTable;
-    return *table;
-}
+constinit HomeListTable gHomeLists;
+
+HomeListTable& HomeLists() { return gHomeLists; }
 
 }  // namespace
 
