@@ -11,9 +11,6 @@
 
 namespace {
 
-// Shared buffer of every empty string; only its NUL is ever in it.
-char gEmpty[1] = {'\0'};
-
 // Allocation failure anywhere (operator new included) ends the process with code 2.
 struct NewHandlerInstaller {
     NewHandlerInstaller() {
@@ -51,8 +48,6 @@ void* ReallocOrExit(void* block, size_t size) {
     return p;
 }
 
-AString::AString() noexcept : data_(gEmpty), capacity_(0), length_(1) {}
-
 AString::AString(const char* text) : AString() {
     if (text && *text) SetContent(text, static_cast<int>(std::strlen(text)), kBuildExtra);
 }
@@ -68,13 +63,6 @@ AString::AString(const AString& other) : AString() {
     std::memcpy(data_, other.data_, static_cast<size_t>(length_));
 }
 
-AString::AString(AString&& other) noexcept
-    : data_(other.data_), capacity_(other.capacity_), length_(other.length_) {
-    other.data_ = gEmpty;
-    other.capacity_ = 0;
-    other.length_ = 1;
-}
-
 AString::AString(const AString& source, StrRange range) : AString() {
     if (range.len <= 0) return;
     int pos = source.EffectivePos(range.pos);
@@ -86,20 +74,9 @@ AString::AString(const AString& source, StrRange range) : AString() {
 
 AString::AString(const char* first, const char* last) : AString() { AssignRange(first, last); }
 
-AString::~AString() { ReleaseBuffer(); }
-
-AString AString::Borrowing(const char* text, size_t length) {
-    AString s;
-    if (text != nullptr && length > 0) {
-        s.data_ = const_cast<char*>(text);
-        s.length_ = static_cast<int>(length) + 1;
-    }
-    return s;
-}
-
 void AString::ReleaseBuffer() {
     if (capacity_ > 0) std::free(data_);
-    data_ = gEmpty;
+    data_ = EmptyBuffer();
     capacity_ = 0;
     length_ = 1;
 }
@@ -151,7 +128,7 @@ AString& AString::operator=(AString&& other) noexcept {
         data_ = other.data_;
         capacity_ = other.capacity_;
         length_ = other.length_;
-        other.data_ = gEmpty;
+        other.data_ = EmptyBuffer();
         other.capacity_ = 0;
         other.length_ = 1;
     }
@@ -424,12 +401,12 @@ void AString::Keep(StrRange range) {
 
 void AString::TruncateOrReserve(int n) {
     if (n < 0) n = 0;
-    if (n <= Length() && capacity_ == 0 && data_ != gEmpty) {
+    if (n <= Length() && capacity_ == 0 && data_ != EmptyBuffer()) {
         SetContent(data_, n, kBuildExtra);  // borrowed text is never written
         return;
     }
     if (n <= Length()) {
-        if (data_ != gEmpty) {
+        if (data_ != EmptyBuffer()) {
             data_[n] = '\0';
             length_ = n + 1;
         }

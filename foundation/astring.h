@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <string_view>
 
 class CharSet;
@@ -18,15 +19,23 @@ struct StrRange {
 /// Allocation failure ends the process with exit code 2.
 class AString {
 public:
-    AString() noexcept;
+    AString() noexcept : data_(EmptyBuffer()), capacity_(0), length_(1) {}
     AString(const char* text);  // null or "" gives ""
     AString(const AString& other);
-    AString(AString&& other) noexcept;
+    AString(AString&& other) noexcept
+        : data_(other.data_), capacity_(other.capacity_), length_(other.length_) {
+        other.data_ = EmptyBuffer();
+        other.capacity_ = 0;
+        other.length_ = 1;
+    }
     /// The piece constructor: empty when len <= 0 or pos is at or past the end.
     AString(const AString& source, StrRange range);
     /// Characters first .. last inclusive; empty when first is null, at a NUL, or last < first.
     AString(const char* first, const char* last);
-    ~AString();
+    // Inline: most strings die empty or borrowing, with nothing to free.
+    ~AString() {
+        if (capacity_ > 0) std::free(data_);
+    }
 
     AString& operator=(const AString& other);
     AString& operator=(AString&& other) noexcept;
@@ -40,7 +49,14 @@ public:
     /// A string that reads length bytes of text it does not own (text[length] is NUL);
     /// the text must outlive it unchanged. Only holders that never edit the string in place
     /// keep one: assigning to it makes it own a copy, and so does copying it.
-    static AString Borrowing(const char* text, size_t length);
+    static AString Borrowing(const char* text, size_t length) {
+        AString s;
+        if (text != nullptr && length > 0) {
+            s.data_ = const_cast<char*>(text);
+            s.length_ = static_cast<int>(length) + 1;
+        }
+        return s;
+    }
 
     void Append(const AString& other);
     void AppendText(const char* text);  // null appends nothing
@@ -116,6 +132,11 @@ public:
     friend AString operator+(const AString& a, char b) { return a.ConcatChar(b); }
 
 private:
+    /// The shared buffer of every empty string; only its NUL is ever in it.
+    static char* EmptyBuffer() {
+        static char empty[1] = {'\0'};
+        return empty;
+    }
     void SetContent(const char* text, int n, int extra);
     void AppendRangeOf(std::string_view piece);
     void Reserve(int chars, int extra);

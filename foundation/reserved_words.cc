@@ -86,7 +86,11 @@ int JavaKeywordIndex(const char* name) { return IndexOfExact(kJavaWords, kJavaMa
 bool IsJavaKeyword(const char* name) { return JavaKeywordIndex(name) != -1; }
 
 int DsmKeywordIndex(std::string_view word) {
+    // Most words scanned are names: the length and the first letter rule them out.
+    if (word.empty()) return -1;
     for (size_t i = 0; i < kDsmWords.size(); ++i)
-        if (kDsmWords[i] == word) return static_cast<int>(i);
+        if (kDsmWords[i].size() == word.size() && kDsmWords[i][0] == word[0] &&
+            kDsmWords[i] == word)
+            return static_cast<int>(i);
     return -1;
 }

@@ -262,7 +262,9 @@ bool ReplaceFile(const std::string& native, std::string_view bytes, ReadOnlyTarg
 
 class DiskRewriteFile : public RewriteFile {
 public:
-    DiskRewriteFile(int fd, const struct stat& st) : fd_(fd), st_(st) {}
+    DiskRewriteFile(int fd, const struct stat& st) : fd_(fd), st_(st), statKnown_(true) {}
+    /// A file just made: empty, its status asked for only if a copy needs it.
+    explicit DiskRewriteFile(int fd) : fd_(fd), st_{} {}
     ~DiskRewriteFile() override {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -292,7 +294,12 @@ public:
     }
     bool SaveCopy(std::string_view path) override {
         const std::string native = NativePath(path);
-        return !native.empty() && ReplaceFile(native, old_, ReadOnlyTarget::kRefuse, &st_);
+        if (native.empty()) return false;
+        if (!statKnown_) {
+            if (fd_ < 0 || ::fstat(fd_, &st_) != 0) return false;
+            statKnown_ = true;
+        }
+        return ReplaceFile(native, old_, ReadOnlyTarget::kRefuse, &st_);
     }
     std::unique_ptr<OutputStream> Rewrite() override {
         if (fd_ < 0) return nullptr;
@@ -306,6 +313,7 @@ public:
 private:
     int fd_;
     struct stat st_;
+    bool statKnown_ = false;
 };
 
 class DiskFileSystem : public FileSystem {
@@ -328,8 +336,13 @@ public:
         const std::string native = NativePath(path);
         if (native.empty()) return nullptr;
         // Not blocking: a pipe or a terminal is no file to rewrite anyway.
-        const int fd = ::open(native.c_str(),
-                              O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        constexpr int kFlags = O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        // A first generation makes every file: one made here is empty, so no status is
+        // asked for (its inode matters only to a copy of it, which asks then).
+        int fd = ::open(native.c_str(), kFlags | O_EXCL, 0666);
+        if (fd >= 0) return std::make_unique<DiskRewriteFile>(fd);
+        if (errno != EEXIST) return nullptr;
+        fd = ::open(native.c_str(), kFlags, 0666);
         if (fd < 0) return nullptr;
         struct stat st;
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

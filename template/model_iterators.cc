@@ -26,7 +26,7 @@ void DefineLoopSymbol(ANamedSymList& scope, const IStr& name, const char* value)
         if (!sym->GetValue().EqualsText(value)) sym->SetValueText(value);
         return;
     }
-    scope.Append(new ANamedSym(name, value));
+    scope.Append(ANamedSym::MakeInline(name, value));
 }
 
 }  // namespace
