@@ -206,8 +206,18 @@ void Splice(char*& data, int& capacity, int& length, int pos, int cut,
 
 }  // namespace
 
+// Appends n bytes that fit the owned buffer; false when they do not.
+bool AString::AppendInPlace(const char* text, int n) {
+    if (capacity_ - length_ < n) return false;
+    std::memcpy(data_ + length_ - 1, text, static_cast<size_t>(n));
+    length_ += n;
+    data_[length_ - 1] = '\0';
+    return true;
+}
+
 void AString::Append(const AString& other) {
     if (other.IsEmpty()) return;
+    if (this != &other && AppendInPlace(other.data_, other.Length())) return;
     if (this == &other) {
         AString copy(other);
         Append(copy);
@@ -223,8 +233,9 @@ void AString::AppendText(const char* text) {
         Append(copy);
         return;
     }
-    Splice(data_, capacity_, length_, Length(), 0, text,
-           static_cast<int>(std::strlen(text)));
+    const size_t n = std::strlen(text);
+    if (n < INT32_MAX && AppendInPlace(text, static_cast<int>(n))) return;
+    Splice(data_, capacity_, length_, Length(), 0, text, static_cast<int>(n));
 }
 
 void AString::AppendChar(char c) {

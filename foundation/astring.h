@@ -139,6 +139,7 @@ private:
     }
     void SetContent(const char* text, int n, int extra);
     void AppendRangeOf(std::string_view piece);
+    bool AppendInPlace(const char* text, int n);
     void Reserve(int chars, int extra);
     int EffectivePos(int pos) const;
     void ReleaseBuffer();

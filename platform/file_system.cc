@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/os_path.h"
@@ -81,12 +82,26 @@ namespace {
 class DiskInputStream : public InputStream {
 public:
     explicit DiskInputStream(std::FILE* f) : f_(f) {}
-    ~DiskInputStream() override { std::fclose(f_); }
-    bool ReadRawLine(std::string& line) override { return os::ReadRawLine(f_, line); }
+    ~DiskInputStream() override {
+        std::fclose(f_);
+        std::free(buffer_);
+    }
+    // A whole line at a time out of the stream's buffer, NUL bytes included.
+    bool ReadRawLine(std::string& line) override {
+        const ssize_t n = ::getdelim(&buffer_, &capacity_, '\n', f_);
+        if (n <= 0) {
+            line.clear();
+            return false;
+        }
+        line.assign(buffer_, static_cast<size_t>(n));
+        return true;
+    }
     bool Failed() const override { return std::ferror(f_) != 0; }
 
 private:
     std::FILE* f_;
+    char* buffer_ = nullptr;
+    size_t capacity_ = 0;
 };
 
 constexpr size_t kOutputBuffer = 65536;

@@ -288,14 +288,19 @@ bool GenOutputFile::Put(const char* data, size_t length) {
 }
 
 bool GenOutputFile::WriteCounted(const char* data, size_t length, bool note) {
-    for (size_t i = 0; i < length; ++i) {
-        if (data[i] == '\n') {
-            ++lines;
-            column = 1;
-        } else {
-            ++column;
-        }
+    // Column: one past the bytes after the last line feed.
+    const char* end = data + length;
+    const char* lastFeed = nullptr;
+    for (const char* p = data; p < end; ++p) {
+        p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (p == nullptr) break;
+        ++lines;
+        lastFeed = p;
     }
+    if (lastFeed != nullptr)
+        column = static_cast<int32_t>(end - lastFeed);
+    else
+        column += static_cast<int32_t>(length);
     return note ? Put(data, length) : Write(data, length);
 }
 

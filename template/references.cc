@@ -277,6 +277,7 @@ void TemStringPartVariable::AppendValue(AString& result, VexoGenerationContext& 
     // Lookup. `value` points into the element, symbol or value that holds it,
     // or into `held` when the text had to be kept.
     const char* value = nullptr;
+    const AString* valueString = nullptr;  // the string `value` is the text of, when known
     AString held;
     if (!objectText.IsEmpty()) {
         if (hasBrackets) {
@@ -304,7 +305,10 @@ void TemStringPartVariable::AppendValue(AString& result, VexoGenerationContext& 
         if (hasBraces) {
             value = AssocLookup(context, fullText);
         } else if (context.symTable != nullptr && IsKnown(fullName)) {
-            if (ANamedSym* sym = context.symTable->Find(fullName)) value = sym->GetValue().Text();
+            if (ANamedSym* sym = context.symTable->Find(fullName)) {
+                valueString = &sym->GetValue();
+                value = valueString->Text();
+            }
         }
     }
 
@@ -344,7 +348,10 @@ void TemStringPartVariable::AppendValue(AString& result, VexoGenerationContext& 
         piece = built.Text();
     }
     if (negate) piece = TrueString().EqualsText(piece) ? FalseString().Text() : TrueString().Text();
-    result.AppendText(piece);
+    if (valueString != nullptr && piece == valueString->Text())
+        result.Append(*valueString);  // its length is known
+    else
+        result.AppendText(piece);
 }
 
 void TemStringPartTabstop::AppendValue(AString& result, VexoGenerationContext&, int) {
