@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -47,6 +49,7 @@ constexpr size_t kAdaMaxLength = 10;
 constexpr size_t kCxxMaxLength = 9;
 constexpr size_t kJavaMaxLength = 12;
 
+static_assert(kDsmWords.size() <= 32);  // one bit each in DsmKeywordIndex
 static_assert(std::is_sorted(kAdaWords.begin(), kAdaWords.end()));
 static_assert(std::is_sorted(kCxxWords.begin(), kCxxWords.end()));
 static_assert(std::is_sorted(kJavaWords.begin(), kJavaWords.end()));
@@ -86,11 +89,17 @@ int JavaKeywordIndex(const char* name) { return IndexOfExact(kJavaWords, kJavaMa
 bool IsJavaKeyword(const char* name) { return JavaKeywordIndex(name) != -1; }
 
 int DsmKeywordIndex(std::string_view word) {
-    // Most words scanned are names: the length and the first letter rule them out.
-    if (word.empty()) return -1;
-    for (size_t i = 0; i < kDsmWords.size(); ++i)
-        if (kDsmWords[i].size() == word.size() && kDsmWords[i][0] == word[0] &&
-            kDsmWords[i] == word)
-            return static_cast<int>(i);
+    // Most words scanned are names: only the keywords of the same length are compared.
+    constexpr size_t kLongest = 16;
+    static constexpr auto kOfLength = [] {
+        std::array<uint32_t, kLongest + 1> masks{};
+        for (size_t i = 0; i < kDsmWords.size(); ++i) masks[kDsmWords[i].size()] |= 1u << i;
+        return masks;
+    }();
+    if (word.size() > kLongest) return -1;
+    for (uint32_t m = kOfLength[word.size()]; m != 0; m &= m - 1) {
+        const int i = std::countr_zero(m);  // lowest first: the first word of the table wins
+        if (kDsmWords[static_cast<size_t>(i)] == word) return i;
+    }
     return -1;
 }
