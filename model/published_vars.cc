@@ -280,36 +280,47 @@ void RebuildPushed(DsmModelObj& e, ANamedSymList& list, const AString& prefix) {
 /// Interns head + tail, for a tail that lives as long as the process (a literal or the text
 /// of an interned string). Every element of a kind publishes the same few names, so each
 /// pair is joined and interned once and then found by the two addresses alone.
-IStr JoinStable(const IStr& head, const char* stableTail) {
+struct JoinedNames {
     // Open addressing over a power-of-two table, half full at most.
     struct Entry {
         const void* head;
         const void* tail;
         IStr joined;
     };
-    thread_local std::vector<Entry> table(256, Entry{nullptr, nullptr, IStr()});
-    thread_local size_t used = 0;
-    auto slotOf = [](std::vector<Entry>& t, const void* h, const void* tl) {
+    std::vector<Entry> table = std::vector<Entry>(256, Entry{nullptr, nullptr, IStr()});
+    size_t used = 0;
+
+    static size_t SlotOf(const std::vector<Entry>& t, const void* h, const void* tl) {
         const size_t mask = t.size() - 1;
-        size_t i = static_cast<size_t>((reinterpret_cast<uintptr_t>(h) * 0x9E3779B97F4A7C15u) ^
-                                       (reinterpret_cast<uintptr_t>(tl) >> 3)) & mask;
+        const uint64_t mixed = (reinterpret_cast<uintptr_t>(h) ^
+                                (reinterpret_cast<uintptr_t>(tl) * 0x9E3779B97F4A7C15u)) *
+                               0xBF58476D1CE4E5B9u;
+        size_t i = static_cast<size_t>(mixed >> 32) & mask;
         while (t[i].head != nullptr && (t[i].head != h || t[i].tail != tl)) i = (i + 1) & mask;
         return i;
-    };
-    const void* h = head.Handle();
-    size_t i = slotOf(table, h, stableTail);
-    if (table[i].head != nullptr) return table[i].joined;
-    AString full(head.Str());
-    full.AppendText(stableTail);
-    table[i] = Entry{h, stableTail, IStr(full)};
-    if (++used * 2 > table.size()) {
-        std::vector<Entry> bigger(table.size() * 2, Entry{nullptr, nullptr, IStr()});
-        for (const Entry& e : table)
-            if (e.head != nullptr) bigger[slotOf(bigger, e.head, e.tail)] = e;
-        table.swap(bigger);
-        return table[slotOf(table, h, stableTail)].joined;
     }
-    return table[i].joined;
+    /// Joins, interns and enters a pair not seen before.
+    [[gnu::noinline]] IStr Add(size_t i, const IStr& head, const char* stableTail) {
+        AString full(head.Str());
+        full.AppendText(stableTail);
+        const void* h = head.Handle();
+        table[i] = Entry{h, stableTail, IStr(full)};
+        if (++used * 2 > table.size()) {
+            std::vector<Entry> bigger(table.size() * 2, Entry{nullptr, nullptr, IStr()});
+            for (const Entry& e : table)
+                if (e.head != nullptr) bigger[SlotOf(bigger, e.head, e.tail)] = e;
+            table.swap(bigger);
+            return table[SlotOf(table, h, stableTail)].joined;
+        }
+        return table[i].joined;
+    }
+};
+
+IStr JoinStable(const IStr& head, const char* stableTail) {
+    thread_local JoinedNames names;
+    const size_t i = JoinedNames::SlotOf(names.table, head.Handle(), stableTail);
+    if (names.table[i].head != nullptr) return names.table[i].joined;
+    return names.Add(i, head, stableTail);
 }
 
 /// The interned name of a literal.

@@ -340,8 +340,13 @@ void GenOutputFile::WriteLine(const AString& text, int newline, int32_t template
     const size_t length = static_cast<size_t>(text.Length());
     if (ok && newline) {
         lostSections_.WrittenLine(text.Text(), length, LineEnd());
-        ok = WriteCounted(text.Text(), length, false) &&
-             (stripReturns ? WriteCounted("\n", 1, false) : WriteCounted("\r\n", 2, false));
+        ok = WriteCounted(text.Text(), length, false);
+        if (ok) {
+            // The line end, counted as WriteCounted would.
+            ++lines;
+            column = 1;
+            ok = stripReturns ? Write("\n", 1) : Write("\r\n", 2);
+        }
     } else if (ok) {
         ok = WriteCounted(text.Text(), length, true);
     }

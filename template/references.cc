@@ -46,10 +46,9 @@ DsmModelObj* ObjectBefore(VexoGenerationContext& context, const AString& name, S
 }
 
 // False for the default IStr a transient reference keeps for a name never interned.
-bool IsKnown(const IStr& name) {
-    static const IStr kAbsent;
-    return !(name == kAbsent);
-}
+const IStr kAbsentName;
+
+bool IsKnown(const IStr& name) { return !(name == kAbsentName); }
 
 bool EveryCharIn(const char* value, const CharSet& set) { return *set.Skip(value) == '\0'; }
 
