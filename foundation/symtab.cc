@@ -51,9 +51,6 @@ ANamedSym::ANamedSym(const IStr& name, const char* value)
 ANamedSym::ANamedSym(const char* name, const char* value)
     : ASymbol(kNamedSym, AString(value)), name_(name) {}
 
-ANamedSym::ANamedSym(const IStr& name, AString&& value)
-    : ASymbol(kNamedSym, std::move(value)), name_(name) {}
-
 namespace {
 
 /// A symbol whose value's text follows it in the same block; freed with the block's size.

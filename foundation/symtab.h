@@ -113,7 +113,8 @@ public:
     const IStr& GetName() const { return name_; }
 
 protected:
-    ANamedSym(const IStr& name, AString&& value);
+    ANamedSym(const IStr& name, AString&& value)
+        : ASymbol(kNamedSym, std::move(value)), name_(name) {}
 
 private:
     IStr name_;
