@@ -226,6 +226,35 @@ TEST_P(FileSystemTest, RewriteReadsTheOldBytesThenReplacesThemInPlace) {
     EXPECT_EQ(entries.size(), 5u);  // a.txt a.bak b.bak fresh.txt dir: no temporary left
 }
 
+TEST_P(FileSystemTest, AFileJustMadeCopiesAsEmptyAndNeverOntoItself) {
+    std::unique_ptr<os::RewriteFile> file = fs_->OpenRewrite(P("made.txt"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->SaveCopy(P("./made.txt")));
+    EXPECT_TRUE(file->SaveCopy(P("made.bak")));
+    EXPECT_EQ(Read("made.bak"), "");
+    std::unique_ptr<os::OutputStream> out = file->Rewrite();
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(out->Write("x", 1));
+    EXPECT_TRUE(out->Close());
+    EXPECT_EQ(Read("made.txt"), "x");
+}
+
+TEST_P(FileSystemTest, LinesReadWholeKeepNulBytesAndLongRuns) {
+    const std::string longLine(100000, 'l');
+    Put("n.txt", std::string("a\0b\n", 4) + longLine + "\nend");
+    std::unique_ptr<os::InputStream> in = fs_->OpenRead(P("n.txt"));
+    ASSERT_NE(in, nullptr);
+    std::string line;
+    ASSERT_TRUE(in->ReadRawLine(line));
+    EXPECT_EQ(line, std::string("a\0b\n", 4));
+    ASSERT_TRUE(in->ReadRawLine(line));
+    EXPECT_EQ(line, longLine + "\n");
+    ASSERT_TRUE(in->ReadRawLine(line));
+    EXPECT_EQ(line, "end");
+    EXPECT_FALSE(in->ReadRawLine(line));
+    EXPECT_EQ(line, "");
+}
+
 INSTANTIATE_TEST_SUITE_P(DiskAndMemory, FileSystemTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Memory" : "Disk";
