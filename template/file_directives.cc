@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,7 +87,7 @@ struct CopyJob {
     bool haveDestinationId = false;
     std::string destinationPath;  // lexical absolute form, for a target not made yet
     std::string cwd;
-    std::vector<os::DirId> visited;
+    std::set<std::pair<dev_t, ino_t>> visited;  // a tree of thousands of folders stays linear
     int copied = 0;
 };
 
@@ -137,10 +138,8 @@ void CopyDirectoryLevel(CopyJob& job, const std::string& from, const std::string
     os::FileSystem& fs = os::CurrentFileSystem();
     os::DirId id;
     if (fs.GetDirId(from, id)) {
-        for (const os::DirId& seen : job.visited)
-            if (seen == id) return;
         if (job.haveDestinationId && id == job.destinationId) return;  // never copy into itself
-        job.visited.push_back(id);
+        if (!job.visited.insert({id.dev, id.ino}).second) return;
     }
     std::vector<os::DirEntry> entries;
     if (!fs.ListDirectory(from, entries)) {
