@@ -39,6 +39,8 @@ private:
     void Link(int from, int to) {
         nodes_[static_cast<size_t>(from)].next1 = nodes_[static_cast<size_t>(from)].next2 = to;
     }
+    static constexpr int kMaxDepth = 200;
+
     bool AtEnd() const { return i_ >= p_.size(); }
     char Peek() const { return p_[i_]; }
 
@@ -75,8 +77,12 @@ private:
     Frag Element() {
         Frag f;
         char c = p_[i_++];
-        if (c == '(') {
+        // Each group is a level of recursion: past the limit a '(' is a plain
+        // character, so a pattern cannot overflow the stack.
+        if (c == '(' && depth_ < kMaxDepth) {
+            ++depth_;
             f = Alternation();
+            --depth_;
             if (!AtEnd() && Peek() == ')') ++i_;
         } else {
             int n = NewNode(0, c == '[' ? ClassSet() : c == '\\' ? EscapeSet() : AtomSet(c));
@@ -177,6 +183,7 @@ private:
     const std::string& p_;
     std::vector<Node>& nodes_;
     size_t i_ = 0;
+    int depth_ = 0;
 };
 
 ARegex::ARegex() = default;

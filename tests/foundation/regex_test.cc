@@ -144,3 +144,18 @@ TEST(ARegex, LongTextIsMatched) {
 }
 
 }  // namespace
+
+namespace {
+
+// Groups nested deeper than any real pattern: past a limit '(' matches itself,
+// and compiling or matching never overflows the stack.
+TEST(ARegex, DeeplyNestedGroupsCompile) {
+    const std::string deep = std::string(100000, '(') + "a" + std::string(100000, ')');
+    ARegex re(deep.c_str());
+    StrRange r;
+    re.Match(r, AString("xa"), 0);
+    EXPECT_EQ(r.len, 0);
+    Check({"((a))", "xa", 0, 1, 1});
+}
+
+}  // namespace
