@@ -4,10 +4,11 @@
 #include <new>
 
 #include "foundation/chunk_pool.h"
+#include "foundation/ptr_table.h"
 
 namespace {
 
-constexpr size_t kInitialBuckets = 16;
+constexpr size_t kInitialSlots = 16;
 
 // FNV-1a with a final mix, so that the low bits that pick a bucket (the table
 // size is a power of two) depend on every byte.
@@ -54,12 +55,18 @@ int HashString(const char* text) {
     return static_cast<int>(even * 256 + odd);
 }
 
+namespace {
+
+uint16_t Tag(uint32_t hash) {
+    const auto tag = static_cast<uint16_t>(hash >> 16);
+    return tag ? tag : 1;
+}
+
+}  // namespace
+
 NamePtrMap::NamePtrMap() : NamePtrMap(false) {}
 
-NamePtrMap::NamePtrMap(bool pooled)
-    : buckets_(static_cast<Entry**>(CallocOrExit(kInitialBuckets, sizeof(Entry*)))),
-      bucketCount_(kInitialBuckets),
-      pooled_(pooled) {}
+NamePtrMap::NamePtrMap(bool pooled) : pooled_(pooled) { Resize(kInitialSlots); }
 
 NamePtrMap::Entry* NamePtrMap::NewEntry(size_t len) {
     const size_t bytes = sizeof(Entry) + len + 1;
@@ -74,85 +81,90 @@ void NamePtrMap::FreeEntry(Entry* e) {
 }
 
 NamePtrMap::~NamePtrMap() {
-    for (size_t b = 0; b < bucketCount_; ++b) {
-        Entry* e = buckets_[b];
-        while (e) {
-            Entry* next = e->next;
-            FreeEntry(e);
-            e = next;
-        }
-    }
-    std::free(buckets_);
+    for (size_t i = 0; i < slotCount_; ++i)
+        if (tags_[i]) FreeEntry(slots_[i]);
+    FreeTable(slots_, slotCount_ * (sizeof(Entry*) + sizeof(uint16_t)));
 }
 
-// The link that points at the entry for name, or the null link at the end of its bucket.
-NamePtrMap::Entry** NamePtrMap::Slot(const char* name, size_t len, uint32_t hash) const {
-    Entry** link = &buckets_[hash & (bucketCount_ - 1)];
-    while (*link) {
-        Entry* e = *link;
-        if (e->hash == hash && e->len == len && std::memcmp(e->Name(), name, len) == 0) return link;
-        link = &e->next;
+// The slot holding the name, or the empty slot where it belongs.
+size_t NamePtrMap::Slot(const char* name, size_t len, uint32_t hash) const {
+    const size_t mask = slotCount_ - 1;
+    const uint16_t tag = Tag(hash);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        if (tags_[i] == 0) return i;
+        if (tags_[i] != tag) continue;
+        const Entry* e = slots_[i];
+        if (e->hash == hash && e->len == len && std::memcmp(e + 1, name, len) == 0) return i;
     }
-    return link;
 }
 
-void NamePtrMap::Grow() {
-    const size_t old = bucketCount_;
-    size_t count = old * 2;
-    Entry** fresh = static_cast<Entry**>(MallocOrExit(count * sizeof(Entry*)));
-    // Bucket b splits into b and b + old; each keeps the order of its entries.
-    for (size_t b = 0; b < old; ++b) {
-        Entry** low = &fresh[b];
-        Entry** high = &fresh[b + old];
-        for (Entry* e = buckets_[b]; e; e = e->next) {
-            if (e->hash & old) {
-                *high = e;
-                high = &e->next;
-            } else {
-                *low = e;
-                low = &e->next;
-            }
-        }
-        *low = nullptr;
-        *high = nullptr;
+void NamePtrMap::Resize(size_t count) {
+    Entry** old = slots_;
+    const uint16_t* oldTags = tags_;
+    const size_t oldCount = slotCount_;
+    slots_ = static_cast<Entry**>(AllocTable(count * (sizeof(Entry*) + sizeof(uint16_t))));
+    tags_ = reinterpret_cast<uint16_t*>(slots_ + count);
+    slotCount_ = count;
+    for (size_t i = 0; i < oldCount; ++i) {
+        if (!oldTags[i]) continue;
+        size_t j = old[i]->hash & (count - 1);
+        while (tags_[j]) j = (j + 1) & (count - 1);
+        slots_[j] = old[i];
+        tags_[j] = oldTags[i];
     }
-    std::free(buckets_);
-    buckets_ = fresh;
-    bucketCount_ = count;
+    FreeTable(old, oldCount * (sizeof(Entry*) + sizeof(uint16_t)));
 }
 
 void NamePtrMap::Set(const char* name, void* p) {
     if (!name) name = "";
-    size_t len = std::strlen(name);
-    uint32_t hash = Hash32(name, len);
-    Entry** link = Slot(name, len, hash);
-    if (Entry* e = *link) {
+    const size_t len = std::strlen(name);
+    const uint32_t hash = Hash32(name, len);
+    size_t i = Slot(name, len, hash);
+    if (tags_[i]) {
         if (p) {
-            e->ptr = p;
-        } else {
-            *link = e->next;
-            FreeEntry(e);
-            --count_;
+            slots_[i]->ptr = p;
+            return;
         }
+        FreeEntry(slots_[i]);
+        --count_;
+        // Shift the entries behind the hole back, so that no probe run is cut short.
+        const size_t mask = slotCount_ - 1;
+        size_t hole = i;
+        for (size_t j = (hole + 1) & mask; tags_[j]; j = (j + 1) & mask) {
+            // An entry may fill the hole when the hole lies between its home and its slot.
+            if (((j - slots_[j]->hash) & mask) >= ((j - hole) & mask)) {
+                slots_[hole] = slots_[j];
+                tags_[hole] = tags_[j];
+                hole = j;
+            }
+        }
+        tags_[hole] = 0;
+        slots_[hole] = nullptr;
         return;
     }
+    if (4 * (static_cast<size_t>(count_) + 1) > 3 * slotCount_) {
+        Resize(slotCount_ * 2);
+        i = Slot(name, len, hash);
+    }
     Entry* e = NewEntry(len);
-    *e = Entry{nullptr, hash, static_cast<uint32_t>(len), p};
+    *e = Entry{hash, static_cast<uint32_t>(len), p};
     std::memcpy(e->Name(), name, len + 1);
-    *link = e;
-    if (static_cast<size_t>(++count_) > bucketCount_) Grow();
+    slots_[i] = e;
+    tags_[i] = Tag(hash);
+    ++count_;
 }
 
 void* NamePtrMap::Get(const char* name) const {
     if (!name) name = "";
-    size_t len = std::strlen(name);
-    Entry* e = *Slot(name, len, Hash32(name, len));
-    return e ? e->ptr : nullptr;
+    const size_t len = std::strlen(name);
+    const uint32_t hash = Hash32(name, len);
+    const size_t i = Slot(name, len, hash);
+    return tags_[i] ? slots_[i]->ptr : nullptr;
 }
 
 void NamePtrMap::ForEach(const std::function<void(const char* name, void* p)>& fn) const {
-    for (size_t b = 0; b < bucketCount_; ++b)
-        for (Entry* e = buckets_[b]; e; e = e->next) fn(e->Name(), e->ptr);
+    for (size_t i = 0; i < slotCount_; ++i)
+        if (tags_[i]) fn(slots_[i]->Name(), slots_[i]->ptr);
 }
 
 struct IStrPool::Record {
@@ -168,14 +180,17 @@ constexpr size_t kPoolBlock = size_t{64} << 10;
 
 }  // namespace
 
-IStrPool::Record** IStrPool::Slot(std::string_view text, uint32_t hash) const {
+// The slot holding the text, or the empty slot where it belongs.
+size_t IStrPool::Slot(std::string_view text, uint32_t hash) const {
     const size_t mask = slotCount_ - 1;
+    const uint16_t tag = Tag(hash);
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        if (tags_[i] == 0) return i;
+        if (tags_[i] != tag) continue;
         const Record* r = slots_[i];
-        if (r == nullptr ||
-            (r->hash == hash && r->len == text.size() &&
-             std::memcmp(r->Text(), text.data(), text.size()) == 0))
-            return &slots_[i];
+        if (r->hash == hash && r->len == text.size() &&
+            std::memcmp(r->Text(), text.data(), text.size()) == 0)
+            return i;
     }
 }
 
@@ -204,19 +219,23 @@ void IStrPool::Grow() {
     const size_t count = slotCount_ == 0 ? 1024 : slotCount_ * 2;
     Record** old = slots_;
     const size_t oldCount = slotCount_;
-    slots_ = static_cast<Record**>(CallocOrExit(count, sizeof(Record*)));
+    slots_ = static_cast<Record**>(AllocTable(count * (sizeof(Record*) + sizeof(uint16_t))));
+    tags_ = reinterpret_cast<uint16_t*>(slots_ + count);
     slotCount_ = count;
     for (size_t i = 0; i < oldCount; ++i)
-        if (Record* r = old[i])
-            *Slot(std::string_view(r->Text(), r->len), r->hash) = r;
-    std::free(old);
+        if (Record* r = old[i]) {
+            const size_t slot = Slot(std::string_view(r->Text(), r->len), r->hash);
+            slots_[slot] = r;
+            tags_[slot] = Tag(r->hash);
+        }
+    FreeTable(old, oldCount * (sizeof(Record*) + sizeof(uint16_t)));
 }
 
 const AString* IStrPool::Get(const char* text) const {
     if (slotCount_ == 0) return nullptr;
     const std::string_view t(text ? text : "");
-    const Record* r = *Slot(t, Hash32(t.data(), t.size()));
-    return r ? &r->str : nullptr;
+    const size_t slot = Slot(t, Hash32(t.data(), t.size()));
+    return tags_[slot] ? &slots_[slot]->str : nullptr;
 }
 
 const AString* IStrPool::Intern(const char* text) {
@@ -225,14 +244,17 @@ const AString* IStrPool::Intern(const char* text) {
 
 const AString* IStrPool::Intern(std::string_view t) {
     const uint32_t hash = Hash32(t.data(), t.size());
-    if (slotCount_ != 0)
-        if (const Record* r = *Slot(t, hash)) return &r->str;
+    if (slotCount_ != 0) {
+        const size_t slot = Slot(t, hash);
+        if (tags_[slot]) return &slots_[slot]->str;
+    }
     // Kept at most three quarters full, so probe runs stay short.
     if (4 * (static_cast<size_t>(count_) + 1) > 3 * slotCount_) Grow();
-    Record*& slot = *Slot(t, hash);
-    slot = NewRecord(t, hash);
+    const size_t slot = Slot(t, hash);
+    slots_[slot] = NewRecord(t, hash);
+    tags_[slot] = Tag(hash);
     ++count_;
-    return &slot->str;
+    return &slots_[slot]->str;
 }
 
 IStrPool& theIStrPool() {

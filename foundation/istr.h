@@ -34,19 +34,22 @@ private:
     // One allocation per entry: the name's bytes follow the struct, so a lookup
     // touches one block rather than two.
     struct Entry {
-        Entry* next;
         uint32_t hash;
         uint32_t len;
         void* ptr;
         char* Name() { return reinterpret_cast<char*>(this + 1); }
     };
-    Entry** Slot(const char* name, size_t len, uint32_t hash) const;
-    void Grow();
+    size_t Slot(const char* name, size_t len, uint32_t hash) const;
+    void Resize(size_t count);
     Entry* NewEntry(size_t len);
     void FreeEntry(Entry* e);
 
-    Entry** buckets_;
-    size_t bucketCount_;  // a power of two
+    // Open addressing with linear probing, at most three quarters full. One block: the
+    // entries' slots, then a 16-bit tag of each entry's hash (0 for an empty slot), so that
+    // a probe reads an entry only when its tag matches.
+    Entry** slots_ = nullptr;
+    uint16_t* tags_ = nullptr;
+    size_t slotCount_ = 0;  // a power of two
     int count_ = 0;
     bool pooled_ = false;
 };
@@ -95,11 +98,14 @@ public:
 
 private:
     struct Record;
-    Record** Slot(std::string_view text, uint32_t hash) const;
+    size_t Slot(std::string_view text, uint32_t hash) const;
     Record* NewRecord(std::string_view text, uint32_t hash);
     void Grow();
 
+    // One block: the records' slots, then a 16-bit tag of each record's hash (0 for an
+    // empty slot), so that a probe reads a record only when its tag matches.
     Record** slots_ = nullptr;
+    uint16_t* tags_ = nullptr;
     size_t slotCount_ = 0;  // a power of two, or 0 before the first name
     int count_ = 0;
     char* bump_ = nullptr;

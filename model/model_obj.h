@@ -244,6 +244,8 @@ public:
     uint8_t variablesReleased : 1 = 0;
     /// A home list is kept aside for the element (see HomeVariables).
     uint8_t hasHomeVariables : 1 = 0;
+    /// Loop symbols may be remembered for the released list (see ReleaseKeepingLoopSymbols).
+    uint8_t hasLoopTail : 1 = 0;
 };
 
 /// A characteristic that many elements carry with the same value (the owner's name on the

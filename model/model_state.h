@@ -3,27 +3,39 @@
 // (template/engine.h aggregates the parts of every layer).
 
 #include <cstdint>
-#include <unordered_map>
 
 #include "foundation/astring.h"
+#include "foundation/ptr_table.h"
 #include "model/compile_options.h"
 #include "model/dsm_parser.h"
 
-class DsmModelObj;
-struct LoopSymbolKeys;
 
 /// The loop symbols an element had after a visit, for the next fill to bring back once
 /// its published list was released.
-struct LoopTail {
-    const LoopSymbolKeys* keys;  // interned tuple, never freed
-    int32_t position;
-    bool first;
-    bool last;
+class LoopTail {
+public:
+    LoopTail() = default;
+    LoopTail(uint32_t keys, int32_t position, bool first, bool last)
+        : position(position), packed_(keys << 2 | (first ? 2u : 0u) | (last ? 1u : 0u)) {}
+    /// The index of the interned key tuple.
+    uint32_t Keys() const { return packed_ >> 2; }
+    bool First() const { return packed_ & 2u; }
+    bool Last() const { return packed_ & 1u; }
+
+    int32_t position = 0;
+
+private:
+    uint32_t packed_ = 0;
+};
+
+/// Loop tails by element, freed with the state.
+struct LoopTailTable : PtrTable<LoopTail> {
+    ~LoopTailTable() { Free(); }
 };
 
 struct ModelState {
     /// Declared before the parser, so that it outlives the elements the parser's model frees.
-    std::unordered_map<const DsmModelObj*, LoopTail> loopTails;
+    LoopTailTable loopTails;
     /// The parser and, in it, the current model (owned by the parser).
     DsmParser parser;
     /// The result of the last DsmFormatter::Format and its indentation level.

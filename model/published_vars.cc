@@ -31,85 +31,15 @@ void DsmModelObj::PrefixedVariablesDeleter::operator()(PrefixedVariables* lists)
 
 namespace {
 
-// The home lists of the elements that hold one, by element: open addressing with linear
-// probing, at most half full. A removal shifts the entries behind it back, so no tombstones
-// pile up while walks give and take a list per element.
-class HomeListTable {
-public:
-    constexpr HomeListTable() = default;
+// The home lists of the elements that hold one, by element.
+constinit PtrTable<ANamedSymList*> gHomeLists;
 
-    /// The element's list; the element has one.
-    ANamedSymList* Find(const DsmModelObj* e) const {
-        for (size_t i = Home(e);; i = (i + 1) & mask_) {
-            if (slots_[i].element == e) return slots_[i].list;
-            if (slots_[i].element == nullptr) return nullptr;
-        }
-    }
-    void Put(const DsmModelObj* e, ANamedSymList* list) {
-        if (2 * (used_ + 1) > Size()) Grow();
-        Place(Slot{e, list});
-        ++used_;
-    }
-    /// The element's list, taken out; the element has one.
-    ANamedSymList* Take(const DsmModelObj* e) {
-        size_t hole = Home(e);
-        while (slots_[hole].element != e) hole = (hole + 1) & mask_;
-        ANamedSymList* list = slots_[hole].list;
-        for (size_t j = (hole + 1) & mask_; slots_[j].element != nullptr; j = (j + 1) & mask_) {
-            // An entry may fill the hole when the hole lies between its home and its slot.
-            if (((j - Home(slots_[j].element)) & mask_) >= ((j - hole) & mask_)) {
-                slots_[hole] = slots_[j];
-                hole = j;
-            }
-        }
-        slots_[hole] = Slot{};
-        --used_;
-        return list;
-    }
-
-private:
-    struct Slot {
-        const DsmModelObj* element = nullptr;
-        ANamedSymList* list = nullptr;
-    };
-    size_t Home(const DsmModelObj* e) const {
-        return static_cast<size_t>((reinterpret_cast<uintptr_t>(e) * 0x9E3779B97F4A7C15u) >>
-                                   shift_);
-    }
-    void Place(const Slot& s) {
-        size_t i = Home(s.element);
-        while (slots_[i].element != nullptr) i = (i + 1) & mask_;
-        slots_[i] = s;
-    }
-    size_t Size() const { return slots_ ? mask_ + 1 : 0; }
-    void Grow() {
-        Slot* old = slots_;
-        const size_t oldSize = Size();
-        const size_t size = oldSize ? oldSize * 2 : 64;
-        slots_ = static_cast<Slot*>(CallocOrExit(size, sizeof(Slot)));
-        mask_ = size - 1;
-        shift_ = 64;
-        for (size_t n = size; n > 1; n /= 2) --shift_;
-        for (size_t i = 0; i < oldSize; ++i)
-            if (old[i].element != nullptr) Place(old[i]);
-        std::free(old);
-    }
-
-    // A plain array and no destructor: elements may be destroyed while the process exits.
-    Slot* slots_ = nullptr;
-    size_t mask_ = 0;
-    unsigned shift_ = 64;
-    size_t used_ = 0;
-};
-
-constinit HomeListTable gHomeLists;
-
-HomeListTable& HomeLists() { return gHomeLists; }
+PtrTable<ANamedSymList*>& HomeLists() { return gHomeLists; }
 
 }  // namespace
 
 ANamedSymList* DsmModelObj::HomeVariables() const {
-    return hasHomeVariables ? HomeLists().Find(this) : nullptr;
+    return hasHomeVariables ? *HomeLists().Find(this) : nullptr;
 }
 
 void DsmModelObj::SetHomeVariables(std::unique_ptr<ANamedSymList> list) {
@@ -120,7 +50,9 @@ void DsmModelObj::SetHomeVariables(std::unique_ptr<ANamedSymList> list) {
 std::unique_ptr<ANamedSymList> DsmModelObj::TakeHomeVariables() {
     if (!hasHomeVariables) return nullptr;
     hasHomeVariables = 0;
-    return std::unique_ptr<ANamedSymList>(HomeLists().Take(this));
+    ANamedSymList* list = nullptr;
+    HomeLists().Take(this, &list);
+    return std::unique_ptr<ANamedSymList>(list);
 }
 
 namespace {
@@ -131,16 +63,27 @@ bool IsDot(const char* prefix) { return prefix[0] == '.' && prefix[1] == '\0'; }
 
 bool IsFree(const ANamedSymList& list) { return list.IsEmpty() && list.UseCount() == 0; }
 
-// Loop symbols of freed lists (see ReleaseKeepingLoopSymbols). A record exists only while
-// its element's home list is released and no further prefix is in use.
-std::unordered_map<const DsmModelObj*, LoopTail>& LoopTails() { return theModelState().loopTails; }
-
-bool HasLoopTail(const DsmModelObj& e) {
-    return e.variablesReleased && !LoopTails().empty() && LoopTails().count(&e) != 0;
+// The key tuples loop tails refer to, never freed: a template uses a few.
+std::vector<LoopSymbolKeys>& AllKeys() {
+    static auto* all = new std::vector<LoopSymbolKeys>;
+    return *all;
 }
 
-void DropLoopTail(const DsmModelObj& e) {
-    if (e.variablesReleased && !LoopTails().empty()) LoopTails().erase(&e);
+const LoopSymbolKeys& KeysAt(uint32_t index) { return AllKeys()[index]; }
+
+// Loop symbols of freed lists (see ReleaseKeepingLoopSymbols). A record exists only while
+// its element's home list is released and no further prefix is in use; the element's
+// hasLoopTail bit spares the lookup for the others.
+LoopTailTable& LoopTails() { return theModelState().loopTails; }
+
+bool HasLoopTail(const DsmModelObj& e) {
+    return e.hasLoopTail && e.variablesReleased && LoopTails().Find(&e) != nullptr;
+}
+
+void DropLoopTail(DsmModelObj& e) {
+    if (!e.hasLoopTail) return;
+    e.hasLoopTail = 0;
+    LoopTails().Take(&e);
 }
 
 /// The texts DefineLoopSymbols gives the four symbols.
@@ -155,13 +98,13 @@ struct LoopValues {
 };
 
 /// Appends the remembered loop symbols to a list just filled again, as the walk had.
-void RestoreLoopTail(const DsmModelObj& e, ANamedSymList& list) {
-    auto found = LoopTails().find(&e);
-    if (found == LoopTails().end()) return;
-    const LoopTail tail = found->second;
-    LoopTails().erase(found);
-    const LoopValues values(tail.first, tail.last, tail.position);
-    for (int i = 0; i < 4; ++i) list.Append(new ANamedSym(tail.keys->names[i], values.texts[i]));
+void RestoreLoopTail(DsmModelObj& e, ANamedSymList& list) {
+    e.hasLoopTail = 0;
+    LoopTail tail;
+    if (!LoopTails().Take(&e, &tail)) return;
+    const LoopValues values(tail.First(), tail.Last(), tail.position);
+    const LoopSymbolKeys& keys = KeysAt(tail.Keys());
+    for (int i = 0; i < 4; ++i) list.Append(new ANamedSym(keys.names[i], values.texts[i]));
 }
 
 // Home lists freed by a release, kept empty for the next element: a walk frees one list
@@ -413,7 +356,7 @@ ANamedSymList* PublishedList(DsmModelObj& e, const char* prefix, const char* def
     build(working, list);
     // A list filled for a named prefix can be filled the same way again after a release.
     list.MarkFilled(!IsDot(prefix));
-    if (refill && !LoopTails().empty()) RestoreLoopTail(e, list);
+    if (refill && e.hasLoopTail) RestoreLoopTail(e, list);
     return &list;
 }
 
@@ -588,13 +531,18 @@ void DsmModelObj::ReleaseVariables() {
 
 namespace {
 
-const LoopSymbolKeys* InternKeys(const LoopSymbolKeys& keys) {
-    static auto* all = new std::vector<std::unique_ptr<LoopSymbolKeys>>;
-    for (const auto& k : *all)
-        if (std::equal(std::begin(k->names), std::end(k->names), std::begin(keys.names)))
-            return k.get();
-    all->push_back(std::make_unique<LoopSymbolKeys>(keys));
-    return all->back().get();
+uint32_t InternKeys(const LoopSymbolKeys& keys) {
+    auto& all = AllKeys();
+    // Walks release element after element with the same keys.
+    static size_t last = 0;
+    auto same = [&keys](const LoopSymbolKeys& k) {
+        return std::equal(std::begin(k.names), std::end(k.names), std::begin(keys.names));
+    };
+    if (last < all.size() && same(all[last])) return static_cast<uint32_t>(last);
+    for (size_t i = 0; i < all.size(); ++i)
+        if (same(all[i])) return static_cast<uint32_t>(last = i);
+    all.push_back(keys);
+    return static_cast<uint32_t>(last = all.size() - 1);
 }
 
 /// The list holds what it was filled with and then exactly the loop symbols, with the values
@@ -633,7 +581,8 @@ void ReleaseKeepingLoopSymbols(DsmModelObj& e, const LoopSymbolKeys& keys, bool 
     }
     FreeHomeList(e);
     e.variablesReleased = true;
-    LoopTails()[&e] = LoopTail{InternKeys(keys), position, first, last};
+    e.hasLoopTail = 1;
+    LoopTails().Put(&e, LoopTail(InternKeys(keys), position, first, last));
 }
 
 void ForgetLoopSymbols(DsmModelObj& e) { DropLoopTail(e); }

@@ -43,8 +43,12 @@ TEST(NamePtrMap, ManyNamesAreFoundAndVisited) {
     for (int i = 0; i < n; i += 997)
         EXPECT_EQ(map.Get(("name" + std::to_string(i)).c_str()), &values[i]);
     for (int i = 0; i < n; i += 2) map.Set(("name" + std::to_string(i)).c_str(), nullptr);
-    EXPECT_EQ(map.Get("name4"), nullptr);
-    EXPECT_EQ(map.Get("name5"), &values[5]);
+    // Removals move the names behind them; every name left must still be found.
+    int wrong = 0;
+    for (int i = 0; i < n; ++i)
+        wrong += map.Get(("name" + std::to_string(i)).c_str()) != (i % 2 ? &values[i] : nullptr);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(map.Count(), n / 2);
     std::map<std::string, void*> seen;
     map.ForEach([&](const char* name, void* p) { seen[name] = p; });
     EXPECT_EQ(static_cast<int>(seen.size()), n / 2);
