@@ -353,12 +353,22 @@ public:
         // Not blocking: a pipe or a terminal is no file to rewrite anyway.
         constexpr int kFlags = O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
         // A first generation makes every file: one made here is empty, so no status is
-        // asked for (its inode matters only to a copy of it, which asks then).
-        int fd = ::open(native.c_str(), kFlags | O_EXCL, 0666);
-        if (fd >= 0) return std::make_unique<DiskRewriteFile>(fd);
-        if (errno != EEXIST) return nullptr;
-        fd = ::open(native.c_str(), kFlags, 0666);
-        if (fd < 0) return nullptr;
+        // asked for (its inode matters only to a copy of it, which asks then). A
+        // regeneration finds every file there, so the open that found the previous one
+        // is tried first.
+        int fd = -1;
+        if (lastExisted_) {
+            fd = ::open(native.c_str(), kFlags & ~O_CREAT);
+            if (fd < 0 && errno != ENOENT) return nullptr;
+        }
+        if (fd < 0) {
+            fd = ::open(native.c_str(), kFlags | O_EXCL, 0666);
+            lastExisted_ = fd < 0;
+            if (fd >= 0) return std::make_unique<DiskRewriteFile>(fd);
+            if (errno != EEXIST) return nullptr;
+            fd = ::open(native.c_str(), kFlags, 0666);
+            if (fd < 0) return nullptr;
+        }
         struct stat st;
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
@@ -390,6 +400,9 @@ public:
         return os::Rename(from, to);
     }
     std::string ResolveCase(std::string_view path) override { return os::ResolveCase(path); }
+
+private:
+    bool lastExisted_ = false;  // whether OpenRewrite found the last file there
 };
 
 FileSystem* current = nullptr;

@@ -320,6 +320,17 @@ TEST(DiskFileSystem, RewriteKeepsLinksAndModeAndCopiesKeepTheCopysMode) {
                             std::filesystem::directory_iterator()),
               4);  // no temporary left
 
+    // Right after a file that was there: a link to a missing file makes that file.
+    std::filesystem::create_symlink(t / "made.h", t / "dangling.h");
+    file = fs.OpenRewrite(t / "dangling.h");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->OldBytes(), "");
+    out = file->Rewrite();
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(out->Write("via link", 8));
+    EXPECT_TRUE(out->Close());
+    EXPECT_EQ(TempDir::Read(t / "made.h"), "via link");
+
     // A device is no file to rewrite; a stream on it reports the failed write.
     EXPECT_EQ(fs.OpenRewrite("/dev/null"), nullptr);
     out = fs.OpenWrite("/dev/full", false);
