@@ -64,9 +64,64 @@ uint16_t Tag(uint32_t hash) {
 
 }  // namespace
 
+template <class Record>
+template <class Same>
+size_t TaggedSlots<Record>::Find(uint32_t hash, Same&& same) const {
+    const size_t mask = count - 1;
+    const uint16_t tag = Tag(hash);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        if (tags[i] == 0) return i;
+        if (tags[i] == tag && records[i]->hash == hash && same(*records[i])) return i;
+    }
+}
+
+template <class Record>
+void TaggedSlots<Record>::Resize(size_t newCount) {
+    TaggedSlots old = *this;
+    records = static_cast<Record**>(AllocTable(newCount * (sizeof(Record*) + sizeof(uint16_t))));
+    tags = reinterpret_cast<uint16_t*>(records + newCount);
+    count = newCount;
+    for (size_t i = 0; i < old.count; ++i) {
+        if (!old.tags[i]) continue;
+        size_t j = old.records[i]->hash & (count - 1);
+        while (tags[j]) j = (j + 1) & (count - 1);
+        records[j] = old.records[i];
+        tags[j] = old.tags[i];
+    }
+    old.Free();
+}
+
+template <class Record>
+void TaggedSlots<Record>::Put(size_t slot, Record* r) {
+    records[slot] = r;
+    tags[slot] = Tag(r->hash);
+}
+
+template <class Record>
+void TaggedSlots<Record>::Clear(size_t slot) {
+    const size_t mask = count - 1;
+    size_t hole = slot;
+    for (size_t j = (hole + 1) & mask; tags[j]; j = (j + 1) & mask) {
+        // A record may fill the hole when the hole lies between its home and its slot.
+        if (((j - records[j]->hash) & mask) >= ((j - hole) & mask)) {
+            records[hole] = records[j];
+            tags[hole] = tags[j];
+            hole = j;
+        }
+    }
+    records[hole] = nullptr;
+    tags[hole] = 0;
+}
+
+template <class Record>
+void TaggedSlots<Record>::Free() {
+    FreeTable(records, count * (sizeof(Record*) + sizeof(uint16_t)));
+    *this = TaggedSlots();
+}
+
 NamePtrMap::NamePtrMap() : NamePtrMap(false) {}
 
-NamePtrMap::NamePtrMap(bool pooled) : pooled_(pooled) { Resize(kInitialSlots); }
+NamePtrMap::NamePtrMap(bool pooled) : pooled_(pooled) { table_.Resize(kInitialSlots); }
 
 NamePtrMap::Entry* NamePtrMap::NewEntry(size_t len) {
     const size_t bytes = sizeof(Entry) + len + 1;
@@ -81,38 +136,16 @@ void NamePtrMap::FreeEntry(Entry* e) {
 }
 
 NamePtrMap::~NamePtrMap() {
-    for (size_t i = 0; i < slotCount_; ++i)
-        if (tags_[i]) FreeEntry(slots_[i]);
-    FreeTable(slots_, slotCount_ * (sizeof(Entry*) + sizeof(uint16_t)));
+    for (size_t i = 0; i < table_.count; ++i)
+        if (table_.tags[i]) FreeEntry(table_.records[i]);
+    table_.Free();
 }
 
 // The slot holding the name, or the empty slot where it belongs.
 size_t NamePtrMap::Slot(const char* name, size_t len, uint32_t hash) const {
-    const size_t mask = slotCount_ - 1;
-    const uint16_t tag = Tag(hash);
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        if (tags_[i] == 0) return i;
-        if (tags_[i] != tag) continue;
-        const Entry* e = slots_[i];
-        if (e->hash == hash && e->len == len && std::memcmp(e + 1, name, len) == 0) return i;
-    }
-}
-
-void NamePtrMap::Resize(size_t count) {
-    Entry** old = slots_;
-    const uint16_t* oldTags = tags_;
-    const size_t oldCount = slotCount_;
-    slots_ = static_cast<Entry**>(AllocTable(count * (sizeof(Entry*) + sizeof(uint16_t))));
-    tags_ = reinterpret_cast<uint16_t*>(slots_ + count);
-    slotCount_ = count;
-    for (size_t i = 0; i < oldCount; ++i) {
-        if (!oldTags[i]) continue;
-        size_t j = old[i]->hash & (count - 1);
-        while (tags_[j]) j = (j + 1) & (count - 1);
-        slots_[j] = old[i];
-        tags_[j] = oldTags[i];
-    }
-    FreeTable(old, oldCount * (sizeof(Entry*) + sizeof(uint16_t)));
+    return table_.Find(hash, [&](Entry& e) {
+        return e.len == len && std::memcmp(e.Name(), name, len) == 0;
+    });
 }
 
 void NamePtrMap::Set(const char* name, void* p) {
@@ -120,51 +153,37 @@ void NamePtrMap::Set(const char* name, void* p) {
     const size_t len = std::strlen(name);
     const uint32_t hash = Hash32(name, len);
     size_t i = Slot(name, len, hash);
-    if (tags_[i]) {
+    if (table_.tags[i]) {
         if (p) {
-            slots_[i]->ptr = p;
+            table_.records[i]->ptr = p;
             return;
         }
-        FreeEntry(slots_[i]);
+        FreeEntry(table_.records[i]);
+        table_.Clear(i);
         --count_;
-        // Shift the entries behind the hole back, so that no probe run is cut short.
-        const size_t mask = slotCount_ - 1;
-        size_t hole = i;
-        for (size_t j = (hole + 1) & mask; tags_[j]; j = (j + 1) & mask) {
-            // An entry may fill the hole when the hole lies between its home and its slot.
-            if (((j - slots_[j]->hash) & mask) >= ((j - hole) & mask)) {
-                slots_[hole] = slots_[j];
-                tags_[hole] = tags_[j];
-                hole = j;
-            }
-        }
-        tags_[hole] = 0;
-        slots_[hole] = nullptr;
         return;
     }
-    if (4 * (static_cast<size_t>(count_) + 1) > 3 * slotCount_) {
-        Resize(slotCount_ * 2);
+    if (4 * (static_cast<size_t>(count_) + 1) > 3 * table_.count) {
+        table_.Resize(table_.count * 2);
         i = Slot(name, len, hash);
     }
     Entry* e = NewEntry(len);
     *e = Entry{hash, static_cast<uint32_t>(len), p};
     std::memcpy(e->Name(), name, len + 1);
-    slots_[i] = e;
-    tags_[i] = Tag(hash);
+    table_.Put(i, e);
     ++count_;
 }
 
 void* NamePtrMap::Get(const char* name) const {
     if (!name) name = "";
     const size_t len = std::strlen(name);
-    const uint32_t hash = Hash32(name, len);
-    const size_t i = Slot(name, len, hash);
-    return tags_[i] ? slots_[i]->ptr : nullptr;
+    const size_t i = Slot(name, len, Hash32(name, len));
+    return table_.tags[i] ? table_.records[i]->ptr : nullptr;
 }
 
 void NamePtrMap::ForEach(const std::function<void(const char* name, void* p)>& fn) const {
-    for (size_t i = 0; i < slotCount_; ++i)
-        if (tags_[i]) fn(slots_[i]->Name(), slots_[i]->ptr);
+    for (size_t i = 0; i < table_.count; ++i)
+        if (table_.tags[i]) fn(table_.records[i]->Name(), table_.records[i]->ptr);
 }
 
 struct IStrPool::Record {
@@ -182,16 +201,9 @@ constexpr size_t kPoolBlock = size_t{64} << 10;
 
 // The slot holding the text, or the empty slot where it belongs.
 size_t IStrPool::Slot(std::string_view text, uint32_t hash) const {
-    const size_t mask = slotCount_ - 1;
-    const uint16_t tag = Tag(hash);
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        if (tags_[i] == 0) return i;
-        if (tags_[i] != tag) continue;
-        const Record* r = slots_[i];
-        if (r->hash == hash && r->len == text.size() &&
-            std::memcmp(r->Text(), text.data(), text.size()) == 0)
-            return i;
-    }
+    return table_.Find(hash, [&](const Record& r) {
+        return r.len == text.size() && std::memcmp(r.Text(), text.data(), text.size()) == 0;
+    });
 }
 
 IStrPool::Record* IStrPool::NewRecord(std::string_view text, uint32_t hash) {
@@ -215,27 +227,11 @@ IStrPool::Record* IStrPool::NewRecord(std::string_view text, uint32_t hash) {
                               static_cast<uint32_t>(text.size())};
 }
 
-void IStrPool::Grow() {
-    const size_t count = slotCount_ == 0 ? 1024 : slotCount_ * 2;
-    Record** old = slots_;
-    const size_t oldCount = slotCount_;
-    slots_ = static_cast<Record**>(AllocTable(count * (sizeof(Record*) + sizeof(uint16_t))));
-    tags_ = reinterpret_cast<uint16_t*>(slots_ + count);
-    slotCount_ = count;
-    for (size_t i = 0; i < oldCount; ++i)
-        if (Record* r = old[i]) {
-            const size_t slot = Slot(std::string_view(r->Text(), r->len), r->hash);
-            slots_[slot] = r;
-            tags_[slot] = Tag(r->hash);
-        }
-    FreeTable(old, oldCount * (sizeof(Record*) + sizeof(uint16_t)));
-}
-
 const AString* IStrPool::Get(const char* text) const {
-    if (slotCount_ == 0) return nullptr;
+    if (table_.count == 0) return nullptr;
     const std::string_view t(text ? text : "");
     const size_t slot = Slot(t, Hash32(t.data(), t.size()));
-    return tags_[slot] ? &slots_[slot]->str : nullptr;
+    return table_.tags[slot] ? &table_.records[slot]->str : nullptr;
 }
 
 const AString* IStrPool::Intern(const char* text) {
@@ -244,17 +240,17 @@ const AString* IStrPool::Intern(const char* text) {
 
 const AString* IStrPool::Intern(std::string_view t) {
     const uint32_t hash = Hash32(t.data(), t.size());
-    if (slotCount_ != 0) {
+    if (table_.count != 0) {
         const size_t slot = Slot(t, hash);
-        if (tags_[slot]) return &slots_[slot]->str;
+        if (table_.tags[slot]) return &table_.records[slot]->str;
     }
     // Kept at most three quarters full, so probe runs stay short.
-    if (4 * (static_cast<size_t>(count_) + 1) > 3 * slotCount_) Grow();
+    if (4 * (static_cast<size_t>(count_) + 1) > 3 * table_.count)
+        table_.Resize(table_.count == 0 ? 1024 : table_.count * 2);
     const size_t slot = Slot(t, hash);
-    slots_[slot] = NewRecord(t, hash);
-    tags_[slot] = Tag(hash);
+    table_.Put(slot, NewRecord(t, hash));
     ++count_;
-    return &slots_[slot]->str;
+    return &table_.records[slot]->str;
 }
 
 IStrPool& theIStrPool() {

@@ -7,6 +7,26 @@
 
 #include "foundation/astring.h"
 
+/// The slots of an open-addressed table of records that keep their own hash: linear probing
+/// over one block holding the record pointers, then a 16-bit tag of each record's hash (0 for
+/// an empty slot), so that a probe reads a record only when its tag matches.
+template <class Record>
+struct TaggedSlots {
+    /// The slot whose record same() accepts, or the empty slot where such a record belongs.
+    template <class Same>
+    size_t Find(uint32_t hash, Same&& same) const;
+    /// Moves the records into count slots (a power of two).
+    void Resize(size_t count);
+    void Put(size_t slot, Record* r);
+    /// Empties a slot and shifts the records behind it back, so no probe run is cut short.
+    void Clear(size_t slot);
+    void Free();
+
+    Record** records = nullptr;
+    uint16_t* tags = nullptr;
+    size_t count = 0;  // a power of two, or 0 before the first resize
+};
+
 /// Hashed map from a name (exact byte string) to an untyped pointer. Owns its name
 /// copies, never the pointers. A null name is treated as "". The table grows with
 /// its content, so lookups stay constant-time for any number of names.
@@ -40,16 +60,10 @@ private:
         char* Name() { return reinterpret_cast<char*>(this + 1); }
     };
     size_t Slot(const char* name, size_t len, uint32_t hash) const;
-    void Resize(size_t count);
     Entry* NewEntry(size_t len);
     void FreeEntry(Entry* e);
 
-    // Open addressing with linear probing, at most three quarters full. One block: the
-    // entries' slots, then a 16-bit tag of each entry's hash (0 for an empty slot), so that
-    // a probe reads an entry only when its tag matches.
-    Entry** slots_ = nullptr;
-    uint16_t* tags_ = nullptr;
-    size_t slotCount_ = 0;  // a power of two
+    TaggedSlots<Entry> table_;  // at most three quarters full
     int count_ = 0;
     bool pooled_ = false;
 };
@@ -100,13 +114,8 @@ private:
     struct Record;
     size_t Slot(std::string_view text, uint32_t hash) const;
     Record* NewRecord(std::string_view text, uint32_t hash);
-    void Grow();
 
-    // One block: the records' slots, then a 16-bit tag of each record's hash (0 for an
-    // empty slot), so that a probe reads a record only when its tag matches.
-    Record** slots_ = nullptr;
-    uint16_t* tags_ = nullptr;
-    size_t slotCount_ = 0;  // a power of two, or 0 before the first name
+    TaggedSlots<Record> table_;  // at most three quarters full
     int count_ = 0;
     char* bump_ = nullptr;
     char* end_ = nullptr;
