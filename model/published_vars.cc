@@ -39,7 +39,9 @@ PtrTable<ANamedSymList*>& HomeLists() { return gHomeLists; }
 }  // namespace
 
 ANamedSymList* DsmModelObj::HomeVariables() const {
-    return hasHomeVariables ? *HomeLists().Find(this) : nullptr;
+    if (!hasHomeVariables) return nullptr;
+    ANamedSymList* const* list = HomeLists().Find(this);
+    return list ? *list : nullptr;
 }
 
 void DsmModelObj::SetHomeVariables(std::unique_ptr<ANamedSymList> list) {
