@@ -535,16 +535,11 @@ namespace {
 
 uint32_t InternKeys(const LoopSymbolKeys& keys) {
     auto& all = AllKeys();
-    // Walks release element after element with the same keys.
-    static size_t last = 0;
-    auto same = [&keys](const LoopSymbolKeys& k) {
-        return std::equal(std::begin(k.names), std::end(k.names), std::begin(keys.names));
-    };
-    if (last < all.size() && same(all[last])) return static_cast<uint32_t>(last);
     for (size_t i = 0; i < all.size(); ++i)
-        if (same(all[i])) return static_cast<uint32_t>(last = i);
+        if (std::equal(std::begin(all[i].names), std::end(all[i].names), std::begin(keys.names)))
+            return static_cast<uint32_t>(i);
     all.push_back(keys);
-    return static_cast<uint32_t>(last = all.size() - 1);
+    return static_cast<uint32_t>(all.size() - 1);
 }
 
 /// The list holds what it was filled with and then exactly the loop symbols, with the values
