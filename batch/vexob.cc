@@ -17,6 +17,7 @@
 #include "platform/file_system.h"
 #include "platform/os_env.h"
 #include "platform/os_path.h"
+#include "template/generation.h"
 #include "template/process_cmd.h"
 
 namespace {
@@ -223,14 +224,7 @@ int RunModelMode(const char* settingsDir) {
 
     // Without its directory the first file would fall back to "noname.xxx"
     // and the rest of the run would write into the current directory.
-    if (!outdir.IsEmpty() && !DirExists(outdir.Text())) {
-        int created = 0;
-        MakeDirectoryPath(outdir.Text(), created);
-        if (!DirExists(outdir.Text())) {
-            ReportError("The output directory '%s' cannot be created.", outdir);
-            return 1;
-        }
-    }
+    if (!EnsureOutputDirectory(outdir)) return 1;
     process_cmd("GenerateCode");
     return ReportedErrorCount() > errorsBefore ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 
 #include "foundation/charset.h"
 #include "foundation/engine_vars.h"
+#include "foundation/file.h"
 #include "foundation/istr.h"
 #include "foundation/messages.h"
 #include "foundation/strarray.h"
@@ -143,6 +144,15 @@ void EndGeneration() {
         text.Append(AString::FromInt(theGenOutputFile().lines));
         ReportInfo(text);
     }
+}
+
+bool EnsureOutputDirectory(const AString& outdir) {
+    if (outdir.IsEmpty() || DirExists(outdir.Text())) return true;
+    int created = 0;
+    MakeDirectoryPath(outdir.Text(), created);
+    if (DirExists(outdir.Text())) return true;
+    ReportError("The output directory '%s' cannot be created.", outdir);
+    return false;
 }
 
 void RunCodeGeneration(DsmObjectModel* model) {

@@ -112,6 +112,12 @@ struct GenerationOptions {
 /// name with the value "true".
 void DefineSetvarSymbols(ASymTable& table);
 
+/// Makes sure the output directory of a run exists, creating it with its
+/// parents. When it cannot be created, reports "The output directory '%s'
+/// cannot be created." and returns false: the caller writes nothing then.
+/// An empty directory passes (files go where their names say).
+bool EnsureOutputDirectory(const AString& outdir);
+
 /// The body of "GenerateCode": loads "CGenTemplate", runs it over the model
 /// between BeginGeneration and EndGeneration, sets "CodegenStatus" ("ok" or
 /// "template-load-error").
