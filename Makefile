@@ -39,7 +39,8 @@ demo: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target vexob >$(BUILD)/demo-build.log 2>&1 || { cat $(BUILD)/demo-build.log; exit 1; }
 	@sh examples/demo.sh $(BUILD)/bin
 
-# `make fuzz FUZZ_TIME=600` runs each target longer; the corpus in tests/fuzz grows.
+# `make fuzz FUZZ_TIME=600` runs each target longer; new inputs go into the corpus
+# archives tests/fuzz/corpus/TARGET.tar.xz.
 FUZZ_TIME ?= 60
 FUZZ_TARGETS = dsm template_load template_exec spj settings expr xmi xml xdsm sections
 fuzz:
