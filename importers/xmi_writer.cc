@@ -34,7 +34,8 @@ std::string PrintedParentName(const DsmObject& parent) {
 /// The "--" line above an element whose name got `suffix` to be free.
 void AppendRenameNote(std::string& text, std::string_view what, const std::string& printed,
                       const std::string& suffix, std::string_view why) {
-    if (suffix.empty()) return;
+    // A nested interface prints no name of its own: nothing to say there.
+    if (suffix.empty() || printed.size() < suffix.size()) return;
     text += "-- The ";
     text += what;
     text += " \"";
