@@ -273,6 +273,7 @@ public:
         for (const DsmAttr* y : object.attributes) {
             if (!IsReferential(y) || !members_.insert(y).second) continue;
             ++names_[y->name];
+            ++typedNames_[TypedName(y->name, y->type)];
             ++uids_[GetCharacteristic(y, "attr_uid")];
             ++relIds_[GetCharacteristic(y, "rel_id")];
         }
@@ -292,7 +293,11 @@ public:
             return n > 0;
         };
         auto nameOf = [](const DsmAttr& a) { return a.name; };
-        if (others(names_, w.name, nameOf) || others(names_, w.name + "s", nameOf)) return true;
+        if (others(names_, w.name, nameOf)) return true;
+        // The plural stands for the same link only when it has the same type.
+        if (others(typedNames_, TypedName(w.name + std::string(kPluralSuffix), w.type),
+                   [](const DsmAttr& a) { return TypedName(a.name, a.type); }))
+            return true;
         if (w.name.size() > 3 && w.name.compare(0, 3, "lnk") == 0 &&
             others(names_, LowerFirst(w.name.substr(3)), nameOf))
             return true;
@@ -307,19 +312,26 @@ public:
     void Rename(DsmAttr& w, const std::string& name) {
         if (members_.count(&w)) {
             --names_[w.name];
+            --typedNames_[TypedName(w.name, w.type)];
             ++names_[name];
+            ++typedNames_[TypedName(name, w.type)];
         }
         w.name = name;
     }
 
 private:
     using Counts = std::unordered_map<std::string, int32_t>;
+    /// Name and type in one key (names hold no zero byte).
+    static std::string TypedName(const std::string& name, const std::string& type) {
+        return name + '\0' + type;
+    }
     static int32_t Count(const Counts& counts, const std::string& key) {
         auto it = counts.find(key);
         return it == counts.end() ? 0 : it->second;
     }
     std::unordered_set<const DsmAttr*> members_;
     Counts names_;
+    Counts typedNames_;
     Counts uids_;
     Counts relIds_;
 };
@@ -333,12 +345,46 @@ void PhaseC() {
     }
 }
 
+/// A role whose name a plain attribute of its class holds takes the next free
+/// name ("_2", "_3" ...): a class cannot hold two attributes of one name.
+void FreeRoleNames() {
+    std::unordered_set<std::string> used;
+    std::unordered_set<std::string> plain;
+    std::unordered_map<std::string, int32_t> next;
+    for (DsmObject* object : importedObjects()) {
+        used.clear();
+        plain.clear();
+        for (const DsmAttr* a : object->attributes) {
+            if (a->name == kIgnoreMe) continue;
+            used.insert(a->name);
+            if (!ReferentialIndex::IsReferential(a)) plain.insert(a->name);
+        }
+        if (plain.empty()) continue;
+        next.clear();
+        for (DsmAttr* a : object->attributes) {
+            if (a->name == kIgnoreMe || !ReferentialIndex::IsReferential(a) ||
+                !plain.count(a->name))
+                continue;
+            for (int32_t& n = next.try_emplace(a->name, 2).first->second;; ++n) {
+                std::string suffix = "_" + std::to_string(n);
+                if (used.insert(a->name + suffix).second) {
+                    ++n;
+                    a->name += suffix;
+                    a->renameSuffix = std::move(suffix);
+                    break;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void FinishImportedModel() {
     PhaseA();
     if (!sourceOnlyRelations()) PhaseB();
     PhaseC();
+    FreeRoleNames();
 }
 
 }  // namespace imp

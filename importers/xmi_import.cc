@@ -205,6 +205,7 @@ void ReadXmi10Content(const TiXmlElement* content, const TiXmlElement* model) {
                            {"Foundation.Core.AssociationClass", Region::kModel},
                            {"Foundation.Data_Types.Multiplicity", Region::kModel},
                            {"Foundation.Core.Association", Region::kModel},
+                           {"Foundation.Core.AssociationEnd", Region::kModel},
                            {"Foundation.Extension_Mechanisms.Stereotype", Region::kModel},
                            {"Foundation.Core.Generalization", Region::kModel},
                            {"Foundation.Core.Abstraction", Region::kModel},
@@ -216,7 +217,8 @@ void ReadXmi10Content(const TiXmlElement* content, const TiXmlElement* model) {
     ReadXmiClasses(index.Get({"Foundation.Core.Class", "Foundation.Core.AssociationClass"}));
     ReadXmi10Multiplicities(index.Get({"Foundation.Data_Types.Multiplicity"}));
     ReadXmiAssociations(
-        index.Get({"Foundation.Core.Association", "Foundation.Core.AssociationClass"}));
+        index.Get({"Foundation.Core.Association", "Foundation.Core.AssociationClass"}),
+        index.Get({"Foundation.Core.AssociationEnd"}));
     ReadStereotypes(index.Get({"Foundation.Extension_Mechanisms.Stereotype"}));
     ReadGeneralizations(index.Get({"Foundation.Core.Generalization"}));
     ReadXmi10Abstractions(index.Get({"Foundation.Core.Abstraction"}));

@@ -41,7 +41,9 @@ private:
     std::unordered_set<const TiXmlNode*> keep_;
 };
 void ReadXmiClasses(const XmiElementList& elements, XmiFeaturePruner* pruner = nullptr);
-void ReadXmiAssociations(const XmiElementList& elements);
+/// `declaredEnds`: association ends that may stand outside their association
+/// (XMI 1.0), which then refers to them by "xmi.idref".
+void ReadXmiAssociations(const XmiElementList& elements, const XmiElementList& declaredEnds = {});
 
 /// Owners, omitted names and referential attributes, after all readers.
 void FinishImportedModel();

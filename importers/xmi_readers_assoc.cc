@@ -1,5 +1,7 @@
 // Associations of the XMI importer: two raw referential attributes per
 // two-ended association, completed later by FinishImportedModel.
+#include <unordered_map>
+
 #include "importers/xmi_readers.h"
 
 namespace imp {
@@ -73,8 +75,15 @@ TextPair ReadXmiMultiplicity(const TiXmlElement* end) {
     return TextPair("1", "1");
 }
 
-void ReadXmiAssociations(const XmiElementList& elements) {
+void ReadXmiAssociations(const XmiElementList& elements, const XmiElementList& declaredEnds) {
     const bool sourceOnly = sourceOnlyRelations();
+    // Ends written beside their association, which refers to them by id.
+    std::unordered_map<std::string, const TiXmlElement*> endById;
+    for (const TiXmlElement* end : declaredEnds)
+        if (!IsXmiReference(end)) {
+            const std::string endId = AttrText(end, "xmi.id");
+            if (!endId.empty()) endById.emplace(endId, end);
+        }
     for (const TiXmlElement* a : elements) {
         if (IsXmiReference(a)) continue;
         const std::string id = AttrText(a, "xmi.id");
@@ -115,6 +124,11 @@ void ReadXmiAssociations(const XmiElementList& elements) {
 
         XmiElementList ends =
             CollectXmi(a, {"Foundation.Core.AssociationEnd", "UML:AssociationEnd"});
+        for (const TiXmlElement*& end : ends)
+            if (IsXmiReference(end)) {
+                auto declared = endById.find(AttrText(end, "xmi.idref"));
+                if (declared != endById.end()) end = declared->second;
+            }
         if (ends.size() != 2) {
             srcEndByAssocId().Erase(id);
             destEndByAssocId().Erase(id);

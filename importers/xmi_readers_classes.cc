@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "importers/xmi_readers.h"
+#include "importers/xmi_writer.h"
 
 namespace imp {
 
@@ -60,6 +61,33 @@ std::string UnnamedObjectName(const std::string& prefix) {
         const std::string qualified = prefix + name;
         if (!classByQName().Lookup(qualified) && !interfaceByQName().Lookup(qualified)) return name;
     }
+}
+
+/// Suffixes ("_2", "_3" ...) that free the name of a class or interface
+/// when an object before it holds the same qualified name.
+class FreeObjectNames {
+public:
+    /// The suffix that makes `name` free; the caller enters the new name.
+    std::string SuffixFor(const std::string& name) {
+        int32_t& next = next_.try_emplace(name, 2).first->second;
+        for (;; ++next) {
+            std::string suffix = "_" + std::to_string(next);
+            if (!classByQName().Contains(name + suffix) &&
+                !interfaceByQName().Contains(name + suffix)) {
+                ++next;
+                return suffix;
+            }
+        }
+    }
+
+private:
+    std::unordered_map<std::string, int32_t> next_;
+};
+
+/// Primitive names are never written, so they never clash.
+bool NeedsFreeName(const std::string& name) {
+    return (classByQName().Contains(name) || interfaceByQName().Contains(name)) &&
+           !IsPrimitiveTypeName(name);
 }
 
 /// The type that the id names: a known object's qualified name, else the
@@ -285,6 +313,7 @@ void ReadXmiAttribute(const TiXmlElement* element, DsmObject& object) {
 }
 
 void ReadXmiInterfaces(const XmiElementList& elements) {
+    FreeObjectNames freeNames;
     for (const TiXmlElement* e : elements) {
         if (isXmi10() && !e->FirstChild()) continue;
         std::string id = AttrText(e, "xmi.id");
@@ -294,6 +323,10 @@ void ReadXmiInterfaces(const XmiElementList& elements) {
         if (simple.empty()) simple = UnnamedObjectName(prefix);
         DsmObject* object = NewDsmObject();
         object->element = e;
+        if (NeedsFreeName(prefix + simple)) {
+            object->renameSuffix = freeNames.SuffixFor(prefix + simple);
+            simple += object->renameSuffix;
+        }
         object->name = prefix + simple;
         interfaceByQName()[object->name] = object;
         importedObjects().push_back(object);
@@ -341,6 +374,8 @@ void ReadXmiClasses(const XmiElementList& elements, XmiFeaturePruner* pruner) {
     std::unordered_map<std::string, DsmObject*> bySimpleName;
     // Decided before any features are freed: a reference may stand inside them.
     std::vector<bool> skipped(elements.size(), false);
+    // The objects made here, in order, as against stubs that stand for others.
+    std::vector<DsmObject*> created;
     for (size_t i = 0; i < elements.size(); ++i) {
         const TiXmlElement* e = elements[i];
         if (IsSkippedClassElement(e)) {
@@ -371,6 +406,7 @@ void ReadXmiClasses(const XmiElementList& elements, XmiFeaturePruner* pruner) {
         DsmObject* object = NewDsmObject();
         object->element = e;
         made[i] = object;
+        created.push_back(object);
         importedObjects().push_back(object);
         if (!id.empty()) objectById()[id] = object;
         SetCharacteristic(object, "uid", UidOf(e));
@@ -410,6 +446,31 @@ void ReadXmiClasses(const XmiElementList& elements, XmiFeaturePruner* pruner) {
         } else if (object->enclosing) {
             NestName(*object, *object->enclosing);
         }
+    }
+
+    // With their final names, the second of two same-named objects gets a
+    // free name before anything refers to it by name.
+    std::unordered_map<std::string, DsmObject*> keptName;  // the class that keeps each name
+    FreeObjectNames freeNames;
+    for (DsmObject* object : created) {
+        auto kept = keptName.find(object->name);
+        const bool taken = kept != keptName.end() || interfaceByQName().Contains(object->name);
+        if (taken && !IsPrimitiveTypeName(object->name)) {
+            const std::string old = object->name;
+            object->renameSuffix = freeNames.SuffixFor(old);
+            object->name += object->renameSuffix;
+            object->simpleName += object->renameSuffix;
+            ReplaceCharacteristic(object, "simplename",
+                                  GetCharacteristic(object, "simplename") + object->renameSuffix);
+            if (classByQName().Lookup(old) == object) {
+                if (kept != keptName.end())
+                    classByQName()[old] = kept->second;
+                else
+                    classByQName().Erase(old);
+            }
+            classByQName()[object->name] = object;
+        }
+        keptName.emplace(object->name, object);
     }
 
     for (size_t i = 0; i < elements.size(); ++i) {

@@ -41,6 +41,9 @@ struct DsmObject {
     /// of the classifier element that encloses it in the document (if any).
     const TiXmlElement* element = nullptr;
     DsmObject* enclosing = nullptr;
+    /// What was appended to the name to free it from an earlier object's
+    /// ("_2" ...); empty when the name is the model's own.
+    std::string renameSuffix;
 };
 
 /// An attribute, an association end or a referential attribute.
@@ -51,6 +54,8 @@ struct DsmAttr {
     std::string initValue;
     DsmAttr* partner = nullptr;
     bool typeIsInterface = false;
+    /// What was appended to a role name that an attribute of the class holds.
+    std::string renameSuffix;
 };
 
 struct DsmOperation {

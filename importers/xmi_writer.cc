@@ -31,6 +31,22 @@ std::string PrintedParentName(const DsmObject& parent) {
     return parent.name;
 }
 
+/// The "--" line above an element whose name got `suffix` to be free.
+void AppendRenameNote(std::string& text, std::string_view what, const std::string& printed,
+                      const std::string& suffix, std::string_view why) {
+    // A nested interface prints no name of its own: nothing to say there.
+    if (suffix.empty() || printed.size() < suffix.size()) return;
+    text += "-- The ";
+    text += what;
+    text += " \"";
+    text += CommentText(std::string_view(printed).substr(0, printed.size() - suffix.size()));
+    text += "\" is written as \"";
+    text += CommentText(printed);
+    text += "\": ";
+    text += why;
+    text += kXmiLineEnd;
+}
+
 }  // namespace
 
 bool IsPrimitiveTypeName(const std::string& name) {
@@ -105,10 +121,13 @@ void WriteImportedObject(const DsmObject& object, std::string& text, int level) 
     // Notes on values that had to change go above the line holding them.
     std::string notes;
     const std::string objectList = WriteCharacteristicList(object, &notes);
+    const std::string& printedName = object.owner ? object.simpleName : object.name;
+    AppendRenameNote(text, "object", printedName, object.renameSuffix,
+                     "an object before it has that name.");
     text += notes;
     Indent(text, level);
     text += "object ";
-    AppendQuoted(text, object.owner ? object.simpleName : object.name);
+    AppendQuoted(text, printedName);
     text += ParentClause(object);
     text += kXmiLineEnd;
 
@@ -137,6 +156,8 @@ void WriteImportedObject(const DsmObject& object, std::string& text, int level) 
         line += WriteCharacteristicList(*attr, &notes);
         line += "] ;";
         line += kXmiLineEnd;
+        AppendRenameNote(text, "role", attr->name, attr->renameSuffix,
+                         "an attribute of the class has that name.");
         text += notes;
         text += line;
     }

@@ -165,10 +165,13 @@ TEST_F(XmiCompletion, LinkAttributeThatRepeatsAReferentialOneIsHidden) {
         const char* referential;  // the referential record's final name
         Characteristics referentialValues;
         bool hidden;
+        const char* referentialType = "p.Customer";
     };
     const Case cases[] = {
         {"customer", {}, "customer", {}, true},
         {"customer", {}, "customers", {}, true},
+        {"customer", {}, "customer", {}, true, "p.Customers"},
+        {"customer", {}, "customers", {}, false, "p.Customers"},  // another link: kept
         {"customers", {}, "customer", {}, false},
         {"lnkCustomer", {}, "customer", {}, true},
         {"lnk", {}, "", {}, false},
@@ -186,11 +189,32 @@ TEST_F(XmiCompletion, LinkAttributeThatRepeatsAReferentialOneIsHidden) {
         Characteristics referential = c.referentialValues;
         referential.emplace("is_dest", "true");
         referential.emplace("src_role", c.referential);  // a destination is named by it
-        DsmAttr* ref = Attr(order, "x", "p.Customer", referential);
+        DsmAttr* ref = Attr(order, "x", c.referentialType, referential);
         FinishImportedModel();
         ASSERT_EQ(ref->name, *c.referential ? c.referential : "customer");
         EXPECT_EQ(link->name == "IGNORE-ME", c.hidden) << c.link << " / " << c.referential;
     }
+}
+
+TEST_F(XmiCompletion, RoleNamedLikeAPlainAttributeTakesAFreeName) {
+    DsmObject* order = Class("Order");
+    DsmObject* item = Class("Item");
+    DsmAttr* link = Attr(order, "item", "p.Item");  // repeats the role below: hidden
+    DsmAttr* note = Attr(order, "note", "String");
+    Attr(order, "note_2", "String");
+    DsmAttr* roleless = Association(order, item, {}).first;
+    DsmAttr* noted = Association(order, item, {{"dest_role", "note"}}).first;
+    DsmAttr* notedToo = Association(order, item, {{"dest_role", "note"}}).first;
+    FinishImportedModel();
+    EXPECT_EQ(link->name, "IGNORE-ME");
+    EXPECT_EQ(roleless->name, "item");
+    EXPECT_EQ(roleless->renameSuffix, "");
+    EXPECT_EQ(note->name, "note");
+    EXPECT_EQ(noted->name, "note_3");
+    EXPECT_EQ(noted->renameSuffix, "_3");
+    EXPECT_EQ(notedToo->name, "note_1");  // made unique among the roles, and free
+    // The relation identifiers stay those of the roles' own names.
+    EXPECT_EQ(GetCharacteristic(noted, "rel_id"), "order_Order.note");
 }
 
 TEST_F(XmiCompletion, SourceOnlyLeavesPlainAttributesPlain) {

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/importers/support/importer_test_support.h"
+
 namespace fs = std::filesystem;
 
 namespace imp {
@@ -171,6 +173,19 @@ TEST_F(XmiDriver, IndentedAndFlatDocumentsConvertAlike) {
     EXPECT_EQ(indented, Import(Write("flat.xmi", flat)));
     for (const char* kept : {"x>  <y", "one>  <two", "unit", "run", "late", "  v  "})
         EXPECT_NE(indented.find(kept), std::string::npos) << kept << "\n" << indented;
+}
+
+// Each small model in the folder converts to the text of the .dsm file beside
+// it: names that would clash are freed, and no end or attribute is lost.
+TEST_F(XmiDriver, SmallModelsConvertToTheTextBesideThem) {
+    const fs::path folder = fs::path(VEXO_SOURCE_DIR) / "tests/importers/data/xmi_names";
+    for (const char* name : {"same_name", "role_name", "plural_link", "ends_beside10"}) {
+        std::ostringstream out;
+        testing::internal::CaptureStderr();
+        ImportXmiFile((folder / (std::string(name) + ".xmi")).string(), out, "");
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(out.str(), imptest::ReadFile(folder / (std::string(name) + ".dsm"))) << name;
+    }
 }
 
 TEST_F(XmiDriver, SwitchAliasesShareTheFlags) {
