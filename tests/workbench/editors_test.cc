@@ -114,6 +114,7 @@ TEST_F(EditorsTest, DsmCorrectnessReportsOnlyACleanCompileAndSelectsTheBadToken)
     Open(good);
     app_->Dispatch(kIdCheckDsmSyntax);
     EXPECT_EQ(LastMessage(), "The DSM Syntax is correct");
+    EXPECT_EQ(host_.prompts.back().icon, ui::Icon::Information);
 
     std::string bad = box_.dir().Write("bad.dsm", "object A\r\n  n : int;\r\n  m : ;\r\nend;\r\n");
     Open(bad);
