@@ -69,15 +69,16 @@ void ModelWriterVisitor::PutQuoted(std::string_view text) {
     bytes.push_back('"');
 }
 
+bool IsPlainDsmWord(ScannerForDsmText& scanner, std::string_view word) {
+    const int length = static_cast<int>(word.size());
+    scanner.Reset(word.data(), length);
+    return scanner.NextToken() == DsmToken::Identifier && scanner.TokenStart() == 0 &&
+           scanner.TokenLength() == length && scanner.NextToken() == DsmToken::Eof;
+}
+
 void ModelWriterVisitor::PutTypeWord(const AString& type) {
     if (type == "simple") return;
-    bool plain = true;
-    if (!type.IsEmpty()) {
-        wordScanner_->Reset(type.Text(), type.Length());
-        plain = wordScanner_->NextToken() == DsmToken::Identifier &&
-                wordScanner_->TokenStart() == 0 && wordScanner_->TokenLength() == type.Length() &&
-                wordScanner_->NextToken() == DsmToken::Eof;
-    }
+    const bool plain = type.IsEmpty() || IsPlainDsmWord(*wordScanner_, type.View());
     if (plain)
         out_.Put(type.View());
     else

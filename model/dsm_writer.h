@@ -27,6 +27,10 @@ private:
     std::string& out_;
 };
 
+/// True when the scanner, with its own keyword flags, reads the word back as
+/// exactly one identifier; anything else has to be written between quotes.
+bool IsPlainDsmWord(ScannerForDsmText& scanner, std::string_view word);
+
 /// Writes the bytes to the path, replacing any existing file as one step; false when it
 /// cannot be created or written.
 bool WriteModelFile(const char* path, const std::string& bytes);

@@ -8,6 +8,7 @@
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
 #include "project/text_arch.h"
+#include "template/generation.h"
 #include "template/process_cmd.h"
 
 ProjObj::ProjObj() = default;
@@ -325,7 +326,9 @@ int ProjObjGenRule::Generate() {
 
     const CompileStatus status = CompileModelCommand();
     if (status == CompileStatus::kOk) {
-        process_cmd("GenerateCode");
+        // Without its directory the rule's files would land in the current one;
+        // the rules after it still run, as after a model with semantic errors.
+        if (EnsureOutputDirectory(outdir)) process_cmd("GenerateCode");
         return 1;
     }
     if (status == CompileStatus::kSyntaxError) {

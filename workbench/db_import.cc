@@ -9,6 +9,9 @@
 #include <climits>
 #include <string_view>
 
+#include "model/dsm_scanner.h"
+#include "model/dsm_writer.h"
+
 namespace workbench {
 
 namespace {
@@ -92,6 +95,27 @@ std::string BareTypeName(const std::string& type) {
     return open > 0 ? type.substr(0, open) : type;
 }
 
+// The text as it goes between double quotes: the scanner drops a backslash
+// and keeps the byte after it.
+void AppendEscaped(std::string& out, std::string_view text) {
+    for (char c : text) {
+        if (c == '"' || c == '\\') out.push_back('\\');
+        out.push_back(c);
+    }
+}
+
+// A name or type as DSM reads it back: a plain word as it is, anything else
+// (blanks, keywords, a word some language refuses) between quotes.
+void AppendWord(std::string& out, std::string_view word, ScannerForDsmText& words) {
+    if (IsPlainDsmWord(words, word)) {
+        out.append(word);
+        return;
+    }
+    out.push_back('"');
+    AppendEscaped(out, word);
+    out.push_back('"');
+}
+
 std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
     std::string out;
     for (SQLSMALLINT i = 1;; ++i) {
@@ -148,13 +172,21 @@ std::string TableObjectText(const DbTable& table) {
 
     std::string keyNames[kMaxDbKeyColumns];
     long highest = 0;
-    std::string out = "object " + table.name + "\r\n";
+    // Every language's keywords refused: the text loads whatever the reader's settings.
+    ScannerForDsmText words("", 1, 0, 0, 0);
+    std::string out = "object ";
+    AppendWord(out, table.name, words);
+    out += "\r\n";
     for (size_t i = 0; i < count; ++i) {
         const DbColumn& c = table.columns[i];
         const Keys& k = keys[i];
         bool references = k.fk && !k.fk->pkTable.empty();
         std::string items;
-        if (!references) items += "length=\"" + c.size + "\",";
+        if (!references) {
+            items += "length=\"";
+            AppendEscaped(items, c.size);
+            items += "\",";
+        }
         if (k.pk && !k.pk->keySeq.empty()) {
             items += "pkey,";
             long seq = LeadingInt(k.pk->keySeq);
@@ -171,8 +203,12 @@ std::string TableObjectText(const DbTable& table) {
         }
         if (LeadingInt(c.nullable) == SQL_NO_NULLS) items += "required,";
         if (!items.empty()) items.pop_back();
-        out += "    " + c.name + " : ";
-        out += references ? k.fk->pkTable + "." + k.fk->pkColumn : BareTypeName(c.typeName);
+        out += "    ";
+        AppendWord(out, c.name, words);
+        out += " : ";
+        AppendWord(out,
+                   references ? k.fk->pkTable + "." + k.fk->pkColumn : BareTypeName(c.typeName),
+                   words);
         out += " [" + items + "] ;\r\n";
     }
     out += "end [is_table";
@@ -180,7 +216,7 @@ std::string TableObjectText(const DbTable& table) {
         out += ",pkey_fields=\"";
         for (long i = 0; i < highest; ++i) {
             if (i > 0) out += ',';
-            out += keyNames[i];
+            AppendEscaped(out, keyNames[i]);
         }
         out += '"';
     }

@@ -15,6 +15,7 @@
 #include "platform/os_file.h"
 #include "platform/ui/application.h"
 #include "platform/ui/ui_host.h"
+#include "template/generation.h"
 #include "template/process_cmd.h"
 #include "workbench/char_check.h"
 #include "workbench/command_ids.h"
@@ -220,7 +221,8 @@ void DsmDocument::GenerateCode() {
     process_cmd("CompileObjDefs");
     std::string status = Var("CompileStatus");
     if (status == "ok") {
-        process_cmd("GenerateCode");
+        if (EnsureOutputDirectory(AString(Vars().GetVar(evar::kCGenOutdir))))
+            process_cmd("GenerateCode");
     } else if (status == "syntax-error") {
         std::string bad = Var("BadFile");
         if (bad == Path())
@@ -271,7 +273,7 @@ void DsmDocument::CheckDsmSyntax() {
         if (!found) ReportError("Filename: %s", bad.c_str());
     } else if (status == "ok") {
         // Only a clean compile is reported as correct; the engine has said the rest.
-        App().MessageBox("The DSM Syntax is correct");
+        App().MessageBox("The DSM Syntax is correct", ui::Buttons::Ok, ui::Icon::Information);
     }
 }
 

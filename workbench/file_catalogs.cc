@@ -203,11 +203,79 @@ std::string FileCatalog::GetCatalogIndexPath() const {
 
 std::string FileCatalog::GetCatalogDirectory() const { return CatalogProgramFolder(); }
 
+namespace {
+
+// A header is the path, a bar and the title; the title may hold bars, so a
+// bar in the path is written "\|". A run of backslashes before a bar (or at
+// the path's end) is doubled, so that it cannot swallow the bar after it.
+void AppendIndexPath(std::string& out, std::string_view path) {
+    size_t backslashes = 0;
+    for (char c : path) {
+        if (c == '\\') {
+            ++backslashes;
+            out.push_back(c);
+            continue;
+        }
+        if (c == '|') out.append(backslashes + 1, '\\');
+        backslashes = 0;
+        out.push_back(c);
+    }
+    out.append(backslashes, '\\');
+}
+
+// Splits a header at its first bar that is not escaped; false when there is none.
+bool SplitIndexHeader(std::string_view line, std::string& path, std::string_view& title) {
+    path.clear();
+    for (size_t i = 0; i < line.size();) {
+        if (line[i] == '|') {
+            title = line.substr(i + 1);
+            return true;
+        }
+        if (line[i] != '\\') {
+            path.push_back(line[i++]);
+            continue;
+        }
+        size_t run = line.find_first_not_of('\\', i);
+        if (run == std::string_view::npos) run = line.size();
+        const size_t count = run - i;
+        if (run < line.size() && line[run] == '|') {
+            path.append(count / 2, '\\');
+            if (count % 2 == 0) {
+                title = line.substr(run + 1);
+                return true;
+            }
+            path.push_back('|');
+            i = run + 1;
+        } else {
+            path.append(count, '\\');
+            i = run;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string IndexFileBytes(const std::vector<FileDesc>& entries) {
     std::string out;
     for (const FileDesc& e : entries) {
-        out.append(e.path).append("|").append(e.title).append(kCrLf);
-        out.append(e.description).append(kCrLf);
+        AppendIndexPath(out, e.path);
+        out.append("|").append(e.title).append(kCrLf);
+        // The reader ends every description line with CR LF: a description
+        // read back from an index keeps its last line end and gets no second one.
+        std::string_view desc = e.description;
+        if (desc.size() >= 2 && desc.substr(desc.size() - 2) == kCrLf) desc.remove_suffix(2);
+        // A line beginning with "." would end the entry: such lines get one more.
+        size_t pos = 0;
+        for (;;) {
+            size_t lf = desc.find('\n', pos);
+            std::string_view line = desc.substr(pos, lf == std::string_view::npos ? lf : lf - pos);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            if (!line.empty() && line[0] == '.') out.push_back('.');
+            out.append(line).append(kCrLf);
+            if (lf == std::string_view::npos) break;
+            pos = lf + 1;
+        }
         out.append(".").append(kCrLf);
     }
     return out;
@@ -227,20 +295,22 @@ std::vector<FileDesc> ParseIndexFile(std::string_view text, bool& damaged) {
     };
     std::string_view line;
     while (nextLine(line)) {
-        size_t bar = line.find('|');
-        if (bar == std::string_view::npos) {
+        FileDesc entry;
+        std::string_view title;
+        if (!SplitIndexHeader(line, entry.path, title)) {
             if (!line.empty()) damaged = true;
             continue;
         }
-        FileDesc entry;
-        entry.path.assign(line.substr(0, bar));
-        entry.title.assign(line.substr(bar + 1));
+        entry.title.assign(title);
         bool usable = line.size() <= kMaxHeaderLine && IsUsablePath(entry.path);
         bool ended = false;
         while (nextLine(line)) {
             if (!line.empty() && line[0] == '.') {
-                ended = true;
-                break;
+                if (line.size() < 2 || line[1] != '.') {
+                    ended = true;
+                    break;
+                }
+                line.remove_prefix(1);  // written with one more "."
             }
             entry.description.append(line).append(kCrLf);
         }

@@ -141,13 +141,16 @@ std::string CatalogProgramFolder();
 FileText ReadCommentHeader(std::string_view text, std::string_view titlePrefix,
                            std::string_view commentPrefix);
 
-/// The index file's bytes for the entries.
+/// The index file's bytes for the entries. A bar in a path is written "\|"
+/// (a backslash run before it, or ending the path, doubled) and a description
+/// line that begins with "." gets one more, so that every entry reads back.
 std::string IndexFileBytes(const std::vector<FileDesc>& entries);
 
 /// The entries of an index file's text (line ends already LF). `damaged` is
 /// set when the text holds something its writer never writes: stray lines,
 /// a header without a usable path, an overlong header line, or a last entry
-/// cut off before its "." line. Unusable entries are left out.
+/// cut off before its "." line. Unusable entries are left out. Each
+/// description line comes back ended by CR LF.
 std::vector<FileDesc> ParseIndexFile(std::string_view text, bool& damaged);
 
 /// Loads the template, model and project catalogs in that order, rebuilding

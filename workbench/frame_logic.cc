@@ -9,7 +9,7 @@ namespace workbench {
 
 MessageStyle MessageStyleFor(int level) {
     switch (level) {
-    case 1: return {"-- Error --", ui::Buttons::OkCancel, ui::Icon::Exclamation};
+    case 1: return {"-- Error --", ui::Buttons::OkCancel, ui::Icon::Stop};
     case 2: return {"-- Warning --", ui::Buttons::OkCancel, ui::Icon::Exclamation};
     case 3: return {"-- Information --", ui::Buttons::OkCancel, ui::Icon::Information};
     case 4: return {"-- Question --", ui::Buttons::OkCancel, ui::Icon::Question};

@@ -73,7 +73,7 @@ void RunConverterCommand(EditorView& view, const ConverterRow& row) {
     ui::Application& app = *ui::Application::Instance();
     ConverterOutcome out = RunConverter(GetProgramDirectory(), row.program, app.FullPath(*source));
     if (!out.insert) {
-        app.MessageBox(out.message);
+        app.MessageBox(out.message, ui::Buttons::Ok, ui::Icon::Stop);
         return;
     }
     ReplaceSelectionNoUndo(view, out.text);
@@ -87,7 +87,11 @@ void PopulateFromDbSchema(EditorView& view) {
     if (connection.empty()) return;
     ui::WaitCursor wait;
     DbImportResult result = BuildDsmFromOdbcSchema(connection);
-    if (!result.message.empty()) app.MessageBox(result.message);
+    // An empty source is worth a warning; the other ends are errors.
+    if (!result.message.empty())
+        app.MessageBox(
+            result.message, ui::Buttons::Ok,
+            result.status == DbImportResult::NoTables ? ui::Icon::Exclamation : ui::Icon::Stop);
     // A failed or empty import leaves the text as it was.
     if (!result.text.empty()) ReplaceSelectionNoUndo(view, result.text);
 }

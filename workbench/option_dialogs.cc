@@ -12,6 +12,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/ui_host.h"
 #include "platform/ui/wait_cursor.h"
+#include "template/generation.h"
 #include "template/process_cmd.h"
 #include "workbench/dialog_controls.h"
 #include "workbench/info_files.h"
@@ -249,7 +250,9 @@ void DlgShortcutGeneration::Generate() {
         return;
     ui::WaitCursor wait;
     process_cmd("CompileObjDefs");
-    if (Var(evar::kCompileStatus) == "ok") process_cmd("GenerateCode");
+    if (Var(evar::kCompileStatus) == "ok" &&
+        EnsureOutputDirectory(AString(Vars().GetVar(evar::kCGenOutdir))))
+        process_cmd("GenerateCode");
 }
 
 }  // namespace workbench

@@ -44,14 +44,16 @@ bool CProjDoc::OnOpenDocument(const std::string& path) {
         arch.ReadInt(version);
         if (version < 1) {
             App().MessageBox("The project file " + path + " has the unknown version " +
-                             std::to_string(version) + ".");
+                                 std::to_string(version) + ".",
+                             ui::Buttons::Ok, ui::Icon::Stop);
             return false;
         }
         project_.Serialize(arch, version);
         if (arch.IsBroken()) return false;  // the tree has said why
     } catch (const ArchiveError& e) {
-        App().MessageBox("The project file " + path + " is damaged and cannot be opened:\r\n" +
-                         e.what());
+        App().MessageBox(
+            "The project file " + path + " is damaged and cannot be opened:\r\n" + e.what(),
+            ui::Buttons::Ok, ui::Icon::Stop);
         return false;
     }
     titleText_ = path;

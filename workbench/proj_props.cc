@@ -127,8 +127,8 @@ public:
         auto* layout = new QVBoxLayout(this);
         defer_ = Check(layout, "184", "Use settings from &parent subsystem/project");
         layout->addWidget(new QLabel(QStringLiteral("Output Directory:")));
-        browse_ = new QPushButton(QStringLiteral("&Browse..."));
-        browse_->setObjectName(QStringLiteral("169"));
+        // Not an auto-default button: Enter in the folder field confirms the sheet.
+        browse_ = MakeButton("&Browse...", "169");
         layout->addWidget(browse_);
         dir_ = new QLineEdit;
         dir_->setObjectName(QStringLiteral("173"));
@@ -390,7 +390,6 @@ ProjPropertySheet::ProjPropertySheet(ProjObj& node, QTreeWidgetItem* item, ui::U
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
                                          QDialogButtonBox::Apply);
-    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     // Apply waits for a page to report a change, and waits again once applied.
     apply_ = buttons->button(QDialogButtonBox::Apply);
     apply_->setEnabled(false);
@@ -406,6 +405,9 @@ ProjPropertySheet::ProjPropertySheet(ProjObj& node, QTreeWidgetItem* item, ui::U
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
     layout->addWidget(buttons);
+    // Made default once inside the sheet, OK is what the sheet falls back to
+    // when the focus leaves a button that took the default for a while.
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(tabs_, &QTabWidget::currentChanged, [this](int index) { ShowPage(index); });
     ShowPage(0);
 }

@@ -336,7 +336,8 @@ bool CProjView::CopySelected() {
     const std::string bytes = Payload(*node);
     // Other formats stay on the clipboard.
     if (!ui::AddClipboardData(format, bytes)) {
-        GetDocument()->App().MessageBox("Failed to open Clipboard!");
+        GetDocument()->App().MessageBox("Failed to open Clipboard!", ui::Buttons::Ok,
+                                        ui::Icon::Stop);
         return false;
     }
     return true;
@@ -368,14 +369,16 @@ bool CProjView::AddFromPayload(const std::string& bytes, QTreeWidgetItem* target
         node->Serialize(arch, 1);
         if (arch.IsBroken()) return false;  // the tree has said why
     } catch (const ArchiveError& e) {
-        GetDocument()->App().MessageBox(std::string("The project item cannot be pasted:\r\n") +
-                                        e.what());
+        GetDocument()->App().MessageBox(
+            std::string("The project item cannot be pasted:\r\n") + e.what(), ui::Buttons::Ok,
+            ui::Icon::Stop);
         return false;
     }
     if (parent->Depth() + Height(node.get()) > kMaxProjectDepth) {
         GetDocument()->App().MessageBox(
             "The project item cannot be pasted:\r\nIt would nest the project deeper than 64 "
-            "levels.");
+            "levels.",
+            ui::Buttons::Ok, ui::Icon::Stop);
         return false;
     }
     ProjObj* added = node.release();

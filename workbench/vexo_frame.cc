@@ -123,7 +123,7 @@ void CMainFrame::OpenHelpTopic(const std::string& topic) {
     if (FileExists(path.c_str()))
         app_.GetShell().Open(path);
     else
-        app_.MessageBox("File does not exist: " + path);
+        app_.MessageBox("File does not exist: " + path, ui::Buttons::Ok, ui::Icon::Stop);
 }
 
 void CMainFrame::OfferActiveTemplate(const std::string& path) {

@@ -75,7 +75,7 @@ Document* Application::OpenDocumentFile(const std::string& path) {
     if (path.empty()) return nullptr;
     DocTemplate* t = TemplateFor(path);
     if (!t) {
-        MessageBox("Failed to open document.");
+        MessageBox("Failed to open document.", Buttons::Ok, Icon::Stop);
         return nullptr;
     }
     std::string full = FullPath(path);
@@ -169,15 +169,20 @@ void Application::AddToRecentFiles(const std::string& path) {
 int Application::MessageBox(const std::string& text, Buttons buttons) {
     Icon icon = (buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel) ? Icon::Question
                                                                                : Icon::Exclamation;
+    return MessageBox(text, buttons, icon);
+}
+
+int Application::MessageBox(const std::string& text, Buttons buttons, Icon icon) {
     return host_->MessageBox(FrameWidget(), text, title_, buttons, icon);
 }
 
 void Application::ReportFileError(const std::string& path, int error, bool reading) {
     if (error == EACCES || error == EPERM || error == EROFS)
-        MessageBox("Access to " + path + " was denied.");
+        MessageBox("Access to " + path + " was denied.", Buttons::Ok, Icon::Stop);
     else
         MessageBox("An unexpected error occurred while " +
-                   std::string(reading ? "reading " : "writing ") + path + ".");
+                       std::string(reading ? "reading " : "writing ") + path + ".",
+                   Buttons::Ok, Icon::Stop);
 }
 
 std::vector<const CommandTarget*> Application::CommandChain() const {

@@ -73,9 +73,11 @@ public:
     RecentFileList* RecentFiles() const { return recent_.get(); }
     void AddToRecentFiles(const std::string& path);
 
-    /// The framework's message box: the application title as caption, an
-    /// exclamation mark for OK boxes and a question mark for Yes/No boxes.
+    /// The framework's message box: the application title as caption, the
+    /// warning icon for OK boxes and a question mark for Yes/No boxes.
     int MessageBox(const std::string& text, Buttons buttons = Buttons::Ok);
+    /// The same with the icon of the message's level.
+    int MessageBox(const std::string& text, Buttons buttons, Icon icon);
     /// The framework's message for a file that cannot be read or written.
     void ReportFileError(const std::string& path, int error, bool reading);
     /// The path made absolute against the current directory (lexically).

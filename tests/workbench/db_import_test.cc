@@ -72,6 +72,15 @@ TEST(DbImportText, TableObjectsAsTheImportWritesThem) {
          "    b : int [length=\"\",pkey] ;\r\n"
          "end [is_table];\r\n\r\n"},
         {"no columns", {"Empty", {}, {}, {}}, "object Empty\r\nend [is_table];\r\n\r\n"},
+        {"keywords and other bytes go between quotes, escaped also in the key list",
+         {"state",
+          {Col("a\\b", "char", "1", "0"), Col("Object", "x.y", "2", "1")},
+          {{"a\\b", "1"}},
+          {}},
+         "object \"state\"\r\n"
+         "    \"a\\\\b\" : char [length=\"1\",pkey,required] ;\r\n"
+         "    Object : x.y [length=\"2\"] ;\r\n"
+         "end [is_table,pkey_fields=\"a\\\\b\"];\r\n\r\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(TableObjectText(c.table), c.text) << c.what;
 
@@ -152,7 +161,8 @@ private:
 };
 
 // Several tables with primary keys, foreign keys and each delete rule; a
-// table whose name is a pattern for another; tables the import leaves out.
+// table whose name is a pattern for another; tables the import leaves out;
+// names and types that DSM reads only between quotes.
 const char kShopSchema[] =
     "CREATE TABLE Customer(id INTEGER NOT NULL, name VARCHAR(40), PRIMARY KEY(id));"
     "CREATE TABLE Orders(ono INTEGER NOT NULL, line INTEGER NOT NULL,"
@@ -164,7 +174,11 @@ const char kShopSchema[] =
     "CREATE TABLE myxt(z INTEGER);"
     "CREATE TABLE dtproperties_old(x INTEGER);"
     "CREATE TABLE my_spt_data(x INTEGER NOT NULL);"
-    "CREATE VIEW v AS SELECT id FROM Customer;";
+    "CREATE VIEW v AS SELECT id FROM Customer;"
+    "CREATE TABLE \"order line\"(\"first name\" VARCHAR(20) NOT NULL, \"end\" UNSIGNED BIG INT,"
+    " virtual INTEGER, bare, \"say \"\"hi\"\"\" INTEGER,"
+    " cust INTEGER REFERENCES \"order line\"(\"first name\"), PRIMARY KEY(\"first name\", "
+    "\"end\"));";
 
 const char kShopDsm[] =
     "object Customer\r\n"
@@ -188,7 +202,15 @@ const char kShopDsm[] =
     "end [is_table];\r\n\r\n"
     "object my_spt_data\r\n"
     "    x : INTEGER [length=\"9\",required] ;\r\n"
-    "end [is_table];\r\n\r\n";
+    "end [is_table];\r\n\r\n"
+    "object \"order line\"\r\n"
+    "    \"first name\" : VARCHAR [length=\"20\",pkey,required] ;\r\n"
+    "    \"end\" : \"UNSIGNED BIG INT\" [length=\"0\",pkey] ;\r\n"
+    "    \"virtual\" : INTEGER [length=\"9\"] ;\r\n"
+    "    bare : \"\" [length=\"0\"] ;\r\n"
+    "    \"say \\\"hi\\\"\" : INTEGER [length=\"9\"] ;\r\n"
+    "    cust : \"order line.first name\" [fkey,on_delete=\"none\"] ;\r\n"
+    "end [is_table,pkey_fields=\"first name,end\"];\r\n\r\n";
 
 std::string ManyColumns(const char* table, int columns, int keyColumns) {
     std::string sql = std::string("CREATE TABLE ") + table + "(";
@@ -304,8 +326,10 @@ TEST_F(DbImportCommand, ImportedModelIsSavedAndGeneratesWithVexob) {
         ".each_attribute\n:  <attr.name> <attr.kind> <attr.length|-> <attr.pkey|-> "
         "<attr.on_delete|-> <attr.required|->\n.end\n.end\n");
     std::string out;
-    int rc =
-        os::RunProgram({VEXO_BIN_DIR "/vexob", model, tem, box_.dir() / "gen/", "/rstrip"}, &out);
+    // Loads even where every language's keywords are forbidden.
+    int rc = os::RunProgram({VEXO_BIN_DIR "/vexob", model, tem, box_.dir() / "gen/", "/rstrip",
+                             "/nokwcxx", "true", "/nokwjava", "true", "/nokwada", "true"},
+                            &out);
     ASSERT_EQ(rc, 0) << out;
     EXPECT_EQ(TempDir::Read(box_.dir() / "gen/tables.txt"),
               "Customer keys=id\n"
@@ -324,7 +348,14 @@ TEST_F(DbImportCommand, ImportedModelIsSavedAndGeneratesWithVexob) {
               "myxt keys=-\n"
               "  z INTEGER 9 - - -\n"
               "my_spt_data keys=-\n"
-              "  x INTEGER 9 - - true\n");
+              "  x INTEGER 9 - - true\n"
+              "order line keys=first name,end\n"
+              "  first name VARCHAR 20 true - true\n"
+              "  end UNSIGNED BIG INT 0 true - -\n"
+              "  virtual INTEGER 9 - - -\n"
+              "  bare  0 - - -\n"
+              "  say \"hi\" INTEGER 9 - - -\n"
+              "  cust order line.first name - - none -\n");
 }
 
 TEST_F(DbImportCommand, CancelFailuresAndEmptySourcesLeaveTheTextAlone) {

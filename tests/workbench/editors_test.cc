@@ -18,9 +18,11 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <ctime>
+#include <filesystem>
 
 #include "foundation/varmgr.h"
 #include "platform/os_dir.h"
+#include "platform/os_process.h"
 #include "platform/ui/find_dialog.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/text_edit.h"
@@ -112,6 +114,7 @@ TEST_F(EditorsTest, DsmCorrectnessReportsOnlyACleanCompileAndSelectsTheBadToken)
     Open(good);
     app_->Dispatch(kIdCheckDsmSyntax);
     EXPECT_EQ(LastMessage(), "The DSM Syntax is correct");
+    EXPECT_EQ(host_.prompts.back().icon, ui::Icon::Information);
 
     std::string bad = box_.dir().Write("bad.dsm", "object A\r\n  n : int;\r\n  m : ;\r\nend;\r\n");
     Open(bad);
@@ -156,6 +159,33 @@ TEST_F(EditorsTest, GenerateStopsWhenTheUnsavedModelCannotBeSaved) {
         EXPECT_EQ(theVarMgr().GetVar("CompileStatus"), std::string("untouched"));
     }
     EXPECT_TRUE(Doc().IsModified());
+}
+
+TEST_F(EditorsTest, GenerateIntoAFolderThatCannotBeMadeWritesNothingAsVexobSays) {
+    const std::string tem = box_.dir().Write("t.tem", ".file o.txt\n:one\n.file p.txt\n:two\n");
+    const std::string model = box_.dir().Write("m.dsm", "object A end;\r\n");
+    box_.dir().Write("blocker", "a file\n");
+    const std::string outdir = box_.dir() / "blocker/out";
+    const std::string started = box_.dir().Mkdir("started");
+    os::SetCwd(started);  // where a run without its folder would write
+    theVarMgr().SetVar("CGenTemplate", tem.c_str());
+    theVarMgr().SetVar("CGenOutdir", outdir.c_str());
+    theVarMgr().SetVar("ShowGenSummary", "true");
+    Open(model);
+    const size_t before = host_.prompts.size();
+    app_->Dispatch(kIdGenerateCode);
+
+    const std::string error = "The output directory '" + outdir + "' cannot be created.";
+    ASSERT_EQ(host_.prompts.size(), before + 1) << LastMessage();
+    EXPECT_EQ(host_.prompts.back().text, error);
+    EXPECT_EQ(host_.prompts.back().caption, "-- Error --");
+    EXPECT_EQ(host_.prompts.back().icon, ui::Icon::Stop);
+    EXPECT_TRUE(std::filesystem::is_empty(started));
+    EXPECT_EQ(TempDir::Read(box_.dir() / "blocker"), "a file\n");
+
+    std::string out;
+    EXPECT_EQ(os::RunProgram({VEXO_BIN_DIR "/vexob", model, tem, outdir}, &out), 1);
+    EXPECT_EQ(out, "***ERROR    " + error + "\n");
 }
 
 TEST_F(EditorsTest, ChangedFilesAreOfferedForReloadOnFocus) {

@@ -195,6 +195,61 @@ TEST_F(CatalogTest, AnIndexThatCannotBeWrittenIsReportedAndStaysDirty) {
     EXPECT_FALSE(tem.IsDirty());
 }
 
+TEST(IndexFileTest, EveryPathAndDescriptionReadsBackAsWritten) {
+    // The reader ends each description line with CR LF, so a description
+    // comes back with its last line ended.
+    const FileDesc cases[] = {
+        {"Plain", "about it", "/m/a.dsm"},
+        {"Bars", "d", "/m/a|b|c.dsm"},
+        {"Title|with bar", "d", "/m/x.dsm"},
+        {"Windows", "w", "C:\\Models\\A.dsm"},
+        {"Backslash before a bar", "d", "/m/x\\|y\\\\|z.dsm"},
+        {"Trailing backslashes", "d", "/m/odd\\\\"},
+        {"Relative description", "../shop.dsm", "../shop.dsm"},
+        {"Dotted lines", ".\r\n..\r\n.hidden\r\nplain\r\n. x", "/m/d.dsm"},
+        {"Empty lines kept", "a\r\n\r\nb\r\n\r\n", "/m/e.dsm"},
+        {"Empty", "", "/m/f.dsm"},
+    };
+    std::vector<FileDesc> entries(std::begin(cases), std::end(cases));
+    const std::string bytes = IndexFileBytes(entries);
+    std::string text;  // as a text read gives it
+    for (size_t at = 0; at < bytes.size(); ++at)
+        if (bytes.compare(at, 2, "\r\n") != 0) text += bytes[at];
+    bool damaged = true;
+    std::vector<FileDesc> read = ParseIndexFile(text, damaged);
+    EXPECT_FALSE(damaged);
+    ASSERT_EQ(read.size(), entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        std::string ended = entries[i].description;
+        if (ended.size() < 2 || ended.compare(ended.size() - 2, 2, "\r\n") != 0) ended += "\r\n";
+        EXPECT_EQ(read[i].path, entries[i].path) << entries[i].title;
+        EXPECT_EQ(read[i].title, entries[i].title);
+        EXPECT_EQ(read[i].description, ended) << entries[i].title;
+    }
+    // What was read writes the same bytes again, with no line gained.
+    EXPECT_EQ(IndexFileBytes(read), bytes);
+
+    // Paths without a bar before a backslash run, descriptions without a
+    // leading ".": the bytes every earlier index holds.
+    EXPECT_EQ(IndexFileBytes({cases[0], cases[3]}),
+              "/m/a.dsm|Plain\r\nabout it\r\n.\r\nC:\\Models\\A.dsm|Windows\r\nw\r\n.\r\n");
+}
+
+TEST_F(CatalogTest, AnEntryNamedByARelativePathSurvivesTheNextStart) {
+    {
+        VexoDsmCatalog dsm;
+        dsm.AddFile("../gone|old.dsm");  // missing: the path is its title and description
+        ASSERT_TRUE(dsm.Save());
+    }
+    VexoDsmCatalog dsm;
+    dsm.Load(true);
+    EXPECT_TRUE(handler_.messages.empty());
+    ASSERT_EQ(dsm.Entries().size(), 1u);
+    EXPECT_EQ(dsm.Entries()[0].path, "../gone|old.dsm");
+    EXPECT_EQ(dsm.Entries()[0].title, "../gone|old.dsm");
+    EXPECT_EQ(dsm.Entries()[0].description, "../gone|old.dsm\r\n");
+}
+
 TEST_F(CatalogTest, DamagedIndexFilesKeepTheirSoundEntriesAndSaySo) {
     const std::string good = "/m/a.dsm|A\r\nabout a\r\n.\r\n";
     struct Case {

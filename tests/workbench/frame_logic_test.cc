@@ -18,7 +18,7 @@ TEST(FrameLogicTest, MessageStylesByLevel) {
         ui::Buttons buttons;
         ui::Icon icon;
     } cases[] = {
-        {1, "-- Error --", ui::Buttons::OkCancel, ui::Icon::Exclamation},
+        {1, "-- Error --", ui::Buttons::OkCancel, ui::Icon::Stop},
         {2, "-- Warning --", ui::Buttons::OkCancel, ui::Icon::Exclamation},
         {3, "-- Information --", ui::Buttons::OkCancel, ui::Icon::Information},
         {4, "-- Question --", ui::Buttons::OkCancel, ui::Icon::Question},

@@ -175,4 +175,23 @@ TEST_F(OptionDialogsTest, ShortcutGenerationCompilesAndGeneratesWithTheCurrentCh
     EXPECT_EQ(MessageCount(), 0u);
 }
 
+TEST_F(OptionDialogsTest, ShortcutGenerationWritesNothingWhenTheFolderCannotBeMade) {
+    theVarMgr().SetVar("ModelName", box_.dir().Write("m.dsm", "object A end;\n").c_str());
+    theVarMgr().SetVar("CGenTemplate", box_.dir().Write("t.tem", ".file out.txt\n:x\n").c_str());
+    box_.dir().Write("blocker", "");
+    const std::string outdir = box_.dir() / "blocker/out";
+    theVarMgr().SetVar("CGenOutdir", outdir.c_str());
+    theVarMgr().SetVar("ShowGenSummary", "true");
+    const std::string started = box_.dir().Mkdir("started");
+    os::SetCwd(started);
+    host_.AnswerDialog([&](QDialog& d) {
+        Click(d, "163");
+        return int(QDialog::Rejected);
+    });
+    app_->Dispatch(kIdShortcutGeneration);
+    EXPECT_EQ(MessageCount(), 1u);
+    EXPECT_EQ(LastMessage(), "The output directory '" + outdir + "' cannot be created.");
+    EXPECT_TRUE(std::filesystem::is_empty(started));
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -21,12 +22,14 @@
 #include <QTreeWidget>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "foundation/varmgr.h"
 #include "platform/os_dir.h"
+#include "platform/os_process.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/mdi_frame.h"
 #include "platform/ui/shell.h"
@@ -258,6 +261,39 @@ Qt::DropAction DropOn(CProjView* view, QTreeWidgetItem* item, QMimeData* data, b
     QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, mods);
     QCoreApplication::sendEvent(view->Tree()->viewport(), &drop);
     return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+TEST_F(ProjViewTest, ARuleWhoseFolderCannotBeMadeWritesNothingAndVexobAgrees) {
+    const std::string project = box_.dir().Write("g/p.spj", wbtest::kExampleProject);
+    box_.dir().Write("g/m.dsm", "object M end;\r\n");
+    box_.dir().Write("g/t.tem", ".file t.txt\r\n:one\r\n");
+    box_.dir().Write("g/gen", "");  // the rule's folder is taken by a file
+    const std::string started = box_.dir().Mkdir("started");
+    os::SetCwd(started);
+    CProjView* view = Open(project);
+    ASSERT_NE(view, nullptr);
+    Select(view, Root(view)->child(0));
+    host_.AnswerMessage(ui::kAnswerOk);  // Cancel would silence the summary
+    host_.AnswerMessage(ui::kAnswerOk);
+    const size_t before = host_.prompts.size();
+    app_->Dispatch(kIdGenerateCode);
+
+    const std::string relative =
+        "GenerationRule 'R' relative Ouput path\r\n'gen' could not be found/created";
+    const std::string error =
+        "The output directory '" + box_.dir() / "g/gen" + "' cannot be created.";
+    std::vector<std::string> texts;
+    for (size_t i = before; i < host_.prompts.size(); ++i) texts.push_back(host_.prompts[i].text);
+    EXPECT_EQ(texts, (std::vector<std::string>{relative, error,
+                                               "Generation Rule: R\r\n\r\nCode Generation Is "
+                                               "Finished.\r\n\r\nFiles:  0\r\n\r\nLines:  0"}));
+    EXPECT_TRUE(std::filesystem::is_empty(started));
+
+    std::string out;
+    EXPECT_EQ(os::RunProgram({VEXO_BIN_DIR "/vexob", project}, &out), 1);
+    EXPECT_NE(out.find("***ERROR    " + error + "\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Creating"), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::is_empty(started));
 }
 
 TEST_F(ProjViewTest, DropsFromAnotherWindowCopyWithCtrlAndMoveWithout) {
@@ -591,6 +627,32 @@ TEST_F(ProjViewTest, ApplyWaitsForAChangeAndEnterInTheDescriptionPressesOk) {
     ProjObj& sub = *CProjView::NodeOf(Root(view)->child(1));
     EXPECT_EQ(std::string(sub.desc.View()), "x\r\ny");
     EXPECT_TRUE(view->GetDocument()->IsModified());
+}
+
+TEST_F(ProjViewTest, EnterInTheOutputFolderFieldConfirmsTheSheet) {
+    CProjView* view = Open(box_.dir().Write("e.spj", wbtest::kExampleProject));
+    ASSERT_NE(view, nullptr);
+    host_.AnswerDialog([&](QDialog& d) {
+        static_cast<ProjPropertySheet&>(d).Tabs()->setCurrentIndex(1);
+        d.show();
+        // The focus passes over buttons on its way to the field.
+        d.activateWindow();
+        QApplication::setActiveWindow(&d);
+        d.findChild<QDialogButtonBox*>()
+            ->button(QDialogButtonBox::Cancel)
+            ->setFocus(Qt::TabFocusReason);
+        Find<QPushButton>(d, "169")->setFocus(Qt::TabFocusReason);
+        QLineEdit* dir = Find<QLineEdit>(d, "173");
+        dir->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(dir->hasFocus());
+        dir->setText("elsewhere");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(dir, &enter);
+        return d.result();
+    });
+    Select(view, Root(view));
+    app_->Dispatch(kIdProperties);
+    EXPECT_EQ(std::string(CProjView::NodeOf(Root(view))->outDir.View()), "elsewhere");
 }
 
 }  // namespace
