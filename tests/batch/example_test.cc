@@ -52,11 +52,21 @@ TEST(Example, AHandEditSurvivesTheNextRun) {
     ASSERT_NE(at, std::string::npos) << text;
     text.replace(at, placeholder.size(), "    total += quantity * 2.5;\n");
     std::ofstream(source, std::ios::binary) << text;
+    // Every generated file has a section of its own, headers too.
+    const std::string header = dir / "out/Customer.h";
+    std::string headerText = batchtest::ReadBytes(header);
+    const std::string headerPlaceholder = "// your includes and declarations\n";
+    const size_t headerAt = headerText.find(headerPlaceholder);
+    ASSERT_NE(headerAt, std::string::npos) << headerText;
+    headerText.replace(headerAt, headerPlaceholder.size(), "#include <vector>\n");
+    std::ofstream(header, std::ios::binary) << headerText;
 
     const batchtest::CommandResult again = batchtest::RunCommand(command, dir.path());
     ASSERT_EQ(again.exitCode, 0) << again.output;
     EXPECT_EQ(batchtest::ReadBytes(source), text);
+    EXPECT_EQ(batchtest::ReadBytes(header), headerText);
     EXPECT_FALSE(fs::exists(dir / "out/Order.cpp.lost"));
+    EXPECT_FALSE(fs::exists(dir / "out/Customer.h.lost"));
 }
 
 }  // namespace
