@@ -2,8 +2,8 @@
 // The console program's command line, split once into positional arguments
 // and options. An option is an argument that begins with '/' and holds no
 // further '/' or '\\' (so absolute paths stay positional), or '-' or "--"
-// followed by a letter. An option takes the next argument as its value unless that is an
-// option itself; otherwise its value is "true".
+// followed by a letter. An option takes the next argument as its value
+// unless that is an option itself; otherwise its value is "true".
 
 #include "foundation/astring.h"
 
