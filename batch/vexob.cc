@@ -96,6 +96,10 @@ int UsageError(const char* message, const char* arg) {
     return 2;
 }
 
+bool IsTrueFalseOption(const OptionRow& row) {
+    return std::strncmp(row.usage, "(true|false)", 12) == 0;
+}
+
 // The settings file as model mode sees it. A file that does not exist at all
 // gives the defaults silently: nothing installs one, and an error per key
 // would bury the messages that matter.
@@ -126,7 +130,13 @@ public:
             // The open error is reported once; the rest use the defaults.
             if (state_ == kUnreadable) state_ = kMissing;
         }
-        if (const char* option = GetOptionValue(row.option, 1)) value.AssignText(option);
+        if (const char* option = GetOptionValue(row.option, 1)) {
+            value.AssignText(option);
+            // Every reader compares with "true": "yes" or "TRUE" would pass unseen as false.
+            if (IsTrueFalseOption(row) && value != TrueString() && value != FalseString())
+                ReportWarning("Option '/%s' takes true or false; '%s' is read as false.",
+                              AString(row.option), value);
+        }
         theVarMgr().SetVar(row.variable, value.Text());
     }
 
@@ -272,6 +282,12 @@ int RunVexob(int argc, const char* const* argv) {
     } else if (second) {
         return UsageError("When the 1st arg is a .spj file (project), there is no 2nd arg.\n");
     }
+    // A stray word (an unquoted name with a blank, say) would go unnoticed.
+    if (const char* extra = GetPositionalArg(4))
+        return UsageError(
+            "There are at most 3 args (model, template, output directory); '%s' is one too "
+            "many.\n",
+            extra);
 
     const char* settingsDir = FindSettingsDirectory();
     if (isModel) return RunModelMode(settingsDir);

@@ -16,22 +16,45 @@ bool IsOption(const char* arg, std::string_view name) {
     return a.size() == name.size() + 1 && (a[0] == '/' || a[0] == '-') && a.substr(1) == name;
 }
 
+// "--help", "-h", "/help" or "-help" anywhere but as an option's value, as vexob takes them.
+bool AsksForHelp(int argc, const char* const* argv, std::string_view valuedOption) {
+    for (int i = 1; i < argc; ++i) {
+        if (!argv[i]) continue;
+        const std::string_view a(argv[i]);
+        if (a == "--help" || a == "-h" || IsOption(argv[i], "help")) return true;
+        if (IsOption(argv[i], valuedOption)) ++i;
+    }
+    return false;
+}
+
+void PrintXmiUsage(std::ostream& to) {
+    to << '\n'
+       << "usage:  XmiConvert xmi_file [/keepfalse] [/srconlyrels] [/exclude_tags TAGLIST]\n"
+       << '\n'
+       << "              '/keepfalse'    keeps false characteristic values normally filtered "
+          "out\n"
+       << "              '/srconlyrels'  causes referential attrs to be only entered on the "
+          "source "
+          "side\n"
+       << "              '/exclude_tags' the comma separated list of tags is omitted from the "
+          "generated DSM elements\n"
+       << std::flush;
+}
+
+void PrintXmlUsage(std::ostream& to) {
+    to << '\n' << "usage:  XmlConvert xml-file  [/nametag tag-name]\n" << '\n' << std::flush;
+}
+
 }  // namespace
 
 int RunXmiConvert(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    if (AsksForHelp(argc, argv, "exclude_tags")) {
+        PrintXmiUsage(out);
+        return 0;
+    }
     std::string path = argc > 1 && argv[1] ? argv[1] : "";
     if (path.empty()) {
-        err << '\n'
-            << "usage:  XmiConvert xmi_file [/keepfalse] [/srconlyrels] [/exclude_tags TAGLIST]\n"
-            << '\n'
-            << "              '/keepfalse'    keeps false characteristic values normally filtered "
-               "out\n"
-            << "              '/srconlyrels'  causes referential attrs to be only entered on the "
-               "source "
-               "side\n"
-            << "              '/exclude_tags' the comma separated list of tags is omitted from the "
-               "generated DSM elements\n"
-            << std::flush;
+        PrintXmiUsage(err);
         return 0;
     }
     imp::keepFalseValues() = false;
@@ -52,9 +75,13 @@ int RunXmiConvert(int argc, const char* const* argv, std::ostream& out, std::ost
 }
 
 int RunXmlConvert(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    if (AsksForHelp(argc, argv, "nametag")) {
+        PrintXmlUsage(out);
+        return 0;
+    }
     std::string path = argc > 1 && argv[1] ? argv[1] : "";
     if (path.empty()) {
-        err << '\n' << "usage:  XmlConvert xml-file  [/nametag tag-name]\n" << '\n' << std::flush;
+        PrintXmlUsage(err);
         return 0;
     }
     if (argc == 4 && IsOption(argv[2], "nametag")) imp::XmlNameTag() = argv[3];

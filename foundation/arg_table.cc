@@ -15,7 +15,8 @@ CommandLineTable& Args() { return theFoundationState().commandLine; }
 bool IsOptionArg(const char* arg) {
     if (!arg) return false;
     if (arg[0] == '/') return std::strpbrk(arg + 1, "/\\") == nullptr;
-    return arg[0] == '-' && LetterSet().Contains(arg[1]);
+    if (arg[0] != '-') return false;
+    return LetterSet().Contains(arg[1]) || (arg[1] == '-' && LetterSet().Contains(arg[2]));
 }
 
 void ParseCommandLine(int argc, const char* const* argv) {
@@ -29,7 +30,7 @@ void ParseCommandLine(int argc, const char* const* argv) {
             const char* value = "true";
             if (i + 1 < argc && argv[i + 1] && !IsOptionArg(argv[i + 1])) value = argv[++i];
             if (t.optionCount < kMaxArgs) {
-                t.optionName[t.optionCount] = arg + 1;
+                t.optionName[t.optionCount] = arg + (arg[1] == '-' ? 2 : 1);
                 t.optionValue[t.optionCount] = value;
                 ++t.optionCount;
             }

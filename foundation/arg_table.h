@@ -1,9 +1,9 @@
 #pragma once
 // The console program's command line, split once into positional arguments
 // and options. An option is an argument that begins with '/' and holds no
-// further '/' or '\\' (so absolute paths stay positional), or '-' followed by
-// a letter. An option takes the next argument as its value unless that is an
-// option itself; otherwise its value is "true".
+// further '/' or '\\' (so absolute paths stay positional), or '-' or "--"
+// followed by a letter. An option takes the next argument as its value
+// unless that is an option itself; otherwise its value is "true".
 
 #include "foundation/astring.h"
 
@@ -29,7 +29,7 @@ const char* GetPositionalArg(int n);
 const char* GetOptionValue(const char* name, int n);
 
 /// The name of the n-th option (1-based, command-line order, without its
-/// '/' or '-'), or null.
+/// '/', '-' or "--"), or null.
 const char* GetOptionName(int n);
 
 /// True when the argument counts as an option.

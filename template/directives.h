@@ -70,7 +70,8 @@ bool IsSmallWord(const AString& word);
 // Files, directories, shell commands and indentation (file_directives.cc).
 
 void NewFileDirective(VexoGenerationContext& context, const AString& args, bool append);
-void NewDirDirective(VexoGenerationContext& context, const AString& args);
+/// False when the directory is refused or cannot be made (reported).
+bool NewDirDirective(VexoGenerationContext& context, const AString& args);
 void SetDirDirective(VexoGenerationContext& context, const AString& args);
 void IncludeDirective(VexoGenerationContext& context, const AString& args);
 void InsertFileDirective(VexoGenerationContext& context, const AString& args);

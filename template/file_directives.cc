@@ -199,24 +199,39 @@ bool IsSwitch(const std::string& word) {
 
 bool& ShellDetached() { return theTemplateState().shellDetached; }
 
+// A file that cannot be opened under its name: the text meant for it must
+// not end up in the previous file, so it is dropped until the next file opens.
+void RefuseOutputFile(VexoGenerationContext& context, const AString& message) {
+    AString text(message);
+    if (!text.IsEmpty()) text.AppendChar('\n');
+    text += FormatMessage("Template line %s of '%s': the text up to the next file is not written.",
+                          AString::FromInt(context.currentLine),
+                          AString(theVarMgr().GetVar(evar::kCGenTemplate)));
+    ReportError(text);
+    theGenOutputFile().DropUntilNextOpen();
+}
+
 }  // namespace
 
 void NewFileDirective(VexoGenerationContext& context, const AString& args, bool append) {
     AString name = PreparePath(args);
     const StrRange sep = name.FindLastChar('/');
     if (sep.len) {
-        NewDirDirective(context, name.Before(sep));
+        // The folder's own error has been reported.
+        if (!NewDirDirective(context, name.Before(sep)))
+            return RefuseOutputFile(context, AString());
         name = name.After(sep);
     }
     const HeapText translated(TranslateFileName(name.Text()));
     const AString translatedName(translated.get());
     if (!IsValidFileName(translatedName.Text())) {
-        ReportError(FormatMessage(
-            append
-                ? "$$APPENDFILE directive translated '%s' to '%s' (which\nis NG).  File not opened."
-                : "$$newfile or .file directive translated '%s' to '%s' (which\nis invalid). File "
-                  "not opened.",
-            name, translatedName));
+        RefuseOutputFile(
+            context,
+            FormatMessage(append ? "$$APPENDFILE directive translated '%s' to '%s' (which\nis "
+                                   "NG).  File not opened."
+                                 : "$$newfile or .file directive translated '%s' to '%s' "
+                                   "(which\nis invalid). File not opened.",
+                          name, translatedName));
         return;
     }
     if (append)
@@ -227,7 +242,7 @@ void NewFileDirective(VexoGenerationContext& context, const AString& args, bool 
     DefineGlobal(context, "dsm.outdir", AString(theVarMgr().GetVar(evar::kCGenOutdir)));
 }
 
-void NewDirDirective(VexoGenerationContext& context, const AString& args) {
+bool NewDirDirective(VexoGenerationContext& context, const AString& args) {
     AString text = TrimUnquote(args);
     text.TrimRight(PathSeparatorSet());
     TurnSlashes(text);
@@ -237,7 +252,7 @@ void NewDirDirective(VexoGenerationContext& context, const AString& args) {
             "$$NEWDIR directive translated '%s' to '%s' (which\nis NG as a directory name).  "
             "Directory not created.",
             text, directory));
-        return;
+        return false;
     }
     int created = 0;
     if (!DirExists(directory.Text())) MakeDirectoryPath(directory.Text(), created);
@@ -246,9 +261,10 @@ void NewDirDirective(VexoGenerationContext& context, const AString& args) {
             "$$NEWDIR directive translated '%s' to '%s' (which\nseems like a valid name), but "
             "errors occurred during the create operation.",
             text, directory));
-        return;
+        return false;
     }
     SetOutputDirectory(context, directory);
+    return true;
 }
 
 void SetDirDirective(VexoGenerationContext& context, const AString& args) {

@@ -127,6 +127,7 @@ void BeginGeneration() { BeginGeneration(GenerationOptions::FromEngineVars()); }
 
 void BeginGeneration(const GenerationOptions& options) {
     theTemplateState().generation = options;
+    theGenOutputFile().StartRun();
     if (!options.doingBatchGen) {
         theGenOutputFile().files = 0;
         theGenOutputFile().lines = 0;

@@ -207,8 +207,18 @@ void GenOutputFile::Redirect(bool append) {
         Open(kNoName);
 }
 
+void GenOutputFile::NoteWritten(const AString& path, bool replaces) {
+    const auto [entry, first] =
+        writtenThisRun_.try_emplace(std::string(AbsolutePath(path).View()), false);
+    if (first || !replaces || entry->second) return;
+    entry->second = true;
+    ReportWarning(
+        "The file '%s' is written a second time in this run; its earlier text is replaced.", path);
+}
+
 void GenOutputFile::Open(const char* name) {
     const AString path = OutputPath(name);
+    dropping_ = false;
     if (IsOpen() && path == path_) return;
     // The previous file is settled before the next one's old sections are read.
     if (IsOpen()) Close();
@@ -241,6 +251,8 @@ void GenOutputFile::Open(const char* name) {
 
     SetPath(path);
     if (old ? AttachOutput(old->Rewrite()) : TextFile::Open(1)) {
+        // The fallback file has had its own message each time.
+        if (!IsNoName(name)) NoteWritten(path, true);
         ++files;
         TraceFileName(path.Text());
         return;
@@ -259,6 +271,7 @@ void GenOutputFile::Open(const char* name) {
 
 void GenOutputFile::OpenForAppend(const char* name) {
     const AString path = OutputPath(name);
+    dropping_ = false;
     if (IsOpen() && path == path_) return;
     suppressed = 0;
 
@@ -268,6 +281,7 @@ void GenOutputFile::OpenForAppend(const char* name) {
 
     SetPath(path);
     if (TextFile::Open(2)) {
+        NoteWritten(path, false);
         TraceFileName(path.Text());
         return;
     }
@@ -319,7 +333,7 @@ void GenOutputFile::ReportWriteError() {
 }
 
 void GenOutputFile::WriteLine(const AString& text, int newline, int32_t templateLine) {
-    if (suppressed) return;
+    if (suppressed || dropping_) return;
     if (!IsOpen()) {
         Open(kNoName);
         if (suppressed || !IsOpen()) return;
@@ -388,6 +402,7 @@ void GenOutputFile::Close() {
     // success. After any write error the sections are read back.
     if (out_ && !out_->Close() && !suppressed) ReportWriteError();
     suppressed = 0;
+    dropping_ = false;
     TextFile::Close();
     column = 1;
     // Only a file that was written is settled: SetPath closes before a first open.

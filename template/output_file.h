@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "foundation/astring.h"
 #include "foundation/file.h"
@@ -35,6 +37,11 @@ public:
     void InsertFile(const char* target, const char* insert, const char* marker, int& flag);
     /// Closes the stream (the path stays), ends suppression, column 1.
     void Close() override;
+    /// After a refused file name: text goes nowhere until the next file
+    /// opens, so that it never lands in the file opened before.
+    void DropUntilNextOpen() { dropping_ = true; }
+    /// Forgets which files this run has written (the start of a run).
+    void StartRun() { writtenThisRun_.clear(); }
     /// Flushes for something outside to look at the file, which may change
     /// it: the sections it holds are then read back when it is closed.
     bool Flush();
@@ -53,7 +60,14 @@ private:
     /// Counts lines and columns; `note` when the lost-section keeper has not seen the bytes.
     bool WriteCounted(const char* data, size_t length, bool note);
     void Redirect(bool append);
+    /// Notes that the run writes `path`; warns, once per file, when opening
+    /// it afresh replaces what the run wrote there before.
+    void NoteWritten(const AString& path, bool replaces);
 
+    bool dropping_ = false;  // a refused name: text is dropped until the next open
+    /// Files written in this run, by absolute path: whether the second-write
+    /// warning was given.
+    std::unordered_map<std::string, bool> writtenThisRun_;
     LostSectionKeeper lostSections_;  // old sections of the file being rewritten
 };
 

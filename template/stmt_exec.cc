@@ -194,6 +194,7 @@ void TemSimpleStmt::Execute(VexoGenerationContext& context) {
 void TemFileStmt::Execute(VexoGenerationContext& context) {
     AString name;
     fileName.Evaluate(name, context, 0);
+    context.currentLine = line;
     int32_t write = 0;
     ExecuteDirective(context, AString("$$newfile ") + name, write);
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "foundation/charset.h"
 #include "template/tem_statements.h"
 
 namespace {
@@ -173,16 +174,42 @@ bool HoldsColon(const char* line) {
     return false;
 }
 
+const TemKeyword* MatchingKeyword(const char* line) {
+    if (line[0] != '.' || line[1] == '\0') return nullptr;
+    for (const TemKeyword* k : IndexBySecondByte()[static_cast<unsigned char>(line[1])])
+        if (MatchesPrefix(line, *k)) return k;
+    return nullptr;
+}
+
+bool IsWordByte(char c) { return LetterSet().Contains(c) || DigitSet().Contains(c) || c == '_'; }
+
+// Written forms that are not prefixes of their keyword but read as it.
+bool IsKnownLongForm(std::string_view word, const TemKeyword& k) {
+    constexpr std::string_view kRecursive = "_recursive";
+    if (word == ".each_descendant") return k.kind == TemKind::EachDescendent;
+    return (k.kind == TemKind::EachFile || k.kind == TemKind::EachDir) &&
+           word.size() == k.keyword.size() + kRecursive.size() && word.starts_with(k.keyword) &&
+           word.ends_with(kRecursive);
+}
+
 constexpr size_t kKindCount = static_cast<size_t>(TemKind::EndOfFile) + 1;
 
 }  // namespace
 
 TemKind ClassifyDotLine(const char* line) {
-    if (line[0] == '.' && line[1] != '\0') {
-        for (const TemKeyword* k : IndexBySecondByte()[static_cast<unsigned char>(line[1])])
-            if (MatchesPrefix(line, *k)) return k->kind;
-    }
+    if (const TemKeyword* k = MatchingKeyword(line)) return k->kind;
     return HoldsColon(line) ? TemKind::Text : TemKind::Unknown;
+}
+
+std::string_view MisreadKeyword(const char* line) {
+    const TemKeyword* k = MatchingKeyword(line);
+    if (k == nullptr) return {};
+    size_t end = 1;
+    while (IsWordByte(line[end])) ++end;
+    const std::string_view word(line, end);
+    if (k->kind == TemKind::Else && line[end] != '\0') return k->keyword;
+    if (k->keyword.starts_with(word) || IsKnownLongForm(word, *k)) return {};
+    return k->keyword;
 }
 
 const TemKeyword* IteratorKeyword(TemKind kind) {

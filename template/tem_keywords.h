@@ -103,6 +103,12 @@ struct TemKeyword {
 /// a ':', else Unknown.
 TemKind ClassifyDotLine(const char* line);
 
+/// For a line that begins with '.' (trailing white space removed): the
+/// keyword it is read as when its first word goes on past that keyword with
+/// letters that are neither a short form nor a known long form, or when an
+/// ".else" is followed by more text; otherwise empty.
+std::string_view MisreadKeyword(const char* line);
+
 /// The first row of the kind whose statement is an iterator; null for every
 /// other kind.
 const TemKeyword* IteratorKeyword(TemKind kind);

@@ -7,6 +7,7 @@
 #include "foundation/messages.h"
 #include "platform/file_system.h"
 #include "platform/os_file.h"
+#include "template/directives.h"
 
 ScannerForTemFile::ScannerForTemFile(const char* path) { Open(path); }
 
@@ -81,8 +82,24 @@ TemKind ScannerForTemFile::NextLine() {
             return TemKind::EndOfFile;
         }
         ++lineNumber_;
-        if (!line_.IsEmpty() && *line_.Text() != '#') return ClassifyTemKeyword();
+        if (line_.IsEmpty() || *line_.Text() == '#') continue;
+        const TemKind kind = ClassifyTemKeyword();
+        if (*line_.Text() == '.') WarnIfMisread();
+        return kind;
     }
+}
+
+// A keyword read by its prefix runs as that statement; a line that goes on
+// past it is most likely a misspelling (".elseif", ".iff"), so it is named.
+void ScannerForTemFile::WarnIfMisread() {
+    const std::string_view keyword = MisreadKeyword(line_.Text());
+    if (keyword.empty()) return;
+    // The keywords are whole string literals.
+    AString text =
+        FormatMessage("Template line %s.  '%s' is read as '%s'; the rest of the line is ignored.",
+                      AString::FromInt(lineNumber_), line_, AString(keyword.data()));
+    text += FormatMessage("\n   in template file '%s'", path_);
+    ReportWarning(text);
 }
 
 TemKind ScannerForTemFile::ClassifyTemKeyword() {

@@ -51,6 +51,7 @@ public:
 
 private:
     void ReportIfEmpty(TemKind first);
+    void WarnIfMisread();
     /// The next physical line without its line end into `line_`; false at the end.
     bool ReadPhysicalLine();
 

@@ -41,22 +41,38 @@ TEST(Example, GeneratesCompilableCppWithLfLineEnds) {
     }
 }
 
+// Writes `edit` in place of `placeholder` in the file; its new text, or "" when
+// the placeholder is missing.
+std::string EditFile(const std::string& path, const std::string& placeholder,
+                     const std::string& edit) {
+    std::string text = batchtest::ReadBytes(path);
+    const size_t at = text.find(placeholder);
+    if (at == std::string::npos) return "";
+    text.replace(at, placeholder.size(), edit);
+    std::ofstream(path, std::ios::binary) << text;
+    return text;
+}
+
 TEST(Example, AHandEditSurvivesTheNextRun) {
     TempDir dir;
     const std::string command = "sh '" + kDemo + "' '" VEXO_BIN_DIR "' out";
     ASSERT_EQ(batchtest::RunCommand(command, dir.path()).exitCode, 0);
     const std::string source = dir / "out/Order.cpp";
-    std::string text = batchtest::ReadBytes(source);
-    const std::string placeholder = "    // write addLine here\n";
-    const size_t at = text.find(placeholder);
-    ASSERT_NE(at, std::string::npos) << text;
-    text.replace(at, placeholder.size(), "    total += quantity * 2.5;\n");
-    std::ofstream(source, std::ios::binary) << text;
+    const std::string text =
+        EditFile(source, "    // write addLine here\n", "    total += quantity * 2.5;\n");
+    ASSERT_NE(text, "") << batchtest::ReadBytes(source);
+    // Every generated file has a section of its own, headers too.
+    const std::string header = dir / "out/Customer.h";
+    const std::string headerText =
+        EditFile(header, "// your includes and declarations\n", "#include <vector>\n");
+    ASSERT_NE(headerText, "") << batchtest::ReadBytes(header);
 
     const batchtest::CommandResult again = batchtest::RunCommand(command, dir.path());
     ASSERT_EQ(again.exitCode, 0) << again.output;
     EXPECT_EQ(batchtest::ReadBytes(source), text);
+    EXPECT_EQ(batchtest::ReadBytes(header), headerText);
     EXPECT_FALSE(fs::exists(dir / "out/Order.cpp.lost"));
+    EXPECT_FALSE(fs::exists(dir / "out/Customer.h.lost"));
 }
 
 }  // namespace

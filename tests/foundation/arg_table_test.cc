@@ -45,6 +45,14 @@ TEST(ArgTable, AbsolutePathsStayPositional) {
     EXPECT_STREQ(GetOptionValue("", 6), "true");   // "/" alone: an option with no name
 }
 
+TEST(ArgTable, DoubleDashIsAnOptionBeforeALetter) {
+    Parse({"--rstrip", "--lang", "c++", "--", "--5", "---x"});
+    EXPECT_STREQ(GetOptionName(1), "rstrip");
+    EXPECT_STREQ(GetOptionValue("rstrip", 1), "true");
+    EXPECT_STREQ(GetOptionValue("lang", 1), "c++");
+    EXPECT_EQ(Positional(), (std::vector<std::string>{"--", "--5", "---x"}));
+}
+
 TEST(ArgTable, RepeatedOptionsInOrder) {
     Parse({"/setvar", "a 1", "/setvar", "b 2", "/x", "/y"});
     EXPECT_STREQ(GetOptionValue("setvar", 1), "a 1");

@@ -127,6 +127,8 @@ protected:
         context_.moduleArgs = nullptr;
         theGenOutputFile().Close();
         std::string out = Output();
+        // Each call is a run of its own: its file is expected to start empty.
+        theGenOutputFile().StartRun();
         theGenOutputFile().Open("out.txt");
         return out;
     }

@@ -84,6 +84,55 @@ TEST(TemScanner, ClassifiesLinesByKeyword) {
     }
 }
 
+// Which dot lines are named as misread: a keyword that goes on with further
+// letters, or an ".else" with more text. Whole keywords, their listed short
+// and long forms and their headers are not.
+TEST(TemScanner, MisreadKeywordsAreNamed) {
+    const struct {
+        const char* line;
+        const char* readAs;  // "" when the line is fine
+    } cases[] = {
+        {".elseif <x>", ".else"},
+        {".else_if", ".else"},
+        {".else <x>", ".else"},
+        {".iff <x>", ".if"},
+        {".foreach v in a.b", ".for"},
+        {".each_objekt", ".each_object"},
+        {".endif", ".end"},
+        {".each_tokens t ; <s>", ".each_token"},
+        {".else", ""},
+        {".elsif <x>", ""},
+        {".if(<x>)", ""},
+        {".end of the loop", ""},
+        {".each_object o", ""},
+        {".each_obj", ""},
+        {".each_attr x", ""},
+        {".each_param", ""},
+        {".each_pragma p name", ""},
+        {".each_used_obj", ""},
+        {".each_descendant", ""},
+        {".each_file_recursive f dir", ""},
+        {".each_dir_recursive d dir", ""},
+        {".each_token_split t ; <s>", ""},
+        {".for_each v in a.b", ""},
+        {".set_return_value <x>", ""},
+        {".get_namespace n a", ""},
+        {".nothing", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MisreadKeyword(c.line), std::string_view(c.readAs)) << c.line;
+}
+
+TEST(TemScanner, MisreadLineIsWarnedOnceWithFileAndLine) {
+    MessageCapture messages;
+    ScannerForTemFile scanner(TemText{"one.tem", "# note\n.iff <x>\n:a\n.end\n"});
+    scanner.ClassifyTemKeyword();
+    while (scanner.NextLine() != TemKind::EndOfFile) scanner.ClassifyTemKeyword();
+    EXPECT_EQ(messages.Joined(),
+              "W: Template line 2.  '.iff <x>' is read as '.if'; the rest of the line is "
+              "ignored.\n   in template file 'one.tem'");
+}
+
 TEST(TemScanner, WorkedExampleCountsCommentAndBlankLines) {
     TempDir dir;
     const std::string path = dir.Write("t.tem",

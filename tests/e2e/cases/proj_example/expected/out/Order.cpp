@@ -1,5 +1,8 @@
-// Order.cpp - generated from shop.
+// Order.cpp - generated from shop; edit only between the UID markers.
 #include "Order.h"
+// BEGIN-UID. Order.cpp.includes
+// your includes and helpers
+// END-UID. Order.cpp.includes
 
 void Order::addLine(const Product& product, int quantity) {
 // BEGIN-UID. Order.addLine

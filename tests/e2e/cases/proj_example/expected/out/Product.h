@@ -1,6 +1,9 @@
 // Product.h - generated from shop; edit only between the UID markers.
 #pragma once
 #include <string>
+// BEGIN-UID. Product.h.includes
+// your includes and declarations
+// END-UID. Product.h.includes
 
 // stored in the table "products"
 class Product {

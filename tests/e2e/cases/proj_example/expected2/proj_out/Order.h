@@ -1,6 +1,9 @@
 // Order.h - generated from shop; edit only between the UID markers.
 #pragma once
 #include <string>
+// BEGIN-UID. Order.h.includes
+// your includes and declarations
+// END-UID. Order.h.includes
 #include "Customer.h"
 #include "Product.h"
 

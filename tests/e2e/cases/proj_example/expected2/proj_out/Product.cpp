@@ -1,5 +1,8 @@
-// Product.cpp - generated from shop.
+// Product.cpp - generated from shop; edit only between the UID markers.
 #include "Product.h"
+// BEGIN-UID. Product.cpp.includes
+// your includes and helpers
+// END-UID. Product.cpp.includes
 
 bool Product::inStock() const {
 // BEGIN-UID. Product.inStock
