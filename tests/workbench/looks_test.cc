@@ -5,8 +5,10 @@
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QScreen>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include <filesystem>
 #include <string>
@@ -16,6 +18,7 @@
 #include "workbench/app_icons.h"
 #include "workbench/command_ids.h"
 #include "workbench/message_dialogs.h"
+#include "workbench/proj_view.h"
 #include "workbench/vexo_app.h"
 #include "workbench/vexo_frame.h"
 
@@ -100,35 +103,71 @@ TEST_F(LooksTest, FrameAndWindowsCarryOurIconsAndPlacement) {
     EXPECT_TRUE(ToolbarIcon(ui::kIdEditSelectAll).isNull());
 }
 
+// Our own pictures, as a desktop without an icon theme shows them.
+TEST(ToolbarIconTest, OwnPicturesAt16And24Pixels) {
+    QString fallback = QIcon::fallbackThemeName();
+    QIcon::setFallbackThemeName(QStringLiteral("no-such-theme"));
+    const int ids[] = {ui::kIdFileNew,   ui::kIdFileOpen,  ui::kIdFileSave,   ui::kIdEditCut,
+                       ui::kIdEditCopy,  ui::kIdEditPaste, kIdFormatDsm,      kIdGenerateCode,
+                       ui::kIdFilePrint, ui::kIdAppAbout,  ui::kIdContextHelp};
+    QImage strip(12 * 30, 2 * 30, QImage::Format_ARGB32);
+    strip.fill(Qt::white);
+    QPainter p(&strip);
+    int x = 4;
+    for (int id : ids) {
+        QIcon icon = ToolbarIcon(id);
+        EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}, {24, 24}})) << id;
+        p.drawPixmap(x, 4, icon.pixmap(16, 16));
+        p.drawPixmap(x, 30, icon.pixmap(24, 24));
+        x += 30;
+    }
+    p.end();
+    QIcon::setFallbackThemeName(fallback);
+    fs::create_directories(kArtifacts);
+    EXPECT_TRUE(
+        strip.save(QString::fromStdString((kArtifacts / "toolbar-own-icons.png").string())));
+}
+
 TEST_F(LooksTest, ScreenshotsOfTheFrameAndItsDialogs) {
     StartApp({"suppress_messages", "ModelName", "ProjName"});
     Frame().resize(1100, 760);
     std::string tem = Copy("examples/shop.tem", "m/shop.tem");
     theVarMgr().SetVar("CGenTemplate", tem.c_str());
-    ASSERT_NE(app_->OpenDocumentFile(Copy("examples/shop.dsm", "m/shop.dsm")), nullptr);
+    ui::Document* model = app_->OpenDocumentFile(Copy("examples/shop.dsm", "m/shop.dsm"));
+    ASSERT_NE(model, nullptr);
     ASSERT_NE(app_->OpenDocumentFile(tem), nullptr);
     for (const char* f : {"shop.dsm", "shop.tem"})
         Copy(std::string("tests/e2e/cases/proj_example/") + f, std::string("p/") + f);
-    ASSERT_NE(app_->OpenDocumentFile(Copy("tests/e2e/cases/proj_example/shop.spj", "p/shop.spj")),
-              nullptr);
-    Frame().MdiArea()->cascadeSubWindows();
+    ui::Document* project =
+        app_->OpenDocumentFile(Copy("tests/e2e/cases/proj_example/shop.spj", "p/shop.spj"));
+    ASSERT_NE(project, nullptr);
     Shoot(Frame(), "frame");
+    auto* projView = dynamic_cast<CProjView*>(project->Views().front());
+    ASSERT_NE(projView, nullptr);
+    projView->Tree()->setCurrentItem(projView->Tree()->topLevelItem(0));
 
-    // Each frame command that shows a dialog; the script takes its picture.
+    // Each command that shows a dialog, in the window it needs (none: the
+    // frame's); the script takes the dialog's picture.
     struct Shot {
+        ui::Document* window;
         int command;
         const char* name;
     } shots[] = {
-        {ui::kIdAppAbout, "about"},
-        {kIdDsmInputOptions, "dsm-input-options"},
-        {kIdAdvancedOptions, "advanced-generation-options"},
-        {kIdExternalEditor, "external-editor"},
-        {kIdShortcutGeneration, "shortcut-generation"},
-        {kIdOpenDsmFromIndex, "select-dsm"},
-        {kIdOpenTemplateFromIndex, "select-template"},
-        {kIdOpenProjectFromIndex, "select-project"},
+        {nullptr, ui::kIdAppAbout, "about"},
+        {nullptr, kIdDsmInputOptions, "dsm-input-options"},
+        {nullptr, kIdAdvancedOptions, "advanced-generation-options"},
+        {nullptr, kIdExternalEditor, "external-editor"},
+        {nullptr, kIdShortcutGeneration, "shortcut-generation"},
+        {nullptr, kIdOpenDsmFromIndex, "select-dsm"},
+        {nullptr, kIdOpenTemplateFromIndex, "select-template"},
+        {nullptr, kIdOpenProjectFromIndex, "select-project"},
+        {project, kIdProperties, "project-properties"},
+        {model, kIdGoToLine, "go-to-line"},
+        {model, kIdAdvancedFind, "advanced-find"},
+        {model, kIdPopulateFromDbSchema, "choose-data-source"},
     };
     for (const Shot& s : shots) {
+        if (s.window) Frame().ActivateView(s.window->Views().front());
         bool shown = false;
         host_.AnswerDialog([&](QDialog& d) {
             Shoot(d, s.name);
