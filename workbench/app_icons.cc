@@ -179,8 +179,8 @@ QImage Render(const Drawing& d, int size) {
 
 std::string SvgColor(unsigned rgb) {
     if (rgb == kNone) return "none";
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "#%06x", rgb);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "#%06x", rgb & 0xFFFFFFu);
     return buf;
 }
 

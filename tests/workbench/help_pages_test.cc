@@ -64,9 +64,10 @@ TEST(HelpPageLinksTest, EveryLinkNamesAPageAndAHeadingThatExist) {
             std::string file = Unescape((*m)[1]);
             fs::path target = file.empty() ? entry.path() : kDocDir / file;
             ASSERT_TRUE(fs::is_regular_file(target)) << entry.path() << " links " << file;
-            if ((*m)[3].matched)
+            if ((*m)[3].matched) {
                 EXPECT_NE(Read(target).find("id=\"" + (*m)[3].str() + "\""), std::string::npos)
                     << entry.path() << " links " << (*m)[0];
+            }
             ++links;
         }
     }
