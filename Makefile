@@ -3,14 +3,14 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES = g++ cmake make pkg-config libgtest-dev libgmock-dev libtinyxml-dev \
            qt6-base-dev libqt6test6 fonts-dejavu-core \
-           unixodbc-dev libsqliteodbc sqlite3
+           unixodbc-dev libsqliteodbc sqlite3 cmark-gfm adwaita-icon-theme xdg-utils
 SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # ccache speeds up rebuilds where it is installed; it is not required.
 LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 # WERROR=ON makes every warning an error (the CI build does this).
 WERROR  ?= OFF
 
-.PHONY: deps configure build test test-asan demo bench fuzz clean
+.PHONY: deps configure build test test-asan demo bench fuzz install clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -30,6 +30,11 @@ build: configure
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# `make install PREFIX=/opt/vexo`; /usr/local by default.
+PREFIX  ?= /usr/local
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 test-asan:
 	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_EXTRA=-DVEXO_SANITIZE=ON

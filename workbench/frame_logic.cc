@@ -2,6 +2,7 @@
 
 #include "foundation/astring.h"
 #include "foundation/charset.h"
+#include "platform/os_file.h"
 #include "platform/os_path.h"
 #include "platform/ui/shell.h"
 
@@ -28,6 +29,13 @@ bool IsNewGenerationNotice(const std::string& path) { return os::EqualsFolded(pa
 std::string HelpTopicPath(const std::string& exePath, const std::string& topic) {
     size_t sep = exePath.find_last_of("/\\");
     std::string dir = sep == std::string::npos ? std::string() : exePath.substr(0, sep + 1);
+    // An installed program keeps its pages below the prefix, not beside itself.
+    if (dir.size() > 1 && !os::IsDirectory(dir + "doc")) {
+        size_t up = dir.find_last_of("/\\", dir.size() - 2);
+        std::string shared =
+            up == std::string::npos ? std::string() : dir.substr(0, up + 1) + "share/doc/vexo";
+        if (!shared.empty() && os::IsDirectory(shared)) return shared + "/" + topic;
+    }
     return dir + "doc/" + topic;
 }
 

@@ -26,7 +26,8 @@ std::string ExpandLineFeeds(const std::string& text);
 bool IsNewGenerationNotice(const std::string& path);
 
 /// The program's folder (the path up to its last separator, kept), "doc/"
-/// and the topic file.
+/// and the topic file; when that folder has no "doc" but its parent has
+/// "share/doc/vexo" (an installed program), the topic file there.
 std::string HelpTopicPath(const std::string& exePath, const std::string& topic);
 
 struct HelpTopic {

@@ -1,5 +1,6 @@
 #include "workbench/frame_menus.h"
 
+#include "workbench/app_icons.h"
 #include "workbench/command_ids.h"
 #include "workbench/editor_logic.h"
 
@@ -357,20 +358,11 @@ ui::FrameSpec MainFrameSpec() {
     for (int id : {kMenuDsm, kMenuXmi, kMenuXdsm, kMenuXml}) spec.menus[id] = ModelMenu(id);
     spec.menus[kMenuTemplate] = TemplateMenu();
 
-    spec.toolbar = {{ui::kIdFileNew, "N"},
-                    {ui::kIdFileOpen, "O"},
-                    {ui::kIdFileSave, "S"},
-                    {0, ""},
-                    {ui::kIdEditCut, "X"},
-                    {ui::kIdEditCopy, "C"},
-                    {ui::kIdEditPaste, "V"},
-                    {0, ""},
-                    {kIdFormatDsm, "Fmt"},
-                    {kIdGenerateCode, "Gen"},
-                    {0, ""},
-                    {ui::kIdFilePrint, "P"},
-                    {ui::kIdAppAbout, "?"},
-                    {ui::kIdContextHelp, "?>"}};
+    for (int id : std::initializer_list<int>{
+             ui::kIdFileNew, ui::kIdFileOpen, ui::kIdFileSave, 0, ui::kIdEditCut, ui::kIdEditCopy,
+             ui::kIdEditPaste, 0, kIdFormatDsm, kIdGenerateCode, 0, ui::kIdFilePrint,
+             ui::kIdAppAbout, ui::kIdContextHelp})
+        spec.toolbar.push_back({id, ToolbarIcon(id)});
 
     spec.accelerators = {
         {"Ctrl+A", ui::kIdEditSelectAll},

@@ -1,12 +1,13 @@
 #include "workbench/vexo_app.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <cerrno>
@@ -19,6 +20,7 @@
 #include "platform/os_dir.h"
 #include "platform/os_file.h"
 #include "platform/ui/recent_files.h"
+#include "workbench/app_icons.h"
 #include "workbench/app_settings.h"
 #include "workbench/doc_types.h"
 #include "workbench/file_catalogs.h"
@@ -46,10 +48,16 @@ bool CVexoApp::InitInstance() {
     LoadRecentFiles(*RecentFiles());
     RegisterDocumentTypes(*this);
 
+    // Desktops whose theme lacks the standard pictures still get Adwaita's.
+    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == "hicolor")
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     auto frame = std::make_unique<CMainFrame>(*this);
     if (!frame->Create(MainFrameSpec())) return false;
     SetFrame(std::move(frame));
-    Frame()->resize(1024, 720);
+    QApplication::setWindowIcon(AppIcon());
+    Frame()->setWindowIcon(AppIcon());
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        Frame()->setGeometry(DefaultFramePlacement(screen->availableGeometry()));
     Frame()->show();
 
     std::string open = StartupDocument(commandLine_);
@@ -111,7 +119,7 @@ void CVexoApp::OnAppAbout() {
     dlg.setObjectName(QStringLiteral("CAboutDlg"));
     dlg.setWindowTitle(QStringLiteral("About VEXO"));
     auto* icon = new QLabel;
-    icon->setPixmap(dlg.style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
+    icon->setPixmap(QPixmap::fromImage(AppIconImage(48)));
     auto* version = new QLineEdit(QString::fromLatin1(kVexoVersion));
     version->setObjectName(QStringLiteral("version"));
     version->setReadOnly(true);
@@ -135,6 +143,12 @@ void CVexoApp::OnAppAbout() {
     layout->addLayout(top);
     layout->addWidget(ok, 0, Qt::AlignRight);
     Host().RunDialog(dlg);
+}
+
+QRect DefaultFramePlacement(const QRect& screen) {
+    QSize size(screen.width() * 4 / 5, screen.height() * 4 / 5);
+    return QRect(screen.x() + (screen.width() - size.width()) / 2,
+                 screen.y() + (screen.height() - size.height()) / 2, size.width(), size.height());
 }
 
 std::string JoinCommandLine(int argc, char** argv) {

@@ -2,6 +2,8 @@
 // The workbench's application object: start-up, shutdown, File Open with
 // its typed filters, the check that refuses empty files, and the About box.
 
+#include <QRect>
+
 #include <memory>
 #include <string>
 
@@ -46,6 +48,9 @@ private:
     std::string exePath_;
     std::string commandLine_;
 };
+
+/// Where the main frame first opens: four fifths of the screen, centred.
+QRect DefaultFramePlacement(const QRect& screen);
 
 /// The command-line text of the arguments: blanks between them, an argument
 /// that holds a blank in double quotes.

@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPainter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -49,20 +48,6 @@ void ChildFrame::closeEvent(QCloseEvent* event) {
 }
 
 namespace {
-
-QIcon GlyphIcon(const std::string& glyph) {
-    QPixmap pix(24, 24);
-    pix.fill(Qt::transparent);
-    QPainter p(&pix);
-    p.setPen(QColor(30, 60, 120));
-    QFont f = p.font();
-    f.setPixelSize(glyph.size() > 1 ? 11 : 16);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawRoundedRect(1, 1, 22, 22, 3, 3);
-    p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, FromBytes(glyph));
-    return QIcon(pix);
-}
 
 // Text up to the tab: the part of a menu text that names the command.
 std::string Prompt(const std::string& text, bool tooltip) {
@@ -159,7 +144,7 @@ bool MainFrame::Create(const FrameSpec& spec) {
             continue;
         }
         QAction* a = Action(b.id);
-        if (a->icon().isNull()) a->setIcon(GlyphIcon(b.glyph));
+        if (a->icon().isNull()) a->setIcon(b.icon);
         if (a->text().isEmpty()) a->setText(a->toolTip());
         toolbar_->addAction(a);
     }

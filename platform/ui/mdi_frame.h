@@ -3,6 +3,7 @@
 // child windows. Every menu entry, button and key is a command id that the
 // application routes.
 
+#include <QIcon>
 #include <QMainWindow>
 #include <QMdiSubWindow>
 
@@ -36,8 +37,8 @@ struct MenuEntry {
 };
 
 struct ToolbarButton {
-    int id = 0;         // 0: separator
-    std::string glyph;  // a short label painted as the button's image
+    int id = 0;  // 0: separator
+    QIcon icon;
 };
 
 struct Accelerator {

@@ -6,6 +6,7 @@
 
 #include "foundation/astring.h"
 #include "foundation/charset.h"
+#include "tests/platform/support/temp_dir.h"
 
 namespace {
 
@@ -49,6 +50,21 @@ TEST(FrameLogicTest, HelpPagesLieInDocBesideTheProgram) {
               "/opt/Tools/doc/VexoOverview.htm");
     EXPECT_EQ(HelpTopicPath("C:\\Tools\\vexo.exe", "VexoOverview.htm"),
               "C:\\Tools\\doc/VexoOverview.htm");
+}
+
+TEST(FrameLogicTest, AnInstalledProgramFindsItsHelpPagesBelowThePrefix) {
+    TempDir prefix;
+    prefix.Mkdir("bin");
+    // No pages anywhere: the path beside the program, for the message.
+    EXPECT_EQ(HelpTopicPath(prefix / "bin/vexo", "VexoForJava.htm"),
+              prefix / "bin/doc/VexoForJava.htm");
+    prefix.Mkdir("share/doc/vexo");
+    EXPECT_EQ(HelpTopicPath(prefix / "bin/vexo", "VexoForJava.htm"),
+              prefix / "share/doc/vexo/VexoForJava.htm");
+    // Pages beside the program win.
+    prefix.Mkdir("bin/doc");
+    EXPECT_EQ(HelpTopicPath(prefix / "bin/vexo", "VexoForJava.htm"),
+              prefix / "bin/doc/VexoForJava.htm");
 }
 
 TEST(FrameLogicTest, FileOpenStartsInTheActiveDocumentsFolderWithItsFilterFirst) {
