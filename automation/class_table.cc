@@ -1,6 +1,7 @@
 #include "automation/class_table.h"
 
 #include <array>
+#include <mutex>
 
 #include "automation/collection.h"
 #include "automation/engine.h"
@@ -105,7 +106,9 @@ com::HRESULT GetClassFactory(const com::CLSID& clsid, const com::IID& iid, void*
     std::size_t index = static_cast<std::size_t>(c - kClasses);
     com::CreateFunction create = CreatorOf(static_cast<ClassId>(index));
     if (!create) return com::CLASS_E_CLASSNOTAVAILABLE;
-    com::ClassFactory*& slot = theServerState().factories[index];
+    ServerState& state = theServerState();
+    std::lock_guard<std::mutex> hold(state.factoriesLock);
+    com::ClassFactory*& slot = state.factories[index];
     if (!slot) {
         slot = new com::ClassFactory(create);
         slot->AddRef();

@@ -120,12 +120,13 @@ DispatchObject* CreateCollection(IUnknown* outer) { return new CVexoDsmObjCollec
 
 namespace {
 
-HRESULT InvokeByDispid(IDispatch* target, DISPID id, const VARIANT& item) {
+HRESULT InvokeByDispid(IDispatch* target, DISPID id, const VARIANT& item,
+                       std::uint16_t flags = DISPATCH_METHOD, VARIANT* result = nullptr) {
     VARIANT arg = item;  // shallow: the callee copies what it keeps
     DISPPARAMS params;
     params.rgvarg = &arg;
     params.cArgs = 1;
-    return target->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    return target->Invoke(id, IID_NULL, 0, flags, &params, result, nullptr, nullptr);
 }
 
 }  // namespace
@@ -142,6 +143,31 @@ HRESULT CollectionRemove(IDispatch* collection, const VARIANT& item) {
     if (CVexoDsmObjCollection* own = CVexoDsmObjCollection::Own(collection))
         return own->RemoveItem(item);
     return InvokeByDispid(collection, kRemoveItem, item);
+}
+
+HRESULT CollectionCount(IDispatch* collection, std::int32_t& count) {
+    count = 0;
+    if (!collection) return E_POINTER;
+    if (CVexoDsmObjCollection* own = CVexoDsmObjCollection::Own(collection))
+        return own->Count(&count);
+    VARIANT result;
+    DISPPARAMS none;
+    HRESULT hr = collection->Invoke(kCount, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result,
+                                    nullptr, nullptr);
+    if (Succeeded(hr)) hr = VariantChangeType(&result, &result, 0, VT_I4);
+    if (Succeeded(hr)) count = result.lVal;
+    VariantClear(&result);
+    return hr;
+}
+
+HRESULT CollectionItem(IDispatch* collection, std::int32_t index, VARIANT* out) {
+    if (!collection || !out) return E_POINTER;
+    if (CVexoDsmObjCollection* own = CVexoDsmObjCollection::Own(collection))
+        return own->Item(index, out);
+    VARIANT arg;
+    arg.vt = VT_I4;
+    arg.lVal = index;
+    return InvokeByDispid(collection, kItem, arg, DISPATCH_PROPERTYGET, out);
 }
 
 }  // namespace vexo::automation

@@ -42,5 +42,8 @@ com::DispatchObject* CreateCollection(com::IUnknown* outer);
 /// server's own, by DISPID through IDispatch on others.
 com::HRESULT CollectionAdd(com::IDispatch* collection, const com::VARIANT& item);
 com::HRESULT CollectionRemove(com::IDispatch* collection, const com::VARIANT& item);
+/// Count and Item on any collection object, the same way.
+com::HRESULT CollectionCount(com::IDispatch* collection, std::int32_t& count);
+com::HRESULT CollectionItem(com::IDispatch* collection, std::int32_t index, com::VARIANT* out);
 
 }  // namespace vexo::automation

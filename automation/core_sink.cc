@@ -15,6 +15,7 @@
 #include "model/compile_options.h"
 #include "model/object_model.h"
 #include "template/directives.h"
+#include "template/generation.h"
 #include "template/output_file.h"
 #include "template/process_cmd.h"
 
@@ -120,7 +121,10 @@ void RunGeneration(TextList& files, TextList& messages, const std::string& model
         } else {
             process_cmd("CompileObjDefs");
             const CompileStatus status = LastCompileStatus();
-            if (status == CompileStatus::kOk) {
+            // Without its directory the files would land in the client's
+            // current folder; the batch generator refuses the same way.
+            if (status == CompileStatus::kOk &&
+                EnsureOutputDirectory(AString(vars.GetVar(evar::kCGenOutdir)))) {
                 ApplyTemplateVars();
                 try {
                     process_cmd("GenerateCode");

@@ -1,5 +1,6 @@
 #include "automation/model_bridge.h"
 
+#include <cstring>
 #include <string>
 
 #include "automation/class_table.h"
@@ -22,53 +23,178 @@ namespace {
 // ---------------------------------------------------------------------------
 // Reading the client's model
 
-// One element of the client's model; a null object reads as empty.
-struct Elem {
-    ModelObject* obj = nullptr;
+// A getter's DISPID in the interface of an element class.
+DISPID GetterId(ClassId cls, const char* name) {
+    const TypeDesc& type = ModelTypeOf(cls);
+    for (std::size_t i = 0; i < type.memberCount; ++i) {
+        const MemberDesc& m = type.members[i];
+        if (m.kind == DISPATCH_PROPERTYGET && std::strcmp(m.name, name) == 0) return m.id;
+    }
+    return DISPID_UNKNOWN;
+}
+
+// The object a value holds, with a reference of its own; empty when none.
+Dispatch ObjectOf(const VARIANT& v) {
+    VARIANT object;
+    if (Failed(VariantChangeType(&object, &v, 0, VT_DISPATCH))) return Dispatch();
+    Dispatch d(object.pdispVal);
+    VariantClear(&object);
+    return d;
+}
+
+// One element of the client's model, read as an element of its class: the
+// server's own field by field, any other implementation through IDispatch by
+// the DISPIDs of the class's interface. An empty element reads as empty.
+class Elem {
+public:
+    Elem() = default;
+
+    // `object` as an element of class `cls`; false when it is none (null, an
+    // element of another class, an object without the class's interface).
+    static bool From(IDispatch* object, ClassId cls, Elem& out) {
+        if (!object) return false;
+        if (ModelObject* own = ModelObject::Own(object)) {
+            if (own->Class() != cls) return false;
+            out = Elem(cls, own, Dispatch(object));
+            return true;
+        }
+        void* p = nullptr;
+        if (Failed(object->QueryInterface(Class(cls).iid, &p)) || !p) return false;
+        Dispatch other(static_cast<IDispatch*>(p));
+        static_cast<IDispatch*>(p)->Release();
+        out = Elem(cls, nullptr, std::move(other));
+        return true;
+    }
+
+    // The property get `field` through dispatch, also on the server's own.
+    bool Get(const char* field, Variant& out) const {
+        DISPID id = GetterId(cls_, field);
+        if (!object_ || id == DISPID_UNKNOWN) return false;
+        DISPPARAMS none;
+        return Succeeded(object_.get()->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none,
+                                               &out.raw(), nullptr, nullptr));
+    }
 
     std::string Text(const char* field) const {
-        int f = obj ? obj->FindField(field) : -1;
-        return f < 0 ? std::string() : obj->Text(f);
+        if (own_) {
+            int f = own_->FindField(field);
+            return f < 0 ? std::string() : own_->Text(f);
+        }
+        Variant v;
+        VARIANT text;
+        if (!Get(field, v) || Failed(VariantChangeType(&text, &v.raw(), 0, VT_BSTR)))
+            return std::string();
+        std::string s = NarrowFromBstr(text.bstrVal);
+        VariantClear(&text);
+        return s;
     }
     std::int32_t Long(const char* field) const {
-        int f = obj ? obj->FindField(field) : -1;
-        return f < 0 ? 0 : obj->Long(f);
+        if (own_) {
+            int f = own_->FindField(field);
+            return f < 0 ? 0 : own_->Long(f);
+        }
+        Variant v;
+        return Get(field, v) ? v.Long() : 0;
     }
-    IDispatch* Ref(const char* field) const {
-        int f = obj ? obj->FindField(field) : -1;
-        return f < 0 ? nullptr : obj->Ref(f);
+    // A collection or object property; empty when it holds nothing.
+    Dispatch Ref(const char* field) const {
+        if (own_) {
+            int f = own_->FindField(field);
+            return Dispatch(f < 0 ? nullptr : own_->Ref(f));
+        }
+        Variant v;
+        return Get(field, v) ? ObjectOf(v.raw()) : Dispatch();
     }
+    // An object property read as an element of class `cls`; empty when it is none.
+    Elem Child(const char* field, ClassId cls) const {
+        Elem child;
+        From(Ref(field).get(), cls, child);
+        return child;
+    }
+
+private:
+    Elem(ClassId cls, ModelObject* own, Dispatch object)
+        : cls_(cls), own_(own), object_(std::move(object)) {}
+
+    ClassId cls_ = ClassId::kVexoEngine;
+    ModelObject* own_ = nullptr;
+    Dispatch object_;
 };
 
-// Calls `fn` with each element a collection holds, in order; items that
-// are not objects of this server are passed over.
+// The element class that each collection of the client's model is meant to hold.
+struct HeldClass {
+    const char* collection;
+    ClassId cls;
+};
+constexpr HeldClass kHeldClasses[] = {
+    {"Attributes", ClassId::kVexoDsmAttribute},
+    {"Characteristics", ClassId::kVexoDsmCharacteristic},
+    {"Events", ClassId::kVexoDsmEvent},
+    {"Flows", ClassId::kVexoDsmFlow},
+    {"ForeignTypedefs", ClassId::kVexoDsmForeignTypedef},
+    {"Functions", ClassId::kVexoDsmFunction},
+    {"Instances", ClassId::kVexoDsmInstance},
+    {"Literals", ClassId::kVexoDsmLiteral},
+    {"Namespaces", ClassId::kVexoDsmNamespace},
+    {"Objects", ClassId::kVexoDsmObject},
+    {"Parameters", ClassId::kVexoDsmParameter},
+    {"Parents", ClassId::kVexoDsmParent},
+    {"Pragmas", ClassId::kVexoDsmPragma},
+    {"Processes", ClassId::kVexoDsmProcess},
+    {"StateTransitions", ClassId::kVexoDsmStateTx},
+    {"States", ClassId::kVexoDsmState},
+    {"Values", ClassId::kVexoDsmPragmaValue},
+};
+
+ClassId HeldClassOf(const char* collection) {
+    for (const HeldClass& row : kHeldClasses)
+        if (std::strcmp(row.collection, collection) == 0) return row.cls;
+    return ClassId::kVexoEngine;  // not reached: every collection has its row
+}
+
+// Calls `visit` with each item of the collection `name`, in order; an item
+// that is not an element of the class the collection is meant to hold is
+// reported as missing data, naming the collection and the position, and
+// visited as null.
 template <class F>
-void EachItem(IDispatch* collection, F&& fn) {
+void EachItem(const Dispatch& collection, const char* name, F&& visit) {
+    const ClassId cls = HeldClassOf(name);
+    auto one = [&](const VARIANT& v, std::size_t position) {
+        Elem item;
+        if (Elem::From(ObjectOf(v).get(), cls, item)) return visit(&item);
+        std::string text =
+            "Item " + std::to_string(position) + " of " + name + " is not a " + Class(cls).name;
+        ReportError(AString(text.c_str()));
+        visit(nullptr);
+    };
     if (!collection) return;
-    if (CVexoDsmObjCollection* own = CVexoDsmObjCollection::Own(collection)) {
-        const std::vector<VARIANT>& items = own->Items();
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const VARIANT& v = items[i];
-            if (v.vt == VT_DISPATCH) {
-                if (ModelObject* element = ModelObject::Own(v.pdispVal)) fn(Elem{element});
-            }
-        }
+    if (CVexoDsmObjCollection* own = CVexoDsmObjCollection::Own(collection.get())) {
+        // By index: a client's element read meanwhile may change the list.
+        for (std::size_t i = 0; i < own->Items().size(); ++i) one(own->Items()[i], i + 1);
         return;
     }
-    Dispatch coll(collection);
-    Variant count;
-    if (Failed(coll.Get("Count", count))) return;
-    for (std::int32_t i = 1; i <= count.Long(); ++i) {
+    std::int32_t count = 0;
+    if (Failed(CollectionCount(collection.get(), count))) return;
+    for (std::int32_t i = 1; i <= count; ++i) {
         Variant item;
-        if (Failed(coll.Get("Item", item, {Variant(i)}))) continue;
-        if (ModelObject* element = ModelObject::Own(item.Object())) fn(Elem{element});
+        CollectionItem(collection.get(), i, &item.raw());
+        one(item.raw(), static_cast<std::size_t>(i));
     }
 }
 
-// The result of a list is that of its last element.
+// The items of an element's collection that need no result.
+template <class F>
+void EachItem(const Elem& e, const char* field, F&& fn) {
+    EachItem(e.Ref(field), field, [&](const Elem* item) {
+        if (item) fn(*item);
+    });
+}
+
+// The result of a list is that of its last element; an item of the wrong
+// kind counts as one that reported.
 template <class F>
 void EachItem(const Elem& e, const char* field, int& result, F&& fn) {
-    EachItem(e.Ref(field), [&](const Elem& item) { result = fn(item); });
+    EachItem(e.Ref(field), field, [&](const Elem* item) { result = item ? fn(*item) : 1; });
 }
 
 int Report(const char* text) {
@@ -89,11 +215,10 @@ std::string MappingOf(const Elem& e) {
 }
 
 void ConvertCharacteristics(const Elem& e, DsmModelObj* target) {
-    EachItem(e.Ref("Characteristics"), [&](const Elem& c) {
+    EachItem(e, "Characteristics", [&](const Elem& c) {
         // The getter answers "true" for an empty value, and stores it.
-        Dispatch ctic(c.obj);
         Variant value;
-        ctic.Get("Value", value);
+        c.Get("Value", value);
         target->DsmModelObj::SetNamedString(IStr(c.Text("Name").c_str()), value.Text().c_str());
     });
 }
@@ -143,7 +268,7 @@ int ConvertFunction(const Elem& e, DsmFunction* fn) {
     fn->body.AssignText(e.Text("Body").c_str());
     fn->ClearVariables();
     auto* rtype = new DsmFunctionReturnType;
-    ConvertReturnType(Elem{ModelObject::Own(e.Ref("ReturnType"))}, rtype);
+    ConvertReturnType(e.Child("ReturnType", ClassId::kVexoDsmFunctionRType), rtype);
     if (!rtype->kind.Str().IsEmpty())
         fn->SetReturnType(rtype);
     else
@@ -197,9 +322,13 @@ int ConvertInstance(const Elem& e, DsmClassInstance* inst) {
     int result = 0;
     inst->name = IStr(Required(e, "Name", "VexoDsmInstance found without a name", result).c_str());
     inst->kind = IStr(Required(e, "Kind", "VexoDsmInstance found without a kind", result).c_str());
-    EachItem(e.Ref("Parameters"), [&](const Elem& p) {
-        std::string name = Required(p, "Name", "VexoDsmParameter found without a name", result);
-        std::string value = Required(p, "Kind", "VexoDsmParameter found without a kind", result);
+    EachItem(e.Ref("Parameters"), "Parameters", [&](const Elem* p) {
+        if (!p) {
+            result = 1;
+            return;
+        }
+        std::string name = Required(*p, "Name", "VexoDsmParameter found without a name", result);
+        std::string value = Required(*p, "Kind", "VexoDsmParameter found without a kind", result);
         inst->assignments.Append(new DsmNamedString(name.c_str(), value.c_str()));
     });
     return result;
@@ -209,7 +338,12 @@ int ConvertPragma(const Elem& e, DsmPragma* pragma) {
     ConvertCharacteristics(e, pragma);
     int result = 0;
     pragma->name = IStr(Required(e, "Name", "VexoDsmPragma found without a name", result).c_str());
-    EachItem(e.Ref("Values"), [&](const Elem& v) { pragma->AddValue(v.Text("Value").c_str()); });
+    EachItem(e.Ref("Values"), "Values", [&](const Elem* v) {
+        if (v)
+            pragma->AddValue(v->Text("Value").c_str());
+        else
+            result = 1;
+    });
     return result;
 }
 
@@ -266,7 +400,7 @@ int ConvertState(const Elem& e, DsmState* state) {
     // no action, as in a model file, so that it does not hide the state's
     // own variables in the templates.
     auto* action = new DsmStateAction;
-    ConvertStateAction(Elem{ModelObject::Own(e.Ref("StateAction"))}, action);
+    ConvertStateAction(e.Child("StateAction", ClassId::kVexoDsmStateAction), action);
     if (!action->body.IsEmpty() || action->NamedStringCount() > 0)
         state->SetAction(action);
     else
@@ -407,7 +541,8 @@ void CopyNamespace(DsmNamespace* source, ModelObject* target) {
 }  // namespace
 
 int ConvertComModel(IDispatch* model, DsmObjectModel* target) {
-    Elem e{ModelObject::Own(model)};
+    Elem e;
+    Elem::From(model, ClassId::kVexoDsmObjectModel, e);
     std::string name = e.Text("ModelName");
     if (name.empty()) return Report("The object model requires a name");
     target->name = IStr(name.c_str());

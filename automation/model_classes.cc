@@ -439,6 +439,8 @@ ModelObject* ModelObject::Own(IDispatch* object) {
     return own;
 }
 
+const TypeDesc& ModelTypeOf(ClassId id) { return ModelClassOf(id).type; }
+
 CreateFunction ModelCreator(ClassId id) {
     if (id == ClassId::kVexoEngine || id == ClassId::kVexoDsmObjCollection) return nullptr;
     return kCreators[static_cast<std::size_t>(id)];

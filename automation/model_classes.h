@@ -66,6 +66,9 @@ private:
     std::vector<Value> values_;
 };
 
+/// The dispatch description of an element class: its members and DISPIDs.
+const com::TypeDesc& ModelTypeOf(ClassId id);
+
 /// The creator of an element class; null for the engine and the collection.
 com::CreateFunction ModelCreator(ClassId id);
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,9 @@ struct ServerState {
     std::vector<std::string> files;
     MsgHandler* installedSink = nullptr;
     std::map<std::string, std::string> templateVars;
-    /// One per class, made at its first request.
+    /// One per class, made at its first request, from any thread.
     std::array<com::ClassFactory*, kClassCount> factories{};
+    std::mutex factoriesLock;
 };
 
 ServerState& theServerState();

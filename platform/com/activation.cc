@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <mutex>
 #include <vector>
 
 #include "platform/com/dll_exports.h"
@@ -14,6 +15,14 @@ namespace com {
 namespace {
 
 thread_local std::string lastError;
+
+// Guards the registry cache and the list of loaded libraries, which every
+// thread of the client shares. Recursive, since a library's
+// DllGetClassObject may activate further classes.
+std::recursive_mutex& ActivationLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
 
 struct LoadedLibrary {
     std::string path;
@@ -102,6 +111,7 @@ const std::string& LastActivationError() { return lastError; }
 HRESULT CLSIDFromProgID(std::string_view progId, CLSID* out) {
     if (!out) return E_POINTER;
     lastError.clear();
+    std::lock_guard<std::recursive_mutex> hold(ActivationLock());
     const Registry* reg = nullptr;
     HRESULT hr = OpenRegistry(reg);
     if (Failed(hr)) return hr;
@@ -122,6 +132,7 @@ HRESULT CoGetClassObject(const CLSID& clsid, const IID& iid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
     lastError.clear();
+    std::lock_guard<std::recursive_mutex> hold(ActivationLock());
     const Registry* reg = nullptr;
     HRESULT hr = OpenRegistry(reg);
     if (Failed(hr)) return hr;
@@ -150,6 +161,7 @@ HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, const IID& iid, vo
 }
 
 void CoFreeUnusedLibraries() {
+    std::lock_guard<std::recursive_mutex> hold(ActivationLock());
     std::vector<LoadedLibrary>& libs = Libraries();
     for (std::size_t i = 0; i < libs.size();) {
         auto canUnload =

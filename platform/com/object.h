@@ -4,6 +4,7 @@
 // objects, and the base of every automation class, which supports
 // aggregation and answers IDispatch from a static type table.
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/com/dispatch.h"
@@ -17,21 +18,32 @@ void ModuleUnlock();
 std::int32_t ModuleLockCount();
 
 /// Counts references for one object: never below zero, and the last
-/// release reports true exactly once.
+/// release reports true exactly once. Atomic, since class factories are
+/// shared by every thread of the process.
 class RefCount {
 public:
-    std::uint32_t Add() { return dying_ ? 1 : ++count_; }
+    std::uint32_t Add() {
+        if (dying_.load(std::memory_order_acquire)) return 1;
+        return count_.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
     /// Returns the new count; `last` is set when the object must go now.
     std::uint32_t Drop(bool& last) {
         last = false;
-        if (dying_ || count_ == 0) return 0;
-        if (--count_ == 0) last = dying_ = true;
-        return count_;
+        std::uint32_t n = count_.load(std::memory_order_relaxed);
+        do {
+            if (n == 0 || dying_.load(std::memory_order_acquire)) return 0;
+        } while (!count_.compare_exchange_weak(n, n - 1, std::memory_order_acq_rel,
+                                               std::memory_order_relaxed));
+        if (n == 1) {
+            dying_.store(true, std::memory_order_release);
+            last = true;
+        }
+        return n - 1;
     }
 
 private:
-    std::uint32_t count_ = 0;
-    bool dying_ = false;
+    std::atomic<std::uint32_t> count_{0};
+    std::atomic<bool> dying_{false};
 };
 
 /// An object with one interface `I` besides IUnknown; counts in the lock.

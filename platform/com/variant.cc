@@ -232,8 +232,10 @@ HRESULT ObjectTo(const VARIANT& src, VARTYPE vt, VARIANT& out) {
     return S_OK;
 }
 
+// The value a by-reference VARIANT points to; null when the pointer is null.
 const VARIANT* Deref(const VARIANT* v, VARIANT& scratch) {
     if (!(v->vt & VT_BYREF)) return v;
+    if (!v->byref) return nullptr;
     VARTYPE base = v->vt & ~VT_BYREF;
     if (base == VT_VARIANT) return v->pvarVal;
     scratch.vt = base;

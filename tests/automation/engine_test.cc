@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "automation/class_table.h"
 #include "tests/automation/support/server_fixture.h"
 
 namespace {
@@ -95,6 +97,73 @@ std::vector<std::string> Texts(const Dispatch& coll, const char* name) {
 }
 
 using Strings = std::vector<std::string>;
+
+// An object of the client's own: it answers IUnknown, IDispatch and one
+// interface, and property gets by DISPID only (no names). Given items, it
+// is a collection: Count (1) and Item (2) by position.
+class ClientObject final : public IDispatch {
+public:
+    static Dispatch Make(vexo::automation::ClassId cls, std::map<DISPID, Variant> props,
+                         std::vector<Variant> items = {}) {
+        auto* object =
+            new ClientObject(vexo::automation::Class(cls).iid, std::move(props), std::move(items));
+        Dispatch d(object);
+        object->Release();
+        return d;
+    }
+    static Dispatch Collection(std::vector<Variant> items) {
+        const auto count = static_cast<std::int32_t>(items.size());
+        return Make(vexo::automation::ClassId::kVexoDsmObjCollection, {{1, count}},
+                    std::move(items));
+    }
+
+    HRESULT QueryInterface(const IID& iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IDispatch && iid != iid_) return E_NOINTERFACE;
+        *out = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+    std::uint32_t AddRef() override { return ++refs_; }
+    std::uint32_t Release() override {
+        std::uint32_t n = --refs_;
+        if (n == 0) delete this;
+        return n;
+    }
+    HRESULT GetTypeInfoCount(std::uint32_t* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(const IID&, char16_t**, std::uint32_t, LCID, DISPID*) override {
+        return DISP_E_UNKNOWNNAME;
+    }
+    HRESULT Invoke(DISPID id, const IID&, LCID, std::uint16_t flags, DISPPARAMS* params,
+                   VARIANT* result, EXCEPINFO*, std::uint32_t*) override {
+        if (!(flags & DISPATCH_PROPERTYGET) || !result) return DISP_E_MEMBERNOTFOUND;
+        if (id == 2 && !items_.empty() && params->cArgs == 1) {
+            VARIANT index;
+            VariantChangeType(&index, &params->rgvarg[0], 0, VT_I4);
+            if (index.lVal < 1 || static_cast<std::size_t>(index.lVal) > items_.size())
+                return E_FAIL;
+            return VariantCopy(result, &items_[static_cast<std::size_t>(index.lVal) - 1].raw());
+        }
+        auto it = props_.find(id);
+        if (it == props_.end() || params->cArgs != 0) return DISP_E_MEMBERNOTFOUND;
+        return VariantCopy(result, &it->second.raw());
+    }
+
+private:
+    ClientObject(const IID& iid, std::map<DISPID, Variant> props, std::vector<Variant> items)
+        : iid_(iid), props_(std::move(props)), items_(std::move(items)) {}
+    ~ClientObject() = default;
+
+    IID iid_;
+    std::map<DISPID, Variant> props_;
+    std::vector<Variant> items_;
+    std::uint32_t refs_ = 1;
+};
 
 class EngineTest : public ServerTest {
 protected:
@@ -402,10 +471,10 @@ TEST_F(EngineTest, RepeatedGenerationsDoNotGrowTheHeap) {
 }
 
 TEST_F(EngineTest, UnwritableOutputEndsTheRunNotTheProcess) {
-    // A regular file where the output folder should be, and a current
-    // folder that is gone: neither the file nor the fallback "noname.xxx"
-    // can be opened.
-    Options(model_ + "/");
+    // A folder where the first file should go, and a current folder that
+    // is gone: neither the file nor the fallback "noname.xxx" can be opened.
+    Options(dir_.Mkdir("blocked") + "/");
+    dir_.Mkdir("blocked/Motor.txt");
     Dispatch errors = Create("VexoDsmObjCollection");
     {
         ScopedCwd cwd(dir_.Mkdir("gone"));
@@ -421,6 +490,110 @@ TEST_F(EngineTest, UnwritableOutputEndsTheRunNotTheProcess) {
     errors = Create("VexoDsmObjCollection");
     EXPECT_EQ(External(model_, errors), S_OK);
     EXPECT_EQ(Items(Child(engine_, "GeneratedFiles")).size(), 2u);
+}
+
+TEST_F(EngineTest, AMissingOutputDirectoryIsCreatedOrRefusedAsVexobDoes) {
+    Dispatch model = BuildModel();
+    ScopedCwd cwd(dir_.Mkdir("client"));
+    struct Run {
+        const char* what;
+        std::function<HRESULT(const Dispatch&)> call;
+    };
+    const Run runs[] = {
+        {"Generate", [&](const Dispatch& errors) { return Generate(model, errors); }},
+        {"GenerateExternal", [&](const Dispatch& errors) { return External(model_, errors); }},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.what);
+        const std::string fresh = dir_ / (std::string(run.what) + "/new/deeper/");
+        Options(fresh);
+        Dispatch errors = Create("VexoDsmObjCollection");
+        EXPECT_EQ(run.call(errors), S_OK) << ::testing::PrintToString(Texts(errors, "ErrorText"));
+        EXPECT_EQ(ReadTree(fresh).size(), 2u);
+
+        // Below a regular file: refused with one error, and nothing written.
+        const std::string bad = model_ + "/sub/";
+        Options(bad);
+        errors = Create("VexoDsmObjCollection");
+        EXPECT_EQ(run.call(errors), S_FALSE);
+        EXPECT_EQ(Texts(errors, "ErrorText"),
+                  Strings{"**ERROR The output directory '" + bad + "' cannot be created."});
+        EXPECT_TRUE(Items(Child(engine_, "GeneratedFiles")).empty());
+    }
+    EXPECT_TRUE(ReadTree(dir_ / "client").empty());
+    const std::string printed = RunVexob(model_, model_ + "/sub/");
+    EXPECT_NE(printed.find("The output directory '" + model_ + "/sub/' cannot be created."),
+              std::string::npos)
+        << printed;
+}
+
+TEST_F(EngineTest, ElementsOfTheClientsOwnAreReadByTheirDispids) {
+    using vexo::automation::ClassId;
+    const std::string text =
+        "object Fan parent Motor\n"
+        "  blades : int = \"3\";\n"
+        "end [module=\"air\"];\n"
+        "object Motor\n"
+        "end;\n";
+    std::string vexobOut = dir_.Mkdir("vexob") + "/";
+    RunVexob(dir_.Write("fan.dsm", text), vexobOut);
+
+    // Fan and everything in it are the client's, reached through a
+    // collection of the client's; Motor is the server's.
+    Dispatch ctic =
+        ClientObject::Make(ClassId::kVexoDsmCharacteristic, {{1, "module"}, {2, "air"}});
+    Dispatch parent = ClientObject::Make(ClassId::kVexoDsmParent, {{2, "Motor"}});
+    Dispatch attr = ClientObject::Make(ClassId::kVexoDsmAttribute,
+                                       {{1, "blades"}, {2, "int"}, {3, ""}, {4, "3"}});
+    Dispatch fan = ClientObject::Make(ClassId::kVexoDsmObject,
+                                      {{1, "Fan"},
+                                       {2, ClientObject::Collection({ctic.get()}).get()},
+                                       {3, ClientObject::Collection({parent.get()}).get()},
+                                       {4, ClientObject::Collection({attr.get()}).get()}});
+    Dispatch model = Create("VexoDsmObjectModel");
+    EXPECT_EQ(model.Put("ModelName", "m"), S_OK);
+    Dispatch motor = Named("VexoDsmObject", "Motor");
+    EXPECT_EQ(model.PutRef("Objects", ClientObject::Collection({fan.get(), motor.get()}).get()),
+              S_OK);
+
+    Dispatch errors = Create("VexoDsmObjCollection");
+    EXPECT_EQ(Generate(model, errors), S_OK)
+        << ::testing::PrintToString(Texts(errors, "ErrorText"));
+    EXPECT_EQ(ReadTree(dir_ / "out"), ReadTree(vexobOut));
+}
+
+TEST_F(EngineTest, AnItemOfTheWrongKindIsMissingData) {
+    using vexo::automation::ClassId;
+    struct Case {
+        const char* what;
+        Variant item;
+        bool nested;  // in Motor's Attributes, else in the model's Objects
+    };
+    const Case cases[] = {
+        {"a number", Variant(5), false},
+        {"a text", Variant("Pump"), false},
+        {"Nothing", Variant(static_cast<IDispatch*>(nullptr)), false},
+        {"a characteristic", Variant(Named("VexoDsmCharacteristic", "Pump").get()), false},
+        {"an object without the interface",
+         Variant(ClientObject::Make(ClassId::kVexoDsmParent, {{1, "Pump"}}).get()), false},
+        {"a number among attributes", Variant(5), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dispatch model = Create("VexoDsmObjectModel");
+        EXPECT_EQ(model.Put("ModelName", "m"), S_OK);
+        Dispatch motor = Named("VexoDsmObject", "Motor");
+        Add(model, "addObject", motor);
+        Dispatch into = c.nested ? Child(motor, "Attributes") : Child(model, "Objects");
+        EXPECT_EQ(into.Call("AddItem", {c.item}), S_OK);
+
+        Dispatch errors = Create("VexoDsmObjCollection");
+        EXPECT_EQ(Generate(model, errors), S_FALSE);
+        EXPECT_EQ(Texts(errors, "ErrorText"),
+                  Strings{c.nested ? "**ERROR Item 1 of Attributes is not a VexoDsmAttribute"
+                                   : "**ERROR Item 2 of Objects is not a VexoDsmObject"});
+        EXPECT_TRUE(Items(Child(engine_, "GeneratedFiles")).empty());
+    }
 }
 
 }  // namespace

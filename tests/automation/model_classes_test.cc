@@ -308,6 +308,38 @@ TEST_F(ModelClassesTest, BadCallsGetTheirCodes) {
     EXPECT_EQ(obj.get()->QueryInterface(IID_IDispatch, nullptr), E_POINTER);
 }
 
+TEST_F(ModelClassesTest, NullByReferenceArgumentsAreRefused) {
+    const VARTYPE kinds[] = {VT_I1,  VT_UI1,   VT_I2,   VT_UI2,      VT_BOOL,    VT_I4,
+                             VT_UI4, VT_INT,   VT_UINT, VT_I8,       VT_UI8,     VT_R4,
+                             VT_R8,  VT_ERROR, VT_BSTR, VT_DISPATCH, VT_UNKNOWN, VT_VARIANT};
+    Dispatch obj = Create("VexoDsmObject");
+    Dispatch flow = Create("VexoDsmFlow");
+    Dispatch coll = Create("VexoDsmObjCollection");
+    for (VARTYPE kind : kinds) {
+        SCOPED_TRACE(kind);
+        Variant null;
+        null.raw().vt = VT_BYREF | kind;
+        null.raw().byref = nullptr;
+        // A text, a long, an object and any value, each converted or copied.
+        EXPECT_EQ(obj.Put("Name", null), E_POINTER);
+        EXPECT_EQ(flow.Put("TypeOfFlow", null), E_POINTER);
+        EXPECT_EQ(obj.Call("addAttribute", {null}), E_POINTER);
+        EXPECT_EQ(coll.Call("AddItem", {null}), E_POINTER);
+        EXPECT_EQ(coll.Call("RemoveItem", {null}), E_POINTER);
+        null.raw().vt = VT_EMPTY;
+    }
+    EXPECT_EQ(CountOf(coll), 0);
+
+    // The engine's GetVar takes its text by reference.
+    Dispatch engine = Create("VexoEngine");
+    Variant args[2] = {Variant("CGenOutdir"), Variant()};
+    args[1].raw().vt = VT_BYREF | VT_BSTR;
+    EXPECT_EQ(engine.Invoke("GetVar", DISPATCH_METHOD, args, 2, nullptr), E_POINTER);
+    args[1].raw().vt = VT_BYREF | VT_I4;
+    EXPECT_EQ(engine.Invoke("GetVar", DISPATCH_METHOD, args, 2, nullptr), DISP_E_TYPEMISMATCH);
+    args[1].raw().vt = VT_EMPTY;
+}
+
 TEST_F(ModelClassesTest, ClassObjectsAndTheUnloadAnswer) {
     auto get = reinterpret_cast<DllGetClassObjectFn>(Entry(kDllGetClassObject));
     CLSID attr;

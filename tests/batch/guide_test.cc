@@ -8,7 +8,9 @@
 //   ```console               "$ command" lines run through /bin/sh; the lines
 //                            after each are its expected output, ending with
 //                            "[exit N]" when the exit code is not 0
-// "crlf" after file= or expect= turns every line end of the block into CR LF.
+// "crlf" after file= or expect= turns every line end of the block into CR LF;
+// "same-as=SRC" after file= demands that the block equal the file SRC of the
+// source tree, so a program the guide shows is the one that is built.
 // Blocks tagged ```syntax show notation and are not run; every other block
 // must belong to an example and be one of the above. In expected output and
 // files the scratch folder reads "/tmp/guide"; in output, blanks and CRs at
@@ -180,6 +182,11 @@ TEST_P(GuideExample, RunsAsShown) {
         const std::string expect = Attribute(words, "expect");
         const std::string text = Has(words, "crlf") ? WithCrLf(block.text) : block.text;
         if (!file.empty()) {
+            const std::string same = Attribute(words, "same-as");
+            if (!same.empty()) {
+                EXPECT_EQ(text, batchtest::ReadBytes((fs::path(VEXO_SOURCE_DIR) / same).string()))
+                    << where << ": the block differs from " << same;
+            }
             const fs::path target = fs::path(scratch) / file;
             fs::create_directories(target.parent_path());
             std::ofstream(target, std::ios::binary) << text;

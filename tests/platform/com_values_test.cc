@@ -129,6 +129,16 @@ TEST(Variant, CoercionsThatInvokeNeeds) {
     EXPECT_EQ(NarrowFromBstr(ref.bstrVal), "5");
     VariantClear(&ref);
 
+    // A by-reference value whose pointer is null is a pointer error.
+    for (VARTYPE kind : {VT_I4, VT_R8, VT_BSTR, VT_DISPATCH, VT_VARIANT}) {
+        VARIANT null;
+        null.vt = VT_BYREF | kind;
+        VARIANT out;
+        EXPECT_EQ(VariantChangeType(&out, &null, 0, VT_BSTR), E_POINTER) << kind;
+        EXPECT_EQ(VariantCopyInd(&out, &null), E_POINTER) << kind;
+        EXPECT_EQ(out.vt, VT_EMPTY);
+    }
+
     VARIANT bad;
     bad.vt = 0x0FFF;
     EXPECT_EQ(VariantClear(&bad), DISP_E_BADVARTYPE);
