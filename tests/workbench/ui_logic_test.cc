@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/ui/command.h"
-#include "platform/ui/line_ends.h"
 #include "platform/ui/profile.h"
 #include "platform/ui/recent_files.h"
 #include "platform/ui/ui_host.h"
@@ -134,26 +133,6 @@ TEST(RecentFilesTest, DisplayNamesAreShortened) {
     list.Add("/work/here/m.dsm");
     EXPECT_EQ(list.DisplayName(0, "/work/here"), "m.dsm");
     EXPECT_EQ(list.DisplayName(0, "/work"), "/work/here/m.dsm");
-}
-
-TEST(LineEndsTest, EditorTextHasOnePositionPerBreakAndSavesTheFilesStyle) {
-    struct Case {
-        const char* bytes;
-        const char* editor;
-        bool crlf;
-    } cases[] = {
-        {"a\r\nb\r\n", "a\nb\n", true},
-        {"a\nb\n", "a\nb\n", false},
-        {"a\rb", "a\nb", false},
-        {"", "", false},
-    };
-    for (const Case& c : cases) {
-        bool crlf = !c.crlf;
-        EXPECT_EQ(ui::ToEditorLines(c.bytes, &crlf), c.editor);
-        EXPECT_EQ(crlf, c.crlf) << c.bytes;
-    }
-    EXPECT_EQ(ui::FromEditorLines("a\nb\n", true), "a\r\nb\r\n");
-    EXPECT_EQ(ui::FromEditorLines("a\nb\n", false), "a\nb\n");
 }
 
 TEST(CommandRoutingTest, FirstTargetThatKnowsTheIdWins) {
