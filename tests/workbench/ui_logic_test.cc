@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/text_bytes.h"
 #include "platform/ui/command.h"
 #include "platform/ui/profile.h"
 #include "platform/ui/recent_files.h"
@@ -133,6 +134,35 @@ TEST(RecentFilesTest, DisplayNamesAreShortened) {
     list.Add("/work/here/m.dsm");
     EXPECT_EQ(list.DisplayName(0, "/work/here"), "m.dsm");
     EXPECT_EQ(list.DisplayName(0, "/work"), "/work/here/m.dsm");
+}
+
+TEST(TextBytesTest, LineEndAndEncodingOfAFile) {
+    struct Case {
+        std::string bytes;
+        const char* eol;
+        bool utf8;
+    } cases[] = {
+        {"", "\r\n", true},
+        {"no break", "\r\n", true},
+        {"a\nb\nc\r\n", "\n", true},
+        {"a\rb\rc\r\n", "\r", true},
+        {"a\r\nb\rc\n", "\r\n", true},  // a tie keeps CR LF
+        {"a\r\r\n\n", "\r\n", true},    // CR, CR LF, LF: one each
+        {std::string("\0\n\0\n", 4), "\n", true},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\r\n", true},
+        {"caf\xE9", "\r\n", false},           // Latin-1
+        {"\xC3\x28", "\r\n", false},          // a lead byte without its follower
+        {"\xC0\xAF", "\r\n", false},          // overlong
+        {"\xED\xA0\x80", "\r\n", false},      // a surrogate
+        {"\xF4\x90\x80\x80", "\r\n", false},  // past U+10FFFF
+        {"abcdefgh\xE2\x82", "\r\n", false},  // cut short at the end
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ui::MostUsedLineEnd(c.bytes), c.eol) << c.bytes;
+        EXPECT_EQ(ui::IsUtf8(c.bytes), c.utf8) << c.bytes;
+    }
+    EXPECT_EQ(ui::WithLineEnds("a\r\nb\rc\nd", "\r\n"), "a\r\nb\r\nc\r\nd");
+    EXPECT_EQ(ui::WithLineEnds("a\r\nb\rc\n", "\n"), "a\nb\nc\n");
 }
 
 TEST(CommandRoutingTest, FirstTargetThatKnowsTheIdWins) {
