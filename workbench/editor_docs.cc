@@ -144,8 +144,7 @@ void SelectBadToken(EditorDocument& doc) {
     EditorView* v = doc.FirstView();
     if (!v) return;
     // The parser counts the bad token's line from 1, as its messages do.
-    int start =
-        LineStart(v->Text(), IntVar(evar::kBadTokenLine)) + IntVar(evar::kBadTokenOffset);
+    int start = LineStart(v->Text(), IntVar(evar::kBadTokenLine)) + IntVar(evar::kBadTokenOffset);
     v->SelectRangeAndFocus(start, start + IntVar(evar::kBadTokenLength));
 }
 

@@ -293,8 +293,8 @@ Sel FindTextNoCase(std::string_view text, std::string_view needle, int from) {
 Sel FindPlain(std::string_view text, std::string_view needle, Sel sel, FindOptions opt) {
     size_t start = static_cast<size_t>(Clamp(text, std::min(sel.start, sel.end)));
     size_t end = static_cast<size_t>(Clamp(text, std::max(sel.start, sel.end)));
-    bool holds = end - start == needle.size() && !needle.empty() &&
-                 MatchesAt(text, needle, start, opt);
+    bool holds =
+        end - start == needle.size() && !needle.empty() && MatchesAt(text, needle, start, opt);
     size_t p;
     if (opt.down) {
         size_t from = holds ? end : start;

@@ -5,9 +5,9 @@
 #include <QDropEvent>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -220,9 +220,8 @@ void EditorView::ReplaceSelection(const ui::FindRequest& r) {
 }
 
 void EditorView::ReplaceAll(const ui::FindRequest& r) {
-    std::optional<Edit> edit =
-        ReplaceAllPlain(Text(), r.find, EscapeReplacement(r.replace), Selection(),
-                        {r.matchCase, r.wholeWord, true});
+    std::optional<Edit> edit = ReplaceAllPlain(Text(), r.find, EscapeReplacement(r.replace),
+                                               Selection(), {r.matchCase, r.wholeWord, true});
     if (edit) ApplyEdit(*edit);
 }
 
@@ -265,9 +264,7 @@ void EditorView::OnFocusIn() {
     if (EditorDocument* d = Doc()) d->ReloadIfChangedOnDisk();
 }
 
-void EditorView::OnDoubleClick() {
-    Select(IdentifierAt(Text(), Caret()));
-}
+void EditorView::OnDoubleClick() { Select(IdentifierAt(Text(), Caret())); }
 
 void EditorView::OnTab() { Insert("    "); }
 
@@ -353,8 +350,7 @@ TemView::TemView() : EditorView("#", ClassState(), TemPopup()) {
     };
     OnCommand(kIdIndent, [this] { Run(PrefixLines(Text(), Selection(), "    ")); });
     OnCommand(kIdUndent, [this] { Run(UndentLines(Text(), Selection())); });
-    OnCommand(kIdLinesToStatements,
-              [this] { Run(PrefixLines(Text(), Selection(), "    :")); });
+    OnCommand(kIdLinesToStatements, [this] { Run(PrefixLines(Text(), Selection(), "    :")); });
     OnCommandUpdate(kIdLinesToStatements, hasSelection);
     OnCommand(kIdEscapeChars, [this] { Run(EscapeChars(Text(), Selection())); });
     OnCommandUpdate(kIdEscapeChars, hasSelection);
@@ -482,8 +478,10 @@ void DlgRegExpReplace::SetWholeText(const std::string& text) {
     size_t tail = 0;
     while (tail < most - head && now[now.size() - 1 - tail] == text[text.size() - 1 - tail]) ++tail;
     auto from = static_cast<int>(head);
-    view_.ApplyEdit({from, static_cast<int>(now.size() - tail),
-                     text.substr(head, text.size() - head - tail), {0, 0}});
+    view_.ApplyEdit({from,
+                     static_cast<int>(now.size() - tail),
+                     text.substr(head, text.size() - head - tail),
+                     {0, 0}});
 }
 
 }  // namespace workbench

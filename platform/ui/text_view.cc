@@ -98,14 +98,12 @@ std::string_view TextView::LineEnd() const {
 }
 
 std::string TextView::BytesOf(const QString& text) const {
-    QByteArray bytes = edit_->SendScintilla(S::SCI_GETCODEPAGE) == S::SC_CP_UTF8 ? text.toUtf8()
-                                                                                 : text.toLatin1();
+    QByteArray bytes =
+        edit_->SendScintilla(S::SCI_GETCODEPAGE) == S::SC_CP_UTF8 ? text.toUtf8() : text.toLatin1();
     return bytes.toStdString();
 }
 
-int TextView::Caret() const {
-    return static_cast<int>(edit_->SendScintilla(S::SCI_GETCURRENTPOS));
-}
+int TextView::Caret() const { return static_cast<int>(edit_->SendScintilla(S::SCI_GETCURRENTPOS)); }
 
 int TextView::SelectionStart() const {
     return static_cast<int>(edit_->SendScintilla(S::SCI_GETSELECTIONSTART));
@@ -126,7 +124,8 @@ void TextView::SetSelection(int anchor, int caret) {
     int size = Size();
     anchor = std::clamp(anchor, 0, size);
     caret = std::clamp(caret, 0, size);
-    edit_->SendScintilla(S::SCI_SETSEL, static_cast<unsigned long>(anchor), static_cast<long>(caret));
+    edit_->SendScintilla(S::SCI_SETSEL, static_cast<unsigned long>(anchor),
+                         static_cast<long>(caret));
 }
 
 void TextView::Replace(int from, int to, std::string_view bytes) {

@@ -14,7 +14,8 @@
 namespace ui {
 
 QString FromFileName(const std::string& name) {
-    return QFile::decodeName(QByteArray::fromRawData(name.data(), static_cast<qsizetype>(name.size())));
+    return QFile::decodeName(
+        QByteArray::fromRawData(name.data(), static_cast<qsizetype>(name.size())));
 }
 
 std::string ToFileName(const QString& name) { return QFile::encodeName(name).toStdString(); }

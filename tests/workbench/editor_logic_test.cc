@@ -28,8 +28,11 @@ TEST(EditorLogicTest, WrapsSelectionInStatement) {
         {"a\nb\n", {0, 4}, ".for_each attr in XXX.attributes\n    a\n    b\n.end\n", 50},
         {"xy", {1, 1}, "x.for_each attr in XXX.attributes\n\n.end\ny", 40},
         // the body keeps its own line ends; the new lines take the file's
-        {"a\r\nb\rc", {0, 6},
-         ".for_each attr in XXX.attributes\r\n    a\r\n    b\r    c\r\n.end\r\n", 60, "\r\n"},
+        {"a\r\nb\rc",
+         {0, 6},
+         ".for_each attr in XXX.attributes\r\n    a\r\n    b\r    c\r\n.end\r\n",
+         60,
+         "\r\n"},
         {"a\rb", {0, 3}, ".for_each attr in XXX.attributes\r    a\r    b\r.end\r", 50, "\r"},
     };
     for (const Case& c : cases) {
@@ -165,11 +168,11 @@ TEST(EditorLogicTest, FindDialogSearchHonoursCaseWordAndDirection) {
         FindOptions opt;
         Sel want;
     } cases[] = {
-        {{0, 0}, {}, {0, 3}},                 // at the caret
-        {{0, 3}, {}, {4, 7}},                 // the selected match is passed over
-        {{1, 1}, {true, false, true}, {8, 11}},  // case counts: Obj is skipped
-        {{5, 5}, {false, true, true}, {15, 18}},  // whole word: "object" is skipped
-        {{15, 18}, {false, true, true}, {0, 3}},  // wraps once
+        {{0, 0}, {}, {0, 3}},                        // at the caret
+        {{0, 3}, {}, {4, 7}},                        // the selected match is passed over
+        {{1, 1}, {true, false, true}, {8, 11}},      // case counts: Obj is skipped
+        {{5, 5}, {false, true, true}, {15, 18}},     // whole word: "object" is skipped
+        {{15, 18}, {false, true, true}, {0, 3}},     // wraps once
         {{15, 18}, {false, false, false}, {8, 11}},  // upward
         {{0, 3}, {true, true, false}, {15, 18}},     // upward wraps to the end
     };
@@ -188,7 +191,7 @@ TEST(EditorLogicTest, ReplaceAllRunsFromTheSelectionToTheEndAsOneEdit) {
     std::optional<workbench::Edit> e = workbench::ReplaceAllPlain(text, ".", "::", {3, 3}, {});
     ASSERT_TRUE(e);
     std::string out = text.substr(0, e->from) + e->with + text.substr(e->to);
-    EXPECT_EQ(out, "a.b::c::d");  // the occurrences before the selection stay
+    EXPECT_EQ(out, "a.b::c::d");   // the occurrences before the selection stay
     EXPECT_EQ(e->after.start, 8);  // after the last replacement
     // A replacement that holds the text is not searched again.
     e = workbench::ReplaceAllPlain("xx", "x", "xx", {0, 0}, {});

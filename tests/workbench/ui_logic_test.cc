@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/text_bytes.h"
 #include "platform/ui/command.h"
 #include "platform/ui/profile.h"
 #include "platform/ui/recent_files.h"
+#include "platform/ui/text_bytes.h"
 #include "platform/ui/ui_host.h"
 #include "tests/platform/support/temp_dir.h"
 

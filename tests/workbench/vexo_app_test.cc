@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QKeyEvent>
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -377,8 +377,14 @@ TEST_F(VexoAppTest, TheTextViewKeepsEveryByteAndSavesItBack) {
         {"mixed", "first\r\nsecond\rthird\nfourth\r\n\r", true, "\r\n"},
         {"nul", std::string("first\r\nse\0cond\n\0\n", 18), true, "\n"},
         {"bad-utf8", "first\r\n\xC3\x28 \xE2\x82 \xED\xA0\x80 \xF5\x80\r\n", false, "\r\n"},
-        {"latin1", "M\xFCller Stra\xDF" "e\r\nfirst\r\n", false, "\r\n"},
-        {"utf8", "M\xC3\xBCller Stra\xC3\x9F" "e\n\xE2\x82\xAC \xF0\x9F\x98\x80\n", true, "\n"},
+        {"latin1",
+         "M\xFCller Stra\xDF"
+         "e\r\nfirst\r\n",
+         false, "\r\n"},
+        {"utf8",
+         "M\xC3\xBCller Stra\xC3\x9F"
+         "e\n\xE2\x82\xAC \xF0\x9F\x98\x80\n",
+         true, "\n"},
         {"no-final-eol", "first\r\nlast", true, "\r\n"},
         {"every-byte", "first\r\n" + all + "\r\nlast\r\n", false, "\r\n"},
     };
@@ -403,8 +409,7 @@ TEST_F(VexoAppTest, TheTextViewKeepsEveryByteAndSavesItBack) {
         EXPECT_TRUE(ActiveDocument()->IsModified()) << c.name;
         app_->Dispatch(ui::kIdFileSave);
         std::string want = c.bytes.substr(0, 3) + "X" + c.eol + c.bytes.substr(3);
-        EXPECT_EQ(TempDir::Read(box_.dir() / (std::string(c.name) + "-copy.dsm")), want)
-            << c.name;
+        EXPECT_EQ(TempDir::Read(box_.dir() / (std::string(c.name) + "-copy.dsm")), want) << c.name;
         EXPECT_FALSE(ActiveDocument()->IsModified()) << c.name;
         app_->Dispatch(ui::kIdFileClose);
     }
@@ -433,14 +438,21 @@ TEST_F(VexoAppTest, TheEditorHasItsFontTabsAndNoWrap) {
 
 TEST_F(VexoAppTest, FileNamesShowInTheLocalesEncoding) {
     Start("-e");
-    std::string path = box_.dir().Write("M\xC3\xBCller Stra\xC3\x9F" "e.dsm", "object A end;\r\n");
+    std::string path = box_.dir().Write(
+        "M\xC3\xBCller Stra\xC3\x9F"
+        "e.dsm",
+        "object A end;\r\n");
     app_->OpenDocumentFile(path);
     QString shown = QString::fromUtf8(path.c_str());
     ASSERT_EQ(Frame().Children().size(), 1u);
     EXPECT_EQ(Frame().Children().front()->windowTitle(), shown);
     EXPECT_TRUE(Frame().windowTitle().endsWith(shown)) << Frame().windowTitle().toStdString();
     Frame().UpdateCommandUi();
-    EXPECT_TRUE(Frame().Action(ui::kIdFileMruFirst)->text().endsWith(QString::fromUtf8("M\xC3\xBCller Stra\xC3\x9F" "e.dsm")))
+    EXPECT_TRUE(Frame()
+                    .Action(ui::kIdFileMruFirst)
+                    ->text()
+                    .endsWith(QString::fromUtf8("M\xC3\xBCller Stra\xC3\x9F"
+                                                "e.dsm")))
         << Frame().Action(ui::kIdFileMruFirst)->text().toStdString();
 }
 
