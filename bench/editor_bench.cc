@@ -1,8 +1,9 @@
 // The model editor on a large model: open the file in the workbench, run
 // "DSM Correctness", and type into the text. Offscreen Qt, scripted prompts.
 //
-// usage: editor_bench MODEL.dsm [KEYSTROKES]
-// prints: "open_s check_s keystroke_us status", CPU seconds of this process
+// usage: editor_bench MODEL.dsm [KEYSTROKES] [open]
+// prints: "open_s check_s keystroke_us status", CPU seconds of this process;
+// with "open" only the opening is timed.
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -13,7 +14,6 @@
 
 #include "foundation/varmgr.h"
 #include "platform/ui/shell.h"
-#include "platform/ui/text_edit.h"
 #include "platform/ui/ui_host.h"
 #include "workbench/command_ids.h"
 #include "workbench/editor_docs.h"
@@ -34,11 +34,12 @@ double Now() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: editor_bench MODEL.dsm [KEYSTROKES]\n");
+        std::fprintf(stderr, "usage: editor_bench MODEL.dsm [KEYSTROKES] [open]\n");
         return 2;
     }
     std::string model = argv[1];
     int keys = argc > 2 ? std::atoi(argv[2]) : 200;
+    bool openOnly = argc > 3 && std::string(argv[3]) == "open";
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qt(argc, argv);
 
@@ -58,6 +59,10 @@ int main(int argc, char** argv) {
     double open = (Now() - t0);
     auto* view = dynamic_cast<workbench::EditorView*>(app.MainFrame()->ActiveView());
     if (!view) return 1;
+    if (openOnly) {
+        std::printf("%.3f 0 0 -\n", open);
+        return 0;
+    }
 
     t0 = Now();
     app.Dispatch(workbench::kIdCheckDsmSyntax);
@@ -67,8 +72,10 @@ int main(int argc, char** argv) {
     // Typing in the middle of the text, each key through the editor's key
     // handling: an edit and its change signal. Home every 40 keys keeps the
     // caret in sight, as the keys a user types do.
-    ui::TextEdit* edit = view->Editor();
-    edit->SetCaret(edit->Buffer().LineStart(edit->Buffer().LineCount() / 2));
+    std::string_view text = view->Text();
+    size_t middle = text.find('\n', text.size() / 2);
+    view->SetCaret(middle == std::string_view::npos ? 0 : static_cast<int>(middle) + 1);
+    QWidget* edit = view->Editor();
     QApplication::processEvents();
     t0 = Now();
     for (int i = 0; i < keys; ++i) {

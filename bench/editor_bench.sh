@@ -1,7 +1,8 @@
 #!/bin/sh
 # The model editor on the benchmark's 10000-object model (gen_model.py): opening
 # it in the workbench and running "DSM Correctness", against vexob compiling the
-# same model with a template that writes nothing; and the time of one keystroke.
+# same model with a template that writes nothing; the time of one keystroke; and
+# opening a model of about 50 MB (the benchmark's model repeated).
 # CPU seconds, the best of ROUNDS runs each, as the machine may be shared.
 #
 # usage: bench/editor_bench.sh [BUILD_DIR] [N] [ROUNDS]
@@ -38,15 +39,28 @@ while [ "$i" -lt "$rounds" ]; do
     best_key=$(min "$best_key" "$3")
 done
 
+# About 50 MB: the benchmark's model again and again.
+big="$work/big.dsm"
+: >"$big"
+while [ "$(wc -c <"$big")" -lt 52428800 ]; do cat "$work/bench.dsm" >>"$big"; done
+best_big=""
+i=0
+while [ "$i" -lt "$rounds" ]; do
+    i=$((i + 1))
+    set -- $("$bin/editor_bench" "$big" 0 open 2>/dev/null)
+    best_big=$(min "$best_big" "$1")
+done
+
 size=$(wc -c <"$work/bench.dsm")
 printf 'model: %s objects, %s bytes\n' "$n" "$size"
 printf 'vexob compile:        %7.3f s\n' "$best_vexob"
 printf 'editor open:          %7.3f s\n' "$best_open"
 printf 'editor DSM check:     %7.3f s\n' "$best_check"
 printf 'open + check:         %7.3f s\n' "$best_editor"
-printf 'one keystroke:        %7.1f us\n' "$best_key"
-awk -v e="$best_editor" -v v="$best_vexob" 'BEGIN {
+printf 'one keystroke:        %7.1f us  (target <= 1000)\n' "$best_key"
+printf 'open %s MB model:     %7.3f s   (target <= 2)\n' "$(($(wc -c <"$big") / 1048576))" "$best_big"
+awk -v e="$best_editor" -v v="$best_vexob" -v k="$best_key" -v b="$best_big" 'BEGIN {
     r = e / (v > 0.01 ? v : 0.01)
-    printf "open + check / vexob: %7.2f  (target <= 1.5) %s\n", r, r <= 1.5 ? "met" : "MISSED"
-    exit r > 1.5
+    printf "open + check / vexob: %7.2f  (target <= 1.2) %s\n", r, r <= 1.2 ? "met" : "MISSED"
+    exit r > 1.2 || k > 1000 || b > 2
 }'

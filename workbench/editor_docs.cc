@@ -89,7 +89,6 @@ bool EditorDocument::OnSaveDocument(const std::string& path) {
         errno == ENOENT)
         ReportWarning("The file %s was deleted on disk; it is written again from the editor",
                       path.c_str());
-    SyncFromView();
     if (!TextDocument::OnSaveDocument(path)) return false;
     syncTime_ = std::time(nullptr) + 3;
     ownTitle_ = App().FullPath(path);
@@ -102,14 +101,9 @@ EditorView* EditorDocument::FirstView() const {
     return Views().empty() ? nullptr : dynamic_cast<EditorView*>(Views().front());
 }
 
-void EditorDocument::SyncFromView() {
-    if (!IsModified()) return;
-    if (EditorView* v = FirstView()) v->CommitToDocument();
-}
-
 void EditorDocument::AppendText(const std::string& text) {
-    SyncFromView();
-    SetBytes(Bytes() + text);
+    std::string bytes(Bytes());
+    SetBytes(bytes + text);
     SetModified(true);
     if (EditorView* v = FirstView()) v->MoveCaretToEnd();
 }
@@ -140,7 +134,7 @@ bool EditorDocument::Reload() {
     if (Path().empty()) return false;
     std::string bytes;
     if (!os::ReadWholeFile(Path(), bytes)) return false;
-    SetBytes(std::move(bytes));
+    SetBytes(bytes);
     ReportNul(Path());
     syncTime_ = std::time(nullptr);
     SetModified(false);
@@ -151,8 +145,7 @@ void SelectBadToken(EditorDocument& doc) {
     EditorView* v = doc.FirstView();
     if (!v) return;
     // The parser counts the bad token's line from 1, as its messages do.
-    int start =
-        LineStart(v->EditorText(), IntVar(evar::kBadTokenLine)) + IntVar(evar::kBadTokenOffset);
+    int start = LineStart(v->Text(), IntVar(evar::kBadTokenLine)) + IntVar(evar::kBadTokenOffset);
     v->SelectRangeAndFocus(start, start + IntVar(evar::kBadTokenLength));
 }
 
@@ -180,8 +173,8 @@ void DsmDocument::OnStored(const std::string& path) {
 
 void DsmDocument::FormatDsm() {
     WaitCursor wait;
-    SyncFromView();
-    const char* pairs[] = {"ObjText", Bytes().c_str(), nullptr};
+    std::string text(Bytes());
+    const char* pairs[] = {"ObjText", text.c_str(), nullptr};
     process_cmd("FormatObjText", pairs);
     SetBytes(Var("ObjText"));
     SetModified(true);
@@ -216,7 +209,6 @@ void DsmDocument::GenerateCode() {
     }
     if (!SaveBeforeCompile()) return;
     Vars().SetVar(evar::kModelName, Path().c_str());
-    SyncFromView();
     TraceFileName("-NEW-");
     process_cmd("CompileObjDefs");
     std::string status = Var("CompileStatus");
@@ -246,7 +238,6 @@ bool DsmDocument::CompileForCheck() {
     }
     if (!SaveBeforeCompile()) return false;
     Vars().SetVar(evar::kModelName, Path().c_str());
-    SyncFromView();
     process_cmd("CompileObjDefs");
     return true;
 }

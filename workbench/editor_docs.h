@@ -22,8 +22,6 @@ public:
     bool OnSaveDocument(const std::string& path) override;
 
     EditorView* FirstView() const;
-    /// Takes the first view's text when the document is modified.
-    void SyncFromView();
     /// Appends at the end, wherever the caret was, and leaves the caret there.
     void AppendText(const std::string& text);
     /// Run when a view gains the focus: offers a reload of a file changed on disk.

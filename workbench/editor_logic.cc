@@ -78,14 +78,22 @@ int Size(std::string_view s) { return static_cast<int>(s.size()); }
 
 int Clamp(std::string_view text, int p) { return p < 0 ? 0 : (p > Size(text) ? Size(text) : p); }
 
+bool IsBreak(char c) { return c == '\n' || c == '\r'; }
+
 int StartOfLineAt(std::string_view text, int p) {
-    while (p > 0 && text[p - 1] != '\n') --p;
+    while (p > 0 && !IsBreak(text[p - 1])) --p;
     return p;
 }
 
 int EndOfLineAt(std::string_view text, int p) {
-    while (p < Size(text) && text[p] != '\n') ++p;
+    while (p < Size(text) && !IsBreak(text[p])) ++p;
     return p;
+}
+
+// The bytes of the line break at p: 2 for CR LF, 1 for CR or LF, 0 at the end.
+int BreakLength(std::string_view text, int p) {
+    if (p >= Size(text)) return 0;
+    return text[p] == '\r' && p + 1 < Size(text) && text[p + 1] == '\n' ? 2 : 1;
 }
 
 // The lines a line command works on: from the line of start to the line of
@@ -98,7 +106,9 @@ struct LineRange {
 LineRange LinesOf(std::string_view text, Sel sel) {
     int start = Clamp(text, sel.start), end = Clamp(text, sel.end);
     if (end < start) std::swap(start, end);
-    return {StartOfLineAt(text, start), StartOfLineAt(text, end > 0 ? end - 1 : 0)};
+    int last = end > 0 ? end - 1 : 0;
+    if (last > 0 && text[last] == '\n' && text[last - 1] == '\r') --last;  // one CR LF break
+    return {StartOfLineAt(text, start), StartOfLineAt(text, last)};
 }
 
 // Rewrites whole lines and selects from the old start to the next line's start.
@@ -113,11 +123,11 @@ Edit RewriteLines(std::string_view text, Sel sel, PerLine perLine) {
     for (int p = lines.first; p <= to;) {
         int eol = EndOfLineAt(text, p);
         perLine(e.with, text.substr(p, eol - p));
-        if (eol < to) e.with += '\n';
-        p = eol + 1;
+        int brk = eol < to ? BreakLength(text, eol) : 0;
+        e.with.append(text.substr(eol, brk));  // each line keeps its own line end
+        p = eol + std::max(brk, 1);
     }
-    int after = lines.first + Size(e.with);
-    if (after < Size(text) - (to - lines.first) + Size(e.with)) ++after;  // past the line break
+    int after = lines.first + Size(e.with) + BreakLength(text, to);  // past the line break
     e.after = {start, after};
     return e;
 }
@@ -128,13 +138,16 @@ bool IsIdent(char c) {
 
 }  // namespace
 
-Edit WrapInStatement(std::string_view text, Sel sel, std::string_view statement) {
+Edit WrapInStatement(std::string_view text, Sel sel, std::string_view statement,
+                     std::string_view eol) {
     int start = Clamp(text, sel.start), end = Clamp(text, sel.end);
     if (end < start) std::swap(start, end);
     std::string body = "    ";
-    for (char c : text.substr(start, end - start)) {
+    for (int p = start; p < end; ++p) {
+        char c = text[p];
         body += c;
-        if (c == '\n') body += "    ";
+        if (c == '\n' || (c == '\r' && (p + 1 >= Size(text) || text[p + 1] != '\n')))
+            body += "    ";
     }
     while (!body.empty() && (body.back() == ' ' || body.back() == '\t' || body.back() == '\n' ||
                              body.back() == '\r'))
@@ -143,9 +156,11 @@ Edit WrapInStatement(std::string_view text, Sel sel, std::string_view statement)
     e.with.reserve(body.size() + statement.size() + 8);
     e.with += '.';
     e.with += statement;
-    e.with += '\n';
+    e.with += eol;
     e.with += body;
-    e.with += "\n.end\n";
+    e.with += eol;
+    e.with += ".end";
+    e.with += eol;
     int caret = start + Size(e.with);
     e.after = {caret, caret};
     return e;
@@ -191,9 +206,9 @@ Sel IdentifierAt(std::string_view text, int p) {
 int LineStart(std::string_view text, int n) {
     int p = 0;
     for (int line = 1; line < n; ++line) {
-        size_t lf = text.find('\n', static_cast<size_t>(p));
-        if (lf == std::string_view::npos) return Size(text);
-        p = static_cast<int>(lf) + 1;
+        p = EndOfLineAt(text, p);
+        if (p == Size(text)) return p;
+        p += BreakLength(text, p);
     }
     return p;
 }
@@ -278,8 +293,8 @@ Sel FindTextNoCase(std::string_view text, std::string_view needle, int from) {
 Sel FindPlain(std::string_view text, std::string_view needle, Sel sel, FindOptions opt) {
     size_t start = static_cast<size_t>(Clamp(text, std::min(sel.start, sel.end)));
     size_t end = static_cast<size_t>(Clamp(text, std::max(sel.start, sel.end)));
-    bool holds = end - start == needle.size() && !needle.empty() &&
-                 MatchesAt(text, needle, start, opt);
+    bool holds =
+        end - start == needle.size() && !needle.empty() && MatchesAt(text, needle, start, opt);
     size_t p;
     if (opt.down) {
         size_t from = holds ? end : start;

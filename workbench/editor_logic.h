@@ -1,7 +1,8 @@
 #pragma once
 // The editing commands of the model and template editors over a text and a
-// selection, without a window. Texts hold one LF per line break, so positions
-// are editor positions; the views only apply the edits these functions return.
+// selection, without a window. Texts are the document's bytes, line breaks
+// CR LF, LF or a lone CR as the file has them, and positions are byte offsets;
+// the views only apply the edits these functions return.
 
 #include <optional>
 #include <string>
@@ -24,10 +25,13 @@ struct Edit {
     Sel after;
 };
 
-/// Wraps the selection in "." + statement, its body indented, and ".end".
-Edit WrapInStatement(std::string_view text, Sel sel, std::string_view statement);
+/// Wraps the selection in "." + statement, its body indented, and ".end",
+/// the new lines ending in `eol`.
+Edit WrapInStatement(std::string_view text, Sel sel, std::string_view statement,
+                     std::string_view eol);
 
-/// Prefixes each line of the selection (indent, text statements, comments).
+/// Prefixes each line of the selection (indent, text statements, comments);
+/// every line keeps its line end.
 Edit PrefixLines(std::string_view text, Sel sel, std::string_view prefix);
 
 /// Removes four leading blanks from each line of the selection that has them.

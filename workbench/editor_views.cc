@@ -5,11 +5,12 @@
 #include <QDropEvent>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "foundation/engine_vars.h"
 #include "foundation/messages.h"
@@ -18,8 +19,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/find_dialog.h"
 #include "platform/ui/popup_menu.h"
-#include "platform/ui/text_edit.h"
-#include "platform/ui/line_ends.h"
+#include "platform/ui/text_bytes.h"
 #include "platform/ui/ui_host.h"
 #include "workbench/command_ids.h"
 #include "workbench/editor_docs.h"
@@ -39,9 +39,6 @@ public:
         switch (e->type()) {
         case QEvent::FocusIn:
             if (watched == view_.Editor()) view_.OnFocusIn();
-            break;
-        case QEvent::FocusOut:
-            if (watched == view_.Editor()) view_.OnFocusOut();
             break;
         case QEvent::MouseButtonDblClick: view_.OnDoubleClick(); return true;
         case QEvent::ContextMenu:
@@ -112,7 +109,7 @@ EditorView::EditorView(const char* commentPrefix, RegexState& state,
         s.enabled = Selection().start != Selection().end;
     };
     OnCommand(kIdLinesToComments,
-              [this, comment] { Run(PrefixLines(EditorText(), Selection(), comment)); });
+              [this, comment] { Run(PrefixLines(Text(), Selection(), comment)); });
     OnCommandUpdate(kIdLinesToComments, hasSelection);
     OnCommand(kIdGoToLine, [this] { GoToLine(); });
     OnCommand(kIdAdvancedFind, [this] { AdvancedFind(); });
@@ -128,18 +125,13 @@ EditorView::~EditorView() {
 
 EditorDocument* EditorView::Doc() const { return dynamic_cast<EditorDocument*>(GetDocument()); }
 
-Sel EditorView::Selection() const { return {Editor()->SelectionStart(), Editor()->SelectionEnd()}; }
+Sel EditorView::Selection() const { return {SelectionStart(), SelectionEnd()}; }
 
-void EditorView::Select(Sel sel) { Editor()->SetSelection(sel.start, sel.end); }
+void EditorView::Select(Sel sel) { SetSelection(sel.start, sel.end); }
 
 void EditorView::ApplyEdit(const Edit& edit) {
-    Editor()->Replace(edit.from, edit.to, edit.with);
+    Replace(edit.from, edit.to, edit.with);
     Select(edit.after);
-}
-
-void EditorView::Run(const Edit& edit) {
-    ApplyEdit(edit);
-    if (EditorDocument* d = Doc()) d->SyncFromView();
 }
 
 void EditorView::SelectRangeAndFocus(int start, int end) {
@@ -153,13 +145,13 @@ void EditorView::OnUpdate(ui::View* sender) {
     Select({caret, caret});
 }
 
-void EditorView::MoveCaretToEnd() { Editor()->SetCaret(Editor()->Buffer().Size()); }
+void EditorView::MoveCaretToEnd() { SetCaret(Size()); }
 
 void EditorView::GoToLine() {
     ui::Application& app = *ui::Application::Instance();
     DlgGetLine dlg(app.FrameWidget());
     if (app.Host().RunDialog(dlg) != QDialog::Accepted) return;
-    int p = LineStart(EditorText(), dlg.Line());
+    int p = LineStart(Text(), dlg.Line());
     Select({p, p});
 }
 
@@ -174,14 +166,14 @@ void EditorView::AdvancedFind() {
         state_.lastPattern = dlg.Pattern();
         state_.regex.SetPattern(state_.lastPattern.c_str());
     }
-    if (state_.cachedText.empty()) state_.cachedText = EditorText();
+    if (state_.cachedText.empty()) state_.cachedText = Text();
     Sel found = FindRegex(state_.regex, state_.cachedText, sel.end, true);
     Select(found.start == found.end ? Sel{sel.end, sel.end} : found);
 }
 
 void EditorView::FindNextSelected() {
     Sel sel = Selection();
-    std::string text = EditorText();
+    std::string_view text = Text();
     if (sel.start != sel.end) {
         state_.lastFindNext = text.substr(sel.start, sel.end - sel.start);
     } else if (state_.lastFindNext.empty()) {
@@ -201,8 +193,6 @@ DlgRegExpReplace* EditorView::AdvancedReplace() {
     return dlg;
 }
 
-std::string EditorView::SelectedText() const { return Editor()->SelectedText(); }
-
 ui::FindReplaceDialog* EditorView::OpenFindReplace(bool findOnly) {
     ui::FindReplaceDialog* dlg = ui::OpenFindReplace(Editor(), findOnly, SelectedText());
     dlg->onFindNext = [this](const ui::FindRequest& r) { FindNext(r); };
@@ -213,7 +203,7 @@ ui::FindReplaceDialog* EditorView::OpenFindReplace(bool findOnly) {
 
 void EditorView::FindNext(const ui::FindRequest& r) {
     FindOptions opt{r.matchCase, r.wholeWord, r.down};
-    std::string text = EditorText();
+    std::string_view text = Text();
     Sel found = FindPlain(text, r.find, Selection(), opt);
     if (found.start == found.end) found = FindPlain(text, r.find, {0, 0}, opt);
     Select(found.start == found.end ? Sel{0, 0} : found);
@@ -230,9 +220,8 @@ void EditorView::ReplaceSelection(const ui::FindRequest& r) {
 }
 
 void EditorView::ReplaceAll(const ui::FindRequest& r) {
-    std::optional<Edit> edit =
-        ReplaceAllPlain(EditorText(), r.find, EscapeReplacement(r.replace), Selection(),
-                        {r.matchCase, r.wholeWord, true});
+    std::optional<Edit> edit = ReplaceAllPlain(Text(), r.find, EscapeReplacement(r.replace),
+                                               Selection(), {r.matchCase, r.wholeWord, true});
     if (edit) ApplyEdit(*edit);
 }
 
@@ -262,12 +251,12 @@ QMenu* EditorView::ShowPopupMenu(QPoint globalPos) {
 
 bool EditorView::DropText(const QMimeData& data, QPoint viewportPos) {
     if (!data.hasText()) return false;
-    std::string bytes = ui::ToBytes(data.text());
+    std::string bytes = BytesOf(data.text());
     size_t nul = bytes.find('\0');
     if (nul != std::string::npos) bytes.resize(nul);
     if (bytes.size() > kMaxDropBytes) bytes.resize(kMaxDropBytes);
-    Editor()->SetCaret(Editor()->PositionAt(viewportPos));
-    Editor()->Insert(ui::ToEditorLines(bytes));
+    SetCaret(PositionAt(viewportPos));
+    Insert(ui::WithLineEnds(bytes, LineEnd()));
     return true;
 }
 
@@ -275,15 +264,9 @@ void EditorView::OnFocusIn() {
     if (EditorDocument* d = Doc()) d->ReloadIfChangedOnDisk();
 }
 
-void EditorView::OnFocusOut() {
-    if (EditorDocument* d = Doc()) d->SyncFromView();
-}
+void EditorView::OnDoubleClick() { Select(IdentifierAt(Text(), Caret())); }
 
-void EditorView::OnDoubleClick() {
-    Select(IdentifierAt(EditorText(), Editor()->Caret()));
-}
-
-void EditorView::OnTab() { Editor()->Insert("    ", true); }
+void EditorView::OnTab() { Insert("    "); }
 
 RegexState& DsmView::ClassState() {
     static RegexState state;
@@ -359,18 +342,17 @@ TemView::TemView() : EditorView("#", ClassState(), TemPopup()) {
     for (const SkeletonRow& row : kTemplateStatements) {
         std::string statement = row.text;
         OnCommand(row.id, [this, statement] {
-            Run(WrapInStatement(EditorText(), Selection(), statement));
+            Run(WrapInStatement(Text(), Selection(), statement, LineEnd()));
         });
     }
     auto hasSelection = [this](ui::CommandState& s) {
         s.enabled = Selection().start != Selection().end;
     };
-    OnCommand(kIdIndent, [this] { Run(PrefixLines(EditorText(), Selection(), "    ")); });
-    OnCommand(kIdUndent, [this] { Run(UndentLines(EditorText(), Selection())); });
-    OnCommand(kIdLinesToStatements,
-              [this] { Run(PrefixLines(EditorText(), Selection(), "    :")); });
+    OnCommand(kIdIndent, [this] { Run(PrefixLines(Text(), Selection(), "    ")); });
+    OnCommand(kIdUndent, [this] { Run(UndentLines(Text(), Selection())); });
+    OnCommand(kIdLinesToStatements, [this] { Run(PrefixLines(Text(), Selection(), "    :")); });
     OnCommandUpdate(kIdLinesToStatements, hasSelection);
-    OnCommand(kIdEscapeChars, [this] { Run(EscapeChars(EditorText(), Selection())); });
+    OnCommand(kIdEscapeChars, [this] { Run(EscapeChars(Text(), Selection())); });
     OnCommandUpdate(kIdEscapeChars, hasSelection);
     OnCommand(kIdInsertFile, [this] { InsertFile(); });
     OnCommand(kIdSetActiveTemplate, [this] { SetAsActive(); });
@@ -399,7 +381,7 @@ void TemView::InsertFile() {
     size_t nul = bytes.find('\0');
     if (nul != std::string::npos) bytes.resize(nul);
     Sel sel = Selection();
-    std::string text = ui::ToEditorLines(bytes);
+    std::string text = ui::WithLineEnds(bytes, LineEnd());
     int caret = sel.start + static_cast<int>(text.size());
     ApplyEdit({sel.start, sel.end, std::move(text), {caret, caret}});
 }
@@ -462,12 +444,12 @@ DlgRegExpReplace::DlgRegExpReplace(EditorView& view, QWidget* parent)
 void DlgRegExpReplace::FindNext() {
     regex_.SetPattern(FieldText(pattern_).c_str());
     remembered_ = view_.Selection();
-    Sel found = FindRegex(regex_, view_.EditorText(), remembered_.end, false);
+    Sel found = FindRegex(regex_, view_.Text(), remembered_.end, false);
     if (found.start != found.end) view_.Select(found);
 }
 
 void DlgRegExpReplace::Replace() {
-    undoText_ = view_.EditorText();
+    undoText_ = view_.Text();
     remembered_ = view_.Selection();
     if (remembered_.start == remembered_.end) return;
     std::string with = EscapeReplacement(FieldText(replacement_));
@@ -477,7 +459,7 @@ void DlgRegExpReplace::Replace() {
 }
 
 void DlgRegExpReplace::ReplaceAll() {
-    undoText_ = view_.EditorText();
+    undoText_ = view_.Text();
     regex_.SetPattern(FieldText(pattern_).c_str());
     SetWholeText(ReplaceAllRegex(regex_, undoText_, EscapeReplacement(FieldText(replacement_))));
 }
@@ -489,7 +471,17 @@ void DlgRegExpReplace::UndoLast() {
 }
 
 void DlgRegExpReplace::SetWholeText(const std::string& text) {
-    view_.ApplyEdit({0, view_.Editor()->Buffer().Size(), text, {0, 0}});
+    // Only the bytes between the common head and tail change, as one step.
+    std::string_view now = view_.Text();
+    size_t head = 0, most = std::min(now.size(), text.size());
+    while (head < most && now[head] == text[head]) ++head;
+    size_t tail = 0;
+    while (tail < most - head && now[now.size() - 1 - tail] == text[text.size() - 1 - tail]) ++tail;
+    auto from = static_cast<int>(head);
+    view_.ApplyEdit({from,
+                     static_cast<int>(now.size() - tail),
+                     text.substr(head, text.size() - head - tail),
+                     {0, 0}});
 }
 
 }  // namespace workbench

@@ -83,18 +83,14 @@ public:
 
     // Called by the editor's event filter.
     void OnFocusIn();
-    void OnFocusOut();
     void OnDoubleClick();
     void OnTab();
 
 protected:
-    /// Applies a line or selection command, then hands the text to the document.
-    void Run(const Edit& edit);
+    /// Applies a line or selection command.
+    void Run(const Edit& edit) { ApplyEdit(edit); }
 
 private:
-    /// The selection with each line break as LF; a copy of the selection only.
-    std::string SelectedText() const;
-
     RegexState& state_;
     std::unique_ptr<QObject> events_;
     std::vector<ui::MenuEntry> popup_;

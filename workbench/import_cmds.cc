@@ -9,8 +9,7 @@
 
 #include "platform/os_file.h"
 #include "platform/ui/application.h"
-#include "platform/ui/line_ends.h"
-#include "platform/ui/text_edit.h"
+#include "platform/ui/text_bytes.h"
 #include "platform/ui/ui_host.h"
 #include "platform/ui/wait_cursor.h"
 #include "workbench/command_ids.h"
@@ -110,9 +109,8 @@ void RegisterImportCommands(EditorView& view) {
 }
 
 void ReplaceSelectionNoUndo(EditorView& view, const std::string& bytes) {
-    view.Editor()->Insert(ui::ToEditorLines(bytes));
-    view.Editor()->Buffer().ClearUndo();
-    if (EditorDocument* doc = view.Doc()) doc->SyncFromView();
+    view.Insert(ui::WithLineEnds(bytes, view.LineEnd()));
+    view.ClearUndo();
 }
 
 DlgChooseDataSource::DlgChooseDataSource(QWidget* parent, const std::vector<DataSource>& sources)

@@ -145,7 +145,7 @@ CDlgQuestion::CDlgQuestion(QWidget* parent, const std::string& question)
     : QDialog(parent), dontAsk_(new QCheckBox(QStringLiteral("Don't ask again"))) {
     setObjectName(QStringLiteral("CDlgQuestion"));
     setWindowTitle(QStringLiteral("Question"));
-    auto* text = new QLabel(FromBytes(question));
+    auto* text = new QLabel(ui::FromShownText(question));
     text->setWordWrap(true);
     auto* yes = new QPushButton(QStringLiteral("Yes"));
     auto* no = new QPushButton(QStringLiteral("No"));

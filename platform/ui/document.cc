@@ -1,5 +1,7 @@
 #include "platform/ui/document.h"
 
+#include <Qsci/qsciscintilla.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include "platform/os_path.h"
 #include "platform/ui/application.h"
 #include "platform/ui/file_replace.h"
+#include "platform/ui/text_bytes.h"
 #include "platform/ui/ui_host.h"
 
 namespace ui {
@@ -99,13 +102,46 @@ bool Document::SaveModified() {
     return DoFileSave();
 }
 
-void TextDocument::SetBytes(std::string bytes, View* sender) {
-    bytes_ = std::move(bytes);
+TextDocument::TextDocument() : store_(std::make_unique<QsciScintilla>()) {
+    QObject::connect(store_.get(), &QsciScintilla::textChanged, [this] {
+        if (!loading_) SetModified(true);
+    });
+    SetBytes({});
+}
+
+TextDocument::~TextDocument() = default;
+
+std::string_view TextDocument::Bytes() const {
+    auto length = static_cast<size_t>(store_->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    if (length == 0) return {};
+    // The pointer closes the gap once; reading it again costs nothing.
+    const auto* text = static_cast<const char*>(
+        store_->SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+    return {text, length};
+}
+
+void TextDocument::SetBytes(std::string_view bytes, View* sender) {
+    using S = QsciScintillaBase;
+    lineEnd_ = MostUsedLineEnd(bytes);
+    long mode = lineEnd_ == "\n" ? S::SC_EOL_LF : lineEnd_ == "\r" ? S::SC_EOL_CR : S::SC_EOL_CRLF;
+    loading_ = true;
+    QsciScintilla& s = *store_;
+    s.SendScintilla(S::SCI_SETUNDOCOLLECTION, 0UL);
+    s.SendScintilla(S::SCI_CLEARALL);
+    s.SendScintilla(S::SCI_SETCODEPAGE, IsUtf8(bytes) ? long{S::SC_CP_UTF8} : 0L);
+    s.SendScintilla(S::SCI_SETEOLMODE, mode);
+    // With a length: SCI_SETTEXT would stop at the first NUL.
+    if (!bytes.empty())
+        s.SendScintilla(S::SCI_APPENDTEXT, static_cast<uintptr_t>(bytes.size()), bytes.data());
+    s.SendScintilla(S::SCI_SETUNDOCOLLECTION, 1UL);
+    s.SendScintilla(S::SCI_EMPTYUNDOBUFFER);
+    s.SendScintilla(S::SCI_SETSAVEPOINT);
+    loading_ = false;
     UpdateAllViews(sender);
 }
 
 bool TextDocument::OnNewDocument() {
-    SetBytes(std::string());
+    SetBytes({});
     return Document::OnNewDocument();
 }
 
@@ -116,14 +152,13 @@ bool TextDocument::OnOpenDocument(const std::string& path) {
         App().ReportFileError(path, errno, true);
         return false;
     }
-    SetBytes(std::move(bytes));
+    SetBytes(bytes);
     SetModified(false);
     return true;
 }
 
 bool TextDocument::OnSaveDocument(const std::string& path) {
-    for (View* v : Views()) v->CommitToDocument();
-    bool ok = ReplaceFileBytes(path, bytes_);
+    bool ok = ReplaceFileBytes(path, Bytes());
     if (!ok) App().ReportFileError(path, errno, false);
     return ok;
 }

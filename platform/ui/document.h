@@ -4,11 +4,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/command.h"
 
 class QWidget;
+class QsciScintilla;
 
 namespace ui {
 
@@ -63,21 +65,35 @@ private:
     std::vector<View*> views_;
 };
 
-/// A document that keeps its file's bytes; its views show them one to one.
+/// A document that keeps its file's bytes, as they are, in one editor
+/// document that all its views show.
 class TextDocument : public Document {
 public:
-    const std::string& Bytes() const { return bytes_; }
-    /// Replaces the text and shows it in every view but the sender.
-    void SetBytes(std::string bytes, View* sender = nullptr);
+    TextDocument();
+    ~TextDocument() override;
+
+    /// The text; valid until the next edit.
+    std::string_view Bytes() const;
+    /// Replaces the text, which is not an undo step; every view shows it at
+    /// once. Valid UTF-8 shows as UTF-8, anything else as Latin-1, and typed
+    /// or pasted text takes the line end the bytes use most.
+    void SetBytes(std::string_view bytes, View* sender = nullptr);
+    /// The line end of typed text: "\r\n", "\n" or "\r".
+    std::string_view LineEnd() const { return lineEnd_; }
+    /// The hidden editor that owns the text; views share its document.
+    QsciScintilla& Store() const { return *store_; }
 
     bool OnNewDocument() override;
     bool OnOpenDocument(const std::string& path) override;
-    /// Takes the text of the views, then writes it beside the file and
-    /// renames it over, so a failed write never leaves half a file.
+    /// Writes the text beside the file and renames it over, so a failed
+    /// write never leaves half a file.
     bool OnSaveDocument(const std::string& path) override;
 
 private:
-    std::string bytes_;
+    std::unique_ptr<QsciScintilla> store_;
+    // Kept here: a view taking the document on sets its own line end on it.
+    std::string_view lineEnd_ = "\r\n";
+    bool loading_ = false;
 };
 
 class View : public CommandTarget {
@@ -91,8 +107,6 @@ public:
     void Attach(Document* document);
     virtual void OnInitialUpdate() { OnUpdate(nullptr); }
     virtual void OnUpdate(View* /*sender*/) {}
-    /// Hands edited text back to the document before it saves.
-    virtual void CommitToDocument() {}
 
 private:
     Document* document_ = nullptr;

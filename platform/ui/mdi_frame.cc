@@ -185,7 +185,7 @@ ChildFrame* MainFrame::AddView(std::unique_ptr<View> view) {
     View* v = view.get();
     auto* child = new ChildFrame(app_, std::move(view));
     mdi_->addSubWindow(child);
-    if (Document* doc = v->GetDocument()) child->setWindowTitle(FromBytes(doc->Title()));
+    if (Document* doc = v->GetDocument()) child->setWindowTitle(FromFileName(doc->Title()));
     // The default size first: a view may place its window itself.
     child->resize(std::max(420, mdi_->width() * 2 / 3), std::max(300, mdi_->height() * 2 / 3));
     v->OnInitialUpdate();
@@ -253,7 +253,7 @@ void MainFrame::RefreshRecentActions() {
         QAction* a = it->second;
         if (i < count) {
             std::string text = "&" + std::to_string(i + 1) + " " + recent->DisplayName(i, cwd);
-            a->setText(FromBytes(text));
+            a->setText(FromFileName(text));
             a->setVisible(true);
         } else {
             a->setText(QStringLiteral("Recent File"));
@@ -280,10 +280,10 @@ void MainFrame::UpdateTitle() {
     std::string title = spec_.title;
     if (View* v = ActiveView())
         if (Document* d = v->GetDocument()) title += " - " + d->Title();
-    setWindowTitle(FromBytes(title));
+    setWindowTitle(FromFileName(title));
     for (ChildFrame* c : Children())
         if (Document* d = c->GetView()->GetDocument())
-            c->setWindowTitle(FromBytes(d->Title() + (d->IsModified() ? " *" : "")));
+            c->setWindowTitle(FromFileName(d->Title() + (d->IsModified() ? " *" : "")));
 }
 
 void MainFrame::closeEvent(QCloseEvent* event) {

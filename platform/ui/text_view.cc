@@ -1,20 +1,25 @@
 #include "platform/ui/text_view.h"
 
+#include <Qsci/qsciprinter.h>
+#include <Qsci/qsciscintilla.h>
+
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
-#include <QPrinter>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/ui/application.h"
-#include "platform/ui/line_ends.h"
-#include "platform/ui/text_edit.h"
 #include "platform/ui/ui_host.h"
 #include "platform/ui/wait_cursor.h"
 
 namespace ui {
 
 namespace {
+
+using S = QsciScintillaBase;
 
 QFont FixedFont() {
     QFont font(QStringLiteral("DejaVu Sans Mono"));
@@ -25,50 +30,12 @@ QFont FixedFont() {
     return font;
 }
 
-}  // namespace
-
-TextView::TextView() : edit_(new TextEdit) {
-    edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    edit_->setFont(FixedFont());
-    edit_->onTextChanged = [this] {
-        if (GetDocument()) GetDocument()->SetModified(true);
-    };
-    OnCommand(kIdEditCut, [this] { edit_->Cut(); });
-    OnCommand(kIdEditCopy, [this] { edit_->Copy(); });
-    OnCommand(kIdEditPaste, [this] { edit_->Paste(); });
-    OnCommand(kIdEditUndo, [this] { edit_->Undo(); });
-    OnCommand(kIdEditSelectAll, [this] { edit_->SelectAll(); });
-    OnCommand(kIdEditClear, [this] { edit_->RemoveSelected(); });
-    OnCommand(kIdFilePrint, [this] { Print(); });
-    OnCommand(kIdFilePrintPreview, [this] { PrintPreview(); });
-    auto hasSelection = [this](CommandState& s) { s.enabled = edit_->HasSelection(); };
-    OnCommandUpdate(kIdEditCut, hasSelection);
-    OnCommandUpdate(kIdEditCopy, hasSelection);
-    OnCommandUpdate(kIdEditClear, hasSelection);
-    OnCommandUpdate(kIdEditPaste, [this](CommandState& s) { s.enabled = edit_->CanPaste(); });
-    OnCommandUpdate(kIdEditUndo,
-                    [this](CommandState& s) { s.enabled = edit_->Buffer().CanUndo(); });
+// Tab stops every 420 twips, as a tab width in characters of the font.
+int TabWidth(const QsciScintilla& edit) {
+    double stop = 420.0 / 1440.0 * edit.logicalDpiX();
+    double space = QFontMetricsF(edit.font()).horizontalAdvance(QLatin1Char(' '));
+    return std::max(1, static_cast<int>(std::lround(stop / std::max(1.0, space))));
 }
-
-// The widget belongs to its window; the window deletes it.
-TextView::~TextView() = default;
-
-QWidget* TextView::Widget() { return edit_; }
-
-void TextView::SetBytes(const std::string& bytes) { edit_->Load(bytes, &crlf_); }
-
-std::string TextView::EditorText() const { return edit_->Buffer().Text(); }
-
-std::string TextView::Bytes() const {
-    std::string_view text = edit_->Buffer().Contiguous();
-    return crlf_ ? FromEditorLines(text, true) : std::string(text);
-}
-
-void TextView::OnUpdate(View*) {
-    if (auto* doc = dynamic_cast<TextDocument*>(GetDocument())) SetBytes(doc->Bytes());
-}
-
-namespace {
 
 void SetMargins(QPrinter& printer) {
     printer.setPageMargins(QMarginsF(0.75, 0.75, 0.75, 0.75), QPageLayout::Inch);
@@ -76,32 +43,146 @@ void SetMargins(QPrinter& printer) {
 
 }  // namespace
 
+TextView::TextView() : edit_(new QsciScintilla) {
+    edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    edit_->setFont(FixedFont());
+    edit_->setWrapMode(QsciScintilla::WrapNone);
+    for (int m = 0; m < 5; ++m) edit_->setMarginWidth(m, 0);
+    // Pasted text takes the document's line end, as typed text does.
+    edit_->SendScintilla(S::SCI_SETPASTECONVERTENDINGS, 1UL);
+    OnCommand(kIdEditCut, [this] { edit_->cut(); });
+    OnCommand(kIdEditCopy, [this] { edit_->copy(); });
+    OnCommand(kIdEditPaste, [this] { edit_->paste(); });
+    OnCommand(kIdEditUndo, [this] { Undo(); });
+    OnCommand(kIdEditSelectAll, [this] { edit_->selectAll(); });
+    OnCommand(kIdEditClear, [this] { edit_->removeSelectedText(); });
+    OnCommand(kIdFilePrint, [this] { Print(); });
+    OnCommand(kIdFilePrintPreview, [this] { PrintPreview(); });
+    auto hasSelection = [this](CommandState& s) { s.enabled = HasSelection(); };
+    OnCommandUpdate(kIdEditCut, hasSelection);
+    OnCommandUpdate(kIdEditCopy, hasSelection);
+    OnCommandUpdate(kIdEditClear, hasSelection);
+    OnCommandUpdate(kIdEditPaste, [this](CommandState& s) {
+        s.enabled = edit_->SendScintilla(S::SCI_CANPASTE) != 0;
+    });
+    OnCommandUpdate(kIdEditUndo, [this](CommandState& s) { s.enabled = CanUndo(); });
+}
+
+// The widget belongs to its window; the window deletes it.
+TextView::~TextView() = default;
+
+QWidget* TextView::Widget() { return edit_; }
+
+QAbstractScrollArea* TextView::Editor() const { return edit_; }
+
+void TextView::ShowDocument() {
+    auto* doc = dynamic_cast<const TextDocument*>(GetDocument());
+    if (!doc || doc == shown_) return;
+    shown_ = doc;
+    edit_->setDocument(doc->Store().document());
+    // Tab width and line end belong to the document; the same for every view.
+    edit_->SendScintilla(S::SCI_SETTABWIDTH, static_cast<unsigned long>(TabWidth(*edit_)));
+    edit_->SendScintilla(S::SCI_SETUSETABS, 1UL);
+}
+
+std::string_view TextView::Text() const {
+    if (auto* doc = dynamic_cast<const TextDocument*>(GetDocument())) return doc->Bytes();
+    return {};
+}
+
+int TextView::Size() const { return static_cast<int>(edit_->SendScintilla(S::SCI_GETLENGTH)); }
+
+std::string_view TextView::LineEnd() const {
+    auto* doc = dynamic_cast<const TextDocument*>(GetDocument());
+    return doc ? doc->LineEnd() : std::string_view("\r\n");
+}
+
+std::string TextView::BytesOf(const QString& text) const {
+    QByteArray bytes =
+        edit_->SendScintilla(S::SCI_GETCODEPAGE) == S::SC_CP_UTF8 ? text.toUtf8() : text.toLatin1();
+    return bytes.toStdString();
+}
+
+int TextView::Caret() const { return static_cast<int>(edit_->SendScintilla(S::SCI_GETCURRENTPOS)); }
+
+int TextView::SelectionStart() const {
+    return static_cast<int>(edit_->SendScintilla(S::SCI_GETSELECTIONSTART));
+}
+
+int TextView::SelectionEnd() const {
+    return static_cast<int>(edit_->SendScintilla(S::SCI_GETSELECTIONEND));
+}
+
+std::string TextView::SelectedText() const {
+    int from = SelectionStart(), to = SelectionEnd();
+    std::string_view text = Text();
+    if (from >= to || static_cast<size_t>(to) > text.size()) return {};
+    return std::string(text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+}
+
+void TextView::SetSelection(int anchor, int caret) {
+    int size = Size();
+    anchor = std::clamp(anchor, 0, size);
+    caret = std::clamp(caret, 0, size);
+    edit_->SendScintilla(S::SCI_SETSEL, static_cast<unsigned long>(anchor),
+                         static_cast<long>(caret));
+}
+
+void TextView::Replace(int from, int to, std::string_view bytes) {
+    int size = Size();
+    from = std::clamp(from, 0, size);
+    to = std::clamp(to, from, size);
+    edit_->SendScintilla(S::SCI_BEGINUNDOACTION);
+    edit_->SendScintilla(S::SCI_SETTARGETRANGE, static_cast<unsigned long>(from),
+                         static_cast<long>(to));
+    edit_->SendScintilla(S::SCI_REPLACETARGET, static_cast<uintptr_t>(bytes.size()), bytes.data());
+    edit_->SendScintilla(S::SCI_ENDUNDOACTION);
+}
+
+void TextView::Insert(std::string_view bytes) {
+    int from = SelectionStart();
+    Replace(from, SelectionEnd(), bytes);
+    SetCaret(from + static_cast<int>(bytes.size()));
+}
+
+void TextView::Undo() { edit_->SendScintilla(S::SCI_UNDO); }
+
+bool TextView::CanUndo() const { return edit_->SendScintilla(S::SCI_CANUNDO) != 0; }
+
+void TextView::ClearUndo() { edit_->SendScintilla(S::SCI_EMPTYUNDOBUFFER); }
+
+int TextView::PositionAt(QPoint viewportPos) const {
+    return static_cast<int>(edit_->SendScintilla(S::SCI_POSITIONFROMPOINT,
+                                                 static_cast<unsigned long>(viewportPos.x()),
+                                                 static_cast<long>(viewportPos.y())));
+}
+
+void TextView::OnUpdate(View*) {
+    ShowDocument();
+    // Taking a document on sets the view's line end on it; the file's wins.
+    std::string_view eol = LineEnd();
+    long mode = eol == "\n" ? S::SC_EOL_LF : eol == "\r" ? S::SC_EOL_CR : S::SC_EOL_CRLF;
+    edit_->SendScintilla(S::SCI_SETEOLMODE, mode);
+}
+
 void TextView::Print() {
-    QPrinter printer;
+    QsciPrinter printer;
     SetMargins(printer);
     QPrintDialog dlg(&printer, edit_);
     dlg.setObjectName(QStringLiteral("PrintDialog"));
     if (Application::Instance()->Host().RunDialog(dlg) != QDialog::Accepted) return;
     WaitCursor wait;
-    edit_->Print(printer);
+    printer.printRange(edit_);
 }
 
 void TextView::PrintPreview() {
-    QPrinter printer;
+    QsciPrinter printer;
     SetMargins(printer);
     QPrintPreviewDialog dlg(&printer, edit_);
     dlg.setObjectName(QStringLiteral("PrintPreviewDialog"));
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, edit_,
-                     [this](QPrinter* p) { edit_->Print(*p); });
+                     [this, &printer](QPrinter*) { printer.printRange(edit_); });
     Application::Instance()->Host().RunDialog(dlg);
-}
-
-void TextView::CommitToDocument() {
-    auto* doc = dynamic_cast<TextDocument*>(GetDocument());
-    if (!doc) return;
-    bool modified = doc->IsModified();
-    doc->SetBytes(Bytes(), this);
-    doc->SetModified(modified);
 }
 
 }  // namespace ui

@@ -1,15 +1,19 @@
 #pragma once
-// A view of a TextDocument on a TextEdit: fixed-pitch font, no wrap, one
-// character per byte (Latin-1) and one position per line break, so an
-// engine column is an editor position and unedited bytes save unchanged.
+// A view of a TextDocument on a QScintilla editor that shows the document's
+// own text: the editor font, no wrap, and positions that are byte offsets,
+// so an engine column is an editor position and unedited bytes save unchanged.
 
+#include <QAbstractScrollArea>
 #include <string>
+#include <string_view>
 
 #include "platform/ui/document.h"
 
-namespace ui {
+class QPoint;
+class QString;
+class QsciScintilla;
 
-class TextEdit;
+namespace ui {
 
 class TextView : public View {
 public:
@@ -17,26 +21,49 @@ public:
     ~TextView() override;
 
     QWidget* Widget() override;
-    /// The editor, holding the whole text.
-    TextEdit* Editor() const { return edit_; }
+    /// The editor widget (events, focus, scroll bars).
+    QAbstractScrollArea* Editor() const;
 
-    /// Shows the bytes; CR LF and lone CR each become one line break.
-    void SetBytes(const std::string& bytes);
-    /// The text as bytes, line breaks written as the shown bytes had them.
-    std::string Bytes() const;
-    /// The text with one LF per line break (positions index into it).
-    std::string EditorText() const;
+    /// The document's text, byte for byte; valid until the next edit.
+    std::string_view Text() const;
+    std::string Bytes() const { return std::string(Text()); }
+    int Size() const;
+    /// The line end typed text gets.
+    std::string_view LineEnd() const;
+    /// Text from elsewhere as the document's bytes: UTF-8 when it shows as
+    /// UTF-8, else Latin-1.
+    std::string BytesOf(const QString& text) const;
+
+    int Caret() const;
+    int SelectionStart() const;
+    int SelectionEnd() const;
+    bool HasSelection() const { return SelectionStart() != SelectionEnd(); }
+    std::string SelectedText() const;
+    /// Selects from anchor to caret and scrolls the caret into sight.
+    void SetSelection(int anchor, int caret);
+    void SetCaret(int pos) { SetSelection(pos, pos); }
+    /// Replaces [from, to) by the bytes as one undo step.
+    void Replace(int from, int to, std::string_view bytes);
+    /// Replaces the selection by the bytes as one undo step; the caret goes after it.
+    void Insert(std::string_view bytes);
+    void Undo();
+    bool CanUndo() const;
+    void ClearUndo();
+    /// The position nearest to a point of the editor's viewport.
+    int PositionAt(QPoint viewportPos) const;
 
     void OnUpdate(View* sender) override;
-    void CommitToDocument() override;
 
     /// The print dialog, then the text on the printer with 0.75-inch margins.
     void Print();
     void PrintPreview();
 
 private:
-    TextEdit* edit_;
-    bool crlf_ = false;
+    /// Shows the document's text, once per document.
+    void ShowDocument();
+
+    QsciScintilla* edit_;
+    const TextDocument* shown_ = nullptr;
 };
 
 }  // namespace ui

@@ -3,12 +3,26 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDrag>
+#include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QStringList>
 
+#include "platform/ui/text_bytes.h"
+
 namespace ui {
+
+QString FromFileName(const std::string& name) {
+    return QFile::decodeName(
+        QByteArray::fromRawData(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+std::string ToFileName(const QString& name) { return QFile::encodeName(name).toStdString(); }
+
+QString FromShownText(const std::string& text) {
+    return IsUtf8(text) ? FromFileName(text) : FromBytes(text);
+}
 
 std::vector<std::pair<std::string, std::string>> ParseFilter(const std::string& filter) {
     std::vector<std::pair<std::string, std::string>> pairs;
@@ -48,8 +62,8 @@ QString QtFilter(const std::string& filter) {
 void SplitInitial(const std::string& fileName, QString& dir, QString& selected) {
     size_t sep = fileName.find_last_of("/\\");
     std::string name = sep == std::string::npos ? fileName : fileName.substr(sep + 1);
-    if (sep != std::string::npos) dir = FromBytes(fileName.substr(0, sep == 0 ? 1 : sep));
-    if (name.find_first_of("*?") == std::string::npos) selected = FromBytes(name);
+    if (sep != std::string::npos) dir = FromFileName(fileName.substr(0, sep == 0 ? 1 : sep));
+    if (name.find_first_of("*?") == std::string::npos) selected = FromFileName(name);
 }
 
 std::optional<std::string> RunFileDialog(QWidget* owner, const FileDialogSpec& spec, bool save) {
@@ -66,7 +80,7 @@ std::optional<std::string> RunFileDialog(QWidget* owner, const FileDialogSpec& s
     if (!spec.defaultExt.empty() && spec.defaultExt.find('*') == std::string::npos)
         dlg.setDefaultSuffix(FromBytes(spec.defaultExt));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
-    return ToBytes(dlg.selectedFiles().front());
+    return ToFileName(dlg.selectedFiles().front());
 }
 
 }  // namespace
@@ -75,7 +89,7 @@ int QtUiHost::MessageBox(QWidget* owner, const std::string& text, const std::str
                          Buttons buttons, Icon icon) {
     QMessageBox box(owner);
     box.setWindowTitle(FromBytes(caption));
-    QString shown = FromBytes(text);
+    QString shown = FromShownText(text);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     box.setText(shown);
     switch (icon) {
@@ -112,7 +126,7 @@ std::optional<std::string> QtUiHost::SaveFileName(QWidget* owner, const FileDial
 std::optional<std::string> QtUiHost::ChooseFolder(QWidget* owner, const std::string& title) {
     QString dir = QFileDialog::getExistingDirectory(owner, FromBytes(title));
     if (dir.isEmpty()) return std::nullopt;
-    return ToBytes(dir);
+    return ToFileName(dir);
 }
 
 int QtUiHost::ChooseFromList(QWidget* owner, const std::string& caption,

@@ -47,6 +47,13 @@ inline std::string ToBytes(const QString& text) {
     QByteArray b = text.toLatin1();
     return std::string(b.constData(), static_cast<size_t>(b.size()));
 }
+/// A file name as the user sees it: decoded with the locale, as the file
+/// system spells it.
+QString FromFileName(const std::string& name);
+std::string ToFileName(const QString& name);
+/// Text that names files (titles, messages): decoded with the locale when it
+/// reads that way, else one character per byte.
+QString FromShownText(const std::string& text);
 
 class UiHost {
 public:

@@ -135,7 +135,7 @@ TEST_F(CharCheckCommands, NoTemplateMissingTemplateAndSyntaxErrorsStopTheCheck) 
     size_t before = host_.prompts.size();
     Check(bad, tem);
     Sel s = View().Selection();
-    EXPECT_EQ(View().EditorText().substr(s.start, s.end - s.start), ";");
+    EXPECT_EQ(View().Text().substr(s.start, s.end - s.start), ";");
     for (size_t i = before; i < host_.prompts.size(); ++i)
         EXPECT_EQ(host_.prompts[i].text.find("Characteristics"), std::string::npos);
 }

@@ -15,7 +15,6 @@
 #include "tests/workbench/support/app_fixture.h"
 #include "workbench/command_ids.h"
 #include "workbench/editor_docs.h"
-#include "platform/ui/text_edit.h"
 #include "workbench/editor_views.h"
 #include "workbench/import_cmds.h"
 #include "workbench/vexo_frame.h"
@@ -303,7 +302,7 @@ TEST_F(DbImportCommand, ImportedModelIsSavedAndGeneratesWithVexob) {
     odbc_.AddDataSource("shopdb", db);
     std::string model = box_.dir().Write("shop.dsm", "-- schema\r\nSELECTED\r\n");
     ASSERT_NE(app_->OpenDocumentFile(model), nullptr);
-    View().Select({10, 18});  // "SELECTED"
+    View().Select({11, 19});  // "SELECTED"
 
     // The dialog lists the data sources; choosing one gives its connection string.
     host_.AnswerDialog([](QDialog& dlg) {
@@ -316,7 +315,7 @@ TEST_F(DbImportCommand, ImportedModelIsSavedAndGeneratesWithVexob) {
     app_->Dispatch(kIdPopulateFromDbSchema);
     EXPECT_EQ(host_.prompts.back().dialogClass, "DlgChooseDataSource");
     EXPECT_EQ(View().Bytes(), std::string("-- schema\r\n") + kShopDsm + "\r\n");
-    EXPECT_FALSE(View().Editor()->Buffer().CanUndo());
+    EXPECT_FALSE(View().CanUndo());
     EXPECT_EQ(MessageCount(), 0u) << LastMessage();
 
     app_->Dispatch(ui::kIdFileSave);

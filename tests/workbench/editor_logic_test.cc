@@ -22,13 +22,22 @@ TEST(EditorLogicTest, WrapsSelectionInStatement) {
         Sel sel;
         const char* want;
         int caret;
+        const char* eol = "\n";
     } cases[] = {
         {"a\nb", {0, 3}, ".for_each attr in XXX.attributes\n    a\n    b\n.end\n", 50},
         {"a\nb\n", {0, 4}, ".for_each attr in XXX.attributes\n    a\n    b\n.end\n", 50},
         {"xy", {1, 1}, "x.for_each attr in XXX.attributes\n\n.end\ny", 40},
+        // the body keeps its own line ends; the new lines take the file's
+        {"a\r\nb\rc",
+         {0, 6},
+         ".for_each attr in XXX.attributes\r\n    a\r\n    b\r    c\r\n.end\r\n",
+         60,
+         "\r\n"},
+        {"a\rb", {0, 3}, ".for_each attr in XXX.attributes\r    a\r    b\r.end\r", 50, "\r"},
     };
     for (const Case& c : cases) {
-        Edit e = workbench::WrapInStatement(c.text, c.sel, "for_each attr in XXX.attributes");
+        Edit e =
+            workbench::WrapInStatement(c.text, c.sel, "for_each attr in XXX.attributes", c.eol);
         EXPECT_EQ(Apply(c.text, e), c.want) << c.text;
         EXPECT_EQ(e.after.start, c.caret) << c.text;
         EXPECT_EQ(e.after.end, c.caret) << c.text;
@@ -55,6 +64,9 @@ TEST(EditorLogicTest, PrefixesAndUndentsLines) {
         {"ab\ncd", {3, 3}, "#", "ab\ncd", {3, 3}},
         {"   x\n        y\n\tz", {0, 17}, nullptr, "   x\n    y\n\tz", {0, 13}},
         {"    a\n  b", {0, 9}, nullptr, "a\n  b", {0, 5}},
+        // CR LF and lone CR lines, each keeping its line end
+        {"a\r\nb\rc\r\nd", {0, 7}, "#", "#a\r\n#b\r#c\r\nd", {0, 11}},
+        {"    a\r\n    b\r\n", {0, 14}, nullptr, "a\r\nb\r\n", {0, 6}},
     };
     for (const Case& c : cases) {
         Edit e = c.prefix ? workbench::PrefixLines(c.text, c.sel, c.prefix)
@@ -96,6 +108,8 @@ TEST(EditorLogicTest, SelectsIdentifiersAndFindsLines) {
     EXPECT_EQ(workbench::LineStart("a\nbc\nd", 1), 0);
     EXPECT_EQ(workbench::LineStart("a\nbc\nd", 3), 5);
     EXPECT_EQ(workbench::LineStart("a\nbc\nd", 9), 6);
+    EXPECT_EQ(workbench::LineStart("a\r\nbc\rd\ne", 3), 6);
+    EXPECT_EQ(workbench::LineStart("a\r\nbc\rd\ne", 4), 8);
 }
 
 TEST(EditorLogicTest, FindsAndReplacesByEnginePatterns) {
@@ -154,11 +168,11 @@ TEST(EditorLogicTest, FindDialogSearchHonoursCaseWordAndDirection) {
         FindOptions opt;
         Sel want;
     } cases[] = {
-        {{0, 0}, {}, {0, 3}},                 // at the caret
-        {{0, 3}, {}, {4, 7}},                 // the selected match is passed over
-        {{1, 1}, {true, false, true}, {8, 11}},  // case counts: Obj is skipped
-        {{5, 5}, {false, true, true}, {15, 18}},  // whole word: "object" is skipped
-        {{15, 18}, {false, true, true}, {0, 3}},  // wraps once
+        {{0, 0}, {}, {0, 3}},                        // at the caret
+        {{0, 3}, {}, {4, 7}},                        // the selected match is passed over
+        {{1, 1}, {true, false, true}, {8, 11}},      // case counts: Obj is skipped
+        {{5, 5}, {false, true, true}, {15, 18}},     // whole word: "object" is skipped
+        {{15, 18}, {false, true, true}, {0, 3}},     // wraps once
         {{15, 18}, {false, false, false}, {8, 11}},  // upward
         {{0, 3}, {true, true, false}, {15, 18}},     // upward wraps to the end
     };
@@ -177,7 +191,7 @@ TEST(EditorLogicTest, ReplaceAllRunsFromTheSelectionToTheEndAsOneEdit) {
     std::optional<workbench::Edit> e = workbench::ReplaceAllPlain(text, ".", "::", {3, 3}, {});
     ASSERT_TRUE(e);
     std::string out = text.substr(0, e->from) + e->with + text.substr(e->to);
-    EXPECT_EQ(out, "a.b::c::d");  // the occurrences before the selection stay
+    EXPECT_EQ(out, "a.b::c::d");   // the occurrences before the selection stay
     EXPECT_EQ(e->after.start, 8);  // after the last replacement
     // A replacement that holds the text is not searched again.
     e = workbench::ReplaceAllPlain("xx", "x", "xx", {0, 0}, {});

@@ -25,7 +25,6 @@
 #include "platform/os_process.h"
 #include "platform/ui/find_dialog.h"
 #include "platform/ui/shell.h"
-#include "platform/ui/text_edit.h"
 #include "tests/workbench/support/app_fixture.h"
 #include "tests/workbench/support/workbench_test_support.h"
 #include "workbench/command_ids.h"
@@ -79,7 +78,7 @@ TEST_F(EditorsTest, NewDocumentsCountTitlesAndAppendSkeletonsAtTheEnd) {
         "\r\n\r\n-- substitute your own event names\r\nevents : EVENT_NAME_1, EVENT_NAME_2, "
         "EVENT_NAME_3, ... ;\r\n";
     EXPECT_EQ(View().Bytes(), "-- New DSM Title\r\n-- New DSM Description\r\n\r\n" + events);
-    EXPECT_EQ(View().Selection().start, static_cast<int>(View().EditorText().size()));
+    EXPECT_EQ(View().Selection().start, static_cast<int>(View().Text().size()));
     EXPECT_TRUE(Doc().IsModified());
     EXPECT_TRUE(app_->IsEnabled(ui::kIdFileSave));
 
@@ -97,12 +96,12 @@ TEST_F(EditorsTest, ModelsLoadAndSaveByteForByteAndSetTheModelName) {
     EXPECT_NE(LastMessage().find("NUL"), std::string::npos) << LastMessage();
     EXPECT_EQ(theVarMgr().GetVar("ModelName"), model);  // case kept
     EXPECT_FALSE(app_->IsEnabled(ui::kIdFileSave));
-    View().Editor()->Insert("x");
+    View().Insert("x");
     app_->Dispatch(ui::kIdFileSave);
     EXPECT_EQ(TempDir::Read(model), "x" + bytes);
 
     // A file deleted behind the editor is said so at save; the text is written again.
-    View().Editor()->Insert("y");
+    View().Insert("y");
     std::remove(model.c_str());
     app_->Dispatch(ui::kIdFileSave);
     EXPECT_NE(LastMessage().find("deleted on disk"), std::string::npos) << LastMessage();
@@ -122,7 +121,7 @@ TEST_F(EditorsTest, DsmCorrectnessReportsOnlyACleanCompileAndSelectsTheBadToken)
     app_->Dispatch(kIdCheckDsmSyntax);
     EXPECT_EQ(theVarMgr().GetVar("CompileStatus"), std::string("syntax-error"));
     Sel s = View().Selection();
-    std::string text = View().EditorText();
+    std::string text(View().Text());
     EXPECT_EQ(text.substr(s.start, s.end - s.start), ";") << s.start << " " << s.end;
     EXPECT_GE(MessageCount(), before);
 
@@ -149,7 +148,7 @@ TEST_F(EditorsTest, GenerateStopsWhenTheUnsavedModelCannotBeSaved) {
     theVarMgr().SetVar("CGenTemplate", tem.c_str());
     std::string model = box_.dir().Write("ro/m.dsm", "object A end;\r\n");
     Open(model);
-    View().Editor()->Insert("x");
+    View().Insert("x");
     host_.AnswerMessage(ui::kAnswerYes);
     ::chmod((box_.dir() / "ro").c_str(), 0555);
     theVarMgr().SetVar("CompileStatus", "untouched");
@@ -220,29 +219,29 @@ TEST_F(EditorsTest, ChangedFilesAreOfferedForReloadOnFocus) {
     // Never saved: nothing to reload, the text stays.
     host_.AnswerList(0);
     app_->Dispatch(ui::kIdFileNew);
-    View().Editor()->Insert("typed");
+    View().Insert("typed");
     app_->Dispatch(kIdReload);
-    EXPECT_NE(View().EditorText().find("typed"), std::string::npos);
+    EXPECT_NE(View().Text().find("typed"), std::string::npos);
     EXPECT_TRUE(Doc().IsModified());
 }
 
 TEST_F(EditorsTest, TemplateCommandsEditThroughTheFrame) {
     std::string tem = box_.dir().Write("t.tem", "a\r\nb");
     EditorView& v = Open(tem);
-    v.Select({0, 3});
+    v.Select({0, 4});
     app_->Dispatch(20800);  // attribute iterator
     EXPECT_EQ(v.Bytes(), ".for_each attr in XXX.attributes\r\n    a\r\n    b\r\n.end\r\n");
-    v.Editor()->Undo();
+    v.Undo();
     EXPECT_EQ(v.Bytes(), "a\r\nb");
 
-    v.Select({0, 3});
+    v.Select({0, 4});
     app_->Dispatch(kIdIndent);
     EXPECT_EQ(v.Bytes(), "    a\r\n    b");
     app_->Dispatch(kIdUndent);
     EXPECT_EQ(v.Bytes(), "a\r\nb");
     v.Select({0, 0});
     EXPECT_FALSE(app_->IsEnabled(kIdLinesToComments));
-    v.Select({0, 3});
+    v.Select({0, 4});
     app_->Dispatch(kIdLinesToComments);
     EXPECT_EQ(v.Bytes(), "#a\r\n#b");
 
@@ -252,7 +251,7 @@ TEST_F(EditorsTest, TemplateCommandsEditThroughTheFrame) {
         return d.result();
     });
     app_->Dispatch(kIdGoToLine);
-    EXPECT_EQ(v.Selection().start, 3);
+    EXPECT_EQ(v.Selection().start, 4);
 
     EXPECT_FALSE(app_->IsChecked(kIdSetActiveTemplate));
     app_->Dispatch(kIdSetActiveTemplate);
@@ -274,7 +273,7 @@ TEST_F(EditorsTest, TabTypesBlanksAndDoubleClickSelectsTheIdentifier) {
                     Qt::NoModifier);
     QApplication::sendEvent(v.Editor()->viewport(), &dbl);
     Sel s = v.Selection();
-    EXPECT_EQ(v.EditorText().substr(s.start, s.end - s.start), "obj_2");
+    EXPECT_EQ(v.Text().substr(s.start, s.end - s.start), "obj_2");
 }
 
 TEST_F(EditorsTest, AdvancedFindRepeatsAndWrapsAndReplaceAllIsOneUndoStep) {
@@ -301,7 +300,7 @@ TEST_F(EditorsTest, AdvancedFindRepeatsAndWrapsAndReplaceAllIsOneUndoStep) {
     second->ReplacementField()->setText(QStringLiteral("<\\t>"));
     second->ReplaceAll();
     EXPECT_EQ(v.Bytes(), "x<\t> y<\t>\nz<\t>\n");
-    v.Editor()->Undo();
+    v.Undo();
     EXPECT_EQ(v.Bytes(), "x1 y22\nz333\n");
     second->ReplaceAll();
     second->UndoLast();
@@ -356,11 +355,11 @@ TEST_F(EditorsTest, FrameworkFindAndReplaceDialogsWorkOnTheView) {
     replace->Replace();  // the selection, then the next one
     EXPECT_EQ(v.Bytes(), "a\\\nb abc ABC\nx\n");
     Sel s = v.Selection();
-    EXPECT_EQ(v.EditorText().substr(s.start, s.end - s.start), "abc");
+    EXPECT_EQ(v.Text().substr(s.start, s.end - s.start), "abc");
     replace->ReplaceField()->setText(QStringLiteral("<\\t>"));
     replace->ReplaceAll();
     EXPECT_EQ(v.Bytes(), "a\\\nb <\t> <\t>\nx\n");
-    v.Editor()->Undo();  // one step
+    v.Undo();  // one step
     EXPECT_EQ(v.Bytes(), "a\\\nb abc ABC\nx\n");
 
     // F3 with nothing selected and no earlier F3 text opens the find dialog.
@@ -420,14 +419,37 @@ TEST_F(EditorsTest, ContextMenusListTheViewsCommands) {
     delete tmenu;
 }
 
+TEST_F(EditorsTest, TwoViewsOfOneDocumentShowOneTextAndEditInTurn) {
+    std::string path = box_.dir().Write("m.dsm", "object A\r\nend;\r\n");
+    EditorView& first = Open(path);
+    EditorDocument& doc = Doc();
+    std::unique_ptr<ui::View> made = doc.Template()->CreateView();
+    made->Attach(&doc);
+    auto& second = dynamic_cast<EditorView&>(*made);
+    app_->MainFrame()->AddView(std::move(made));
+    EXPECT_EQ(second.Text().data(), first.Text().data());  // one text, no copy
+
+    first.SetCaret(8);
+    first.Insert(" -- a");
+    EXPECT_EQ(second.Text(), "object A -- a\r\nend;\r\n");
+    second.SetCaret(second.Size());
+    second.Insert("-- b\r\n");
+    EXPECT_EQ(first.Text(), "object A -- a\r\nend;\r\n-- b\r\n");
+    EXPECT_TRUE(doc.IsModified());
+    first.Undo();  // one undo history for both
+    EXPECT_EQ(second.Text(), "object A -- a\r\nend;\r\n");
+    app_->Dispatch(ui::kIdFileSave);
+    EXPECT_EQ(TempDir::Read(path), "object A -- a\r\nend;\r\n");
+}
+
 TEST_F(EditorsTest, DroppedTextIsInsertedUpToItsLimit) {
     EditorView& v = Open(box_.dir().Write("t.tem", "ab\n"));
     QMimeData text;
     text.setText(QString(70000, QLatin1Char('x')));
     ASSERT_TRUE(v.DropText(text, QPoint(0, 0)));
-    EXPECT_EQ(v.EditorText().size(), 64512u + 3);
+    EXPECT_EQ(v.Text().size(), 64512u + 3);
     EXPECT_TRUE(Doc().IsModified());
-    v.Editor()->Undo();
+    v.Undo();
     EXPECT_EQ(v.Bytes(), "ab\n");
     text.setText(QString::fromLatin1("p\r\nq\0r", 6));
     ASSERT_TRUE(v.DropText(text, QPoint(0, 0)));

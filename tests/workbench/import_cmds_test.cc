@@ -11,10 +11,10 @@
 
 #include "platform/os_dir.h"
 #include "platform/os_process.h"
+#include "platform/ui/text_bytes.h"
 #include "tests/workbench/support/app_fixture.h"
 #include "workbench/command_ids.h"
 #include "workbench/converter_run.h"
-#include "platform/ui/text_edit.h"
 #include "workbench/editor_views.h"
 #include "workbench/frame_menus.h"
 #include "workbench/vexo_frame.h"
@@ -70,7 +70,7 @@ protected:
         bin_ = box_.dir().Mkdir("bin");
         model_ = box_.dir().Write("m.dsm", "-- head\r\nSEL\r\n");
         ASSERT_NE(app_->OpenDocumentFile(model_), nullptr);
-        View().Select({8, 11});  // "SEL"
+        View().Select({9, 12});  // "SEL"
     }
     EditorView& View() { return *dynamic_cast<EditorView*>(app_->MainFrame()->ActiveView()); }
     void LinkConverter(const char* name) {
@@ -111,8 +111,9 @@ TEST_F(ImportCommands, XmiAndXmlFilesConvertWithTheRealConverters) {
     EXPECT_TRUE(chooser.file.mustExist);
     std::string dsm = Converted("XmiConvert", xmi);
     ASSERT_NE(dsm.find("-- UML Model DSM for Bank"), std::string::npos) << dsm;
-    EXPECT_EQ(View().EditorText(), "-- head\n" + dsm + "\n");
-    EXPECT_FALSE(View().Editor()->Buffer().CanUndo());
+    // The converter writes LF; the lines take the file's CR LF.
+    EXPECT_EQ(View().Text(), "-- head\r\n" + ui::WithLineEnds(dsm, "\r\n") + "\r\n");
+    EXPECT_FALSE(View().CanUndo());
     EXPECT_TRUE(View().GetDocument()->IsModified());
     EXPECT_EQ(os::GetCwd(), cwd);
 
@@ -122,13 +123,14 @@ TEST_F(ImportCommands, XmiAndXmlFilesConvertWithTheRealConverters) {
     EXPECT_EQ(host_.prompts.back().file.title, "Select XML File...");
     std::string fromXml = Converted("XmlConvert", xml);
     ASSERT_NE(fromXml.find("object \"books\""), std::string::npos) << fromXml;
-    EXPECT_EQ(View().EditorText().substr(0, fromXml.size()), fromXml);
+    fromXml = ui::WithLineEnds(fromXml, "\r\n");
+    EXPECT_EQ(View().Text().substr(0, fromXml.size()), fromXml);
     EXPECT_EQ(MessageCount(), 0u) << LastMessage();
 
     // Cancelling the chooser runs nothing.
-    std::string before = View().EditorText();
+    std::string before(View().Text());
     app_->Dispatch(kIdPopulateFromXmi);
-    EXPECT_EQ(View().EditorText(), before);
+    EXPECT_EQ(View().Text(), before);
     EXPECT_EQ(MessageCount(), 0u);
 }
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/ui/command.h"
-#include "platform/ui/line_ends.h"
 #include "platform/ui/profile.h"
 #include "platform/ui/recent_files.h"
+#include "platform/ui/text_bytes.h"
 #include "platform/ui/ui_host.h"
 #include "tests/platform/support/temp_dir.h"
 
@@ -136,24 +136,33 @@ TEST(RecentFilesTest, DisplayNamesAreShortened) {
     EXPECT_EQ(list.DisplayName(0, "/work"), "/work/here/m.dsm");
 }
 
-TEST(LineEndsTest, EditorTextHasOnePositionPerBreakAndSavesTheFilesStyle) {
+TEST(TextBytesTest, LineEndAndEncodingOfAFile) {
     struct Case {
-        const char* bytes;
-        const char* editor;
-        bool crlf;
+        std::string bytes;
+        const char* eol;
+        bool utf8;
     } cases[] = {
-        {"a\r\nb\r\n", "a\nb\n", true},
-        {"a\nb\n", "a\nb\n", false},
-        {"a\rb", "a\nb", false},
-        {"", "", false},
+        {"", "\r\n", true},
+        {"no break", "\r\n", true},
+        {"a\nb\nc\r\n", "\n", true},
+        {"a\rb\rc\r\n", "\r", true},
+        {"a\r\nb\rc\n", "\r\n", true},  // a tie keeps CR LF
+        {"a\r\r\n\n", "\r\n", true},    // CR, CR LF, LF: one each
+        {std::string("\0\n\0\n", 4), "\n", true},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\r\n", true},
+        {"caf\xE9", "\r\n", false},           // Latin-1
+        {"\xC3\x28", "\r\n", false},          // a lead byte without its follower
+        {"\xC0\xAF", "\r\n", false},          // overlong
+        {"\xED\xA0\x80", "\r\n", false},      // a surrogate
+        {"\xF4\x90\x80\x80", "\r\n", false},  // past U+10FFFF
+        {"abcdefgh\xE2\x82", "\r\n", false},  // cut short at the end
     };
     for (const Case& c : cases) {
-        bool crlf = !c.crlf;
-        EXPECT_EQ(ui::ToEditorLines(c.bytes, &crlf), c.editor);
-        EXPECT_EQ(crlf, c.crlf) << c.bytes;
+        EXPECT_EQ(ui::MostUsedLineEnd(c.bytes), c.eol) << c.bytes;
+        EXPECT_EQ(ui::IsUtf8(c.bytes), c.utf8) << c.bytes;
     }
-    EXPECT_EQ(ui::FromEditorLines("a\nb\n", true), "a\r\nb\r\n");
-    EXPECT_EQ(ui::FromEditorLines("a\nb\n", false), "a\nb\n");
+    EXPECT_EQ(ui::WithLineEnds("a\r\nb\rc\nd", "\r\n"), "a\r\nb\r\nc\r\nd");
+    EXPECT_EQ(ui::WithLineEnds("a\r\nb\rc\n", "\n"), "a\nb\nc\n");
 }
 
 TEST(CommandRoutingTest, FirstTargetThatKnowsTheIdWins) {

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -17,6 +20,9 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <Qsci/qsciscintilla.h>
+
+#include <cmath>
 #include <filesystem>
 
 #include "foundation/varmgr.h"
@@ -24,7 +30,6 @@
 #include "platform/ui/mdi_frame.h"
 #include "platform/ui/recent_files.h"
 #include "platform/ui/shell.h"
-#include "platform/ui/text_edit.h"
 #include "platform/ui/text_view.h"
 #include "tests/workbench/support/workbench_test_support.h"
 #include "workbench/command_ids.h"
@@ -350,35 +355,105 @@ TEST_F(VexoAppTest, OpenActiveTemplateAndCharacteristicsFollowTheTemplateVariabl
     EXPECT_TRUE(app_->IsEnabled(kIdCharacteristics) || Frame().ShownMenu() == kMenuTemplate);
 }
 
+void Type(QWidget* editor, Qt::Key key, const char* text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
+    QApplication::sendEvent(editor, &press);
+}
+
 TEST_F(VexoAppTest, TheTextViewKeepsEveryByteAndSavesItBack) {
     Start("-e");
-    std::string bytes;
+    std::string all;
     for (int c = 1; c < 256; ++c)
-        if (c != '\r' && c != '\n') bytes += static_cast<char>(c);
-    bytes = "first\r\n" + bytes + "\r\nlast\r\n";
-    std::string path = box_.dir().Write("all.dsm", bytes);
+        if (c != '\r' && c != '\n') all += static_cast<char>(c);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool utf8;        // shown as UTF-8, else as Latin-1
+        const char* eol;  // what typing Enter writes
+    } cases[] = {
+        {"crlf", "first\r\nsecond\r\n", true, "\r\n"},
+        {"cr", "first\rsecond\rthird\r", true, "\r"},
+        {"lf", "first\nsecond\n", true, "\n"},
+        {"mixed", "first\r\nsecond\rthird\nfourth\r\n\r", true, "\r\n"},
+        {"nul", std::string("first\r\nse\0cond\n\0\n", 18), true, "\n"},
+        {"bad-utf8", "first\r\n\xC3\x28 \xE2\x82 \xED\xA0\x80 \xF5\x80\r\n", false, "\r\n"},
+        {"latin1",
+         "M\xFCller Stra\xDF"
+         "e\r\nfirst\r\n",
+         false, "\r\n"},
+        {"utf8",
+         "M\xC3\xBCller Stra\xC3\x9F"
+         "e\n\xE2\x82\xAC \xF0\x9F\x98\x80\n",
+         true, "\n"},
+        {"no-final-eol", "first\r\nlast", true, "\r\n"},
+        {"every-byte", "first\r\n" + all + "\r\nlast\r\n", false, "\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::string path = box_.dir().Write(std::string(c.name) + ".dsm", c.bytes);
+        app_->OpenDocumentFile(path);
+        auto* view = dynamic_cast<ui::TextView*>(Frame().ActiveView());
+        ASSERT_NE(view, nullptr) << c.name;
+        EXPECT_EQ(view->Text(), c.bytes) << c.name;
+        EXPECT_EQ(view->BytesOf(QString::fromUtf8("\xC3\xA9")), c.utf8 ? "\xC3\xA9" : "\xE9")
+            << c.name;
+        EXPECT_FALSE(ActiveDocument()->IsModified()) << c.name;
+        host_.AnswerFile(box_.dir() / (std::string(c.name) + "-copy"));
+        app_->Dispatch(ui::kIdFileSaveAs);
+        EXPECT_EQ(TempDir::Read(box_.dir() / (std::string(c.name) + "-copy.dsm")), c.bytes)
+            << c.name;
+
+        // Typing in the middle changes only the bytes typed, Enter the file's line end.
+        view->SetCaret(3);
+        Type(view->Editor(), Qt::Key_X, "X");
+        Type(view->Editor(), Qt::Key_Return, "\r");
+        EXPECT_TRUE(ActiveDocument()->IsModified()) << c.name;
+        app_->Dispatch(ui::kIdFileSave);
+        std::string want = c.bytes.substr(0, 3) + "X" + c.eol + c.bytes.substr(3);
+        EXPECT_EQ(TempDir::Read(box_.dir() / (std::string(c.name) + "-copy.dsm")), want) << c.name;
+        EXPECT_FALSE(ActiveDocument()->IsModified()) << c.name;
+        app_->Dispatch(ui::kIdFileClose);
+    }
+    EXPECT_EQ(Messages().size(), 1u);  // the NUL warning only
+}
+
+TEST_F(VexoAppTest, TheEditorHasItsFontTabsAndNoWrap) {
+    Start("-e");
+    std::string path = box_.dir().Write("m.dsm", "\tx\r\n" + std::string(2000, 'y') + "\r\n");
     app_->OpenDocumentFile(path);
     auto* view = dynamic_cast<ui::TextView*>(Frame().ActiveView());
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->EditorText().find("\r"), std::string::npos);
-    EXPECT_EQ(view->EditorText().substr(0, 6), "first\n");
+    auto* edit = static_cast<QsciScintilla*>(view->Editor());
     // No wrap: the long line scrolls sideways.
-    EXPECT_GT(view->Editor()->horizontalScrollBar()->maximum(), 0);
-    EXPECT_TRUE(QFontInfo(view->Editor()->font()).fixedPitch());
-    EXPECT_FALSE(ActiveDocument()->IsModified());
-    app_->Dispatch(ui::kIdFileSave);
-    EXPECT_EQ(TempDir::Read(path), bytes);
+    EXPECT_EQ(edit->wrapMode(), QsciScintilla::WrapNone);
+    EXPECT_GT(edit->horizontalScrollBar()->maximum(), 0);
+    QFont font = edit->font();
+    EXPECT_TRUE(QFontInfo(font).fixedPitch());
+    // Tab stops every 420 twips, in characters of that font.
+    double stop = 420.0 / 1440.0 * edit->logicalDpiX();
+    int tab = edit->tabWidth();
+    double space = QFontMetricsF(font).horizontalAdvance(QLatin1Char(' '));
+    EXPECT_LE(std::abs(tab * space - stop), space / 2 + 1) << tab;
+    app_->Dispatch(ui::kIdFileClose);
+}
 
-    // An edit, then Save As through the chooser; the default extension is added.
-    view->Editor()->SetCaret(view->Editor()->Buffer().Size());
-    view->Editor()->Insert("more\n");
-    EXPECT_TRUE(ActiveDocument()->IsModified());
-    host_.AnswerFile(box_.dir() / "copy");
-    app_->Dispatch(ui::kIdFileSaveAs);
-    EXPECT_EQ(host_.prompts.back().kind, Kind::SaveFile);
-    EXPECT_EQ(TempDir::Read(box_.dir() / "copy.dsm"), bytes + "more\r\n");
-    EXPECT_EQ(ActiveDocument()->Path(), box_.dir() / "copy.dsm");
-    EXPECT_FALSE(ActiveDocument()->IsModified());
+TEST_F(VexoAppTest, FileNamesShowInTheLocalesEncoding) {
+    Start("-e");
+    std::string path = box_.dir().Write(
+        "M\xC3\xBCller Stra\xC3\x9F"
+        "e.dsm",
+        "object A end;\r\n");
+    app_->OpenDocumentFile(path);
+    QString shown = QString::fromUtf8(path.c_str());
+    ASSERT_EQ(Frame().Children().size(), 1u);
+    EXPECT_EQ(Frame().Children().front()->windowTitle(), shown);
+    EXPECT_TRUE(Frame().windowTitle().endsWith(shown)) << Frame().windowTitle().toStdString();
+    Frame().UpdateCommandUi();
+    EXPECT_TRUE(Frame()
+                    .Action(ui::kIdFileMruFirst)
+                    ->text()
+                    .endsWith(QString::fromUtf8("M\xC3\xBCller Stra\xC3\x9F"
+                                                "e.dsm")))
+        << Frame().Action(ui::kIdFileMruFirst)->text().toStdString();
 }
 
 TEST_F(VexoAppTest, ClosingAModifiedDocumentAsksToSave) {
@@ -386,7 +461,7 @@ TEST_F(VexoAppTest, ClosingAModifiedDocumentAsksToSave) {
     std::string path = box_.dir().Write("m.dsm", "object A\n");
     app_->OpenDocumentFile(path);
     auto* view = dynamic_cast<ui::TextView*>(Frame().ActiveView());
-    view->Editor()->Insert("-- note\n");
+    view->Insert("-- note\n");
     host_.AnswerMessage(ui::kAnswerCancel);
     app_->Dispatch(ui::kIdFileClose);
     EXPECT_EQ(LastMessageText(), "Save changes to " + path + "?");
