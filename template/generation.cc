@@ -12,6 +12,8 @@
 #include "foundation/symtab.h"
 #include "foundation/varmgr.h"
 #include "model/object_model.h"
+#include "platform/file_system.h"
+#include "template/generation_run.h"
 #include "template/output_file.h"
 #include "template/template_loader.h"
 #include "template/template_state.h"
@@ -58,9 +60,10 @@ void DefineSetvarSymbols(ASymTable& table) {
     }
 }
 
-VexoGenerationContext::VexoGenerationContext() = default;
+VexoGenerationContext::VexoGenerationContext() : run(&CurrentRun()) {}
 
 void VexoGenerationContext::CopyForModuleCall(const VexoGenerationContext& caller) {
+    run = caller.run;
     assocArrays = caller.assocArrays;
     strArrays = caller.strArrays;
     symTable = caller.symTable;
@@ -89,14 +92,15 @@ void VexoGenerationContext::CopyForModuleCall(const VexoGenerationContext& calle
 VexoGenerationContext::~VexoGenerationContext() = default;
 
 void VexoTemplate::Generate(DsmObjectModel* model) {
-    theTemplateState().refusedModules.clear();
-    theTemplateState().stepsLeft = theTemplateState().stepLimit;
+    GenerationRun& generation = CurrentRun();
+    generation.refusedModules.clear();
+    generation.stepsLeft = theTemplateState().stepLimit;
     RunObjects run;
     ASymTable& table = run.table;
 
     table.DefineSymbol(AString("template.path"), path, 1);
     DefineSetvarSymbols(table);
-    table.DefineSymbol(AString("dsm.outdir"), AString(theVarMgr().GetVar(evar::kCGenOutdir)), 1);
+    table.DefineSymbol(AString("dsm.outdir"), AString(generation.OutputDirectory()), 1);
 
     run.modelScope = model ? model->GetVariables("") : nullptr;
     if (run.modelScope) table.PushScope(run.modelScope);
@@ -110,7 +114,7 @@ void VexoTemplate::Generate(DsmObjectModel* model) {
     context.boundObjects.Set(IStr("model"), model);
 
     if (root) root->Execute(context);
-    theGenOutputFile().Close();
+    generation.outputFile.Close();
 }
 
 GenerationOptions GenerationOptions::FromEngineVars() {
@@ -147,18 +151,26 @@ void EndGeneration() {
 }
 
 bool EnsureOutputDirectory(const AString& outdir) {
-    if (outdir.IsEmpty() || DirExists(outdir.Text())) return true;
+    return EnsureOutputDirectory(outdir, os::CurrentFileSystem());
+}
+
+bool EnsureOutputDirectory(const AString& outdir, os::FileSystem& fs) {
+    if (outdir.IsEmpty() || DirExists(outdir.Text(), fs)) return true;
     int created = 0;
-    MakeDirectoryPath(outdir.Text(), created);
-    if (DirExists(outdir.Text())) return true;
+    MakeDirectoryPath(outdir.Text(), created, fs);
+    if (DirExists(outdir.Text(), fs)) return true;
     ReportError("The output directory '%s' cannot be created.", outdir);
     return false;
 }
 
-void RunCodeGeneration(DsmObjectModel* model) {
+void RunCodeGeneration(DsmObjectModel* model) { RunCodeGeneration(model, os::CurrentFileSystem()); }
+
+void RunCodeGeneration(DsmObjectModel* model, os::FileSystem& fs) {
     const GenerationOptions options = GenerationOptions::FromEngineVars();
-    // Freed also when an output error unwinds the run; that forgets the
-    // default module set during it.
+    // Both are freed also when an output error unwinds the run; the run's end
+    // forgets the default module set during it.
+    GenerationRun run(fs, options.outdir);
+    const ActiveGenerationRun active(run);
     const auto tem = std::make_unique<VexoTemplate>(options.templatePath.Text());
     const char* status = "ok";
     if (tem->loadOk == 1 && tem->root && !tem->root->body.IsEmpty()) {

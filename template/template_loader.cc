@@ -12,6 +12,7 @@
 #include "foundation/strarray.h"
 #include "foundation/varmgr.h"
 #include "platform/os_path.h"
+#include "template/generation_run.h"
 #include "template/stmt_parsers.h"
 #include "template/tem_scanner.h"
 
@@ -64,7 +65,8 @@ void ImportFile(ScannerForTemFile& scanner, int32_t& ok, TemplateFileList& files
         if (!dir.empty()) candidate = AString(os::JoinPath(dir, name.View()).c_str());
         AString found;
         if (!InputExists(candidate) &&
-            FindInSearchPath(theVarMgr().GetVar(evar::kTemSearchPath), name.Text(), found))
+            FindInSearchPath(theVarMgr().GetVar(evar::kTemSearchPath), name.Text(), found,
+                             CurrentRun().FileSystem()))
             candidate = found;
     }
     files.Add(candidate);
