@@ -22,8 +22,6 @@ namespace {
 
 constexpr int32_t kSymTableCapacity = 1024;
 
-bool VarIsTrue(const AVarMgr& vars, const char* name) { return TrueString() == vars.GetVar(name); }
-
 // What one run allocates. An output error may end the run by unwinding
 // through Generate, so all of it is freed here rather than at its end.
 struct RunObjects {
@@ -48,8 +46,7 @@ struct RunObjects {
 void DefineSetvarSymbols(ASymTable& table) {
     const CharSet& ws = WhiteSpaceSet();
     for (int k = 1;; ++k) {
-        const std::string var = evar::kSetvarPrefix + std::to_string(k);
-        const char* text = theVarMgr().GetVar(var.c_str());
+        const char* text = evar::Setvar(k);
         if (!*text) break;
         const char* blank = ws.Find(text);
         if (*blank) {
@@ -118,12 +115,11 @@ void VexoTemplate::Generate(DsmObjectModel* model) {
 }
 
 GenerationOptions GenerationOptions::FromEngineVars() {
-    const AVarMgr& vars = theVarMgr();
     GenerationOptions o;
-    o.templatePath.AssignText(vars.GetVar(evar::kCGenTemplate));
-    o.outdir.AssignText(vars.GetVar(evar::kCGenOutdir));
-    o.showSummary = VarIsTrue(vars, evar::kShowGenSummary);
-    o.doingBatchGen = VarIsTrue(vars, evar::kDoingBatchGen);
+    o.templatePath.AssignText(evar::TemplatePath());
+    o.outdir.AssignText(evar::OutputDirectory());
+    o.showSummary = evar::ShowGenSummary();
+    o.doingBatchGen = evar::DoingBatchGen();
     return o;
 }
 
@@ -139,7 +135,7 @@ void BeginGeneration(const GenerationOptions& options) {
 
 void EndGeneration() {
     const GenerationOptions& options = theTemplateState().generation;
-    theVarMgr().SetVar(evar::kCGenOutdir, options.outdir.Text());
+    evar::SetOutputDirectory(options.outdir.Text());
     if (DsmObjectModel* model = CurrentDsmModel()) model->FreeDiscardedOrphans();
     if (options.showSummary && !options.doingBatchGen) {
         AString text("Code Generation Is Finished.\n\n   Files:  ");
@@ -181,5 +177,5 @@ void RunCodeGeneration(DsmObjectModel* model, os::FileSystem& fs) {
         ReportError("Code generation aborted due to template loading error(s).");
         status = "template-load-error";
     }
-    theVarMgr().SetVar(evar::kCodegenStatus, status);
+    evar::SetCodegenStatus(status);
 }

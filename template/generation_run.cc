@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "foundation/engine_vars.h"
-#include "foundation/varmgr.h"
 #include "platform/file_system.h"
 #include "template/template_state.h"
 
@@ -17,12 +16,12 @@ GenerationRun::GenerationRun(os::FileSystem& fs, const AString& outputDirectory)
 os::FileSystem& GenerationRun::FileSystem() const { return fs_ ? *fs_ : os::CurrentFileSystem(); }
 
 const char* GenerationRun::OutputDirectory() const {
-    return standing_ ? theVarMgr().GetVar(evar::kCGenOutdir) : outputDirectory_.Text();
+    return standing_ ? evar::OutputDirectory() : outputDirectory_.Text();
 }
 
 void GenerationRun::SetOutputDirectory(const AString& directory) {
     if (!standing_) outputDirectory_ = directory;
-    theVarMgr().SetVar(evar::kCGenOutdir, directory.Text());
+    evar::SetOutputDirectory(directory.Text());
 }
 
 void GenerationRun::TradeOutput(GenerationRun& other) {

@@ -169,7 +169,7 @@ void SetCticDirective(VexoGenerationContext& context, const AString& line, const
 void SaveModelDirective(VexoGenerationContext& context, const AString& args, bool xdsm) {
     AString path = TrimUnquote(args);
     TurnSlashes(path);
-    const char* outPath = theVarMgr().GetVar(evar::kOutPath);
+    const char* outPath = evar::OutPath();
     if (!path.IsEmpty() && !path.StartsWith("/") && !path.FindChar(':').len && *outPath != '\0') {
         AString under(outPath);
         TurnSlashes(under);

@@ -27,8 +27,6 @@ constexpr const char kEndTag[] = "END-UID.";
 
 bool IsNoName(const char* name) { return name && std::strcmp(name, kNoName) == 0; }
 
-bool VarIsTrue(const char* name) { return TrueString() == theVarMgr().GetVar(name); }
-
 GenOutputFatalHandler& FatalHandler() { return theTemplateState().fatalHandler; }
 
 [[noreturn]] void EndProcess() {
@@ -63,7 +61,7 @@ bool NextTextLine(std::string_view bytes, size_t& pos, std::string_view& line) {
 // when given, is the file itself, still open.
 void MakeBackup(os::FileSystem& fs, const AString& path, std::string_view bytes,
                 os::RewriteFile* old) {
-    const AString backup = MakeBackupPath(path, theVarMgr().GetVar(evar::kBackupFileMap));
+    const AString backup = MakeBackupPath(path, evar::BackupFileMap());
     // Writing a file onto itself would only risk it.
     const bool saved = old ? old->SaveCopy(backup.View())
                            : fs.SameFile(path.View(), backup.View()) ||
@@ -125,7 +123,7 @@ bool LoadSections(os::FileSystem& fs, std::string_view bytes, const AString& pat
     DsmObjectModel* model = CurrentDsmModel();
     if (model && sections.count > 0) {
         model->CaptureUidSections(sections, uids);
-        if (VarIsTrue(evar::kMakeBackupFiles)) MakeBackup(fs, path, bytes, old);
+        if (evar::MakeBackupFiles()) MakeBackup(fs, path, bytes, old);
     }
     return ok;
 }
@@ -230,8 +228,8 @@ void GenOutputFile::Open(const char* name) {
 
     column = 1;
     Run().indentLevel = 0;
-    stripReturns = VarIsTrue(evar::kStripReturns) ? 1 : 0;
-    traceLines = VarIsTrue(evar::kTraceTemLines) ? 1 : 0;
+    stripReturns = evar::StripReturns() ? 1 : 0;
+    traceLines = evar::TraceTemLines() ? 1 : 0;
 
     if (DsmObjectModel* model = CurrentDsmModel()) model->DiscardOrphanLiterals();
 
@@ -277,8 +275,8 @@ void GenOutputFile::OpenForAppend(const char* name) {
     suppressed = 0;
 
     column = 1;
-    stripReturns = VarIsTrue(evar::kStripReturns) ? 1 : 0;
-    traceLines = VarIsTrue(evar::kTraceTemLines) ? 1 : 0;
+    stripReturns = evar::StripReturns() ? 1 : 0;
+    traceLines = evar::TraceTemLines() ? 1 : 0;
 
     SetPath(path);
     if (OpenStream(2)) {
