@@ -23,19 +23,6 @@ int RunProjectMode(const char* projectPath) {
     // A project whose nesting could not be read is not generated half.
     if (arch.IsBroken()) return 2;
 
-    AVarMgr& vars = theVarMgr();
-    vars.SetVar(evar::kShowGenSummary, project.EffectiveShowSummary() ? "true" : "false");
-    vars.SetVar(evar::kDoingBatchGen, "true");
-    project.Generate();
-
-    if (AString(vars.GetVar(evar::kShowGenSummary)) == "true") {
-        AString text("Project: ");
-        text.Append(project.name);
-        text.AppendText("\n\nCode Generation Is Finished.\n\nFiles:  ");
-        text.Append(AString::FromInt(theGenOutputFile().files));
-        text.AppendText("\n\nLines:  ");
-        text.Append(AString::FromInt(theGenOutputFile().lines));
-        ReportInfo("%s", text);
-    }
+    GenerateWithSummary(project, project.EffectiveShowSummary() != 0);
     return ReportedErrorCount() > errorsBefore ? 1 : 0;
 }

@@ -61,7 +61,7 @@ bool TextFile::Open(int mode) {
         if (out_) out_->Close();
         out_.reset();
     }
-    os::FileSystem& fs = os::CurrentFileSystem();
+    os::FileSystem& fs = FileSystem();
     switch (mode) {
     case 0: in_ = fs.OpenInput(path_.View()); break;
     case 1: out_ = fs.OpenWrite(path_.View(), false); break;
@@ -192,26 +192,25 @@ bool IsRelativePath(const char* path) { return !IsEmpty(path) && !os::IsAbsolute
 
 char* TranslateFileName(const char* name) { return DupString(name); }
 
-char* ReadFileText(const char* path) {
+char* ReadFileText(const char* path, os::FileSystem& fs) {
     if (IsEmpty(path)) return nullptr;
     std::string text;
-    if (!os::CurrentFileSystem().ReadTextFile(path, text)) return nullptr;
+    if (!fs.ReadTextFile(path, text)) return nullptr;
     char* buffer = static_cast<char*>(MallocOrExit(text.size() + 1));
     std::memcpy(buffer, text.data(), text.size());
     buffer[text.size()] = '\0';
     return buffer;
 }
 
-bool FileExists(const char* path) {
-    return !IsEmpty(path) && os::CurrentFileSystem().IsRegularFile(path);
+bool FileExists(const char* path, os::FileSystem& fs) {
+    return !IsEmpty(path) && fs.IsRegularFile(path);
 }
 
-bool DirExists(const char* path) {
-    return !IsEmpty(path) && os::CurrentFileSystem().IsDirectory(path);
+bool DirExists(const char* path, os::FileSystem& fs) {
+    return !IsEmpty(path) && fs.IsDirectory(path);
 }
 
-AString FindInputFile(const char* path) {
-    os::FileSystem& fs = os::CurrentFileSystem();
+AString FindInputFile(const char* path, os::FileSystem& fs) {
     if (IsEmpty(path) || fs.Exists(path)) return AString(path);
     std::string resolved = fs.ResolveCase(path);
     if (resolved != os::NativePath(path) && fs.Exists(resolved)) return AString(resolved.c_str());
@@ -263,13 +262,13 @@ bool SpliceSection(std::string_view target, std::string_view insert, std::string
 
 }  // namespace
 
-void InsertFileSection(const char* target, const char* insert, const char* marker, int& flag) {
+void InsertFileSection(const char* target, const char* insert, const char* marker, int& flag,
+                       os::FileSystem& fs) {
     if (flag == 0) return;
-    if (!target || !insert || !marker || !FileExists(target) || !FileExists(insert)) {
+    if (!target || !insert || !marker || !FileExists(target, fs) || !FileExists(insert, fs)) {
         flag = 0;
         return;
     }
-    os::FileSystem& fs = os::CurrentFileSystem();
     std::string targetBytes, insertBytes, spliced;
     const bool ok = fs.ReadFile(target, targetBytes) && fs.ReadFile(insert, insertBytes) &&
                     SpliceSection(targetBytes, insertBytes, marker, spliced) &&
@@ -277,10 +276,10 @@ void InsertFileSection(const char* target, const char* insert, const char* marke
     flag = ok ? 1 : 0;
 }
 
-bool FindInSearchPath(const char* searchPath, const char* name, AString& result) {
+bool FindInSearchPath(const char* searchPath, const char* name, AString& result,
+                      os::FileSystem& fs) {
     result = "";
     if (IsEmpty(searchPath) || IsEmpty(name)) return false;
-    os::FileSystem& fs = os::CurrentFileSystem();
     std::string cwd = os::GetCwd();
     std::string_view rest(searchPath);
     while (!rest.empty()) {
@@ -303,7 +302,7 @@ bool FindInSearchPath(const char* searchPath, const char* name, AString& result)
     return false;
 }
 
-void MakeDirectoryPath(const char* path, int& flag) {
+void MakeDirectoryPath(const char* path, int& flag, os::FileSystem& fs) {
     flag = 0;
     if (IsEmpty(path)) return;
     std::string_view text(path);
@@ -315,7 +314,6 @@ void MakeDirectoryPath(const char* path, int& flag) {
         text.remove_suffix(1);
     std::string own(text);
     path = own.c_str();
-    os::FileSystem& fs = os::CurrentFileSystem();
     if (fs.MakeDir(path)) {
         flag = 1;
         return;
@@ -326,6 +324,6 @@ void MakeDirectoryPath(const char* path, int& flag) {
     if (sep == std::string_view::npos || sep == 0 || text[sep - 1] == ':') return;
     std::string parent(text.substr(0, sep));
     int parentFlag = 0;
-    MakeDirectoryPath(parent.c_str(), parentFlag);
+    MakeDirectoryPath(parent.c_str(), parentFlag, fs);
     flag = fs.MakeDir(path) ? 1 : 0;
 }

@@ -17,7 +17,12 @@ public:
     explicit File(const AString& path);
     File(const File&) = delete;
     File& operator=(const File&) = delete;
+    File(File&&) noexcept = default;
+    File& operator=(File&&) noexcept = default;
     virtual ~File();
+
+    /// The file system the stream is opened on; null (the default): the current one.
+    void UseFileSystem(os::FileSystem* fs) { fs_ = fs; }
 
     /// Closes an open stream, clears the state and takes the new path.
     virtual void SetPath(const AString& path);
@@ -41,6 +46,7 @@ public:
 
 protected:
     bool HasStream() const { return in_ || out_; }
+    os::FileSystem& FileSystem() const { return fs_ ? *fs_ : os::CurrentFileSystem(); }
     /// Takes a stream opened for writing elsewhere, as Open would; true when there is one.
     bool AttachOutput(std::unique_ptr<os::OutputStream> out);
 
@@ -50,6 +56,7 @@ protected:
     int lastWriteOk_ = 1;
     int isOpen_ = 0;
     AString path_;
+    os::FileSystem* fs_ = nullptr;
 };
 
 /// A text file read line by line. Reading is in text mode: a CR directly
@@ -58,6 +65,8 @@ class TextFile : public File {
 public:
     TextFile();
     explicit TextFile(const AString& path);
+    TextFile(TextFile&&) noexcept = default;
+    TextFile& operator=(TextFile&&) noexcept = default;
 
     /// Mode 0: read (text mode; a missing input is looked up ignoring letter
     /// case), 1: write "wb", 2: append "ab". Another mode opens nothing and
@@ -145,17 +154,17 @@ char* TranslateFileName(const char* name);
 
 /// The whole file in text mode in one NUL-terminated heap buffer (free()); a
 /// missing input is looked up ignoring letter case. Null when unreadable.
-char* ReadFileText(const char* path);
+char* ReadFileText(const char* path, os::FileSystem& fs = os::CurrentFileSystem());
 
 /// True when the path (as spelled) is an existing regular file.
-bool FileExists(const char* path);
+bool FileExists(const char* path, os::FileSystem& fs = os::CurrentFileSystem());
 /// True when the path (as spelled) is an existing directory.
-bool DirExists(const char* path);
+bool DirExists(const char* path, os::FileSystem& fs = os::CurrentFileSystem());
 
 /// The spelling under which an input named in a stored text exists: the path
 /// itself when it exists, else the one entry per missing component that
 /// matches ignoring ASCII case, else the path unchanged.
-AString FindInputFile(const char* path);
+AString FindInputFile(const char* path, os::FileSystem& fs = os::CurrentFileSystem());
 
 /// Copies source to destination byte for byte. `flag` becomes 1 on success and
 /// 0 when a name is null or empty, a file cannot be opened, or a write or the
@@ -166,13 +175,15 @@ bool CopyBinaryFile(const char* destination, const char* source, int& flag);
 /// with `marker` by the whole insert file; the marker lines stay. The target is
 /// replaced through a temporary file beside it, only when both markers were
 /// found. Nothing happens when `flag` is 0 already; otherwise it ends 1 on success.
-void InsertFileSection(const char* target, const char* insert, const char* marker, int& flag);
+void InsertFileSection(const char* target, const char* insert, const char* marker, int& flag,
+                       os::FileSystem& fs = os::CurrentFileSystem());
 
 /// Looks `name` up in the ';'-separated directories (empty entries skipped,
 /// blanks kept); relative candidates are taken below the current directory.
 /// True and the path of the first regular file found, or false and "".
-bool FindInSearchPath(const char* searchPath, const char* name, AString& result);
+bool FindInSearchPath(const char* searchPath, const char* name, AString& result,
+                      os::FileSystem& fs = os::CurrentFileSystem());
 
 /// Creates the directory, creating missing parents first. `flag` 1 when the
 /// directory was created; an existing directory gives 0.
-void MakeDirectoryPath(const char* path, int& flag);
+void MakeDirectoryPath(const char* path, int& flag, os::FileSystem& fs = os::CurrentFileSystem());

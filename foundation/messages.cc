@@ -114,6 +114,5 @@ VEXO_REPORT_FUNCTIONS(ReportInfo, kMsgInfo)
 #undef VEXO_REPORT_FUNCTIONS
 
 void TraceFileName(const char* path) {
-    if (TrueString() == theVarMgr().GetVar(evar::kShowFileNames))
-        theMsgHandler()->FileCreated(path);
+    if (evar::ShowFileNames()) theMsgHandler()->FileCreated(path);
 }

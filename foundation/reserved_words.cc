@@ -12,11 +12,6 @@
 namespace {
 
 // The tables are sorted in byte order: the lookups are binary searches.
-constexpr std::array<std::string_view, 16> kDsmWords = {
-    "object", "class",   "parent",  "state",  "process",   "flow",  "from", "to", "events",
-    "action", "end",     "foreign", "literal", "import",   "namespace", "pragma",
-};
-
 constexpr std::array<std::string_view, 63> kAdaWords = {
     "abort",    "abs",     "accept",  "access",    "all",      "and",       "array",   "at",
     "begin",    "body",    "case",    "constant",  "declare",  "delay",     "delta",   "digits",

@@ -2,7 +2,15 @@
 // Reserved words of Ada 83, C++ and Java that model names may be refused for,
 // and the words of the DSM grammar itself.
 
+#include <array>
 #include <string_view>
+
+/// The words of the DSM grammar, in the order of DsmKeywordIndex. The model's
+/// scanner pairs each with its token kind.
+inline constexpr std::array<std::string_view, 16> kDsmWords = {
+    "object", "class",  "parent", "state",   "process", "flow",   "from",      "to",
+    "events", "action", "end",    "foreign", "literal", "import", "namespace", "pragma",
+};
 
 /// True when the name, in any letter case, is an Ada 83 reserved word.
 bool IsAdaKeyword(const char* name);

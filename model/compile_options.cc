@@ -1,18 +1,7 @@
 #include "model/compile_options.h"
 
-#include <cstring>
-
 #include "foundation/engine_vars.h"
-#include "foundation/varmgr.h"
 #include "model/model_state.h"
-
-namespace {
-
-bool IsTrue(const AVarMgr& vars, const char* name) {
-    return std::strcmp(vars.GetVar(name), "true") == 0;
-}
-
-}  // namespace
 
 const char* CompileStatusText(CompileStatus status) {
     switch (status) {
@@ -26,20 +15,19 @@ const char* CompileStatusText(CompileStatus status) {
 
 void SetCompileStatus(CompileStatus status) {
     theModelState().compileStatus = status;
-    theVarMgr().SetVar(evar::kCompileStatus, CompileStatusText(status));
+    evar::SetCompileStatusText(CompileStatusText(status));
 }
 
 CompileStatus LastCompileStatus() { return theModelState().compileStatus; }
 
 CompileOptions CompileOptions::FromEngineVars() {
-    const AVarMgr& vars = theVarMgr();
     CompileOptions o;
-    o.modelName.AssignText(vars.GetVar(evar::kModelName));
-    o.languageTarget.AssignText(vars.GetVar(evar::kLanguageTarget));
-    o.dsmSearchPath.AssignText(vars.GetVar(evar::kDsmSearchPath));
-    o.noAdaKeywords = IsTrue(vars, evar::kNoAdaKeywords);
-    o.noCxxKeywords = IsTrue(vars, evar::kNoCxxKeywords);
-    o.noJavaKeywords = IsTrue(vars, evar::kNoJavaKeywords);
-    o.useNamespaces = IsTrue(vars, evar::kUseNamespaces);
+    o.modelName.AssignText(evar::ModelName());
+    o.languageTarget.AssignText(evar::LanguageTarget());
+    o.dsmSearchPath.AssignText(evar::DsmSearchPath());
+    o.noAdaKeywords = evar::NoAdaKeywords();
+    o.noCxxKeywords = evar::NoCxxKeywords();
+    o.noJavaKeywords = evar::NoJavaKeywords();
+    o.useNamespaces = evar::UseNamespaces();
     return o;
 }

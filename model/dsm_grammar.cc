@@ -32,7 +32,7 @@ void DsmParser::ParseCharacteristics(DsmModelObj* element) {
         if (kind == DsmToken::Eof) return;
         if (!ExpectIdentifier(kind)) return;
         const IStr key(TokenChars());
-        if (key.Str() == "uid") theVarMgr().SetVar(evar::kDsmHasUids, "true");
+        if (key.Str() == "uid") evar::SetDsmHasUids(true);
         kind = Next();
         if (!Expect(kind, DsmToken::Equal, DsmToken::Comma, DsmToken::RightBracket)) return;
         const bool hasValue = kind == DsmToken::Equal;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "foundation/charset.h"
 #include "foundation/reserved_words.h"
@@ -48,13 +49,42 @@ constexpr const char* kKindNames[] = {
 };
 static_assert(std::size(kKindNames) == static_cast<size_t>(DsmToken::Unknown) + 1);
 
-// The kind of each word of DsmKeywordIndex, in its order.
-constexpr DsmToken kKeywordKinds[16] = {
-    DsmToken::Object,  DsmToken::Object, DsmToken::Parent,  DsmToken::State,
-    DsmToken::Process, DsmToken::Flow,   DsmToken::From,    DsmToken::To,
-    DsmToken::Events,  DsmToken::Action, DsmToken::End,     DsmToken::Foreign,
-    DsmToken::Literal, DsmToken::Import, DsmToken::Namespace, DsmToken::Pragma,
+// The DSM keywords and their kinds, in the order of DsmKeywordIndex ("class"
+// reads as "object").
+struct DsmKeyword {
+    std::string_view word;
+    DsmToken kind;
 };
+constexpr DsmKeyword kDsmKeywords[] = {
+    {"object", DsmToken::Object},
+    {"class", DsmToken::Object},
+    {"parent", DsmToken::Parent},
+    {"state", DsmToken::State},
+    {"process", DsmToken::Process},
+    {"flow", DsmToken::Flow},
+    {"from", DsmToken::From},
+    {"to", DsmToken::To},
+    {"events", DsmToken::Events},
+    {"action", DsmToken::Action},
+    {"end", DsmToken::End},
+    {"foreign", DsmToken::Foreign},
+    {"literal", DsmToken::Literal},
+    {"import", DsmToken::Import},
+    {"namespace", DsmToken::Namespace},
+    {"pragma", DsmToken::Pragma},
+};
+
+constexpr bool KeywordsMatchTheGrammarWords() {
+    if (std::size(kDsmKeywords) != kDsmWords.size()) return false;
+    for (size_t i = 0; i < kDsmWords.size(); ++i) {
+        if (kDsmKeywords[i].word != kDsmWords[i]) return false;
+        if (static_cast<int>(kDsmKeywords[i].kind) > static_cast<int>(DsmToken::Pragma))
+            return false;
+    }
+    return true;
+}
+static_assert(KeywordsMatchTheGrammarWords(),
+              "every grammar word, in its order, with a keyword kind");
 
 }  // namespace
 
@@ -286,7 +316,7 @@ void ScannerForDsmText::ScanToken() {
 
 DsmToken ScannerForDsmText::ClassifyRange(const char* word, int length) {
     const int keyword = DsmKeywordIndex(std::string_view(word, static_cast<size_t>(length)));
-    if (keyword >= 0) return kKeywordKinds[keyword];
+    if (keyword >= 0) return kDsmKeywords[keyword].kind;
     if (allowJava_ && allowCxx_ && allowAda_) return DsmToken::Identifier;
     // The reserved-word tests want a C string; the token buffer is free until TokenText.
     char* w = tokenBuffer_;
@@ -307,7 +337,7 @@ DsmToken ScannerForDsmText::ClassifyWord(const char* word) {
         // A word longer than the buffer cannot be a keyword of any table; only the
         // keyword comparison needs it.
         const int keyword = DsmKeywordIndex(word);
-        if (keyword >= 0) return kKeywordKinds[keyword];
+        if (keyword >= 0) return kDsmKeywords[keyword].kind;
         if (!allowJava_ && IsJavaKeyword(word)) return DsmToken::LanguageKeyword;
         if (!allowCxx_ && IsCxxKeyword(word)) return DsmToken::LanguageKeyword;
         if (!allowAda_ && IsAdaKeyword(word)) return DsmToken::LanguageKeyword;

@@ -45,17 +45,15 @@ ANamedSymList* DsmObjectModel::GetVariables(const char*) {
     if (!HomeVariables()) SetHomeVariables(std::make_unique<ANamedSymList>());
     ANamedSymList& out = *HomeVariables();
     if (!out.IsEmpty()) return &out;
-    AVarMgr& vars = theVarMgr();
-
     Put(out, "vexo.version", VexoVersionText().Text());
     Put(out, "vexo.is_ver_3.8", "true");
     Put(out, "dsm.name", name.Text());
     Put(out, "dsm_name", name.Text());
-    Put(out, "dsm.path", vars.GetVar(evar::kModelName));
-    AString outPath(vars.GetVar(evar::kOutPath));
+    Put(out, "dsm.path", evar::ModelName());
+    AString outPath(evar::OutPath());
     if (outPath.IsEmpty()) {
-        outPath.AssignText(vars.GetVar(evar::kCGenOutdir));
-        vars.SetVar(evar::kOutPath, outPath.Text());
+        outPath.AssignText(evar::OutputDirectory());
+        evar::SetOutPath(outPath.Text());
     }
     Put(out, "out.path", outPath.Text());
 

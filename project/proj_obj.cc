@@ -9,6 +9,7 @@
 #include "foundation/varmgr.h"
 #include "project/text_arch.h"
 #include "template/generation.h"
+#include "template/output_file.h"
 #include "template/process_cmd.h"
 
 ProjObj::ProjObj() = default;
@@ -337,4 +338,30 @@ int ProjObjGenRule::Generate() {
         return 0;
     }
     return 1;
+}
+
+int GenerateWithSummary(ProjObj& node, bool showSummary) {
+    const std::string savedSummary = theVarMgr().GetVar(evar::kShowGenSummary);
+    evar::SetShowGenSummary(showSummary);
+    evar::SetDoingBatchGen(true);
+    GenOutputFile& out = theGenOutputFile();
+    out.files = 0;
+    out.lines = 0;
+    const int result = node.Generate();
+    if (evar::ShowGenSummary()) {
+        const int type = node.TypeId();
+        AString text(type == kProjTypeProject     ? "Project: "
+                     : type == kProjTypeSubsystem ? "Subsystem: "
+                     : type == kProjTypeGenRule   ? "Generation Rule: "
+                                                  : "");
+        text.Append(node.name);
+        text.AppendText("\n\nCode Generation Is Finished.\n\nFiles:  ");
+        text.Append(AString::FromInt(out.files));
+        text.AppendText("\n\nLines:  ");
+        text.Append(AString::FromInt(out.lines));
+        ReportInfo("%s", text);
+    }
+    theVarMgr().SetVar(evar::kShowGenSummary, savedSummary.c_str());
+    evar::SetDoingBatchGen(false);
+    return result;
 }

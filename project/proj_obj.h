@@ -134,3 +134,10 @@ public:
 protected:
     void DetachChild(ProjObj* child) override;
 };
+
+/// Generates the node as one batch: the file and line counters start at 0,
+/// "DoingBatchGen" is "true" and "ShowGenSummary" is `showSummary` during it.
+/// When "ShowGenSummary" is still "true" afterwards, reports "<kind>: <name>"
+/// with the files and lines written. Both settings are restored at the end
+/// ("DoingBatchGen" becomes "false"). Returns what the node's Generate returned.
+int GenerateWithSummary(ProjObj& node, bool showSummary);

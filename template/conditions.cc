@@ -17,9 +17,9 @@ constexpr CharSet kBooleanChars("falsetrue \t()&");
 
 // Buffers lent to one evaluation at a time; a nested evaluation (a module
 // call inside a condition) finds the slot empty and uses a buffer of its own.
-AString& ConditionBufferSlot() { return theTemplateState().conditionBufferSlot; }
+AString& ConditionBufferSlot() { return CurrentRun().conditionBufferSlot; }
 
-AString& ScratchText() { return theTemplateState().conditionScratch; }
+AString& ScratchText() { return CurrentRun().conditionScratch; }
 
 bool IsRunChar(char c) { return c == 'T' || c == 'F'; }
 
@@ -46,7 +46,7 @@ bool EvaluateInlineCondition(const AString& text) {
     scratch.Assign(text);
     scratch.ReplaceAll("true", "T");
     scratch.ReplaceAll("false", "F");
-    std::string* collapsed = &theTemplateState().collapsedCondition;
+    std::string* collapsed = &CurrentRun().collapsedCondition;
     CollapseRuns(scratch, *collapsed);
     variant::Variant value;
     cexev::CExEv& evaluator = cexev::theConditionEvaluator();

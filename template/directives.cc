@@ -164,7 +164,7 @@ constexpr DirectiveRow kDirectives[] = {
      0},
 };
 
-DefaultModule& theDefaultModule() { return theTemplateState().defaultModule; }
+DefaultModule& theDefaultModule() { return CurrentRun().defaultModule; }
 
 TemModuleStmt* CurrentDefaultModule(VexoGenerationContext& context) {
     DefaultModule& d = theDefaultModule();

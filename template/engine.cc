@@ -11,7 +11,7 @@ TemplateState& theTemplateState() {
 
 void ResetTemplateState() {
     TemplateState& state = theTemplateState();
-    state.genOutputFile.Close();
+    state.standingRun.outputFile.Close();
     const GenOutputFatalHandler handler = state.fatalHandler;
     // Rebuilt in place, so references handed out earlier stay valid.
     state.~TemplateState();

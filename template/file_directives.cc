@@ -65,7 +65,7 @@ void DefineInnermostFlag(VexoGenerationContext& context, const char* name, bool 
 }
 
 void SetOutputDirectory(VexoGenerationContext& context, const AString& directory) {
-    theVarMgr().SetVar(evar::kCGenOutdir, directory.Text());
+    context.run->SetOutputDirectory(directory);
     DefineGlobal(context, "dsm.outdir", directory);
 }
 
@@ -80,6 +80,8 @@ int64_t LeadingNumber(const char* text) {
 }
 
 struct CopyJob {
+    explicit CopyJob(os::FileSystem& fs) : fs(fs) {}
+    os::FileSystem& fs;
     bool recursive = false;
     bool keepEmpty = false;
     std::string pattern;  // file names to copy; "*" for all
@@ -119,9 +121,8 @@ bool IsNewer(const os::FileInfo& a, const os::FileInfo& b) {
 
 // Copies one file through a temporary beside the target, so that a read-only
 // or half-written target is replaced whole; the modification time is kept.
-bool CopyOneFile(const std::string& source, const std::string& target,
+bool CopyOneFile(os::FileSystem& fs, const std::string& source, const std::string& target,
                  const os::FileInfo& sourceInfo) {
-    os::FileSystem& fs = os::CurrentFileSystem();
     if (!fs.CopyFile(source, target, os::ReadOnlyTarget::kReplace)) return false;
     fs.SetFileTime(target, sourceInfo.mtime, sourceInfo.mtimeNsec);
     return true;
@@ -135,7 +136,7 @@ std::string LexicalDir(const std::string& path, const std::string& cwd) {
 
 void CopyDirectoryLevel(CopyJob& job, const std::string& from, const std::string& to) {
     if (LexicalDir(from, job.cwd) == job.destinationPath) return;  // never copy into itself
-    os::FileSystem& fs = os::CurrentFileSystem();
+    os::FileSystem& fs = job.fs;
     os::DirId id;
     if (fs.GetDirId(from, id)) {
         if (job.haveDestinationId && id == job.destinationId) return;  // never copy into itself
@@ -162,7 +163,7 @@ void CopyDirectoryLevel(CopyJob& job, const std::string& from, const std::string
         os::FileInfo targetInfo;
         if (fs.Stat(target, targetInfo) && !IsNewer(sourceInfo, targetInfo)) continue;
         if (!madeTarget) madeTarget = fs.MakeDirs(to);
-        if (madeTarget && CopyOneFile(source, target, sourceInfo)) {
+        if (madeTarget && CopyOneFile(fs, source, target, sourceInfo)) {
             ++job.copied;
         } else {
             ReportError(FormatMessage("The directory copy could not copy '%s' to '%s'",
@@ -199,16 +200,20 @@ bool IsSwitch(const std::string& word) {
 
 bool& ShellDetached() { return theTemplateState().shellDetached; }
 
+GenOutputFile& OutputFile(VexoGenerationContext& context) { return context.run->outputFile; }
+
+os::FileSystem& FileSystem(VexoGenerationContext& context) { return context.run->FileSystem(); }
+
 // A file that cannot be opened under its name: the text meant for it must
 // not end up in the previous file, so it is dropped until the next file opens.
 void RefuseOutputFile(VexoGenerationContext& context, const AString& message) {
     AString text(message);
-    if (!text.IsEmpty()) text.AppendChar('\n');
+    if (!text.IsEmpty()) text.AppendChar('
+');
     text += FormatMessage("Template line %s of '%s': the text up to the next file is not written.",
-                          AString::FromInt(context.currentLine),
-                          AString(theVarMgr().GetVar(evar::kCGenTemplate)));
+                          AString::FromInt(context.currentLine), AString(evar::TemplatePath()));
     ReportError(text);
-    theGenOutputFile().DropUntilNextOpen();
+    OutputFile(context).DropUntilNextOpen();
 }
 
 }  // namespace
@@ -235,11 +240,11 @@ void NewFileDirective(VexoGenerationContext& context, const AString& args, bool 
         return;
     }
     if (append)
-        theGenOutputFile().OpenForAppend(translatedName.Text());
+        OutputFile(context).OpenForAppend(translatedName.Text());
     else
-        theGenOutputFile().Open(translatedName.Text());
+        OutputFile(context).Open(translatedName.Text());
     DefineGlobal(context, "dsm.outfile", translatedName);
-    DefineGlobal(context, "dsm.outdir", AString(theVarMgr().GetVar(evar::kCGenOutdir)));
+    DefineGlobal(context, "dsm.outdir", AString(context.run->OutputDirectory()));
 }
 
 bool NewDirDirective(VexoGenerationContext& context, const AString& args) {
@@ -255,8 +260,9 @@ bool NewDirDirective(VexoGenerationContext& context, const AString& args) {
         return false;
     }
     int created = 0;
-    if (!DirExists(directory.Text())) MakeDirectoryPath(directory.Text(), created);
-    if (!DirExists(directory.Text())) {
+    os::FileSystem& fs = FileSystem(context);
+    if (!DirExists(directory.Text(), fs)) MakeDirectoryPath(directory.Text(), created, fs);
+    if (!DirExists(directory.Text(), fs)) {
         ReportError(FormatMessage(
             "$$NEWDIR directive translated '%s' to '%s' (which\nseems like a valid name), but "
             "errors occurred during the create operation.",
@@ -272,9 +278,8 @@ void SetDirDirective(VexoGenerationContext& context, const AString& args) {
     TurnSlashes(text);
     AString directory = text;
     if (!text.IsEmpty() && !text.StartsWith("/") && !text.FindChar(':').len)
-        directory =
-            AString(os::JoinPath(theVarMgr().GetVar(evar::kCGenOutdir), text.View()).c_str());
-    if (!DirExists(directory.Text())) {
+        directory = AString(os::JoinPath(context.run->OutputDirectory(), text.View()).c_str());
+    if (!DirExists(directory.Text(), FileSystem(context))) {
         ReportError(FormatMessage(
             "$$SETDIR directive translated '%s' to '%s' (which\ndoes not exist).  Output "
             "directory not changed.",
@@ -284,17 +289,18 @@ void SetDirDirective(VexoGenerationContext& context, const AString& args) {
     SetOutputDirectory(context, directory);
 }
 
-void IncludeDirective(VexoGenerationContext&, const AString& args) {
+void IncludeDirective(VexoGenerationContext& context, const AString& args) {
     AString name = Collapsed(args);
     TurnSlashes(name);
     // One path, the one the output file reads, is both tested and included.
+    os::FileSystem& fs = FileSystem(context);
     const AString path =
-        FindInputFile(MakeOutputPath(theVarMgr().GetVar(evar::kCGenOutdir), name.Text()).Text());
-    if (name.IsEmpty() || !FileExists(path.Text())) {
+        FindInputFile(MakeOutputPath(context.run->OutputDirectory(), name.Text()).Text(), fs);
+    if (name.IsEmpty() || !FileExists(path.Text(), fs)) {
         ReportError(FormatMessage("The file '%s' was not included (couldn't be opened)", name));
         return;
     }
-    theGenOutputFile().IncludeFile(AbsolutePath(path).Text());
+    OutputFile(context).IncludeFile(AbsolutePath(path).Text());
 }
 
 void InsertFileDirective(VexoGenerationContext& context, const AString& args) {
@@ -311,7 +317,7 @@ void InsertFileDirective(VexoGenerationContext& context, const AString& args) {
     target.Unquote();
     insert.Unquote();
     int ok = 1;
-    theGenOutputFile().InsertFile(target.Text(), insert.Text(), section.Text(), ok);
+    OutputFile(context).InsertFile(target.Text(), insert.Text(), section.Text(), ok);
     if (!ok) {
         ReportError(FormatMessage(
             "$$INSERTFILE directive failed - file: '%s'  file-to-insert: '%s'  section-name: '%s'",
@@ -328,7 +334,7 @@ void ReadFileDirective(VexoGenerationContext& context, const AString& args) {
     AString file = text.After(gap);
     file.Unquote();
     TurnSlashes(file);
-    const HeapText content(ReadFileText(file.Text()));
+    const HeapText content(ReadFileText(file.Text(), FileSystem(context)));
     ASymTable& table = *context.symTable;
     if (content == nullptr || *content == '\0') {
         if (ANamedSym* sym = table.FindGlobal(name)) table.GlobalScope()->Remove(sym);
@@ -337,25 +343,28 @@ void ReadFileDirective(VexoGenerationContext& context, const AString& args) {
     table.DefineSymbol(name, AString(content.get()), 1);
 }
 
-void RemoveFileDirective(VexoGenerationContext&, const AString& args) {
+void RemoveFileDirective(VexoGenerationContext& context, const AString& args) {
     const AString path = PreparePath(args);
-    os::FileSystem& fs = os::CurrentFileSystem();
+    os::FileSystem& fs = FileSystem(context);
     if (!path.IsEmpty() && fs.IsRegularFile(path.View())) fs.Unlink(path.View());
 }
 
 void FileExistsDirective(VexoGenerationContext& context, const AString& args) {
-    DefineInnermostFlag(context, "file.exists", FileExists(PreparePath(args).Text()));
+    DefineInnermostFlag(context, "file.exists",
+                        FileExists(PreparePath(args).Text(), FileSystem(context)));
 }
 
 void DirExistsDirective(VexoGenerationContext& context, const AString& args) {
-    DefineInnermostFlag(context, "dir.exists", DirExists(PreparePath(args).Text()));
+    DefineInnermostFlag(context, "dir.exists",
+                        DirExists(PreparePath(args).Text(), FileSystem(context)));
 }
 
 void SetShellCommandDetached(bool detached) { ShellDetached() = detached; }
 
 void RunShellCommand(const AString& command) {
     // What was generated so far is on disk before the command can look at it.
-    if (theGenOutputFile().IsOpen()) theGenOutputFile().Flush();
+    GenOutputFile& out = CurrentRun().outputFile;
+    if (out.IsOpen()) out.Flush();
     if (!theTemplateState().shellAllowed ||
         os::RunShell(std::string(command.View()), ShellDetached()) < 0)
         ReportError(FormatMessage("ShellExec failed: %s", command));
@@ -374,8 +383,8 @@ void CopyDirDirective(VexoGenerationContext&, const AString& command, bool tree)
 }
 
 int CopyDirectory(const AString& args, bool tree) {
-    os::FileSystem& fs = os::CurrentFileSystem();
-    CopyJob job;
+    os::FileSystem& fs = CurrentRun().FileSystem();
+    CopyJob job(fs);
     job.recursive = tree;
     std::string source;
     std::string destination;
@@ -417,11 +426,12 @@ int CopyDirectory(const AString& args, bool tree) {
     return job.copied;
 }
 
-void IndentDirective(VexoGenerationContext&, const AString& args, bool undent) {
+void IndentDirective(VexoGenerationContext& context, const AString& args, bool undent) {
     const AString text = Collapsed(args);
     const int64_t n = text.IsEmpty() ? 4 : LeadingNumber(text.Text());
-    int64_t level = static_cast<int64_t>(GenIndentLevel()) + (undent ? -n : n);
+    int32_t& indent = context.run->indentLevel;
+    int64_t level = static_cast<int64_t>(indent) + (undent ? -n : n);
     if (level < 0) level = 0;
     if (level > kMaxIndent) level = kMaxIndent;
-    GenIndentLevel() = static_cast<int32_t>(level);
+    indent = static_cast<int32_t>(level);
 }

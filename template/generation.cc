@@ -12,6 +12,8 @@
 #include "foundation/symtab.h"
 #include "foundation/varmgr.h"
 #include "model/object_model.h"
+#include "platform/file_system.h"
+#include "template/generation_run.h"
 #include "template/output_file.h"
 #include "template/template_loader.h"
 #include "template/template_state.h"
@@ -19,8 +21,6 @@
 namespace {
 
 constexpr int32_t kSymTableCapacity = 1024;
-
-bool VarIsTrue(const AVarMgr& vars, const char* name) { return TrueString() == vars.GetVar(name); }
 
 // What one run allocates. An output error may end the run by unwinding
 // through Generate, so all of it is freed here rather than at its end.
@@ -46,8 +46,7 @@ struct RunObjects {
 void DefineSetvarSymbols(ASymTable& table) {
     const CharSet& ws = WhiteSpaceSet();
     for (int k = 1;; ++k) {
-        const std::string var = evar::kSetvarPrefix + std::to_string(k);
-        const char* text = theVarMgr().GetVar(var.c_str());
+        const char* text = evar::Setvar(k);
         if (!*text) break;
         const char* blank = ws.Find(text);
         if (*blank) {
@@ -58,9 +57,10 @@ void DefineSetvarSymbols(ASymTable& table) {
     }
 }
 
-VexoGenerationContext::VexoGenerationContext() = default;
+VexoGenerationContext::VexoGenerationContext() : run(&CurrentRun()) {}
 
 void VexoGenerationContext::CopyForModuleCall(const VexoGenerationContext& caller) {
+    run = caller.run;
     assocArrays = caller.assocArrays;
     strArrays = caller.strArrays;
     symTable = caller.symTable;
@@ -89,14 +89,15 @@ void VexoGenerationContext::CopyForModuleCall(const VexoGenerationContext& calle
 VexoGenerationContext::~VexoGenerationContext() = default;
 
 void VexoTemplate::Generate(DsmObjectModel* model) {
-    theTemplateState().refusedModules.clear();
-    theTemplateState().stepsLeft = theTemplateState().stepLimit;
+    GenerationRun& generation = CurrentRun();
+    generation.refusedModules.clear();
+    generation.stepsLeft = theTemplateState().stepLimit;
     RunObjects run;
     ASymTable& table = run.table;
 
     table.DefineSymbol(AString("template.path"), path, 1);
     DefineSetvarSymbols(table);
-    table.DefineSymbol(AString("dsm.outdir"), AString(theVarMgr().GetVar(evar::kCGenOutdir)), 1);
+    table.DefineSymbol(AString("dsm.outdir"), AString(generation.OutputDirectory()), 1);
 
     run.modelScope = model ? model->GetVariables("") : nullptr;
     if (run.modelScope) table.PushScope(run.modelScope);
@@ -110,16 +111,15 @@ void VexoTemplate::Generate(DsmObjectModel* model) {
     context.boundObjects.Set(IStr("model"), model);
 
     if (root) root->Execute(context);
-    theGenOutputFile().Close();
+    generation.outputFile.Close();
 }
 
 GenerationOptions GenerationOptions::FromEngineVars() {
-    const AVarMgr& vars = theVarMgr();
     GenerationOptions o;
-    o.templatePath.AssignText(vars.GetVar(evar::kCGenTemplate));
-    o.outdir.AssignText(vars.GetVar(evar::kCGenOutdir));
-    o.showSummary = VarIsTrue(vars, evar::kShowGenSummary);
-    o.doingBatchGen = VarIsTrue(vars, evar::kDoingBatchGen);
+    o.templatePath.AssignText(evar::TemplatePath());
+    o.outdir.AssignText(evar::OutputDirectory());
+    o.showSummary = evar::ShowGenSummary();
+    o.doingBatchGen = evar::DoingBatchGen();
     return o;
 }
 
@@ -136,7 +136,7 @@ void BeginGeneration(const GenerationOptions& options) {
 
 void EndGeneration() {
     const GenerationOptions& options = theTemplateState().generation;
-    theVarMgr().SetVar(evar::kCGenOutdir, options.outdir.Text());
+    evar::SetOutputDirectory(options.outdir.Text());
     if (DsmObjectModel* model = CurrentDsmModel()) model->FreeDiscardedOrphans();
     if (options.showSummary && !options.doingBatchGen) {
         AString text("Code Generation Is Finished.\n\n   Files:  ");
@@ -148,18 +148,26 @@ void EndGeneration() {
 }
 
 bool EnsureOutputDirectory(const AString& outdir) {
-    if (outdir.IsEmpty() || DirExists(outdir.Text())) return true;
+    return EnsureOutputDirectory(outdir, os::CurrentFileSystem());
+}
+
+bool EnsureOutputDirectory(const AString& outdir, os::FileSystem& fs) {
+    if (outdir.IsEmpty() || DirExists(outdir.Text(), fs)) return true;
     int created = 0;
-    MakeDirectoryPath(outdir.Text(), created);
-    if (DirExists(outdir.Text())) return true;
+    MakeDirectoryPath(outdir.Text(), created, fs);
+    if (DirExists(outdir.Text(), fs)) return true;
     ReportError("The output directory '%s' cannot be created.", outdir);
     return false;
 }
 
-void RunCodeGeneration(DsmObjectModel* model) {
+void RunCodeGeneration(DsmObjectModel* model) { RunCodeGeneration(model, os::CurrentFileSystem()); }
+
+void RunCodeGeneration(DsmObjectModel* model, os::FileSystem& fs) {
     const GenerationOptions options = GenerationOptions::FromEngineVars();
-    // Freed also when an output error unwinds the run; that forgets the
-    // default module set during it.
+    // Both are freed also when an output error unwinds the run; the run's end
+    // forgets the default module set during it.
+    GenerationRun run(fs, options.outdir);
+    const ActiveGenerationRun active(run);
     const auto tem = std::make_unique<VexoTemplate>(options.templatePath.Text());
     const char* status = "ok";
     if (tem->loadOk == 1 && tem->root && !tem->root->body.IsEmpty()) {
@@ -170,5 +178,5 @@ void RunCodeGeneration(DsmObjectModel* model) {
         ReportError("Code generation aborted due to template loading error(s).");
         status = "template-load-error";
     }
-    theVarMgr().SetVar(evar::kCodegenStatus, status);
+    evar::SetCodegenStatus(status);
 }

@@ -5,7 +5,11 @@
 #include "foundation/astring.h"
 #include "model/named_ptr_list.h"
 
+namespace os {
+class FileSystem;
+}
 class ASymTable;
+class GenerationRun;
 class NamePtrMap;
 class StrArray;
 class TemBlockStmt;
@@ -33,7 +37,8 @@ public:
     /// (TemplateState::moduleDepthLimit).
     static constexpr int32_t kMaxModuleDepth = 1000;
 
-    /// Both maps and every slot null, both lists empty, line 0.
+    /// Both maps and every slot null, both lists empty, line 0; the run is
+    /// the one in progress.
     VexoGenerationContext();
     VexoGenerationContext(const VexoGenerationContext&) = delete;
     VexoGenerationContext& operator=(const VexoGenerationContext&) = delete;
@@ -43,7 +48,8 @@ public:
     /// from `caller`: maps, symbol table, top block, element slots, module
     /// arguments and return value are copied; bound objects, named values and
     /// the current line stay as constructed; the module depth becomes the
-    /// caller's plus one (callers refuse a call beyond the depth limit).
+    /// caller's plus one (callers refuse a call beyond the depth limit); the
+    /// run stays the caller's.
     void CopyForModuleCall(const VexoGenerationContext& caller);
 
     // Named values and bound-object properties (template/references.cc).
@@ -55,6 +61,8 @@ public:
     /// is bound); without: sets or creates the named value.
     void SetValue(const AString& name, const AString& value);
 
+    /// The run the context belongs to; never null, not owned.
+    GenerationRun* run = nullptr;
     /// Name to StrAssocArray ("$$SETVAR name{key}"); not owned.
     NamePtrMap* assocArrays = nullptr;
     /// Name to StrSet ("$$SETVAR name[...]"); not owned.
@@ -117,10 +125,13 @@ void DefineSetvarSymbols(ASymTable& table);
 /// cannot be created." and returns false: the caller writes nothing then.
 /// An empty directory passes (files go where their names say).
 bool EnsureOutputDirectory(const AString& outdir);
+bool EnsureOutputDirectory(const AString& outdir, os::FileSystem& fs);
 
-/// The body of "GenerateCode": loads "CGenTemplate", runs it over the model
-/// between BeginGeneration and EndGeneration, sets "CodegenStatus" ("ok" or
-/// "template-load-error").
+/// The body of "GenerateCode": makes a run on `fs` writing under "CGenOutdir",
+/// loads "CGenTemplate" and runs it over the model between BeginGeneration and
+/// EndGeneration, sets "CodegenStatus" ("ok" or "template-load-error").
+void RunCodeGeneration(DsmObjectModel* model, os::FileSystem& fs);
+/// The same on the current file system.
 void RunCodeGeneration(DsmObjectModel* model);
 
 /// Saves "CGenOutdir"; resets the file and line counters unless

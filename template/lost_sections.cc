@@ -54,7 +54,8 @@ void LostSectionKeeper::Clear() {
 void LostSectionKeeper::Note(const char* data, size_t length) {
     const char* end = data + length;
     while (data < end) {
-        const char* newline = static_cast<const char*>(std::memchr(data, '\n', static_cast<size_t>(end - data)));
+        const char* newline =
+            static_cast<const char*>(std::memchr(data, '\n', static_cast<size_t>(end - data)));
         if (!newline) {
             line_.append(data, end);
             return;
@@ -78,7 +79,7 @@ void LostSectionKeeper::NoteLine(const char* text, size_t length, const char* li
     Note(lineEnd, std::strlen(lineEnd));
 }
 
-void LostSectionKeeper::Settle(const AString& path, const char* lineEnd) {
+void LostSectionKeeper::Settle(os::FileSystem& fs, const AString& path, const char* lineEnd) {
     if (sections_.empty()) {
         Clear();
         return;
@@ -87,8 +88,7 @@ void LostSectionKeeper::Settle(const AString& path, const char* lineEnd) {
     if (tracking_) {
         if (!line_.empty()) written_.Line(line_);
         kept = std::move(written_);
-    } else if (std::unique_ptr<os::InputStream> in =
-                   os::CurrentFileSystem().OpenRead(path.View())) {
+    } else if (std::unique_ptr<os::InputStream> in = fs.OpenRead(path.View())) {
         std::string line;
         while (in->ReadTextLine(line)) kept.Line(line);
     }
@@ -97,7 +97,7 @@ void LostSectionKeeper::Settle(const AString& path, const char* lineEnd) {
     std::unique_ptr<os::OutputStream> lost;
     for (const Section& section : sections_) {
         if (kept.uids.count(std::string(section.uid.View()))) continue;
-        if (!lost) lost = os::CurrentFileSystem().OpenWrite(lostPath.View(), true);
+        if (!lost) lost = fs.OpenWrite(lostPath.View(), true);
         bool ok = lost != nullptr;
         for (const std::string& line : section.lines) {
             if (!ok) break;

@@ -8,6 +8,10 @@
 
 #include "foundation/astring.h"
 
+namespace os {
+class FileSystem;
+}
+
 /// The uid on a marker line: the first run of non-white characters at or
 /// after `from` (just past "BEGIN-UID." or "END-UID.").
 AString SectionUidAt(std::string_view line, size_t from);
@@ -45,7 +49,7 @@ public:
     /// Saves the old sections that the closed file at `path` no longer holds
     /// to `path` + ".lost", lines ending with `lineEnd`; warns once per saved
     /// section. Forgets the old sections.
-    void Settle(const AString& path, const char* lineEnd);
+    void Settle(os::FileSystem& fs, const AString& path, const char* lineEnd);
 
 private:
     struct Section {

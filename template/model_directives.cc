@@ -20,8 +20,10 @@
 #include "model/object_model.h"
 #include "model/values.h"
 #include "model/xdsm_writer.h"
+#include "platform/file_system.h"
 #include "template/directives.h"
 #include "template/generation.h"
+#include "template/generation_run.h"
 #include "template/output_file.h"
 
 namespace {
@@ -167,7 +169,7 @@ void SetCticDirective(VexoGenerationContext& context, const AString& line, const
 void SaveModelDirective(VexoGenerationContext& context, const AString& args, bool xdsm) {
     AString path = TrimUnquote(args);
     TurnSlashes(path);
-    const char* outPath = theVarMgr().GetVar(evar::kOutPath);
+    const char* outPath = evar::OutPath();
     if (!path.IsEmpty() && !path.StartsWith("/") && !path.FindChar(':').len && *outPath != '\0') {
         AString under(outPath);
         TurnSlashes(under);
@@ -178,7 +180,8 @@ void SaveModelDirective(VexoGenerationContext& context, const AString& args, boo
     if (sep.len && sep.pos > 0) {
         const AString directory = path.Before(sep);
         int created = 0;
-        if (!DirExists(directory.Text())) MakeDirectoryPath(directory.Text(), created);
+        os::FileSystem& fs = context.run->FileSystem();
+        if (!DirExists(directory.Text(), fs)) MakeDirectoryPath(directory.Text(), created, fs);
     }
     TraceFileName(path.Text());
 
@@ -196,7 +199,7 @@ void SaveModelDirective(VexoGenerationContext& context, const AString& args, boo
         ReportError(FormatMessage("The model could not be saved to '%s'", path));
         return;
     }
-    GenOutputFile& out = theGenOutputFile();
+    GenOutputFile& out = context.run->outputFile;
     out.files += 1;
     out.lines += CountLines(path);
 }
@@ -223,7 +226,7 @@ AString DumpSymbols(VexoGenerationContext& context) {
 }
 
 void SymDumpDirective(VexoGenerationContext& context) {
-    GenOutputFile& out = theGenOutputFile();
+    GenOutputFile& out = context.run->outputFile;
     out.WriteLine(DumpSymbols(context), 0, context.currentLine);
     out.WriteLine(AString("-----------------------------------"), 1, context.currentLine);
 }

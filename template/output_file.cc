@@ -15,6 +15,7 @@
 #include "model/dsm_parser.h"
 #include "model/object_model.h"
 #include "platform/file_system.h"
+#include "template/generation_run.h"
 #include "template/lost_sections.h"
 #include "template/template_state.h"
 
@@ -25,12 +26,6 @@ constexpr const char kBeginTag[] = "BEGIN-UID.";
 constexpr const char kEndTag[] = "END-UID.";
 
 bool IsNoName(const char* name) { return name && std::strcmp(name, kNoName) == 0; }
-
-bool VarIsTrue(const char* name) { return TrueString() == theVarMgr().GetVar(name); }
-
-AString OutputPath(const char* name) {
-    return MakeOutputPath(theVarMgr().GetVar(evar::kCGenOutdir), name);
-}
 
 GenOutputFatalHandler& FatalHandler() { return theTemplateState().fatalHandler; }
 
@@ -64,9 +59,9 @@ bool NextTextLine(std::string_view bytes, size_t& pos, std::string_view& line) {
 
 // The backup is written from the bytes the sections were read from; `old`,
 // when given, is the file itself, still open.
-void MakeBackup(const AString& path, std::string_view bytes, os::RewriteFile* old) {
-    const AString backup = MakeBackupPath(path, theVarMgr().GetVar(evar::kBackupFileMap));
-    os::FileSystem& fs = os::CurrentFileSystem();
+void MakeBackup(os::FileSystem& fs, const AString& path, std::string_view bytes,
+                os::RewriteFile* old) {
+    const AString backup = MakeBackupPath(path, evar::BackupFileMap());
     // Writing a file onto itself would only risk it.
     const bool saved = old ? old->SaveCopy(backup.View())
                            : fs.SameFile(path.View(), backup.View()) ||
@@ -76,8 +71,8 @@ void MakeBackup(const AString& path, std::string_view bytes, os::RewriteFile* ol
 }
 
 // LoadUidSections on the old file's bytes.
-bool LoadSections(std::string_view bytes, const AString& path, const char* lineEnd,
-                  LostSectionKeeper* keeper, os::RewriteFile* old) {
+bool LoadSections(os::FileSystem& fs, std::string_view bytes, const AString& path,
+                  const char* lineEnd, LostSectionKeeper* keeper, os::RewriteFile* old) {
     AVarMgr sections;
     StrArray uids;
     bool ok = true;
@@ -128,7 +123,7 @@ bool LoadSections(std::string_view bytes, const AString& path, const char* lineE
     DsmObjectModel* model = CurrentDsmModel();
     if (model && sections.count > 0) {
         model->CaptureUidSections(sections, uids);
-        if (VarIsTrue(evar::kMakeBackupFiles)) MakeBackup(path, bytes, old);
+        if (evar::MakeBackupFiles()) MakeBackup(fs, path, bytes, old);
     }
     return ok;
 }
@@ -186,21 +181,37 @@ AString MakeBackupPath(const AString& path, const char* map) {
 }
 
 bool LoadUidSections(const AString& path, const char* lineEnd, LostSectionKeeper* keeper) {
+    return LoadUidSections(CurrentRun().FileSystem(), path, lineEnd, keeper);
+}
+
+bool LoadUidSections(os::FileSystem& fs, const AString& path, const char* lineEnd,
+                     LostSectionKeeper* keeper) {
     std::string bytes;
-    if (!os::CurrentFileSystem().ReadFile(path.View(), bytes)) return true;
-    return LoadSections(bytes, path, lineEnd, keeper, nullptr);
+    if (!fs.ReadFile(path.View(), bytes)) return true;
+    return LoadSections(fs, bytes, path, lineEnd, keeper, nullptr);
 }
 
 void SetGenOutputFatalHandler(GenOutputFatalHandler handler) { FatalHandler() = handler; }
 
-GenOutputFile& theGenOutputFile() { return theTemplateState().genOutputFile; }
+GenOutputFile& theGenOutputFile() { return CurrentRun().outputFile; }
 
-int32_t& GenIndentLevel() { return theTemplateState().genIndentLevel; }
+int32_t& GenIndentLevel() { return CurrentRun().indentLevel; }
 
 GenOutputFile::GenOutputFile() = default;
 
+GenerationRun& GenOutputFile::Run() const { return run_ ? *run_ : CurrentRun(); }
+
+AString GenOutputFile::OutputPath(const char* name) const {
+    return MakeOutputPath(Run().OutputDirectory(), name);
+}
+
+bool GenOutputFile::OpenStream(int mode) {
+    UseFileSystem(&Run().FileSystem());
+    return TextFile::Open(mode);
+}
+
 void GenOutputFile::Redirect(bool append) {
-    theVarMgr().SetVar(evar::kCGenOutdir, ".");
+    Run().SetOutputDirectory(AString("."));
     if (append)
         OpenForAppend(kNoName);
     else
@@ -226,19 +237,20 @@ void GenOutputFile::Open(const char* name) {
     suppressed = 0;
 
     column = 1;
-    GenIndentLevel() = 0;
-    stripReturns = VarIsTrue(evar::kStripReturns) ? 1 : 0;
-    traceLines = VarIsTrue(evar::kTraceTemLines) ? 1 : 0;
+    Run().indentLevel = 0;
+    stripReturns = evar::StripReturns() ? 1 : 0;
+    traceLines = evar::TraceTemLines() ? 1 : 0;
 
     if (DsmObjectModel* model = CurrentDsmModel()) model->DiscardOrphanLiterals();
 
     // The old file is read once and stays open: after its sections and its
     // backup it is rewritten in place, so its links, owner and mode stay.
-    os::FileSystem& fs = os::CurrentFileSystem();
+    os::FileSystem& fs = Run().FileSystem();
     std::unique_ptr<os::RewriteFile> old = fs.OpenRewrite(path.View());
     const bool loaded =
-        old ? LoadSections(old->OldBytes(), path, LineEnd(), &lostSections_, old.get())
-            : !fs.IsRegularFile(path.View()) || LoadUidSections(path, LineEnd(), &lostSections_);
+        old ? LoadSections(fs, old->OldBytes(), path, LineEnd(), &lostSections_, old.get())
+            : !fs.IsRegularFile(path.View()) ||
+                  LoadUidSections(fs, path, LineEnd(), &lostSections_);
     if (!loaded && !IsNoName(name)) {
         old.reset();
         lostSections_.Clear();
@@ -250,7 +262,7 @@ void GenOutputFile::Open(const char* name) {
     }
 
     SetPath(path);
-    if (old ? AttachOutput(old->Rewrite()) : TextFile::Open(1)) {
+    if (old ? AttachOutput(old->Rewrite()) : OpenStream(1)) {
         // The fallback file has had its own message each time.
         if (!IsNoName(name)) NoteWritten(path, true);
         ++files;
@@ -276,11 +288,11 @@ void GenOutputFile::OpenForAppend(const char* name) {
     suppressed = 0;
 
     column = 1;
-    stripReturns = VarIsTrue(evar::kStripReturns) ? 1 : 0;
-    traceLines = VarIsTrue(evar::kTraceTemLines) ? 1 : 0;
+    stripReturns = evar::StripReturns() ? 1 : 0;
+    traceLines = evar::TraceTemLines() ? 1 : 0;
 
     SetPath(path);
-    if (TextFile::Open(2)) {
+    if (OpenStream(2)) {
         NoteWritten(path, false);
         TraceFileName(path.Text());
         return;
@@ -345,7 +357,7 @@ void GenOutputFile::WriteLine(const AString& text, int newline, int32_t template
         std::memcpy(res.ptr, " ) ", 3);
         ok = Put(buf, static_cast<size_t>(res.ptr + 3 - buf));
     }
-    const int32_t indent = GenIndentLevel();
+    const int32_t indent = Run().indentLevel;
     if (ok && column == 1 && indent >= 1) {
         const std::string blanks(static_cast<size_t>(indent), ' ');
         ok = Put(blanks.data(), blanks.size());
@@ -368,12 +380,13 @@ void GenOutputFile::WriteLine(const AString& text, int newline, int32_t template
 }
 
 int32_t GenOutputFile::NextColumn() const {
-    const int32_t indentColumn = GenIndentLevel() + 1;
+    const int32_t indentColumn = Run().indentLevel + 1;
     return column > indentColumn ? column : indentColumn;
 }
 
 void GenOutputFile::IncludeFile(const char* name) {
     TextFile in(OutputPath(name));
+    in.UseFileSystem(&Run().FileSystem());
     if (!in.Open(0)) return;
     for (const char* line = in.ReadLine(); line; line = in.ReadLine())
         WriteLine(AString(line), 1, 0);
@@ -388,11 +401,11 @@ void GenOutputFile::InsertFile(const char* target, const char* insert, const cha
     File::Close();
     // The target may be this very file.
     lostSections_.Untrack();
-    InsertFileSection(targetPath.Text(), insertPath.Text(), marker, flag);
+    InsertFileSection(targetPath.Text(), insertPath.Text(), marker, flag, Run().FileSystem());
     // Only a file that was open is reopened: text must not land in a file
     // that an earlier run or "noname.xxx" left behind. A file that cannot be
     // reopened is settled now: no close would settle it.
-    if (wasOpen && !TextFile::Open(2)) lostSections_.Settle(path_, LineEnd());
+    if (wasOpen && !OpenStream(2)) lostSections_.Settle(Run().FileSystem(), path_, LineEnd());
     TraceFileName(targetPath.Text());
 }
 
@@ -406,5 +419,5 @@ void GenOutputFile::Close() {
     TextFile::Close();
     column = 1;
     // Only a file that was written is settled: SetPath closes before a first open.
-    if (wasOpen) lostSections_.Settle(path_, LineEnd());
+    if (wasOpen) lostSections_.Settle(Run().FileSystem(), path_, LineEnd());
 }

@@ -8,12 +8,20 @@
 #include "foundation/file.h"
 #include "template/lost_sections.h"
 
+class GenerationRun;
+
 /// The one generated file of the process. At most one file is open; opening
 /// the next closes the previous. Opening a file that exists first hands its
 /// preserved sections to the current model and backs it up.
 class GenOutputFile : public TextFile {
 public:
     GenOutputFile();
+    GenOutputFile(GenOutputFile&&) noexcept = default;
+    GenOutputFile& operator=(GenOutputFile&&) noexcept = default;
+
+    /// The run whose file system, output directory and indentation the file
+    /// uses; unbound, the run in progress.
+    void Bind(GenerationRun* run) { run_ = run; }
 
     /// Opens the file "CGenOutdir" + name for writing, after loading its old
     /// sections. A file open at the same path stays open and grows. A file
@@ -55,6 +63,10 @@ public:
 
 private:
     const char* LineEnd() const { return stripReturns ? "\n" : "\r\n"; }
+    GenerationRun& Run() const;
+    AString OutputPath(const char* name) const;
+    /// TextFile::Open on the run's file system.
+    bool OpenStream(int mode);
     void ReportWriteError();
     bool Put(const char* data, size_t length);
     /// Counts lines and columns; `note` when the lost-section keeper has not seen the bytes.
@@ -69,13 +81,14 @@ private:
     /// warning was given.
     std::unordered_map<std::string, bool> writtenThisRun_;
     LostSectionKeeper lostSections_;  // old sections of the file being rewritten
+    GenerationRun* run_ = nullptr;
 };
 
-/// The process-wide output file; created on first use.
+/// The output file of the run in progress.
 GenOutputFile& theGenOutputFile();
 
-/// Blanks put in front of each generated line ("$$INDENT", "$$UNDENT");
-/// Open resets it to 0.
+/// Blanks put in front of each generated line of the run in progress
+/// ("$$INDENT", "$$UNDENT"); Open resets it to 0.
 int32_t& GenIndentLevel();
 
 /// The output path of `name`: the name unchanged when the directory is null
@@ -93,6 +106,8 @@ AString MakeBackupPath(const AString& path, const char* map);
 /// are malformed (reported). Lines of a section are joined with `lineEnd`.
 /// The keeper, when given, receives every section as it stood in the file.
 bool LoadUidSections(const AString& path, const char* lineEnd, LostSectionKeeper* keeper = nullptr);
+bool LoadUidSections(os::FileSystem& fs, const AString& path, const char* lineEnd,
+                     LostSectionKeeper* keeper);
 
 /// What ends the process when "noname.xxx" cannot be opened either; the
 /// default exits with code 2. A host without a console may install another.

@@ -20,11 +20,11 @@ namespace {
 constexpr const char kInternalModel[] = "internal";
 
 void FormatObjText() {
-    const AString text(theVarMgr().GetVar(evar::kObjText));
+    const AString text(evar::ObjText());
     if (text.IsEmpty()) return;
     DsmFormatter formatter;
     const AString result(formatter.Format(text.Text()));
-    theVarMgr().SetVar(evar::kObjText, result.Text());
+    evar::SetObjText(result.Text());
 }
 
 // The model's name from its file: after the last separator, before the last
@@ -42,7 +42,6 @@ void CompileObjDefs() {
     int length = 0;
     int line = 0;
     AString errorFile;
-    AVarMgr& vars = theVarMgr();
     const CompileOptions options = CompileOptions::FromEngineVars();
     const AString& modelName = options.modelName;
     SetCompileStatus(CompileStatus::kOk);
@@ -71,17 +70,10 @@ void CompileObjDefs() {
         }
     }
 
-    if (ok) {
-        vars.SetVar(evar::kBadTokenOffset, "0");
-        vars.SetVar(evar::kBadTokenLength, "0");
-        vars.SetVar(evar::kBadTokenLine, "0");
-        vars.SetVar(evar::kBadFile, "");
-    } else {
-        vars.SetVar(evar::kBadTokenOffset, AString::FromInt(offset).Text());
-        vars.SetVar(evar::kBadTokenLength, AString::FromInt(length).Text());
-        vars.SetVar(evar::kBadTokenLine, AString::FromInt(line).Text());
-        vars.SetVar(evar::kBadFile, errorFile.Text());
-    }
+    if (ok)
+        evar::SetBadToken(0, 0, 0, "");
+    else
+        evar::SetBadToken(offset, length, line, errorFile.Text());
 }
 
 void GenerateCode() {
@@ -110,12 +102,12 @@ const CommandRow* FindCommand(const char* name) {
 }
 
 void DispatchCommand(const char* name) {
-    theVarMgr().SetVar(evar::kSuppressMessages, "false");
+    evar::SetSuppressMessages(false);
     if (const CommandRow* row = FindCommand(name))
         row->function();
     else
         ReportError("Command '%s' not recognized - Ignored.", AString(name));
-    theVarMgr().SetVar(evar::kSuppressMessages, "false");
+    evar::SetSuppressMessages(false);
 }
 
 CompileStatus CompileModelCommand() {

@@ -224,11 +224,11 @@ bool CallReferenceModule(VexoGenerationContext& context, const TemStringPartVari
 
 // The tab stop's blanks: up to the column, counted from where the result's
 // last line will stand in the output.
-void AppendTabstop(AString& result, int32_t column) {
+void AppendTabstop(AString& result, const GenerationRun& run, int32_t column) {
     const char* text = result.Text();
     const char* lineStart = std::strrchr(text, '\n');
     const int64_t count = lineStart ? result.Length() - (lineStart - text) - 1 : result.Length();
-    const int64_t landing = static_cast<int64_t>(theGenOutputFile().NextColumn()) + count;
+    const int64_t landing = static_cast<int64_t>(run.outputFile.NextColumn()) + count;
     const int32_t limit = theTemplateState().tabstopLimit;
     if (limit > 0 && column > limit) column = limit;
     for (int64_t pad = column - landing; pad > 0; --pad) result.AppendChar(' ');
@@ -292,7 +292,8 @@ void TemStringPartVariable::AppendValue(AString& result, VexoGenerationContext& 
         }
     } else if (fullText.FindChar('.').len) {
         value = context.FindValue(fullText);
-    } else if (DsmStringValue* named = IsKnown(fullName) ? NamedValue(context, fullName) : nullptr) {
+    } else if (DsmStringValue* named =
+                   IsKnown(fullName) ? NamedValue(context, fullName) : nullptr) {
         value = named->value.Text();
     }
     if (moduleCall && !exists) {
@@ -336,7 +337,7 @@ void TemStringPartVariable::AppendValue(AString& result, VexoGenerationContext& 
     } else if (fullText.EqualsText("NEWLINE")) {
         piece = "\r\n";
     } else if (fullText.EqualsText("INDENT")) {
-        for (int32_t i = GenIndentLevel(); i > 0; --i) built.AppendChar(' ');
+        for (int32_t i = context.run->indentLevel; i > 0; --i) built.AppendChar(' ');
         piece = built.Text();
     } else if (const char* env = os::GetEnvFolded(fullText.Text())) {
         piece = env;
@@ -353,8 +354,8 @@ void TemStringPartVariable::AppendValue(AString& result, VexoGenerationContext& 
         result.AppendText(piece);
 }
 
-void TemStringPartTabstop::AppendValue(AString& result, VexoGenerationContext&, int) {
-    AppendTabstop(result, column);
+void TemStringPartTabstop::AppendValue(AString& result, VexoGenerationContext& context, int) {
+    AppendTabstop(result, *context.run, column);
 }
 
 void TemStringPartComputedVariable::AppendValue(AString& result, VexoGenerationContext& context,
@@ -362,7 +363,7 @@ void TemStringPartComputedVariable::AppendValue(AString& result, VexoGenerationC
     AString name;
     inner.Evaluate(name, context, 0);
     if (IsTabstopName(name.Text())) {
-        AppendTabstop(result, TabstopColumn(name.Text()));
+        AppendTabstop(result, *context.run, TabstopColumn(name.Text()));
         return;
     }
     TemStringPartVariable reference(name);

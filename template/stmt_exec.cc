@@ -23,7 +23,7 @@
 namespace {
 
 // Outside a run the module search walks the top block.
-ModuleIndex& theModuleIndex() { return theTemplateState().moduleIndex; }
+ModuleIndex& theModuleIndex() { return CurrentRun().moduleIndex; }
 
 class ModuleIndexScope {
 public:
@@ -185,7 +185,7 @@ void TemSimpleStmt::Execute(VexoGenerationContext& context) {
             lineEnd = 0;
             expanded.DropLast();
         }
-        theGenOutputFile().WriteLine(expanded, lineEnd, line);
+        context.run->outputFile.WriteLine(expanded, lineEnd, line);
     }
     endLine = lineEnd;
     expandedText = std::move(expanded);
@@ -236,7 +236,7 @@ void TemModuleStmt::Execute(VexoGenerationContext& context) {
     TemplateState& state = theTemplateState();
     if (context.moduleDepth >= state.moduleDepthLimit) {
         // A module that recurses without end would repeat this millions of times.
-        if (!state.refusedModules.emplace(moduleName.View()).second) return;
+        if (!context.run->refusedModules.emplace(moduleName.View()).second) return;
         ReportError(
             "The call of module '%s' on template line %s is nested more than %s calls deep; it "
             "is refused.",
@@ -252,7 +252,7 @@ void TemModuleStmt::Execute(VexoGenerationContext& context) {
         line += " vs. ";
         line += AString::FromInt(p);
         line += ")";
-        theGenOutputFile().WriteLine(line, 1, context.currentLine);
+        context.run->outputFile.WriteLine(line, 1, context.currentLine);
         return;
     }
 

@@ -38,9 +38,9 @@ AString CurrentLineNumber(ScannerForTemFile& scanner) {
 constexpr int kMaxNesting = 2000;
 class NestingLevel {
 public:
-    NestingLevel() { ++theTemplateState().parseNesting; }
-    ~NestingLevel() { --theTemplateState().parseNesting; }
-    bool TooDeep() const { return theTemplateState().parseNesting > kMaxNesting; }
+    NestingLevel() { ++CurrentRun().parseNesting; }
+    ~NestingLevel() { --CurrentRun().parseNesting; }
+    bool TooDeep() const { return CurrentRun().parseNesting > kMaxNesting; }
 };
 
 template <class TakeLine>

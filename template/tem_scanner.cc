@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/os_file.h"
 #include "template/directives.h"
+#include "template/generation_run.h"
 
 ScannerForTemFile::ScannerForTemFile(const char* path) { Open(path); }
 
@@ -41,11 +42,9 @@ TemKind ScannerForTemFile::Start() {
     line_.AssignText("");
     if (!fromText_) {
         // A directory opens for reading on Linux but holds no lines: not a template.
-        const AString found = FindInputFile(path_.Text());
-        open_ =
-            FileExists(found.Text()) && os::CurrentFileSystem().ReadTextFile(found.View(), text_)
-                ? 1
-                : 0;
+        os::FileSystem& fs = CurrentRun().FileSystem();
+        const AString found = FindInputFile(path_.Text(), fs);
+        open_ = FileExists(found.Text(), fs) && fs.ReadTextFile(found.View(), text_) ? 1 : 0;
         if (!open_) {
             text_.clear();
             atEnd_ = 1;

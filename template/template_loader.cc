@@ -12,6 +12,7 @@
 #include "foundation/strarray.h"
 #include "foundation/varmgr.h"
 #include "platform/os_path.h"
+#include "template/generation_run.h"
 #include "template/stmt_parsers.h"
 #include "template/tem_scanner.h"
 
@@ -63,8 +64,8 @@ void ImportFile(ScannerForTemFile& scanner, int32_t& ok, TemplateFileList& files
         const std::string dir = os::DirectoryPart(scanner.Path().View());
         if (!dir.empty()) candidate = AString(os::JoinPath(dir, name.View()).c_str());
         AString found;
-        if (!InputExists(candidate) &&
-            FindInSearchPath(theVarMgr().GetVar(evar::kTemSearchPath), name.Text(), found))
+        if (!InputExists(candidate) && FindInSearchPath(evar::TemplateSearchPath(), name.Text(),
+                                                        found, CurrentRun().FileSystem()))
             candidate = found;
     }
     files.Add(candidate);

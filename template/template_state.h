@@ -3,41 +3,17 @@
 // (template/engine.h aggregates the parts of every layer).
 
 #include <cstdint>
-#include <set>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 
-#include "foundation/astring.h"
 #include "foundation/strarray.h"
 #include "template/generation.h"
+#include "template/generation_run.h"
 #include "template/output_file.h"
 
-class ASymTable;
-class TemBlockStmt;
-class TemModuleStmt;
-
-/// The module "$$SETDEFAULTMODULE" named, remembered by name together with the
-/// template it was set in, so that a call never reaches into a freed tree: the
-/// module is looked up again in the running template, and only in the one it
-/// was set in.
-struct DefaultModule {
-    const TemBlockStmt* top = nullptr;
-    const ASymTable* table = nullptr;
-    AString name;
-};
-
-/// The modules of the template being run, by name. Built when the root block
-/// starts executing and dropped when it returns, so it never outlives the tree.
-struct ModuleIndex {
-    const TemBlockStmt* top = nullptr;
-    std::unordered_map<std::string_view, TemModuleStmt*> byName;
-};
-
 struct TemplateState {
-    GenOutputFile genOutputFile;
-    /// Blanks put in front of each generated line.
-    int32_t genIndentLevel = 0;
+    /// In force between runs; holds the output file and its counters then.
+    GenerationRun standingRun;
+    /// The run in progress: standingRun or one that RunCodeGeneration made.
+    GenerationRun* run = &standingRun;
     /// The host's handler for an output that cannot be opened at all; kept
     /// across a reset (it is the host's binding, not state of a run).
     GenOutputFatalHandler fatalHandler = nullptr;
@@ -46,26 +22,14 @@ struct TemplateState {
     /// False: "$$SHELLCMD" starts nothing and reports the command as failed,
     /// for a host that must not start programs.
     bool shellAllowed = true;
-    DefaultModule defaultModule;
     /// The module names of the template being loaded.
     StrArray moduleNames;
-    ModuleIndex moduleIndex;
     /// The options of the generation in progress ("CGenOutdir" as it found it
     /// is restored at its end).
     GenerationOptions generation;
-    /// Buffers lent to one condition evaluation at a time.
-    AString conditionBufferSlot;
-    AString conditionScratch;
-    std::string collapsedCondition;
-    /// How deeply the statements being loaded are nested.
-    int parseNesting = 0;
-    /// Modules whose calls were refused for nesting too deeply in this run.
-    std::set<std::string, std::less<>> refusedModules;
     /// Statements and loop turns one run may take before it stops early, for a
     /// host that must bound what a template asks for; 0 (the default): no bound.
     int64_t stepLimit = 0;
-    /// What the run in progress has left of stepLimit.
-    int64_t stepsLeft = 0;
     /// Tab stops pad no further than this column, for the same kind of host; 0: no bound.
     int32_t tabstopLimit = 0;
     /// Module calls nested deeper than this are refused.
@@ -79,8 +43,9 @@ TemplateState& theTemplateState();
 inline bool SpendStep() {
     TemplateState& state = theTemplateState();
     if (state.stepLimit == 0) return true;
-    if (state.stepsLeft <= 0) return false;
-    --state.stepsLeft;
+    GenerationRun& run = *state.run;
+    if (run.stepsLeft <= 0) return false;
+    --run.stepsLeft;
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/strarray.h"
 #include "foundation/symtab.h"
 #include "template/generation.h"
+#include "template/generation_run.h"
 #include "template/iterators.h"
 #include "template/output_file.h"
 #include "template/tem_statements.h"
@@ -79,7 +80,7 @@ void TemTokenIteratorStmt::Execute(VexoGenerationContext& context) {
     if (!SplitTokenArgs(args, pattern, text)) {
         AString message("Malformed args to .each_token statement at template line");
         message.Append(AString::FromInt(line));
-        theGenOutputFile().WriteLine(message, 1, line);
+        context.run->outputFile.WriteLine(message, 1, line);
         return;
     }
     ARegex regex(pattern);

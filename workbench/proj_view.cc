@@ -12,15 +12,12 @@
 
 #include <memory>
 
-#include "foundation/engine_vars.h"
 #include "foundation/file.h"
 #include "foundation/messages.h"
-#include "foundation/varmgr.h"
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/ui_host.h"
 #include "platform/ui/wait_cursor.h"
-#include "template/output_file.h"
 #include "workbench/command_ids.h"
 #include "workbench/proj_arch.h"
 #include "workbench/proj_doc.h"
@@ -493,31 +490,11 @@ void CProjView::Generate() {
     ProjObj* node = SelectedNode();
     if (!node) return;
     ui::WaitCursor wait;
-    AVarMgr& vars = theVarMgr();
     TraceFileName("-NEW-");
-    const std::string savedSummary = vars.GetVar(evar::kShowGenSummary);
     const int32_t summary = node->DeferUpward() == 0 || !node->parent
                                 ? node->showSummary
                                 : node->parent->EffectiveShowSummary();
-    vars.SetVar(evar::kShowGenSummary, summary ? "true" : "false");
-    vars.SetVar(evar::kDoingBatchGen, "true");
-    GenOutputFile& out = theGenOutputFile();
-    out.files = 0;
-    out.lines = 0;
-    node->Generate();
-    if (std::string(vars.GetVar(evar::kShowGenSummary)) == "true") {
-        const int type = node->TypeId();
-        std::string text = type == kProjTypeProject     ? "Project: "
-                           : type == kProjTypeSubsystem ? "Subsystem: "
-                           : type == kProjTypeGenRule   ? "Generation Rule: "
-                                                        : "";
-        text += std::string(node->name.View());
-        text += "\n\nCode Generation Is Finished.\n\nFiles:  " + std::to_string(out.files) +
-                "\n\nLines:  " + std::to_string(out.lines);
-        ReportInfo("%s", AString(text.c_str()));
-    }
-    vars.SetVar(evar::kShowGenSummary, savedSummary.c_str());
-    vars.SetVar(evar::kDoingBatchGen, "false");
+    GenerateWithSummary(*node, summary != 0);
 }
 
 }  // namespace workbench

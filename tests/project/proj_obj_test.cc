@@ -216,4 +216,21 @@ TEST_F(RuleGeneration, ProjectStopsAtTheFirstRuleThatFailsButNotAtASemanticError
     EXPECT_FALSE(std::filesystem::exists(dir / "out/src/three.txt"));
 }
 
+TEST_F(RuleGeneration, ANodeGeneratedWithItsSummaryReportsItsKindAndCountsAndRestoresTheFlags) {
+    theVarMgr().SetVar("ShowGenSummary", "kept");
+    auto* sub = AddChild<ProjObjSubsystem>(project);
+    sub->name = "S";
+    AddRule("m.dsm", "t.tem", sub);
+    EXPECT_EQ(GenerateWithSummary(*sub, true), 1);
+    ASSERT_FALSE(messages.lines.empty());
+    EXPECT_EQ(messages.lines.back(),
+              "I: Subsystem: S\n\nCode Generation Is Finished.\n\nFiles:  1\n\nLines:  2");
+    EXPECT_STREQ(theVarMgr().GetVar("ShowGenSummary"), "kept");
+    EXPECT_STREQ(theVarMgr().GetVar("DoingBatchGen"), "false");
+
+    messages.lines.clear();
+    EXPECT_EQ(GenerateWithSummary(*sub, false), 1);
+    EXPECT_TRUE(messages.lines.empty());
+}
+
 }  // namespace

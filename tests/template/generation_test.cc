@@ -153,9 +153,10 @@ constexpr const char kSeamTemplate[] =
     ":appended\n"
     ":$$COPYDIRTREE @ROOT@/src @ROOT@/out/tree\n";
 
-// Runs the model and template stored under `root` of the current file system
-// into root/out; the messages come back with `root` written ROOT.
-std::string RunStoredInputs(const std::string& root) {
+// Runs the model and template stored under `root` of `fs` into root/out; the
+// run is handed `fs`, which is installed only while the model is read. The
+// messages come back with `root` written ROOT.
+std::string RunStoredInputs(const std::string& root, os::FileSystem& fs) {
     temtest::MessageCapture messages;
     AVarMgr& vars = theVarMgr();
     vars.SetVar("ModelName", (root + "/M.DSM").c_str());  // found ignoring case
@@ -164,10 +165,14 @@ std::string RunStoredInputs(const std::string& root) {
     vars.SetVar("StripReturns", "true");
     vars.SetVar("MakeBackupFiles", "true");
     vars.SetVar("BackupFileMap", "cpp bkc");
-    process_cmd("CompileObjDefs");
+    {
+        os::ScopedFileSystem use(fs);
+        process_cmd("CompileObjDefs");
+    }
     EXPECT_STREQ(vars.GetVar("CompileStatus"), "ok") << messages.Joined();
-    process_cmd("GenerateCode");
-    theGenOutputFile().Close();
+    EXPECT_EQ(&os::CurrentFileSystem(), &os::RealFileSystem());
+    RunCodeGeneration(theDsmParser().model, fs);
+    EXPECT_STREQ(vars.GetVar("CodegenStatus"), "ok");
     delete theDsmParser().model;
     theDsmParser().model = nullptr;
     for (const char* name : {"MakeBackupFiles", "BackupFileMap", "StripReturns", "CGenOutdir"})
@@ -202,17 +207,13 @@ TEST(InMemoryGeneration, WritesTheFilesADiskRunWritesAndLeavesTheDiskAlone) {
     os::MemoryFileSystem memory;
     for (const auto& [name, bytes] : SeamInputs(memoryRoot))
         memory.AddFile(memoryRoot + "/" + name, bytes);
-    std::string memoryMessages;
-    {
-        os::ScopedFileSystem use(memory);
-        memoryMessages = RunStoredInputs(memoryRoot);
-    }
+    const std::string memoryMessages = RunStoredInputs(memoryRoot, memory);
     EXPECT_FALSE(std::filesystem::exists(memoryRoot));
 
     temtest::TempDir disk;
     const std::string diskRoot = disk.Path().string();
     for (const auto& [name, bytes] : SeamInputs(diskRoot)) disk.Write(name, bytes);
-    const std::string diskMessages = RunStoredInputs(diskRoot);
+    const std::string diskMessages = RunStoredInputs(diskRoot, os::RealFileSystem());
     EXPECT_EQ(memoryMessages, diskMessages);
 
     std::map<std::string, std::string> onDisk;

@@ -1,0 +1,45 @@
+#include "template/generation_run.h"
+
+#include <utility>
+
+#include "foundation/engine_vars.h"
+#include "platform/file_system.h"
+#include "template/template_state.h"
+
+GenerationRun::GenerationRun() { outputFile.Bind(this); }
+
+GenerationRun::GenerationRun(os::FileSystem& fs, const AString& outputDirectory)
+    : fs_(&fs), outputDirectory_(outputDirectory), standing_(false) {
+    outputFile.Bind(this);
+}
+
+os::FileSystem& GenerationRun::FileSystem() const { return fs_ ? *fs_ : os::CurrentFileSystem(); }
+
+const char* GenerationRun::OutputDirectory() const {
+    return standing_ ? evar::OutputDirectory() : outputDirectory_.Text();
+}
+
+void GenerationRun::SetOutputDirectory(const AString& directory) {
+    if (!standing_) outputDirectory_ = directory;
+    evar::SetOutputDirectory(directory.Text());
+}
+
+void GenerationRun::TradeOutput(GenerationRun& other) {
+    std::swap(outputFile, other.outputFile);
+    std::swap(indentLevel, other.indentLevel);
+    outputFile.Bind(this);
+    other.outputFile.Bind(&other);
+}
+
+ActiveGenerationRun::ActiveGenerationRun(GenerationRun& run)
+    : run_(run), previous_(theTemplateState().run) {
+    run_.TradeOutput(*previous_);
+    theTemplateState().run = &run_;
+}
+
+ActiveGenerationRun::~ActiveGenerationRun() {
+    previous_->TradeOutput(run_);
+    theTemplateState().run = previous_;
+}
+
+GenerationRun& CurrentRun() { return *theTemplateState().run; }

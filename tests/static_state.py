@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Lists the changeable function-local statics and namespace-scope variables of
+the sources and fails on one that tests/static_state_allowed.txt does not name.
+
+Engine state belongs to the engine object; a new process-wide variable needs a
+reason in the allowed list. The scan is by lines and follows the house style
+(no indented namespace bodies, one declaration a line)."""
+import os
+import re
+import sys
+
+FOLDERS = ["platform", "foundation", "importers", "model", "template", "project",
+           "batch", "converters", "automation", "workbench"]
+NOT_A_DECLARATION = re.compile(
+    r"^\s*(static_assert|return|using|typedef|friend|class|struct|enum|namespace|template|"
+    r"case|goto|delete|throw|if|for|while|else|do|switch|public|private|protected|#)\b")
+CONSTANT = re.compile(r"\bconstexpr\b|^\s*(?:static\s+|inline\s+|thread_local\s+)*const\b|"
+                      r"\*\s*const\s+\w+\s*[=;{]")
+LOCAL_STATIC = re.compile(r"^\s+(?:static|thread_local)\s+(.*?)\b([A-Za-z_]\w*)\s*(?:=|;|\{|\[)")
+NAMESPACE_VARIABLE = re.compile(
+    r"^(?:static\s+|thread_local\s+|inline\s+|constinit\s+)*(?!extern\b)"
+    r"([A-Za-z_][\w:<>, *&]*?[\w>*&])\s+\**&?([A-Za-z_]\w*)\s*(?:=[^=].*|\{.*\}|\[.*\].*)?;\s*$")
+OPENS_NAMESPACE = re.compile(r'^\s*(?:inline\s+)?(?:namespace\b|extern\s+"C")')
+
+
+def scan_file(path, rel):
+    found = []
+    depth = 0  # braces of blocks, classes and functions; namespaces do not count
+    stack = []
+    with open(path, encoding="utf-8", errors="replace") as source:
+        for number, line in enumerate(source, 1):
+            code = line.split("//")[0].rstrip()
+            if code and not NOT_A_DECLARATION.match(code) and not CONSTANT.search(code):
+                if depth == 0:
+                    m = NAMESPACE_VARIABLE.match(code)
+                    if m and "(" not in m.group(1):
+                        found.append((rel, m.group(2), number))
+                else:
+                    m = LOCAL_STATIC.match(code)
+                    if m and "(" not in m.group(1):
+                        found.append((rel, m.group(2), number))
+            opens_namespace = OPENS_NAMESPACE.match(code) is not None
+            for ch in code:
+                if ch == "{":
+                    is_namespace = opens_namespace and depth == 0
+                    stack.append(is_namespace)
+                    if not is_namespace:
+                        depth += 1
+                elif ch == "}" and stack:
+                    if not stack.pop():
+                        depth -= 1
+    return found
+
+
+def main():
+    root = sys.argv[1]
+    allowed = set()
+    with open(os.path.join(root, "tests", "static_state_allowed.txt"), encoding="utf-8") as f:
+        for line in f:
+            words = line.split("#")[0].split()
+            if len(words) >= 2:
+                allowed.add((words[0], words[1]))
+    found = []
+    for folder in FOLDERS:
+        for directory, subfolders, files in os.walk(os.path.join(root, folder)):
+            subfolders.sort()
+            for name in sorted(files):
+                if name.endswith((".cc", ".h")):
+                    path = os.path.join(directory, name)
+                    found += scan_file(path, os.path.relpath(path, root))
+    new = [f for f in found if (f[0], f[1]) not in allowed]
+    for rel, name, number in new:
+        print(f"{rel}:{number}: changeable process-wide variable '{name}' is not in "
+              "tests/static_state_allowed.txt")
+    seen = {(f[0], f[1]) for f in found}
+    for rel, name in sorted(allowed - seen):
+        print(f"tests/static_state_allowed.txt: '{rel} {name}' is gone; drop it from the list")
+    print(f"{len(found) - len(new)} allowed, {len(new)} new, {len(allowed - seen)} stale")
+    return 1 if new or allowed - seen else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
