@@ -208,8 +208,7 @@ os::FileSystem& FileSystem(VexoGenerationContext& context) { return context.run-
 // not end up in the previous file, so it is dropped until the next file opens.
 void RefuseOutputFile(VexoGenerationContext& context, const AString& message) {
     AString text(message);
-    if (!text.IsEmpty()) text.AppendChar('
-');
+    if (!text.IsEmpty()) text.AppendChar('\n');
     text += FormatMessage("Template line %s of '%s': the text up to the next file is not written.",
                           AString::FromInt(context.currentLine), AString(evar::TemplatePath()));
     ReportError(text);
