@@ -47,7 +47,12 @@ void AppendCharacteristicItems(const TiXmlElement* element, std::string& text, b
         if (!first) text += ", ";
         first = false;
         text += DsmIdentifier(name);
-        if (!value.empty()) text += "=" + QuoteDsmString(value);
+        if (value.empty()) continue;
+        // A string holds no line break; a braced text keeps them.
+        if (value.find_first_of("\r\n") != std::string::npos)
+            text += "={{" + BraceBlockText(value, name, notes) + "}}";
+        else
+            text += "=" + QuoteDsmString(value);
     }
 }
 
