@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
@@ -89,6 +90,22 @@ std::string XdsmCarried(std::string text) {
         at = end;
     }
     imp::ReplaceAllText(kept, " value=\"\"/>", " value=\"true\"/>");
+    // A value with a line break reads back as a braced text, which cannot hold
+    // a doubled brace: the reader puts a blank between the two.
+    for (const char* attribute : {" value=\"", " init=\"", " default=\""}) {
+        for (size_t at = kept.find(attribute); at != std::string::npos;
+             at = kept.find(attribute, at + 1)) {
+            const size_t from = at + std::strlen(attribute);
+            const size_t to = kept.find('"', from);
+            if (to == std::string::npos) break;
+            const std::string value = kept.substr(from, to - from);
+            if (value.find("&#10;") == std::string::npos &&
+                value.find("&#13;") == std::string::npos)
+                continue;
+            std::string notes;
+            kept.replace(from, to - from, imp::BraceBlockText(value, "", notes));
+        }
+    }
     return kept;
 }
 
