@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/astring.h"
@@ -32,6 +33,42 @@ bool HoldsSettingsFile(const std::string& dir) {
 AString& SettingsDirectory() { return theFoundationState().settingsDirectory; }
 
 bool IsEmpty(const char* s) { return !s || !*s; }
+
+// Sections and keys match as the workbench's profile functions match them:
+// ASCII case ignored, blanks around the name allowed.
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view SkipBlanks(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    return s;
+}
+
+bool StartsWithFolded(std::string_view text, std::string_view name) {
+    return text.size() >= name.size() && os::EqualsFolded(text.substr(0, name.size()), name);
+}
+
+/// True for a header "[name]"; whatever follows the "]" is ignored.
+bool NamesSection(std::string_view text, std::string_view name) {
+    if (text.empty() || text.front() != '[') return false;
+    text = SkipBlanks(text.substr(1));
+    if (!StartsWithFolded(text, name)) return false;
+    text = SkipBlanks(text.substr(name.size()));
+    return !text.empty() && text.front() == ']';
+}
+
+/// The value of a line "key=value", or null for any other line. The value is
+/// the rest of the line after "=" as it stands; only where blanks stand before
+/// the "=" are those after it skipped too, as the workbench reads that form.
+const char* ValueOfKey(std::string_view text, std::string_view key) {
+    if (!StartsWithFolded(text, key)) return nullptr;
+    std::string_view rest = text.substr(key.size());
+    const bool spaced = !rest.empty() && IsBlank(rest.front());
+    rest = SkipBlanks(rest);
+    if (rest.empty() || rest.front() != '=') return nullptr;
+    rest.remove_prefix(1);
+    if (spaced) rest = SkipBlanks(rest);
+    return rest.data();
+}
 
 }  // namespace
 
@@ -68,19 +105,20 @@ char* ReadSettingsValue(const char* directory, const char* fileName, const char*
         ReportError("The file '%s' cannot be opened.", AString(path.c_str()));
         return const_cast<char*>(defaultValue);
     }
-    std::string header = std::string("[") + section + "]";
-    std::string prefix = std::string(key) + "=";
+    const std::string_view wantedSection(section);
+    const std::string_view wantedKey(key);
     std::string line;
     char* result = const_cast<char*>(defaultValue);
     bool inSection = false;
     while (in->ReadTextLine(line)) {
+        const std::string_view text = SkipBlanks(line);
         if (!inSection) {
-            inSection = line.compare(0, header.size(), header) == 0;
+            inSection = NamesSection(text, wantedSection);
             continue;
         }
-        if (!line.empty() && line[0] == '[') break;
-        if (line.compare(0, prefix.size(), prefix) == 0) {
-            result = DupString(line.c_str() + prefix.size());
+        if (!text.empty() && text.front() == '[') break;
+        if (const char* value = ValueOfKey(text, wantedKey)) {
+            result = DupString(value);
             break;
         }
     }

@@ -31,6 +31,13 @@ ElementList Group(const TiXmlElement* element, std::string_view container, std::
     return list;
 }
 
+/// A value as a string, or as a braced text when it holds a line break, which
+/// no string can hold.
+std::string ValueText(const std::string& value, std::string_view what, std::string& notes) {
+    if (value.find_first_of("\r\n") == std::string::npos) return QuoteDsmString(value);
+    return "{{" + BraceBlockText(value, what, notes) + "}}";
+}
+
 /// The items of `element`'s characteristics, each preceded by ", " but the
 /// first. One without a name cannot be written: a "--" line in `notes` says
 /// that it is left out.
@@ -47,7 +54,7 @@ void AppendCharacteristicItems(const TiXmlElement* element, std::string& text, b
         if (!first) text += ", ";
         first = false;
         text += DsmIdentifier(name);
-        if (!value.empty()) text += "=" + QuoteDsmString(value);
+        if (!value.empty()) text += "=" + ValueText(value, name, notes);
     }
 }
 
@@ -88,7 +95,10 @@ std::string ParametersText(const TiXmlElement* function, std::string& notes) {
         text += QuoteDsmString(AttrText(p, "kind"));
         std::string defaultValue = AttrText(p, "default");
         // A default reads back as an identifier or a string, never as a number.
-        if (!defaultValue.empty()) text += " = " + DsmWord(defaultValue);
+        if (!defaultValue.empty())
+            text += " = " + (defaultValue.find_first_of("\r\n") == std::string::npos
+                                 ? DsmWord(defaultValue)
+                                 : ValueText(defaultValue, "default", notes));
         text += CharacteristicsPart(p, notes);
     }
     return text;
@@ -166,8 +176,8 @@ void WriteXdsmAttributes(const TiXmlElement* object, std::ostream& out) {
         line += QuoteDsmString(AttrText(a, "kind"));
         std::string init = AttrText(a, "init");
         // An initial value reads back only as a string.
-        if (!init.empty()) line += " = " + QuoteDsmString(init);
         std::string notes;
+        if (!init.empty()) line += " = " + ValueText(init, "init", notes);
         line += CharacteristicsPart(a, notes);
         line += ";";
         out << notes;

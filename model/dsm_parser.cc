@@ -37,6 +37,12 @@ DsmNamespace* ChildNamespace(Owner& owner, const IStr& name) {
     return created;
 }
 
+/// Leaves a nesting level however the production ends.
+struct NestingLevel {
+    int& depth;
+    ~NestingLevel() { --depth; }
+};
+
 AString DecimalText(int value) {
     char buf[16];
     auto r = std::to_chars(buf, buf + sizeof buf, value);
@@ -132,6 +138,7 @@ int DsmParser::ParseFile(const char* path, int& badOffset, int& badLength, int& 
     modelPath = new DOSFilePath(absolute.Text());
 
     ok = 1;
+    nesting_ = 0;
     badOffset = 0;
     badLength = 0;
     badLine = 0;
@@ -380,7 +387,20 @@ void DsmParser::ParseNamespaceFileBody(DsmNamespace* into) {
     }
 }
 
+bool DsmParser::EnterNesting() {
+    if (++nesting_ <= kMaxNesting) return true;
+    if (ok) {
+        ReportError(AString("Objects and namespaces nest deeper than ") + DecimalText(kMaxNesting) +
+                    " levels on line " + DecimalText(Line()) + ".");
+        ok = 0;
+    }
+    return false;
+}
+
 DsmNamespace* DsmParser::ParseNamespace(DsmNamespace* parent) {
+    const bool entered = EnterNesting();
+    NestingLevel level{nesting_};
+    if (!entered) return nullptr;
     DsmToken kind = Next();
     if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral)) return nullptr;
     auto* ns = new DsmNamespace(IStr(TokenChars()));
@@ -418,6 +438,9 @@ DsmNamespace* DsmParser::ParseNamespace(DsmNamespace* parent) {
 }
 
 DsmClass* DsmParser::ParseObject() {
+    const bool entered = EnterNesting();
+    NestingLevel level{nesting_};
+    if (!entered) return nullptr;
     DsmToken kind = Next();
     if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral)) return nullptr;
     std::unique_ptr<DsmClass> obj(new DsmClass(IStr(TokenChars())));

@@ -114,6 +114,13 @@ private:
     void ParseTopLevelIdentifier();
     void ParseInstance(const AString& name);
     void ApplyDisableRule(DsmPragma* pragma);
+    /// Enters one more level of object or namespace nesting; past the limit it
+    /// reports the current token's line, ends the parse and answers false.
+    bool EnterNesting();
+
+    /// Objects and namespaces nest at most this deep: each level costs the
+    /// recursive parse and every walk of the model stack space.
+    static constexpr int kMaxNesting = 10000;
 
     int allowAda_ = 1;
     int allowCxx_ = 1;
@@ -124,7 +131,8 @@ private:
     std::vector<AString> files_;
     std::unordered_set<std::string> fileSet_;
     const std::string_view* mainText_ = nullptr;  // ParseText's text for the main file
-    IStr scannerPath_;                             // the scanner's path, interned once
+    IStr scannerPath_;                            // the scanner's path, interned once
+    int nesting_ = 0;                             // objects and namespaces being parsed
 };
 
 /// The process-wide parser; its model is the engine's current model.

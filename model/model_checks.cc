@@ -16,6 +16,26 @@
 
 namespace {
 
+/// True when the object's qualified name is `text`, compared from its end
+/// without spelling the name out, which in a deep nesting is long.
+bool QualifiedNameIs(const DsmClass* object, std::string_view text) {
+    size_t end = text.size();
+    for (const DsmModelObj* e = object; e; e = e->owner) {
+        const auto* named = e->IsClass() ? static_cast<const DsmObjWithName*>(e)
+                                         : dynamic_cast<const DsmNamespace*>(e);
+        // Other owners name themselves their own way.
+        if (!named) return object->QualifiedName().View() == text;
+        const std::string_view part = named->name.Str().View();
+        if (end < part.size() || text.substr(end - part.size(), part.size()) != part) return false;
+        end -= part.size();
+        if (e->owner) {
+            if (end == 0 || text[end - 1] != '.') return false;
+            --end;
+        }
+    }
+    return end == 0;
+}
+
 constexpr const char* kDuplicateNamesTitle =
     "Names of objects and attributes must be unique.  These names are used more than once in "
     "the object model.";
@@ -152,8 +172,8 @@ public:
     /// Every object's name must come before the first attribute's, in both walks.
     void AddObject(DsmClass* object) { Add(Hash(kHashSeed, object->name.Str().View()), object); }
     void AddAttribute(DsmClass* object, DsmClassAttr* attr) {
-        const uint64_t h = Hash(Hash(Hash(kHashSeed, object->name.Str().View()), "."),
-                                attr->name.Str().View());
+        const uint64_t h =
+            Hash(Hash(Hash(kHashSeed, object->name.Str().View()), "."), attr->name.Str().View());
         if (Add(h, attr) && (owners_.empty() || owners_.back().second != object))
             owners_.push_back({uses_.back().order, object});
     }
@@ -222,9 +242,10 @@ private:
     const DsmClass* ObjectOf(const Use& use) const {
         if (owners_.empty() || use.order < owners_.front().first)
             return static_cast<const DsmClass*>(use.element);
-        auto after = std::upper_bound(
-            owners_.begin(), owners_.end(), use.order,
-            [](uint32_t order, const std::pair<uint32_t, DsmClass*>& o) { return order < o.first; });
+        auto after = std::upper_bound(owners_.begin(), owners_.end(), use.order,
+                                      [](uint32_t order, const std::pair<uint32_t, DsmClass*>& o) {
+                                          return order < o.first;
+                                      });
         return std::prev(after)->second;
     }
     bool SameText(const Use& a, const Use& b) const {
@@ -242,7 +263,7 @@ private:
     std::vector<uint64_t> twice_;  // bits marked more than once
     bool collecting_ = false;
     uint32_t order_ = 0;
-    std::vector<Use> uses_;  // the uses kept
+    std::vector<Use> uses_;                               // the uses kept
     std::vector<std::pair<uint32_t, DsmClass*>> owners_;  // first kept attribute of each object
 };
 
@@ -489,14 +510,13 @@ private:
         static const IStr kIsAttrRef("is_attr_ref");
         if (!o->states.IsEmpty()) model_.hasBehavior = 1;
         if (!o->parents.IsEmpty()) model_.hasInheritance = 1;
-        const AString qname = o->QualifiedName();
         // Every member carries its owner's name: one list for all that have no others.
         SharedNamedString ownerName(kObj, o->name);
 
         TIterator<DsmClassAttr> ait = o->Attributes();
         for (DsmClassAttr* a = ait.First(); a; a = ait.Next()) {
             a->PutNamedString(ownerName);
-            if (qname == a->kind.Str()) a->PutNamedString(kIsSelf, "true");
+            if (QualifiedNameIs(o, a->kind.Str().View())) a->PutNamedString(kIsSelf, "true");
             if (DsmClass* c = ClassNamed(a->kind)) {
                 c->AddUser(o, a->name.Text(), a->type.Text());
                 lists_.AddOnce(o->Links().usedObjects, c);

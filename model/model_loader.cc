@@ -33,22 +33,34 @@ inline bool IsLineTrailer(char c) {
     return c == ' ' || c == '\n' || c == '\t' || c == '\v' || c == '\b' || c == '\r' || c == '\f';
 }
 
-int CountPairs(const std::string& text, size_t from, char c) {
-    int n = 0;
+/// Adds the "{{" and "}}" of text[from, end) to the running counts. Outside a
+/// braced text a quoted string is skipped as the scanner reads it, so that a
+/// quoted "}}" neither closes nor opens anything.
+void CountBraces(const std::string& text, size_t from, int& opens, int& closes) {
     const char* p = text.data() + from;
-    const char* end = text.data() + text.size();
-    while (p + 1 < end) {
-        const void* hit = std::memchr(p, c, static_cast<size_t>(end - p));
-        if (!hit) break;
-        p = static_cast<const char*>(hit);
-        if (p + 1 < end && p[1] == c) {
-            ++n;
+    const char* const end = text.data() + text.size();
+    while (p < end) {
+        const char c = *p;
+        if ((c == '{' || c == '}') && p + 1 < end && p[1] == c) {
+            ++(c == '{' ? opens : closes);
             p += 2;
-        } else {
-            ++p;
+            continue;
         }
+        if (c == '"' && opens <= closes) {
+            const char* q = p + 1;
+            for (;;) {
+                q = static_cast<const char*>(std::memchr(q, '"', static_cast<size_t>(end - q)));
+                if (!q) return;  // the scanner reads the rest as one token
+                int backslashes = 0;
+                for (const char* b = q - 1; b > p && *b == '\\'; --b) ++backslashes;
+                if ((backslashes & 1) == 0) break;
+                ++q;
+            }
+            p = q + 1;
+            continue;
+        }
+        ++p;
     }
-    return n;
 }
 
 }  // namespace
@@ -172,15 +184,15 @@ DsmToken ScannerForDsmFile::NextToken() {
         }
         held_.clear();
         AppendTrimmedLine(line_, held_);
-        int opens = CountPairs(held_, 0, '{');
-        int closes = CountPairs(held_, 0, '}');
+        int opens = 0;
+        int closes = 0;
+        CountBraces(held_, 0, opens, closes);
         // An open "{{" holds the following lines until the counts are equal again.
         if (opens > closes) {
             while (opens != closes && ReadLine(line_)) {
                 size_t from = held_.size();
                 AppendTrimmedLine(line_, held_);
-                opens += CountPairs(held_, from, '{');
-                closes += CountPairs(held_, from, '}');
+                CountBraces(held_, from, opens, closes);
             }
         }
         scanner_->Reset(held_.data(), static_cast<int>(held_.size()));

@@ -5,6 +5,7 @@
 #include "foundation/istr.h"
 #include "model/model_obj.h"
 #include "model/preserved_sections.h"
+#include "model/qname_map.h"
 
 class AVarMgr;
 class StrArray;
@@ -93,9 +94,9 @@ public:
     int hasMultInheritance = 0;
     int valid = 1;
     int bulkUpdate = 0;
-    NamePtrMap classMap{true};
-    NamePtrMap attributeMap{true};
-    NamePtrMap functionMap{true};
+    QNameMap classMap;
+    QNameMap attributeMap;
+    QNameMap functionMap;
     NamePtrMap namespaceMap{true};
     /// Orphan literals withdrawn but not yet freed (see FreeDiscardedOrphans).
     DiscardedOrphans discardedOrphans;

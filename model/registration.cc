@@ -4,63 +4,58 @@
 
 namespace {
 
-/// The member's qualified name, built from its object's name when it is the owner.
-template <class Member>
-AString MemberKey(const AString& objectQName, const DsmClass* obj, const Member* m) {
-    if (m->owner != obj) return m->QualifiedName();
-    AString key = objectQName;
-    key.AppendChar('.');
-    key.Append(m->name.Str());
-    return key;
-}
-
 /// Removes the entry when it is present; an absent name stays absent.
 void Drop(NamePtrMap& map, const AString& key) {
     if (map.Get(key.Text())) map.Set(key.Text(), nullptr);
 }
 
-/// Enters (or, with enter false, removes) an object, its attributes, its functions and,
-/// recursively, its nested objects.
-void MapClass(DsmObjectModel& model, DsmClass* obj, bool enter, const AString& qname) {
+/// Enters (or, with enter false, removes) the member under its qualified name,
+/// which extends its object's key when the object is its owner.
+template <class Member>
+void MapMember(QNameMap& map, const QNameMap::Key* objectKey, const DsmClass* obj, Member* m,
+               bool enter) {
+    const QNameMap::KeyRef key = m->owner == obj ? map.MakeKey(objectKey, m->name.Str().View())
+                                                 : map.MakeKey(nullptr, m->QualifiedName().View());
     if (enter)
-        model.classMap.Set(qname.Text(), obj);
+        map.Set(key, m);
     else
-        Drop(model.classMap, qname);
+        map.Drop(key);
+}
+
+/// Enters (or, with enter false, removes) an object, its attributes, its functions and,
+/// recursively, its nested objects. Each name extends the key of its object's name,
+/// so a deep nesting is not spelled out once per level.
+void MapClass(DsmObjectModel& model, DsmClass* obj, bool enter, const QNameMap::KeyRef& key) {
+    if (enter)
+        model.classMap.Set(key, obj);
+    else
+        model.classMap.Drop(key);
     TIterator<DsmClassAttr> attrs = obj->Attributes();
-    for (DsmClassAttr* a = attrs.First(); a; a = attrs.Next()) {
-        AString key = MemberKey(qname, obj, a);
-        if (enter)
-            model.attributeMap.Set(key.Text(), a);
-        else
-            Drop(model.attributeMap, key);
-    }
+    for (DsmClassAttr* a = attrs.First(); a; a = attrs.Next())
+        MapMember(model.attributeMap, key.get(), obj, a, enter);
     TIterator<DsmFunction> ftns = obj->Functions();
-    for (DsmFunction* f = ftns.First(); f; f = ftns.Next()) {
-        AString key = MemberKey(qname, obj, f);
-        if (enter)
-            model.functionMap.Set(key.Text(), f);
-        else
-            Drop(model.functionMap, key);
-    }
+    for (DsmFunction* f = ftns.First(); f; f = ftns.Next())
+        MapMember(model.functionMap, key.get(), obj, f, enter);
     TIterator<DsmClass> nested = obj->Objects();
     for (DsmClass* n = nested.First(); n; n = nested.Next()) {
         // Objects built inside out learn their depth once their outermost owner is placed.
         if (enter) n->depth = obj->depth + 1;
-        AString nestedName = qname;
-        nestedName.AppendChar('.');
-        nestedName.Append(n->name.Str());
-        MapClass(model, n, enter, nestedName);
+        MapClass(model, n, enter, model.classMap.MakeKey(key.get(), n->name.Str().View()));
     }
+}
+
+void MapClass(DsmObjectModel& model, DsmClass* obj, bool enter) {
+    MapClass(model, obj, enter, model.classMap.MakeKey(nullptr, obj->QualifiedName().View()));
 }
 
 }  // namespace
 
 void DsmObjectModel::RegisterClass(DsmClass* obj) {
-    if (obj) MapClass(*this, obj, true, obj->QualifiedName());
+    if (obj) MapClass(*this, obj, true);
 }
 
 void DsmObjectModel::UnregisterClass(DsmClass* obj) {
-    if (obj) MapClass(*this, obj, false, obj->QualifiedName());
+    if (obj) MapClass(*this, obj, false);
 }
 
 NameMapAgent::NameMapAgent(DsmObjectModel* m, bool enter)
@@ -81,7 +76,7 @@ void NameMapAgent::Visit(DsmNamespace* ns) {
 
 // The map walk of an object covers its nested objects; visiting them again would only repeat it.
 void NameMapAgent::Visit(DsmClass* obj) {
-    if (model && obj) MapClass(*model, obj, enter_, obj->QualifiedName());
+    if (model && obj) MapClass(*model, obj, enter_);
 }
 
 void NameMapAgent::Visit(DsmObjectModel* root) {

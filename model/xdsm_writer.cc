@@ -4,29 +4,43 @@
 
 #include "model/dsm_model.h"
 
-AString XmlEscape(const char* text) {
+namespace {
+
+// One pass gives the same text as the four replacements in turn: no entity
+// holds a character that a later replacement looks for. In an attribute, line
+// breaks and tabs go as character references: a reader turns them into blanks.
+std::string Escaped(const char* text, bool inAttribute) {
     std::string escaped;
-    if (text) {
-        // One pass gives the same text as the four replacements in turn: no entity
-        // holds a character that a later replacement looks for.
-        for (const char* p = text; *p; ++p) {
-            switch (*p) {
-            case '&': escaped.append("&amp;"); break;
-            case '>': escaped.append("&gt;"); break;
-            case '<': escaped.append("&lt;"); break;
-            case '"': escaped.append("&quot;"); break;
-            default: escaped.push_back(*p); break;
-            }
+    if (!text) return escaped;
+    for (const char* p = text; *p; ++p) {
+        const char* ref = nullptr;
+        switch (*p) {
+        case '&': ref = "&amp;"; break;
+        case '>': ref = "&gt;"; break;
+        case '<': ref = "&lt;"; break;
+        case '"': ref = "&quot;"; break;
+        case '\r': ref = inAttribute ? "&#13;" : nullptr; break;
+        case '\n': ref = inAttribute ? "&#10;" : nullptr; break;
+        case '\t': ref = inAttribute ? "&#9;" : nullptr; break;
+        default: break;
         }
+        if (ref)
+            escaped.append(ref);
+        else
+            escaped.push_back(*p);
     }
-    return AString(escaped.c_str());
+    return escaped;
 }
+
+}  // namespace
+
+AString XmlEscape(const char* text) { return AString(Escaped(text, false).c_str()); }
 
 void XdsmWriterVisitor::PutAttribute(const char* name, const char* value) {
     out_.Put(' ');
     out_.Put(name);
     out_.Put("=\"");
-    out_.Put(XmlEscape(value).View());
+    out_.Put(Escaped(value, true));
     out_.Put('"');
 }
 

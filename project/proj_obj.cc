@@ -107,10 +107,17 @@ void ProjObj::Serialize(TextArch& arch, int version) {
 
     int count = 0;
     arch.ReadInt(count);
-    // A truncated or crafted count ends with the input: every child costs a record.
-    for (int i = 0; i < count && !arch.AtEnd(); ++i) {
+    // Every counted child costs a record, so a count beyond the records is damage:
+    // an archive over bytes raises it at the read; one that reads 0 past its end
+    // stops here, before a crafted count can cost billions of reads.
+    for (int i = 0; i < count; ++i) {
+        const bool pastEnd = arch.AtEnd();
         int type = 0;
         arch.ReadInt(type);
+        if (pastEnd) {
+            arch.MarkBroken();
+            return;
+        }
         if (type != kProjTypeSubsystem && type != kProjTypeGenRule) continue;
         if (Depth() >= kMaxProjectDepth) {
             ReportError("Project file '%s' nests its nodes deeper than 64 levels", arch.FileName());

@@ -36,24 +36,23 @@ bool CProjDoc::OnOpenDocument(const std::string& path) {
         return false;
     }
     // A document that fails to open is thrown away with its half-read tree.
-    try {
-        MfcTextArch arch{std::string_view(bytes), AString(path.c_str())};
-        // Later versions open: the records do not depend on it. No writer ever
-        // stored a version below 1, so such a file is damaged.
-        int version = 0;
-        arch.ReadInt(version);
-        if (version < 1) {
-            App().MessageBox("The project file " + path + " has the unknown version " +
-                                 std::to_string(version) + ".",
-                             ui::Buttons::Ok, ui::Icon::Stop);
-            return false;
-        }
-        project_.Serialize(arch, version);
-        if (arch.IsBroken()) return false;  // the tree has said why
-    } catch (const ArchiveError& e) {
-        App().MessageBox(
-            "The project file " + path + " is damaged and cannot be opened:\r\n" + e.what(),
-            ui::Buttons::Ok, ui::Icon::Stop);
+    ProjectRecordReader reader{std::string_view(bytes), AString(path.c_str())};
+    // Later versions open: the records do not depend on it. No writer ever
+    // stored a version below 1, so such a file is damaged.
+    int version = 0;
+    if (!reader.ReadVersion(version)) {
+        App().MessageBox(reader.Message(), ui::Buttons::Ok, ui::Icon::Stop);
+        return false;
+    }
+    if (version < 1) {
+        App().MessageBox("The project file " + path + " has the unknown version " +
+                             std::to_string(version) + ".",
+                         ui::Buttons::Ok, ui::Icon::Stop);
+        return false;
+    }
+    if (!reader.ReadTree(project_, version)) {
+        if (!reader.Message().empty())
+            App().MessageBox(reader.Message(), ui::Buttons::Ok, ui::Icon::Stop);
         return false;
     }
     titleText_ = path;

@@ -29,6 +29,13 @@ const char kIni[] =
     "Spaced = x\r\n"
     "Trailing=a b  \r\n"
     "Empty=\r\n"
+    "Lead= kept\r\n"
+    "  Indented=in\r\n"
+    "Prefixed=no\r\n"
+    "   [Next]\r\n"
+    "AfterIndentedHeader=x\r\n"
+    "[ Spaced Header ]\r\n"
+    "k=spaced header\r\n"
     "[LastCodegenSettingsX]\r\n"
     "OnlyInX=1\r\n"
     "[LastCodegenSettings]\r\n"
@@ -42,7 +49,7 @@ std::string Read(const std::string& dir, const char* section, const char* key) {
     return out;
 }
 
-TEST(ReadSettingsValue, FirstMatchingSectionAndExactKey) {
+TEST(ReadSettingsValue, FirstMatchingSectionAndKeyAsTheWorkbenchMatchesThem) {
     TempDir t;
     t.Write("Vexo.INI", kIni);
     struct Case {
@@ -52,13 +59,20 @@ TEST(ReadSettingsValue, FirstMatchingSectionAndExactKey) {
     } cases[] = {
         {"LastCodegenSettings", "ShowFileNames", "false"},
         {"Other", "ShowFileNames", "other"},
-        {"LastCodegenSettings", "Spaced", "<default>"},
+        {"LastCodegenSettings", "Spaced", "x"},
         {"LastCodegenSettings", "Trailing", "a b  "},
         {"LastCodegenSettings", "Empty", ""},
+        {"LastCodegenSettings", "Lead", " kept"},
+        {"LastCodegenSettings", "Indented", "in"},
+        {"LastCodegenSettings", "Prefix", "<default>"},
+        {"LastCodegenSettings", "AfterIndentedHeader", "<default>"},
+        {"Next", "AfterIndentedHeader", "x"},
+        {"spaced header", "K", "spaced header"},
         {"LastCodegenSettings", "OnlyInX", "<default>"},
         {"LastCodegenSettings", "OnlySecond", "<default>"},
-        {"lastcodegensettings", "ShowFileNames", "<default>"},
-        {"LastCodegenSettings", "showfilenames", "<default>"},
+        {"lastcodegensettings", "ShowFileNames", "false"},
+        {"LastCodegenSettings", "showfilenames", "false"},
+        {"LASTCODEGENSETTINGS", "SHOWFILENAMES", "false"},
         {"Missing", "ShowFileNames", "<default>"},
         {"", "ShowFileNames", "<default>"},
     };

@@ -2,9 +2,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
+#include "importers/import_common.h"
+#include "model/dsm_writer.h"
+#include "model/object_model.h"
+#include "model/xdsm_writer.h"
 #include "template/engine.h"
 #include "template/process_cmd.h"
 
@@ -65,6 +70,45 @@ constexpr const char kFixedModel[] =
     "    state Cancelled end;\n"
     "end [table=\"orders\"];\n";
 
+// The XDSM text without what the format does not carry back: a parent link's
+// characteristics are not read, an empty value reads back as a flag, and
+// namespaces come back only with "UseNamespaces" (so indentation is dropped).
+std::string XdsmCarried(std::string text) {
+    std::string kept;
+    kept.reserve(text.size());
+    bool inParent = false;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string_view line(text.data() + at, end - at);
+        const size_t tag = line.find_first_not_of(' ');
+        const std::string_view body = tag == std::string_view::npos ? line : line.substr(tag);
+        if (body.rfind("</parent>", 0) == 0) inParent = false;
+        if (!inParent) kept.append(body);
+        if (body.rfind("<parent ", 0) == 0) inParent = true;
+        at = end;
+    }
+    imp::ReplaceAllText(kept, " value=\"\"/>", " value=\"true\"/>");
+    // A value with a line break reads back as a braced text, which cannot hold
+    // a doubled brace: the reader puts a blank between the two.
+    for (const char* attribute : {" value=\"", " init=\"", " default=\""}) {
+        for (size_t at = kept.find(attribute); at != std::string::npos;
+             at = kept.find(attribute, at + 1)) {
+            const size_t from = at + std::strlen(attribute);
+            const size_t to = kept.find('"', from);
+            if (to == std::string::npos) break;
+            const std::string value = kept.substr(from, to - from);
+            if (value.find("&#10;") == std::string::npos &&
+                value.find("&#13;") == std::string::npos)
+                continue;
+            std::string notes;
+            kept.replace(from, to - from, imp::BraceBlockText(value, "", notes));
+        }
+    }
+    return kept;
+}
+
 }  // namespace
 
 Input::Input() {
@@ -107,6 +151,27 @@ std::string CompileFixedModel(Input& input) {
     const std::string path = input.AddFile("fixed.dsm", kFixedModel);
     if (Compile(path) != "ok") Fail("the fixed model does not compile");
     return path;
+}
+
+void CheckRoundTrips(Input& input) {
+    if (theVarMgr().GetVar("CompileStatus") != std::string("ok") || !CurrentDsmModel()) return;
+    const std::string dsm = DsmModelText(CurrentDsmModel());
+    const std::string xdsm = XdsmModelText(CurrentDsmModel());
+
+    // Names that only namespaces kept apart are written as equal qualified names,
+    // which the checks may then refuse; the text must still parse.
+    std::string status = Compile(input.AddFile("again.dsm", dsm));
+    if (status == "syntax-error" || status == "file-error")
+        Fail("the DSM text of a model does not load again");
+    if (status == "ok" && DsmModelText(CurrentDsmModel()) != dsm)
+        Fail("the DSM text changes on a second load");
+
+    status = Compile(input.AddFile("again.xdsm", xdsm));
+    if (status == "syntax-error" || status == "file-error")
+        Fail("the XDSM text of a model does not load again");
+    // Only objects go into XDSM: without the rest, the checks may refuse the model.
+    if (status == "ok" && XdsmCarried(XdsmModelText(CurrentDsmModel())) != XdsmCarried(xdsm))
+        Fail("the XDSM text changes on a second load");
 }
 
 void Fail(const char* what) {

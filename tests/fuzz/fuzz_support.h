@@ -48,6 +48,10 @@ std::string Compile(const std::string& path);
 /// Adds a small model that uses every element kind and compiles it; answers its path.
 std::string CompileFixedModel(Input& input);
 
+/// For a model that compiled to "ok": its DSM text must load again and write
+/// the same text, and so must its XDSM text. Stops the process when not.
+void CheckRoundTrips(Input& input);
+
 /// Stops the process so the fuzzer records the input: a broken promise, not bad input.
 [[noreturn]] void Fail(const char* what);
 

@@ -1,16 +1,17 @@
-// Project files (.spj): the record archive and the project tree reading itself.
+// Project files (.spj): the bounded record reader both hosts use and the
+// project tree reading itself.
 
+#include "project/bytes_arch.h"
 #include "project/proj_obj.h"
-#include "project/text_arch.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input input;
     const std::string path = input.AddFile("input.spj", data, size);
-    TextFileArch arch(AString(path.c_str()), 0);
+    ProjectRecordReader reader(fuzz::Text(data, size), AString(path.c_str()));
     int version = 0;
-    arch.ReadInt(version);
+    if (!reader.ReadVersion(version)) return 0;
     ProjObjProject project;
-    project.Serialize(arch, version);
+    reader.ReadTree(project, version);
     return 0;
 }

@@ -246,6 +246,39 @@ TEST_F(DsmParserTest, DeepNestingRegistersEachObjectOnce) {
     EXPECT_EQ(deepest->depth, levels - 1);
 }
 
+// Objects and namespaces nest at most 10000 levels deep; the level past that is a
+// syntax error at its keyword, however the levels are made.
+TEST_F(DsmParserTest, NestingPastTheLimitIsASyntaxErrorAtItsLine) {
+    auto nested = [](int objects, int namespaces) {
+        std::string text;
+        for (int i = 0; i < namespaces; ++i) text += "namespace n\n";
+        for (int i = 0; i < objects; ++i) text += "object o\n";
+        for (int i = 0; i < objects + namespaces; ++i) text += "end;\n";
+        return text;
+    };
+    ASSERT_EQ(ParseText(nested(10000, 0)), 1) << sink_.Errors();
+    EXPECT_EQ(M()->classMap.Count(), 10000);
+    ASSERT_EQ(ParseText(nested(9000, 1000)), 1) << sink_.Errors();
+
+    const struct {
+        int objects, namespaces;
+    } cases[] = {{10001, 0}, {20000, 0}, {1, 10000}, {5000, 5001}, {0, 10001}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseText(nested(c.objects, c.namespaces)), 0) << c.objects;
+        EXPECT_EQ(M(), nullptr);
+        EXPECT_EQ(Status(), "syntax-error");
+        EXPECT_EQ(sink_.Errors(),
+                  "Objects and namespaces nest deeper than 10000 levels on line "
+                  "10001.\n");
+        EXPECT_EQ(line_, 10001);
+        EXPECT_EQ(offset_, 0);
+        EXPECT_EQ(length_, c.namespaces > 10000 ? 9 : 6) << c.objects;
+        EXPECT_EQ(badFile_.Text(), Path("m.dsm"));
+    }
+    // The count starts again with every parse.
+    ASSERT_EQ(ParseText(nested(10000, 0)), 1) << sink_.Errors();
+}
+
 TEST_F(DsmParserTest, DottedObjectNamesWithAndWithoutNamespaces) {
     const char* text = "object a.b.C end;\nobject \"x..y.D\" end;\nobject \".E\" end;\n";
     ASSERT_EQ(ParseText(text), 1);

@@ -242,3 +242,24 @@ TEST_F(ModelLoaderTest, UnwritableConvertedFileIsAFileError) {
 }
 
 }  // namespace
+
+// Braces inside a quoted string neither close nor open a braced text; inside a
+// braced text a quote is an ordinary character.
+TEST_F(ModelLoaderTest, QuotedBracesDoNotCount) {
+    const std::string text =
+        "object A end [a=\"}}\", b={{1\n2}}];\n"
+        "object B end [c=\"{{\"];\n"
+        "object C end [d={{say \"x}}, e=\"\\\"}}\"];\n";
+    ASSERT_EQ(Parse(WriteText("m.dsm", text)), 1) << sink_.Errors();
+    DsmObjectModel* m = theDsmParser().model;
+    const DsmClass* a = m->FindClass("A");
+    const DsmClass* b = m->FindClass("B");
+    const DsmClass* c = m->FindClass("C");
+    ASSERT_TRUE(a && b && c);
+    EXPECT_STREQ(a->NamedString(IStr("a")), "}}");
+    EXPECT_STREQ(a->NamedString(IStr("b")), "1\r\n2");
+    EXPECT_STREQ(b->NamedString(IStr("c")), "{{");
+    EXPECT_STREQ(c->NamedString(IStr("d")), "say \"x");
+    EXPECT_STREQ(c->NamedString(IStr("e")), "\"}}");
+    EXPECT_EQ(b->sourceLine, 3);
+}

@@ -67,7 +67,8 @@ TEST_F(XdsmWriterTest, FixtureLayout) {
 }
 
 // What the .xdsm form carries comes back through the XDSM importer and the parser: the
-// DSM text of the model read back equals that of the original.
+// DSM text of the model read back equals that of the original, line breaks and tabs
+// in values included.
 TEST_F(XdsmWriterTest, ReadsBackThroughImporter) {
     theVarMgr().SetVar("UseNamespaces", "true");
     DsmObjectModel* m = Parse(WriteText("orig.dsm",
@@ -76,7 +77,7 @@ TEST_F(XdsmWriterTest, ReadsBackThroughImporter) {
                                         "    items : list Part [ordered, note=\"many\"];\n"
                                         "    get (a : int, b : ref Part [in]) : Part [const];\n"
                                         "    run ();\n"
-                                        "end [abstract, color=\"red\"];\n"
+                                        "end [abstract, color=\"red\", doc={{two\n\tlines}}];\n"
                                         "object Part parent Base end;\n"
                                         "namespace ns object Inner parent Part, Base end; end;\n"));
     ASSERT_NE(m, nullptr);

@@ -104,6 +104,14 @@ TEST_F(ProjViewTest, OpensShowsAndSavesAProjectByteForByte) {
     EXPECT_EQ(TempDir::Read(box_.dir() / "p/gen/t.txt"), "t\r\n");
 }
 
+// The example project with one more child counted than its records hold.
+std::string MoreChildren() {
+    std::string bytes = wbtest::kExampleProject;
+    const size_t at = bytes.find("nChildren=1 ");
+    bytes.replace(at, 12, "nChildren=2 ");
+    return bytes;
+}
+
 TEST_F(ProjViewTest, DamagedProjectsOpenNothingAndNameTheirFile) {
     std::string good = box_.dir().Write("good.spj", wbtest::kExampleProject);
     ASSERT_NE(Open(good), nullptr);
@@ -123,6 +131,7 @@ TEST_F(ProjViewTest, DamagedProjectsOpenNothingAndNameTheirFile) {
         {"version0.spj", "dbVersion=0 " + wbtest::kExampleProject.substr(12)},
         {"versionneg.spj", "dbVersion=-3 " + wbtest::kExampleProject.substr(12)},
         {"deep.spj", deep},
+        {"more_children.spj", MoreChildren()},
     };
     for (const auto& c : cases) {
         std::string path = box_.dir().Write(c.name, c.bytes);
@@ -133,6 +142,11 @@ TEST_F(ProjViewTest, DamagedProjectsOpenNothingAndNameTheirFile) {
     }
     EXPECT_EQ(app_->Documents().size(), 1u);
     EXPECT_EQ(Shape(Root(Active())), "P(R(m.dsm,t.tem))");
+    // vexob refuses the same file with the same words.
+    const std::string shortOne = box_.dir() / "more_children.spj";
+    EXPECT_EQ(LastMessage(), "The project file " + shortOne +
+                                 " is damaged and cannot be opened:\r\nUnexpected end of " +
+                                 shortOne + ".");
 
     // Another version number is no damage: the records are the same.
     std::string v2 =

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "foundation/settings.h"
 #include "platform/ui/command.h"
 #include "platform/ui/profile.h"
 #include "platform/ui/recent_files.h"
@@ -54,6 +56,30 @@ TEST(ProfileTest, ReadsAsWindowsDoes) {
         EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "dflt", path), c.expected)
             << c.section << "/" << c.key;
     EXPECT_EQ(GetPrivateProfileString("X", "Y", "dflt", dir / "missing.ini"), "dflt");
+}
+
+// An option set in the workbench must reach batch runs, however the file was edited.
+TEST(ProfileTest, TheBatchReaderFindsWhatTheWorkbenchFinds) {
+    TempDir dir;
+    dir.Write("Vexo.INI",
+              "[lastcodegensettings]\r\n"
+              "cgenoutdir=/gen/out\r\n"
+              "  ShowFileNames=false\r\n"
+              "\tStripReturns = true\r\n"
+              "[Browsing]\r\nEditor=vi\r\n");
+    const std::string path = dir / "Vexo.INI";
+    const char* const lookups[][2] = {{"LastCodegenSettings", "CGenOutdir"},
+                                      {"LastCodegenSettings", "ShowFileNames"},
+                                      {"LastCodegenSettings", "StripReturns"},
+                                      {"BROWSING", "editor"},
+                                      {"LastCodegenSettings", "Editor"}};
+    const char* const dflt = "dflt";
+    for (const auto& l : lookups) {
+        char* batch = ReadSettingsValue(dir.path().c_str(), "Vexo.INI", l[0], l[1], dflt);
+        EXPECT_EQ(std::string(batch), GetPrivateProfileString(l[0], l[1], "dflt", path))
+            << l[0] << "/" << l[1];
+        if (batch != dflt) std::free(batch);
+    }
 }
 
 TEST(ProfileTest, ValuesAreCutToTheBufferLength) {

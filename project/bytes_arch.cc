@@ -1,10 +1,10 @@
-#include "workbench/proj_arch.h"
+#include "project/bytes_arch.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 
-namespace workbench {
+#include "project/proj_obj.h"
 
 namespace {
 
@@ -14,13 +14,13 @@ bool IsBlank(char c) {
 
 }  // namespace
 
-MfcTextArch::MfcTextArch(std::string& out, const AString& fileName)
+BytesTextArch::BytesTextArch(std::string& out, const AString& fileName)
     : TextArch(1), out_(&out), fileName_(fileName) {}
 
-MfcTextArch::MfcTextArch(std::string_view data, const AString& fileName)
+BytesTextArch::BytesTextArch(std::string_view data, const AString& fileName)
     : TextArch(0), data_(data), fileName_(fileName) {}
 
-void MfcTextArch::Fail(ArchiveError::Cause cause) const {
+void BytesTextArch::Fail(ArchiveError::Cause cause) const {
     const std::string name =
         fileName_.IsEmpty() ? std::string("the data") : std::string(fileName_.View());
     switch (cause) {
@@ -34,17 +34,17 @@ void MfcTextArch::Fail(ArchiveError::Cause cause) const {
     throw ArchiveError(cause, "Attempt to read from the write-only " + name + ".");
 }
 
-void MfcTextArch::WriteInt(int value, const AString& key) {
+void BytesTextArch::WriteInt(int value, const AString& key) {
     if (!out_) Fail(ArchiveError::kReadOnly);
     out_->append(IntRecordText(value, key));
 }
 
-void MfcTextArch::WriteString(const AString& value, const AString& key) {
+void BytesTextArch::WriteString(const AString& value, const AString& key) {
     if (!out_) Fail(ArchiveError::kReadOnly);
     out_->append(StringRecordText(value, key));
 }
 
-void MfcTextArch::SkipPastEquals() {
+void BytesTextArch::SkipPastEquals() {
     const size_t eq = data_.find('=', pos_);
     if (eq == std::string_view::npos) {
         pos_ = data_.size();
@@ -53,12 +53,12 @@ void MfcTextArch::SkipPastEquals() {
     pos_ = eq + 1;
 }
 
-void MfcTextArch::SkipLine() {
+void BytesTextArch::SkipLine() {
     const size_t lf = data_.find('\n', pos_);
     pos_ = lf == std::string_view::npos ? data_.size() : lf + 1;
 }
 
-int MfcTextArch::ReadInt(int& value) {
+int BytesTextArch::ReadInt(int& value) {
     if (out_) Fail(ArchiveError::kWriteOnly);
     SkipPastEquals();
     char digits[kMaxNumberChars + 1];
@@ -77,7 +77,7 @@ int MfcTextArch::ReadInt(int& value) {
     return value;
 }
 
-void MfcTextArch::ReadString(AString& value) {
+void BytesTextArch::ReadString(AString& value) {
     int length = 0;
     ReadInt(length);
     value = "";
@@ -92,4 +92,26 @@ void MfcTextArch::ReadString(AString& value) {
     pos_ = next;
 }
 
-}  // namespace workbench
+ProjectRecordReader::ProjectRecordReader(std::string_view bytes, const AString& path)
+    : arch_(bytes, path), path_(path.View()) {}
+
+template <class Read>
+bool ProjectRecordReader::Guarded(Read read) {
+    try {
+        read();
+        return true;
+    } catch (const ArchiveError& e) {
+        message_ = "The project file " + path_ + " is damaged and cannot be opened:\r\n" + e.what();
+        return false;
+    }
+}
+
+bool ProjectRecordReader::ReadVersion(int& version) {
+    version = 0;
+    return Guarded([&] { arch_.ReadInt(version); });
+}
+
+bool ProjectRecordReader::ReadTree(ProjObjProject& project, int version) {
+    if (!Guarded([&] { project.Serialize(arch_, version); })) return false;
+    return !arch_.IsBroken();  // the tree has said why
+}

@@ -1,0 +1,203 @@
+#include "model/qname_map.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+struct QNameMap::Key {
+    Key* prefix;  // held; null for a name of one part
+    uint32_t refs;
+    uint32_t partLength;
+    uint32_t state;  // the running hash over the whole name
+    size_t length;   // of the whole name
+    char* Part() { return reinterpret_cast<char*>(this + 1); }
+    const char* Part() const { return reinterpret_cast<const char*>(this + 1); }
+};
+
+namespace {
+
+using Key = QNameMap::Key;
+
+constexpr uint32_t kHashStart = 2166136261u;
+
+uint32_t Feed(uint32_t h, const char* s, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        h ^= static_cast<unsigned char>(s[i]);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+uint32_t Finish(uint32_t h) {
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    return h;
+}
+
+void Hold(Key* k) {
+    if (k) ++k->refs;
+}
+
+void Release(Key* k) {
+    while (k && --k->refs == 0) {
+        Key* prefix = k->prefix;
+        std::free(k);
+        k = prefix;
+    }
+}
+
+/// True when the key spells `text`, compared from the end, part by part.
+bool Spells(const Key* k, std::string_view text) {
+    if (k->length != text.size()) return false;
+    size_t end = text.size();
+    for (; k; k = k->prefix) {
+        end -= k->partLength;
+        if (std::memcmp(text.data() + end, k->Part(), k->partLength) != 0) return false;
+        if (k->prefix && text[--end] != '.') return false;
+    }
+    return true;
+}
+
+/// The whole name of prefix's key, a dot and `part`.
+std::string NameText(const Key* prefix, std::string_view part) {
+    const size_t length = (prefix ? prefix->length + 1 : 0) + part.size();
+    std::string text(length, '\0');
+    size_t end = length - part.size();
+    std::memcpy(text.data() + end, part.data(), part.size());
+    for (const Key* q = prefix; q; q = q->prefix) {
+        text[--end] = '.';
+        end -= q->partLength;
+        std::memcpy(text.data() + end, q->Part(), q->partLength);
+    }
+    return text;
+}
+
+/// True when two keys spell the same name.
+bool SameName(const Key* a, const Key* b) {
+    while (a != b) {
+        if (!a || !b || a->length != b->length || a->state != b->state) return false;
+        if (a->partLength != b->partLength ||
+            std::memcmp(a->Part(), b->Part(), a->partLength) != 0 || !a->prefix != !b->prefix)
+            // Rare: equal names whose parts are cut elsewhere.
+            return Spells(b, NameText(a->prefix, std::string_view(a->Part(), a->partLength)));
+        a = a->prefix;
+        b = b->prefix;
+    }
+    return true;
+}
+constexpr size_t kInitialSlots = 16;
+
+}  // namespace
+
+QNameMap::KeyRef::KeyRef(Key* key) : key_(key) { Hold(key_); }
+QNameMap::KeyRef::KeyRef(const KeyRef& other) : key_(other.key_) { Hold(key_); }
+QNameMap::KeyRef& QNameMap::KeyRef::operator=(const KeyRef& other) {
+    Hold(other.key_);
+    Release(key_);
+    key_ = other.key_;
+    return *this;
+}
+QNameMap::KeyRef::~KeyRef() { Release(key_); }
+
+QNameMap::QNameMap() : slots_(kInitialSlots) {}
+
+QNameMap::~QNameMap() {
+    for (Slot& s : slots_) Release(s.key);
+}
+
+template <class Same>
+size_t QNameMap::Find(uint32_t hash, Same&& same) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Finish(hash) & mask;; i = (i + 1) & mask) {
+        const Slot& s = slots_[i];
+        if (!s.key || (s.key->state == hash && same(s.key))) return i;
+    }
+}
+
+QNameMap::KeyRef QNameMap::MakeKey(const Key* prefix, std::string_view part) const {
+    uint32_t state = prefix ? Feed(prefix->state, ".", 1) : kHashStart;
+    state = Feed(state, part.data(), part.size());
+    const size_t length = (prefix ? prefix->length + 1 : 0) + part.size();
+    const size_t at = Find(state, [&](const Key* k) {
+        if (k->length != length) return false;
+        if (k->prefix == prefix)
+            return k->partLength == part.size() &&
+                   std::memcmp(k->Part(), part.data(), part.size()) == 0;
+        // Rare: an equal name whose parts are cut elsewhere.
+        return Spells(k, NameText(prefix, part));
+    });
+    if (slots_[at].key) return KeyRef(slots_[at].key);
+    void* block = std::malloc(sizeof(Key) + part.size());
+    if (!block) throw std::bad_alloc();
+    Key* k = new (block)
+        Key{const_cast<Key*>(prefix), 0, static_cast<uint32_t>(part.size()), state, length};
+    Hold(k->prefix);
+    if (!part.empty()) std::memcpy(k->Part(), part.data(), part.size());
+    return KeyRef(k);
+}
+
+void QNameMap::Set(const KeyRef& ref, void* p) {
+    Key* key = const_cast<Key*>(ref.get());
+    if (!key) return;
+    size_t at = Find(key->state, [&](const Key* k) { return SameName(k, key); });
+    if (slots_[at].key) {
+        if (p)
+            slots_[at].ptr = p;
+        else
+            Erase(at);
+        return;
+    }
+    if (4 * (static_cast<size_t>(count_) + 1) > 3 * slots_.size()) {
+        Grow();
+        at = Find(key->state, [&](const Key* k) { return SameName(k, key); });
+    }
+    Hold(key);
+    slots_[at] = Slot{key, p};
+    ++count_;
+}
+
+void QNameMap::Drop(const KeyRef& ref) {
+    const Key* key = ref.get();
+    if (!key) return;
+    const size_t at = Find(key->state, [&](const Key* k) { return SameName(k, key); });
+    if (slots_[at].key && slots_[at].ptr) Erase(at);
+}
+
+void QNameMap::Set(const char* name, void* p) { Set(MakeKey(nullptr, name ? name : ""), p); }
+
+void* QNameMap::Get(const char* name) const {
+    const std::string_view text(name ? name : "");
+    const size_t at = Find(Feed(kHashStart, text.data(), text.size()),
+                           [&](const Key* k) { return Spells(k, text); });
+    return slots_[at].key ? slots_[at].ptr : nullptr;
+}
+
+void QNameMap::Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+        if (!s.key) continue;
+        size_t i = Finish(s.key->state) & mask;
+        while (slots_[i].key) i = (i + 1) & mask;
+        slots_[i] = s;
+    }
+}
+
+// Backward-shift deletion keeps every probe run whole.
+void QNameMap::Erase(size_t slot) {
+    Release(slots_[slot].key);
+    const size_t mask = slots_.size() - 1;
+    size_t hole = slot;
+    for (size_t j = (hole + 1) & mask; slots_[j].key; j = (j + 1) & mask) {
+        const size_t home = Finish(slots_[j].key->state) & mask;
+        if (((j - home) & mask) >= ((j - hole) & mask)) {
+            slots_[hole] = slots_[j];
+            hole = j;
+        }
+    }
+    slots_[hole] = Slot{};
+    --count_;
+}

@@ -1,0 +1,82 @@
+#include "model/qname_map.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+int a, b, c;
+
+// A name made of a prefix key and a part is the same name as its whole text.
+TEST(QNameMap, KeysOfPartsAndWholeTextsNameTheSameEntries) {
+    QNameMap map;
+    {
+        const QNameMap::KeyRef top = map.MakeKey(nullptr, "A");
+        map.Set(top, &a);
+        const QNameMap::KeyRef inner = map.MakeKey(top.get(), "B");
+        map.Set(inner, &b);
+        map.Set(map.MakeKey(inner.get(), "C"), &c);
+    }
+    EXPECT_EQ(map.Count(), 3);
+    EXPECT_EQ(map.Get("A"), &a);
+    EXPECT_EQ(map.Get("A.B"), &b);
+    EXPECT_EQ(map.Get("A.B.C"), &c);
+    for (const char* other : {"B", "B.C", "A.C", "A.B.", "A.BC", "", "AxB"})
+        EXPECT_EQ(map.Get(other), nullptr) << other;
+
+    // A whole text replaces the entry that parts spelled, and the other way round.
+    map.Set("A.B", &c);
+    EXPECT_EQ(map.Count(), 3);
+    EXPECT_EQ(map.Get("A.B"), &c);
+    map.Set("X.Y", &a);
+    const QNameMap::KeyRef x = map.MakeKey(nullptr, "X");
+    map.Set(map.MakeKey(x.get(), "Y"), &b);
+    EXPECT_EQ(map.Count(), 4);
+    EXPECT_EQ(map.Get("X.Y"), &b);
+    EXPECT_EQ(map.Get("X"), nullptr);
+}
+
+// Removal keeps the longer names that extend a removed one, and a dropped
+// name that was never there stays absent, while a null Set enters it.
+TEST(QNameMap, RemovalAndDropping) {
+    QNameMap map;
+    const QNameMap::KeyRef top = map.MakeKey(nullptr, "A");
+    map.Set(top, &a);
+    map.Set(map.MakeKey(top.get(), "B"), &b);
+    map.Drop(map.MakeKey(nullptr, "A"));
+    EXPECT_EQ(map.Get("A"), nullptr);
+    EXPECT_EQ(map.Get("A.B"), &b);
+    EXPECT_EQ(map.Count(), 1);
+
+    map.Drop(map.MakeKey(nullptr, "missing"));
+    EXPECT_EQ(map.Count(), 1);
+    map.Set("missing", nullptr);
+    EXPECT_EQ(map.Count(), 2);
+    map.Drop(map.MakeKey(nullptr, "missing"));  // holds no pointer: stays
+    EXPECT_EQ(map.Count(), 2);
+    map.Set("missing", &c);
+    map.Set("missing", nullptr);
+    EXPECT_EQ(map.Count(), 1);
+}
+
+// Many entries and a deep chain: every name is found after the table grew.
+TEST(QNameMap, DeepChainsAndManyEntries) {
+    QNameMap map;
+    QNameMap::KeyRef key;
+    std::string name;
+    for (int i = 0; i < 5000; ++i) {
+        const std::string part = "o" + std::to_string(i);
+        key = map.MakeKey(key.get(), part);
+        map.Set(key, &a);
+        name += (i ? "." : "") + part;
+    }
+    EXPECT_EQ(map.Count(), 5000);
+    EXPECT_EQ(map.Get(name.c_str()), &a);
+    EXPECT_EQ(map.Get("o0.o1.o2"), &a);
+    for (int i = 0; i < 2000; ++i) map.Set(("flat" + std::to_string(i)).c_str(), &b);
+    EXPECT_EQ(map.Get("flat1999"), &b);
+    EXPECT_EQ(map.Get(name.c_str()), &a);
+}
+
+}  // namespace

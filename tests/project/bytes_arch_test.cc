@@ -1,0 +1,85 @@
+#include "project/bytes_arch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "project/proj_obj.h"
+#include "tests/project/support/proj_test_support.h"
+
+namespace {
+
+using projtest::IntRec;
+using projtest::NodeRecs;
+using projtest::StrRec;
+
+// A project with one rule, as the hosts write it.
+std::string Project(int projectChildren) {
+    return IntRec("dbVersion", 1) + NodeRecs("P", "gen", 0, projectChildren) + IntRec("typeID", 2) +
+           NodeRecs("r", "", 1, 0) + StrRec("dsmPath", "m.dsm") + StrRec("temPath", "t.tem");
+}
+
+TEST(ProjectRecordReader, ReadsAWholeProject) {
+    const std::string bytes = Project(1);
+    ProjectRecordReader reader(bytes, AString("p.spj"));
+    int version = 0;
+    ASSERT_TRUE(reader.ReadVersion(version));
+    EXPECT_EQ(version, 1);
+    ProjObjProject project;
+    ASSERT_TRUE(reader.ReadTree(project, version));
+    EXPECT_EQ(project.ChildCount(), 1);
+    EXPECT_EQ(reader.Message(), "");
+}
+
+// Records that end early are damage wherever they end, a child boundary included.
+TEST(ProjectRecordReader, RecordsThatEndEarlyAreRefusedNamingTheFile) {
+    const std::string whole = Project(1);
+    const std::string ruleEnd = "temPath=t.tem\r\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"one child more than recorded", Project(2), "Unexpected end of p.spj."},
+        {"a child without records", Project(1).substr(0, whole.find("typeID")),
+         "Unexpected end of p.spj."},
+        {"a cut record", whole.substr(0, whole.size() - ruleEnd.size()),
+         "Unexpected end of p.spj."},
+        {"no number", IntRec("dbVersion", 1) + "nameLength=x \r\n",
+         "A number in p.spj is not a number."},
+    };
+    for (const auto& c : cases) {
+        ProjectRecordReader reader(c.bytes, AString("p.spj"));
+        int version = 0;
+        ASSERT_TRUE(reader.ReadVersion(version)) << c.what;
+        ProjObjProject project;
+        EXPECT_FALSE(reader.ReadTree(project, version)) << c.what;
+        EXPECT_EQ(
+            reader.Message(),
+            std::string("The project file p.spj is damaged and cannot be opened:\r\n") + c.reason)
+            << c.what;
+    }
+    ProjectRecordReader empty("", AString("e.spj"));
+    int version = 7;
+    EXPECT_FALSE(empty.ReadVersion(version));
+    EXPECT_EQ(version, 0);
+    EXPECT_EQ(
+        empty.Message(),
+        "The project file e.spj is damaged and cannot be opened:\r\nUnexpected end of e.spj.");
+}
+
+// Nesting past the limit is reported by the tree itself, once.
+TEST(ProjectRecordReader, TooDeepATreeIsRefusedWithTheTreesOwnMessage) {
+    std::string bytes = IntRec("dbVersion", 1);
+    for (int i = 0; i < 70; ++i) bytes += NodeRecs("s", "", 1, 1) + IntRec("typeID", 1);
+    projtest::MessageCapture messages;
+    ProjectRecordReader reader(bytes, AString("deep.spj"));
+    int version = 0;
+    ASSERT_TRUE(reader.ReadVersion(version));
+    ProjObjProject project;
+    EXPECT_FALSE(reader.ReadTree(project, version));
+    EXPECT_EQ(reader.Message(), "");
+    ASSERT_EQ(messages.lines.size(), 1u);
+}
+
+}  // namespace
