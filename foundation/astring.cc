@@ -178,8 +178,7 @@ void AString::Adopt(char* heapText) {
 namespace {
 
 // Inserts n bytes of text at pos, replacing cut characters. text must not point into s.
-void Splice(char*& data, int& capacity, int& length, int pos, int cut,
-            const char* text, int n) {
+void Splice(char*& data, int& capacity, int& length, int pos, int cut, const char* text, int n) {
     int chars = length - 1;
     const int64_t wanted = int64_t{chars} - cut + n;
     // A text past the int range cannot be held: as out of memory.
@@ -188,8 +187,8 @@ void Splice(char*& data, int& capacity, int& length, int pos, int cut,
     if (newChars + 1 > capacity) {
         // Grows by half its size at least, so that appending piece by piece stays linear.
         const int64_t grown = int64_t{capacity} + capacity / 2;
-        int cap = static_cast<int>(std::min<int64_t>(
-            std::max<int64_t>(newChars + 1 + kAppendExtra, grown), INT32_MAX));
+        int cap = static_cast<int>(
+            std::min<int64_t>(std::max<int64_t>(newChars + 1 + kAppendExtra, grown), INT32_MAX));
         char* buf = Alloc(cap);
         std::memcpy(buf, data, static_cast<size_t>(pos));
         std::memcpy(buf + pos, text, static_cast<size_t>(n));
@@ -480,8 +479,7 @@ void AString::ReplaceAll(const char* needle, const char* text) {
 
 void AString::AppendRangeOf(std::string_view piece) {
     if (piece.empty()) return;
-    Splice(data_, capacity_, length_, Length(), 0, piece.data(),
-           static_cast<int>(piece.size()));
+    Splice(data_, capacity_, length_, Length(), 0, piece.data(), static_cast<int>(piece.size()));
 }
 
 void AString::RemoveChars(const CharSet& set) {

@@ -143,9 +143,8 @@ NamePtrMap::~NamePtrMap() {
 
 // The slot holding the name, or the empty slot where it belongs.
 size_t NamePtrMap::Slot(const char* name, size_t len, uint32_t hash) const {
-    return table_.Find(hash, [&](Entry& e) {
-        return e.len == len && std::memcmp(e.Name(), name, len) == 0;
-    });
+    return table_.Find(
+        hash, [&](Entry& e) { return e.len == len && std::memcmp(e.Name(), name, len) == 0; });
 }
 
 void NamePtrMap::Set(const char* name, void* p) {
@@ -223,8 +222,8 @@ IStrPool::Record* IStrPool::NewRecord(std::string_view text, uint32_t hash) {
     char* chars = block + sizeof(Record);
     std::memcpy(chars, text.data(), text.size());
     chars[text.size()] = '\0';
-    return new (block) Record{AString::Borrowing(chars, text.size()), hash,
-                              static_cast<uint32_t>(text.size())};
+    return new (block)
+        Record{AString::Borrowing(chars, text.size()), hash, static_cast<uint32_t>(text.size())};
 }
 
 const AString* IStrPool::Get(const char* text) const {

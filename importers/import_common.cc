@@ -81,9 +81,10 @@ void DropBlanksAfterTags(std::string& text) {
     size_t w = 0;
     size_t r = 0;
     auto copyThrough = [&](size_t end) {  // copies text[r, end)
-        if (w != r) std::copy(text.begin() + static_cast<std::ptrdiff_t>(r),
-                              text.begin() + static_cast<std::ptrdiff_t>(end),
-                              text.begin() + static_cast<std::ptrdiff_t>(w));
+        if (w != r)
+            std::copy(text.begin() + static_cast<std::ptrdiff_t>(r),
+                      text.begin() + static_cast<std::ptrdiff_t>(end),
+                      text.begin() + static_cast<std::ptrdiff_t>(w));
         w += end - r;
         r = end;
     };
@@ -217,7 +218,7 @@ std::string QuoteDsmString(std::string_view text) {
 std::string DsmWord(std::string_view text) {
     // A word of the grammar itself would read as that word, not as a name.
     return IsPlainDsmWord(text) && DsmKeywordIndex(text) < 0 ? std::string(text)
-                                                            : QuoteDsmString(text);
+                                                             : QuoteDsmString(text);
 }
 
 std::string DsmIdentifier(std::string_view name) {

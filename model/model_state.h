@@ -9,7 +9,6 @@
 #include "model/compile_options.h"
 #include "model/dsm_parser.h"
 
-
 /// The loop symbols an element had after a visit, for the next fill to bring back once
 /// its published list was released.
 class LoopTail {

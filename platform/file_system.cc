@@ -214,8 +214,8 @@ bool ReplaceAside(const std::string& native, std::string_view bytes, mode_t mode
     bool moved = false;
     for (int attempt = 0; attempt < 100 && !moved; ++attempt) {
         aside = TempPathBeside(native);
-        moved = ::renameat2(AT_FDCWD, native.c_str(), AT_FDCWD, aside.c_str(),
-                            RENAME_NOREPLACE) == 0;
+        moved =
+            ::renameat2(AT_FDCWD, native.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0;
         if (!moved && errno != EEXIST) return false;
     }
     if (!moved) return false;
@@ -291,8 +291,8 @@ public:
         old_.resize(expected + 1);
         size_t got = 0;
         for (;;) {
-            const ssize_t n = ::pread(fd_, old_.data() + got, old_.size() - got,
-                                      static_cast<off_t>(got));
+            const ssize_t n =
+                ::pread(fd_, old_.data() + got, old_.size() - got, static_cast<off_t>(got));
             if (n < 0) {
                 if (errno == EINTR) continue;
                 return false;

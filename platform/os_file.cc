@@ -218,8 +218,7 @@ std::string TempSuffix() {
     ::clock_gettime(CLOCK_REALTIME, &now);
     // The pid is asked once: the name only needs to differ, O_EXCL makes it safe.
     static const std::uint64_t pid = static_cast<std::uint64_t>(::getpid());
-    std::uint64_t x = (pid << 40) ^
-                      static_cast<std::uint64_t>(now.tv_nsec) ^
+    std::uint64_t x = (pid << 40) ^ static_cast<std::uint64_t>(now.tv_nsec) ^
                       (tempCounter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
     static constexpr char kChars[] =
         "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";

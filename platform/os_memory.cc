@@ -16,8 +16,8 @@ void* MapPages(std::size_t bytes, bool huge) {
     bytes = WholePages(bytes);
     // Over-map by one huge page and trim both ends to get the alignment.
     const std::size_t slack = huge ? kHugePage : 0;
-    void* raw = mmap(nullptr, bytes + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                     -1, 0);
+    void* raw =
+        mmap(nullptr, bytes + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
     if (!huge) return raw;
     const auto start = reinterpret_cast<std::uintptr_t>(raw);

@@ -147,7 +147,6 @@ std::vector<MenuEntry> ProjectMenuBar() {
             HelpMenu()};
 }
 
-
 // ---- The model and template windows' menus ----
 
 MenuEntry EditorFileMenu(bool withReload) {
@@ -172,19 +171,18 @@ MenuEntry EditorViewMenu(const char* coloring) {
 
 std::vector<MenuEntry> ModelMenu(int menuId) {
     MenuEntry edit = EditMenu();
-    edit.items.insert(edit.items.end(),
-                      {kSeparator,
-                       {ui::kIdEditFind, "&Find...\tF3", {}},
-                       {ui::kIdEditReplace, "&Replace...\tAlt+F3", {}},
-                       {kIdAdvancedFind, "Ad&vanced find...\tF2", {}},
-                       {kIdAdvancedReplace, "Advanced r&eplace...\tAlt+F2", {}},
-                       kSeparator,
-                       {kIdGoToLine, "Go To &Line...", {}}});
+    edit.items.insert(edit.items.end(), {kSeparator,
+                                         {ui::kIdEditFind, "&Find...\tF3", {}},
+                                         {ui::kIdEditReplace, "&Replace...\tAlt+F3", {}},
+                                         {kIdAdvancedFind, "Ad&vanced find...\tF2", {}},
+                                         {kIdAdvancedReplace, "Advanced r&eplace...\tAlt+F2", {}},
+                                         kSeparator,
+                                         {kIdGoToLine, "Go To &Line...", {}}});
     MenuEntry insert{0, "&Insert", {}};
     static const char* const kSyntaxTexts[9] = {
-        "&Object syntax",   "&Instance syntax",       "&Function syntax",
-        "&Events syntax",   "Foreign &Typedef syntax", "&Pragma syntax",
-        "&State syntax",    "P&rocess syntax",        "&Literal Text syntax"};
+        "&Object syntax", "&Instance syntax",        "&Function syntax",
+        "&Events syntax", "Foreign &Typedef syntax", "&Pragma syntax",
+        "&State syntax",  "P&rocess syntax",         "&Literal Text syntax"};
     for (int i = 0; i < 9; ++i) insert.items.push_back({kModelElements[i].id, kSyntaxTexts[i], {}});
     insert.items.push_back(kSeparator);
     insert.items.push_back(MetadataMenu());
@@ -215,16 +213,14 @@ std::vector<MenuEntry> ModelMenu(int menuId) {
 // The statements of the Add and Apply Wrapper menus, by skeleton id.
 std::vector<MenuEntry> Statements(std::initializer_list<std::pair<int, const char*>> rows) {
     std::vector<MenuEntry> items;
-    for (auto [id, text] : rows)
-        items.push_back(id == 0 ? kSeparator : MenuEntry{id, text, {}});
+    for (auto [id, text] : rows) items.push_back(id == 0 ? kSeparator : MenuEntry{id, text, {}});
     return items;
 }
 
 std::vector<MenuEntry> StatementMenus(const char* functions, const char* block,
                                       const char* foreign) {
     std::vector<MenuEntry> m;
-    m.push_back({0,
-                 "&Objects",
+    m.push_back({0, "&Objects",
                  Statements({{20799, "&Object Iterator"},
                              {20800, "&Attribute Iterator"},
                              {0, ""},
@@ -246,8 +242,7 @@ std::vector<MenuEntry> StatementMenus(const char* functions, const char* block,
                  Statements({{20805, "&Function Iterator"}, {20816, "&Parameter Iterator"}})});
     m.push_back(
         {0, "P&rocesses", Statements({{20814, "&Process Iterator"}, {20815, "&Flow Iterator"}})});
-    m.push_back({0,
-                 "&States",
+    m.push_back({0, "&States",
                  Statements({{20818, "&State Iterator"},
                              {20810, "&Event Iterator"},
                              {20819, "&Transition Iterator"}})});
@@ -358,10 +353,10 @@ ui::FrameSpec MainFrameSpec() {
     for (int id : {kMenuDsm, kMenuXmi, kMenuXdsm, kMenuXml}) spec.menus[id] = ModelMenu(id);
     spec.menus[kMenuTemplate] = TemplateMenu();
 
-    for (int id : std::initializer_list<int>{
-             ui::kIdFileNew, ui::kIdFileOpen, ui::kIdFileSave, 0, ui::kIdEditCut, ui::kIdEditCopy,
-             ui::kIdEditPaste, 0, kIdFormatDsm, kIdGenerateCode, 0, ui::kIdFilePrint,
-             ui::kIdAppAbout, ui::kIdContextHelp})
+    for (int id : std::initializer_list<int>{ui::kIdFileNew, ui::kIdFileOpen, ui::kIdFileSave, 0,
+                                             ui::kIdEditCut, ui::kIdEditCopy, ui::kIdEditPaste, 0,
+                                             kIdFormatDsm, kIdGenerateCode, 0, ui::kIdFilePrint,
+                                             ui::kIdAppAbout, ui::kIdContextHelp})
         spec.toolbar.push_back({id, ToolbarIcon(id)});
 
     spec.accelerators = {

@@ -166,8 +166,10 @@ TEST_F(XmiDriver, IndentedAndFlatDocumentsConvertAlike) {
         "      </UML:Namespace.ownedElement>\n    </UML:Model>\n  </XMI.content>\n</XMI>\n";
     std::string flat;  // without the line ends and the indentation after them
     for (size_t i = 0; i < body.size(); ++i) {
-        if (body[i] != '\n') flat += body[i];
-        else i = body.find_first_not_of(' ', i + 1) - 1;
+        if (body[i] != '\n')
+            flat += body[i];
+        else
+            i = body.find_first_not_of(' ', i + 1) - 1;
     }
     const std::string indented = Import(Write("indented.xmi", body));
     EXPECT_EQ(indented, Import(Write("flat.xmi", flat)));

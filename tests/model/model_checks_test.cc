@@ -105,7 +105,8 @@ TEST_F(ModelChecksTest, DuplicateNames) {
     // Among many distinct names, only the repeated ones are listed.
     std::string many;
     for (int i = 0; i < 2000; ++i)
-        many += "object O" + std::to_string(i) + " a" + std::to_string(i % 7) + " : int; b : int; end;\n";
+        many += "object O" + std::to_string(i) + " a" + std::to_string(i % 7) +
+                " : int; b : int; end;\n";
     many += "object O17 end;\nobject Z b : int; b : int; end;\n";
     EXPECT_EQ(Check(many), 0);
     EXPECT_EQ(sink_.errors, (std::vector<std::string>{std::string(kDupTitle) +

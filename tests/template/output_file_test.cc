@@ -319,8 +319,8 @@ TEST_F(OutputFileTest, AFileNotReopenedAfterAnInsertIsSettledAtOnce) {
 TEST_F(OutputFileTest, TheOldFileIsRewrittenInPlaceSoItsLinksAndModeStay) {
     const std::string old = "BEGIN-UID. u\nkeep\nEND-UID. u\nold tail that is longer\n";
     dir_.Write("out/a.cpp", old);
-    fs::permissions(At("out/a.cpp"), fs::perms::owner_read | fs::perms::owner_write |
-                                         fs::perms::group_read);
+    fs::permissions(At("out/a.cpp"),
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_hard_link(At("out/a.cpp"), At("out/linked.cpp"));
     fs::create_symlink(At("out/a.cpp"), At("out/soft.cpp"));
     file().Open("soft.cpp");

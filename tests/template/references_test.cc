@@ -260,8 +260,7 @@ TEST_F(ReferenceTest, ComputedNamesResolveWithoutGrowingTheNamePool) {
               "true mapped found Motor");
     // ...and names never seen before leave no entry in the pool.
     const int before = theIStrPool().Count();
-    for (const char* fresh : {"<sym.<which>.new|d>", "<no<which>where>", "<!@x<w>y>"})
-        Eval(fresh);
+    for (const char* fresh : {"<sym.<which>.new|d>", "<no<which>where>", "<!@x<w>y>"}) Eval(fresh);
     EXPECT_EQ(Eval("<Sx[<w>m]> <Ax{<w>m}> <sym.<which>> <<which>.name> <u<which>v|d>"),
               "true mapped found Motor d");
     EXPECT_EQ(theIStrPool().Count(), before);

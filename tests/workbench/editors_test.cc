@@ -5,18 +5,18 @@
 #include <gtest/gtest.h>
 #include <utime.h>
 
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
-#include <QRadioButton>
 #include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRadioButton>
 #include <ctime>
 #include <filesystem>
 
@@ -466,15 +466,20 @@ TEST_F(EditorsTest, ModelAndTemplateMenusCarryTheirCommandsAndKeys) {
     struct Key {
         int id;
         const char* key;
-    } keys[] = {{ui::kIdEditFind, "Ctrl+F"},     {ui::kIdEditReplace, "Alt+F3"},
-                {kIdModelViewF3, "F3"},          {kIdAdvancedFind, "F2"},
-                {kIdAdvancedReplace, "Alt+F2"},  {kIdReload, "F5"},
-                {kIdIndent, "F7"},               {kIdUndent, "F8"},
-                {kIdRefreshColoring, "F9"},      {kIdFormatDsm, "Ctrl+Alt+F"},
-                {kIdGenerateCode, "Ctrl+G"},     {ui::kIdEditSelectAll, "Ctrl+A"}};
+    } keys[] = {{ui::kIdEditFind, "Ctrl+F"},
+                {ui::kIdEditReplace, "Alt+F3"},
+                {kIdModelViewF3, "F3"},
+                {kIdAdvancedFind, "F2"},
+                {kIdAdvancedReplace, "Alt+F2"},
+                {kIdReload, "F5"},
+                {kIdIndent, "F7"},
+                {kIdUndent, "F8"},
+                {kIdRefreshColoring, "F9"},
+                {kIdFormatDsm, "Ctrl+Alt+F"},
+                {kIdGenerateCode, "Ctrl+G"},
+                {ui::kIdEditSelectAll, "Ctrl+A"}};
     for (const Key& k : keys)
-        EXPECT_TRUE(frame.Action(k.id)->shortcuts().contains(QKeySequence(QString(k.key))))
-            << k.id;
+        EXPECT_TRUE(frame.Action(k.id)->shortcuts().contains(QKeySequence(QString(k.key)))) << k.id;
     EXPECT_TRUE(app_->IsEnabled(kIdCheckDsmSyntax));
     EXPECT_TRUE(app_->IsEnabled(kIdReload));
     EXPECT_FALSE(app_->IsEnabled(kIdSetActiveTemplate));
@@ -483,8 +488,8 @@ TEST_F(EditorsTest, ModelAndTemplateMenusCarryTheirCommandsAndKeys) {
         for (QAction* a : m->actions()) found += a->text().toStdString() + "|";
     for (const char* text : {"Reloa&d\tF5", "&DSM Correctness", "&Model-Template Compatibility",
                              "DSM &Text Formatter\tCTRL+ALT+F", "Ad&vanced find...\tF2",
-                             "&UML 1.2 XMI File...", "&Object syntax", "Apply &Wrapper",
-                             "&Block", "&If", "Ad&vanced find..", "&Code Generator..."})
+                             "&UML 1.2 XMI File...", "&Object syntax", "Apply &Wrapper", "&Block",
+                             "&If", "Ad&vanced find..", "&Code Generator..."})
         EXPECT_NE(found.find(std::string(text) + "|"), std::string::npos) << text;
 
     EditorView& tv = Open(box_.dir().Write("t.tem", "a\n"));
