@@ -38,6 +38,8 @@ inline QLineEdit* MakeEdit(const char* id, const QString& text, bool readOnly = 
     auto* e = new QLineEdit(text);
     e->setObjectName(QString::fromLatin1(id));
     e->setReadOnly(readOnly);
+    // Every such field holds a path or a list of them: show a long one whole.
+    e->setMinimumWidth(e->fontMetrics().averageCharWidth() * 48);
     return e;
 }
 

@@ -125,9 +125,14 @@ DlgChooseDataSource::DlgChooseDataSource(QWidget* parent, const std::vector<Data
     }
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("&Data sources:")));
+    // A label shows its '&' as a shortcut only with a buddy to take the focus.
+    auto* sourcesLabel = new QLabel(QStringLiteral("&Data sources:"));
+    sourcesLabel->setBuddy(list_);
+    auto* connectionLabel = new QLabel(QStringLiteral("&Connection string:"));
+    connectionLabel->setBuddy(connection_);
+    layout->addWidget(sourcesLabel);
     layout->addWidget(list_);
-    layout->addWidget(new QLabel(QStringLiteral("&Connection string:")));
+    layout->addWidget(connectionLabel);
     layout->addWidget(connection_);
     layout->addWidget(box);
     connect(list_, &QListWidget::currentTextChanged, this, [this](const QString& name) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <filesystem>
@@ -307,6 +308,8 @@ TEST_F(DbImportCommand, ImportedModelIsSavedAndGeneratesWithVexob) {
     // The dialog lists the data sources; choosing one gives its connection string.
     host_.AnswerDialog([](QDialog& dlg) {
         auto& choose = dynamic_cast<DlgChooseDataSource&>(dlg);
+        // Each label's shortcut reaches its field, so no '&' shows as text.
+        for (QLabel* label : dlg.findChildren<QLabel*>()) EXPECT_NE(label->buddy(), nullptr);
         QList<QListWidgetItem*> found = choose.List()->findItems("shopdb", Qt::MatchExactly);
         if (found.isEmpty()) return int(QDialog::Rejected);
         choose.List()->setCurrentItem(found.front());
