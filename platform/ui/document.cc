@@ -103,10 +103,19 @@ bool Document::SaveModified() {
 }
 
 TextDocument::TextDocument() : store_(std::make_unique<QsciScintilla>()) {
-    QObject::connect(store_.get(), &QsciScintilla::textChanged, [this] {
+    // No change notices: on each one QScintilla counts the characters up to
+    // the change. Leaving the save point says that the text changed.
+    store_->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0UL);
+    QObject::connect(store_.get(), &QsciScintillaBase::SCN_SAVEPOINTLEFT, [this] {
         if (!loading_) SetModified(true);
     });
     SetBytes({});
+}
+
+void TextDocument::SetModified(bool modified) {
+    // The next edit leaves the save point again.
+    if (!modified) store_->SendScintilla(QsciScintillaBase::SCI_SETSAVEPOINT);
+    Document::SetModified(modified);
 }
 
 TextDocument::~TextDocument() = default;

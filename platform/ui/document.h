@@ -82,6 +82,7 @@ public:
     std::string_view LineEnd() const { return lineEnd_; }
     /// The hidden editor that owns the text; views share its document.
     QsciScintilla& Store() const { return *store_; }
+    void SetModified(bool modified) override;
 
     bool OnNewDocument() override;
     bool OnOpenDocument(const std::string& path) override;

@@ -3,6 +3,9 @@
 #include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -37,6 +40,52 @@ int TabWidth(const QsciScintilla& edit) {
     return std::max(1, static_cast<int>(std::lround(stop / std::max(1.0, space))));
 }
 
+// QScintilla's accessible counts the characters from the start of the text
+// to the caret on every change and caret move, which costs a keystroke in a
+// large file tens of milliseconds. Qt makes accessibles even while no
+// assistive tool listens, so until one does the editors get a plain widget
+// accessible and report no text changes; when one starts, they get
+// QScintilla's own again.
+void ReportTextChanges(QsciScintilla& edit, bool on) {
+    edit.SendScintilla(S::SCI_SETMODEVENTMASK,
+                       on ? static_cast<unsigned long>(S::SC_MODEVENTMASKALL) : 0UL);
+}
+
+// Whether an assistive tool listens, as the last activation change said.
+bool assistiveTool = false;
+
+QAccessibleInterface* QuietAccessible(const QString& className, QObject* object) {
+    if (assistiveTool || className != QLatin1String("QsciScintilla") || !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
+}
+
+class AccessibilityWatch : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override {
+        assistiveTool = active;
+        for (QWidget* w : QApplication::allWidgets()) {
+            auto* edit = qobject_cast<QsciScintilla*>(w);
+            // The documents' hidden editors have no window and stay quiet.
+            if (!edit || !edit->parentWidget()) continue;
+            ReportTextChanges(*edit, active);
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(edit);
+            if (active && iface && !iface->textInterface())
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+        }
+    }
+};
+
+void WatchAccessibility() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    assistiveTool = QAccessible::isActive();
+    QAccessible::installFactory(QuietAccessible);
+    static AccessibilityWatch watch;
+    QAccessible::installActivationObserver(&watch);
+}
+
 void SetMargins(QPrinter& printer) {
     printer.setPageMargins(QMarginsF(0.75, 0.75, 0.75, 0.75), QPageLayout::Inch);
 }
@@ -50,6 +99,8 @@ TextView::TextView() : edit_(new QsciScintilla) {
     for (int m = 0; m < 5; ++m) edit_->setMarginWidth(m, 0);
     // Pasted text takes the document's line end, as typed text does.
     edit_->SendScintilla(S::SCI_SETPASTECONVERTENDINGS, 1UL);
+    WatchAccessibility();
+    ReportTextChanges(*edit_, assistiveTool);
     OnCommand(kIdEditCut, [this] { edit_->cut(); });
     OnCommand(kIdEditCopy, [this] { edit_->copy(); });
     OnCommand(kIdEditPaste, [this] { edit_->paste(); });

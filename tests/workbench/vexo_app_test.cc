@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -471,6 +472,32 @@ TEST_F(VexoAppTest, ClosingAModifiedDocumentAsksToSave) {
     app_->Dispatch(ui::kIdFileClose);
     EXPECT_TRUE(app_->Documents().empty());
     EXPECT_EQ(TempDir::Read(path), "-- note\nobject A\n");
+}
+
+TEST_F(VexoAppTest, EditorsShowTheirTextToAssistiveToolsOnceOneStarts) {
+    Start("-e");
+    std::string path = box_.dir().Write("m.dsm", "object \xC3\x84 end;\n");
+    app_->OpenDocumentFile(path);
+    auto* view = dynamic_cast<ui::TextView*>(Frame().ActiveView());
+    ASSERT_NE(view, nullptr);
+    QAccessibleInterface* quiet = QAccessible::queryAccessibleInterface(view->Editor());
+    ASSERT_NE(quiet, nullptr);
+    EXPECT_EQ(quiet->textInterface(), nullptr);
+    Type(view->Editor(), Qt::Key_X, "x");
+    EXPECT_TRUE(ActiveDocument()->IsModified());
+
+    QAccessible::setActive(true);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view->Editor());
+    ASSERT_NE(iface, nullptr);
+    ASSERT_NE(iface->textInterface(), nullptr);
+    // Characters, not bytes: the UTF-8 letter counts once.
+    EXPECT_EQ(iface->textInterface()->characterCount(), 15);
+    view->SetCaret(3);
+    Type(view->Editor(), Qt::Key_Y, "y");
+    EXPECT_EQ(view->Text(), "xobyject \xC3\x84 end;\n");
+    QAccessible::setActive(false);
+    host_.AnswerMessage(ui::kAnswerNo);
+    app_->Dispatch(ui::kIdFileClose);
 }
 
 TEST_F(VexoAppTest, NewAsksForTheTypeAndAboutShowsTheVersion) {
