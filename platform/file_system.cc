@@ -79,6 +79,30 @@ bool FileSystem::CopyFile(std::string_view from, std::string_view to, ReadOnlyTa
 
 namespace {
 
+// fopen of the native path as bytes; the disk's own, so no FILE* leaves it.
+std::FILE* OpenFileForRead(std::string_view path) {
+    const std::string native = NativePath(path);
+    return native.empty() ? nullptr : std::fopen(native.c_str(), "rb");
+}
+
+constexpr size_t kReadSlack = 16;
+
+bool ReadWholeFile(std::string_view path, std::string& out) {
+    out.clear();
+    std::FILE* f = OpenFileForRead(path);
+    if (!f) return false;
+    struct stat st {};
+    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        // A little room past the end: a parser's terminator then needs no second copy.
+        out.reserve(static_cast<size_t>(st.st_size) + kReadSlack);
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
 class DiskInputStream : public InputStream {
 public:
     explicit DiskInputStream(std::FILE* f) : f_(f) {}
@@ -195,9 +219,9 @@ private:
     bool failed_ = false;
 };
 
-bool PutAll(int fd, std::string_view bytes) {
+bool PutAll(int fd, std::string_view bytes, bool sync = false) {
     std::uint64_t written = 0;
-    bool ok = WriteAll(fd, bytes.data(), bytes.size(), written);
+    bool ok = WriteAll(fd, bytes.data(), bytes.size(), written) && (!sync || ::fsync(fd) == 0);
     return ::close(fd) == 0 && ok;
 }
 
@@ -238,7 +262,7 @@ bool ReplaceAside(const std::string& native, std::string_view bytes, mode_t mode
 // about to be rewritten: a target that is that file is left alone, and a missing
 // target is written in place, as no old file can be lost.
 bool ReplaceFile(const std::string& native, std::string_view bytes, ReadOnlyTarget readOnly,
-                 const struct stat* self) {
+                 const struct stat* self, const WriteOptions& options = {}) {
     if (self) {
         const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
@@ -252,7 +276,10 @@ bool ReplaceFile(const std::string& native, std::string_view bytes, ReadOnlyTarg
     bool exists = ::lstat(native.c_str(), &st) == 0;
     const bool link = exists && S_ISLNK(st.st_mode);
     if (link) exists = ::stat(native.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) return false;
+    if (exists && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
     if (exists && self && SameInode(st, *self)) return true;
     if (exists && !S_ISREG(st.st_mode)) {
         // A device or a pipe cannot be replaced by a file.
@@ -263,15 +290,24 @@ bool ReplaceFile(const std::string& native, std::string_view bytes, ReadOnlyTarg
     std::string target = link && exists ? RealPath(native) : native;
     if (target.empty()) target = native;
     if (exists && readOnly == ReadOnlyTarget::kRefuse && ::access(target.c_str(), W_OK) != 0)
-        return false;
+        return false;  // errno from access
+
     if (exists && self && !link && ReplaceAside(native, bytes, st.st_mode)) return true;
     std::string tempName;
     int fd = CreateTempFdBeside(target, tempName);
     if (fd < 0) return false;
-    if (exists) (void)::fchmod(fd, st.st_mode & 07777);
-    bool ok = PutAll(fd, bytes);
+    bool ok = true;
+    if (options.permissions >= 0)
+        ok = ::fchmod(fd, static_cast<mode_t>(options.permissions) & 07777) == 0;
+    else if (exists)
+        (void)::fchmod(fd, st.st_mode & 07777);
+    ok = PutAll(fd, bytes, options.sync) && ok;
     if (ok && ::rename(tempName.c_str(), target.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tempName.c_str());
+    if (!ok) {
+        const int error = errno;
+        ::unlink(tempName.c_str());
+        errno = error;
+    }
     return ok;
 }
 
@@ -334,7 +370,7 @@ private:
 class DiskFileSystem : public FileSystem {
 public:
     std::unique_ptr<InputStream> OpenRead(std::string_view path) override {
-        std::FILE* f = OpenFile(path, "rb");
+        std::FILE* f = OpenFileForRead(path);
         return f ? std::make_unique<DiskInputStream>(f) : nullptr;
     }
     bool ReadFile(std::string_view path, std::string& out) override {
@@ -378,10 +414,18 @@ public:
         if (!file->Read()) return nullptr;
         return file;
     }
-    bool WriteFile(std::string_view path, std::string_view bytes,
-                   ReadOnlyTarget readOnly) override {
+    using FileSystem::WriteFile;
+    bool WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget readOnly,
+                   const WriteOptions& options) override {
         const std::string native = NativePath(path);
-        return !native.empty() && ReplaceFile(native, bytes, readOnly, nullptr);
+        if (native.empty()) {
+            errno = ENOENT;
+            return false;
+        }
+        return ReplaceFile(native, bytes, readOnly, nullptr, options);
+    }
+    bool IsWritableDirectory(std::string_view path) override {
+        return os::IsWritableDirectory(path);
     }
     bool Stat(std::string_view path, FileInfo& info) override { return os::Stat(path, info); }
     bool GetDirId(std::string_view path, DirId& id) override { return os::GetDirId(path, id); }

@@ -43,6 +43,16 @@ public:
 /// How WriteFile treats an existing file that may not be written.
 enum class ReadOnlyTarget { kRefuse, kReplace };
 
+/// What a WriteFile promises beyond replacing the bytes as one step.
+struct WriteOptions {
+    /// The permission bits the file gets; negative: those of the existing
+    /// file, or those of any new file (0666 less the umask).
+    int permissions = -1;
+    /// The bytes reach the disk before the rename, so a crash leaves the old
+    /// file or the new one, never an empty one.
+    bool sync = false;
+};
+
 /// A regular file opened to be rewritten in place, so that its links, owner
 /// and permissions stay: its old bytes are read first, then the new ones
 /// replace them. Dropped before Rewrite, it is left as it was.
@@ -83,12 +93,18 @@ public:
     /// Replaces the file by the bytes as one step: they go to a temporary file
     /// beside it, which is then renamed over it, so a failure leaves the old
     /// file whole. A symlink is followed; an existing device or pipe is written
-    /// in place. An existing file keeps its permissions.
-    virtual bool WriteFile(std::string_view path, std::string_view bytes,
-                           ReadOnlyTarget readOnly) = 0;
+    /// in place. An existing file keeps its permissions. On failure errno
+    /// tells why where the system said so.
+    virtual bool WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget readOnly,
+                           const WriteOptions& options) = 0;
+    bool WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget readOnly) {
+        return WriteFile(path, bytes, readOnly, WriteOptions{});
+    }
 
     /// Status (symlinks followed); false when the path does not exist.
     virtual bool Stat(std::string_view path, FileInfo& info) = 0;
+    /// True when the path is a directory in which files may be created.
+    virtual bool IsWritableDirectory(std::string_view path) = 0;
     /// An identity of a directory, for walks that must not loop.
     virtual bool GetDirId(std::string_view path, DirId& id) = 0;
     /// True when both paths exist and name the same file.

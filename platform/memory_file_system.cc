@@ -1,6 +1,7 @@
 #include "platform/memory_file_system.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
 #include "platform/os_path.h"
@@ -230,13 +231,17 @@ std::unique_ptr<RewriteFile> MemoryFileSystem::OpenRewrite(std::string_view path
     return std::make_unique<MemoryRewriteFile>(*this, std::move(key), *node);
 }
 
-bool MemoryFileSystem::WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget) {
-    if (bytes.size() > fileLimit_ || path.size() >= pathLimit_) return false;
+// Permissions are not kept in memory; errno tells why a write failed, as on the disk.
+bool MemoryFileSystem::WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget,
+                                 const WriteOptions&) {
+    if (bytes.size() > fileLimit_) return errno = EFBIG, false;
+    if (path.size() >= pathLimit_) return errno = ENAMETOOLONG, false;
     std::string key = Key(path);
     auto it = nodes_.find(key);
-    if (it != nodes_.end() && it->second.isDir) return false;
+    if (it != nodes_.end() && it->second.isDir) return errno = EISDIR, false;
     auto parent = nodes_.find(Parent(key));
-    if (key.empty() || parent == nodes_.end() || !parent->second.isDir) return false;
+    if (key.empty() || parent == nodes_.end() || !parent->second.isDir)
+        return errno = ENOENT, false;
     // A new file replaces the old one, as a rename would: open readers keep the old bytes.
     Node& node = Insert(key, false);
     node.bytes->assign(bytes);
@@ -245,7 +250,7 @@ bool MemoryFileSystem::WriteFile(std::string_view path, std::string_view bytes, 
 
 bool MemoryFileSystem::Stat(std::string_view path, FileInfo& info) {
     const Node* node = Find(path);
-    if (!node) return false;
+    if (!node) return errno = ENOENT, false;
     info.isDir = node->isDir;
     info.isRegular = !node->isDir;
     info.size = node->isDir ? 0 : node->bytes->size();

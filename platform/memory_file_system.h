@@ -37,7 +37,10 @@ public:
     bool ReadFile(std::string_view path, std::string& out) override;
     std::unique_ptr<OutputStream> OpenWrite(std::string_view path, bool append) override;
     std::unique_ptr<RewriteFile> OpenRewrite(std::string_view path) override;
-    bool WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget readOnly) override;
+    using FileSystem::WriteFile;
+    bool WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget readOnly,
+                   const WriteOptions& options) override;
+    bool IsWritableDirectory(std::string_view path) override { return IsDirectory(path); }
     bool Stat(std::string_view path, FileInfo& info) override;
     bool GetDirId(std::string_view path, DirId& id) override;
     bool SameFile(std::string_view a, std::string_view b) override;

@@ -13,36 +13,6 @@
 
 namespace os {
 
-namespace {
-
-// Strips 't' so fopen only sees standard flags.
-std::string CleanMode(const char* mode) {
-    std::string m;
-    for (const char* p = mode; p && *p; ++p)
-        if (*p != 't') m.push_back(*p);
-    return m;
-}
-
-bool IsReadMode(const char* mode) {
-    return mode && mode[0] == 'r' && std::string_view(mode).find('+') == std::string_view::npos;
-}
-
-}  // namespace
-
-std::FILE* OpenFile(std::string_view path, const char* mode) {
-    std::string native = NativePath(path);
-    if (native.empty() || !mode) return nullptr;
-    return std::fopen(native.c_str(), CleanMode(mode).c_str());
-}
-
-std::FILE* OpenInput(std::string_view path, const char* mode) {
-    std::FILE* f = OpenFile(path, mode);
-    if (f || !IsReadMode(mode) || errno != ENOENT) return f;
-    std::string resolved = ResolveCase(path);
-    if (resolved == NativePath(path)) return nullptr;
-    return std::fopen(resolved.c_str(), CleanMode(mode).c_str());
-}
-
 bool Stat(std::string_view path, FileInfo& info) {
     std::string native = NativePath(path);
     struct stat st;
@@ -134,46 +104,6 @@ bool SetFileTime(std::string_view path, std::int64_t sec, std::int64_t nsec) {
     return !native.empty() && ::utimensat(AT_FDCWD, native.c_str(), times, 0) == 0;
 }
 
-namespace {
-
-constexpr size_t kReadSlack = 16;
-
-bool ReadAll(std::FILE* f, std::string& out) {
-    out.clear();
-    struct stat st {};
-    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        // A little room past the end: a parser's terminator then needs no second copy.
-        out.reserve(static_cast<size_t>(st.st_size) + kReadSlack);
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
-}  // namespace
-
-bool ReadWholeFile(std::string_view path, std::string& out) {
-    std::FILE* f = OpenFile(path, "rb");
-    if (!f) {
-        out.clear();
-        return false;
-    }
-    return ReadAll(f, out);
-}
-
-bool ReadTextFile(std::string_view path, std::string& out) {
-    std::FILE* f = OpenInput(path, "rb");
-    if (!f) {
-        out.clear();
-        return false;
-    }
-    if (!ReadAll(f, out)) return false;
-    DropCrBeforeLf(out);
-    return true;
-}
-
 void DropCrBeforeLf(std::string& text) {
     size_t w = 0;
     for (size_t r = 0; r < text.size(); ++r) {
@@ -183,29 +113,11 @@ void DropCrBeforeLf(std::string& text) {
     text.resize(w);
 }
 
-bool ReadRawLine(std::FILE* f, std::string& line) {
-    line.clear();
-    if (!f) return false;
-    int c;
-    while ((c = getc_unlocked(f)) != EOF) {
-        line.push_back(static_cast<char>(c));
-        if (c == '\n') return true;
-    }
-    return !line.empty();
-}
-
 bool DropLineEnd(std::string& line) {
     if (line.empty() || line.back() != '\n') return false;
     line.pop_back();
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
-}
-
-bool ReadTextLine(std::FILE* f, std::string& line, bool* sawNewline) {
-    bool got = ReadRawLine(f, line);
-    bool nl = DropLineEnd(line);
-    if (sawNewline) *sawNewline = nl;
-    return got;
 }
 
 namespace {
@@ -251,26 +163,5 @@ int CreateTempFdBeside(std::string_view nativePath, std::string& tempName) {
     }
     return -1;
 }
-
-std::FILE* CreateTempBeside(std::string_view path, std::string& tempName) {
-    std::string native = NativePath(path);
-    std::string name;
-    int fd = CreateTempFdBeside(native, name);
-    if (fd < 0) return nullptr;
-    // A new file gets the permissions any created file gets (0666 less the umask);
-    // a file that later replaces `path` keeps that file's permissions.
-    struct stat st;
-    if (::stat(native.c_str(), &st) == 0) (void)::fchmod(fd, st.st_mode & 07777);
-    std::FILE* f = ::fdopen(fd, "wb+");
-    if (!f) {
-        ::close(fd);
-        ::unlink(name.c_str());
-        return nullptr;
-    }
-    tempName = name;
-    return f;
-}
-
-std::FILE* OpenTempFile() { return std::tmpfile(); }
 
 }  // namespace os

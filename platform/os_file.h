@@ -1,23 +1,12 @@
 #pragma once
-// Files: opening, status, creation and removal, whole-file and line reads.
-// Every path goes through NativePath. Streams are binary on Linux; the
-// text-mode readers below drop a CR that stands directly before LF, as
-// Windows text mode did.
+// Files on the disk: status, creation and removal. Every path goes through
+// NativePath. Reading and writing files goes through os::FileSystem.
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace os {
-
-/// fopen of the path exactly as spelled. A 't' or 'b' in the mode is ignored
-/// (the stream is binary); text reads go through ReadTextLine/ReadTextFile.
-std::FILE* OpenFile(std::string_view path, const char* mode);
-
-/// As OpenFile, but for an input named in a stored text: a read mode ("r",
-/// "rb") falls back to ResolveCase when the path does not exist as spelled.
-std::FILE* OpenInput(std::string_view path, const char* mode);
 
 struct FileInfo {
     bool isDir = false;
@@ -53,39 +42,18 @@ std::string RealPath(std::string_view path);
 /// Sets the modification and access times (seconds, nanoseconds).
 bool SetFileTime(std::string_view path, std::int64_t sec, std::int64_t nsec);
 
-/// Whole file as bytes; false when it cannot be opened or read.
-bool ReadWholeFile(std::string_view path, std::string& out);
-/// Whole file in text mode (every CR LF read as LF); case fallback as OpenInput.
-bool ReadTextFile(std::string_view path, std::string& out);
-
 /// Drops every CR that stands directly before an LF, in place.
 void DropCrBeforeLf(std::string& text);
-
-/// Reads one whole line of any length in text mode: the LF and a CR before it
-/// are removed. `sawNewline` tells whether the line ended with an LF. False
-/// at end of file when nothing was read.
-bool ReadTextLine(std::FILE* f, std::string& line, bool* sawNewline = nullptr);
 
 /// Removes a final LF and a CR directly before it; true when there was an LF.
 bool DropLineEnd(std::string& line);
 
-/// Reads one whole line with its line end kept, as bytes. False at end of file.
-bool ReadRawLine(std::FILE* f, std::string& line);
-
-/// Creates a new empty file with a unique name beside `path` (same directory)
-/// and opens it "wb+"; `tempName` receives its name. When `path` exists the
-/// new file gets its permissions, so it can be renamed over it; otherwise those
-/// of any new file (0666 less the umask). Null on failure.
-std::FILE* CreateTempBeside(std::string_view path, std::string& tempName);
-
 /// A name for a temporary file beside the native path, likely unused.
 std::string TempPathBeside(std::string_view nativePath);
 
-/// As CreateTempBeside for a native path, as a descriptor open for reading and
-/// writing with the permissions of any new file; -1 on failure.
+/// Creates a new empty file with a unique name beside the native path (same
+/// directory), open for reading and writing with the permissions of any new
+/// file; `tempName` receives its name. -1 on failure.
 int CreateTempFdBeside(std::string_view nativePath, std::string& tempName);
-
-/// An anonymous temporary file, removed when closed.
-std::FILE* OpenTempFile();
 
 }  // namespace os

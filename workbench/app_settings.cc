@@ -4,7 +4,7 @@
 #include "foundation/file.h"
 #include "foundation/settings.h"
 #include "foundation/varmgr.h"
-#include "platform/os_file.h"
+#include "platform/file_system.h"
 #include "platform/os_path.h"
 #include "platform/ui/profile.h"
 #include "platform/ui/recent_files.h"
@@ -45,10 +45,11 @@ AVarMgr& Vars() { return theVarMgr(); }
 }  // namespace
 
 std::string SettingsFilePath() {
+    os::FileSystem& fs = os::CurrentFileSystem();
     std::string path = os::JoinPath(FindSettingsDirectory(), kSettingsFileName);
-    if (!os::Exists(path)) {
-        std::string found = os::ResolveCase(path);
-        if (os::Exists(found)) return found;
+    if (!fs.Exists(path)) {
+        std::string found = fs.ResolveCase(path);
+        if (fs.Exists(found)) return found;
     }
     return path;
 }
@@ -60,7 +61,7 @@ std::string ReadSetting(const char* section, const char* key, const char* defaul
 bool WriteSetting(const char* section, const char* key, const char* value) {
     std::string path = SettingsFilePath();
     size_t sep = path.find_last_of('/');
-    if (sep != std::string::npos && sep > 0) os::MakeDirs(path.substr(0, sep));
+    if (sep != std::string::npos && sep > 0) os::CurrentFileSystem().MakeDirs(path.substr(0, sep));
     return ui::WritePrivateProfileString(section, key, value, path);
 }
 

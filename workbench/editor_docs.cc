@@ -1,7 +1,5 @@
 #include "workbench/editor_docs.h"
 
-#include <sys/stat.h>
-
 #include <QCursor>
 #include <QGuiApplication>
 #include <cerrno>
@@ -12,7 +10,7 @@
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
 #include "model/object_model.h"
-#include "platform/os_file.h"
+#include "platform/file_system.h"
 #include "platform/ui/application.h"
 #include "platform/ui/ui_host.h"
 #include "template/generation.h"
@@ -83,10 +81,10 @@ bool EditorDocument::OnOpenDocument(const std::string& path) {
 }
 
 bool EditorDocument::OnSaveDocument(const std::string& path) {
-    struct stat st {};
     // A file removed behind the editor's back is said so; the save writes it anew.
-    if (!Path().empty() && App().FullPath(path) == Path() && ::stat(path.c_str(), &st) != 0 &&
-        errno == ENOENT)
+    errno = 0;
+    if (!Path().empty() && App().FullPath(path) == Path() &&
+        !os::CurrentFileSystem().Exists(path) && errno == ENOENT)
         ReportWarning("The file %s was deleted on disk; it is written again from the editor",
                       path.c_str());
     if (!TextDocument::OnSaveDocument(path)) return false;
@@ -111,11 +109,11 @@ void EditorDocument::AppendText(const std::string& text) {
 void EditorDocument::ReloadIfChangedOnDisk() {
     if (IsModified() || checkDepth_ > 0) return;
     ++checkDepth_;
-    struct stat st {};
-    if (!Path().empty() && ::stat(Path().c_str(), &st) == 0) {
+    os::FileInfo info;
+    if (!Path().empty() && os::CurrentFileSystem().Stat(Path(), info)) {
         std::time_t now = std::time(nullptr);
-        bool future = st.st_mtime > now;
-        if (!(future && ignoreFutureTimes_) && st.st_mtime > syncTime_) {
+        bool future = info.mtime > now;
+        if (!(future && ignoreFutureTimes_) && info.mtime > syncTime_) {
             if (askOnChange_) {
                 App().Host().Beep();
                 CDlgQuestion ask(App().FrameWidget(),
@@ -133,7 +131,7 @@ bool EditorDocument::Reload() {
     // A document never saved has no file to come back to.
     if (Path().empty()) return false;
     std::string bytes;
-    if (!os::ReadWholeFile(Path(), bytes)) return false;
+    if (!os::CurrentFileSystem().ReadFile(Path(), bytes)) return false;
     SetBytes(bytes);
     ReportNul(Path());
     syncTime_ = std::time(nullptr);

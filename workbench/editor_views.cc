@@ -15,7 +15,7 @@
 #include "foundation/engine_vars.h"
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
-#include "platform/os_file.h"
+#include "platform/file_system.h"
 #include "platform/ui/application.h"
 #include "platform/ui/find_dialog.h"
 #include "platform/ui/popup_menu.h"
@@ -229,12 +229,13 @@ bool EditorView::UpdateOpenSelection() {
     std::string candidate = SelectedText();
     state_.openSelectionPath = candidate;
     if (candidate.empty()) return false;
-    if (os::IsRegularFile(candidate)) return true;
+    os::FileSystem& fs = os::CurrentFileSystem();
+    if (fs.IsRegularFile(candidate)) return true;
     std::string folder = Doc() ? Doc()->Path() : std::string();
     size_t sep = folder.find_last_of("/\\");
     folder = sep == std::string::npos ? std::string() : folder.substr(0, sep);
     state_.openSelectionPath = folder + "/" + candidate;
-    return os::IsRegularFile(state_.openSelectionPath);
+    return fs.IsRegularFile(state_.openSelectionPath);
 }
 
 void EditorView::OpenSelection() {
@@ -374,7 +375,7 @@ void TemView::InsertFile() {
     if (!path) return;
     std::string bytes;
     errno = 0;
-    if (!os::ReadWholeFile(*path, bytes)) {
+    if (!os::CurrentFileSystem().ReadFile(*path, bytes)) {
         app.ReportFileError(*path, errno, true);
         return;
     }

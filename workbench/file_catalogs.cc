@@ -10,11 +10,9 @@
 #include "foundation/messages.h"
 #include "foundation/settings.h"
 #include "foundation/varmgr.h"
-#include "platform/os_dir.h"
-#include "platform/os_file.h"
+#include "platform/file_system.h"
 #include "platform/os_path.h"
 #include "platform/os_process.h"
-#include "platform/ui/file_replace.h"
 #include "workbench/proj_arch.h"
 
 namespace workbench {
@@ -104,16 +102,15 @@ private:
 /// Reads only the leading comment block of the file.
 FileText ReadFileHeader(const std::string& path, std::string_view titlePrefix,
                         std::string_view commentPrefix) {
-    std::FILE* f = os::OpenInput(path, "r");
-    if (!f) return {};
+    std::unique_ptr<os::InputStream> in = os::CurrentFileSystem().OpenInput(path);
+    if (!in) return {};
     CommentHeader header(titlePrefix, commentPrefix);
     std::string line;
-    if (os::ReadTextLine(f, line)) {
+    if (in->ReadTextLine(line)) {
         header.FirstLine(line);
-        while (os::ReadTextLine(f, line) && header.NextLine(line)) {
+        while (in->ReadTextLine(line) && header.NextLine(line)) {
         }
     }
-    std::fclose(f);
     return header.Finish();
 }
 
@@ -141,20 +138,21 @@ std::string JoinScanned(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
-void ScanFolder(const std::string& folder, std::string_view extension, bool recursive,
-                std::vector<os::DirId>& seen, std::vector<std::string>& out) {
+void ScanFolder(os::FileSystem& fs, const std::string& folder, std::string_view extension,
+                bool recursive, std::vector<os::DirId>& seen, std::vector<std::string>& out) {
     os::DirId id;
-    if (os::GetDirId(folder, id)) {
+    if (fs.GetDirId(folder, id)) {
         for (const os::DirId& s : seen)
             if (s == id) return;
         seen.push_back(id);
     }
     std::vector<os::DirEntry> entries;
-    if (!os::ListDirectory(folder, entries)) return;
+    if (!fs.ListDirectory(folder, entries)) return;
     const bool every = !extension.empty() && extension[0] == '*';
     for (const os::DirEntry& e : entries) {
         if (e.isDir) {
-            if (recursive) ScanFolder(JoinScanned(folder, e.name), extension, recursive, seen, out);
+            if (recursive)
+                ScanFolder(fs, JoinScanned(folder, e.name), extension, recursive, seen, out);
         } else if (every || NameHolds(e.name, extension)) {
             out.push_back(JoinScanned(folder, e.name));
         }
@@ -185,7 +183,7 @@ FileText ReadCommentHeader(std::string_view text, std::string_view titlePrefix,
 
 void FileList::Scan(const std::string& extension, const std::string& folder, bool recursive) {
     std::vector<os::DirId> seen;
-    ScanFolder(folder, extension, recursive, seen, paths_);
+    ScanFolder(os::CurrentFileSystem(), folder, extension, recursive, seen, paths_);
 }
 
 FileCatalog::~FileCatalog() = default;
@@ -197,7 +195,7 @@ std::string CatalogProgramFolder() {
 
 std::string FileCatalog::GetCatalogIndexPath() const {
     std::string folder = CatalogProgramFolder();
-    if (!os::IsWritableDirectory(folder)) folder = FindSettingsDirectory();
+    if (!os::CurrentFileSystem().IsWritableDirectory(folder)) folder = FindSettingsDirectory();
     return os::JoinPath(folder, IndexFileName());
 }
 
@@ -334,7 +332,7 @@ void FileCatalog::Load(bool rebuildIfMissing) {
     RemoveAll();
     const std::string index = GetCatalogIndexPath();
     std::string text;
-    if (!os::ReadTextFile(index, text)) {
+    if (!os::CurrentFileSystem().ReadTextFile(index, text)) {
         if (rebuildIfMissing) {
             AddDirectory(GetCatalogDirectory());
             Save();
@@ -360,10 +358,12 @@ void FileCatalog::Load(bool rebuildIfMissing) {
 
 bool FileCatalog::Save() {
     if (!dirty_) return true;
+    os::FileSystem& fs = os::CurrentFileSystem();
     const std::string index = GetCatalogIndexPath();
     const std::string folder = os::DirectoryPart(index);
-    if (!folder.empty()) os::MakeDirs(folder);
-    if (!ui::ReplaceFileBytes(index, IndexFileBytes(entries_))) {
+    if (!folder.empty()) fs.MakeDirs(folder);
+    errno = 0;
+    if (!fs.WriteFile(index, IndexFileBytes(entries_), os::ReadOnlyTarget::kReplace)) {
         const char* why = std::strerror(errno);
         ReportError(
             "Could not write the index file %s (%s); the files added to it are kept "
@@ -435,7 +435,7 @@ FileText VexoTemCatalog::ReadFileText(const std::string& path) const {
 
 FileText VexoProjCatalog::ReadFileText(const std::string& path) const {
     std::string bytes;
-    if (!os::ReadTextFile(path, bytes)) return {};
+    if (!os::CurrentFileSystem().ReadTextFile(path, bytes)) return {};
     // The name and description are the first records after the version; the
     // rest of the tree is not needed for them.
     AString name, desc;

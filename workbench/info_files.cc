@@ -2,7 +2,7 @@
 
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
-#include "platform/os_file.h"
+#include "platform/file_system.h"
 #include "platform/os_path.h"
 #include "platform/ui/shell.h"
 #include "workbench/frame_logic.h"
@@ -19,11 +19,12 @@ std::string WithExtension(const std::string& path, const char* extension) {
 
 std::string FindDescribingFile(const std::string& path,
                                std::initializer_list<const char*> extensions) {
+    os::FileSystem& fs = os::CurrentFileSystem();
     for (const char* ext : extensions) {
         std::string candidate = WithExtension(path, ext);
-        if (os::IsRegularFile(candidate)) return candidate;
-        std::string resolved = os::ResolveCase(candidate);
-        if (os::IsRegularFile(resolved)) return resolved;
+        if (fs.IsRegularFile(candidate)) return candidate;
+        std::string resolved = fs.ResolveCase(candidate);
+        if (fs.IsRegularFile(resolved)) return resolved;
     }
     return {};
 }

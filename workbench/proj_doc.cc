@@ -3,9 +3,8 @@
 #include <cerrno>
 
 #include "foundation/varmgr.h"
-#include "platform/os_file.h"
+#include "platform/file_system.h"
 #include "platform/ui/application.h"
-#include "platform/ui/file_replace.h"
 #include "workbench/proj_arch.h"
 
 namespace workbench {
@@ -31,7 +30,7 @@ void CProjDoc::SetTitle(const std::string&) { ui::Document::SetTitle(titleText_)
 bool CProjDoc::OnOpenDocument(const std::string& path) {
     std::string bytes;
     errno = 0;
-    if (!os::ReadWholeFile(path, bytes)) {
+    if (!os::CurrentFileSystem().ReadFile(path, bytes)) {
         App().ReportFileError(path, errno, true);
         return false;
     }
@@ -63,7 +62,8 @@ bool CProjDoc::OnOpenDocument(const std::string& path) {
 
 bool CProjDoc::OnSaveDocument(const std::string& path) {
     const std::string bytes = ProjectBytes(project_, path);
-    if (!ui::ReplaceFileBytes(path, bytes)) {
+    errno = 0;
+    if (!os::CurrentFileSystem().WriteFile(path, bytes, os::ReadOnlyTarget::kReplace)) {
         App().ReportFileError(path, errno, false);
         return false;
     }

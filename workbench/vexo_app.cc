@@ -17,6 +17,7 @@
 #include "foundation/file.h"
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
+#include "platform/file_system.h"
 #include "platform/os_dir.h"
 #include "platform/os_file.h"
 #include "platform/ui/recent_files.h"
@@ -80,17 +81,15 @@ ui::Document* CVexoApp::OpenDocumentFile(const std::string& given) {
     std::string path;
     for (char c : given)
         if (c != '"') path += c;
+    os::FileSystem& fs = os::CurrentFileSystem();
     errno = 0;
-    std::FILE* f = os::OpenFile(path, "rb");
-    if (!f) {
+    if (!fs.OpenRead(path)) {
         int error = errno;
-        if (FileExists(path.c_str())) ReportFileError(path, error, true);
+        if (FileExists(path.c_str(), fs)) ReportFileError(path, error, true);
         return nullptr;
     }
     os::FileInfo info;
-    bool sized = os::Stat(path, info);
-    std::fclose(f);
-    if (!sized || !info.isRegular) return nullptr;
+    if (!fs.Stat(path, info) || !info.isRegular) return nullptr;
     if (info.size == 0) {
         MessageBox("The file " + path + " is a \r\nzero length file");
         return nullptr;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_system.h"
 #include "platform/os_env.h"
 #include "platform/os_file.h"
 #include "platform/os_path.h"
@@ -242,45 +243,43 @@ bool Registry::Parse(std::string_view text, std::string_view name, std::string& 
 }
 
 HRESULT Registry::Load(const std::string& path, std::string& error) {
+    os::FileSystem& fs = os::CurrentFileSystem();
     std::string text;
-    if (!os::ReadWholeFile(path, text)) {
-        if (!os::Exists(path)) {
+    errno = 0;
+    if (!fs.ReadFile(path, text)) {
+        const int why = errno;
+        if (!fs.Exists(path)) {
             root_ = std::make_unique<Key>();
             return S_OK;
         }
-        error = path + ": cannot be read: " + std::strerror(errno);
+        error = path + ": cannot be read: " + std::strerror(why);
         return REGDB_E_READREGDB;
     }
     return Parse(text, path, error) ? S_OK : REGDB_E_READREGDB;
 }
 
 HRESULT Registry::Save(const std::string& path, std::string& error) const {
+    os::FileSystem& fs = os::CurrentFileSystem();
     std::string native = os::NativePath(path);
     std::size_t slash = native.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !os::MakeDirs(native.substr(0, slash))) {
+    if (slash != std::string::npos && slash > 0 && !fs.MakeDirs(native.substr(0, slash))) {
         error = path + ": its folder cannot be created";
         return REGDB_E_WRITEREGDB;
     }
-    std::string temp;
-    std::FILE* f = os::CreateTempBeside(native, temp);
-    if (!f) {
-        error = path + ": cannot write beside it: " + std::strerror(errno);
-        return REGDB_E_WRITEREGDB;
-    }
-    std::string text = Format();
-    // Whoever can write this file decides which code clients load.
-    bool ok = ::fchmod(fileno(f), 0644) == 0 &&
-              std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 &&
-              ::fsync(fileno(f)) == 0;
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok || !os::Rename(temp, native)) {
+    // Whoever can write this file decides which code clients load; a crash
+    // must not leave it empty.
+    os::WriteOptions options;
+    options.permissions = 0644;
+    options.sync = true;
+    errno = 0;
+    if (!fs.WriteFile(path, Format(), os::ReadOnlyTarget::kReplace, options)) {
         error = path + ": cannot be written: " + std::strerror(errno);
-        os::Unlink(temp);
         return REGDB_E_WRITEREGDB;
     }
     return S_OK;
 }
 
+// A lock between processes, on the disk whichever file system holds the registry.
 RegistryLock::RegistryLock(const std::string& path) {
     std::string native = os::NativePath(path);
     std::size_t slash = native.rfind('/');

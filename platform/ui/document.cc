@@ -6,10 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/os_file.h"
+#include "platform/file_system.h"
 #include "platform/os_path.h"
 #include "platform/ui/application.h"
-#include "platform/ui/file_replace.h"
 #include "platform/ui/text_bytes.h"
 #include "platform/ui/ui_host.h"
 
@@ -157,7 +156,7 @@ bool TextDocument::OnNewDocument() {
 bool TextDocument::OnOpenDocument(const std::string& path) {
     std::string bytes;
     errno = 0;
-    if (!os::ReadWholeFile(path, bytes)) {
+    if (!os::CurrentFileSystem().ReadFile(path, bytes)) {
         App().ReportFileError(path, errno, true);
         return false;
     }
@@ -167,7 +166,9 @@ bool TextDocument::OnOpenDocument(const std::string& path) {
 }
 
 bool TextDocument::OnSaveDocument(const std::string& path) {
-    bool ok = ReplaceFileBytes(path, Bytes());
+    errno = 0;
+    // Renamed over the old file, so a read-only one is replaced as well.
+    bool ok = os::CurrentFileSystem().WriteFile(path, Bytes(), os::ReadOnlyTarget::kReplace);
     if (!ok) App().ReportFileError(path, errno, false);
     return ok;
 }

@@ -1,10 +1,8 @@
 #include "platform/ui/profile.h"
 
-#include "platform/ui/file_replace.h"
-
 #include <vector>
 
-#include "platform/os_file.h"
+#include "platform/file_system.h"
 #include "platform/os_path.h"
 
 namespace ui {
@@ -54,7 +52,7 @@ struct IniFile {
 
 bool Load(const std::string& path, IniFile& ini) {
     std::string bytes;
-    if (!os::ReadWholeFile(path, bytes)) return false;
+    if (!os::CurrentFileSystem().ReadFile(path, bytes)) return false;
     size_t firstLf = bytes.find('\n');
     if (firstLf != std::string::npos)
         ini.eol = (firstLf > 0 && bytes[firstLf - 1] == '\r') ? "\r\n" : "\n";
@@ -101,7 +99,7 @@ bool Save(const std::string& path, const IniFile& ini) {
         out += ini.lines[i];
         if (i + 1 < ini.lines.size() || ini.endsWithEol) out += ini.eol;
     }
-    return ReplaceFileBytes(path, out);
+    return os::CurrentFileSystem().WriteFile(path, out, os::ReadOnlyTarget::kReplace);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/memory_file_system.h"
@@ -285,6 +287,35 @@ TEST(DiskFileSystem, WriteFileKeepsPermissionsFollowsLinksAndWritesDevicesInPlac
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
     EXPECT_FALSE(fs.WriteFile("/dev/full", std::string(70000, 'x'), os::ReadOnlyTarget::kRefuse));
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
+// Options set the mode whatever the old file or the umask; a failure says why in errno.
+TEST(DiskFileSystem, WriteFileOptionsSetTheModeAndFailuresSetErrno) {
+    TempDir t;
+    os::FileSystem& fs = os::RealFileSystem();
+    os::WriteOptions options;
+    options.permissions = 0644;
+    options.sync = true;
+    const std::string old = t.Write("old.reg", "a");
+    ::chmod(old.c_str(), 0666);
+    const mode_t mask = ::umask(0);
+    EXPECT_TRUE(fs.WriteFile(old, "b", os::ReadOnlyTarget::kReplace, options));
+    EXPECT_TRUE(fs.WriteFile(t / "new.reg", "c", os::ReadOnlyTarget::kReplace, options));
+    ::umask(mask);
+    for (const char* name : {"old.reg", "new.reg"}) {
+        struct stat st;
+        ASSERT_EQ(::stat((t / name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0644u) << name;
+    }
+    EXPECT_EQ(TempDir::Read(old), "b");
+
+    std::filesystem::create_directory(t / "dir");
+    const std::pair<std::string, int> failures[] = {{t / "dir", EISDIR}, {t / "none/a", ENOENT}};
+    for (const auto& [path, error] : failures) {
+        errno = 0;
+        EXPECT_FALSE(fs.WriteFile(path, "x", os::ReadOnlyTarget::kReplace));
+        EXPECT_EQ(errno, error) << path;
+    }
 }
 
 TEST(DiskFileSystem, RewriteKeepsLinksAndModeAndCopiesKeepTheCopysMode) {

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "foundation/varmgr.h"
 #include "platform/ui/recent_files.h"
 #include "tests/workbench/support/workbench_test_support.h"
@@ -44,12 +42,19 @@ TEST(AppSettingsTest, AProgramInTheRootFolderDoublesTheSeparator) {
     EXPECT_EQ(Var("CGenTemplateDefault"), "//CPP_STD.TEM");
 }
 
-TEST(AppSettingsTest, StoredValuesWinAndTheFileIsFoundInAnyLetterCase) {
-    wbtest::SettingsSandbox box;
-    box.dir().Write(
-        "config/vexo/vexo.ini",
+// The settings file on the disk and in memory: the workbench reads and writes
+// it through the current file system only.
+template <class Sandbox>
+class SettingsFileTest : public ::testing::Test {};
+using Sandboxes = ::testing::Types<wbtest::SettingsSandbox, wbtest::MemorySandbox>;
+TYPED_TEST_SUITE(SettingsFileTest, Sandboxes);
+
+TYPED_TEST(SettingsFileTest, StoredValuesWinAndTheFileIsFoundInAnyLetterCase) {
+    TypeParam box;
+    box.WriteSettings(
         "[LastCodegenSettings]\nCGenModel=/m/a.dsm\nCGenProj=/p/x.spj\nLanguageTarget=cpp\n"
-        "CGenOutdir=/out\n[Browsing]\nEditor=gedit\n[XmlReader]\nNameTag=name\n");
+        "CGenOutdir=/out\n[Browsing]\nEditor=gedit\n[XmlReader]\nNameTag=name\n",
+        "vexo.ini");
     LoadStartupVariables("-e", "/opt/vexo/vexo");
     EXPECT_EQ(Var("ModelName"), "/m/a.dsm");
     EXPECT_EQ(Var("ProjName"), "/p/x.spj");
@@ -60,10 +65,9 @@ TEST(AppSettingsTest, StoredValuesWinAndTheFileIsFoundInAnyLetterCase) {
     EXPECT_EQ(Var("FileName"), "-e");
     // The same file is written back: no second spelling appears.
     SaveExitVariables();
-    EXPECT_FALSE(std::filesystem::exists(box.SettingsFile()));
-    EXPECT_NE(
-        TempDir::Read(box.SettingsDir() + "/vexo.ini").find("CGenTemplate=/opt/vexo/CPP_STD.TEM"),
-        std::string::npos);
+    EXPECT_FALSE(box.Exists(box.SettingsFile()));
+    EXPECT_NE(box.ReadSettings("vexo.ini").find("CGenTemplate=/opt/vexo/CPP_STD.TEM"),
+              std::string::npos);
 }
 
 TEST(AppSettingsTest, TheCommandLineDecidesWhatOpens) {
@@ -88,8 +92,8 @@ TEST(AppSettingsTest, TheCommandLineDecidesWhatOpens) {
     EXPECT_EQ(StartupDocument(""), "");
 }
 
-TEST(AppSettingsTest, ExitWritesTheFourKeysAndTheRecentFilesInOrder) {
-    wbtest::SettingsSandbox box;
+TYPED_TEST(SettingsFileTest, ExitWritesTheFourKeysAndTheRecentFilesInOrder) {
+    TypeParam box;
     box.WriteSettings("[LastCodegenSettings]\r\nLanguageTarget=cpp\r\n");
     theVarMgr().SetVar("ModelName", "/m.dsm");
     theVarMgr().SetVar("ProjName", "");

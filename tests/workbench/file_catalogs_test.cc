@@ -195,6 +195,34 @@ TEST_F(CatalogTest, AnIndexThatCannotBeWrittenIsReportedAndStaysDirty) {
     EXPECT_FALSE(tem.IsDirty());
 }
 
+// The scan, the index and the files it names all come from the current file system.
+TEST(MemoryCatalogTest, ARebuiltIndexIsSavedAndReadBackInTheCurrentFileSystem) {
+    wbtest::MemorySandbox box;
+    RecordingHandler handler;
+    SetMsgHandler(&handler);
+    const std::string prog = wbtest::MemorySandbox::Path("prog");
+    box.fs().AddFile(prog + "/sub/Order.DSM", "-- Order\n-- the orders\n");
+    box.fs().AddFile(prog + "/a.dsm", "-- A\n");
+    box.fs().AddFile(prog + "/b.tem", "# not a model\n");
+    theVarMgr().SetVar("VEXO_Dir", prog.c_str());
+    VexoDsmCatalog dsm;
+    dsm.Load(true);
+    ASSERT_EQ(dsm.Entries().size(), 2u);
+    const std::string* index = box.fs().FileBytes(prog + "/dsms.tbl");
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(*index, prog + "/a.dsm|A\r\n" + prog + "/a.dsm\r\n.\r\n" + prog +
+                          "/sub/Order.DSM|Order\r\nthe orders\r\n.\r\n");
+
+    box.fs().AddFile(prog + "/a.dsm", "-- A two\n");
+    VexoDsmCatalog again;
+    again.Load(false);
+    ASSERT_EQ(again.Entries().size(), 2u);
+    EXPECT_EQ(again.Entries()[0].title, "A two");
+    EXPECT_EQ(again.Entries()[1].path, prog + "/sub/Order.DSM");
+    EXPECT_TRUE(handler.messages.empty());
+    SetMsgHandler(nullptr);
+}
+
 TEST(IndexFileTest, EveryPathAndDescriptionReadsBackAsWritten) {
     // The reader ends each description line with CR LF, so a description
     // comes back with its last line ended.

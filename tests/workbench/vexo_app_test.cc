@@ -417,6 +417,44 @@ TEST_F(VexoAppTest, TheTextViewKeepsEveryByteAndSavesItBack) {
     EXPECT_EQ(Messages().size(), 1u);  // the NUL warning only
 }
 
+// Documents open and save through the current file system: here one in memory.
+TEST_F(VexoAppTest, DocumentsOpenAndSaveThroughTheCurrentFileSystem) {
+    Start("-e");
+    wbtest::MemorySandbox memory;
+    const auto path = wbtest::MemorySandbox::Path;
+    const std::string bytes = "first\r\nsecond\rthird\n";
+    memory.fs().AddFile(path("m.dsm"), bytes);
+    ASSERT_NE(app_->OpenDocumentFile(path("m.dsm")), nullptr);
+    auto* view = dynamic_cast<ui::TextView*>(Frame().ActiveView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Text(), bytes);
+
+    host_.AnswerFile(path("copy"));
+    app_->Dispatch(ui::kIdFileSaveAs);
+    ASSERT_NE(memory.fs().FileBytes(path("copy.dsm")), nullptr);
+    EXPECT_EQ(*memory.fs().FileBytes(path("copy.dsm")), bytes);
+    view->SetCaret(3);
+    Type(view->Editor(), Qt::Key_X, "X");
+    app_->Dispatch(ui::kIdFileSave);
+    EXPECT_EQ(*memory.fs().FileBytes(path("copy.dsm")), "firXst\r\nsecond\rthird\n");
+    EXPECT_EQ(*memory.fs().FileBytes(path("m.dsm")), bytes);
+
+    ASSERT_TRUE(memory.fs().MakeDir(path("dir.dsm")));
+    host_.AnswerFile(path("dir.dsm"));
+    app_->Dispatch(ui::kIdFileSaveAs);
+    EXPECT_EQ(LastMessageText(),
+              "An unexpected error occurred while writing " + path("dir.dsm") + ".");
+    app_->Dispatch(ui::kIdFileClose);
+
+    memory.fs().AddFile(path("empty.dsm"), "");
+    EXPECT_EQ(app_->OpenDocumentFile(path("empty.dsm")), nullptr);
+    EXPECT_EQ(LastMessageText(), "The file " + path("empty.dsm") + " is a \r\nzero length file");
+    const size_t before = Messages().size();
+    EXPECT_EQ(app_->OpenDocumentFile(path("missing.dsm")), nullptr);
+    EXPECT_EQ(Messages().size(), before);
+    EXPECT_TRUE(app_->Documents().empty());
+}
+
 TEST_F(VexoAppTest, TheEditorHasItsFontTabsAndNoWrap) {
     Start("-e");
     std::string path = box_.dir().Write("m.dsm", "\tx\r\n" + std::string(2000, 'y') + "\r\n");

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include <memory>
+
 namespace wbtest {
 
 namespace {
@@ -28,10 +30,6 @@ private:
     ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 }  // namespace
-
-SettingsSandbox::SettingsSandbox() {
-    xdg_ = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", (dir_ / "config").c_str());
-}
 
 std::string KeysOf(const std::string& ini, const std::string& section) {
     std::string keys;
