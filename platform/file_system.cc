@@ -291,7 +291,6 @@ bool ReplaceFile(const std::string& native, std::string_view bytes, ReadOnlyTarg
     if (target.empty()) target = native;
     if (exists && readOnly == ReadOnlyTarget::kRefuse && ::access(target.c_str(), W_OK) != 0)
         return false;  // errno from access
-
     if (exists && self && !link && ReplaceAside(native, bytes, st.st_mode)) return true;
     std::string tempName;
     int fd = CreateTempFdBeside(target, tempName);

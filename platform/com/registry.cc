@@ -279,8 +279,9 @@ HRESULT Registry::Save(const std::string& path, std::string& error) const {
     return S_OK;
 }
 
-// A lock between processes, on the disk whichever file system holds the registry.
+// A lock between processes, so a registry in memory, one process's own, needs none.
 RegistryLock::RegistryLock(const std::string& path) {
+    if (&os::CurrentFileSystem() != &os::RealFileSystem()) return;
     std::string native = os::NativePath(path);
     std::size_t slash = native.rfind('/');
     if (slash != std::string::npos && slash > 0) os::MakeDirs(native.substr(0, slash));

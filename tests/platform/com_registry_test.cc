@@ -7,6 +7,7 @@
 
 #include "platform/com/activation.h"
 #include "platform/com/registry.h"
+#include "platform/memory_file_system.h"
 #include "platform/os_env.h"
 #include "tests/platform/support/temp_dir.h"
 
@@ -138,6 +139,36 @@ TEST(Registry, SavesAtomicallyOwnerWritableOnlyAndNeverOverDamage) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"registry.reg",
                                                "registry.reg.lock"}));  // no temporary left
+}
+
+// However loose the old file or the umask, the registry comes back owner-writable
+// only; in memory it is read and written there, with no lock on the disk.
+TEST(Registry, UpdatesGoThroughTheCurrentFileSystemAndFixTheMode) {
+    const auto addKey = [](Registry& r) {
+        return r.SetValue("HKEY_CLASSES_ROOT\\B", "", "2") ? S_OK : E_FAIL;
+    };
+    TempDir t;
+    const std::string loose = t.Write("registry.reg", "REGEDIT4\n");
+    ::chmod(loose.c_str(), 0666);
+    std::string error;
+    const mode_t mask = ::umask(0);
+    EXPECT_EQ(UpdateRegistry(loose, error, addKey), S_OK) << error;
+    ::umask(mask);
+    struct stat st;
+    ASSERT_EQ(::stat(loose.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+    os::MemoryFileSystem memory;
+    os::ScopedFileSystem use(memory);
+    const std::string path = "/vexo-memory-registry/vexo/registry.reg";
+    memory.AddFile(path, "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\A]\n@=\"1\"\n");
+    ASSERT_EQ(UpdateRegistry(path, error, addKey), S_OK) << error;
+    ASSERT_NE(memory.FileBytes(path), nullptr);
+    EXPECT_EQ(*memory.FileBytes(path),
+              "REGEDIT4\n\n[HKEY_CLASSES_ROOT]\n\n[HKEY_CLASSES_ROOT\\A]\n@=\"1\"\n\n"
+              "[HKEY_CLASSES_ROOT\\B]\n@=\"2\"\n");
+    EXPECT_EQ(memory.FilePaths(), std::vector<std::string>{path});
+    EXPECT_FALSE(os::RealFileSystem().Exists("/vexo-memory-registry"));
 }
 
 TEST(Registry, DefaultPathFollowsTheEnvironment) {
