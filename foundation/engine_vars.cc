@@ -64,7 +64,7 @@ constexpr bool InEnumOrder() {
     return true;
 }
 static_assert(InEnumOrder() && std::size(kNames) == static_cast<size_t>(Var::kContinueTx) + 1,
-              "one name per variable, in the order of Var");
+              "one name per variable, in the order of Var, kContinueTx last");
 
 int Number(Var var) { return std::atoi(Text(var)); }
 

@@ -11,6 +11,8 @@ import os
 import re
 import sys
 
+import allowed_list
+
 SKIPPED = {"tests", "docs", "build", ".git"}
 SUFFIXES = (".cc", ".h", ".cpp", ".hpp")
 NAME_ROW = re.compile(r'\{\s*Var::k\w+\s*,\s*"([^"\\]+)"\s*\}')
@@ -40,12 +42,8 @@ def literals(text):
 def main():
     root = sys.argv[1]
     names = read_names(root)
-    allowed = set()
-    with open(os.path.join(root, "tests", "engine_var_names_allowed.txt"), encoding="utf-8") as f:
-        for line in f:
-            words = line.split("#")[0].split()
-            if len(words) >= 2:
-                allowed.add((words[0], words[1]))
+    listed = "tests/engine_var_names_allowed.txt"
+    allowed = allowed_list.read(root, listed)
     found = []
     for directory, subfolders, files in os.walk(root):
         if directory == root:
@@ -63,12 +61,9 @@ def main():
     for rel, value, number in new:
         print(f'{rel}:{number}: the variable "{value}" is spelled here; use its accessor in '
               "foundation/engine_vars.h")
-    seen = {(f[0], f[1]) for f in found}
-    for rel, value in sorted(allowed - seen):
-        print(f"tests/engine_var_names_allowed.txt: '{rel} {value}' is gone; drop it from the list")
-    print(f"{len(names)} names, {len(found) - len(new)} allowed, {len(new)} spelled, "
-          f"{len(allowed - seen)} stale")
-    return 1 if new or allowed - seen else 0
+    stale = allowed_list.report_stale(listed, allowed, found)
+    print(f"{len(names)} names, {len(found) - len(new)} allowed, {len(new)} spelled, {stale} stale")
+    return 1 if new or stale else 0
 
 
 if __name__ == "__main__":
