@@ -10,7 +10,6 @@
 #include "automation/server_state.h"
 #include "foundation/engine_vars.h"
 #include "foundation/messages.h"
-#include "foundation/varmgr.h"
 #include "importers/xmi_import.h"
 #include "model/compile_options.h"
 #include "model/object_model.h"
@@ -56,15 +55,13 @@ struct GenerationEnded {};
 void ApplyTemplateVars() {
     int n = 0;
     for (const auto& [name, value] : TemplateVarMap()) {
-        const std::string var = "setvar" + std::to_string(++n);
-        theVarMgr().SetVar(var.c_str(), (name + " " + value).c_str());
+        evar::SetSetvar(++n, (name + " " + value).c_str());
     }
 }
 
 void ClearTemplateVars() {
     const int count = static_cast<int>(TemplateVarMap().size());
-    for (int n = 1; n <= count; ++n)
-        theVarMgr().SetVar(("setvar" + std::to_string(n)).c_str(), nullptr);
+    for (int n = 1; n <= count; ++n) evar::SetSetvar(n, nullptr);
 }
 
 void AddResult(ClassId cls, std::string_view field, const std::string& text,
@@ -112,11 +109,10 @@ void RemoveCoreMsgHandler() {
 const TextList& CoreMessages() { return MessageList(); }
 
 void RunGeneration(TextList& files, TextList& messages, const std::string& modelName) {
-    AVarMgr& vars = theVarMgr();
     if (MessageList().empty()) {
-        vars.SetVar(evar::kModelName, modelName.empty() ? "internal" : modelName.c_str());
-        vars.SetVar(evar::kUseNamespaces, "true");
-        if (std::string_view(vars.GetVar(evar::kModelName)) == "internal" && !CurrentDsmModel()) {
+        evar::SetModelName(modelName.empty() ? "internal" : modelName.c_str());
+        evar::SetUseNamespaces(true);
+        if (std::string_view(evar::ModelName()) == "internal" && !CurrentDsmModel()) {
             ReportError("There is no current model to generate from.");
         } else {
             process_cmd("CompileObjDefs");
@@ -124,7 +120,7 @@ void RunGeneration(TextList& files, TextList& messages, const std::string& model
             // Without its directory the files would land in the client's
             // current folder; the batch generator refuses the same way.
             if (status == CompileStatus::kOk &&
-                EnsureOutputDirectory(AString(vars.GetVar(evar::kCGenOutdir)))) {
+                EnsureOutputDirectory(AString(evar::OutputDirectory()))) {
                 ApplyTemplateVars();
                 try {
                     process_cmd("GenerateCode");
@@ -133,9 +129,8 @@ void RunGeneration(TextList& files, TextList& messages, const std::string& model
                 }
                 ClearTemplateVars();
             } else if (status == CompileStatus::kSyntaxError) {
-                ReportError("Syntax error in model %s (line %s)",
-                            AString(vars.GetVar(evar::kBadFile)),
-                            AString(vars.GetVar(evar::kBadTokenLine)));
+                ReportError("Syntax error in model %s (line %s)", AString(evar::BadFile()),
+                            AString::FromInt(evar::BadTokenLine()));
             }
         }
         files = FileList();

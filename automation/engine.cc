@@ -105,8 +105,6 @@ const MemberDesc kMembers[] = {
 #undef TEXT_PROP
 #undef FLAG_PROP
 
-const char* TrueFalse(std::int32_t flag) { return flag ? "true" : "false"; }
-
 // Makes `model` the engine's current model; the one current before, a
 // model that an earlier generation from a file left behind, is deleted.
 void MakeCurrent(DsmObjectModel* model) {
@@ -150,16 +148,15 @@ HRESULT CVexoEngine::GeneratedFiles(IDispatch** out) const {
 
 HRESULT CVexoEngine::BeginGeneration() {
     InstallCoreMsgHandler();
-    AVarMgr& vars = theVarMgr();
-    vars.SetVar(evar::kCGenTemplate, texts[kTemplatePath].c_str());
-    vars.SetVar(evar::kCGenOutdir, texts[kOutputDirectory].c_str());
-    vars.SetVar(evar::kStripReturns, TrueFalse(flags[kStripReturns]));
-    vars.SetVar(evar::kTraceTemLines, TrueFalse(flags[kTraceTemplateLines]));
-    vars.SetVar(evar::kMakeBackupFiles, TrueFalse(flags[kMakeBackupFiles]));
-    vars.SetVar(evar::kBackupFileMap, texts[kBackupFileMap].c_str());
-    vars.SetVar(evar::kLanguageTarget, texts[kLanguageTarget].c_str());
-    vars.SetVar(evar::kShowFileNames, "true");
-    vars.SetVar(evar::kTemSearchPath, texts[kTemplateSearchPath].c_str());
+    evar::SetTemplatePath(texts[kTemplatePath].c_str());
+    evar::SetOutputDirectory(texts[kOutputDirectory].c_str());
+    evar::SetStripReturns(flags[kStripReturns] != 0);
+    evar::SetTraceTemLines(flags[kTraceTemplateLines] != 0);
+    evar::SetMakeBackupFiles(flags[kMakeBackupFiles] != 0);
+    evar::SetBackupFileMap(texts[kBackupFileMap].c_str());
+    evar::SetLanguageTarget(texts[kLanguageTarget].c_str());
+    evar::SetShowFileNames(true);
+    evar::SetTemplateSearchPath(texts[kTemplateSearchPath].c_str());
     // A collection fetched earlier keeps the files of the earlier generation.
     if (generated_) std::exchange(generated_, nullptr)->Release();
     void* p = nullptr;

@@ -12,7 +12,6 @@
 #include "foundation/file.h"
 #include "foundation/messages.h"
 #include "foundation/settings.h"
-#include "foundation/varmgr.h"
 #include "model/compile_options.h"
 #include "platform/file_system.h"
 #include "platform/os_env.h"
@@ -22,16 +21,18 @@
 
 namespace {
 
+using evar::Var;
+
 constexpr const char kSettingsFileName[] = "vexo.ini";
 constexpr const char kSearchEnvVar[] = "ZZZVEXOSRCHZZZ";
 
 // One row per option: what the option sets, where the settings file keeps
-// it, its default and its usage line. `variable` is also the settings key; a
-// row without a section is no setting. `synopsis` is the option's place in
-// the usage synopsis (0: not shown there).
+// it, its default and its usage line. The variable's name is also the
+// settings key; a row without a section is no setting and sets no variable.
+// `synopsis` is the option's place in the usage synopsis (0: not shown there).
 struct OptionRow {
     const char* option;
-    const char* variable;
+    Var variable;
     const char* section;
     const char* defaultValue;
     const char* usage;
@@ -41,35 +42,34 @@ struct OptionRow {
 constexpr char kCodegen[] = "LastCodegenSettings";
 
 constexpr OptionRow kOptions[] = {
-    {"nb", nullptr, nullptr, nullptr, "no banner", 1},
-    {"ver", nullptr, nullptr, nullptr, "(no arg) cites version and exits", 2},
-    {"help", nullptr, nullptr, nullptr, "(no arg) display help", 3},
-    {"homedir", nullptr, nullptr, nullptr, "(string) where vexo is installed", 4},
-    {"showfiles", evar::kShowFileNames, kCodegen, "true",
+    {"nb", Var(), nullptr, nullptr, "no banner", 1},
+    {"ver", Var(), nullptr, nullptr, "(no arg) cites version and exits", 2},
+    {"help", Var(), nullptr, nullptr, "(no arg) display help", 3},
+    {"homedir", Var(), nullptr, nullptr, "(string) where vexo is installed", 4},
+    {"showfiles", Var::kShowFileNames, kCodegen, "true",
      "(true|false) show files as they are generated", 5},
-    {"showsummary", evar::kShowGenSummary, kCodegen, "true", "(true|false) show generation summary",
+    {"showsummary", Var::kShowGenSummary, kCodegen, "true", "(true|false) show generation summary",
      6},
-    {"nokwcxx", evar::kNoCxxKeywords, kCodegen, "false", "(true|false) forbid c++ keywords", 8},
-    {"nokwjava", evar::kNoJavaKeywords, kCodegen, "false", "(true|false) forbid java keywords", 0},
-    {"nokwada", evar::kNoAdaKeywords, kCodegen, "false", "(true|false) forbid ada keywords", 7},
-    {"rstrip", evar::kStripReturns, kCodegen, "false", "(true|false) strip returns (DOS/Windows)",
+    {"nokwcxx", Var::kNoCxxKeywords, kCodegen, "false", "(true|false) forbid c++ keywords", 8},
+    {"nokwjava", Var::kNoJavaKeywords, kCodegen, "false", "(true|false) forbid java keywords", 0},
+    {"nokwada", Var::kNoAdaKeywords, kCodegen, "false", "(true|false) forbid ada keywords", 7},
+    {"rstrip", Var::kStripReturns, kCodegen, "false", "(true|false) strip returns (DOS/Windows)",
      9},
-    {"ttrace", evar::kTraceTemLines, kCodegen, "false", "(true|false) trace template lines", 10},
-    {"makebak", evar::kMakeBackupFiles, kCodegen, "true",
+    {"ttrace", Var::kTraceTemLines, kCodegen, "false", "(true|false) trace template lines", 10},
+    {"makebak", Var::kMakeBackupFiles, kCodegen, "true",
      "(true|false) make backups of generated files", 11},
-    {"bakext", evar::kBackupFileMap, kCodegen, "h bkh hxx bkh cpp bkc cxx bkc c bkc",
+    {"bakext", Var::kBackupFileMap, kCodegen, "h bkh hxx bkh cpp bkc cxx bkc c bkc",
      "(string) file,backup file ext. pairs", 12},
-    {"lang", evar::kLanguageTarget, kCodegen, "c++", "(string) c++|ada - defines builtin types",
-     13},
-    {"usenamespaces", evar::kUseNamespaces, kCodegen, "true",
+    {"lang", Var::kLanguageTarget, kCodegen, "c++", "(string) c++|ada - defines builtin types", 13},
+    {"usenamespaces", Var::kUseNamespaces, kCodegen, "true",
      "(true|false) treat objects in dsm files in subdirs as belonging to namespaces", 0},
-    {"dsmpath", evar::kDsmSearchPath, kCodegen, "",
+    {"dsmpath", Var::kDsmSearchPath, kCodegen, "",
      "(string) - the path to search for included dsm files", 0},
-    {"tempath", evar::kTemSearchPath, kCodegen, "",
+    {"tempath", Var::kTemSearchPath, kCodegen, "",
      "(string) - the path to search for included tem files", 0},
-    {"setvar", nullptr, nullptr, nullptr,
+    {"setvar", Var(), nullptr, nullptr,
      "(string) a varname and its value - e.g. /setvar \"var1 value\"", 14},
-    {"nametag", evar::kNameTag, "XmlReader", "not-set",
+    {"nametag", Var::kNameTag, "XmlReader", "not-set",
      "(string) the tag to use as the object name when coverting an XML file to DSM", 0},
 };
 
@@ -121,8 +121,8 @@ public:
     void Apply(const OptionRow& row) {
         AString value(row.defaultValue);
         if (state_ == kReadable || state_ == kUnreadable) {
-            char* read = ReadSettingsValue(dir_, kSettingsFileName, row.section, row.variable,
-                                           row.defaultValue);
+            char* read = ReadSettingsValue(dir_, kSettingsFileName, row.section,
+                                           evar::Name(row.variable), row.defaultValue);
             if (read != row.defaultValue) {
                 value.AssignText(read);
                 std::free(read);
@@ -137,7 +137,7 @@ public:
                 ReportWarning("Option '/%s' takes true or false; '%s' is read as false.",
                               AString(row.option), value);
         }
-        theVarMgr().SetVar(row.variable, value.Text());
+        evar::SetText(row.variable, value.Text());
     }
 
 private:
@@ -204,32 +204,28 @@ void PrintUsage() {
 
 int RunModelMode(const char* settingsDir) {
     const int errorsBefore = ReportedErrorCount();
-    AVarMgr& vars = theVarMgr();
     SettingsSource settings(settingsDir);
     for (const OptionRow& row : kOptions)
         if (row.section) settings.Apply(row);
 
-    vars.SetVar(evar::kModelName,
-                SearchArgument(GetPositionalArg(1), vars.GetVar(evar::kDsmSearchPath)).Text());
-    vars.SetVar(evar::kCGenTemplate,
-                SearchArgument(GetPositionalArg(2), vars.GetVar(evar::kTemSearchPath)).Text());
+    evar::SetModelName(SearchArgument(GetPositionalArg(1), evar::DsmSearchPath()).Text());
+    evar::SetTemplatePath(SearchArgument(GetPositionalArg(2), evar::TemplateSearchPath()).Text());
 
     const char* outArg = GetPositionalArg(3);
     AString outdir = AbsolutePath(AString(outArg ? outArg : ""));
     outdir.ReplaceAll("\\", "/");
-    vars.SetVar(evar::kCGenOutdir, outdir.Text());
+    evar::SetOutputDirectory(outdir.Text());
 
     for (int k = 1;; ++k) {
         const char* value = GetOptionValue("setvar", k);
         if (!value) break;
-        const std::string name = evar::kSetvarPrefix + std::to_string(k);
-        vars.SetVar(name.c_str(), value);
+        evar::SetSetvar(k, value);
     }
 
     const CompileStatus status = CompileModelCommand();
     if (status == CompileStatus::kSyntaxError)
-        ReportError("Syntax error in model %s (line %s)", AString(vars.GetVar(evar::kBadFile)),
-                    AString(vars.GetVar(evar::kBadTokenLine)));
+        ReportError("Syntax error in model %s (line %s)", AString(evar::BadFile()),
+                    AString::FromInt(evar::BadTokenLine()));
     if (status != CompileStatus::kOk) return 2;
 
     // Without its directory the first file would fall back to "noname.xxx"

@@ -12,7 +12,7 @@
 #include <ctime>
 #include <string>
 
-#include "foundation/varmgr.h"
+#include "model/compile_options.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/ui_host.h"
 #include "workbench/command_ids.h"
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     t0 = Now();
     app.Dispatch(workbench::kIdCheckDsmSyntax);
     double check = (Now() - t0);
-    const char* status = theVarMgr().GetVar("CompileStatus");
+    const char* status = CompileStatusText(LastCompileStatus());
 
     // Typing in the middle of the text, each key through the editor's key
     // handling: an edit and its change signal. Home every 40 keys keeps the

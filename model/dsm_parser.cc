@@ -7,7 +7,6 @@
 #include "foundation/engine_vars.h"
 #include "foundation/file.h"
 #include "foundation/messages.h"
-#include "foundation/varmgr.h"
 #include "model/compile_options.h"
 #include "model/dsm_model.h"
 #include "model/dsm_scanner.h"
@@ -151,7 +150,7 @@ int DsmParser::ParseFile(const char* path, int& badOffset, int& badLength, int& 
     allowJava_ = !options.noJavaKeywords;
     useNamespaces_ = options.useNamespaces;
     dsmSearchPath_ = options.dsmSearchPath;
-    theVarMgr().SetVar(evar::kDsmHasUids, "false");
+    evar::SetDsmHasUids(false);
 
     files_.clear();
     fileSet_.clear();

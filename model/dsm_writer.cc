@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "foundation/engine_vars.h"
-#include "foundation/varmgr.h"
 #include "model/dsm_model.h"
 #include "model/dsm_scanner.h"
 #include "platform/file_system.h"
@@ -39,11 +38,6 @@ bool WriteModelFile(const char* path, const std::string& bytes) {
 
 namespace {
 
-bool SettingIsTrue(const char* name) {
-    const char* v = theVarMgr().GetVar(name);
-    return v && std::strcmp(v, "true") == 0;
-}
-
 // A nested object is written under its own name, every other one under its qualified name.
 bool IsNestedObject(const DsmClass* obj) { return obj->owner && obj->owner->IsClass(); }
 
@@ -51,9 +45,9 @@ bool IsNestedObject(const DsmClass* obj) { return obj->owner && obj->owner->IsCl
 
 ModelWriterVisitor::ModelWriterVisitor(std::string& out) : out_(out) {
     // Type words are checked against the words that the parser of this run would refuse.
-    wordScanner_ = std::make_unique<ScannerForDsmText>(
-        "", 1, SettingIsTrue(evar::kNoAdaKeywords) ? 0 : 1,
-        SettingIsTrue(evar::kNoCxxKeywords) ? 0 : 1, SettingIsTrue(evar::kNoJavaKeywords) ? 0 : 1);
+    wordScanner_ = std::make_unique<ScannerForDsmText>("", 1, evar::NoAdaKeywords() ? 0 : 1,
+                                                       evar::NoCxxKeywords() ? 0 : 1,
+                                                       evar::NoJavaKeywords() ? 0 : 1);
 }
 
 ModelWriterVisitor::~ModelWriterVisitor() = default;

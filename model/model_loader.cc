@@ -5,7 +5,6 @@
 
 #include "foundation/engine_vars.h"
 #include "foundation/messages.h"
-#include "foundation/varmgr.h"
 #include "importers/xdsm_reader.h"
 #include "importers/xmi_import.h"
 #include "importers/xml_reader.h"
@@ -71,7 +70,7 @@ ScannerForDsmFile::ScannerForDsmFile(const char* path, int* ok, int skipComments
     int dummy = 0;
     if (!ok) ok = &dummy;
     *ok = 0;
-    stripReturns_ = std::strcmp(theVarMgr().GetVar(evar::kStripReturns), "true") == 0;
+    stripReturns_ = evar::StripReturns();
     const std::string given = path ? path : "";
     path_.AssignText(given.c_str());
 
@@ -98,7 +97,7 @@ ScannerForDsmFile::ScannerForDsmFile(const char* name, std::string_view text, in
                                      int allowAda, int allowCxx, int allowJava)
     : path_(name), text_(text), skipComments_(skipComments), allowAda_(allowAda),
       allowCxx_(allowCxx), allowJava_(allowJava) {
-    stripReturns_ = std::strcmp(theVarMgr().GetVar("StripReturns"), "true") == 0;
+    stripReturns_ = evar::StripReturns();
     os::DropCrBeforeLf(text_);
     scanner_ = new ScannerForDsmText("\n", skipComments_, allowAda_, allowCxx_, allowJava_);
 }
@@ -121,7 +120,7 @@ bool ScannerForDsmFile::Convert(const std::string& given, const std::string& low
     case InputForm::kXdsm: result = imp::ImportXdsmFile(input, dsm); break;
     case InputForm::kXml: {
         // An unset "NameTag" reads "", which names every object after its tag.
-        imp::XmlNameTag() = theVarMgr().GetVar(evar::kNameTag);
+        imp::XmlNameTag() = evar::NameTag();
         result = imp::ImportXmlFile(input, dsm);
         break;
     }

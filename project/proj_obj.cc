@@ -211,40 +211,38 @@ public:
     SavedVars(const SavedVars&) = delete;
     SavedVars& operator=(const SavedVars&) = delete;
     ~SavedVars() {
-        AVarMgr& vars = theVarMgr();
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
-            vars.SetVar(it->name.c_str(), it->defined ? it->value.c_str() : nullptr);
+            evar::SetText(it->var, it->defined ? it->value.c_str() : nullptr);
     }
 
     /// Saves the variable's present state, then sets it (null removes it).
-    void Set(const char* name, const char* value) {
-        SaveAs(name, nullptr);
-        theVarMgr().SetVar(name, value);
+    void Set(evar::Var var, const char* value) {
+        SaveAs(var, nullptr);
+        evar::SetText(var, value);
     }
 
     /// The variable ends undefined, whatever it held before.
-    void RemoveOnExit(const char* name) { saved_.push_back(Entry{name, "", false}); }
+    void RemoveOnExit(evar::Var var) { saved_.push_back(Entry{var, "", false}); }
 
-    /// Saves `name` to come back as `value` (its present state when null).
-    void SaveAs(const char* name, const char* value) {
-        AVarMgr& vars = theVarMgr();
-        Entry entry{name, "", true};
+    /// Saves `var` to come back as `value` (its present state when null).
+    void SaveAs(evar::Var var, const char* value) {
+        Entry entry{var, "", true};
         if (value) {
             entry.value = value;
         } else {
-            const int before = vars.count;
-            entry.value = vars.GetVar(name);
-            // GetVar cannot tell "" from undefined: probe by setting and counting.
-            vars.SetVar(name, entry.value.c_str());
-            entry.defined = vars.count == before;
-            if (!entry.defined) vars.SetVar(name, nullptr);
+            const int before = theVarMgr().count;
+            entry.value = evar::Text(var);
+            // The store cannot tell "" from undefined: probe by setting and counting.
+            evar::SetText(var, entry.value.c_str());
+            entry.defined = theVarMgr().count == before;
+            if (!entry.defined) evar::SetText(var, nullptr);
         }
         saved_.push_back(std::move(entry));
     }
 
 private:
     struct Entry {
-        std::string name;
+        evar::Var var;
         std::string value;
         bool defined;
     };
@@ -282,7 +280,6 @@ bool ResolveInput(const AString& stored, const AString& projectPath, const AStri
 }  // namespace
 
 int ProjObjGenRule::Generate() {
-    AVarMgr& vars = theVarMgr();
     const AString effectiveOut = EffectiveOutDir();
     if (effectiveOut.IsEmpty()) {
         const bool inSubsystem = parent && parent->TypeId() == kProjTypeSubsystem;
@@ -308,29 +305,29 @@ int ProjObjGenRule::Generate() {
     }
 
     SavedVars saved;
-    const AString outPath(vars.GetVar(evar::kOutPath));
-    saved.RemoveOnExit(evar::kOutPath);
-    saved.SaveAs(evar::kCGenOutdir,
-                 outPath.IsEmpty() ? vars.GetVar(evar::kCGenOutdir) : outPath.Text());
-    vars.SetVar(evar::kOutPath, nullptr);
-    vars.SetVar(evar::kCGenOutdir, outdir.Text());
+    const AString outPath(evar::OutPath());
+    saved.RemoveOnExit(evar::Var::kOutPath);
+    saved.SaveAs(evar::Var::kCGenOutdir,
+                 outPath.IsEmpty() ? evar::OutputDirectory() : outPath.Text());
+    evar::SetOutPath(nullptr);
+    evar::SetOutputDirectory(outdir.Text());
 
     AString modelPath;
     if (!ResolveInput(ModelPath(), projectPath, name,
                       "GenerationRule '%s' needs a Model \nfile (DSM) to be specified",
                       "GenerationRule '%s' relative Model path\n'%s' not found", modelPath))
         return 0;
-    saved.Set(evar::kModelName, modelPath.Text());
+    saved.Set(evar::Var::kModelName, modelPath.Text());
 
     AString templatePath;
     if (!ResolveInput(TemplatePath(), projectPath, name,
                       "GenerationRule '%s' needs a Template \nfile (TEM) to be specified",
                       "GenerationRule '%s' relative Template path\n'%s' not found", templatePath))
         return 0;
-    saved.Set(evar::kCGenTemplate, templatePath.Text());
-    saved.Set(evar::kShowFileNames, BoolText(EffectiveShowGenFiles()));
-    saved.Set(evar::kStripReturns, BoolText(EffectiveEmitUnixEol()));
-    saved.Set(evar::kTraceTemLines, BoolText(EffectiveTraceTem()));
+    saved.Set(evar::Var::kCGenTemplate, templatePath.Text());
+    saved.Set(evar::Var::kShowFileNames, BoolText(EffectiveShowGenFiles()));
+    saved.Set(evar::Var::kStripReturns, BoolText(EffectiveEmitUnixEol()));
+    saved.Set(evar::Var::kTraceTemLines, BoolText(EffectiveTraceTem()));
 
     const CompileStatus status = CompileModelCommand();
     if (status == CompileStatus::kOk) {
@@ -340,15 +337,15 @@ int ProjObjGenRule::Generate() {
         return 1;
     }
     if (status == CompileStatus::kSyntaxError) {
-        ReportError("Syntax error in obj model %s (line %s)", AString(vars.GetVar(evar::kBadFile)),
-                    AString(vars.GetVar(evar::kBadTokenLine)));
+        ReportError("Syntax error in obj model %s (line %s)", AString(evar::BadFile()),
+                    AString::FromInt(evar::BadTokenLine()));
         return 0;
     }
     return 1;
 }
 
 int GenerateWithSummary(ProjObj& node, bool showSummary) {
-    const std::string savedSummary = theVarMgr().GetVar(evar::kShowGenSummary);
+    const std::string savedSummary = evar::Text(evar::Var::kShowGenSummary);
     evar::SetShowGenSummary(showSummary);
     evar::SetDoingBatchGen(true);
     GenOutputFile& out = theGenOutputFile();
@@ -368,7 +365,7 @@ int GenerateWithSummary(ProjObj& node, bool showSummary) {
         text.Append(AString::FromInt(out.lines));
         ReportInfo("%s", text);
     }
-    theVarMgr().SetVar(evar::kShowGenSummary, savedSummary.c_str());
+    evar::SetText(evar::Var::kShowGenSummary, savedSummary.c_str());
     evar::SetDoingBatchGen(false);
     return result;
 }

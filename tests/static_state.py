@@ -9,6 +9,8 @@ import os
 import re
 import sys
 
+import allowed_list
+
 FOLDERS = ["platform", "foundation", "importers", "model", "template", "project",
            "batch", "converters", "automation", "workbench"]
 NOT_A_DECLARATION = re.compile(
@@ -54,12 +56,8 @@ def scan_file(path, rel):
 
 def main():
     root = sys.argv[1]
-    allowed = set()
-    with open(os.path.join(root, "tests", "static_state_allowed.txt"), encoding="utf-8") as f:
-        for line in f:
-            words = line.split("#")[0].split()
-            if len(words) >= 2:
-                allowed.add((words[0], words[1]))
+    listed = "tests/static_state_allowed.txt"
+    allowed = allowed_list.read(root, listed)
     found = []
     for folder in FOLDERS:
         for directory, subfolders, files in os.walk(os.path.join(root, folder)):
@@ -72,11 +70,9 @@ def main():
     for rel, name, number in new:
         print(f"{rel}:{number}: changeable process-wide variable '{name}' is not in "
               "tests/static_state_allowed.txt")
-    seen = {(f[0], f[1]) for f in found}
-    for rel, name in sorted(allowed - seen):
-        print(f"tests/static_state_allowed.txt: '{rel} {name}' is gone; drop it from the list")
-    print(f"{len(found) - len(new)} allowed, {len(new)} new, {len(allowed - seen)} stale")
-    return 1 if new or allowed - seen else 0
+    stale = allowed_list.report_stale(listed, allowed, found)
+    print(f"{len(found) - len(new)} allowed, {len(new)} new, {stale} stale")
+    return 1 if new or stale else 0
 
 
 if __name__ == "__main__":

@@ -3,8 +3,12 @@
 #include "foundation/engine_vars.h"
 #include "foundation/file.h"
 #include "foundation/settings.h"
+<<<<<<< HEAD
 #include "foundation/varmgr.h"
 #include "platform/file_system.h"
+=======
+#include "platform/os_file.h"
+>>>>>>> vars
 #include "platform/os_path.h"
 #include "platform/ui/profile.h"
 #include "platform/ui/recent_files.h"
@@ -13,34 +17,40 @@ namespace workbench {
 
 namespace {
 
+using evar::Var;
+
 struct CodegenSetting {
-    const char* variable;
-    const char* key;
+    Var variable;
+    const char* key;           // null: the variable's name
     const char* defaultValue;  // null: given in code
 };
 
 // Read in this order; the engine's generations find them in theVarMgr().
 constexpr CodegenSetting kCodegenSettings[] = {
-    {"CGenTemplate", "CGenTemplate", nullptr},
-    {"ProjName", "CGenProj", ""},
-    {"ModelName", "CGenModel", ""},
-    {"CGenOutdir", "CGenOutdir", nullptr},
-    {"ShowFileNames", "ShowFileNames", "true"},
-    {"ShowGenSummary", "ShowGenSummary", "true"},
-    {"StripReturns", "StripReturns", "false"},
-    {"TraceTemLines", "TraceTemLines", "false"},
-    {"NoAdaKeywords", "NoAdaKeywords", "false"},
-    {"NoCxxKeywords", "NoCxxKeywords", "false"},
-    {"NoJavaKeywords", "NoJavaKeywords", "false"},
-    {"MakeBackupFiles", "MakeBackupFiles", "true"},
-    {"BackupFileMap", "BackupFileMap", "h bkh hxx bkh cpp bkc cxx bkc c bkc"},
-    {"LanguageTarget", "LanguageTarget", "java"},
-    {"DsmSearchPath", "DsmSearchPath", ""},
-    {"TemSearchPath", "TemSearchPath", ""},
-    {"UseNamespaces", "UseNamespaces", "true"},
+    {Var::kCGenTemplate, nullptr, nullptr},
+    {Var::kProjName, "CGenProj", ""},
+    {Var::kModelName, "CGenModel", ""},
+    {Var::kCGenOutdir, nullptr, nullptr},
+    {Var::kShowFileNames, nullptr, "true"},
+    {Var::kShowGenSummary, nullptr, "true"},
+    {Var::kStripReturns, nullptr, "false"},
+    {Var::kTraceTemLines, nullptr, "false"},
+    {Var::kNoAdaKeywords, nullptr, "false"},
+    {Var::kNoCxxKeywords, nullptr, "false"},
+    {Var::kNoJavaKeywords, nullptr, "false"},
+    {Var::kMakeBackupFiles, nullptr, "true"},
+    {Var::kBackupFileMap, nullptr, "h bkh hxx bkh cpp bkc cxx bkc c bkc"},
+    {Var::kLanguageTarget, nullptr, "java"},
+    {Var::kDsmSearchPath, nullptr, ""},
+    {Var::kTemSearchPath, nullptr, ""},
+    {Var::kUseNamespaces, nullptr, "true"},
 };
 
-AVarMgr& Vars() { return theVarMgr(); }
+const char* CodegenKey(Var var) {
+    for (const CodegenSetting& s : kCodegenSettings)
+        if (s.variable == var && s.key) return s.key;
+    return evar::Name(var);
+}
 
 }  // namespace
 
@@ -65,8 +75,8 @@ bool WriteSetting(const char* section, const char* key, const char* value) {
     return ui::WritePrivateProfileString(section, key, value, path);
 }
 
-void WriteCodegenVariable(const char* name) {
-    WriteSetting(kCodegenSection, name, Vars().GetVar(name));
+void WriteCodegenVariable(Var var) {
+    WriteSetting(kCodegenSection, CodegenKey(var), evar::Text(var));
 }
 
 std::string ProgramFolder(const std::string& exePath) {
@@ -78,34 +88,37 @@ std::string ProgramFolder(const std::string& exePath) {
 }
 
 void LoadStartupVariables(const std::string& commandLine, const std::string& exePath) {
-    Vars().SetVar("FileName", commandLine.c_str());
-    std::string editor = ReadSetting(kBrowsingSection, "Editor", "notepad.exe");
-    WriteSetting(kBrowsingSection, "Editor", editor.c_str());
-    Vars().SetVar("Editor", editor.c_str());
+    evar::SetFileName(commandLine.c_str());
+    const char* editorKey = evar::Name(Var::kEditor);
+    std::string editor = ReadSetting(kBrowsingSection, editorKey, "notepad.exe");
+    WriteSetting(kBrowsingSection, editorKey, editor.c_str());
+    evar::SetEditor(editor.c_str());
 
     std::string folder = ProgramFolder(exePath);
-    Vars().SetVar("ExePath", exePath.c_str());
-    Vars().SetVar("CGenTemplateDefault", (folder + "/CPP_STD.TEM").c_str());
-    Vars().SetVar("CGenOutdirDefault", (folder + "/Output").c_str());
-    Vars().SetVar("VEXO_Dir", folder.c_str());
+    evar::SetExePath(exePath.c_str());
+    evar::SetTemplateDefault((folder + "/CPP_STD.TEM").c_str());
+    evar::SetOutputDirectoryDefault((folder + "/Output").c_str());
+    evar::SetVexoDir(folder.c_str());
 
     for (const CodegenSetting& s : kCodegenSettings) {
         std::string fallback;
         if (s.defaultValue)
             fallback = s.defaultValue;
-        else if (std::string_view(s.variable) == "CGenTemplate")
-            fallback = Vars().GetVar("CGenTemplateDefault");
+        else if (s.variable == Var::kCGenTemplate)
+            fallback = evar::TemplateDefault();
         else
             fallback = folder;
-        Vars().SetVar(s.variable, ReadSetting(kCodegenSection, s.key, fallback.c_str()).c_str());
+        evar::SetText(
+            s.variable,
+            ReadSetting(kCodegenSection, CodegenKey(s.variable), fallback.c_str()).c_str());
     }
-    Vars().SetVar(evar::kNameTag, ReadSetting("XmlReader", "NameTag", "not-set").c_str());
+    evar::SetNameTag(ReadSetting("XmlReader", evar::Name(Var::kNameTag), "not-set").c_str());
 }
 
 std::string StartupDocument(const std::string& commandLine) {
     if (commandLine.empty()) {
-        std::string project = Vars().GetVar("ProjName");
-        return project.empty() ? std::string(Vars().GetVar(evar::kModelName)) : project;
+        std::string project = evar::ProjName();
+        return project.empty() ? std::string(evar::ModelName()) : project;
     }
     if (commandLine.size() >= 2 && (commandLine[0] == '-' || commandLine[0] == '/') &&
         (commandLine[1] == 'e' || commandLine[1] == 'E'))
@@ -114,10 +127,8 @@ std::string StartupDocument(const std::string& commandLine) {
 }
 
 void SaveExitVariables() {
-    WriteSetting(kCodegenSection, "CGenModel", Vars().GetVar(evar::kModelName));
-    WriteSetting(kCodegenSection, "CGenProj", Vars().GetVar("ProjName"));
-    WriteSetting(kCodegenSection, "CGenTemplate", Vars().GetVar(evar::kCGenTemplate));
-    WriteSetting(kCodegenSection, "CGenOutdir", Vars().GetVar(evar::kCGenOutdir));
+    for (Var var : {Var::kModelName, Var::kProjName, Var::kCGenTemplate, Var::kCGenOutdir})
+        WriteCodegenVariable(var);
 }
 
 void LoadRecentFiles(ui::RecentFileList& list) {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "foundation/engine_vars.h"
+
 namespace ui {
 class RecentFileList;
 }
@@ -26,8 +28,8 @@ std::string SettingsFilePath();
 std::string ReadSetting(const char* section, const char* key, const char* defaultValue);
 /// Writes a value; the settings directory is made when it is missing.
 bool WriteSetting(const char* section, const char* key, const char* value);
-/// Writes the variable of the same name under the key in LastCodegenSettings.
-void WriteCodegenVariable(const char* name);
+/// Writes the variable under its key in LastCodegenSettings.
+void WriteCodegenVariable(evar::Var var);
 
 /// The drive and directory of the program's path, joined without a separator.
 std::string ProgramFolder(const std::string& exePath);

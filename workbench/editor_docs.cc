@@ -8,7 +8,7 @@
 
 #include "foundation/engine_vars.h"
 #include "foundation/messages.h"
-#include "foundation/varmgr.h"
+#include "model/compile_options.h"
 #include "model/object_model.h"
 #include "platform/file_system.h"
 #include "platform/ui/application.h"
@@ -25,16 +25,6 @@
 namespace workbench {
 
 namespace {
-
-// The engine's state is process-wide; every model command reaches it here.
-AVarMgr& Vars() { return theVarMgr(); }
-
-std::string Var(const char* name) {
-    const char* v = Vars().GetVar(name);
-    return v ? v : "";
-}
-
-int IntVar(const char* name) { return std::atoi(Var(name).c_str()); }
 
 class WaitCursor {
 public:
@@ -143,8 +133,8 @@ void SelectBadToken(EditorDocument& doc) {
     EditorView* v = doc.FirstView();
     if (!v) return;
     // The parser counts the bad token's line from 1, as its messages do.
-    int start = LineStart(v->Text(), IntVar(evar::kBadTokenLine)) + IntVar(evar::kBadTokenOffset);
-    v->SelectRangeAndFocus(start, start + IntVar(evar::kBadTokenLength));
+    int start = LineStart(v->Text(), evar::BadTokenLine()) + evar::BadTokenOffset();
+    v->SelectRangeAndFocus(start, start + evar::BadTokenLength());
 }
 
 DsmDocument::DsmDocument() : EditorDocument("DsmFile", dsmCounter, true) {
@@ -165,30 +155,28 @@ bool DsmDocument::OnNewDocument() {
     return true;
 }
 
-void DsmDocument::OnStored(const std::string& path) {
-    Vars().SetVar(evar::kModelName, path.c_str());
-}
+void DsmDocument::OnStored(const std::string& path) { evar::SetModelName(path.c_str()); }
 
 void DsmDocument::FormatDsm() {
     WaitCursor wait;
     std::string text(Bytes());
-    const char* pairs[] = {"ObjText", text.c_str(), nullptr};
-    process_cmd("FormatObjText", pairs);
-    SetBytes(Var("ObjText"));
+    evar::SetObjText(text.c_str());
+    process_cmd("FormatObjText");
+    SetBytes(evar::ObjText());
     SetModified(true);
 }
 
 bool DsmDocument::SaveBeforeCompile() {
     if (!IsModified()) return true;
     ReportQuestion("You are generating code from an\nunsaved object model.  Save it and continue?");
-    if (Var("continue_tx") != "true") return false;
+    if (!evar::ContinueTx()) return false;
     // Compiling the stale file after a failed save would report the old model.
     return DoFileSave();
 }
 
 void DsmDocument::GenerateCode() {
     WaitCursor wait;
-    if (Var("CGenTemplate").empty()) {
+    if (!*evar::TemplatePath()) {
         ReportInfo("No template is currently set. To set one, use\nthe Options menu");
         return;
     }
@@ -206,15 +194,14 @@ void DsmDocument::GenerateCode() {
         return;
     }
     if (!SaveBeforeCompile()) return;
-    Vars().SetVar(evar::kModelName, Path().c_str());
+    evar::SetModelName(Path().c_str());
     TraceFileName("-NEW-");
     process_cmd("CompileObjDefs");
-    std::string status = Var("CompileStatus");
-    if (status == "ok") {
-        if (EnsureOutputDirectory(AString(Vars().GetVar(evar::kCGenOutdir))))
-            process_cmd("GenerateCode");
-    } else if (status == "syntax-error") {
-        std::string bad = Var("BadFile");
+    const CompileStatus status = LastCompileStatus();
+    if (status == CompileStatus::kOk) {
+        if (EnsureOutputDirectory(AString(evar::OutputDirectory()))) process_cmd("GenerateCode");
+    } else if (status == CompileStatus::kSyntaxError) {
+        std::string bad = evar::BadFile();
         if (bad == Path())
             SelectBadToken(*this);
         else
@@ -235,7 +222,7 @@ bool DsmDocument::CompileForCheck() {
         return false;
     }
     if (!SaveBeforeCompile()) return false;
-    Vars().SetVar(evar::kModelName, Path().c_str());
+    evar::SetModelName(Path().c_str());
     process_cmd("CompileObjDefs");
     return true;
 }
@@ -243,9 +230,9 @@ bool DsmDocument::CompileForCheck() {
 void DsmDocument::CheckDsmSyntax() {
     WaitCursor wait;
     if (!CompileForCheck()) return;
-    std::string status = Var("CompileStatus");
-    if (status == "syntax-error") {
-        std::string bad = Var("BadFile");
+    const CompileStatus status = LastCompileStatus();
+    if (status == CompileStatus::kSyntaxError) {
+        std::string bad = evar::BadFile();
         if (bad == Path()) {
             SelectBadToken(*this);
             return;
@@ -260,7 +247,7 @@ void DsmDocument::CheckDsmSyntax() {
             }
         }
         if (!found) ReportError("Filename: %s", bad.c_str());
-    } else if (status == "ok") {
+    } else if (status == CompileStatus::kOk) {
         // Only a clean compile is reported as correct; the engine has said the rest.
         App().MessageBox("The DSM Syntax is correct", ui::Buttons::Ok, ui::Icon::Information);
     }
@@ -269,9 +256,9 @@ void DsmDocument::CheckDsmSyntax() {
 void DsmDocument::CheckCharacteristics() {
     WaitCursor wait;
     if (!CompileForCheck()) return;
-    std::string status = Var("CompileStatus");
-    if (status == "syntax-error") {
-        std::string bad = Var("BadFile");
+    const CompileStatus status = LastCompileStatus();
+    if (status == CompileStatus::kSyntaxError) {
+        std::string bad = evar::BadFile();
         if (bad == Path())
             SelectBadToken(*this);
         else
@@ -280,8 +267,8 @@ void DsmDocument::CheckCharacteristics() {
     }
     // After a file error the engine holds no model; it has said why.
     DsmObjectModel* model = CurrentDsmModel();
-    if ((status != "ok" && status != "semantic-error") || !model) return;
-    ReportUnusedCharacteristics(*model, Var("CGenTemplate"));
+    if ((status != CompileStatus::kOk && status != CompileStatus::kSemanticError) || !model) return;
+    ReportUnusedCharacteristics(*model, evar::TemplatePath());
 }
 
 TemDocument::TemDocument() : EditorDocument("TemFile", temCounter, false) {}

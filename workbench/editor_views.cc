@@ -14,8 +14,12 @@
 
 #include "foundation/engine_vars.h"
 #include "foundation/messages.h"
+<<<<<<< HEAD
 #include "foundation/varmgr.h"
 #include "platform/file_system.h"
+=======
+#include "platform/os_file.h"
+>>>>>>> vars
 #include "platform/ui/application.h"
 #include "platform/ui/find_dialog.h"
 #include "platform/ui/popup_menu.h"
@@ -358,7 +362,7 @@ TemView::TemView() : EditorView("#", ClassState(), TemPopup()) {
     OnCommand(kIdInsertFile, [this] { InsertFile(); });
     OnCommand(kIdSetActiveTemplate, [this] { SetAsActive(); });
     OnCommandUpdate(kIdSetActiveTemplate, [this](ui::CommandState& s) {
-        const char* active = theVarMgr().GetVar(evar::kCGenTemplate);
+        const char* active = evar::TemplatePath();
         s.checked = Doc() && !Doc()->Path().empty() && active && Doc()->Path() == active;
     });
 }
@@ -395,7 +399,7 @@ void TemView::SetAsActive() {
             "first time).");
         return;
     }
-    theVarMgr().SetVar(evar::kCGenTemplate, Doc()->Path().c_str());
+    evar::SetTemplatePath(Doc()->Path().c_str());
 }
 
 DlgRegExpSearch::DlgRegExpSearch(QWidget* parent, const std::string& pattern)

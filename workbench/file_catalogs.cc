@@ -6,11 +6,17 @@
 
 #include "foundation/astring.h"
 #include "foundation/charset.h"
+#include "foundation/engine_vars.h"
 #include "foundation/file.h"
 #include "foundation/messages.h"
 #include "foundation/settings.h"
+<<<<<<< HEAD
 #include "foundation/varmgr.h"
 #include "platform/file_system.h"
+=======
+#include "platform/os_dir.h"
+#include "platform/os_file.h"
+>>>>>>> vars
 #include "platform/os_path.h"
 #include "platform/os_process.h"
 #include "workbench/proj_arch.h"
@@ -189,7 +195,7 @@ void FileList::Scan(const std::string& extension, const std::string& folder, boo
 FileCatalog::~FileCatalog() = default;
 
 std::string CatalogProgramFolder() {
-    std::string folder = theVarMgr().GetVar("VEXO_Dir");
+    std::string folder = evar::VexoDir();
     return folder.empty() ? os::ProgramDirectory() : folder;
 }
 

@@ -1,8 +1,13 @@
 #include "workbench/info_files.h"
 
+#include "foundation/engine_vars.h"
 #include "foundation/messages.h"
+<<<<<<< HEAD
 #include "foundation/varmgr.h"
 #include "platform/file_system.h"
+=======
+#include "platform/os_file.h"
+>>>>>>> vars
 #include "platform/os_path.h"
 #include "platform/ui/shell.h"
 #include "workbench/frame_logic.h"
@@ -59,7 +64,7 @@ void FileMoreInfo(const std::string& path, ui::Shell& shell) {
         ReportError("Need a .HLP or .DOC file to describe '%s'", AString(path.c_str()));
         return;
     }
-    std::string editor = theVarMgr().GetVar("Editor");
+    std::string editor = evar::Editor();
     if (editor.empty()) {
         ReportError("Need an 'Editor' variable defined in the VEXO.INI file.");
         return;

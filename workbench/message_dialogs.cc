@@ -13,8 +13,8 @@
 
 #include <charconv>
 
+#include "foundation/engine_vars.h"
 #include "foundation/messages.h"
-#include "foundation/varmgr.h"
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/shell.h"
@@ -122,7 +122,7 @@ bool DlgFileGenerationLog::Selected(std::string& path) const {
 void DlgFileGenerationLog::OpenSelectedFile() {
     std::string path;
     if (!Selected(path)) return;
-    std::string editor = theVarMgr().GetVar("Editor");
+    std::string editor = evar::Editor();
     if (editor.empty()) {
         ReportError("No 'Editor' variable defined in .INI file.");
         return;

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/engine_vars.h"
-#include "foundation/varmgr.h"
+#include "model/compile_options.h"
 #include "platform/ui/application.h"
 #include "platform/ui/ui_host.h"
 #include "platform/ui/wait_cursor.h"
@@ -25,9 +25,6 @@ using ui::ToBytes;
 
 namespace {
 
-AVarMgr& Vars() { return theVarMgr(); }
-std::string Var(const char* name) { return Vars().GetVar(name); }
-bool IsTrue(const char* name) { return Var(name) == "true"; }
 ui::UiHost& Host() { return ui::Application::Instance()->Host(); }
 
 /// The file-open options every chooser of these dialogs shares: the file
@@ -68,15 +65,15 @@ void Prepare(QDialog& dlg, const char* name, const char* caption) {
 DlgAllCodegenOpts::DlgAllCodegenOpts(QWidget* owner) : QDialog(owner) {
     Prepare(*this, "DlgAllCodegenOpts", "Code Generation Options...");
     showFileNames_ =
-        MakeCheck("Show &Filenames As They Are Generated", "115", IsTrue(evar::kShowFileNames));
-    outDir_ = MakeEdit("110", FromBytes(Var(evar::kCGenOutdir)));
-    templatePath_ = MakeEdit("112", FromBytes(Var(evar::kCGenTemplate)));
-    stripReturns_ = MakeCheck("Emit &UNIX Style End-of-line Chars (LF only)", "117",
-                              IsTrue(evar::kStripReturns));
-    showSummary_ = MakeCheck("Show &Generated File Summary", "120", IsTrue(evar::kShowGenSummary));
-    traceLines_ = MakeCheck("Trace &Lines", "168", IsTrue(evar::kTraceTemLines));
-    dsmSearchPath_ = MakeEdit("209", FromBytes(Var(evar::kDsmSearchPath)));
-    temSearchPath_ = MakeEdit("156", FromBytes(Var(evar::kTemSearchPath)));
+        MakeCheck("Show &Filenames As They Are Generated", "115", evar::ShowFileNames());
+    outDir_ = MakeEdit("110", FromBytes(evar::OutputDirectory()));
+    templatePath_ = MakeEdit("112", FromBytes(evar::TemplatePath()));
+    stripReturns_ =
+        MakeCheck("Emit &UNIX Style End-of-line Chars (LF only)", "117", evar::StripReturns());
+    showSummary_ = MakeCheck("Show &Generated File Summary", "120", evar::ShowGenSummary());
+    traceLines_ = MakeCheck("Trace &Lines", "168", evar::TraceTemLines());
+    dsmSearchPath_ = MakeEdit("209", FromBytes(evar::DsmSearchPath()));
+    temSearchPath_ = MakeEdit("156", FromBytes(evar::TemplateSearchPath()));
 
     QPushButton* defaults = MakeButton("Set &Defaults...", "116");
     QPushButton* chooseTemplate = MakeButton("...", "114");
@@ -110,7 +107,7 @@ DlgAllCodegenOpts::DlgAllCodegenOpts(QWidget* owner) : QDialog(owner) {
     connect(chooseTemplate, &QPushButton::clicked, [this] { ChooseTemplate(); });
     connect(chooseFolder, &QPushButton::clicked, [this] { ChooseOutputFolder(); });
     connect(info, &QPushButton::clicked, [] {
-        ViewTemplateInfo(Var(evar::kCGenTemplate), ui::Application::Instance()->GetShell());
+        ViewTemplateInfo(evar::TemplatePath(), ui::Application::Instance()->GetShell());
     });
 }
 
@@ -128,16 +125,16 @@ CodegenOptions DlgAllCodegenOpts::Values() const {
 }
 
 void DlgAllCodegenOpts::SetDefaults() {
-    const std::string tem = Var("CGenTemplateDefault");
-    const std::string out = Var("CGenOutdirDefault");
+    const std::string tem = evar::TemplateDefault();
+    const std::string out = evar::OutputDirectoryDefault();
     templatePath_->setText(FromBytes(tem));
     outDir_->setText(FromBytes(out));
     showFileNames_->setChecked(true);
     showSummary_->setChecked(true);
     stripReturns_->setChecked(false);
     traceLines_->setChecked(false);
-    Vars().SetVar(evar::kCGenTemplate, tem.c_str());
-    Vars().SetVar(evar::kCGenOutdir, out.c_str());
+    evar::SetTemplatePath(tem.c_str());
+    evar::SetOutputDirectory(out.c_str());
 }
 
 void DlgAllCodegenOpts::ChooseTemplate() {
@@ -145,15 +142,15 @@ void DlgAllCodegenOpts::ChooseTemplate() {
         ChooseFile(this, "Select Codegen Template File...", "*.tem",
                    "Template Files (*.tem)|*.tem|All Files (*.*)|*.*||", "tem");
     if (!path) return;
-    Vars().SetVar(evar::kCGenTemplate, path->c_str());
+    evar::SetTemplatePath(path->c_str());
     templatePath_->setText(FromBytes(*path));
 }
 
 void DlgAllCodegenOpts::ChooseOutputFolder() {
     std::optional<std::string> folder = Host().ChooseFolder(this, "");
     if (!folder) return;
-    Vars().SetVar(evar::kOutPath, nullptr);
-    Vars().SetVar(evar::kCGenOutdir, folder->c_str());
+    evar::SetOutPath(nullptr);
+    evar::SetOutputDirectory(folder->c_str());
     outDir_->setText(FromBytes(*folder));
 }
 
@@ -205,9 +202,9 @@ std::string DlgTools::Editor() const { return ToBytes(editor_->text()); }
 
 DlgShortcutGeneration::DlgShortcutGeneration(QWidget* owner) : QDialog(owner) {
     Prepare(*this, "DlgShortcutGeneration", "Shortcut Code Generation");
-    model_ = MakeEdit("167", FromBytes(Var(evar::kModelName)), true);
-    outDir_ = MakeEdit("171", FromBytes(Var(evar::kCGenOutdir)), true);
-    template_ = MakeEdit("170", FromBytes(Var(evar::kCGenTemplate)), true);
+    model_ = MakeEdit("167", FromBytes(evar::ModelName()), true);
+    outDir_ = MakeEdit("171", FromBytes(evar::OutputDirectory()), true);
+    template_ = MakeEdit("170", FromBytes(evar::TemplatePath()), true);
     QPushButton* input = MakeButton("&Input Model", "165");
     QPushButton* options = MakeButton("&Output Options...", "164");
     QPushButton* generate = MakeButton("&Generate Code", "163");
@@ -234,24 +231,22 @@ void DlgShortcutGeneration::ChooseModel() {
         ChooseFile(this, "Select Object Model...", "*.dsm",
                    "VEXO Obj Model (*.dsm)|*.dsm|All Files (*.*)|*.*||", "dsm");
     if (!path) return;
-    Vars().SetVar(evar::kModelName, path->c_str());
+    evar::SetModelName(path->c_str());
     model_->setText(FromBytes(*path));
 }
 
 void DlgShortcutGeneration::OutputOptions() {
     if (theMainFrame) theMainFrame->OnAdvancedOptions();
-    template_->setText(FromBytes(Var(evar::kCGenTemplate)));
-    outDir_->setText(FromBytes(Var(evar::kCGenOutdir)));
+    template_->setText(FromBytes(evar::TemplatePath()));
+    outDir_->setText(FromBytes(evar::OutputDirectory()));
 }
 
 void DlgShortcutGeneration::Generate() {
-    if (Var(evar::kModelName).empty() || Var(evar::kCGenTemplate).empty() ||
-        Var(evar::kCGenOutdir).empty())
-        return;
+    if (!*evar::ModelName() || !*evar::TemplatePath() || !*evar::OutputDirectory()) return;
     ui::WaitCursor wait;
     process_cmd("CompileObjDefs");
-    if (Var(evar::kCompileStatus) == "ok" &&
-        EnsureOutputDirectory(AString(Vars().GetVar(evar::kCGenOutdir))))
+    if (LastCompileStatus() == CompileStatus::kOk &&
+        EnsureOutputDirectory(AString(evar::OutputDirectory())))
         process_cmd("GenerateCode");
 }
 

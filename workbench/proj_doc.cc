@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "foundation/varmgr.h"
+#include "foundation/engine_vars.h"
 #include "platform/file_system.h"
 #include "platform/ui/application.h"
 #include "workbench/proj_arch.h"
@@ -55,7 +55,7 @@ bool CProjDoc::OnOpenDocument(const std::string& path) {
         return false;
     }
     titleText_ = path;
-    theVarMgr().SetVar("ProjName", path.c_str());
+    evar::SetProjName(path.c_str());
     SetModified(false);
     return true;
 }
@@ -68,7 +68,7 @@ bool CProjDoc::OnSaveDocument(const std::string& path) {
         return false;
     }
     titleText_ = App().FullPath(path);
-    theVarMgr().SetVar("ProjName", titleText_.c_str());
+    evar::SetProjName(titleText_.c_str());
     return true;
 }
 

@@ -18,9 +18,9 @@
 #include <memory>
 #include <string>
 
+#include "foundation/engine_vars.h"
 #include "foundation/file.h"
 #include "foundation/messages.h"
-#include "foundation/varmgr.h"
 #include "platform/ui/application.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/ui_host.h"
@@ -339,7 +339,7 @@ private:
             const size_t cut = project.find_last_of("\\/");
             if (cut != std::string::npos) path = project.substr(0, cut + 1) + path;
         }
-        const std::string editor = theVarMgr().GetVar("Editor");
+        const std::string editor = evar::Editor();
         if (editor.empty()) {
             ReportError("Need Tools->Editor to be set to allow editor launch...");
             return;

@@ -16,7 +16,6 @@
 #include "foundation/engine_vars.h"
 #include "foundation/file.h"
 #include "foundation/messages.h"
-#include "foundation/varmgr.h"
 #include "platform/file_system.h"
 #include "platform/os_dir.h"
 #include "platform/os_file.h"
@@ -75,7 +74,7 @@ int CVexoApp::ExitInstance() {
 
 void CVexoApp::RefreshCatalogs() { RefreshAllCatalogs(); }
 
-void CVexoApp::OnBeforeCommand(int) { theVarMgr().SetVar(evar::kSuppressMessages, "false"); }
+void CVexoApp::OnBeforeCommand(int) { evar::SetSuppressMessages(false); }
 
 ui::Document* CVexoApp::OpenDocumentFile(const std::string& given) {
     std::string path;
@@ -110,7 +109,7 @@ void CVexoApp::OnFileOpen() {
     OpenDocumentFile(*chosen);
     if (LooksLikeTemplate(*chosen) &&
         MessageBox("Make this the active template?", ui::Buttons::YesNo) == ui::kAnswerYes)
-        theVarMgr().SetVar(evar::kCGenTemplate, chosen->c_str());
+        evar::SetTemplatePath(chosen->c_str());
 }
 
 void CVexoApp::OnAppAbout() {

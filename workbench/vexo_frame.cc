@@ -6,7 +6,6 @@
 
 #include "foundation/engine_vars.h"
 #include "foundation/file.h"
-#include "foundation/varmgr.h"
 #include "platform/ui/application.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/ui_host.h"
@@ -20,27 +19,19 @@ namespace workbench {
 
 CMainFrame* theMainFrame = nullptr;
 
-namespace {
-
-AVarMgr& Vars() { return theVarMgr(); }
-const char* Bool(bool b) { return b ? "true" : "false"; }
-bool IsTrue(const char* name) { return std::string_view(Vars().GetVar(name)) == "true"; }
-
-}  // namespace
-
 CMainFrame::CMainFrame(ui::Application& app)
     : ui::MainFrame(app), dialogs_(std::make_unique<FrameDialogs>()) {
     theMainFrame = this;
     OnCommand(kIdOpenActiveTemplate, [this] {
-        std::string path = Vars().GetVar(evar::kCGenTemplate);
+        std::string path = evar::TemplatePath();
         if (!path.empty()) app_.OpenDocumentFile(path);
     });
     OnCommand(kIdOpenDsmFromIndex, [this] { OnOpenFromCatalog(Catalog::Models); });
     OnCommand(kIdOpenTemplateFromIndex, [this] { OnOpenFromCatalog(Catalog::Templates); });
     OnCommand(kIdOpenProjectFromIndex, [this] { OnOpenFromCatalog(Catalog::Projects); });
     OnCommand(kIdClearAutoOpen, [] {
-        Vars().SetVar(evar::kModelName, "");
-        Vars().SetVar("ProjName", "");
+        evar::SetModelName("");
+        evar::SetProjName("");
     });
     OnCommand(kIdShortcutGeneration, [this] { dialogs_->ShortcutGeneration(this); });
     OnCommand(kIdDsmInputOptions, [this] { OnDsmInputOptions(); });
@@ -51,7 +42,7 @@ CMainFrame::CMainFrame(ui::Application& app)
     OnCommand(kIdExternalEditor, [this] { OnExternalEditor(); });
     OnCommand(kIdCharacteristics, [this] { OnCharacteristics(); });
     OnCommandUpdate(kIdCharacteristics, [](ui::CommandState& s) {
-        const char* tem = Vars().GetVar(evar::kCGenTemplate);
+        const char* tem = evar::TemplatePath();
         s.enabled = *tem && FileExists(tem);
     });
     OnCommand(ui::kIdHelp, [] {});
@@ -82,7 +73,7 @@ CMainFrame::~CMainFrame() {
 }
 
 void CMainFrame::ShowFrameMessage(CMainFrame* frame, int level, const std::string& text) {
-    if (IsTrue(evar::kSuppressMessages)) return;
+    if (evar::SuppressMessages()) return;
     ui::Application* app = ui::Application::Instance();
     if (!app) return;
     MessageStyle style = MessageStyleFor(level);
@@ -95,8 +86,8 @@ void CMainFrame::ShowFrameMessage(CMainFrame* frame, int level, const std::strin
         else
             frame->setFocus();
     }
-    Vars().SetVar(evar::kSuppressMessages, Bool(answer == ui::kAnswerCancel));
-    Vars().SetVar("continue_tx", Bool(answer == ui::kAnswerOk));
+    evar::SetSuppressMessages(answer == ui::kAnswerCancel);
+    evar::SetContinueTx(answer == ui::kAnswerOk);
 }
 
 void CMainFrame::ShowMessageWithList(const std::string& title, const std::string& text) {
@@ -119,7 +110,7 @@ void CMainFrame::LogGeneratedFile(const std::string& path) {
 }
 
 void CMainFrame::OpenHelpTopic(const std::string& topic) {
-    std::string path = HelpTopicPath(Vars().GetVar("ExePath"), topic);
+    std::string path = HelpTopicPath(evar::ExePath(), topic);
     if (FileExists(path.c_str()))
         app_.GetShell().Open(path);
     else
@@ -128,7 +119,7 @@ void CMainFrame::OpenHelpTopic(const std::string& topic) {
 
 void CMainFrame::OfferActiveTemplate(const std::string& path) {
     if (app_.MessageBox("Make this the active template?", ui::Buttons::YesNo) == ui::kAnswerYes)
-        Vars().SetVar(evar::kCGenTemplate, path.c_str());
+        evar::SetTemplatePath(path.c_str());
 }
 
 void CMainFrame::OnOpenFromCatalog(Catalog catalog) {
@@ -139,22 +130,23 @@ void CMainFrame::OnOpenFromCatalog(Catalog catalog) {
 }
 
 void CMainFrame::OnDsmInputOptions() {
-    DsmInputOptions o{IsTrue(evar::kNoAdaKeywords), IsTrue(evar::kNoCxxKeywords),
-                      IsTrue(evar::kNoJavaKeywords), IsTrue(evar::kUseNamespaces)};
+    DsmInputOptions o{evar::NoAdaKeywords(), evar::NoCxxKeywords(), evar::NoJavaKeywords(),
+                      evar::UseNamespaces()};
     if (!dialogs_->DsmOptions(this, o)) return;
-    Vars().SetVar(evar::kNoAdaKeywords, Bool(o.noAdaKeywords));
-    Vars().SetVar(evar::kNoCxxKeywords, Bool(o.noCxxKeywords));
-    Vars().SetVar(evar::kNoJavaKeywords, Bool(o.noJavaKeywords));
-    Vars().SetVar(evar::kUseNamespaces, Bool(o.useNamespaces));
-    for (const char* key : {"NoAdaKeywords", "NoCxxKeywords", "NoJavaKeywords", "UseNamespaces"})
-        WriteCodegenVariable(key);
+    evar::SetNoAdaKeywords(o.noAdaKeywords);
+    evar::SetNoCxxKeywords(o.noCxxKeywords);
+    evar::SetNoJavaKeywords(o.noJavaKeywords);
+    evar::SetUseNamespaces(o.useNamespaces);
+    for (evar::Var var : {evar::Var::kNoAdaKeywords, evar::Var::kNoCxxKeywords,
+                          evar::Var::kNoJavaKeywords, evar::Var::kUseNamespaces})
+        WriteCodegenVariable(var);
 }
 
 void CMainFrame::OnSelectTemplateByTitle() {
     std::optional<std::string> path = dialogs_->SelectFromCatalog(this, Catalog::Templates);
     if (!path || path->empty()) return;
-    Vars().SetVar(evar::kCGenTemplate, path->c_str());
-    WriteCodegenVariable("CGenTemplate");
+    evar::SetTemplatePath(path->c_str());
+    WriteCodegenVariable(evar::Var::kCGenTemplate);
 }
 
 void CMainFrame::OnSelectTemplateByFile() {
@@ -165,44 +157,46 @@ void CMainFrame::OnSelectTemplateByFile() {
     spec.title = "Select Codegen Template File...";
     spec.mustExist = true;
     std::optional<std::string> path = app_.Host().OpenFileName(this, spec);
-    if (path) Vars().SetVar(evar::kCGenTemplate, path->c_str());
+    if (path) evar::SetTemplatePath(path->c_str());
 }
 
 void CMainFrame::OnOutputDirectory() {
     std::optional<std::string> folder = app_.Host().ChooseFolder(this, "");
     if (!folder) return;
-    Vars().SetVar(evar::kOutPath, nullptr);
-    Vars().SetVar(evar::kCGenOutdir, folder->c_str());
+    evar::SetOutPath(nullptr);
+    evar::SetOutputDirectory(folder->c_str());
 }
 
 void CMainFrame::OnAdvancedOptions() {
     ui::WaitCursor wait;
     CodegenOptions o;
     if (!dialogs_->CodegenOpts(this, o)) return;
-    Vars().SetVar(evar::kOutPath, nullptr);
-    Vars().SetVar(evar::kCGenOutdir, o.outDir.c_str());
-    Vars().SetVar(evar::kCGenTemplate, o.templatePath.c_str());
-    Vars().SetVar(evar::kShowFileNames, Bool(o.showFileNames));
-    Vars().SetVar(evar::kShowGenSummary, Bool(o.showGenSummary));
-    Vars().SetVar(evar::kStripReturns, Bool(o.stripReturns));
-    Vars().SetVar(evar::kTraceTemLines, Bool(o.traceTemLines));
-    Vars().SetVar(evar::kDsmSearchPath, o.dsmSearchPath.c_str());
-    Vars().SetVar(evar::kTemSearchPath, o.temSearchPath.c_str());
-    for (const char* key : {"CGenTemplate", "CGenOutdir", "ShowFileNames", "ShowGenSummary",
-                            "StripReturns", "TraceTemLines", "DsmSearchPath", "TemSearchPath",
-                            "NoAdaKeywords", "NoCxxKeywords", "NoJavaKeywords"})
-        WriteCodegenVariable(key);
+    evar::SetOutPath(nullptr);
+    evar::SetOutputDirectory(o.outDir.c_str());
+    evar::SetTemplatePath(o.templatePath.c_str());
+    evar::SetShowFileNames(o.showFileNames);
+    evar::SetShowGenSummary(o.showGenSummary);
+    evar::SetStripReturns(o.stripReturns);
+    evar::SetTraceTemLines(o.traceTemLines);
+    evar::SetDsmSearchPath(o.dsmSearchPath.c_str());
+    evar::SetTemplateSearchPath(o.temSearchPath.c_str());
+    using evar::Var;
+    for (Var var :
+         {Var::kCGenTemplate, Var::kCGenOutdir, Var::kShowFileNames, Var::kShowGenSummary,
+          Var::kStripReturns, Var::kTraceTemLines, Var::kDsmSearchPath, Var::kTemSearchPath,
+          Var::kNoAdaKeywords, Var::kNoCxxKeywords, Var::kNoJavaKeywords})
+        WriteCodegenVariable(var);
 }
 
 void CMainFrame::OnExternalEditor() {
-    std::string editor = Vars().GetVar("Editor");
+    std::string editor = evar::Editor();
     if (!dialogs_->Tools(this, editor)) return;
-    Vars().SetVar("Editor", editor.c_str());
-    WriteSetting(kBrowsingSection, "Editor", editor.c_str());
+    evar::SetEditor(editor.c_str());
+    WriteSetting(kBrowsingSection, evar::Name(evar::Var::kEditor), editor.c_str());
 }
 
 void CMainFrame::OnCharacteristics() {
-    std::string tem = Vars().GetVar(evar::kCGenTemplate);
+    std::string tem = evar::TemplatePath();
     if (tem.empty() || !FileExists(tem.c_str())) return;
     dialogs_->ShowCharacteristics(this, tem);
 }
