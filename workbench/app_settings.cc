@@ -3,12 +3,7 @@
 #include "foundation/engine_vars.h"
 #include "foundation/file.h"
 #include "foundation/settings.h"
-<<<<<<< HEAD
-#include "foundation/varmgr.h"
 #include "platform/file_system.h"
-=======
-#include "platform/os_file.h"
->>>>>>> vars
 #include "platform/os_path.h"
 #include "platform/ui/profile.h"
 #include "platform/ui/recent_files.h"

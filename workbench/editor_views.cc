@@ -14,12 +14,7 @@
 
 #include "foundation/engine_vars.h"
 #include "foundation/messages.h"
-<<<<<<< HEAD
-#include "foundation/varmgr.h"
 #include "platform/file_system.h"
-=======
-#include "platform/os_file.h"
->>>>>>> vars
 #include "platform/ui/application.h"
 #include "platform/ui/find_dialog.h"
 #include "platform/ui/popup_menu.h"

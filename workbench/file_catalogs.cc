@@ -10,13 +10,7 @@
 #include "foundation/file.h"
 #include "foundation/messages.h"
 #include "foundation/settings.h"
-<<<<<<< HEAD
-#include "foundation/varmgr.h"
 #include "platform/file_system.h"
-=======
-#include "platform/os_dir.h"
-#include "platform/os_file.h"
->>>>>>> vars
 #include "platform/os_path.h"
 #include "platform/os_process.h"
 #include "workbench/proj_arch.h"

@@ -2,12 +2,7 @@
 
 #include "foundation/engine_vars.h"
 #include "foundation/messages.h"
-<<<<<<< HEAD
-#include "foundation/varmgr.h"
 #include "platform/file_system.h"
-=======
-#include "platform/os_file.h"
->>>>>>> vars
 #include "platform/os_path.h"
 #include "platform/ui/shell.h"
 #include "workbench/frame_logic.h"
