@@ -45,8 +45,14 @@ struct ModelState {
     AString versionText{"VEXOB 3.8.75"};
 };
 
-/// The model part of the default engine; created on first use, never destroyed.
+/// The model part of the current engine; in a program without an engine, a
+/// part of its own, created on first use and never destroyed.
 ModelState& theModelState();
 
-/// Drops the current model and returns the part to its start-up state.
-void ResetModelState();
+/// Makes `state` (not owned) the part theModelState() reaches; null: the
+/// program's own. The engine installs its part this way (template/engine.h).
+void UseModelState(ModelState* state);
+
+/// Drops the model of `state` and returns it to its start-up state; its
+/// elements are freed through theModelState(), so `state` is the current part.
+void ResetModelState(ModelState& state);
