@@ -26,8 +26,13 @@ struct FoundationState {
     int32_t errorCount = 0;
 };
 
-/// The foundation part of the default engine; created on first use, never destroyed.
+/// The foundation part of the current engine; in a program without an engine,
+/// a part of its own, created on first use and never destroyed.
 FoundationState& theFoundationState();
 
-/// Returns the part to its start-up state, keeping the installed message sink.
-void ResetFoundationState();
+/// Makes `state` (not owned) the part theFoundationState() reaches; null: the
+/// program's own. The engine installs its part this way (template/engine.h).
+void UseFoundationState(FoundationState* state);
+
+/// Returns `state` to its start-up state, keeping the installed message sink.
+void ResetFoundationState(FoundationState& state);

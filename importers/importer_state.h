@@ -46,9 +46,13 @@ struct ImporterState {
     int32_t xmlNestingDepth = 0;
 };
 
-/// Never destroyed; ResetImporterState rebuilds it in place.
+/// The importer part of the current engine; in a program without an engine,
+/// a part of its own, created on first use and never destroyed.
 ImporterState& theImporterState();
-/// Returns every importer value to its start-up state.
-void ResetImporterState();
+/// Makes `state` (not owned) the part theImporterState() reaches; null: the
+/// program's own. The engine installs its part this way (template/engine.h).
+void UseImporterState(ImporterState* state);
+/// Returns every importer value of `state` to its start-up state.
+void ResetImporterState(ImporterState& state);
 
 }  // namespace imp

@@ -8,13 +8,23 @@
 
 namespace imp {
 
-ImporterState& theImporterState() {
+namespace {
+
+// The part of the current engine; null: the program's own.
+ImporterState* current = nullptr;
+
+ImporterState& ProgramState() {
     static ImporterState* state = new ImporterState;
     return *state;
 }
 
-void ResetImporterState() {
-    ImporterState& state = theImporterState();
+}  // namespace
+
+ImporterState& theImporterState() { return current ? *current : ProgramState(); }
+
+void UseImporterState(ImporterState* state) { current = state; }
+
+void ResetImporterState(ImporterState& state) {
     // Rebuilt in place, so references handed out earlier stay valid.
     state.~ImporterState();
     new (&state) ImporterState;

@@ -2,13 +2,23 @@
 
 #include <new>
 
-ModelState& theModelState() {
+namespace {
+
+// The part of the current engine; null: the program's own.
+ModelState* current = nullptr;
+
+ModelState& ProgramState() {
     static ModelState* state = new ModelState;
     return *state;
 }
 
-void ResetModelState() {
-    ModelState& state = theModelState();
+}  // namespace
+
+ModelState& theModelState() { return current ? *current : ProgramState(); }
+
+void UseModelState(ModelState* state) { current = state; }
+
+void ResetModelState(ModelState& state) {
     // Rebuilt in place, so references handed out earlier stay valid.
     state.~ModelState();
     new (&state) ModelState;

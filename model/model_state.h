@@ -32,9 +32,21 @@ struct LoopTailTable : PtrTable<LoopTail> {
     ~LoopTailTable() { Free(); }
 };
 
+class ANamedSymList;
+
+/// The home lists of the elements that hold one (model/published_vars.cc), by
+/// element; the lists left in it are freed with the state.
+struct HomeListTable : PtrTable<ANamedSymList*> {
+    ~HomeListTable();
+};
+
+// The caches built from interned names (the loop-symbol key tuples and joined names of
+// published_vars.cc, the element table of model_obj.cc, the property keys) stay
+// process-wide instead: interned names outlive every reset, and so must they.
 struct ModelState {
-    /// Declared before the parser, so that it outlives the elements the parser's model frees.
+    /// Declared before the parser, so that they outlive the elements the parser's model frees.
     LoopTailTable loopTails;
+    HomeListTable homeLists;
     /// The parser and, in it, the current model (owned by the parser).
     DsmParser parser;
     /// The result of the last DsmFormatter::Format and its indentation level.
@@ -43,10 +55,21 @@ struct ModelState {
     CompileStatus compileStatus = CompileStatus::kOk;
     /// The text published as the version of the generator.
     AString versionText{"VEXOB 3.8.75"};
+    /// Counts changes of captured sections, so that a stale section index is rebuilt;
+    /// starts above the count a new index holds, so that the first use builds it.
+    uint64_t uidChanges = 1;
+    /// How often the list of every literal text was asked for (DsmLiteralText::AllRequests).
+    uint64_t literalListRequests = 0;
 };
 
-/// The model part of the default engine; created on first use, never destroyed.
+/// The model part of the current engine; in a program without an engine, a
+/// part of its own, created on first use and never destroyed.
 ModelState& theModelState();
 
-/// Drops the current model and returns the part to its start-up state.
-void ResetModelState();
+/// Makes `state` (not owned) the part theModelState() reaches; null: the
+/// program's own. The engine installs its part this way (template/engine.h).
+void UseModelState(ModelState* state);
+
+/// Drops the model of `state` and returns it to its start-up state; its
+/// elements are freed through theModelState(), so `state` is the current part.
+void ResetModelState(ModelState& state);

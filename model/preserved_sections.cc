@@ -7,6 +7,7 @@
 #include "foundation/strarray.h"
 #include "foundation/varmgr.h"
 #include "model/dsm_model.h"
+#include "model/model_state.h"
 
 namespace {
 
@@ -80,11 +81,7 @@ void IndexNamespace(UidIndex& index, DsmNamespace& ns) {
     for (DsmNamespace* n = nested.First(); n; n = nested.Next()) IndexNamespace(index, *n);
 }
 
-uint64_t& UidChanges() {
-    // Starts above the value of a new index, so the first use builds it.
-    static uint64_t changes = 1;
-    return changes;
-}
+uint64_t& UidChanges() { return theModelState().uidChanges; }
 
 }  // namespace
 

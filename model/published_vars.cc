@@ -29,12 +29,14 @@ void DsmModelObj::PrefixedVariablesDeleter::operator()(PrefixedVariables* lists)
     delete lists;
 }
 
+HomeListTable::~HomeListTable() {
+    ForEach([](const void*, ANamedSymList* list) { delete list; });
+    Free();
+}
+
 namespace {
 
-// The home lists of the elements that hold one, by element.
-constinit PtrTable<ANamedSymList*> gHomeLists;
-
-PtrTable<ANamedSymList*>& HomeLists() { return gHomeLists; }
+PtrTable<ANamedSymList*>& HomeLists() { return theModelState().homeLists; }
 
 }  // namespace
 

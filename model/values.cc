@@ -1,6 +1,7 @@
 #include "model/values.h"
 
 #include "model/live_lists.h"
+#include "model/model_state.h"
 
 // DsmStringValue
 
@@ -80,16 +81,12 @@ APtrList* DsmPragma::GetCollection(const IStr& key) {
 
 // DsmLiteralText
 
-namespace {
-uint64_t gLiteralListRequests = 0;
-}  // namespace
-
 TPtrList<DsmLiteralText>& DsmLiteralText::All() {
-    ++gLiteralListRequests;
+    ++theModelState().literalListRequests;
     return LiveElements<DsmLiteralText>();
 }
 
-uint64_t DsmLiteralText::AllRequests() { return gLiteralListRequests; }
+uint64_t DsmLiteralText::AllRequests() { return theModelState().literalListRequests; }
 
 DsmLiteralText::DsmLiteralText() { EnterLiveList(this); }
 

@@ -2,15 +2,28 @@
 
 #include <new>
 
-#include "importers/importer_state.h"
+namespace {
 
-TemplateState& theTemplateState() {
-    static TemplateState* state = new TemplateState;
-    return *state;
+// The engine whose parts the accessors reach; null until the default one exists.
+VexoEngine* current = nullptr;
+
+// Every part then belongs to the default engine from start-up on, also what a
+// host installs before it first reaches the template layer (its message sink).
+[[maybe_unused]] const bool kDefaultEngineMade = (theEngine(), true);
+
+void ResetParts(VexoEngine& engine) {
+    // Upper layers first: closing the output file still reaches the model.
+    ResetTemplateState(engine.templ);
+    ResetModelState(engine.model);
+    imp::ResetImporterState(engine.importer);
+    ResetFoundationState(engine.foundation);
 }
 
-void ResetTemplateState() {
-    TemplateState& state = theTemplateState();
+}  // namespace
+
+TemplateState& theTemplateState() { return CurrentEngine().templ; }
+
+void ResetTemplateState(TemplateState& state) {
     state.standingRun.outputFile.Close();
     const GenOutputFatalHandler handler = state.fatalHandler;
     // Rebuilt in place, so references handed out earlier stay valid.
@@ -19,18 +32,38 @@ void ResetTemplateState() {
     state.fatalHandler = handler;
 }
 
-VexoEngine::VexoEngine()
-    : foundation(theFoundationState()), model(theModelState()), templ(theTemplateState()) {}
+VexoEngine::VexoEngine() = default;
+
+VexoEngine::~VexoEngine() {
+    {
+        // The model's elements reach the model part while they are freed.
+        const CurrentEngineScope use(*this);
+        ResetParts(*this);
+    }
+    if (current == this) theEngine().MakeCurrent();
+}
 
 void VexoEngine::Reset() {
-    // Upper layers first: closing the output file still reaches the model.
-    ResetTemplateState();
-    ResetModelState();
-    imp::ResetImporterState();
-    ResetFoundationState();
+    const CurrentEngineScope use(*this);
+    ResetParts(*this);
+}
+
+VexoEngine& VexoEngine::MakeCurrent() {
+    VexoEngine& previous = CurrentEngine();
+    current = this;
+    UseFoundationState(&foundation);
+    imp::UseImporterState(&importer);
+    UseModelState(&model);
+    return previous;
 }
 
 VexoEngine& theEngine() {
-    static VexoEngine* engine = new VexoEngine;
+    static VexoEngine* engine = nullptr;
+    if (!engine) {
+        engine = new VexoEngine;
+        if (!current) engine->MakeCurrent();
+    }
     return *engine;
 }
+
+VexoEngine& CurrentEngine() { return current ? *current : theEngine(); }

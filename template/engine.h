@@ -1,29 +1,57 @@
 #pragma once
 // The owner of the engine's state. Each layer keeps its changeable state in
-// one struct of its own (foundation/foundation_state.h, model/model_state.h,
-// template/template_state.h); the engine aggregates the three, and the
-// process-wide accessors (theVarMgr(), theDsmParser(), theGenOutputFile(), ...)
-// reach the parts of the one default engine.
+// one struct of its own (foundation/foundation_state.h, importers/importer_state.h,
+// model/model_state.h, template/template_state.h); an engine owns one of each,
+// and the process-wide accessors (theVarMgr(), theDsmParser(), theGenOutputFile(),
+// ...) reach the parts of the current engine: the default one, unless a host
+// or a test made another one current.
 
 #include "foundation/foundation_state.h"
+#include "importers/importer_state.h"
 #include "model/model_state.h"
 #include "template/template_state.h"
 
 class VexoEngine {
 public:
+    /// An engine of its own, sharing no state with any other; the accessors
+    /// reach it once it is made current.
     VexoEngine();
+    /// Frees its model; the default engine is current again if this one was.
+    ~VexoEngine();
     VexoEngine(const VexoEngine&) = delete;
     VexoEngine& operator=(const VexoEngine&) = delete;
 
     /// Returns every part to its start-up state: the output file is closed,
     /// the current model dropped, every variable, index, buffer and counter
     /// forgotten. The hosts' message sink and fatal handler stay installed.
+    /// Other engines are left as they are.
     void Reset();
 
-    FoundationState& foundation;
-    ModelState& model;
-    TemplateState& templ;
+    /// Makes the accessors reach this engine's parts; answers the engine that
+    /// was current before.
+    VexoEngine& MakeCurrent();
+
+    // Lower layers first: the upper parts are freed first.
+    FoundationState foundation;
+    imp::ImporterState importer;
+    ModelState model;
+    TemplateState templ;
 };
 
-/// The default engine; created on first use, never destroyed.
+/// The default engine; created at start-up, never destroyed.
 VexoEngine& theEngine();
+
+/// The engine the accessors reach.
+VexoEngine& CurrentEngine();
+
+/// Makes `engine` the current one for its lifetime.
+class CurrentEngineScope {
+public:
+    explicit CurrentEngineScope(VexoEngine& engine) : previous_(engine.MakeCurrent()) {}
+    ~CurrentEngineScope() { previous_.MakeCurrent(); }
+    CurrentEngineScope(const CurrentEngineScope&) = delete;
+    CurrentEngineScope& operator=(const CurrentEngineScope&) = delete;
+
+private:
+    VexoEngine& previous_;
+};

@@ -127,22 +127,24 @@ void BeginGeneration() { BeginGeneration(GenerationOptions::FromEngineVars()); }
 
 void BeginGeneration(const GenerationOptions& options) {
     theTemplateState().generation = options;
-    theGenOutputFile().StartRun();
+    GenOutputFile& out = CurrentRun().outputFile;
+    out.StartRun();
     if (!options.doingBatchGen) {
-        theGenOutputFile().files = 0;
-        theGenOutputFile().lines = 0;
+        out.files = 0;
+        out.lines = 0;
     }
 }
 
 void EndGeneration() {
     const GenerationOptions& options = theTemplateState().generation;
     evar::SetOutputDirectory(options.outdir.Text());
-    if (DsmObjectModel* model = CurrentDsmModel()) model->FreeDiscardedOrphans();
+    GenerationRun& run = CurrentRun();
+    if (DsmObjectModel* model = run.Model()) model->FreeDiscardedOrphans();
     if (options.showSummary && !options.doingBatchGen) {
         AString text("Code Generation Is Finished.\n\n   Files:  ");
-        text.Append(AString::FromInt(theGenOutputFile().files));
+        text.Append(AString::FromInt(run.outputFile.files));
         text.AppendText("\n\n   Lines:  ");
-        text.Append(AString::FromInt(theGenOutputFile().lines));
+        text.Append(AString::FromInt(run.outputFile.lines));
         ReportInfo(text);
     }
 }
@@ -166,7 +168,7 @@ void RunCodeGeneration(DsmObjectModel* model, os::FileSystem& fs) {
     const GenerationOptions options = GenerationOptions::FromEngineVars();
     // Both are freed also when an output error unwinds the run; the run's end
     // forgets the default module set during it.
-    GenerationRun run(fs, options.outdir);
+    GenerationRun run(fs, options.outdir, model);
     const ActiveGenerationRun active(run);
     const auto tem = std::make_unique<VexoTemplate>(options.templatePath.Text());
     const char* status = "ok";

@@ -3,13 +3,15 @@
 #include <utility>
 
 #include "foundation/engine_vars.h"
+#include "model/object_model.h"
 #include "platform/file_system.h"
 #include "template/template_state.h"
 
 GenerationRun::GenerationRun() { outputFile.Bind(this); }
 
-GenerationRun::GenerationRun(os::FileSystem& fs, const AString& outputDirectory)
-    : fs_(&fs), outputDirectory_(outputDirectory), standing_(false) {
+GenerationRun::GenerationRun(os::FileSystem& fs, const AString& outputDirectory,
+                             DsmObjectModel* model)
+    : fs_(&fs), outputDirectory_(outputDirectory), model_(model), standing_(false) {
     outputFile.Bind(this);
 }
 
@@ -23,6 +25,8 @@ void GenerationRun::SetOutputDirectory(const AString& directory) {
     if (!standing_) outputDirectory_ = directory;
     evar::SetOutputDirectory(directory.Text());
 }
+
+DsmObjectModel* GenerationRun::Model() const { return model_ ? model_ : CurrentDsmModel(); }
 
 void GenerationRun::TradeOutput(GenerationRun& other) {
     std::swap(outputFile, other.outputFile);

@@ -15,6 +15,7 @@ namespace os {
 class FileSystem;
 }
 class ASymTable;
+class DsmObjectModel;
 class TemBlockStmt;
 class TemModuleStmt;
 
@@ -40,8 +41,9 @@ public:
     /// The engine's standing run, in force between runs: it uses the current
     /// file system and the output directory as the variable store holds it.
     GenerationRun();
-    /// A run on `fs`, writing under `outputDirectory`.
-    GenerationRun(os::FileSystem& fs, const AString& outputDirectory);
+    /// A run over `model` on `fs`, writing under `outputDirectory`.
+    GenerationRun(os::FileSystem& fs, const AString& outputDirectory,
+                  DsmObjectModel* model = nullptr);
     GenerationRun(const GenerationRun&) = delete;
     GenerationRun& operator=(const GenerationRun&) = delete;
 
@@ -50,6 +52,9 @@ public:
     const char* OutputDirectory() const;
     /// Changes the output directory and publishes it as "CGenOutdir".
     void SetOutputDirectory(const AString& directory);
+    /// The model whose elements claim the sections of the files the run
+    /// rewrites; for the standing run and a run over no model, the current model.
+    DsmObjectModel* Model() const;
 
     GenOutputFile outputFile;
     /// Blanks put in front of each generated line.
@@ -76,6 +81,7 @@ private:
 
     os::FileSystem* fs_ = nullptr;  // null: the current file system
     AString outputDirectory_;
+    DsmObjectModel* model_ = nullptr;  // not owned
     bool standing_ = true;
 };
 

@@ -71,7 +71,7 @@ void MakeBackup(os::FileSystem& fs, const AString& path, std::string_view bytes,
 }
 
 // LoadUidSections on the old file's bytes.
-bool LoadSections(os::FileSystem& fs, std::string_view bytes, const AString& path,
+bool LoadSections(GenerationRun& run, std::string_view bytes, const AString& path,
                   const char* lineEnd, LostSectionKeeper* keeper, os::RewriteFile* old) {
     AVarMgr sections;
     StrArray uids;
@@ -120,10 +120,10 @@ bool LoadSections(os::FileSystem& fs, std::string_view bytes, const AString& pat
         }
     }
 
-    DsmObjectModel* model = CurrentDsmModel();
+    DsmObjectModel* model = run.Model();
     if (model && sections.count > 0) {
         model->CaptureUidSections(sections, uids);
-        if (evar::MakeBackupFiles()) MakeBackup(fs, path, bytes, old);
+        if (evar::MakeBackupFiles()) MakeBackup(run.FileSystem(), path, bytes, old);
     }
     return ok;
 }
@@ -181,14 +181,14 @@ AString MakeBackupPath(const AString& path, const char* map) {
 }
 
 bool LoadUidSections(const AString& path, const char* lineEnd, LostSectionKeeper* keeper) {
-    return LoadUidSections(CurrentRun().FileSystem(), path, lineEnd, keeper);
+    return LoadUidSections(CurrentRun(), path, lineEnd, keeper);
 }
 
-bool LoadUidSections(os::FileSystem& fs, const AString& path, const char* lineEnd,
+bool LoadUidSections(GenerationRun& run, const AString& path, const char* lineEnd,
                      LostSectionKeeper* keeper) {
     std::string bytes;
-    if (!fs.ReadFile(path.View(), bytes)) return true;
-    return LoadSections(fs, bytes, path, lineEnd, keeper, nullptr);
+    if (!run.FileSystem().ReadFile(path.View(), bytes)) return true;
+    return LoadSections(run, bytes, path, lineEnd, keeper, nullptr);
 }
 
 void SetGenOutputFatalHandler(GenOutputFatalHandler handler) { FatalHandler() = handler; }
@@ -241,16 +241,17 @@ void GenOutputFile::Open(const char* name) {
     stripReturns = evar::StripReturns() ? 1 : 0;
     traceLines = evar::TraceTemLines() ? 1 : 0;
 
-    if (DsmObjectModel* model = CurrentDsmModel()) model->DiscardOrphanLiterals();
+    GenerationRun& run = Run();
+    if (DsmObjectModel* model = run.Model()) model->DiscardOrphanLiterals();
 
     // The old file is read once and stays open: after its sections and its
     // backup it is rewritten in place, so its links, owner and mode stay.
-    os::FileSystem& fs = Run().FileSystem();
+    os::FileSystem& fs = run.FileSystem();
     std::unique_ptr<os::RewriteFile> old = fs.OpenRewrite(path.View());
     const bool loaded =
-        old ? LoadSections(fs, old->OldBytes(), path, LineEnd(), &lostSections_, old.get())
+        old ? LoadSections(run, old->OldBytes(), path, LineEnd(), &lostSections_, old.get())
             : !fs.IsRegularFile(path.View()) ||
-                  LoadUidSections(fs, path, LineEnd(), &lostSections_);
+                  LoadUidSections(run, path, LineEnd(), &lostSections_);
     if (!loaded && !IsNoName(name)) {
         old.reset();
         lostSections_.Clear();

@@ -102,11 +102,11 @@ AString MakeOutputPath(const char* directory, const char* name);
 AString MakeBackupPath(const AString& path, const char* map);
 
 /// Reads the preserved sections of the old file at `path`, hands them to the
-/// current model and makes the backup when asked. False when the sections
-/// are malformed (reported). Lines of a section are joined with `lineEnd`.
-/// The keeper, when given, receives every section as it stood in the file.
+/// run's model (the run in progress when none is given) and makes the backup when asked. False when
+/// the sections are malformed (reported). Lines of a section are joined with `lineEnd`. The keeper,
+/// when given, receives every section as it stood in the file.
 bool LoadUidSections(const AString& path, const char* lineEnd, LostSectionKeeper* keeper = nullptr);
-bool LoadUidSections(os::FileSystem& fs, const AString& path, const char* lineEnd,
+bool LoadUidSections(GenerationRun& run, const AString& path, const char* lineEnd,
                      LostSectionKeeper* keeper);
 
 /// What ends the process when "noname.xxx" cannot be opened either; the

@@ -13,13 +13,14 @@
 #include "model/dsm_parser.h"
 #include "model/formatter.h"
 #include "model/object_model.h"
+#include "template/engine.h"
 #include "template/generation.h"
 
 namespace {
 
 constexpr const char kInternalModel[] = "internal";
 
-void FormatObjText() {
+void FormatObjText(VexoEngine&) {
     const AString text(evar::ObjText());
     if (text.IsEmpty()) return;
     DsmFormatter formatter;
@@ -37,7 +38,8 @@ IStr ModelNameFromPath(std::string_view path) {
     return IStr(AString(std::string(name).c_str()));
 }
 
-void CompileObjDefs() {
+void CompileObjDefs(VexoEngine& engine) {
+    DsmParser& parser = engine.model.parser;
     int offset = 0;
     int length = 0;
     int line = 0;
@@ -49,13 +51,13 @@ void CompileObjDefs() {
 
     bool ok = true;
     if (!internal) {
-        ok = theDsmParser().ParseFile(modelName.Text(), offset, length, line, errorFile) == 1;
-    } else if (DsmObjectModel* model = CurrentDsmModel()) {
-        theDsmParser().AddBuiltinTypes(model, options.languageTarget.Text());
+        ok = parser.ParseFile(modelName.Text(), offset, length, line, errorFile) == 1;
+    } else if (DsmObjectModel* model = parser.model) {
+        parser.AddBuiltinTypes(model, options.languageTarget.Text());
     }
 
     if (ok) {
-        DsmObjectModel* model = CurrentDsmModel();
+        DsmObjectModel* model = parser.model;
         if (!model) {
             // "internal" without a model installed by the host: nothing to compile.
             SetCompileStatus(CompileStatus::kFileError);
@@ -76,11 +78,11 @@ void CompileObjDefs() {
         evar::SetBadToken(offset, length, line, errorFile.Text());
 }
 
-void GenerateCode() {
-    if (DsmObjectModel* model = CurrentDsmModel()) RunCodeGeneration(model);
+void GenerateCode(VexoEngine& engine) {
+    if (DsmObjectModel* model = engine.model.parser.model) RunCodeGeneration(model);
 }
 
-void SetVar() {}
+void SetVar(VexoEngine&) {}
 
 constexpr CommandRow kCommandTable[] = {
     {"FormatObjText", FormatObjText},
@@ -101,10 +103,10 @@ const CommandRow* FindCommand(const char* name) {
     return nullptr;
 }
 
-void DispatchCommand(const char* name) {
+void DispatchCommand(VexoEngine& engine, const char* name) {
     evar::SetSuppressMessages(false);
     if (const CommandRow* row = FindCommand(name))
-        row->function();
+        row->function(engine);
     else
         ReportError("Command '%s' not recognized - Ignored.", AString(name));
     evar::SetSuppressMessages(false);
@@ -115,7 +117,9 @@ CompileStatus CompileModelCommand() {
     return LastCompileStatus();
 }
 
-void process_cmd(const char* command, const char* const* pairs) {
+namespace {
+
+void RunCommand(VexoEngine& engine, const char* command, const char* const* pairs) {
     if (pairs) {
         int count = 0;
         while (pairs[count]) ++count;
@@ -123,7 +127,14 @@ void process_cmd(const char* command, const char* const* pairs) {
             ReportError("Call made to process_cmd '%s' with odd number of args", AString(command));
             return;
         }
-        for (int i = 0; i < count; i += 2) theVarMgr().SetVar(pairs[i], pairs[i + 1]);
+        AVarMgr& vars = engine.foundation.vars;
+        for (int i = 0; i < count; i += 2) vars.SetVar(pairs[i], pairs[i + 1]);
     }
-    if (command) DispatchCommand(command);
+    if (command) DispatchCommand(engine, command);
+}
+
+}  // namespace
+
+void process_cmd(const char* command, const char* const* pairs) {
+    RunCommand(CurrentEngine(), command, pairs);
 }

@@ -2,6 +2,8 @@
 
 #include "model/compile_options.h"
 
+class VexoEngine;
+
 /// The named command interface of the engine. Every name/value pair is
 /// stored in theVarMgr() first; then the command runs ("FormatObjText",
 /// "CompileObjDefs", "GenerateCode", "SetVar") and leaves its results in
@@ -15,11 +17,11 @@ CompileStatus CompileModelCommand();
 /// One row of the command table.
 struct CommandRow {
     const char* name;
-    void (*function)();
+    void (*function)(VexoEngine& engine);
 };
 
 /// The row named exactly `name`, or null.
 const CommandRow* FindCommand(const char* name);
 
-/// Runs the named command with "suppress_messages" reset to "false" around it.
-void DispatchCommand(const char* name);
+/// Runs the named command on `engine` with "suppress_messages" reset to "false" around it.
+void DispatchCommand(VexoEngine& engine, const char* name);

@@ -36,7 +36,7 @@ struct TemplateState {
     int32_t moduleDepthLimit = VexoGenerationContext::kMaxModuleDepth;
 };
 
-/// The template part of the default engine; created on first use, never destroyed.
+/// The template part of the current engine (template/engine.h).
 TemplateState& theTemplateState();
 
 /// Counts one statement or loop turn of the run; false once its step limit is used up.
@@ -49,6 +49,6 @@ inline bool SpendStep() {
     return true;
 }
 
-/// Closes the output file and returns the part to its start-up state,
+/// Closes the output file of `state` and returns it to its start-up state,
 /// keeping the host's fatal handler.
-void ResetTemplateState();
+void ResetTemplateState(TemplateState& state);

@@ -22,6 +22,14 @@ std::string Symbol(const ASymTable& table, const char* name) {
     return sym ? sym->GetValue().Text() : "<none>";
 }
 
+constexpr const char kSectionTemplate[] =
+    ".each_object\n"
+    ".file <obj.name>.cpp\n"
+    ":// BEGIN-UID. <obj.name>.body\n"
+    ":<literal.<obj.name>.body|    // write here>\n"
+    ":// END-UID. <obj.name>.body\n"
+    ".end\n";
+
 class GenerationTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -122,6 +130,20 @@ TEST_F(GenerationTest, AModuleCallContextSharesTheRunAndStartsItsOwnBindings) {
     EXPECT_EQ(callee.currentLine, 0);
     EXPECT_EQ(callee.moduleDepth, 4);
     EXPECT_EQ(callee.boundObjects.Count(), 0);
+    delete model;
+}
+
+TEST_F(GenerationTest, TheModelARunGeneratesClaimsTheSectionsOfItsFiles) {
+    // The run's model is not the parser's current one: its sections must still come back.
+    temtest::PrepareGeneration(dir_, 0);
+    ASSERT_EQ(temtest::ParseModelText(dir_, "object Motor end;\n"), 1);
+    DsmObjectModel* model = theDsmParser().model;
+    theDsmParser().model = nullptr;
+    const std::string old = "// BEGIN-UID. Motor.body\n    kept();\n// END-UID. Motor.body\n";
+    dir_.Write("Motor.cpp", old);
+    theVarMgr().SetVar("CGenTemplate", dir_.Write("t.tem", kSectionTemplate).c_str());
+    RunCodeGeneration(model);
+    EXPECT_EQ(temtest::ReadBytes(dir_.Path() / "Motor.cpp"), old) << messages_.Joined();
     delete model;
 }
 

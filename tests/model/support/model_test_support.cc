@@ -66,7 +66,7 @@ void ClearVars(std::initializer_list<const char*> names) {
     for (const char* v : names) theVarMgr().SetVar(v, nullptr);
 }
 
-void DropCurrentModel() { ResetModelState(); }
+void DropCurrentModel() { ResetModelState(theModelState()); }
 
 void RemoveTree(const std::string& dir) {
     std::error_code ec;

@@ -1,0 +1,69 @@
+// Engines side by side: each owns its variables, its model and its output,
+// and the accessors reach the current one.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/varmgr.h"
+#include "model/dsm_parser.h"
+#include "model/object_model.h"
+#include "template/engine.h"
+#include "tests/template/support/tem_test_support.h"
+
+namespace {
+
+constexpr const char* kEachObject = ".each_object\n:<obj.name> <obj.l_pos>\n.end\n";
+
+// Readies `dir` for a run and parses a model of the one object `name` into
+// the current engine.
+void LoadObject(const temtest::TempDir& dir, const std::string& name) {
+    temtest::PrepareGeneration(dir, 0);
+    const std::string text = "object " + name + " end;\n";
+    ASSERT_EQ(temtest::ParseModelText(dir, text.c_str()), 1);
+}
+
+TEST(EngineTest, TwoEnginesShareNoState) {
+    temtest::ResetGeneration();
+    temtest::TempDir mine, theirs;
+    theVarMgr().SetVar("onlyHere", "a");
+    LoadObject(mine, "Motor");
+    DsmObjectModel* const model = CurrentDsmModel();
+    {
+        VexoEngine other;
+        {
+            const CurrentEngineScope use(other);
+            EXPECT_EQ(&theVarMgr(), &other.foundation.vars);
+            EXPECT_STREQ(theVarMgr().GetVar("onlyHere"), "");
+            EXPECT_EQ(CurrentDsmModel(), nullptr);
+            theVarMgr().SetVar("onlyThere", "b");
+            LoadObject(theirs, "Pump");
+            EXPECT_EQ(temtest::RunTemplate(theirs, kEachObject), "Pump 0\n");
+        }
+        EXPECT_EQ(&CurrentEngine(), &theEngine());
+        EXPECT_STREQ(theVarMgr().GetVar("onlyThere"), "");
+        EXPECT_EQ(temtest::RunTemplate(mine, kEachObject), "Motor 0\n");
+
+        // A reset of one engine leaves the other as it was, current or not.
+        other.Reset();
+        EXPECT_STREQ(theVarMgr().GetVar("onlyHere"), "a");
+        EXPECT_EQ(CurrentDsmModel(), model);
+        EXPECT_STREQ(other.foundation.vars.GetVar("onlyThere"), "");
+        {
+            const CurrentEngineScope use(other);
+            LoadObject(theirs, "Valve");
+        }
+        theEngine().Reset();
+        EXPECT_EQ(CurrentDsmModel(), nullptr);
+        ASSERT_NE(other.model.parser.model, nullptr);
+        EXPECT_NE(other.model.parser.model->FindClass("Valve"), nullptr);
+        // Freed while current: the default engine takes over again.
+        other.MakeCurrent();
+    }
+    EXPECT_EQ(&CurrentEngine(), &theEngine());
+    LoadObject(mine, "Tank");
+    EXPECT_EQ(temtest::RunTemplate(mine, kEachObject), "Tank 0\n");
+    temtest::ResetGeneration();
+}
+
+}  // namespace
