@@ -3,6 +3,7 @@
 #include <new>
 
 #include "importers/importer_state.h"
+#include "model/published_vars.h"
 
 TemplateState& theTemplateState() {
     static TemplateState* state = new TemplateState;
@@ -28,6 +29,7 @@ void VexoEngine::Reset() {
     ResetModelState();
     imp::ResetImporterState();
     ResetFoundationState();
+    ReleaseUnusedNames();
 }
 
 VexoEngine& theEngine() {

@@ -13,6 +13,7 @@
 #include "model/dsm_parser.h"
 #include "model/formatter.h"
 #include "model/object_model.h"
+#include "model/published_vars.h"
 #include "template/generation.h"
 
 namespace {
@@ -108,6 +109,9 @@ void DispatchCommand(const char* name) {
     else
         ReportError("Command '%s' not recognized - Ignored.", AString(name));
     evar::SetSuppressMessages(false);
+    // Hosts compile and generate again and again in one process: the names of the models
+    // and templates they are done with go.
+    ReleaseUnusedNames();
 }
 
 CompileStatus CompileModelCommand() {
