@@ -308,15 +308,17 @@ private:
 };
 
 /// Prefixes come from few statements.
+// Process-wide, not per thread: a client thread that ends must not drop names while
+// another one runs the engine.
 IStr RecentName(const char* text) {
-    thread_local RecentNames<4> prefixes;
-    return prefixes.Get(text);
+    static auto* prefixes = new RecentNames<4>;
+    return prefixes->Get(text);
 }
 
 /// Type words come from few declarations.
 IStr RecentTypeName(const char* text) {
-    thread_local RecentNames<8> types;
-    return types.Get(text);
+    static auto* types = new RecentNames<8>;
+    return types->Get(text);
 }
 
 enum class PrefixRule {
