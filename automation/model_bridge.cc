@@ -234,7 +234,7 @@ int ConvertAttribute(const Elem& e, DsmClassAttr* attr) {
     int result = 0;
     attr->name = IStr(Required(e, "Name", "VexoDsmAttribute found without a name", result).c_str());
     attr->kind = IStr(Required(e, "Kind", "VexoDsmAttribute found without a kind", result).c_str());
-    attr->type.AssignText(MappingOf(e).c_str());
+    attr->type = IStr(MappingOf(e).c_str());
     attr->initValue.AssignText(e.Text("InitialValue").c_str());
     return result;
 }
@@ -244,7 +244,7 @@ int ConvertReturnType(const Elem& e, DsmFunctionReturnType* rtype) {
     int result = 0;
     rtype->kind =
         IStr(Required(e, "Kind", "VexoDsmFunctionRType found without a kind", result).c_str());
-    rtype->type.AssignText(MappingOf(e).c_str());
+    rtype->type = IStr(MappingOf(e).c_str());
     return result;
 }
 
@@ -255,7 +255,7 @@ int ConvertParameter(const Elem& e, DsmFunctionParam* param) {
         IStr(Required(e, "Name", "VexoDsmParameter found without a name", result).c_str());
     param->kind =
         IStr(Required(e, "Kind", "VexoDsmParameter found without a kind", result).c_str());
-    param->type.AssignText(MappingOf(e).c_str());
+    param->type = IStr(MappingOf(e).c_str());
     param->defaultValue.AssignText(e.Text("DefaultValue").c_str());
     return result;
 }

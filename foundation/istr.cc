@@ -185,19 +185,6 @@ void NamePtrMap::ForEach(const std::function<void(const char* name, void* p)>& f
         if (table_.tags[i]) fn(table_.records[i]->Name(), table_.records[i]->ptr);
 }
 
-struct IStrPool::Record {
-    AString str;  // reads the text behind the record
-    uint32_t hash;
-    uint32_t len;
-    const char* Text() const { return reinterpret_cast<const char*>(this + 1); }
-};
-
-namespace {
-
-constexpr size_t kPoolBlock = size_t{64} << 10;
-
-}  // namespace
-
 // The slot holding the text, or the empty slot where it belongs.
 size_t IStrPool::Slot(std::string_view text, uint32_t hash) const {
     return table_.Find(hash, [&](const Record& r) {
@@ -205,25 +192,55 @@ size_t IStrPool::Slot(std::string_view text, uint32_t hash) const {
     });
 }
 
+namespace {
+
+size_t RecordBytes(size_t len) { return (sizeof(IStrRecord) + len + 1 + 7) & ~size_t{7}; }
+
+}  // namespace
+
 IStrPool::Record* IStrPool::NewRecord(std::string_view text, uint32_t hash) {
-    const size_t bytes = (sizeof(Record) + text.size() + 1 + 7) & ~size_t{7};
+    const size_t bytes = RecordBytes(text.size());
     char* block;
-    if (bytes > kPoolBlock / 4) {
+#ifdef VEXO_SANITIZE
+    // One heap block each, so that AddressSanitizer sees a use after a sweep.
+    block = static_cast<char*>(MallocOrExit(bytes));
+#else
+    if (bytes > kLargest) {
         block = static_cast<char*>(MallocOrExit(bytes));
+    } else if (FreeRecord* reused = free_[bytes / 8]) {
+        free_[bytes / 8] = reused->next;
+        block = reinterpret_cast<char*>(reused);
     } else {
         // The rest of a block too small for the record stays unused.
         if (static_cast<size_t>(end_ - bump_) < bytes) {
-            bump_ = static_cast<char*>(MallocOrExit(kPoolBlock));
-            end_ = bump_ + kPoolBlock;
+            bump_ = static_cast<char*>(MallocOrExit(kBlock));
+            end_ = bump_ + kBlock;
         }
         block = bump_;
         bump_ += bytes;
     }
+#endif
     char* chars = block + sizeof(Record);
     std::memcpy(chars, text.data(), text.size());
     chars[text.size()] = '\0';
-    return new (block)
-        Record{AString::Borrowing(chars, text.size()), hash, static_cast<uint32_t>(text.size())};
+    return new (block) Record{AString::Borrowing(chars, text.size()), hash,
+                              static_cast<uint32_t>(text.size()), 0, 0};
+}
+
+void IStrPool::FreeRecordMemory(Record* r) {
+    const size_t bytes = RecordBytes(r->len);
+    r->~Record();
+#ifdef VEXO_SANITIZE
+    std::free(r);
+#else
+    if (bytes > kLargest) {
+        std::free(r);
+        return;
+    }
+    auto* block = reinterpret_cast<FreeRecord*>(r);
+    block->next = free_[bytes / 8];
+    free_[bytes / 8] = block;
+#endif
 }
 
 const AString* IStrPool::Get(const char* text) const {
@@ -237,11 +254,13 @@ const AString* IStrPool::Intern(const char* text) {
     return Intern(std::string_view(text ? text : ""));
 }
 
-const AString* IStrPool::Intern(std::string_view t) {
+const AString* IStrPool::Intern(std::string_view t) { return &InternRecord(t)->str; }
+
+IStrRecord* IStrPool::InternRecord(std::string_view t) {
     const uint32_t hash = Hash32(t.data(), t.size());
     if (table_.count != 0) {
         const size_t slot = Slot(t, hash);
-        if (table_.tags[slot]) return &table_.records[slot]->str;
+        if (table_.tags[slot]) return table_.records[slot];
     }
     // Kept at most three quarters full, so probe runs stay short.
     if (4 * (static_cast<size_t>(count_) + 1) > 3 * table_.count)
@@ -249,7 +268,31 @@ const AString* IStrPool::Intern(std::string_view t) {
     const size_t slot = Slot(t, hash);
     table_.Put(slot, NewRecord(t, hash));
     ++count_;
-    return &table_.records[slot]->str;
+    return table_.records[slot];
+}
+
+void IStrPool::Unused(Record* r) {
+    if (r->queued) return;
+    r->queued = 1;
+    unused_.push_back(r);
+}
+
+int IStrPool::Sweep() {
+    int freed = 0;
+    for (Record* r : unused_) {
+        r->queued = 0;
+        if (r->refs != 0) continue;
+        table_.Clear(table_.Find(r->hash, [r](const Record& other) { return &other == r; }));
+        FreeRecordMemory(r);
+        --count_;
+        ++freed;
+    }
+    // A sweep after a large model must not keep that model's worth of list.
+    if (unused_.capacity() > 4096)
+        std::vector<Record*>().swap(unused_);
+    else
+        unused_.clear();
+    return freed;
 }
 
 IStrPool& theIStrPool() {
@@ -259,20 +302,28 @@ IStrPool& theIStrPool() {
 
 namespace {
 
-const AString* Intern(const char* text) { return theIStrPool().Intern(text); }
-
-const AString* EmptyUnpooled() {
-    static const AString* empty = new AString();
+// The default IStr's record: outside the table, and held for good.
+IStrRecord* EmptyUnpooled() {
+    static IStrRecord* const empty = new IStrRecord{AString(), 0, 0, 1, 0};
     return empty;
 }
 
+IStrRecord* Intern(std::string_view text) { return theIStrPool().InternRecord(text); }
+
+std::string_view ViewOf(const char* text) { return text ? std::string_view(text) : ""; }
+
 }  // namespace
 
-IStr::IStr() : str_(EmptyUnpooled()) {}
-IStr::IStr(const char* text) : str_(Intern(text)) {}
-IStr::IStr(const AString& text) : str_(theIStrPool().Intern(text.View())) {}
+IStr::IStr() : rec_(EmptyUnpooled()) { ++rec_->refs; }
+IStr::IStr(const char* text) : rec_(Intern(ViewOf(text))) { ++rec_->refs; }
+IStr::IStr(const AString& text) : rec_(Intern(text.View())) { ++rec_->refs; }
 
 IStr& IStr::operator=(const char* text) {
-    str_ = Intern(text);
+    IStrRecord* r = Intern(ViewOf(text));
+    ++r->refs;
+    Drop(rec_);
+    rec_ = r;
     return *this;
 }
+
+void IStr::Unused(IStrRecord* r) { theIStrPool().Unused(r); }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "foundation/astring.h"
 
@@ -71,54 +72,95 @@ private:
 /// 0 .. 65535; equal names hash equally.
 int HashString(const char* text);
 
+/// The pool's record of one interned text: the AString (the handle), the count of the IStr
+/// handles on it, and the text behind it.
+struct IStrRecord {
+    AString str;  // reads the text behind the record
+    uint32_t hash;
+    uint32_t len;
+    uint32_t refs;    // IStr handles; at 0 the record waits for the next sweep
+    uint32_t queued;  // on the pool's list of records that fell to 0
+    const char* Text() const { return reinterpret_cast<const char*>(this + 1); }
+};
+
 /// Interned string: a pointer-like handle to the pooled text. Equal texts give the
 /// identical handle, so comparison is by identity. A default IStr refers to an empty
-/// string that is not in the pool (it differs from IStr("")).
+/// string that is not in the pool (it differs from IStr("")). Each handle counts on its
+/// record, so a name no handle refers to any more can be freed (IStrPool::Sweep).
 class IStr {
 public:
     IStr();
     IStr(const char* text);  // null interns ""
     IStr(const AString& text);
-    IStr(const IStr&) = default;
-    IStr& operator=(const IStr&) = default;
+    IStr(const IStr& other) noexcept : rec_(other.rec_) { ++rec_->refs; }
+    IStr& operator=(const IStr& other) noexcept {
+        ++other.rec_->refs;
+        Drop(rec_);
+        rec_ = other.rec_;
+        return *this;
+    }
     IStr& operator=(const char* text);
+    ~IStr() { Drop(rec_); }
 
-    const AString& Str() const { return *str_; }
-    const char* Text() const { return str_->Text(); }
-    /// Identity of the pooled string; stable for the process.
-    const AString* Handle() const { return str_; }
+    const AString& Str() const { return rec_->str; }
+    const char* Text() const { return rec_->str.Text(); }
+    /// Identity of the pooled string; stable while a handle on it lives, and until the next
+    /// sweep after the last one is gone.
+    const AString* Handle() const { return &rec_->str; }
 
-    friend bool operator==(const IStr& a, const IStr& b) { return a.str_ == b.str_; }
+    friend bool operator==(const IStr& a, const IStr& b) { return a.rec_ == b.rec_; }
 
 private:
-    const AString* str_;
+    static void Drop(IStrRecord* r) {
+        if (--r->refs == 0) Unused(r);
+    }
+    [[gnu::noinline]] static void Unused(IStrRecord* r);
+
+    IStrRecord* rec_;
 };
 
 /// The pool of interned strings. Never destroyed: each text is kept once, with its AString,
 /// in one record cut from large blocks, and found through an open-addressed table, since
-/// regeneration interns several names per preserved section.
+/// regeneration interns several names per preserved section. A record that no IStr refers to
+/// any more stays until Sweep, which frees it for reuse by the next records of its size.
 class IStrPool {
 public:
     IStrPool() = default;
     IStrPool(const IStrPool&) = delete;
     IStrPool& operator=(const IStrPool&) = delete;
 
-    /// The interned string of that text, or null when it was never interned.
+    /// The interned string of that text, or null when it was never interned (or was swept).
     const AString* Get(const char* text) const;
     /// The interned string of that text, made when absent.
     const AString* Intern(const char* text);
     const AString* Intern(std::string_view text);
+    IStrRecord* InternRecord(std::string_view text);
     int Count() const { return count_; }
 
+    /// Notes a record whose last handle went away.
+    void Unused(IStrRecord* r);
+    /// Frees every record that no IStr refers to; answers how many. Only where nothing keeps
+    /// the text or the Handle() of a name without an IStr on it: between generation runs,
+    /// after the caches keyed by handles were emptied (see ReleaseUnusedNames).
+    int Sweep();
+
 private:
-    struct Record;
+    using Record = IStrRecord;
+    struct FreeRecord {
+        FreeRecord* next;
+    };
+    static constexpr size_t kBlock = size_t{64} << 10;
+    static constexpr size_t kLargest = kBlock / 4;  // larger records come from the heap
     size_t Slot(std::string_view text, uint32_t hash) const;
     Record* NewRecord(std::string_view text, uint32_t hash);
+    void FreeRecordMemory(Record* r);
 
     TaggedSlots<Record> table_;  // at most three quarters full
     int count_ = 0;
     char* bump_ = nullptr;
     char* end_ = nullptr;
+    std::vector<Record*> unused_;              // fell to no handle since the last sweep
+    FreeRecord* free_[kLargest / 8 + 1] = {};  // freed blocks by size in 8-byte steps
 };
 
 IStrPool& theIStrPool();

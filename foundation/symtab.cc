@@ -67,7 +67,23 @@ public:
     }
 };
 
+/// A symbol whose value reads an interned text and holds the name of that text.
+class HoldingNamedSym final : public ANamedSym {
+public:
+    HoldingNamedSym(const IStr& name, const IStr& value)
+        : ANamedSym(name,
+                    AString::Borrowing(value.Text(), static_cast<size_t>(value.Str().Length()))),
+          held_(value) {}
+
+private:
+    IStr held_;
+};
+
 }  // namespace
+
+ANamedSym* ANamedSym::MakeHolding(const IStr& name, const IStr& value) {
+    return new HoldingNamedSym(name, value);
+}
 
 ANamedSym* ANamedSym::MakeInline(const IStr& name, std::string_view value) {
     const size_t n = value.size();

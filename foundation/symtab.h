@@ -101,6 +101,8 @@ public:
     /// The value reads text that outlives the symbol (interned or static text); setting
     /// a value later makes the symbol own a copy.
     static ANamedSym* MakeBorrowing(const IStr& name, const char* stableText);
+    /// The value reads the interned text in place; the symbol holds that name meanwhile.
+    static ANamedSym* MakeHolding(const IStr& name, const IStr& value);
 
     static void* operator new(size_t size) { return PoolNew(size); }
     static void operator delete(void* p, size_t size) { PoolDelete(p, size); }

@@ -69,17 +69,6 @@ void DsmParser::ParseCharacteristics(DsmModelObj* element) {
     }
 }
 
-namespace {
-
-// Type words, events and state names repeat across a model: members read the interned
-// text in place (they are only ever assigned, never edited in place).
-AString Pooled(const IStr& word) {
-    return AString::Borrowing(word.Text(), static_cast<size_t>(word.Str().Length()));
-}
-AString Pooled(const char* text) { return Pooled(IStr(text)); }
-
-}  // namespace
-
 // One or two words after a colon: a single word is the kind (type "simple"), of
 // two the first is the type. Answers the token after the words.
 DsmToken DsmParser::ParseTypeWords(DsmObjWithType* member, DsmToken kind) {
@@ -87,12 +76,12 @@ DsmToken DsmParser::ParseTypeWords(DsmObjWithType* member, DsmToken kind) {
     const IStr first(TokenChars());
     kind = Next();
     if (kind == DsmToken::Identifier || kind == DsmToken::StrLiteral) {
-        member->type = Pooled(first);
+        member->type = first;
         member->kind = IStr(TokenChars());
         kind = Next();
     } else {
         member->kind = first;
-        member->type = Pooled("simple");
+        member->type = IStr("simple");
     }
     return kind;
 }
@@ -233,12 +222,12 @@ void DsmParser::ParseTransition(DsmState* state) {
     if (!Expect(Kind(), DsmToken::Identifier)) return;
     std::unique_ptr<DsmStateTx> tx(new DsmStateTx);
     Stamp(tx.get());
-    tx->event = Pooled(TokenChars());
+    tx->event = IStr(TokenChars());
     DsmToken kind = Next();
     if (!Expect(kind, DsmToken::RightArrow)) return;
     kind = Next();
     if (!Expect(kind, DsmToken::Identifier)) return;
-    tx->targetState = Pooled(TokenChars());
+    tx->targetState = IStr(TokenChars());
     kind = Next();
     if (!Expect(kind, DsmToken::Semi, DsmToken::LeftBracket)) return;
     if (kind == DsmToken::LeftBracket) {

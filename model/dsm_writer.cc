@@ -131,7 +131,7 @@ void ModelWriterVisitor::Visit(DsmFunctionParam* param) {
     if (listStarted) out_.Put(", ");
     PutQuoted(param->name.Str().View());
     out_.Put(" : ");
-    PutTypeWord(param->type);
+    PutTypeWord(param->type.Str());
     PutQuoted(param->kind.Str().View());
     out_.Put(" [");
     PutCharacteristics(param, param->refdClass);
@@ -195,7 +195,7 @@ void ModelWriterVisitor::Visit(DsmClassAttr* attr) {
     out_.Indent(indent);
     PutQuoted(attr->name.Str().View());
     out_.Put(" : ");
-    PutTypeWord(attr->type);
+    PutTypeWord(attr->type.Str());
     PutQuoted(attr->kind.Str().View());
     out_.Put(" [");
     PutCharacteristics(attr, attr->refdClass);

@@ -27,7 +27,7 @@ void DsmState::SetAction(DsmStateAction* newAction) {
 bool DsmState::ConsumesEvent(const char* eventName) const {
     TIterator<DsmStateTx> it(transitions);
     for (DsmStateTx* tx = it.First(); tx; tx = it.Next())
-        if (tx->event.EqualsText(eventName)) return true;
+        if (tx->event.Str().EqualsText(eventName)) return true;
     return false;
 }
 
@@ -76,7 +76,7 @@ const char* DsmStateTx::GetProperty(const IStr& key) {
     switch (KeyOf(key)) {
     case DsmKey::event: return event.Text();
     case DsmKey::target_state: return targetState.Text();
-    case DsmKey::is_default: return BoolText(event.EqualsText("any"));
+    case DsmKey::is_default: return BoolText(event.Str().EqualsText("any"));
     case DsmKey::is_tx: return "true";
     default: return NamedString(key);
     }
@@ -84,8 +84,8 @@ const char* DsmStateTx::GetProperty(const IStr& key) {
 
 void DsmStateTx::SetProperty(const IStr& key, const char* text) {
     switch (KeyOf(key)) {
-    case DsmKey::event: event.AssignText(text); break;
-    case DsmKey::target_state: targetState.AssignText(text); break;
+    case DsmKey::event: event = IStr(text); break;
+    case DsmKey::target_state: targetState = IStr(text); break;
     default: SetNamedString(key, text); break;
     }
 }

@@ -40,16 +40,16 @@ public:
 
     static TPtrList<DsmStateTx>& All();
 
-    void SetEvent(const char* text) { event.AssignText(text); }
-    void SetTargetState(const char* text) { targetState.AssignText(text); }
+    void SetEvent(const char* text) { event = IStr(text); }
+    void SetTargetState(const char* text) { targetState = IStr(text); }
 
     const char* GetProperty(const IStr& key) override;
     void SetProperty(const IStr& key, const char* text) override;
     ANamedSymList* GetVariables(const char* prefix) override;
     void Accept(DsmVisitor& visitor) override;
 
-    AString event;
-    AString targetState;
+    IStr event;
+    IStr targetState;
 };
 
 class DsmStateAction : public DsmObjWithName {

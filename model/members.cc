@@ -67,7 +67,7 @@ const char* DsmClassAttr::GetProperty(const IStr& key) {
 void DsmClassAttr::SetProperty(const IStr& key, const char* text) {
     switch (KeyOf(key)) {
     case DsmKey::name: Rename(text); break;
-    case DsmKey::type: type.AssignText(text); break;
+    case DsmKey::type: type = IStr(text); break;
     case DsmKey::kind: SetKind(text); break;
     default: SetNamedString(key, text); break;
     }
@@ -87,7 +87,7 @@ void DsmClassAttr::SetKind(const char* text) {
     DsmObjectModel* model = CurrentDsmModel();
     DsmClass* c = model ? model->FindClass(kind.Text()) : nullptr;
     if (!c) return;  // an earlier resolution stays as it was
-    c->Links().useRoles.Add(type);
+    c->Links().useRoles.Add(type.Str());
     // An attribute built before it has an owner (the automation bridge does so) records
     // the owner's use later, in the reference pass.
     if (owner && owner->IsClass()) {
@@ -132,7 +132,7 @@ const char* DsmFunctionParam::GetProperty(const IStr& key) {
 void DsmFunctionParam::SetProperty(const IStr& key, const char* text) {
     switch (KeyOf(key)) {
     case DsmKey::name: name = IStr(text); break;
-    case DsmKey::type: type.AssignText(text); break;
+    case DsmKey::type: type = IStr(text); break;
     case DsmKey::kind: SetKind(text); break;
     case DsmKey::default_val: defaultValue.AssignText(text); break;
     default: SetNamedString(key, text); break;
@@ -173,14 +173,14 @@ const char* DsmFunctionReturnType::GetProperty(const IStr& key) {
     const AString& k = key.Str();
     if (k.StartsWith("rtype.kind")) return BoolText(kind.Str().EqualsText(k.PtrAt(10)));
     if (!k.StartsWith("rtype.")) return nullptr;
-    if (type.EqualsText(k.PtrAt(6))) return "true";
+    if (type.Str().EqualsText(k.PtrAt(6))) return "true";
     // Read under the part after "rtype.", although a write stores the whole key.
     return NamedStringText(k.PtrAt(6));
 }
 
 void DsmFunctionReturnType::SetProperty(const IStr& key, const char* text) {
     switch (KeyOf(key)) {
-    case DsmKey::rtype_type: type.AssignText(text); break;
+    case DsmKey::rtype_type: type = IStr(text); break;
     case DsmKey::rtype_kind: SetKind(text); break;
     default: SetNamedString(key, text); break;
     }
@@ -225,7 +225,7 @@ const char* DsmClassInstance::GetProperty(const IStr& key) {
 void DsmClassInstance::SetProperty(const IStr& key, const char* text) {
     switch (KeyOf(key)) {
     case DsmKey::name: name = IStr(text); break;
-    case DsmKey::type: type.AssignText(text); break;
+    case DsmKey::type: type = IStr(text); break;
     case DsmKey::kind: SetKind(text); break;
     default: SetNamedString(key, text); break;
     }
@@ -300,7 +300,7 @@ void DsmFunction::SetProperty(const IStr& key, const char* text) {
     } else if (IsReturnTypeKey(key)) {
         if (!returnType) {
             auto* rtype = new DsmFunctionReturnType;
-            rtype->type.AssignText("simple");
+            rtype->type = IStr("simple");
             SetReturnType(rtype);
         }
         returnType->SetProperty(key, text);

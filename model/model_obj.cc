@@ -8,12 +8,24 @@
 
 namespace {
 
-// The strings of one use: index 0 stands for none.
+// The strings of one use: index 0 stands for none. An index no reference uses any more is
+// free for the next string, so that its name can go and the table stays as small as the
+// strings in use.
 template <class Ref, class Index>
 struct CompactStrings {
     std::vector<IStr> values{IStr()};
+    std::vector<uint32_t> uses{0};
+    std::vector<Index> freeIndexes;
     std::unordered_map<const AString*, Index> indexes;
     std::unordered_map<const Ref*, IStr> aside;
+
+    void Use(Index i) { ++uses[i]; }
+    void Unuse(Index i) {
+        if (i == 0 || --uses[i] != 0) return;
+        indexes.erase(values[i].Handle());
+        values[i] = IStr();
+        freeIndexes.push_back(i);
+    }
 };
 
 template <class Ref, class Index>
@@ -27,38 +39,52 @@ CompactStrings<Ref, Index>& TableOf() {
 
 template <class Index, class Tag>
 CompactIStr<Index, Tag>::~CompactIStr() {
-    if (index_ == kAside) TableOf<CompactIStr, Index>().aside.erase(this);
+    auto& table = TableOf<CompactIStr, Index>();
+    if (index_ == kAside)
+        table.aside.erase(this);
+    else
+        table.Unuse(index_);
 }
 
 template <class Index, class Tag>
 CompactIStr<Index, Tag>& CompactIStr<Index, Tag>::operator=(const IStr& text) {
     auto& table = TableOf<CompactIStr, Index>();
     if (index_ != kAside && table.values[index_] == text) return *this;
-    if (index_ == kAside) table.aside.erase(this);
-    if (text == IStr()) {
-        index_ = 0;
-        return *this;
-    }
+    if (index_ == kAside)
+        table.aside.erase(this);
+    else
+        table.Unuse(index_);
+    index_ = 0;
+    if (text == IStr()) return *this;
     // Mostly a handful of strings: a scan beats the map.
     const size_t count = table.values.size();
     if (count <= 16) {
         for (size_t i = 1; i < count; ++i)
             if (table.values[i] == text) {
                 index_ = static_cast<Index>(i);
+                table.Use(index_);
                 return *this;
             }
     }
     auto found = count <= 16 ? table.indexes.end() : table.indexes.find(text.Handle());
     if (found != table.indexes.end()) {
         index_ = found->second;
+    } else if (!table.freeIndexes.empty()) {
+        index_ = table.freeIndexes.back();
+        table.freeIndexes.pop_back();
+        table.values[index_] = text;
+        table.indexes.emplace(text.Handle(), index_);
     } else if (table.values.size() < kAside) {
         index_ = static_cast<Index>(table.values.size());
         table.values.push_back(text);
+        table.uses.push_back(0);
         table.indexes.emplace(text.Handle(), index_);
     } else {
         index_ = kAside;
         table.aside[this] = text;
+        return *this;
     }
+    table.Use(index_);
     return *this;
 }
 
@@ -212,7 +238,7 @@ SharedNamedString::List* SharedNamedString::Take() {
     if (!list_) {
         list_ = new List;
         list_->holders = 1;
-        list_->Append(ANamedSym::MakeBorrowing(name_, value_.Text()));
+        list_->Append(ANamedSym::MakeHolding(name_, value_));
     }
     ++list_->holders;
     return list_;
@@ -301,7 +327,7 @@ void DsmModelObj::PutNamedString(const IStr& name, const IStr& value) {
     if (ANamedSym* sym = list.Find(name))
         sym->SetValue(value.Str());
     else
-        list.Append(ANamedSym::MakeBorrowing(name, value.Text()));
+        list.Append(ANamedSym::MakeHolding(name, value));
 }
 
 void DsmModelObj::PutNamedString(SharedNamedString& group) {
@@ -365,4 +391,4 @@ const char* DsmObjWithType::KindTest(const IStr& key) const {
     return BoolText(kind.Str().EqualsText(k.PtrAt(4)));
 }
 
-bool DsmObjWithType::TypeTest(const IStr& key) const { return key.Str().Equals(type); }
+bool DsmObjWithType::TypeTest(const IStr& key) const { return key.Str().Equals(type.Str()); }

@@ -305,10 +305,10 @@ public:
 
     /// Stores the kind and resolves it against the current model's objects.
     virtual void SetKind(const char* text);
-    void SetType(const char* text) { type.AssignText(text); }
+    void SetType(const char* text) { type = IStr(text); }
 
     IStr kind;
-    AString type;
+    IStr type;
     int isLocal = 0;
     DsmClass* refdClass = nullptr;
 

@@ -224,8 +224,8 @@ void RebuildPushed(DsmModelObj& e, ANamedSymList& list, const AString& prefix) {
     e.variablesPrefix = savedPrefix;
 }
 
-/// Interns head + tail, for a tail that lives as long as the process (a literal or the text
-/// of an interned string). Every element of a kind publishes the same few names, so each
+/// Interns head + tail, for a tail that lives until the next sweep of the names (a literal or
+/// the text of an interned string). Every element of a kind publishes the same few names, so each
 /// pair is joined and interned once and then found by the two addresses alone.
 struct JoinedNames {
     // Open addressing over a power-of-two table, half full at most.
@@ -263,8 +263,14 @@ struct JoinedNames {
     }
 };
 
+// Keyed by addresses, so emptied before a sweep can free a name and reuse its address.
+JoinedNames& Joined() {
+    static auto* names = new JoinedNames;
+    return *names;
+}
+
 IStr JoinStable(const IStr& head, const char* stableTail) {
-    thread_local JoinedNames names;
+    JoinedNames& names = Joined();
     const size_t i = JoinedNames::SlotOf(names.table, head.Handle(), stableTail);
     if (names.table[i].head != nullptr) return names.table[i].joined;
     return names.Add(i, head, stableTail);
@@ -304,15 +310,17 @@ private:
 };
 
 /// Prefixes come from few statements.
+// Process-wide, not per thread: a client thread that ends must not drop names while
+// another one runs the engine.
 IStr RecentName(const char* text) {
-    thread_local RecentNames<4> prefixes;
-    return prefixes.Get(text);
+    static auto* prefixes = new RecentNames<4>;
+    return prefixes->Get(text);
 }
 
 /// Type words come from few declarations.
 IStr RecentTypeName(const char* text) {
-    thread_local RecentNames<8> types;
-    return types.Get(text);
+    static auto* types = new RecentNames<8>;
+    return types->Get(text);
 }
 
 enum class PrefixRule {
@@ -391,8 +399,10 @@ public:
         AppendCopy(out_, Name(word), value ? std::string_view(value) : std::string_view());
     }
     void Put(const char* word, const AString& value) { AppendCopy(out_, Name(word), value.View()); }
-    /// Interned texts live as long as the process: the variable reads them in place.
-    void Put(const char* word, const IStr& value) { Fixed(word, value.Text()); }
+    /// The variable reads the interned text in place and holds it.
+    void Put(const char* word, const IStr& value) {
+        out_.Append(ANamedSym::MakeHolding(Name(word), value));
+    }
     void Fixed(const char* word, const char* stableText) {
         AppendBorrowing(out_, Name(word), stableText);
     }
@@ -437,6 +447,11 @@ IStr JoinedName(const AString& name, const char* suffix) {
 }
 
 }  // namespace
+
+void ReleaseUnusedNames() {
+    Joined() = JoinedNames();
+    theIStrPool().Sweep();
+}
 
 void PublishVariable(ANamedSymList& out, const AString& name, const char* suffix,
                      const char* value) {
@@ -801,7 +816,7 @@ ANamedSymList* DsmStateTx::GetVariables(const char* prefix) {
                              VarWriter w(out, p);
                              w.Put(".event", event);
                              w.Put(".target_state", targetState);
-                             w.Bool(".is_default", event.EqualsText("any"));
+                             w.Bool(".is_default", event.Str().EqualsText("any"));
                              w.Characteristics(*this);
                          });
 }

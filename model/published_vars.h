@@ -23,6 +23,11 @@ void PublishLiteral(ANamedSymList& out, DsmLiteralText& literal);
 /// "options." + v = "true".
 void PublishPragma(ANamedSymList& out, DsmPragma& pragma);
 
+/// Empties the caches keyed by the addresses of interned names and frees the names that
+/// nothing holds any more. Only between generation runs: a name's text or Handle() kept
+/// without an IStr on it would be left dangling.
+void ReleaseUnusedNames();
+
 /// The version text published as "vexo.version": "VEXOB 3.8.75" unless the host sets its own
 /// ("VEXO W32-3.8.75" for the workbench and the automation server).
 const AString& VexoVersionText();

@@ -55,7 +55,7 @@ ClassSet SetOf(const TPtrList<DsmClass>& list) {
 
 /// The object an attribute leads to under a reference name, or null.
 DsmClass* RefTarget(DsmClassAttr* attr, const char* refName) {
-    if (attr->type.EqualsText(refName)) return attr->refdClass;
+    if (attr->type.Str().EqualsText(refName)) return attr->refdClass;
     const char* qname = attr->NamedString(IStr(refName));
     if (!qname) return nullptr;
     DsmObjectModel* model = CurrentDsmModel();

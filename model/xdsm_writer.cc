@@ -105,7 +105,7 @@ void XdsmWriterVisitor::Visit(DsmFunctionParam* param) {
     PutAttribute("name", param->name.Text());
     PutAttribute("kind", param->kind.Text());
     if (!param->defaultValue.IsEmpty()) PutAttribute("default", param->defaultValue.Text());
-    PutAttribute("stereotype", param->type == "simple" ? "value" : param->type.Text());
+    PutAttribute("stereotype", param->type.Str() == "simple" ? "value" : param->type.Text());
     out_.Put('>');
     out_.LineEnd();
     ++indent;
@@ -158,7 +158,7 @@ void XdsmWriterVisitor::Visit(DsmClassAttr* attr) {
     PutAttribute("name", attr->name.Text());
     PutAttribute("kind", attr->kind.Text());
     if (!attr->initValue.IsEmpty()) PutAttribute("init", attr->initValue.Text());
-    PutAttribute("stereotype", attr->type == "simple" ? "property" : attr->type.Text());
+    PutAttribute("stereotype", attr->type.Str() == "simple" ? "property" : attr->type.Text());
     out_.Put('>');
     out_.LineEnd();
     ++indent;

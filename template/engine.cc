@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "model/published_vars.h"
+
 namespace {
 
 // The engine whose parts the accessors reach; null until the default one exists.
@@ -46,6 +48,7 @@ VexoEngine::~VexoEngine() {
 void VexoEngine::Reset() {
     const CurrentEngineScope use(*this);
     ResetParts(*this);
+    ReleaseUnusedNames();
 }
 
 VexoEngine& VexoEngine::MakeCurrent() {

@@ -13,6 +13,7 @@
 #include "model/dsm_parser.h"
 #include "model/formatter.h"
 #include "model/object_model.h"
+#include "model/published_vars.h"
 #include "template/engine.h"
 #include "template/generation.h"
 
@@ -110,6 +111,9 @@ void DispatchCommand(VexoEngine& engine, const char* name) {
     else
         ReportError("Command '%s' not recognized - Ignored.", AString(name));
     evar::SetSuppressMessages(false);
+    // Hosts compile and generate again and again in one process: the names of the models
+    // and templates they are done with go.
+    ReleaseUnusedNames();
 }
 
 CompileStatus CompileModelCommand() {

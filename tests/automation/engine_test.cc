@@ -470,6 +470,55 @@ TEST_F(EngineTest, RepeatedGenerationsDoNotGrowTheHeap) {
     EXPECT_LT(after, before + 64 * 1024) << "heap grew by " << (after - before) << " bytes";
 }
 
+// A model whose every name, type word, event and characteristic is new in each run.
+std::string ModelOfRun(int run) {
+    const std::string n = std::to_string(run);
+    return "namespace Area" + n + "\n  object Part" + n + "\n    mass" + n + " : T" + n + " Kind" +
+           n + ";\n  end [grade" + n + "=\"g" + n + "\"];\nend;\nobject Base" + n +
+           "\nend;\nobject Obj" + n + " parent Base" + n + "\n  size" + n + " : int;\n  base" + n +
+           " : Base" + n + ";\n  op" + n + " (arg" + n + " : U" + n + ") : R" + n + ";\n  state S" +
+           n + "\n    ev" + n + " => Z" + n + ";\n  end;\n  state Z" + n +
+           "\n  end;\nend [module=\"m\", tag" + n + "=\"v" + n + "\"];\n";
+}
+
+TEST_F(EngineTest, GenerationsOverModelsWithNewNamesDoNotGrowTheHeap) {
+    Options(dir_.Mkdir("runs") + "/");
+    EXPECT_EQ(engine_.Put("TemplatePath", dir_.Write("names.tem",
+                                                     ".file out.txt\n"
+                                                     ".each_object\n"
+                                                     ":<obj.name>\n"
+                                                     ".each_attribute\n"
+                                                     ":  <attr.name> <attr.kind>\n"
+                                                     ".end\n"
+                                                     ".each_state\n"
+                                                     ".each_transition\n"
+                                                     ":  <tx.event> <tx.target_state>\n"
+                                                     ".end\n"
+                                                     ".end\n"
+                                                     ".end\n")),
+              S_OK);
+    // Each run reads a file of its own, as a client generating from many models does.
+    auto run = [&](int i) {
+        const std::string model = dir_.Write("model" + std::to_string(i) + ".dsm", ModelOfRun(i));
+        Dispatch errors = Create("VexoDsmObjCollection");
+        ASSERT_EQ(External(model, errors), S_OK)
+            << ::testing::PrintToString(Texts(errors, "ErrorText"));
+        std::filesystem::remove(model);
+    };
+    auto heap = [] {
+        const struct mallinfo2 m = ::mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    run(0);
+    EXPECT_EQ(TempDir::Read(dir_ / "runs/out.txt"),
+              "Base0\r\nObj0\r\n  size0 int\r\n  base0 Base0\r\n  ev0 Z0\r\n");
+    const std::size_t before = heap();
+    for (int i = 1; i <= 10000; ++i) run(i);
+    const std::size_t after = heap();
+    EXPECT_LT(after, before + (1u << 20)) << "heap grew by " << (after - before) << " bytes";
+    EXPECT_NE(TempDir::Read(dir_ / "runs/out.txt").find("Obj10000\r\n"), std::string::npos);
+}
+
 TEST_F(EngineTest, UnwritableOutputEndsTheRunNotTheProcess) {
     // A folder where the first file should go, and a current folder that
     // is gone: neither the file nor the fallback "noname.xxx" can be opened.

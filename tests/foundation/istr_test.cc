@@ -112,4 +112,44 @@ TEST(IStr, PoolKeepsEveryNameThroughGrowth) {
     EXPECT_EQ(theIStrPool().Get("grow-20000"), nullptr);
 }
 
+// A sweep frees the names no handle holds and only those; the table stays whole for the
+// names around the freed ones (their probe runs are shifted, not cut).
+TEST(IStr, SweepFreesOnlyTheNamesNoHandleHolds) {
+    IStrPool& pool = theIStrPool();
+    pool.Sweep();
+    const int start = pool.Count();
+    std::vector<IStr> kept;
+    {
+        std::vector<IStr> dropped;
+        for (int i = 0; i < 4000; ++i) {
+            std::vector<IStr>& into = i % 2 ? dropped : kept;
+            into.emplace_back(("sweep-" + std::to_string(i)).c_str());
+        }
+    }
+    IStr revived("sweep-1");  // dropped, then taken again before the sweep
+    const IStr copy = kept[0];
+    kept[0] = IStr("sweep-moved");  // the copy still holds the old name
+    EXPECT_EQ(pool.Count(), start + 4001);
+    EXPECT_EQ(pool.Sweep(), 1999);
+    EXPECT_EQ(pool.Count(), start + 2002);
+    for (int i = 0; i < 4000; ++i) {
+        const std::string text = "sweep-" + std::to_string(i);
+        const AString* found = pool.Get(text.c_str());
+        if (i == 1)
+            ASSERT_EQ(found, revived.Handle());
+        else if (i % 2)
+            ASSERT_EQ(found, nullptr) << text;
+        else
+            ASSERT_EQ(found, (i == 0 ? copy : kept[i / 2]).Handle()) << text;
+    }
+    EXPECT_STREQ(copy.Text(), "sweep-0");
+    EXPECT_EQ(pool.Sweep(), 0);
+    // Freed records serve new names; equal texts still meet in one handle.
+    std::vector<IStr> fresh;
+    for (int i = 0; i < 2000; ++i) fresh.emplace_back(("fresh-" + std::to_string(i)).c_str());
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_TRUE(IStr(("fresh-" + std::to_string(i)).c_str()) == fresh[i]);
+    EXPECT_STREQ(fresh[1999].Text(), "fresh-1999");
+}
+
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(ClassesTest, ObjectAnswersInItsOrderOfTests) {
     // An attribute of type word list referring to O records the role on O.
     auto* a = new DsmClassAttr;
     a->name = IStr("a");
-    a->type.AssignText("list");
+    a->type = IStr("list");
     user->AddAttribute(a);
     a->SetKind("O");
     auto* s = new DsmState;

@@ -10,6 +10,7 @@
 #include "foundation/varmgr.h"
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
+#include "model/published_vars.h"
 #include "tests/model/support/model_test_support.h"
 
 namespace fs = std::filesystem;
@@ -351,6 +352,36 @@ TEST_F(DsmGrammarTest, Instances) {
     EXPECT_EQ(sink_.Level(1),
               "Expecting one of [equal, colon, left_paren], but found ';' (type = "
               "semi) on line 1.\n");
+}
+
+// Between runs the names nothing holds are freed and their records reused: a model the host
+// keeps must hold every text it reads, the type words, events and the owner's name its
+// members share included.
+TEST_F(DsmGrammarTest, AKeptModelReadsItsTextsAfterTheNamesAreSwept) {
+    ASSERT_EQ(Parse("object Keep7\n  wheel7 : Word7 Kind7;\n  state Here7\n    push7 => There7;\n"
+                    "  end;\n  state There7\n  end;\nend;\n"),
+              1);
+    DsmObjectModel* model = theDsmParser().model;
+    ASSERT_TRUE(model->CheckSemantics());
+    model->ResolveReferences();
+    DsmClass* c = model->FindClass("Keep7");
+    ASSERT_NE(c, nullptr);
+    DsmClassAttr* a = FirstOf(c->attributes);
+    DsmStateTx* tx = FirstOf(FirstOf(c->states)->transitions);
+    const modeltest::Entries published = modeltest::Dump(a->GetVariables("attr"));
+    // The members keep the owner's name they were given, also once the owner is renamed.
+    c->SetProperty(IStr("name"), "Moved7");
+    ReleaseUnusedNames();
+    std::vector<IStr> reusers;
+    for (int i = 0; i < 200; ++i)
+        for (const char* stem : {"W", "Ke", "pus", "Ther"})
+            reusers.emplace_back((stem + std::to_string(1000 + i)).c_str());
+    EXPECT_STREQ(a->type.Text(), "Word7");
+    EXPECT_STREQ(a->kind.Text(), "Kind7");
+    EXPECT_STREQ(tx->event.Text(), "push7");
+    EXPECT_STREQ(tx->targetState.Text(), "There7");
+    EXPECT_STREQ(Char(a, "obj"), "Keep7");
+    EXPECT_EQ(modeltest::Dump(a->GetVariables("attr")), published);
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ TEST(Dynamics, LiveListsFollowConstructionAndDestruction) {
         TIterator<DsmStateTx> all(DsmStateTx::All());
         DsmStateTx* seen = nullptr;
         for (DsmStateTx* t = all.First(); t; t = all.Next())
-            if (t->event.EqualsText("a") || t->event.EqualsText("c")) {
+            if (t->event.Str().EqualsText("a") || t->event.Str().EqualsText("c")) {
                 seen = t;
                 break;
             }

@@ -29,7 +29,7 @@ protected:
     DsmClassAttr* NewAttr(const char* name, const char* type, const char* kind) {
         auto* a = new DsmClassAttr;
         a->name = IStr(name);
-        a->type.AssignText(type);
+        a->type = IStr(type);
         owner_->AddAttribute(a);
         if (kind) a->SetKind(kind);
         return a;
@@ -142,7 +142,7 @@ TEST_F(MembersTest, RenamingAnAttributeOrFunctionRekeysItsMap) {
 TEST_F(MembersTest, ParameterAnswersWithCharacteristicsLast) {
     DsmFunctionParam p;
     p.name = IStr("p");
-    p.type.AssignText("ref");
+    p.type = IStr("ref");
     p.SetKind("T");
     for (const char* k : {"name", "kind", "qname", "ref", "is_param"})
         p.PutNamedString(IStr(k), "chr");
@@ -171,7 +171,7 @@ TEST_F(MembersTest, ParameterAnswersWithCharacteristicsLast) {
 
 TEST_F(MembersTest, ReturnTypeAnswersOnlyRtypeKeys) {
     DsmFunctionReturnType r;
-    r.type.AssignText("ptr");
+    r.type = IStr("ptr");
     r.SetKind("T");
     r.SetProperty(IStr("rtype.note"), "whole");  // stored under the whole key text
     r.PutNamedString(IStr("note"), "part");
