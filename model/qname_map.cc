@@ -1,16 +1,22 @@
 #include "model/qname_map.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <new>
+#include <limits>
 #include <string>
 
+#include "foundation/astring.h"
+#include "foundation/chunk_pool.h"
+
+// Name maps live no longer than their model, so keys come from the engine pool; the part
+// follows the fields.
 struct QNameMap::Key {
     Key* prefix;  // held; null for a name of one part
+    void* ptr;    // the entry's pointer while a map holds the key
     uint32_t refs;
-    uint32_t partLength;
-    uint32_t state;  // the running hash over the whole name
-    size_t length;   // of the whole name
+    uint32_t partLength : 31;
+    uint32_t entered : 1;  // a map holds the key as an entry
+    uint32_t state;        // the running hash over the whole name
+    uint32_t length;       // of the whole name
     char* Part() { return reinterpret_cast<char*>(this + 1); }
     const char* Part() const { return reinterpret_cast<const char*>(this + 1); }
 };
@@ -43,9 +49,27 @@ void Hold(Key* k) {
 void Release(Key* k) {
     while (k && --k->refs == 0) {
         Key* prefix = k->prefix;
-        std::free(k);
+        PoolDelete(k, sizeof(Key) + k->partLength);
         k = prefix;
     }
+}
+
+Key* NewKey(Key* prefix, std::string_view part, uint32_t state, size_t length) {
+    // Names come from texts of int length; a longer one cannot be held, like memory that runs out.
+    if (length > std::numeric_limits<uint32_t>::max() ||
+        part.size() > std::numeric_limits<int32_t>::max())
+        ExitOnFatal();
+    Key* k = static_cast<Key*>(PoolNew(sizeof(Key) + part.size()));
+    k->prefix = prefix;
+    k->ptr = nullptr;
+    k->refs = 0;
+    k->partLength = static_cast<uint32_t>(part.size()) & 0x7fffffffu;
+    k->entered = 0;
+    k->state = state;
+    k->length = static_cast<uint32_t>(length);
+    Hold(prefix);
+    if (!part.empty()) std::memcpy(k->Part(), part.data(), part.size());
+    return k;
 }
 
 /// True when the key spells `text`, compared from the end, part by part.
@@ -62,7 +86,7 @@ bool Spells(const Key* k, std::string_view text) {
 
 /// The whole name of prefix's key, a dot and `part`.
 std::string NameText(const Key* prefix, std::string_view part) {
-    const size_t length = (prefix ? prefix->length + 1 : 0) + part.size();
+    const size_t length = (prefix ? size_t{prefix->length} + 1 : 0) + part.size();
     std::string text(length, '\0');
     size_t end = length - part.size();
     std::memcpy(text.data() + end, part.data(), part.size());
@@ -104,22 +128,26 @@ QNameMap::KeyRef::~KeyRef() { Release(key_); }
 QNameMap::QNameMap() : slots_(kInitialSlots) {}
 
 QNameMap::~QNameMap() {
-    for (Slot& s : slots_) Release(s.key);
+    for (Key* k : slots_)
+        if (k) {
+            k->entered = 0;
+            Release(k);
+        }
 }
 
 template <class Same>
 size_t QNameMap::Find(uint32_t hash, Same&& same) const {
     const size_t mask = slots_.size() - 1;
     for (size_t i = Finish(hash) & mask;; i = (i + 1) & mask) {
-        const Slot& s = slots_[i];
-        if (!s.key || (s.key->state == hash && same(s.key))) return i;
+        const Key* k = slots_[i];
+        if (!k || (k->state == hash && same(k))) return i;
     }
 }
 
 QNameMap::KeyRef QNameMap::MakeKey(const Key* prefix, std::string_view part) const {
     uint32_t state = prefix ? Feed(prefix->state, ".", 1) : kHashStart;
     state = Feed(state, part.data(), part.size());
-    const size_t length = (prefix ? prefix->length + 1 : 0) + part.size();
+    const size_t length = (prefix ? size_t{prefix->length} + 1 : 0) + part.size();
     const size_t at = Find(state, [&](const Key* k) {
         if (k->length != length) return false;
         if (k->prefix == prefix)
@@ -128,23 +156,17 @@ QNameMap::KeyRef QNameMap::MakeKey(const Key* prefix, std::string_view part) con
         // Rare: an equal name whose parts are cut elsewhere.
         return Spells(k, NameText(prefix, part));
     });
-    if (slots_[at].key) return KeyRef(slots_[at].key);
-    void* block = std::malloc(sizeof(Key) + part.size());
-    if (!block) throw std::bad_alloc();
-    Key* k = new (block)
-        Key{const_cast<Key*>(prefix), 0, static_cast<uint32_t>(part.size()), state, length};
-    Hold(k->prefix);
-    if (!part.empty()) std::memcpy(k->Part(), part.data(), part.size());
-    return KeyRef(k);
+    if (slots_[at]) return KeyRef(slots_[at]);
+    return KeyRef(NewKey(const_cast<Key*>(prefix), part, state, length));
 }
 
 void QNameMap::Set(const KeyRef& ref, void* p) {
     Key* key = const_cast<Key*>(ref.get());
     if (!key) return;
     size_t at = Find(key->state, [&](const Key* k) { return SameName(k, key); });
-    if (slots_[at].key) {
+    if (slots_[at]) {
         if (p)
-            slots_[at].ptr = p;
+            slots_[at]->ptr = p;
         else
             Erase(at);
         return;
@@ -153,8 +175,14 @@ void QNameMap::Set(const KeyRef& ref, void* p) {
         Grow();
         at = Find(key->state, [&](const Key* k) { return SameName(k, key); });
     }
+    // A key holds one entry's pointer: another map's entry gets a key of its own here.
+    if (key->entered)
+        key = NewKey(key->prefix, std::string_view(key->Part(), key->partLength), key->state,
+                     key->length);
     Hold(key);
-    slots_[at] = Slot{key, p};
+    key->ptr = p;
+    key->entered = 1;
+    slots_[at] = key;
     ++count_;
 }
 
@@ -162,7 +190,7 @@ void QNameMap::Drop(const KeyRef& ref) {
     const Key* key = ref.get();
     if (!key) return;
     const size_t at = Find(key->state, [&](const Key* k) { return SameName(k, key); });
-    if (slots_[at].key && slots_[at].ptr) Erase(at);
+    if (slots_[at] && slots_[at]->ptr) Erase(at);
 }
 
 void QNameMap::Set(const char* name, void* p) { Set(MakeKey(nullptr, name ? name : ""), p); }
@@ -171,33 +199,36 @@ void* QNameMap::Get(const char* name) const {
     const std::string_view text(name ? name : "");
     const size_t at = Find(Feed(kHashStart, text.data(), text.size()),
                            [&](const Key* k) { return Spells(k, text); });
-    return slots_[at].key ? slots_[at].ptr : nullptr;
+    return slots_[at] ? slots_[at]->ptr : nullptr;
 }
 
 void QNameMap::Grow() {
-    std::vector<Slot> old(slots_.size() * 2);
+    std::vector<Key*> old(slots_.size() * 2);
     old.swap(slots_);
     const size_t mask = slots_.size() - 1;
-    for (const Slot& s : old) {
-        if (!s.key) continue;
-        size_t i = Finish(s.key->state) & mask;
-        while (slots_[i].key) i = (i + 1) & mask;
-        slots_[i] = s;
+    for (Key* k : old) {
+        if (!k) continue;
+        size_t i = Finish(k->state) & mask;
+        while (slots_[i]) i = (i + 1) & mask;
+        slots_[i] = k;
     }
 }
 
 // Backward-shift deletion keeps every probe run whole.
 void QNameMap::Erase(size_t slot) {
-    Release(slots_[slot].key);
+    Key* gone = slots_[slot];
+    gone->ptr = nullptr;
+    gone->entered = 0;
+    Release(gone);
     const size_t mask = slots_.size() - 1;
     size_t hole = slot;
-    for (size_t j = (hole + 1) & mask; slots_[j].key; j = (j + 1) & mask) {
-        const size_t home = Finish(slots_[j].key->state) & mask;
+    for (size_t j = (hole + 1) & mask; slots_[j]; j = (j + 1) & mask) {
+        const size_t home = Finish(slots_[j]->state) & mask;
         if (((j - home) & mask) >= ((j - hole) & mask)) {
             slots_[hole] = slots_[j];
             hole = j;
         }
     }
-    slots_[hole] = Slot{};
+    slots_[hole] = nullptr;
     --count_;
 }

@@ -2,7 +2,9 @@
 // A map from qualified names to elements in which a name is kept as the key
 // of its prefix, a dot and its last part: the names of a deep nesting share
 // their prefixes, so their keys cost memory in proportion to the nesting, not
-// to its square. Lookups by the whole text work as in a map of texts.
+// to its square. Lookups by the whole text work as in a map of texts. A key
+// holds its entry's pointer and the table only the keys, so an entry costs its
+// key and one word of table.
 
 #include <cstddef>
 #include <cstdint>
@@ -48,15 +50,11 @@ public:
     int Count() const { return count_; }
 
 private:
-    struct Slot {
-        Key* key = nullptr;
-        void* ptr = nullptr;
-    };
     template <class Same>
     size_t Find(uint32_t hash, Same&& same) const;
     void Grow();
     void Erase(size_t slot);
 
-    std::vector<Slot> slots_;
+    std::vector<Key*> slots_;  // null for an empty slot
     int count_ = 0;
 };

@@ -219,10 +219,12 @@ void GenOutputFile::Redirect(bool append) {
 }
 
 void GenOutputFile::NoteWritten(const AString& path, bool replaces) {
-    const auto [entry, first] =
-        writtenThisRun_.try_emplace(std::string(AbsolutePath(path).View()), false);
-    if (first || !replaces || entry->second) return;
-    entry->second = true;
+    enum : unsigned char { kNew, kWritten, kWarned };
+    unsigned char& state = writtenThisRun_.Note(AbsolutePath(path).View());
+    const bool first = state == kNew;
+    if (first) state = kWritten;
+    if (first || !replaces || state == kWarned) return;
+    state = kWarned;
     ReportWarning(
         "The file '%s' is written a second time in this run; its earlier text is replaced.", path);
 }

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <unordered_map>
 
 #include "foundation/astring.h"
 #include "foundation/file.h"
 #include "template/lost_sections.h"
+#include "template/path_marks.h"
 
 class GenerationRun;
 
@@ -49,7 +48,7 @@ public:
     /// opens, so that it never lands in the file opened before.
     void DropUntilNextOpen() { dropping_ = true; }
     /// Forgets which files this run has written (the start of a run).
-    void StartRun() { writtenThisRun_.clear(); }
+    void StartRun() { writtenThisRun_.Clear(); }
     /// Flushes for something outside to look at the file, which may change
     /// it: the sections it holds are then read back when it is closed.
     bool Flush();
@@ -79,7 +78,7 @@ private:
     bool dropping_ = false;  // a refused name: text is dropped until the next open
     /// Files written in this run, by absolute path: whether the second-write
     /// warning was given.
-    std::unordered_map<std::string, bool> writtenThisRun_;
+    PathMarks writtenThisRun_;
     LostSectionKeeper lostSections_;  // old sections of the file being rewritten
     GenerationRun* run_ = nullptr;
 };

@@ -60,6 +60,30 @@ TEST(QNameMap, RemovalAndDropping) {
     EXPECT_EQ(map.Count(), 1);
 }
 
+// Keys hold their entry's pointer: one entered in two maps keeps an entry in each,
+// and a key taken out of a map can be entered again.
+TEST(QNameMap, AKeyEnteredInTwoMapsKeepsBothEntries) {
+    QNameMap first;
+    QNameMap second;
+    const QNameMap::KeyRef top = first.MakeKey(nullptr, "A");
+    const QNameMap::KeyRef key = first.MakeKey(top.get(), "B");
+    first.Set(key, &a);
+    second.Set(key, &b);
+    EXPECT_EQ(first.Get("A.B"), &a);
+    EXPECT_EQ(second.Get("A.B"), &b);
+    second.Set(key, &c);
+    EXPECT_EQ(first.Get("A.B"), &a);
+    EXPECT_EQ(second.Get("A.B"), &c);
+
+    first.Drop(key);
+    EXPECT_EQ(first.Get("A.B"), nullptr);
+    EXPECT_EQ(second.Get("A.B"), &c);
+    first.Set(key, &b);
+    EXPECT_EQ(first.Get("A.B"), &b);
+    EXPECT_EQ(first.Count(), 1);
+    EXPECT_EQ(second.Count(), 1);
+}
+
 // Many entries and a deep chain: every name is found after the table grew.
 TEST(QNameMap, DeepChainsAndManyEntries) {
     QNameMap map;
