@@ -110,7 +110,9 @@ TEST_F(XdsmWriterTest, ValuesEndingInCarriageReturnReadBack) {
         const DsmClassAttr* x = back->FindAttribute("A.x");
         ASSERT_NE(x, nullptr) << file;
         // The DSM text carries no initial values.
-        if (std::string(file) == "cr.xdsm") EXPECT_STREQ(x->initValue.Text(), "a\r");
+        if (std::string(file) == "cr.xdsm") {
+            EXPECT_STREQ(x->initValue.Text(), "a\r");
+        }
         EXPECT_STREQ(x->NamedString(IStr("c")), "\r") << file;
     }
 }
