@@ -13,6 +13,13 @@
 #include "template/engine.h"
 #include "template/process_cmd.h"
 
+#ifdef VEXO_SANITIZE
+// AddressSanitizer keeps 256 MB of freed blocks out of use by default: an input
+// frees megabytes, so every allocation then lands on cold memory and the targets
+// run several times slower. 16 MB still holds what an input freed last.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+#endif
+
 namespace fuzz {
 
 namespace {
