@@ -90,12 +90,15 @@ TEST_F(XdsmWriterTest, ReadsBackThroughImporter) {
     EXPECT_EQ(DsmModelText(back), original);
 }
 
-// A value whose last byte is a CR comes back byte for byte through either writer.
-TEST_F(XdsmWriterTest, ValuesEndingInCarriageReturnReadBack) {
+// A value whose last byte is a CR, and a kind or a name that holds one, come
+// back byte for byte through either writer.
+TEST_F(XdsmWriterTest, CarriageReturnsReadBack) {
     DsmObjectModel* m = Parse(WriteText("cr.dsm",
                                         "object A\n"
                                         "    x : int = \"a\r\" [c=\"\r\"];\n"
-                                        "end [d=\"\r\", e=\"x\ry\r\", f=\"\r\r\"];\n"));
+                                        "    y : \"B\r\rC\";\n"
+                                        "end [d=\"\r\", e=\"x\ry\r\", f=\"\r\r\"];\n"
+                                        "object \"N\r\" end;\n"));
     ASSERT_NE(m, nullptr);
     ASSERT_TRUE(WriteXdsmFile(m, Path("cr.xdsm").c_str()));
     ASSERT_TRUE(WriteDsmFile(m, Path("again.dsm").c_str()));
@@ -114,6 +117,10 @@ TEST_F(XdsmWriterTest, ValuesEndingInCarriageReturnReadBack) {
             EXPECT_STREQ(x->initValue.Text(), "a\r");
         }
         EXPECT_STREQ(x->NamedString(IStr("c")), "\r") << file;
+        const DsmClassAttr* y = back->FindAttribute("A.y");
+        ASSERT_NE(y, nullptr) << file;
+        EXPECT_STREQ(y->kind.Text(), "B\r\rC") << file;
+        EXPECT_NE(back->FindClass("N\r"), nullptr) << file;
     }
 }
 
