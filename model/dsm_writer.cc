@@ -61,10 +61,11 @@ ModelWriterVisitor::~ModelWriterVisitor() = default;
 void ModelWriterVisitor::PutQuoted(std::string_view text) {
     std::string& bytes = out_.Bytes();
     bytes.push_back('"');
-    // The scanner drops every backslash and keeps the byte after it.
+    // The scanner drops every backslash and keeps the byte after it. The loader
+    // reads a quoted string on one line: a line feed is written as a blank.
     for (char c : text) {
         if (c == '"' || c == '\\') bytes.push_back('\\');
-        out_.Put(c);
+        out_.Put(c == '\n' ? ' ' : c);
     }
     bytes.push_back('"');
 }

@@ -246,6 +246,17 @@ TEST_F(DsmWriterTest, CarriageReturnsBetweenBracesInBracedValues) {
     }
 }
 
+// A quoted text is read on one line: a line feed in it is written as a blank.
+TEST_F(DsmWriterTest, LineFeedsInQuotedTextsBecomeBlanks) {
+    DsmObjectModel* m = Parse(WriteText("m.dsm", "object A\n x : int;\nend;\n"));
+    ASSERT_NE(m, nullptr);
+    m->FindAttribute("A.x")->SetType("two\r\nwords");
+    ASSERT_TRUE(WriteDsmFile(m, Path("out.dsm").c_str()));
+    DsmObjectModel* back = Parse(Path("out.dsm"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back->FindAttribute("A.x")->type.Text(), "two\r words");
+}
+
 TEST_F(DsmWriterTest, FileHandling) {
     DsmObjectModel* m = ParseText("object A end;\n");
     const std::string path = WriteText("out.dsm", std::string(1000, 'x'));
