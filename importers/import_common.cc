@@ -197,8 +197,10 @@ std::string EscapeDsmString(std::string_view text) {
     std::string result;
     result.reserve(text.size());
     char previous = '\0';
-    for (char c : text) {
-        if (c == '\n' || c == '\r') c = ' ';
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        // A line break would end the line; a lone CR reads back as it stands.
+        if (c == '\n' || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) c = ' ';
         // The model loader counts "{{" and "}}" before it scans, quotes or not:
         // a doubled brace in a string would end or open a text block.
         if (c == '\\' || c == '"' || ((c == '{' || c == '}') && c == previous)) result += '\\';

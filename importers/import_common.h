@@ -41,8 +41,8 @@ bool IsPlainDsmWord(std::string_view text);
 
 /// Backslashes doubled, then every double quote and the second brace of
 /// "{{" or "}}" preceded by a backslash, so a DSM string between double
-/// quotes reads back exactly `text`. Line breaks become blanks: the scanner
-/// reads a quoted string on one line.
+/// quotes reads back exactly `text`. Line feeds, and a CR before one, become
+/// blanks: the scanner reads a quoted string on one line.
 std::string EscapeDsmString(std::string_view text);
 
 /// `text` between double quotes, escaped.

@@ -5,6 +5,7 @@
 
 #include "foundation/strarray.h"
 #include "model/model_obj.h"
+#include "model/qname_map.h"
 
 class DsmClassParent;
 class DsmClassAttr;
@@ -171,4 +172,7 @@ public:
 
     TPtrList<DsmNamespace> namespaces;  // owned
     TPtrList<DsmClass> objects;         // owned
+    /// The key it was last entered under: the keys of nested namespaces and their
+    /// objects extend it, so a deep nesting is not spelled out once per level.
+    QNameMap::KeyRef mapKey;
 };

@@ -353,7 +353,10 @@ const char* ScannerForDsmText::TokenText(int stripQuotes, int unescape) {
     if (n < 0) n = 0;
     std::memcpy(tokenBuffer_, text_ + current_, static_cast<size_t>(n));
     tokenBuffer_[n] = '\0';
-    if (n > 0 && tokenBuffer_[n - 1] == '\r') tokenBuffer_[--n] = '\0';
+    // A CR before a line's LF is not part of a comment; braced text keeps every
+    // byte, or a value ending in CR would not read back.
+    if (n > 0 && tokenBuffer_[n - 1] == '\r' && kind_ != DsmToken::MultilineText)
+        tokenBuffer_[--n] = '\0';
     if (kind_ != DsmToken::StrLiteral) return tokenBuffer_;
     if (unescape) {
         int out = 0;

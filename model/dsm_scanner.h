@@ -62,7 +62,7 @@ public:
     DsmToken NextToken();
 
     /// Text of the current token in the token buffer, valid until the next call;
-    /// "<eof>" at the end of the text.
+    /// "<eof>" at the end of the text. A trailing CR is dropped, except from braced text.
     const char* TokenText(int stripQuotes, int unescape);
 
     /// Kind of a scanned word: a keyword kind (Object to Pragma), LanguageKeyword

@@ -55,10 +55,11 @@ ModelWriterVisitor::~ModelWriterVisitor() = default;
 void ModelWriterVisitor::PutQuoted(std::string_view text) {
     std::string& bytes = out_.Bytes();
     bytes.push_back('"');
-    // The scanner drops every backslash and keeps the byte after it.
+    // The scanner drops every backslash and keeps the byte after it. The loader
+    // reads a quoted string on one line: a line feed is written as a blank.
     for (char c : text) {
         if (c == '"' || c == '\\') bytes.push_back('\\');
-        out_.Put(c);
+        out_.Put(c == '\n' ? ' ' : c);
     }
     bytes.push_back('"');
 }
@@ -98,8 +99,20 @@ void ModelWriterVisitor::PutCharacteristics(const DsmModelObj* element,
             std::string_view v = value.View();
             std::string stripped;
             stripped.reserve(v.size());
-            for (char ch : v)
-                if (ch != '\r') stripped.push_back(ch);
+            for (size_t i = 0; i < v.size(); ++i) {
+                if (v[i] != '\r') {
+                    stripped.push_back(v[i]);
+                    continue;
+                }
+                // CRs are left out; where that would make two braces a pair (the
+                // closing ones included), which ends or opens a text, a blank stands
+                // in their place.
+                const size_t next = v.find_first_not_of('\r', i);
+                const char after = next == std::string_view::npos ? '}' : v[next];
+                if ((after == '{' || after == '}') && !stripped.empty() && stripped.back() == after)
+                    stripped.push_back(' ');
+                i = (next == std::string_view::npos ? v.size() : next) - 1;
+            }
             out_.Put(stripped);
             out_.Put("}}");
         } else {

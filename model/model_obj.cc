@@ -1,8 +1,11 @@
 #include "model/model_obj.h"
 
+#include <cstring>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "model/classes.h"
 #include "model/preserved_sections.h"
 #include "model/values.h"
 
@@ -358,12 +361,45 @@ void DsmModelObj::CopyToReferrers() {
 
 DsmObjWithName::~DsmObjWithName() = default;
 
+namespace {
+
+/// The owner when it nests by name (an object or a namespace), else null.
+const DsmObjWithName* NestingOwner(const DsmModelObj* owner) {
+    if (const auto* obj = dynamic_cast<const DsmClass*>(owner)) return obj;
+    return dynamic_cast<const DsmNamespace*>(owner);
+}
+
+}  // namespace
+
+// Deep nestings are spelled out in one pass, not one copy per level.
 AString DsmObjWithName::QualifiedName() const {
     if (!owner) return name.Str();
-    AString q = owner->QualifiedName();
-    q.AppendChar('.');
-    q.Append(name.Str());
-    return q;
+    size_t length = 0;
+    const DsmModelObj* outer = nullptr;  // an owner of another kind answers for itself
+    for (const DsmObjWithName* n = this;; ++length) {
+        length += n->name.Str().View().size();
+        if (!n->owner) break;
+        const DsmObjWithName* next = NestingOwner(n->owner);
+        if (!next) {
+            outer = n->owner;
+            ++length;
+            break;
+        }
+        n = next;
+    }
+    const AString prefix = outer ? outer->QualifiedName() : AString();
+    const size_t start = static_cast<size_t>(prefix.Length());
+    std::string text(start + length, '.');
+    if (start) std::memcpy(text.data(), prefix.Text(), start);
+    size_t end = text.size();
+    for (const DsmObjWithName* n = this;; n = NestingOwner(n->owner)) {
+        const std::string_view part = n->name.Str().View();
+        end -= part.size();
+        if (!part.empty()) std::memcpy(text.data() + end, part.data(), part.size());
+        if (!n->owner || n->owner == outer) break;
+        --end;
+    }
+    return AString(text.data(), text.data() + text.size());
 }
 
 const char* DsmObjWithName::DeclaredName() const {

@@ -1,5 +1,7 @@
 #include "model/object_model.h"
 
+#include <vector>
+
 #include "model/classes.h"
 #include "model/dsm_parser.h"
 #include "model/dynamics.h"
@@ -46,8 +48,25 @@ DsmNamespace* DsmObjectModel::FindNamespace(const char* qualifiedName) const {
     return static_cast<DsmNamespace*>(namespaceMap.Get(qualifiedName));
 }
 
-void DsmObjectModel::RegisterNamespace(DsmNamespace* ns) {
-    namespaceMap.Set(ns->QualifiedName().Text(), ns);
+void DsmObjectModel::RegisterNamespace(DsmNamespace* ns) { namespaceMap.Set(KeyNamespace(ns), ns); }
+
+const QNameMap::KeyRef& DsmObjectModel::KeyNamespace(DsmNamespace* ns) {
+    auto outerOf = [](const DsmNamespace* n) { return dynamic_cast<DsmNamespace*>(n->owner); };
+    auto keyOne = [&](DsmNamespace* n) {
+        const DsmNamespace* outer = outerOf(n);
+        n->mapKey = outer      ? namespaceMap.MakeKey(outer->mapKey.get(), n->name.Str().View())
+                    : n->owner ? namespaceMap.MakeKey(nullptr, n->QualifiedName().View())
+                               : namespaceMap.MakeKey(nullptr, n->name.Str().View());
+    };
+    DsmNamespace* outer = outerOf(ns);
+    if (outer && !outer->mapKey.get()) {
+        // Outer namespaces not keyed yet (one still being read): the outermost first.
+        std::vector<DsmNamespace*> unkeyed;
+        for (; outer && !outer->mapKey.get(); outer = outerOf(outer)) unkeyed.push_back(outer);
+        for (auto it = unkeyed.rbegin(); it != unkeyed.rend(); ++it) keyOne(*it);
+    }
+    keyOne(ns);
+    return ns->mapKey;
 }
 
 void DsmObjectModel::AddNamespace(DsmNamespace* ns) {

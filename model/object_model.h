@@ -35,6 +35,9 @@ public:
 
     /// Enters the namespace in the namespace map under its qualified name (replacing).
     void RegisterNamespace(DsmNamespace* ns);
+    /// The key of the namespace's qualified name, made anew from the keys of the
+    /// namespaces around it (keyed first when they are not yet) and kept in it.
+    const QNameMap::KeyRef& KeyNamespace(DsmNamespace* ns);
     /// Appends a top-level namespace (no owner) and enters it in the namespace map.
     void AddNamespace(DsmNamespace* ns);
     /// Enters (removes) the object, its attributes and functions, and its nested objects.
@@ -97,7 +100,7 @@ public:
     QNameMap classMap;
     QNameMap attributeMap;
     QNameMap functionMap;
-    NamePtrMap namespaceMap{true};
+    QNameMap namespaceMap;
     /// Orphan literals withdrawn but not yet freed (see FreeDiscardedOrphans).
     DiscardedOrphans discardedOrphans;
 

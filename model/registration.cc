@@ -4,11 +4,6 @@
 
 namespace {
 
-/// Removes the entry when it is present; an absent name stays absent.
-void Drop(NamePtrMap& map, const AString& key) {
-    if (map.Get(key.Text())) map.Set(key.Text(), nullptr);
-}
-
 /// Enters (or, with enter false, removes) the member under its qualified name,
 /// which extends its object's key when the object is its owner.
 template <class Member>
@@ -44,8 +39,13 @@ void MapClass(DsmObjectModel& model, DsmClass* obj, bool enter, const QNameMap::
     }
 }
 
+// An object in a namespace extends the namespace's key.
 void MapClass(DsmObjectModel& model, DsmClass* obj, bool enter) {
-    MapClass(model, obj, enter, model.classMap.MakeKey(nullptr, obj->QualifiedName().View()));
+    const auto* ns = dynamic_cast<const DsmNamespace*>(obj->owner);
+    MapClass(model, obj, enter,
+             ns && ns->mapKey.get()
+                 ? model.classMap.MakeKey(ns->mapKey.get(), obj->name.Str().View())
+                 : model.classMap.MakeKey(nullptr, obj->QualifiedName().View()));
 }
 
 }  // namespace
@@ -67,7 +67,9 @@ void NameMapAgent::Visit(DsmNamespace* ns) {
     if (enter_)
         model->RegisterNamespace(ns);
     else
-        Drop(model->namespaceMap, ns->QualifiedName());
+        model->namespaceMap.Drop(
+            ns->mapKey.get() ? ns->mapKey
+                             : model->namespaceMap.MakeKey(nullptr, ns->QualifiedName().View()));
     TIterator<DsmClass> objs = ns->Objects();
     AcceptAll(objs, *this);
     TIterator<DsmNamespace> nested = ns->Namespaces();

@@ -13,6 +13,13 @@
 #include "template/engine.h"
 #include "template/process_cmd.h"
 
+#ifdef VEXO_SANITIZE
+// AddressSanitizer keeps 256 MB of freed blocks out of use by default: an input
+// frees megabytes, so every allocation then lands on cold memory and the targets
+// run several times slower. 16 MB still holds what an input freed last.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+#endif
+
 namespace fuzz {
 
 namespace {
@@ -71,8 +78,9 @@ constexpr const char kFixedModel[] =
     "end [table=\"orders\"];\n";
 
 // The XDSM text without what the format does not carry back: a parent link's
-// characteristics are not read, an empty value reads back as a flag, and
-// namespaces come back only with "UseNamespaces" (so indentation is dropped).
+// characteristics are not read, an empty value reads back as a flag, an empty
+// type as the default stereotype, and namespaces come back only with
+// "UseNamespaces" (so indentation is dropped).
 std::string XdsmCarried(std::string text) {
     std::string kept;
     kept.reserve(text.size());
@@ -85,7 +93,15 @@ std::string XdsmCarried(std::string text) {
         const size_t tag = line.find_first_not_of(' ');
         const std::string_view body = tag == std::string_view::npos ? line : line.substr(tag);
         if (body.rfind("</parent>", 0) == 0) inParent = false;
-        if (!inParent) kept.append(body);
+        if (!inParent) {
+            const size_t from = kept.size();
+            kept.append(body);
+            if (body.rfind("<attribute ", 0) == 0 || body.rfind("<parameter ", 0) == 0) {
+                const size_t empty = kept.find(" stereotype=\"\"", from);
+                if (empty != std::string::npos)
+                    kept.insert(empty + 13, body[1] == 'a' ? "property" : "value");
+            }
+        }
         if (body.rfind("<parent ", 0) == 0) inParent = true;
         at = end;
     }
@@ -107,6 +123,13 @@ std::string XdsmCarried(std::string text) {
         }
     }
     return kept;
+}
+
+// The DSM text without what the format does not carry back: an empty type word
+// is written as nothing, and the kind alone reads back with the type "simple".
+std::string DsmCarried(std::string text) {
+    imp::ReplaceAllText(text, "\" :  \"", "\" : \"");
+    return text;
 }
 
 }  // namespace
@@ -163,7 +186,7 @@ void CheckRoundTrips(Input& input) {
     std::string status = Compile(input.AddFile("again.dsm", dsm));
     if (status == "syntax-error" || status == "file-error")
         Fail("the DSM text of a model does not load again");
-    if (status == "ok" && DsmModelText(CurrentDsmModel()) != dsm)
+    if (status == "ok" && DsmCarried(DsmModelText(CurrentDsmModel())) != DsmCarried(dsm))
         Fail("the DSM text changes on a second load");
 
     status = Compile(input.AddFile("again.xdsm", xdsm));

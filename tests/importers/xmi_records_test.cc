@@ -220,6 +220,7 @@ TEST(ImportText, BraceBlocksHoldNoClosingPair) {
     EXPECT_EQ(BraceBlockText("{a", "k", notes), " {a");
     EXPECT_EQ(BraceBlockText("{a}", "k", notes, false), "{a}");
     EXPECT_EQ(QuoteDsmString("a\r\nb\"c"), "\"a  b\\\"c\"");
+    EXPECT_EQ(QuoteDsmString("\ra\r\r"), "\"\ra\r\r\"");
 }
 
 }  // namespace

@@ -83,6 +83,7 @@ TEST(DsmScanner, MultilineTextKeepsItsBlanksAndLineEnds) {
     EXPECT_EQ(t[3].kind, DsmToken::Semi);
     auto e = Scan("{{}}");
     EXPECT_EQ(e[1].text, "");
+    EXPECT_EQ(Scan("{{\r}}")[1].text, "\r");
 }
 
 TEST(DsmScanner, CommentsKeptAreLineOrMarginComments) {

@@ -224,6 +224,39 @@ TEST_F(DsmWriterTest, DeletedElementsSkippedButPragmasKept) {
     EXPECT_EQ(DsmModelText(back), text);
 }
 
+// A braced value is written without its CRs; one between two braces stays a blank,
+// so that the text loads again.
+TEST_F(DsmWriterTest, CarriageReturnsBetweenBracesInBracedValues) {
+    const struct {
+        const char* value;
+        const char* back;
+    } cases[] = {
+        // The file's line ends read back as CR LF.
+        {"a\r\nb\r", "a\r\nb"}, {"a\n}\r}b", "a\r\n} }b"}, {"a\n{\r\r{b", "a\r\n{ {b"},
+        {"a\n}\r", "a\r\n} "},  {"\r{a\n", "{a\r\n"},
+    };
+    for (const auto& c : cases) {
+        DsmObjectModel* m = Parse(WriteText("m.dsm", "object A end;\n"));
+        ASSERT_NE(m, nullptr);
+        m->FindClass("A")->PutNamedString(IStr("v"), c.value);
+        ASSERT_TRUE(WriteDsmFile(m, Path("out.dsm").c_str()));
+        DsmObjectModel* back = Parse(Path("out.dsm"));
+        ASSERT_NE(back, nullptr) << c.value;
+        EXPECT_STREQ(back->FindClass("A")->NamedString(IStr("v")), c.back) << c.value;
+    }
+}
+
+// A quoted text is read on one line: a line feed in it is written as a blank.
+TEST_F(DsmWriterTest, LineFeedsInQuotedTextsBecomeBlanks) {
+    DsmObjectModel* m = Parse(WriteText("m.dsm", "object A\n x : int;\nend;\n"));
+    ASSERT_NE(m, nullptr);
+    m->FindAttribute("A.x")->SetType("two\r\nwords");
+    ASSERT_TRUE(WriteDsmFile(m, Path("out.dsm").c_str()));
+    DsmObjectModel* back = Parse(Path("out.dsm"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back->FindAttribute("A.x")->type.Text(), "two\r words");
+}
+
 TEST_F(DsmWriterTest, FileHandling) {
     DsmObjectModel* m = ParseText("object A end;\n");
     const std::string path = WriteText("out.dsm", std::string(1000, 'x'));

@@ -134,6 +134,30 @@ TEST_F(RegistrationTest, NamespaceRenameMovesEverythingBeneath) {
     EXPECT_EQ(model.FindClass("T"), top);
 }
 
+// As the parser builds them: a top-level namespace gets its nested namespaces and
+// objects before it is in the model itself; a quoted name may hold dots.
+TEST_F(RegistrationTest, NamespacesBuiltBeforeTheirOuterOneIsPlaced) {
+    auto* outer = new DsmNamespace(IStr("a"));
+    auto* middle = new DsmNamespace(IStr("b.c"));
+    outer->AddNamespace(middle);
+    auto* inner = new DsmNamespace(IStr("d"));
+    middle->AddNamespace(inner);
+    auto* c = new DsmClass(IStr("C"));
+    inner->AddObject(c);
+    model.AddNamespace(outer);
+    EXPECT_EQ(model.FindNamespace("a"), outer);
+    EXPECT_EQ(model.FindNamespace("a.b.c"), middle);
+    EXPECT_EQ(model.FindNamespace("a.b.c.d"), inner);
+    EXPECT_EQ(model.FindClass("a.b.c.d.C"), c);
+    EXPECT_STREQ(c->QualifiedName().Text(), "a.b.c.d.C");
+
+    middle->SetProperty(Key(DsmKey::name), "m");
+    EXPECT_EQ(model.FindNamespace("a.m.d"), inner);
+    EXPECT_EQ(model.FindClass("a.m.d.C"), c);
+    EXPECT_EQ(model.FindNamespace("a.b.c.d"), nullptr);
+    EXPECT_EQ(model.FindClass("a.b.c.d.C"), nullptr);
+}
+
 /// Counts deletions, to see what an owning list frees.
 struct Counted : DsmStringValue {
     explicit Counted(int& n) : deaths(n) {}

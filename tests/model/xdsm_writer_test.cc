@@ -90,6 +90,40 @@ TEST_F(XdsmWriterTest, ReadsBackThroughImporter) {
     EXPECT_EQ(DsmModelText(back), original);
 }
 
+// A value whose last byte is a CR, and a kind or a name that holds one, come
+// back byte for byte through either writer.
+TEST_F(XdsmWriterTest, CarriageReturnsReadBack) {
+    DsmObjectModel* m = Parse(WriteText("cr.dsm",
+                                        "object A\n"
+                                        "    x : int = \"a\r\" [c=\"\r\"];\n"
+                                        "    y : \"B\r\rC\";\n"
+                                        "end [d=\"\r\", e=\"x\ry\r\", f=\"\r\r\"];\n"
+                                        "object \"N\r\" end;\n"));
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(WriteXdsmFile(m, Path("cr.xdsm").c_str()));
+    ASSERT_TRUE(WriteDsmFile(m, Path("again.dsm").c_str()));
+    for (const char* file : {"cr.xdsm", "again.dsm"}) {
+        DsmObjectModel* back = Parse(Path(file));
+        ASSERT_NE(back, nullptr) << file;
+        const DsmClass* a = back->FindClass("A");
+        ASSERT_NE(a, nullptr) << file;
+        EXPECT_STREQ(a->NamedString(IStr("d")), "\r") << file;
+        EXPECT_STREQ(a->NamedString(IStr("e")), "x\ry\r") << file;
+        EXPECT_STREQ(a->NamedString(IStr("f")), "\r\r") << file;
+        const DsmClassAttr* x = back->FindAttribute("A.x");
+        ASSERT_NE(x, nullptr) << file;
+        // The DSM text carries no initial values.
+        if (std::string(file) == "cr.xdsm") {
+            EXPECT_STREQ(x->initValue.Text(), "a\r");
+        }
+        EXPECT_STREQ(x->NamedString(IStr("c")), "\r") << file;
+        const DsmClassAttr* y = back->FindAttribute("A.y");
+        ASSERT_NE(y, nullptr) << file;
+        EXPECT_STREQ(y->kind.Text(), "B\r\rC") << file;
+        EXPECT_NE(back->FindClass("N\r"), nullptr) << file;
+    }
+}
+
 TEST_F(XdsmWriterTest, DeletedElementsAndFiles) {
     DsmObjectModel* m =
         Parse(WriteText("m.dsm", "object A\n x : int;\n f ();\nend;\nobject B end;\n"));
