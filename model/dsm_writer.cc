@@ -188,8 +188,12 @@ void ModelWriterVisitor::Visit(DsmFunction* function) {
     PutCharacteristics(function, nullptr);
     out_.Put("] ");
     if (!function->body.IsEmpty()) {
+        const std::string_view body = function->body.View();
         out_.Put("{{");
-        out_.Put(function->body.View());
+        out_.Put(body);
+        // A closing brace of the body would pair with the first of "}}" and end
+        // the text one brace early.
+        if (body.back() == '}') out_.Put(' ');
         out_.Put("}}");
     }
     out_.Put(" ;");

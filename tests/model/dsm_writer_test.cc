@@ -257,6 +257,17 @@ TEST_F(DsmWriterTest, LineFeedsInQuotedTextsBecomeBlanks) {
     EXPECT_STREQ(back->FindAttribute("A.x")->type.Text(), "two\r words");
 }
 
+// A body may end in a closing brace; it must not pair with the text's own end.
+TEST_F(DsmWriterTest, FunctionBodyEndingInABraceLoadsAgain) {
+    DsmObjectModel* m = Parse(WriteText("m.dsm", "object A\n f () {{x}};\nend;\n"));
+    ASSERT_NE(m, nullptr);
+    m->FindFunction("A.f")->SetBody("if (a) { b(); }");
+    ASSERT_TRUE(WriteDsmFile(m, Path("out.dsm").c_str()));
+    DsmObjectModel* back = Parse(Path("out.dsm"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back->FindFunction("A.f")->body.Text(), "if (a) { b(); } ");
+}
+
 TEST_F(DsmWriterTest, FileHandling) {
     DsmObjectModel* m = ParseText("object A end;\n");
     const std::string path = WriteText("out.dsm", std::string(1000, 'x'));
