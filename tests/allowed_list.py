@@ -20,3 +20,12 @@ def report_stale(rel, allowed, found):
     for path, name in stale:
         print(f"{rel}: '{path} {name}' is gone; drop it from the list")
     return len(stale)
+
+
+def report(rel, allowed, found, describe):
+    """Prints each found entry that `allowed` lacks, as describe(entry) says, and the
+    listed pairs `found` no longer holds; returns both counts."""
+    new = [f for f in found if (f[0], f[1]) not in allowed]
+    for f in new:
+        print(describe(f))
+    return len(new), report_stale(rel, allowed, found)

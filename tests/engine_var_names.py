@@ -57,12 +57,11 @@ def main():
             with open(path, encoding="utf-8", errors="replace") as f:
                 text = f.read()
             found += [(rel, value, number) for number, value in literals(text) if value in names]
-    new = [f for f in found if (f[0], f[1]) not in allowed]
-    for rel, value, number in new:
-        print(f'{rel}:{number}: the variable "{value}" is spelled here; use its accessor in '
-              "foundation/engine_vars.h")
-    stale = allowed_list.report_stale(listed, allowed, found)
-    print(f"{len(names)} names, {len(found) - len(new)} allowed, {len(new)} spelled, {stale} stale")
+    new, stale = allowed_list.report(
+        listed, allowed, found,
+        lambda f: f'{f[0]}:{f[2]}: the variable "{f[1]}" is spelled here; use its accessor in '
+        "foundation/engine_vars.h")
+    print(f"{len(names)} names, {len(found) - new} allowed, {new} spelled, {stale} stale")
     return 1 if new or stale else 0
 
 

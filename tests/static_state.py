@@ -66,12 +66,11 @@ def main():
                 if name.endswith((".cc", ".h")):
                     path = os.path.join(directory, name)
                     found += scan_file(path, os.path.relpath(path, root))
-    new = [f for f in found if (f[0], f[1]) not in allowed]
-    for rel, name, number in new:
-        print(f"{rel}:{number}: changeable process-wide variable '{name}' is not in "
-              "tests/static_state_allowed.txt")
-    stale = allowed_list.report_stale(listed, allowed, found)
-    print(f"{len(found) - len(new)} allowed, {len(new)} new, {stale} stale")
+    new, stale = allowed_list.report(
+        listed, allowed, found,
+        lambda f: f"{f[0]}:{f[2]}: changeable process-wide variable '{f[1]}' is not in "
+        "tests/static_state_allowed.txt")
+    print(f"{len(found) - new} allowed, {new} new, {stale} stale")
     return 1 if new or stale else 0
 
 
