@@ -5,7 +5,8 @@
 # For each N: a first generation into an empty folder, the time `cp -r` takes to copy the
 # produced tree (the copy floor), and a regeneration over the existing files with backups
 # (one preserved section per file). Prints the figures, then the ratios against the
-# targets; exits 1 when a target is missed.
+# targets; exits 1 when one of the first targets is missed (the tighter ones after
+# them are printed only).
 set -eu
 build=${1:-build}
 [ $# -gt 0 ] && shift
@@ -81,6 +82,21 @@ END {
     }
     exit missed
 }' || status=1
+
+# The second speed step's tighter targets: printed, never failing the bench.
+printf '%s' "$results" | awk '
+function max(a, b) { return a > b ? a : b }
+function check(label, value, limit) {
+    printf "%-44s %7.2f  (target <= %s) %s\n", label, value, limit, value <= limit ? "met" : "MISSED"
+}
+{ n = $1; first[n] = $4; copy[n] = $5; regen[n] = $6; kib[n] = max($7, $8) }
+END {
+    if (10000 in first) {
+        check("N=10000 first generation / copy floor", first[10000] / max(copy[10000], 0.01), 1.1)
+        check("N=10000 regeneration / first generation", regen[10000] / max(first[10000], 0.01), 1.25)
+        check("N=10000 peak KiB per object", kib[10000] / 10000, 5)
+    }
+}'
 
 # XmiConvert's peak memory on a generated 100 MB XMI 1.2 file.
 sh "$here/xmi_memory.sh" "$build"
