@@ -113,6 +113,7 @@ void DsmParser::ParseAttribute(DsmClass* owner, const IStr& name) {
     }
     if (!Expect(kind, DsmToken::Semi)) return;
     owner->AddAttribute(attr.release());
+    ++attributesRead_;
 }
 
 DsmFunction* DsmParser::ParseFunction(const IStr& name) {

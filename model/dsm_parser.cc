@@ -138,6 +138,8 @@ int DsmParser::ParseFile(const char* path, int& badOffset, int& badLength, int& 
 
     ok = 1;
     nesting_ = 0;
+    pendingObjects_.clear();
+    objectsRead_ = attributesRead_ = functionsRead_ = 0;
     badOffset = 0;
     badLength = 0;
     badLine = 0;
@@ -204,6 +206,7 @@ int DsmParser::ParseFile(const char* path, int& badOffset, int& badLength, int& 
     }
     files_.clear();
     fileSet_.clear();
+    std::vector<DsmClass*>().swap(pendingObjects_);
     return ok;
 }
 
@@ -302,12 +305,25 @@ void DsmParser::AddBuiltinTypes(DsmObjectModel* toModel, const char* languageNam
 void DsmParser::AddTopLevelObject(DsmClass* obj) {
     if (useNamespaces_) {
         if (DsmNamespace* ns = NamespaceForDottedObject(obj)) {
+            // Names enter the maps in the order they were read.
+            RegisterPendingObjects();
             ns->AddObject(obj);
             return;
         }
     }
     model->objects.Append(obj);
-    model->RegisterClass(obj);
+    pendingObjects_.push_back(obj);
+}
+
+void DsmParser::RegisterPendingObjects() {
+    if (model && !pendingObjects_.empty()) {
+        model->classMap.Reserve(objectsRead_);
+        model->attributeMap.Reserve(attributesRead_);
+        model->functionMap.Reserve(functionsRead_);
+        for (DsmClass* obj : pendingObjects_) model->RegisterClass(obj);
+    }
+    pendingObjects_.clear();
+    objectsRead_ = attributesRead_ = functionsRead_ = 0;
 }
 
 DsmNamespace* DsmParser::NamespaceForDottedObject(DsmClass* obj) {
@@ -323,6 +339,11 @@ DsmNamespace* DsmParser::NamespaceForDottedObject(DsmClass* obj) {
 }
 
 void DsmParser::ParseTopLevelFile() {
+    ParseTopLevelItems();
+    RegisterPendingObjects();
+}
+
+void DsmParser::ParseTopLevelItems() {
     DsmToken kind = Next();
     while (ok && kind != DsmToken::Eof) {
         if (!Expect(kind, DsmToken::Namespace, DsmToken::Object, DsmToken::Pragma,
@@ -330,6 +351,8 @@ void DsmParser::ParseTopLevelFile() {
                     DsmToken::Foreign, DsmToken::Literal, DsmToken::Import))
             return;
         bool oneMoreSemi = false;
+        // Anything but an object may enter or look up names.
+        if (kind != DsmToken::Object) RegisterPendingObjects();
         switch (kind) {
         case DsmToken::Object:
             if (DsmClass* obj = ParseObject()) AddTopLevelObject(obj);
@@ -495,6 +518,7 @@ DsmClass* DsmParser::ParseObject() {
             } else if (DsmFunction* f = ParseFunction(name)) {
                 obj->functions.Append(f);
                 f->owner = obj.get();
+                ++functionsRead_;
             }
             break;
         }
@@ -511,6 +535,7 @@ DsmClass* DsmParser::ParseObject() {
         kind = Next();
     }
     if (!Expect(kind, DsmToken::Semi)) return nullptr;
+    ++objectsRead_;
     return obj.release();
 }
 

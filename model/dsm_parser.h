@@ -88,12 +88,16 @@ private:
     // File level
     AString NamespaceNameOf(const AString& filePath) const;
     void ParseTopLevelFile();
+    void ParseTopLevelItems();
     void ParseNamespaceFileBody(DsmNamespace* into);
     DsmNamespace* ParseNamespace(DsmNamespace* parent);
     DsmClass* ParseObject();
     void ParseImport();
     void AddImport(const AString& name, int line);
     void AddTopLevelObject(DsmClass* obj);
+    /// Enters the top-level objects parsed since the last call in the name maps, sized
+    /// once for all of them, in the order they were read.
+    void RegisterPendingObjects();
     /// Cuts a dotted object name at its last dot and answers the namespace named before it.
     DsmNamespace* NamespaceForDottedObject(DsmClass* obj);
 
@@ -133,6 +137,12 @@ private:
     const std::string_view* mainText_ = nullptr;  // ParseText's text for the main file
     IStr scannerPath_;                            // the scanner's path, interned once
     int nesting_ = 0;                             // objects and namespaces being parsed
+    // Top-level objects read but not yet in the name maps, and the objects, attributes
+    // and functions read since they were last entered.
+    std::vector<DsmClass*> pendingObjects_;
+    size_t objectsRead_ = 0;
+    size_t attributesRead_ = 0;
+    size_t functionsRead_ = 0;
 };
 
 /// The process-wide parser; its model is the engine's current model.

@@ -6,6 +6,7 @@
 
 #include "foundation/astring.h"
 #include "foundation/chunk_pool.h"
+#include "foundation/ptr_table.h"
 
 // Name maps live no longer than their model, so keys come from the engine pool; the part
 // follows the fields.
@@ -113,6 +114,11 @@ bool SameName(const Key* a, const Key* b) {
 }
 constexpr size_t kInitialSlots = 16;
 
+uint16_t TagOf(uint32_t mixed) {
+    const auto tag = static_cast<uint16_t>(mixed >> 16);
+    return tag ? tag : 1;
+}
+
 }  // namespace
 
 QNameMap::KeyRef::KeyRef(Key* key) : key_(key) { Hold(key_); }
@@ -125,30 +131,32 @@ QNameMap::KeyRef& QNameMap::KeyRef::operator=(const KeyRef& other) {
 }
 QNameMap::KeyRef::~KeyRef() { Release(key_); }
 
-QNameMap::QNameMap() : slots_(kInitialSlots) {}
+QNameMap::QNameMap() { Resize(kInitialSlots); }
 
 QNameMap::~QNameMap() {
-    for (Key* k : slots_)
-        if (k) {
-            k->entered = 0;
-            Release(k);
+    for (size_t i = 0; i < size_; ++i)
+        if (tags_[i]) {
+            keys_[i]->entered = 0;
+            Release(keys_[i]);
         }
+    FreeTable(keys_, size_ * (sizeof(Key*) + sizeof(uint16_t)));
 }
 
 template <class Same>
-size_t QNameMap::Find(uint32_t hash, Same&& same) const {
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = Finish(hash) & mask;; i = (i + 1) & mask) {
-        const Key* k = slots_[i];
-        if (!k || (k->state == hash && same(k))) return i;
+size_t QNameMap::Find(uint32_t state, Same&& same) const {
+    const size_t mask = size_ - 1;
+    const uint32_t mixed = Finish(state);
+    const uint16_t tag = TagOf(mixed);
+    for (size_t i = mixed & mask;; i = (i + 1) & mask) {
+        if (tags_[i] == 0) return i;
+        if (tags_[i] == tag && keys_[i]->state == state && same(keys_[i])) return i;
     }
 }
 
-QNameMap::KeyRef QNameMap::MakeKey(const Key* prefix, std::string_view part) const {
-    uint32_t state = prefix ? Feed(prefix->state, ".", 1) : kHashStart;
-    state = Feed(state, part.data(), part.size());
-    const size_t length = (prefix ? size_t{prefix->length} + 1 : 0) + part.size();
-    const size_t at = Find(state, [&](const Key* k) {
+// The slot of the name of prefix's key, a dot and `part`, or the empty slot where it belongs.
+size_t QNameMap::FindPart(const Key* prefix, std::string_view part, uint32_t state,
+                          size_t length) const {
+    return Find(state, [&](const Key* k) {
         if (k->length != length) return false;
         if (k->prefix == prefix)
             return k->partLength == part.size() &&
@@ -156,23 +164,67 @@ QNameMap::KeyRef QNameMap::MakeKey(const Key* prefix, std::string_view part) con
         // Rare: an equal name whose parts are cut elsewhere.
         return Spells(k, NameText(prefix, part));
     });
-    if (slots_[at]) return KeyRef(slots_[at]);
+}
+
+namespace {
+
+uint32_t StateOf(const Key* prefix, std::string_view part) {
+    const uint32_t state = prefix ? Feed(prefix->state, ".", 1) : kHashStart;
+    return Feed(state, part.data(), part.size());
+}
+
+size_t LengthOf(const Key* prefix, std::string_view part) {
+    return (prefix ? size_t{prefix->length} + 1 : 0) + part.size();
+}
+
+}  // namespace
+
+QNameMap::KeyRef QNameMap::MakeKey(const Key* prefix, std::string_view part) const {
+    const uint32_t state = StateOf(prefix, part);
+    const size_t length = LengthOf(prefix, part);
+    const size_t at = FindPart(prefix, part, state, length);
+    if (tags_[at]) return KeyRef(keys_[at]);
     return KeyRef(NewKey(const_cast<Key*>(prefix), part, state, length));
 }
+
+QNameMap::KeyRef QNameMap::Enter(const Key* prefix, std::string_view part, void* p) {
+    if (!p) {
+        KeyRef key = MakeKey(prefix, part);
+        Set(key, p);
+        return key;
+    }
+    GrowFor(static_cast<size_t>(count_) + 1);
+    const uint32_t state = StateOf(prefix, part);
+    const size_t length = LengthOf(prefix, part);
+    const size_t at = FindPart(prefix, part, state, length);
+    if (tags_[at]) {
+        keys_[at]->ptr = p;
+        return KeyRef(keys_[at]);
+    }
+    Key* key = NewKey(const_cast<Key*>(prefix), part, state, length);
+    Hold(key);
+    key->ptr = p;
+    key->entered = 1;
+    Put(at, key);
+    ++count_;
+    return KeyRef(key);
+}
+
+void QNameMap::Reserve(size_t more) { GrowFor(static_cast<size_t>(count_) + more); }
 
 void QNameMap::Set(const KeyRef& ref, void* p) {
     Key* key = const_cast<Key*>(ref.get());
     if (!key) return;
     size_t at = Find(key->state, [&](const Key* k) { return SameName(k, key); });
-    if (slots_[at]) {
+    if (tags_[at]) {
         if (p)
-            slots_[at]->ptr = p;
+            keys_[at]->ptr = p;
         else
             Erase(at);
         return;
     }
-    if (4 * (static_cast<size_t>(count_) + 1) > 3 * slots_.size()) {
-        Grow();
+    if (4 * (static_cast<size_t>(count_) + 1) > 3 * size_) {
+        GrowFor(static_cast<size_t>(count_) + 1);
         at = Find(key->state, [&](const Key* k) { return SameName(k, key); });
     }
     // A key holds one entry's pointer: another map's entry gets a key of its own here.
@@ -182,7 +234,7 @@ void QNameMap::Set(const KeyRef& ref, void* p) {
     Hold(key);
     key->ptr = p;
     key->entered = 1;
-    slots_[at] = key;
+    Put(at, key);
     ++count_;
 }
 
@@ -190,7 +242,7 @@ void QNameMap::Drop(const KeyRef& ref) {
     const Key* key = ref.get();
     if (!key) return;
     const size_t at = Find(key->state, [&](const Key* k) { return SameName(k, key); });
-    if (slots_[at] && slots_[at]->ptr) Erase(at);
+    if (tags_[at] && keys_[at]->ptr) Erase(at);
 }
 
 void QNameMap::Set(const char* name, void* p) { Set(MakeKey(nullptr, name ? name : ""), p); }
@@ -199,36 +251,56 @@ void* QNameMap::Get(const char* name) const {
     const std::string_view text(name ? name : "");
     const size_t at = Find(Feed(kHashStart, text.data(), text.size()),
                            [&](const Key* k) { return Spells(k, text); });
-    return slots_[at] ? slots_[at]->ptr : nullptr;
+    return tags_[at] ? keys_[at]->ptr : nullptr;
 }
 
-void QNameMap::Grow() {
-    std::vector<Key*> old(slots_.size() * 2);
-    old.swap(slots_);
-    const size_t mask = slots_.size() - 1;
-    for (Key* k : old) {
-        if (!k) continue;
-        size_t i = Finish(k->state) & mask;
-        while (slots_[i]) i = (i + 1) & mask;
-        slots_[i] = k;
+void QNameMap::Put(size_t slot, Key* key) {
+    keys_[slot] = key;
+    tags_[slot] = TagOf(Finish(key->state));
+}
+
+// Kept at most three quarters full, so probe runs stay short.
+void QNameMap::GrowFor(size_t entries) {
+    size_t size = size_;
+    while (4 * entries > 3 * size) size *= 2;
+    if (size != size_) Resize(size);
+}
+
+void QNameMap::Resize(size_t slots) {
+    Key** oldKeys = keys_;
+    const uint16_t* oldTags = tags_;
+    const size_t oldSize = size_;
+    keys_ = static_cast<Key**>(AllocTable(slots * (sizeof(Key*) + sizeof(uint16_t))));
+    tags_ = reinterpret_cast<uint16_t*>(keys_ + slots);
+    size_ = slots;
+    const size_t mask = slots - 1;
+    for (size_t j = 0; j < oldSize; ++j) {
+        if (!oldTags[j]) continue;
+        size_t i = Finish(oldKeys[j]->state) & mask;
+        while (tags_[i]) i = (i + 1) & mask;
+        keys_[i] = oldKeys[j];
+        tags_[i] = oldTags[j];
     }
+    FreeTable(oldKeys, oldSize * (sizeof(Key*) + sizeof(uint16_t)));
 }
 
 // Backward-shift deletion keeps every probe run whole.
 void QNameMap::Erase(size_t slot) {
-    Key* gone = slots_[slot];
+    Key* gone = keys_[slot];
     gone->ptr = nullptr;
     gone->entered = 0;
     Release(gone);
-    const size_t mask = slots_.size() - 1;
+    const size_t mask = size_ - 1;
     size_t hole = slot;
-    for (size_t j = (hole + 1) & mask; slots_[j]; j = (j + 1) & mask) {
-        const size_t home = Finish(slots_[j]->state) & mask;
+    for (size_t j = (hole + 1) & mask; tags_[j]; j = (j + 1) & mask) {
+        const size_t home = Finish(keys_[j]->state) & mask;
         if (((j - home) & mask) >= ((j - hole) & mask)) {
-            slots_[hole] = slots_[j];
+            keys_[hole] = keys_[j];
+            tags_[hole] = tags_[j];
             hole = j;
         }
     }
-    slots_[hole] = nullptr;
+    keys_[hole] = nullptr;
+    tags_[hole] = 0;
     --count_;
 }
