@@ -1,5 +1,6 @@
 #include "model/qname_map.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -114,8 +115,9 @@ bool SameName(const Key* a, const Key* b) {
 }
 constexpr size_t kInitialSlots = 16;
 
+// The home slot takes the high bits of the mixed hash, the tag the low ones.
 uint16_t TagOf(uint32_t mixed) {
-    const auto tag = static_cast<uint16_t>(mixed >> 16);
+    const auto tag = static_cast<uint16_t>(mixed);
     return tag ? tag : 1;
 }
 
@@ -144,10 +146,9 @@ QNameMap::~QNameMap() {
 
 template <class Same>
 size_t QNameMap::Find(uint32_t state, Same&& same) const {
-    const size_t mask = size_ - 1;
     const uint32_t mixed = Finish(state);
     const uint16_t tag = TagOf(mixed);
-    for (size_t i = mixed & mask;; i = (i + 1) & mask) {
+    for (size_t i = Home(mixed);; i = Next(i)) {
         if (tags_[i] == 0) return i;
         if (tags_[i] == tag && keys_[i]->state == state && same(keys_[i])) return i;
     }
@@ -259,11 +260,10 @@ void QNameMap::Put(size_t slot, Key* key) {
     tags_[slot] = TagOf(Finish(key->state));
 }
 
-// Kept at most three quarters full, so probe runs stay short.
+// Kept at most three quarters full, so probe runs stay short; a table of any size, so
+// that one sized for a known count is no larger than it needs.
 void QNameMap::GrowFor(size_t entries) {
-    size_t size = size_;
-    while (4 * entries > 3 * size) size *= 2;
-    if (size != size_) Resize(size);
+    if (4 * entries > 3 * size_) Resize(std::max(2 * size_, entries / 3 * 4 + 4));
 }
 
 void QNameMap::Resize(size_t slots) {
@@ -273,11 +273,10 @@ void QNameMap::Resize(size_t slots) {
     keys_ = static_cast<Key**>(AllocTable(slots * (sizeof(Key*) + sizeof(uint16_t))));
     tags_ = reinterpret_cast<uint16_t*>(keys_ + slots);
     size_ = slots;
-    const size_t mask = slots - 1;
     for (size_t j = 0; j < oldSize; ++j) {
         if (!oldTags[j]) continue;
-        size_t i = Finish(oldKeys[j]->state) & mask;
-        while (tags_[i]) i = (i + 1) & mask;
+        size_t i = Home(Finish(oldKeys[j]->state));
+        while (tags_[i]) i = Next(i);
         keys_[i] = oldKeys[j];
         tags_[i] = oldTags[j];
     }
@@ -290,11 +289,11 @@ void QNameMap::Erase(size_t slot) {
     gone->ptr = nullptr;
     gone->entered = 0;
     Release(gone);
-    const size_t mask = size_ - 1;
+    // Distance forward from a to b, around the end of the table.
+    auto ahead = [this](size_t a, size_t b) { return b >= a ? b - a : b + size_ - a; };
     size_t hole = slot;
-    for (size_t j = (hole + 1) & mask; tags_[j]; j = (j + 1) & mask) {
-        const size_t home = Finish(keys_[j]->state) & mask;
-        if (((j - home) & mask) >= ((j - hole) & mask)) {
+    for (size_t j = Next(hole); tags_[j]; j = Next(j)) {
+        if (ahead(Home(Finish(keys_[j]->state)), j) >= ahead(hole, j)) {
             keys_[hole] = keys_[j];
             tags_[hole] = tags_[j];
             hole = j;

@@ -57,6 +57,8 @@ private:
     size_t Find(uint32_t state, Same&& same) const;
     size_t FindPart(const Key* prefix, std::string_view part, uint32_t state, size_t length) const;
     void Put(size_t slot, Key* key);
+    size_t Home(uint32_t mixed) const { return (uint64_t{mixed} * size_) >> 32; }
+    size_t Next(size_t slot) const { return slot + 1 == size_ ? 0 : slot + 1; }
     void GrowFor(size_t entries);
     void Resize(size_t slots);
     void Erase(size_t slot);
@@ -65,6 +67,6 @@ private:
     // slot), so that a probe reads a key only when its tag matches.
     Key** keys_ = nullptr;
     uint16_t* tags_ = nullptr;
-    size_t size_ = 0;  // a power of two
+    size_t size_ = 0;
     int count_ = 0;
 };
