@@ -73,6 +73,14 @@ AString DsmParser::Text() { return AString(TokenChars()); }
 
 const char* DsmParser::TokenChars() { return scanner ? scanner->TokenText(1) : "<eof>"; }
 
+IStr DsmParser::TokenName() {
+    if (scanner) {
+        const std::string_view word = scanner->WordText();
+        if (!word.empty()) return IStr(word);
+    }
+    return IStr(TokenChars());
+}
+
 int DsmParser::Line() { return scanner ? scanner->TokenLine() : 0; }
 
 void DsmParser::Stamp(DsmModelObj* element) {
@@ -425,7 +433,7 @@ DsmNamespace* DsmParser::ParseNamespace(DsmNamespace* parent) {
     if (!entered) return nullptr;
     DsmToken kind = Next();
     if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral)) return nullptr;
-    auto* ns = new DsmNamespace(IStr(TokenChars()));
+    auto* ns = new DsmNamespace(TokenName());
     Stamp(ns);
     // Without a parent the namespace is ours until it is complete.
     std::unique_ptr<DsmNamespace> holder;
@@ -465,7 +473,7 @@ DsmClass* DsmParser::ParseObject() {
     if (!entered) return nullptr;
     DsmToken kind = Next();
     if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral)) return nullptr;
-    std::unique_ptr<DsmClass> obj(new DsmClass(IStr(TokenChars())));
+    std::unique_ptr<DsmClass> obj(new DsmClass(TokenName()));
     Stamp(obj.get());
 
     kind = Next();
@@ -482,7 +490,7 @@ DsmClass* DsmParser::ParseObject() {
         do {
             kind = Next();
             if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral)) return nullptr;
-            auto* link = new DsmClassParent(IStr(TokenChars()));
+            auto* link = new DsmClassParent(TokenName());
             Stamp(link);
             obj->parents.Append(link);
             kind = Next();
@@ -510,7 +518,7 @@ DsmClass* DsmParser::ParseObject() {
             break;
         case DsmToken::Pragma: AppendOwned(obj->Links().pragmas, ParsePragma(), obj.get()); break;
         default: {
-            const IStr name(TokenChars());
+            const IStr name = TokenName();
             kind = Next();
             if (!Expect(kind, DsmToken::Colon, DsmToken::LeftParen)) return nullptr;
             if (kind == DsmToken::Colon) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -67,6 +68,11 @@ public:
     int ExpectIdentifier(DsmToken kind);
     template <class... Accepted>
     int Expect(DsmToken kind, Accepted... accepted) {
+        // The kinds as bits, so that an accepted token costs one test.
+        constexpr unsigned kBits = 64;
+        const uint64_t mask = ((uint64_t{1} << static_cast<unsigned>(accepted)) | ...);
+        const auto at = static_cast<unsigned>(kind);
+        if (ok && at < kBits && (mask >> at & 1) != 0) return 1;
         const DsmToken list[] = {accepted...};
         return ExpectList(kind, list, static_cast<int>(sizeof...(accepted)));
     }
@@ -81,6 +87,8 @@ private:
     AString Text();
     /// The same text in the loader's buffer, valid until the next token.
     const char* TokenChars();
+    /// The current token's text interned, without a copy for a word.
+    IStr TokenName();
     int Line();
     /// Gives a new element the current token's line and the file being read.
     void Stamp(DsmModelObj* element);
