@@ -1,6 +1,7 @@
 #include "model/qname_map.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -10,7 +11,8 @@
 #include "foundation/ptr_table.h"
 
 // Name maps live no longer than their model, so keys come from the engine pool; the part
-// follows the fields.
+// follows the last field directly, in what would be the struct's padding, since most parts
+// are a few bytes.
 struct QNameMap::Key {
     Key* prefix;  // held; null for a name of one part
     void* ptr;    // the entry's pointer while a map holds the key
@@ -18,10 +20,23 @@ struct QNameMap::Key {
     uint32_t partLength : 31;
     uint32_t entered : 1;  // a map holds the key as an entry
     uint32_t state;        // the running hash over the whole name
-    uint32_t length;       // of the whole name
-    char* Part() { return reinterpret_cast<char*>(this + 1); }
-    const char* Part() const { return reinterpret_cast<const char*>(this + 1); }
+    char* Part();
+    const char* Part() const;
 };
+
+namespace {
+
+constexpr size_t kKeyFields = offsetof(QNameMap::Key, state) + sizeof(uint32_t);
+
+// At least the struct's size, so that a key is a whole object however short its part.
+size_t KeyBytes(size_t partLength) {
+    return std::max(sizeof(QNameMap::Key), kKeyFields + partLength);
+}
+
+}  // namespace
+
+char* QNameMap::Key::Part() { return reinterpret_cast<char*>(this) + kKeyFields; }
+const char* QNameMap::Key::Part() const { return reinterpret_cast<const char*>(this) + kKeyFields; }
 
 namespace {
 
@@ -51,24 +66,21 @@ void Hold(Key* k) {
 void Release(Key* k) {
     while (k && --k->refs == 0) {
         Key* prefix = k->prefix;
-        PoolDelete(k, sizeof(Key) + k->partLength);
+        PoolDelete(k, KeyBytes(k->partLength));
         k = prefix;
     }
 }
 
-Key* NewKey(Key* prefix, std::string_view part, uint32_t state, size_t length) {
+Key* NewKey(Key* prefix, std::string_view part, uint32_t state) {
     // Names come from texts of int length; a longer one cannot be held, like memory that runs out.
-    if (length > std::numeric_limits<uint32_t>::max() ||
-        part.size() > std::numeric_limits<int32_t>::max())
-        ExitOnFatal();
-    Key* k = static_cast<Key*>(PoolNew(sizeof(Key) + part.size()));
+    if (part.size() > std::numeric_limits<int32_t>::max()) ExitOnFatal();
+    Key* k = static_cast<Key*>(PoolNew(KeyBytes(part.size())));
     k->prefix = prefix;
     k->ptr = nullptr;
     k->refs = 0;
     k->partLength = static_cast<uint32_t>(part.size()) & 0x7fffffffu;
     k->entered = 0;
     k->state = state;
-    k->length = static_cast<uint32_t>(length);
     Hold(prefix);
     if (!part.empty()) std::memcpy(k->Part(), part.data(), part.size());
     return k;
@@ -76,19 +88,20 @@ Key* NewKey(Key* prefix, std::string_view part, uint32_t state, size_t length) {
 
 /// True when the key spells `text`, compared from the end, part by part.
 bool Spells(const Key* k, std::string_view text) {
-    if (k->length != text.size()) return false;
     size_t end = text.size();
     for (; k; k = k->prefix) {
+        if (k->partLength > end) return false;
         end -= k->partLength;
         if (std::memcmp(text.data() + end, k->Part(), k->partLength) != 0) return false;
-        if (k->prefix && text[--end] != '.') return false;
+        if (k->prefix && (end == 0 || text[--end] != '.')) return false;
     }
-    return true;
+    return end == 0;
 }
 
 /// The whole name of prefix's key, a dot and `part`.
 std::string NameText(const Key* prefix, std::string_view part) {
-    const size_t length = (prefix ? size_t{prefix->length} + 1 : 0) + part.size();
+    size_t length = part.size();
+    for (const Key* q = prefix; q; q = q->prefix) length += size_t{q->partLength} + 1;
     std::string text(length, '\0');
     size_t end = length - part.size();
     std::memcpy(text.data() + end, part.data(), part.size());
@@ -103,7 +116,7 @@ std::string NameText(const Key* prefix, std::string_view part) {
 /// True when two keys spell the same name.
 bool SameName(const Key* a, const Key* b) {
     while (a != b) {
-        if (!a || !b || a->length != b->length || a->state != b->state) return false;
+        if (!a || !b || a->state != b->state) return false;
         if (a->partLength != b->partLength ||
             std::memcmp(a->Part(), b->Part(), a->partLength) != 0 || !a->prefix != !b->prefix)
             // Rare: equal names whose parts are cut elsewhere.
@@ -155,10 +168,8 @@ size_t QNameMap::Find(uint32_t state, Same&& same) const {
 }
 
 // The slot of the name of prefix's key, a dot and `part`, or the empty slot where it belongs.
-size_t QNameMap::FindPart(const Key* prefix, std::string_view part, uint32_t state,
-                          size_t length) const {
+size_t QNameMap::FindPart(const Key* prefix, std::string_view part, uint32_t state) const {
     return Find(state, [&](const Key* k) {
-        if (k->length != length) return false;
         if (k->prefix == prefix)
             return k->partLength == part.size() &&
                    std::memcmp(k->Part(), part.data(), part.size()) == 0;
@@ -174,18 +185,13 @@ uint32_t StateOf(const Key* prefix, std::string_view part) {
     return Feed(state, part.data(), part.size());
 }
 
-size_t LengthOf(const Key* prefix, std::string_view part) {
-    return (prefix ? size_t{prefix->length} + 1 : 0) + part.size();
-}
-
 }  // namespace
 
 QNameMap::KeyRef QNameMap::MakeKey(const Key* prefix, std::string_view part) const {
     const uint32_t state = StateOf(prefix, part);
-    const size_t length = LengthOf(prefix, part);
-    const size_t at = FindPart(prefix, part, state, length);
+    const size_t at = FindPart(prefix, part, state);
     if (tags_[at]) return KeyRef(keys_[at]);
-    return KeyRef(NewKey(const_cast<Key*>(prefix), part, state, length));
+    return KeyRef(NewKey(const_cast<Key*>(prefix), part, state));
 }
 
 QNameMap::KeyRef QNameMap::Enter(const Key* prefix, std::string_view part, void* p) {
@@ -196,13 +202,12 @@ QNameMap::KeyRef QNameMap::Enter(const Key* prefix, std::string_view part, void*
     }
     GrowFor(static_cast<size_t>(count_) + 1);
     const uint32_t state = StateOf(prefix, part);
-    const size_t length = LengthOf(prefix, part);
-    const size_t at = FindPart(prefix, part, state, length);
+    const size_t at = FindPart(prefix, part, state);
     if (tags_[at]) {
         keys_[at]->ptr = p;
         return KeyRef(keys_[at]);
     }
-    Key* key = NewKey(const_cast<Key*>(prefix), part, state, length);
+    Key* key = NewKey(const_cast<Key*>(prefix), part, state);
     Hold(key);
     key->ptr = p;
     key->entered = 1;
@@ -230,8 +235,7 @@ void QNameMap::Set(const KeyRef& ref, void* p) {
     }
     // A key holds one entry's pointer: another map's entry gets a key of its own here.
     if (key->entered)
-        key = NewKey(key->prefix, std::string_view(key->Part(), key->partLength), key->state,
-                     key->length);
+        key = NewKey(key->prefix, std::string_view(key->Part(), key->partLength), key->state);
     Hold(key);
     key->ptr = p;
     key->entered = 1;

@@ -55,7 +55,7 @@ public:
 private:
     template <class Same>
     size_t Find(uint32_t state, Same&& same) const;
-    size_t FindPart(const Key* prefix, std::string_view part, uint32_t state, size_t length) const;
+    size_t FindPart(const Key* prefix, std::string_view part, uint32_t state) const;
     void Put(size_t slot, Key* key);
     size_t Home(uint32_t mixed) const { return (uint64_t{mixed} * size_) >> 32; }
     size_t Next(size_t slot) const { return slot + 1 == size_ ? 0 : slot + 1; }
