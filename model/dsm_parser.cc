@@ -187,6 +187,7 @@ int DsmParser::ParseFile(const char* path, int& badOffset, int& badLength, int& 
             badFileName = entry;
             files_.clear();
             fileSet_.clear();
+            std::vector<DsmClass*>().swap(pendingObjects_);
             return 0;
         }
         SetCompileStatus(CompileStatus::kOk);
