@@ -81,7 +81,7 @@ DsmToken DsmParser::ParseTypeWords(DsmObjWithType* member, DsmToken kind) {
         kind = Next();
     } else {
         member->kind = first;
-        member->type = IStr("simple");
+        member->type = simpleType_;
     }
     return kind;
 }

@@ -144,6 +144,7 @@ private:
     std::unordered_set<std::string> fileSet_;
     const std::string_view* mainText_ = nullptr;  // ParseText's text for the main file
     IStr scannerPath_;                            // the scanner's path, interned once
+    const IStr simpleType_{"simple"};             // the type of a member given a kind only
     int nesting_ = 0;                             // objects and namespaces being parsed
     // Top-level objects read but not yet in the name maps, and the objects, attributes
     // and functions read since they were last entered.
