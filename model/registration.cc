@@ -24,6 +24,19 @@ void MapMember(QNameMap& map, const QNameMap::Key* objectKey, const DsmClass* ob
         map.Drop(map.MakeKey(nullptr, name.View()));
 }
 
+/// Enters (or removes) the attributes and functions of an object. Out of line, so that
+/// the frame of MapClass, repeated for every level of a nesting up to thousands deep,
+/// holds none of their temporaries.
+[[gnu::noinline]] void MapMembers(DsmObjectModel& model, DsmClass* obj, bool enter,
+                                  const QNameMap::Key* key) {
+    TIterator<DsmClassAttr> attrs = obj->Attributes();
+    for (DsmClassAttr* a = attrs.First(); a; a = attrs.Next())
+        MapMember(model.attributeMap, key, obj, a, enter);
+    TIterator<DsmFunction> ftns = obj->Functions();
+    for (DsmFunction* f = ftns.First(); f; f = ftns.Next())
+        MapMember(model.functionMap, key, obj, f, enter);
+}
+
 /// Enters (or, with enter false, removes) an object, its attributes, its functions and,
 /// recursively, its nested objects. Each name extends the key of its object's name,
 /// so a deep nesting is not spelled out once per level.
@@ -32,12 +45,7 @@ void MapClass(DsmObjectModel& model, DsmClass* obj, bool enter, const QNameMap::
     const QNameMap::KeyRef key =
         enter ? model.classMap.Enter(prefix, part, obj) : model.classMap.MakeKey(prefix, part);
     if (!enter) model.classMap.Drop(key);
-    TIterator<DsmClassAttr> attrs = obj->Attributes();
-    for (DsmClassAttr* a = attrs.First(); a; a = attrs.Next())
-        MapMember(model.attributeMap, key.get(), obj, a, enter);
-    TIterator<DsmFunction> ftns = obj->Functions();
-    for (DsmFunction* f = ftns.First(); f; f = ftns.Next())
-        MapMember(model.functionMap, key.get(), obj, f, enter);
+    MapMembers(model, obj, enter, key.get());
     TIterator<DsmClass> nested = obj->Objects();
     for (DsmClass* n = nested.First(); n; n = nested.Next()) {
         // Objects built inside out learn their depth once their outermost owner is placed.
