@@ -317,6 +317,7 @@ std::string_view ViewOf(const char* text) { return text ? std::string_view(text)
 IStr::IStr() : rec_(EmptyUnpooled()) { ++rec_->refs; }
 IStr::IStr(const char* text) : rec_(Intern(ViewOf(text))) { ++rec_->refs; }
 IStr::IStr(const AString& text) : rec_(Intern(text.View())) { ++rec_->refs; }
+IStr::IStr(std::string_view text) : rec_(Intern(text)) { ++rec_->refs; }
 
 IStr& IStr::operator=(const char* text) {
     IStrRecord* r = Intern(ViewOf(text));

@@ -92,6 +92,8 @@ public:
     IStr();
     IStr(const char* text);  // null interns ""
     IStr(const AString& text);
+    /// Interns the bytes of the view, which need no NUL after them.
+    explicit IStr(std::string_view text);
     IStr(const IStr& other) noexcept : rec_(other.rec_) { ++rec_->refs; }
     IStr& operator=(const IStr& other) noexcept {
         ++other.rec_->refs;

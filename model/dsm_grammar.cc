@@ -31,7 +31,7 @@ void DsmParser::ParseCharacteristics(DsmModelObj* element) {
         // At the end of the file the caller's next test reports.
         if (kind == DsmToken::Eof) return;
         if (!ExpectIdentifier(kind)) return;
-        const IStr key(TokenChars());
+        const IStr key = TokenName();
         if (key.Str() == "uid") evar::SetDsmHasUids(true);
         kind = Next();
         if (!Expect(kind, DsmToken::Equal, DsmToken::Comma, DsmToken::RightBracket)) return;
@@ -73,15 +73,15 @@ void DsmParser::ParseCharacteristics(DsmModelObj* element) {
 // two the first is the type. Answers the token after the words.
 DsmToken DsmParser::ParseTypeWords(DsmObjWithType* member, DsmToken kind) {
     if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral, DsmToken::Mapping)) return kind;
-    const IStr first(TokenChars());
+    const IStr first = TokenName();
     kind = Next();
     if (kind == DsmToken::Identifier || kind == DsmToken::StrLiteral) {
         member->type = first;
-        member->kind = IStr(TokenChars());
+        member->kind = TokenName();
         kind = Next();
     } else {
         member->kind = first;
-        member->type = IStr("simple");
+        member->type = simpleType_;
     }
     return kind;
 }
@@ -113,6 +113,7 @@ void DsmParser::ParseAttribute(DsmClass* owner, const IStr& name) {
     }
     if (!Expect(kind, DsmToken::Semi)) return;
     owner->AddAttribute(attr.release());
+    ++attributesRead_;
 }
 
 DsmFunction* DsmParser::ParseFunction(const IStr& name) {
@@ -125,7 +126,7 @@ DsmFunction* DsmParser::ParseFunction(const IStr& name) {
         return nullptr;
     while (kind == DsmToken::Identifier || kind == DsmToken::StrLiteral) {
         std::unique_ptr<DsmFunctionParam> param(new DsmFunctionParam);
-        param->name = IStr(TokenChars());
+        param->name = TokenName();
         Stamp(param.get());
         kind = Next();
         if (!Expect(kind, DsmToken::Colon)) return nullptr;
@@ -195,7 +196,7 @@ DsmState* DsmParser::ParseState() {
     DsmToken kind = Next();
     if (!Expect(kind, DsmToken::Identifier)) return nullptr;
     std::unique_ptr<DsmState> state(new DsmState);
-    state->name = IStr(TokenChars());
+    state->name = TokenName();
     Stamp(state.get());
     kind = Next();
     if (!Expect(kind, DsmToken::Identifier, DsmToken::Action, DsmToken::End)) return nullptr;
@@ -222,12 +223,12 @@ void DsmParser::ParseTransition(DsmState* state) {
     if (!Expect(Kind(), DsmToken::Identifier)) return;
     std::unique_ptr<DsmStateTx> tx(new DsmStateTx);
     Stamp(tx.get());
-    tx->event = IStr(TokenChars());
+    tx->event = TokenName();
     DsmToken kind = Next();
     if (!Expect(kind, DsmToken::RightArrow)) return;
     kind = Next();
     if (!Expect(kind, DsmToken::Identifier)) return;
-    tx->targetState = IStr(TokenChars());
+    tx->targetState = TokenName();
     kind = Next();
     if (!Expect(kind, DsmToken::Semi, DsmToken::LeftBracket)) return;
     if (kind == DsmToken::LeftBracket) {
@@ -253,7 +254,7 @@ void DsmParser::ParseAction(DsmState* state) {
     if (!Expect(kind, DsmToken::Colon)) return;
     kind = Next();
     if (!Expect(kind, DsmToken::Identifier)) return;
-    action->name = IStr(TokenChars());
+    action->name = TokenName();
     kind = Next();
     if (!Expect(kind, DsmToken::LeftBracket, DsmToken::DoubleLBrace, DsmToken::Semi)) return;
     if (kind == DsmToken::LeftBracket) {
@@ -278,7 +279,7 @@ DsmProcess* DsmParser::ParseProcess() {
     DsmToken kind = Next();
     if (!Expect(kind, DsmToken::Identifier)) return nullptr;
     std::unique_ptr<DsmProcess> process(new DsmProcess);
-    process->name = IStr(TokenChars());
+    process->name = TokenName();
     Stamp(process.get());
     kind = Next();
     if (!Expect(kind, DsmToken::Flow, DsmToken::End)) return nullptr;
@@ -303,7 +304,7 @@ DsmProcessFlow* DsmParser::ParseFlow() {
     DsmToken kind = Next();
     if (!Expect(kind, DsmToken::Identifier)) return nullptr;
     std::unique_ptr<DsmProcessFlow> flow(new DsmProcessFlow);
-    flow->name = IStr(TokenChars());
+    flow->name = TokenName();
     Stamp(flow.get());
     kind = Next();
     if (!Expect(kind, DsmToken::From, DsmToken::To)) return nullptr;
@@ -325,7 +326,7 @@ DsmPragma* DsmParser::ParsePragma() {
     if (!Expect(Kind(), DsmToken::Pragma)) return nullptr;
     DsmToken kind = Next();
     if (!Expect(kind, DsmToken::Identifier)) return nullptr;
-    std::unique_ptr<DsmPragma> pragma(new DsmPragma(IStr(TokenChars())));
+    std::unique_ptr<DsmPragma> pragma(new DsmPragma(TokenName()));
     Stamp(pragma.get());
     kind = Next();
     if (!Expect(kind, DsmToken::LeftParen, DsmToken::LeftBracket, DsmToken::Semi)) return nullptr;
@@ -368,7 +369,7 @@ DsmLiteralText* DsmParser::ParseLiteral() {
     DsmToken kind = Next();
     if (!Expect(kind, DsmToken::Identifier)) return nullptr;
     std::unique_ptr<DsmLiteralText> literal(new DsmLiteralText);
-    literal->name = IStr(TokenChars());
+    literal->name = TokenName();
     Stamp(literal.get());
     kind = Next();
     if (!Expect(kind, DsmToken::LeftBracket, DsmToken::DoubleLBrace)) return nullptr;
@@ -394,7 +395,7 @@ void DsmParser::ParseEvents(DsmClass* owner) {
     kind = Next();
     while (kind != DsmToken::Semi) {
         if (!Expect(kind, DsmToken::Identifier)) return;
-        auto* event = new DsmEvent(IStr(TokenChars()));
+        auto* event = new DsmEvent(TokenName());
         if (owner) {
             event->owner = owner;
             owner->Links().events.Append(event);
@@ -410,7 +411,7 @@ void DsmParser::ParseForeign() {
     if (!Expect(Kind(), DsmToken::Foreign)) return;
     DsmToken kind = Next();
     if (!Expect(kind, DsmToken::Identifier)) return;
-    std::unique_ptr<DsmForeignDef> def(new DsmForeignDef(IStr(TokenChars()), ""));
+    std::unique_ptr<DsmForeignDef> def(new DsmForeignDef(TokenName(), ""));
     Stamp(def.get());
     kind = Next();
     if (kind == DsmToken::LeftBracket) {
@@ -446,7 +447,7 @@ void DsmParser::ParseInstance(const AString& name) {
     Stamp(inst.get());
     DsmToken kind = Next();
     if (!Expect(kind, DsmToken::Identifier)) return;
-    inst->kind = IStr(TokenChars());
+    inst->kind = TokenName();
     kind = Next();
     if (!Expect(kind, DsmToken::LeftParen, DsmToken::LeftBracket, DsmToken::Semi)) return;
     if (kind == DsmToken::LeftParen) {

@@ -73,6 +73,14 @@ AString DsmParser::Text() { return AString(TokenChars()); }
 
 const char* DsmParser::TokenChars() { return scanner ? scanner->TokenText(1) : "<eof>"; }
 
+IStr DsmParser::TokenName() {
+    if (scanner) {
+        const std::string_view word = scanner->WordText();
+        if (!word.empty()) return IStr(word);
+    }
+    return IStr(TokenChars());
+}
+
 int DsmParser::Line() { return scanner ? scanner->TokenLine() : 0; }
 
 void DsmParser::Stamp(DsmModelObj* element) {
@@ -138,6 +146,8 @@ int DsmParser::ParseFile(const char* path, int& badOffset, int& badLength, int& 
 
     ok = 1;
     nesting_ = 0;
+    pendingObjects_.clear();
+    objectsRead_ = attributesRead_ = functionsRead_ = 0;
     badOffset = 0;
     badLength = 0;
     badLine = 0;
@@ -177,6 +187,7 @@ int DsmParser::ParseFile(const char* path, int& badOffset, int& badLength, int& 
             badFileName = entry;
             files_.clear();
             fileSet_.clear();
+            std::vector<DsmClass*>().swap(pendingObjects_);
             return 0;
         }
         SetCompileStatus(CompileStatus::kOk);
@@ -204,6 +215,7 @@ int DsmParser::ParseFile(const char* path, int& badOffset, int& badLength, int& 
     }
     files_.clear();
     fileSet_.clear();
+    std::vector<DsmClass*>().swap(pendingObjects_);
     return ok;
 }
 
@@ -302,12 +314,25 @@ void DsmParser::AddBuiltinTypes(DsmObjectModel* toModel, const char* languageNam
 void DsmParser::AddTopLevelObject(DsmClass* obj) {
     if (useNamespaces_) {
         if (DsmNamespace* ns = NamespaceForDottedObject(obj)) {
+            // Names enter the maps in the order they were read.
+            RegisterPendingObjects();
             ns->AddObject(obj);
             return;
         }
     }
     model->objects.Append(obj);
-    model->RegisterClass(obj);
+    pendingObjects_.push_back(obj);
+}
+
+void DsmParser::RegisterPendingObjects() {
+    if (model && !pendingObjects_.empty()) {
+        model->classMap.Reserve(objectsRead_);
+        model->attributeMap.Reserve(attributesRead_);
+        model->functionMap.Reserve(functionsRead_);
+        for (DsmClass* obj : pendingObjects_) model->RegisterClass(obj);
+    }
+    pendingObjects_.clear();
+    objectsRead_ = attributesRead_ = functionsRead_ = 0;
 }
 
 DsmNamespace* DsmParser::NamespaceForDottedObject(DsmClass* obj) {
@@ -323,6 +348,11 @@ DsmNamespace* DsmParser::NamespaceForDottedObject(DsmClass* obj) {
 }
 
 void DsmParser::ParseTopLevelFile() {
+    ParseTopLevelItems();
+    RegisterPendingObjects();
+}
+
+void DsmParser::ParseTopLevelItems() {
     DsmToken kind = Next();
     while (ok && kind != DsmToken::Eof) {
         if (!Expect(kind, DsmToken::Namespace, DsmToken::Object, DsmToken::Pragma,
@@ -330,6 +360,8 @@ void DsmParser::ParseTopLevelFile() {
                     DsmToken::Foreign, DsmToken::Literal, DsmToken::Import))
             return;
         bool oneMoreSemi = false;
+        // Anything but an object may enter or look up names.
+        if (kind != DsmToken::Object) RegisterPendingObjects();
         switch (kind) {
         case DsmToken::Object:
             if (DsmClass* obj = ParseObject()) AddTopLevelObject(obj);
@@ -402,7 +434,7 @@ DsmNamespace* DsmParser::ParseNamespace(DsmNamespace* parent) {
     if (!entered) return nullptr;
     DsmToken kind = Next();
     if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral)) return nullptr;
-    auto* ns = new DsmNamespace(IStr(TokenChars()));
+    auto* ns = new DsmNamespace(TokenName());
     Stamp(ns);
     // Without a parent the namespace is ours until it is complete.
     std::unique_ptr<DsmNamespace> holder;
@@ -442,7 +474,7 @@ DsmClass* DsmParser::ParseObject() {
     if (!entered) return nullptr;
     DsmToken kind = Next();
     if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral)) return nullptr;
-    std::unique_ptr<DsmClass> obj(new DsmClass(IStr(TokenChars())));
+    std::unique_ptr<DsmClass> obj(new DsmClass(TokenName()));
     Stamp(obj.get());
 
     kind = Next();
@@ -459,7 +491,7 @@ DsmClass* DsmParser::ParseObject() {
         do {
             kind = Next();
             if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral)) return nullptr;
-            auto* link = new DsmClassParent(IStr(TokenChars()));
+            auto* link = new DsmClassParent(TokenName());
             Stamp(link);
             obj->parents.Append(link);
             kind = Next();
@@ -487,7 +519,7 @@ DsmClass* DsmParser::ParseObject() {
             break;
         case DsmToken::Pragma: AppendOwned(obj->Links().pragmas, ParsePragma(), obj.get()); break;
         default: {
-            const IStr name(TokenChars());
+            const IStr name = TokenName();
             kind = Next();
             if (!Expect(kind, DsmToken::Colon, DsmToken::LeftParen)) return nullptr;
             if (kind == DsmToken::Colon) {
@@ -495,6 +527,7 @@ DsmClass* DsmParser::ParseObject() {
             } else if (DsmFunction* f = ParseFunction(name)) {
                 obj->functions.Append(f);
                 f->owner = obj.get();
+                ++functionsRead_;
             }
             break;
         }
@@ -511,6 +544,7 @@ DsmClass* DsmParser::ParseObject() {
         kind = Next();
     }
     if (!Expect(kind, DsmToken::Semi)) return nullptr;
+    ++objectsRead_;
     return obj.release();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -67,6 +68,11 @@ public:
     int ExpectIdentifier(DsmToken kind);
     template <class... Accepted>
     int Expect(DsmToken kind, Accepted... accepted) {
+        // The kinds as bits, so that an accepted token costs one test.
+        constexpr unsigned kBits = 64;
+        const uint64_t mask = ((uint64_t{1} << static_cast<unsigned>(accepted)) | ...);
+        const auto at = static_cast<unsigned>(kind);
+        if (ok && at < kBits && (mask >> at & 1) != 0) return 1;
         const DsmToken list[] = {accepted...};
         return ExpectList(kind, list, static_cast<int>(sizeof...(accepted)));
     }
@@ -81,6 +87,8 @@ private:
     AString Text();
     /// The same text in the loader's buffer, valid until the next token.
     const char* TokenChars();
+    /// The current token's text interned, without a copy for a word.
+    IStr TokenName();
     int Line();
     /// Gives a new element the current token's line and the file being read.
     void Stamp(DsmModelObj* element);
@@ -88,12 +96,16 @@ private:
     // File level
     AString NamespaceNameOf(const AString& filePath) const;
     void ParseTopLevelFile();
+    void ParseTopLevelItems();
     void ParseNamespaceFileBody(DsmNamespace* into);
     DsmNamespace* ParseNamespace(DsmNamespace* parent);
     DsmClass* ParseObject();
     void ParseImport();
     void AddImport(const AString& name, int line);
     void AddTopLevelObject(DsmClass* obj);
+    /// Enters the top-level objects parsed since the last call in the name maps, sized
+    /// once for all of them, in the order they were read.
+    void RegisterPendingObjects();
     /// Cuts a dotted object name at its last dot and answers the namespace named before it.
     DsmNamespace* NamespaceForDottedObject(DsmClass* obj);
 
@@ -132,7 +144,14 @@ private:
     std::unordered_set<std::string> fileSet_;
     const std::string_view* mainText_ = nullptr;  // ParseText's text for the main file
     IStr scannerPath_;                            // the scanner's path, interned once
+    const IStr simpleType_{"simple"};             // the type of a member given a kind only
     int nesting_ = 0;                             // objects and namespaces being parsed
+    // Top-level objects read but not yet in the name maps, and the objects, attributes
+    // and functions read since they were last entered.
+    std::vector<DsmClass*> pendingObjects_;
+    size_t objectsRead_ = 0;
+    size_t attributesRead_ = 0;
+    size_t functionsRead_ = 0;
 };
 
 /// The process-wide parser; its model is the engine's current model.

@@ -1,5 +1,7 @@
 #include "model/dsm_scanner.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -85,6 +87,32 @@ constexpr bool KeywordsMatchTheGrammarWords() {
 }
 static_assert(KeywordsMatchTheGrammarWords(),
               "every grammar word, in its order, with a keyword kind");
+
+constexpr size_t kLongestKeyword = [] {
+    size_t longest = 0;
+    for (const DsmKeyword& k : kDsmKeywords) longest = std::max(longest, k.word.size());
+    return longest;
+}();
+
+// For each length, a bit for every byte a keyword of that length begins with:
+// most words scanned are names, ruled out here before any comparison.
+struct KeywordStarts {
+    uint64_t bits[kLongestKeyword + 1][4] = {};
+};
+constexpr KeywordStarts kKeywordStarts = [] {
+    KeywordStarts starts;
+    for (const DsmKeyword& k : kDsmKeywords) {
+        const auto c = static_cast<unsigned char>(k.word[0]);
+        starts.bits[k.word.size()][c >> 6] |= uint64_t{1} << (c & 63);
+    }
+    return starts;
+}();
+
+bool MayBeKeyword(const char* word, size_t length) {
+    if (length == 0 || length > kLongestKeyword) return false;
+    const auto c = static_cast<unsigned char>(word[0]);
+    return (kKeywordStarts.bits[length][c >> 6] >> (c & 63) & 1) != 0;
+}
 
 }  // namespace
 
@@ -315,7 +343,8 @@ void ScannerForDsmText::ScanToken() {
 }
 
 DsmToken ScannerForDsmText::ClassifyRange(const char* word, int length) {
-    const int keyword = DsmKeywordIndex(std::string_view(word, static_cast<size_t>(length)));
+    const auto n = static_cast<size_t>(length);
+    const int keyword = MayBeKeyword(word, n) ? DsmKeywordIndex(std::string_view(word, n)) : -1;
     if (keyword >= 0) return kDsmKeywords[keyword].kind;
     if (allowJava_ && allowCxx_ && allowAda_) return DsmToken::Identifier;
     // The reserved-word tests want a C string; the token buffer is free until TokenText.

@@ -41,6 +41,8 @@ enum class DsmToken : int {
     Unknown,
 };
 
+static_assert(static_cast<int>(DsmToken::Unknown) < 64, "a token kind fits a bit of a word");
+
 /// Name of a token kind ("object", "semi", ...) as parser messages print it.
 const char* DsmTokenKindName(DsmToken kind);
 

@@ -215,3 +215,9 @@ const char* ScannerForDsmFile::TokenText(int stripQuotes) {
     if (!scanner_) return "<eof>";
     return scanner_->TokenText(stripQuotes, 1);
 }
+
+std::string_view ScannerForDsmFile::WordText() const {
+    if (!scanner_ || scanner_->TokenKind() > DsmToken::Identifier) return {};
+    return std::string_view(scanner_->Text() + scanner_->TokenStart(),
+                            static_cast<size_t>(scanner_->TokenLength()));
+}

@@ -40,6 +40,9 @@ public:
     int TokenLine();
     /// Token text with backslash escapes resolved; quotes removed when asked.
     const char* TokenText(int stripQuotes);
+    /// The bytes of a word token (a keyword or an identifier) where they lie in the
+    /// text, which are its text; empty for any other token.
+    std::string_view WordText() const;
 
     /// The file actually read (the converted file after a conversion).
     const AString& Path() const { return path_; }

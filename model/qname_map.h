@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 class QNameMap {
 public:
@@ -41,6 +40,10 @@ public:
     /// Absent name: a new entry. Present: a non-null pointer replaces the
     /// stored one, a null pointer removes the entry.
     void Set(const KeyRef& key, void* p);
+    /// Set(MakeKey(prefix, part), p) for a non-null p in one probe; answers the entry's key.
+    KeyRef Enter(const Key* prefix, std::string_view part, void* p);
+    /// Room for that many more entries, so that entering them never grows the table.
+    void Reserve(size_t more);
     void Set(const char* name, void* p);
     /// Removes the entry when it holds a pointer; anything else stays as it is.
     void Drop(const KeyRef& key);
@@ -51,10 +54,19 @@ public:
 
 private:
     template <class Same>
-    size_t Find(uint32_t hash, Same&& same) const;
-    void Grow();
+    size_t Find(uint32_t state, Same&& same) const;
+    size_t FindPart(const Key* prefix, std::string_view part, uint32_t state) const;
+    void Put(size_t slot, Key* key);
+    size_t Home(uint32_t mixed) const { return (uint64_t{mixed} * size_) >> 32; }
+    size_t Next(size_t slot) const { return slot + 1 == size_ ? 0 : slot + 1; }
+    void GrowFor(size_t entries);
+    void Resize(size_t slots);
     void Erase(size_t slot);
 
-    std::vector<Key*> slots_;  // null for an empty slot
+    // One block: the keys, then a 16-bit tag of each key's hash (0 for an empty
+    // slot), so that a probe reads a key only when its tag matches.
+    Key** keys_ = nullptr;
+    uint16_t* tags_ = nullptr;
+    size_t size_ = 0;
     int count_ = 0;
 };

@@ -9,43 +9,58 @@ namespace {
 template <class Member>
 void MapMember(QNameMap& map, const QNameMap::Key* objectKey, const DsmClass* obj, Member* m,
                bool enter) {
-    const QNameMap::KeyRef key = m->owner == obj ? map.MakeKey(objectKey, m->name.Str().View())
-                                                 : map.MakeKey(nullptr, m->QualifiedName().View());
+    if (m->owner == obj) {
+        const std::string_view name = m->name.Str().View();
+        if (enter)
+            map.Enter(objectKey, name, m);
+        else
+            map.Drop(map.MakeKey(objectKey, name));
+        return;
+    }
+    const AString name = m->QualifiedName();
     if (enter)
-        map.Set(key, m);
+        map.Enter(nullptr, name.View(), m);
     else
-        map.Drop(key);
+        map.Drop(map.MakeKey(nullptr, name.View()));
+}
+
+/// Enters (or removes) the attributes and functions of an object. Out of line, so that
+/// the frame of MapClass, repeated for every level of a nesting up to thousands deep,
+/// holds none of their temporaries.
+[[gnu::noinline]] void MapMembers(DsmObjectModel& model, DsmClass* obj, bool enter,
+                                  const QNameMap::Key* key) {
+    TIterator<DsmClassAttr> attrs = obj->Attributes();
+    for (DsmClassAttr* a = attrs.First(); a; a = attrs.Next())
+        MapMember(model.attributeMap, key, obj, a, enter);
+    TIterator<DsmFunction> ftns = obj->Functions();
+    for (DsmFunction* f = ftns.First(); f; f = ftns.Next())
+        MapMember(model.functionMap, key, obj, f, enter);
 }
 
 /// Enters (or, with enter false, removes) an object, its attributes, its functions and,
 /// recursively, its nested objects. Each name extends the key of its object's name,
 /// so a deep nesting is not spelled out once per level.
-void MapClass(DsmObjectModel& model, DsmClass* obj, bool enter, const QNameMap::KeyRef& key) {
-    if (enter)
-        model.classMap.Set(key, obj);
-    else
-        model.classMap.Drop(key);
-    TIterator<DsmClassAttr> attrs = obj->Attributes();
-    for (DsmClassAttr* a = attrs.First(); a; a = attrs.Next())
-        MapMember(model.attributeMap, key.get(), obj, a, enter);
-    TIterator<DsmFunction> ftns = obj->Functions();
-    for (DsmFunction* f = ftns.First(); f; f = ftns.Next())
-        MapMember(model.functionMap, key.get(), obj, f, enter);
+void MapClass(DsmObjectModel& model, DsmClass* obj, bool enter, const QNameMap::Key* prefix,
+              std::string_view part) {
+    const QNameMap::KeyRef key =
+        enter ? model.classMap.Enter(prefix, part, obj) : model.classMap.MakeKey(prefix, part);
+    if (!enter) model.classMap.Drop(key);
+    MapMembers(model, obj, enter, key.get());
     TIterator<DsmClass> nested = obj->Objects();
     for (DsmClass* n = nested.First(); n; n = nested.Next()) {
         // Objects built inside out learn their depth once their outermost owner is placed.
         if (enter) n->depth = obj->depth + 1;
-        MapClass(model, n, enter, model.classMap.MakeKey(key.get(), n->name.Str().View()));
+        MapClass(model, n, enter, key.get(), n->name.Str().View());
     }
 }
 
 // An object in a namespace extends the namespace's key.
 void MapClass(DsmObjectModel& model, DsmClass* obj, bool enter) {
     const auto* ns = dynamic_cast<const DsmNamespace*>(obj->owner);
-    MapClass(model, obj, enter,
-             ns && ns->mapKey.get()
-                 ? model.classMap.MakeKey(ns->mapKey.get(), obj->name.Str().View())
-                 : model.classMap.MakeKey(nullptr, obj->QualifiedName().View()));
+    if (ns && ns->mapKey.get())
+        MapClass(model, obj, enter, ns->mapKey.get(), obj->name.Str().View());
+    else
+        MapClass(model, obj, enter, nullptr, obj->QualifiedName().View());
 }
 
 }  // namespace

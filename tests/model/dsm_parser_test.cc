@@ -246,6 +246,33 @@ TEST_F(DsmParserTest, DeepNestingRegistersEachObjectOnce) {
     EXPECT_EQ(deepest->depth, levels - 1);
 }
 
+// Of two definitions of one qualified name, the name maps hold the one read last,
+// whether objects or namespaces define it.
+TEST_F(DsmParserTest, TheLastDefinitionOfANameIsTheOneFound) {
+    struct Case {
+        const char* text;
+        bool topLevelWins;
+    };
+    const Case cases[] = {
+        {"object A x : int; end;\nobject A x : int; end;\n", true},
+        {"object \"N.A\" x : int; end;\nnamespace N object A x : int; end; end;\n", false},
+        {"namespace N object A x : int; end; end;\nobject \"N.A\" x : int; end;\n", true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(ParseText(c.text), 1) << c.text << sink_.Errors();
+        const std::string name = M()->objects.Count() == 2 ? "A" : "N.A";
+        DsmClass* found = M()->FindClass(name.c_str());
+        ASSERT_NE(found, nullptr) << c.text;
+        DsmClass* top = nullptr;
+        TIterator<DsmClass> it = M()->Objects();
+        for (DsmClass* o = it.First(); o; o = it.Next()) top = o;
+        EXPECT_EQ(found == top, c.topLevelWins) << c.text;
+        DsmClassAttr* x = M()->FindAttribute((name + ".x").c_str());
+        ASSERT_NE(x, nullptr) << c.text;
+        EXPECT_EQ(x->owner, found) << c.text;
+    }
+}
+
 // Objects and namespaces nest at most 10000 levels deep; the level past that is a
 // syntax error at its keyword, however the levels are made.
 TEST_F(DsmParserTest, NestingPastTheLimitIsASyntaxErrorAtItsLine) {

@@ -103,4 +103,31 @@ TEST(QNameMap, DeepChainsAndManyEntries) {
     EXPECT_EQ(map.Get(name.c_str()), &a);
 }
 
+// Entering in one probe names the same entries as Set with a made key: it
+// replaces an entry spelled whole, and its key extends to longer names.
+TEST(QNameMap, EnterReplacesAndExtendsLikeSet) {
+    QNameMap map;
+    map.Set("A.B", &a);
+    const QNameMap::KeyRef top = map.Enter(nullptr, "A", &b);
+    const QNameMap::KeyRef inner = map.Enter(top.get(), "B", &c);
+    EXPECT_EQ(map.Count(), 2);
+    EXPECT_EQ(map.Get("A"), &b);
+    EXPECT_EQ(map.Get("A.B"), &c);
+    map.Enter(inner.get(), "C", &a);
+    EXPECT_EQ(map.Get("A.B.C"), &a);
+    map.Enter(top.get(), "B", &b);
+    EXPECT_EQ(map.Get("A.B"), &b);
+    EXPECT_EQ(map.Count(), 3);
+
+    // Room made ahead keeps every entry findable, whatever was entered before.
+    map.Reserve(3000);
+    for (int i = 0; i < 3000; ++i) map.Enter(top.get(), "m" + std::to_string(i), &c);
+    EXPECT_EQ(map.Count(), 3003);
+    EXPECT_EQ(map.Get("A.m2999"), &c);
+    EXPECT_EQ(map.Get("A.B.C"), &a);
+    map.Drop(map.MakeKey(top.get(), "m0"));
+    EXPECT_EQ(map.Get("A.m0"), nullptr);
+    EXPECT_EQ(map.Get("A.m1"), &c);
+}
+
 }  // namespace
