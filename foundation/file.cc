@@ -164,6 +164,9 @@ bool IsForbiddenNameByte(unsigned char c) {
 }  // namespace
 
 AString AbsolutePath(const AString& path) {
+    // A rooted path needs no current directory: this runs for every file written.
+    if (path.Length() > 0 && os::IsSeparator(path.Text()[0]))
+        return AString(os::LexicalAbsolute(path.View(), {}).c_str());
     std::string cwd = os::GetCwd();
     if (cwd.empty()) return path;
     return AString(os::LexicalAbsolute(path.View(), cwd).c_str());

@@ -1,5 +1,7 @@
 #include "foundation/ptrlist.h"
 
+#include <cstring>
+
 APtrList::APtrList() = default;
 
 APtrList::~APtrList() {
@@ -7,85 +9,135 @@ APtrList::~APtrList() {
     // Iterators that outlive the list must not reach back into it.
     for (APtrIterator* it = iterators_; it; it = it->nextIt_) {
         it->list_ = nullptr;
-        it->current_ = nullptr;
+        it->pos_ = -1;
     }
-    delete body_;
+    FreeBody(body_);
+}
+
+APtrList::Body* APtrList::NewBody(uint32_t capacity) {
+    auto* body = static_cast<Body*>(PoolNew(sizeof(Body) + capacity * sizeof(void*)));
+    body->size = 0;
+    body->capacity = capacity;
+    body->count = 0;
+    body->cursor = 0;
+    return body;
+}
+
+void APtrList::FreeBody(Body* body) {
+    if (body) PoolDelete(body, sizeof(Body) + body->capacity * sizeof(void*));
 }
 
 void APtrList::Append(void* p) {
     if (!p) return;
-    if (!body_) body_ = new Body;
-    Node* s = &body_->head;
-    Node* n = new Node{s->prev, s, p};
-    s->prev->next = n;
-    s->prev = n;
+    if (!body_) body_ = NewBody(1);
+    if (body_->size == body_->capacity) Grow();
+    body_->Items()[body_->size++] = p;
     ++body_->count;
 }
 
-void APtrList::Unlink(Node* n) {
-    n->prev->next = n->next;
-    n->next->prev = n->prev;
-    if (body_->cursor == n) body_->cursor = nullptr;
-    // An iterator standing on the node moves back one, so its Next still finds
-    // what followed the node.
-    for (APtrIterator* it = iterators_; it; it = it->nextIt_)
-        if (it->current_ == n) it->current_ = n->prev;
-    delete n;
+// Closing up the holes is enough when they make half the array; iterators hold slots, so
+// only a list without one is closed up.
+void APtrList::Grow() {
+    if (!iterators_ && 2 * body_->count <= body_->size) {
+        Compact();
+        if (body_->size < body_->capacity) return;
+    }
+    Body* bigger = NewBody(body_->capacity * 2);
+    std::memcpy(bigger, body_, sizeof(Body));
+    bigger->capacity = body_->capacity * 2;
+    std::memcpy(bigger->Items(), body_->Items(), body_->size * sizeof(void*));
+    FreeBody(body_);
+    body_ = bigger;
+}
+
+void APtrList::Compact() {
+    void** items = body_->Items();
+    uint32_t kept = 0;
+    uint32_t cursor = 0;
+    for (uint32_t i = 0; i < body_->size; ++i) {
+        if (!items[i]) continue;
+        if (body_->cursor == i + 1) cursor = kept + 1;
+        items[kept++] = items[i];
+    }
+    body_->size = kept;
+    body_->cursor = cursor;
+}
+
+long APtrList::NextLive(long slot) const {
+    void* const* items = body_->Items();
+    const long size = static_cast<long>(body_->size);
+    for (long i = slot + 1; i < size; ++i)
+        if (items[i]) return i;
+    return -1;
+}
+
+void APtrList::Unlink(long slot) {
+    void** items = body_->Items();
+    items[slot] = nullptr;
     --body_->count;
+    if (body_->cursor == static_cast<uint32_t>(slot + 1)) body_->cursor = 0;
+    if (static_cast<uint32_t>(slot + 1) != body_->size) return;
+    // The last slot is never a hole, so that an append lands behind every iterator.
+    while (body_->size > 0 && !items[body_->size - 1]) --body_->size;
+    const long last = static_cast<long>(body_->size) - 1;
+    for (APtrIterator* it = iterators_; it; it = it->nextIt_)
+        if (it->pos_ > last) it->pos_ = last;
+}
+
+// An emptied list that no iterator watches frees its body, so long-lived lists hold
+// nothing once their elements are gone.
+void APtrList::Settle() {
+    if (iterators_) return;
+    if (body_->count == 0) {
+        FreeBody(body_);
+        body_ = nullptr;
+    } else if (2 * body_->count < body_->size) {
+        Compact();
+    }
 }
 
 void APtrList::Remove(void* p) {
     if (!p || !body_) return;
-    Node* cursor = body_->cursor;
-    if (cursor && cursor->elem == p) {
-        Unlink(cursor);
-        DropEmptyBody();
+    void** items = body_->Items();
+    const uint32_t cursor = body_->cursor;
+    if (cursor && items[cursor - 1] == p) {
+        Unlink(static_cast<long>(cursor) - 1);
+        Settle();
         return;
     }
-    Node* s = &body_->head;
-    for (Node* n = s->next; n != s; n = n->next) {
-        if (n->elem == p) {
-            Unlink(n);
-            DropEmptyBody();
+    for (uint32_t i = 0; i < body_->size; ++i) {
+        if (items[i] == p) {
+            Unlink(i);
+            Settle();
             return;
         }
     }
-    body_->cursor = nullptr;
-}
-
-// An emptied list that no iterator watches frees its body, so long-lived lists (the
-// registries of live elements) hold nothing once their elements are gone.
-void APtrList::DropEmptyBody() {
-    if (body_->count > 0 || iterators_) return;
-    delete body_;
-    body_ = nullptr;
+    body_->cursor = 0;
 }
 
 void APtrList::Clear() {
     if (!body_) return;
-    Node* s = &body_->head;
-    while (s->next != s) Unlink(s->next);
-    body_->cursor = nullptr;
+    body_->size = 0;
     body_->count = 0;
-    DropEmptyBody();
+    body_->cursor = 0;
+    for (APtrIterator* it = iterators_; it; it = it->nextIt_) it->pos_ = -1;
+    Settle();
 }
 
 bool Contains(const APtrList& list, const void* p) {
     if (!p || !list.body_) return false;
-    const APtrList::Node* s = &list.body_->head;
-    for (APtrList::Node* n = s->next; n != s; n = n->next)
-        if (n->elem == p) return true;
+    void* const* items = list.body_->Items();
+    for (uint32_t i = 0; i < list.body_->size; ++i)
+        if (items[i] == p) return true;
     return false;
 }
 
-APtrIterator::APtrIterator(const APtrList& list)
-    : list_(const_cast<APtrList*>(&list)), current_(nullptr) {
-    if (list_->body_) list_->body_->cursor = nullptr;
+APtrIterator::APtrIterator(const APtrList& list) : list_(const_cast<APtrList*>(&list)) {
+    if (list_->body_) list_->body_->cursor = 0;
     Attach();
 }
 
-APtrIterator::APtrIterator(const APtrIterator& other)
-    : list_(other.list_), current_(other.current_) {
+APtrIterator::APtrIterator(const APtrIterator& other) : list_(other.list_), pos_(other.pos_) {
     if (list_) Attach();
 }
 
@@ -110,46 +162,50 @@ void APtrIterator::Detach() {
 }
 
 void* APtrIterator::First() {
-    current_ = nullptr;
+    pos_ = -1;
     if (!list_ || !list_->body_) return nullptr;
-    APtrList::Node* s = list_->Sentinel();
-    APtrList::Node* n = s->next;
-    list_->body_->cursor = n == s ? nullptr : n;
-    return n->elem;
+    const long n = list_->NextLive(-1);
+    SetCursor(n);
+    return n < 0 ? nullptr : list_->body_->Items()[n];
 }
 
+// The iterator stands in front of the element it returned, so that removing that element
+// leaves it where it was.
 void* APtrIterator::Next() {
     if (!list_ || !list_->body_) return nullptr;
-    APtrList::Node* s = list_->Sentinel();
-    APtrList::Node* cur = Current();
-    if (cur->next != s) cur = cur->next;
-    current_ = cur == s ? nullptr : cur;
-    APtrList::Node* n = cur->next;
-    list_->body_->cursor = n == s ? nullptr : n;
-    return n->elem;
+    const long returned = list_->NextLive(pos_);
+    if (returned < 0) {
+        SetCursor(-1);
+        return nullptr;
+    }
+    pos_ = returned;
+    const long n = list_->NextLive(pos_);
+    SetCursor(n);
+    return n < 0 ? nullptr : list_->body_->Items()[n];
 }
 
 bool APtrIterator::IsFirst() {
     if (!list_ || !list_->body_) return false;
-    APtrList::Node* n = Current()->next;
-    APtrList::Node* s = list_->Sentinel();
-    list_->body_->cursor = n == s ? nullptr : n;
-    return n != s && n->elem == s->next->elem;
+    const long n = list_->NextLive(pos_);
+    SetCursor(n);
+    return n >= 0 && list_->body_->Items()[n] == list_->body_->Items()[list_->NextLive(-1)];
 }
 
 bool APtrIterator::IsLast() {
     if (!list_ || !list_->body_) return false;
-    APtrList::Node* n = Current()->next;
-    APtrList::Node* s = list_->Sentinel();
-    list_->body_->cursor = n == s ? nullptr : n;
-    return n != s && n->elem == s->prev->elem;
+    const long n = list_->NextLive(pos_);
+    SetCursor(n);
+    return n >= 0 && list_->body_->Items()[n] == list_->Last();
 }
 
 void* APtrIterator::RemoveNext() {
     if (!list_ || !list_->body_) return nullptr;
-    APtrList::Node* n = Current()->next;
-    if (n == list_->Sentinel()) return nullptr;
-    void* elem = n->elem;
+    const long n = list_->NextLive(pos_);
+    if (n < 0) return nullptr;
+    void* elem = list_->body_->Items()[n];
+    // Standing on the hole walks on as standing in front of it would, without stepping over
+    // every hole again when the list is drained.
+    pos_ = n;
     list_->Unlink(n);
     return elem;
 }

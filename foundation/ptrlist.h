@@ -1,16 +1,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "foundation/chunk_pool.h"
 
 class APtrIterator;
 
-/// Ordered, non-owning list of untyped pointers: circular, doubly linked through a
-/// sentinel. It never holds a null pointer (null ends every walk), so appending null
-/// is ignored. The cursor remembers the node an iterator returned last, which makes
-/// removing the element just visited immediate. No virtual members: every element
-/// holds a few lists, and none is ever specialised.
+/// Ordered, non-owning list of untyped pointers, kept in one array: a removal leaves a hole
+/// that walks step over, and the holes are closed up once they make half of the array and no
+/// iterator is attached. It never holds a null pointer (null ends every walk), so appending
+/// null is ignored. The cursor remembers the element an iterator returned last, which makes
+/// removing the element just visited immediate. No virtual members: every element holds a
+/// few lists, and none is ever specialised.
 class APtrList {
 public:
     APtrList();
@@ -19,39 +21,38 @@ public:
     ~APtrList();
 
     void Append(void* p);
-    /// Removes the first node holding p; nothing happens when p is absent.
+    /// Removes the first entry holding p; nothing happens when p is absent.
     void Remove(void* p);
-    bool IsEmpty() const { return !body_ || body_->head.next == &body_->head; }
+    bool IsEmpty() const { return !body_ || body_->count == 0; }
     void Clear();
 
-    int Count() const { return body_ ? body_->count : 0; }
+    int Count() const { return body_ ? static_cast<int>(body_->count) : 0; }
     /// The last element, or null when empty.
-    void* Last() const { return body_ ? body_->head.prev->elem : nullptr; }
+    void* Last() const { return body_ && body_->size ? body_->Items()[body_->size - 1] : nullptr; }
 
 private:
     friend class APtrIterator;
     friend bool Contains(const APtrList& list, const void* p);
 
-    struct Node {
-        static void* operator new(size_t size) { return PoolNew(size); }
-        static void operator delete(void* p, size_t size) { PoolDelete(p, size); }
-        Node* prev;
-        Node* next;
-        void* elem;
-    };
     // Made on the first append and kept while an iterator is attached, so an empty list
-    // costs no allocation and iterators never see the sentinel move.
+    // costs no allocation. The entries follow the header in the same block.
     struct Body {
-        static void* operator new(size_t size) { return PoolNew(size); }
-        static void operator delete(void* p, size_t size) { PoolDelete(p, size); }
-        Node head{&head, &head, nullptr};
-        Node* cursor = nullptr;
-        int count = 0;
+        uint32_t size;      // slots in use, holes included; the last one is never a hole
+        uint32_t capacity;  // slots of the block
+        uint32_t count;     // elements (slots that are not holes)
+        uint32_t cursor;    // 1 + the slot of the element last visited; 0 for none
+        void** Items() { return reinterpret_cast<void**>(this + 1); }
+        void* const* Items() const { return reinterpret_cast<void* const*>(this + 1); }
     };
-    void Unlink(Node* n);  // frees n and repairs every cursor that pointed at it
-    void DropEmptyBody();
-    /// The sentinel, or null while no body exists.
-    Node* Sentinel() const { return body_ ? &body_->head : nullptr; }
+    static Body* NewBody(uint32_t capacity);
+    static void FreeBody(Body* body);
+    /// The first slot after `slot` that holds an element, or -1.
+    long NextLive(long slot) const;
+    void Unlink(long slot);  // leaves a hole; iterators keep their places
+    void Grow();
+    void Compact();
+    /// After a removal: frees an emptied body or closes up the holes where no iterator is.
+    void Settle();
 
     Body* body_ = nullptr;
     APtrIterator* iterators_ = nullptr;  // live iterators, so unlinking never leaves one dangling
@@ -70,7 +71,7 @@ public:
     /// True when the element last returned is the list's first / last element (by pointer).
     bool IsFirst();
     bool IsLast();
-    /// Unlinks the node after the current one and returns its element (null at the end).
+    /// Unlinks the entry after the current one and returns its element (null at the end).
     /// Repeated calls take the elements from the head onwards.
     void* RemoveNext();
 
@@ -78,12 +79,13 @@ private:
     friend class APtrList;
     void Attach();
     void Detach();
-
-    /// The node last returned; null stands for the sentinel (also before the list has one).
-    APtrList::Node* Current() const { return current_ ? current_ : list_->Sentinel(); }
+    /// Makes the slot the list's cursor (-1: none).
+    void SetCursor(long slot) { list_->body_->cursor = static_cast<uint32_t>(slot + 1); }
 
     APtrList* list_;
-    APtrList::Node* current_;
+    // The slot in front of the element returned last (it may be a hole by now); -1 for the
+    // start of the list.
+    long pos_ = -1;
     APtrIterator* prevIt_ = nullptr;
     APtrIterator* nextIt_ = nullptr;
 };

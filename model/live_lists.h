@@ -18,21 +18,30 @@ public:
     LiveListCore(const LiveListCore&) = delete;
     LiveListCore& operator=(const LiveListCore&) = delete;
 
-    void Enter(void* element) { entries_.push_back(element); }
+    void Enter(void* element) {
+        if (size_ == blocks_.size() * kPerBlock) AddBlock();
+        At(size_++) = element;
+    }
     void Leave(void* element);
     /// The list without dead entries.
     APtrList& Current() {
         if (deadCount_) Purge();
-        for (; synced_ < entries_.size(); ++synced_) list_.Append(entries_[synced_]);
+        for (; synced_ < size_; ++synced_) list_.Append(At(synced_));
         return list_;
     }
 
 private:
+    // Entries sit in fixed blocks, not one growing array: a model of many elements then
+    // never holds an array twice over while it is copied, nor its unused half.
+    static constexpr size_t kPerBlock = 512;
+    void*& At(size_t i) { return blocks_[i / kPerBlock][i % kPerBlock]; }
+    void AddBlock();
     void Purge();
 
     APtrList& list_;
-    std::vector<void*> entries_;  // in order of entering, dead ones included
-    size_t synced_ = 0;           // how many of entries_ the list holds
+    std::vector<void**> blocks_;  // entries in order of entering, dead ones included
+    size_t size_ = 0;             // entries held
+    size_t synced_ = 0;           // how many of the entries the list holds
     // Per address, how many of its first entries belong to destroyed elements (an address
     // can come back for a new element, whose entry then stands behind the dead one).
     std::unordered_map<const void*, int> dead_;

@@ -246,6 +246,9 @@ public:
     uint8_t hasHomeVariables : 1 = 0;
     /// Loop symbols may be remembered for the released list (see ReleaseKeepingLoopSymbols).
     uint8_t hasLoopTail : 1 = 0;
+    /// A typed member (DsmObjWithType) whose kind names an object of the model: kept in
+    /// these spare bits, as a field of its own would cost every member a word.
+    uint8_t isLocal : 1 = 0;
 };
 
 /// A characteristic that many elements carry with the same value (the owner's name on the
@@ -309,7 +312,7 @@ public:
 
     IStr kind;
     IStr type;
-    int isLocal = 0;
+    // isLocal: in DsmModelObj.
     DsmClass* refdClass = nullptr;
 
 protected:

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <list>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -122,6 +127,136 @@ TEST(PtrList, IteratorOutlivingItsList) {
     it.First();
     delete list;
     EXPECT_EQ(it.Next(), nullptr);
+}
+
+// The walk and removal rules spelled out on a doubly linked list: an iterator stands in
+// front of the element it returned, a removed node's watchers step back one, and Remove
+// tries the cursor first.
+class ReferenceList {
+public:
+    using Pos = std::list<int*>::iterator;
+    struct Walker {
+        Pos before;  // end(): the start of the list
+    };
+
+    void Append(int* p) { items_.push_back(p); }
+    void Remove(int* p) {
+        if (cursor_ != items_.end() && *cursor_ == p) return Erase(cursor_);
+        for (Pos n = items_.begin(); n != items_.end(); ++n)
+            if (*n == p) return Erase(n);
+        cursor_ = items_.end();
+    }
+    void Clear() {
+        for (Walker* w : walkers_) w->before = items_.end();
+        items_.clear();
+        cursor_ = items_.end();
+    }
+    int Count() const { return static_cast<int>(items_.size()); }
+    int* Last() const { return items_.empty() ? nullptr : items_.back(); }
+    std::vector<int*> Items() const { return {items_.begin(), items_.end()}; }
+
+    void Attach(Walker& w) {
+        w.before = items_.end();
+        cursor_ = items_.end();
+        walkers_.push_back(&w);
+    }
+    void Detach(Walker& w) { walkers_.erase(std::find(walkers_.begin(), walkers_.end(), &w)); }
+    int* First(Walker& w) {
+        w.before = items_.end();
+        return Visit(items_.begin());
+    }
+    int* Next(Walker& w) {
+        if (After(w.before) != items_.end()) w.before = After(w.before);
+        return Visit(After(w.before));
+    }
+    bool IsFirst(Walker& w) {
+        Pos n = After(w.before);
+        Visit(n);
+        return n != items_.end() && *n == items_.front();
+    }
+    bool IsLast(Walker& w) {
+        Pos n = After(w.before);
+        Visit(n);
+        return n != items_.end() && *n == items_.back();
+    }
+    int* RemoveNext(Walker& w) {
+        Pos n = After(w.before);
+        if (n == items_.end()) return nullptr;
+        int* p = *n;
+        Erase(n);
+        return p;
+    }
+
+private:
+    Pos After(Pos n) { return n == items_.end() ? items_.begin() : std::next(n); }
+    int* Visit(Pos n) {
+        cursor_ = n;
+        return n == items_.end() ? nullptr : *n;
+    }
+    void Erase(Pos n) {
+        const Pos back = n == items_.begin() ? items_.end() : std::prev(n);
+        for (Walker* w : walkers_)
+            if (w->before == n) w->before = back;
+        if (cursor_ == n) cursor_ = items_.end();
+        items_.erase(n);
+    }
+
+    std::list<int*> items_;
+    Pos cursor_ = items_.end();
+    std::vector<Walker*> walkers_;
+};
+
+// Random appends, removals, walks and iterators coming and going, so that holes, growth,
+// closing up and the cursor meet in every order; duplicates included.
+TEST(PtrList, BehavesAsTheLinkedListItReplaces) {
+    int values[6] = {};
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        TPtrList<int> list;
+        ReferenceList ref;
+        std::optional<TIterator<int>> its[2];
+        ReferenceList::Walker walkers[2];
+        for (int step = 0; step < 3000; ++step) {
+            const int which = static_cast<int>(random() % 2);
+            int* value = &values[random() % 6];
+            auto& it = its[which];
+            auto& w = walkers[which];
+            const unsigned op = random() % (round % 2 ? 12 : 9);
+            SCOPED_TRACE(testing::Message()
+                         << "round " << round << " step " << step << " op " << op);
+            if (op >= 9 || op < 2) {
+                list.Append(value);
+                ref.Append(value);
+            } else if (op == 2) {
+                list.Remove(value);
+                ref.Remove(value);
+            } else if (op == 3) {
+                if (it) ref.Detach(w);
+                it.reset();
+                if (random() % 2) {
+                    it.emplace(list);
+                    ref.Attach(w);
+                }
+            } else if (op == 4 && random() % 20 == 0) {
+                list.Clear();
+                ref.Clear();
+            } else if (it && op == 5) {
+                ASSERT_EQ(it->First(), ref.First(w));
+            } else if (it && op == 6) {
+                ASSERT_EQ(it->Next(), ref.Next(w));
+            } else if (it && op == 7) {
+                ASSERT_EQ(it->RemoveNext(), ref.RemoveNext(w));
+            } else if (it && op == 8) {
+                ASSERT_EQ(it->IsFirst(), ref.IsFirst(w));
+                ASSERT_EQ(it->IsLast(), ref.IsLast(w));
+            }
+            ASSERT_EQ(list.Count(), ref.Count());
+            ASSERT_EQ(list.Last(), ref.Last());
+        }
+        for (int i = 0; i < 2; ++i)
+            if (its[i]) ref.Detach(walkers[i]);
+        EXPECT_EQ(Walk(list), ref.Items());
+    }
 }
 
 struct Counted {

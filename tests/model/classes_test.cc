@@ -292,19 +292,21 @@ TEST(Classes, LiveListsHoldObjectsAndNamespacesButNoParentLinks) {
     EXPECT_EQ(DsmNamespace::All().Count(), namespaces);
 }
 
-// Destruction in any order, with addresses reused by later objects, keeps the list exact.
+// Destruction in any order, with addresses reused by later objects, keeps the list exact;
+// enough objects that the entries span several blocks and a purge gives some back.
 TEST(Classes, LiveListStaysExactThroughOutOfOrderDestructionAndReuse) {
     const int before = DsmClass::All().Count();
+    constexpr int kMade = 1300;
     std::vector<DsmClass*> made;
-    for (int i = 0; i < 40; ++i) made.push_back(new DsmClass(IStr(std::to_string(i).c_str())));
+    for (int i = 0; i < kMade; ++i) made.push_back(new DsmClass(IStr(std::to_string(i).c_str())));
     std::vector<std::string> expected;
-    for (int i = 39; i >= 0; --i)
+    for (int i = kMade - 1; i >= 0; --i)
         if (i % 3 != 0) {
             delete made[i];
             made[i] = nullptr;
         }
-    for (int i = 0; i < 40; i += 3) expected.push_back(std::to_string(i));
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < kMade; i += 3) expected.push_back(std::to_string(i));
+    for (int i = 0; i < 600; ++i) {
         made.push_back(new DsmClass(IStr(("n" + std::to_string(i)).c_str())));
         expected.push_back("n" + std::to_string(i));
     }
