@@ -104,15 +104,17 @@ void ModelWriterVisitor::PutCharacteristics(const DsmModelObj* element,
                     stripped.push_back(v[i]);
                     continue;
                 }
-                // CRs are left out; where that would make two braces a pair (the
-                // closing ones included), which ends or opens a text, a blank stands
-                // in their place.
+                // CRs are left out; where that would make two braces a pair, which
+                // ends or opens a text, a blank stands in their place.
                 const size_t next = v.find_first_not_of('\r', i);
-                const char after = next == std::string_view::npos ? '}' : v[next];
+                if (next == std::string_view::npos) break;
+                const char after = v[next];
                 if ((after == '{' || after == '}') && !stripped.empty() && stripped.back() == after)
                     stripped.push_back(' ');
-                i = (next == std::string_view::npos ? v.size() : next) - 1;
+                i = next - 1;
             }
+            // A closing brace at the end would pair with the first of "}}".
+            if (!stripped.empty() && stripped.back() == '}') stripped.push_back(' ');
             out_.Put(stripped);
             out_.Put("}}");
         } else {

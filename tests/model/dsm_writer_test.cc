@@ -225,7 +225,7 @@ TEST_F(DsmWriterTest, DeletedElementsSkippedButPragmasKept) {
 }
 
 // A braced value is written without its CRs; one between two braces stays a blank,
-// so that the text loads again.
+// and so does the end of a value that ends in a brace, so that the text loads again.
 TEST_F(DsmWriterTest, CarriageReturnsBetweenBracesInBracedValues) {
     const struct {
         const char* value;
@@ -233,7 +233,7 @@ TEST_F(DsmWriterTest, CarriageReturnsBetweenBracesInBracedValues) {
     } cases[] = {
         // The file's line ends read back as CR LF.
         {"a\r\nb\r", "a\r\nb"}, {"a\n}\r}b", "a\r\n} }b"}, {"a\n{\r\r{b", "a\r\n{ {b"},
-        {"a\n}\r", "a\r\n} "},  {"\r{a\n", "{a\r\n"},
+        {"a\n}\r", "a\r\n} "},  {"\r{a\n", "{a\r\n"},      {"\r\n}", "\r\n} "},
     };
     for (const auto& c : cases) {
         DsmObjectModel* m = Parse(WriteText("m.dsm", "object A end;\n"));
