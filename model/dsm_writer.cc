@@ -99,20 +99,23 @@ void ModelWriterVisitor::PutCharacteristics(const DsmModelObj* element,
             std::string_view v = value.View();
             std::string stripped;
             stripped.reserve(v.size());
-            for (size_t i = 0; i < v.size(); ++i) {
-                if (v[i] != '\r') {
-                    stripped.push_back(v[i]);
+            // CRs are left out. The first "}}" ends the text, so a blank goes between
+            // two closing braces and after one at the end; one goes between two
+            // opening braces that a left-out CR put side by side, as such a pair
+            // would hold the following lines together.
+            bool droppedCr = false;
+            for (const char c : v) {
+                if (c == '\r') {
+                    droppedCr = true;
                     continue;
                 }
-                // CRs are left out; where that would make two braces a pair (the
-                // closing ones included), which ends or opens a text, a blank stands
-                // in their place.
-                const size_t next = v.find_first_not_of('\r', i);
-                const char after = next == std::string_view::npos ? '}' : v[next];
-                if ((after == '{' || after == '}') && !stripped.empty() && stripped.back() == after)
+                if (!stripped.empty() && stripped.back() == c &&
+                    (c == '}' || (c == '{' && droppedCr)))
                     stripped.push_back(' ');
-                i = (next == std::string_view::npos ? v.size() : next) - 1;
+                stripped.push_back(c);
+                droppedCr = false;
             }
+            if (!stripped.empty() && stripped.back() == '}') stripped.push_back(' ');
             out_.Put(stripped);
             out_.Put("}}");
         } else {

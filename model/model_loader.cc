@@ -3,6 +3,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "foundation/charset.h"
 #include "foundation/engine_vars.h"
 #include "foundation/messages.h"
 #include "importers/xdsm_reader.h"
@@ -33,11 +34,17 @@ inline bool IsLineTrailer(char c) {
 }
 
 /// Adds the "{{" and "}}" of text[from, end) to the running counts. Outside a
-/// braced text a quoted string is skipped as the scanner reads it, so that a
-/// quoted "}}" neither closes nor opens anything.
+/// braced text the line is split into tokens as the scanner splits it, so that
+/// a quoted string, a "--" comment or a run the scanner reads as one token
+/// neither closes nor opens anything.
 void CountBraces(const std::string& text, size_t from, int& opens, int& closes) {
+    const CharSet& blank = CSpaceSet();
     const char* p = text.data() + from;
     const char* const end = text.data() + text.size();
+    auto runToBlank = [&](const char* q) {
+        while (q < end && !blank.Contains(*q)) ++q;
+        return q;
+    };
     while (p < end) {
         const char c = *p;
         if ((c == '{' || c == '}') && p + 1 < end && p[1] == c) {
@@ -45,7 +52,12 @@ void CountBraces(const std::string& text, size_t from, int& opens, int& closes) 
             p += 2;
             continue;
         }
-        if (c == '"' && opens <= closes) {
+        if (opens > closes || blank.Contains(c)) {
+            ++p;
+            continue;
+        }
+        switch (c) {
+        case '"': {
             const char* q = p + 1;
             for (;;) {
                 q = static_cast<const char*>(std::memchr(q, '"', static_cast<size_t>(end - q)));
@@ -58,7 +70,34 @@ void CountBraces(const std::string& text, size_t from, int& opens, int& closes) 
             p = q + 1;
             continue;
         }
-        ++p;
+        case '(':
+        case ')':
+        case ',':
+        case ':':
+        case ';':
+        case '[':
+        case ']':
+        case '=':
+        case '{':
+        case '}': ++p; continue;
+        case '-':
+            if (p + 1 < end && p[1] == '-') {
+                const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
+                if (!lf) return;
+                p = static_cast<const char*>(lf) + 1;
+            } else {
+                p = runToBlank(p + 1);
+            }
+            continue;
+        default: break;
+        }
+        if (NameStartSet().Contains(c)) {
+            const CharSet& wordPart = DsmWordCharSet();
+            ++p;
+            while (p < end && wordPart.Contains(*p)) ++p;
+        } else {
+            p = runToBlank(p + 1);
+        }
     }
 }
 

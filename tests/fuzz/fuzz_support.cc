@@ -180,6 +180,9 @@ void CheckRoundTrips(Input& input) {
     if (theVarMgr().GetVar("CompileStatus") != std::string("ok") || !CurrentDsmModel()) return;
     const std::string dsm = DsmModelText(CurrentDsmModel());
     const std::string xdsm = XdsmModelText(CurrentDsmModel());
+    // The XDSM text of a model can be several times the input, and so can the DSM
+    // text its reader converts it to: that is no output a template asked for.
+    input.LiftFileSizeLimit();
 
     // Names that only namespaces kept apart are written as equal qualified names,
     // which the checks may then refuse; the text must still parse.

@@ -30,6 +30,8 @@ public:
     std::string AddFile(const char* name, const uint8_t* data, size_t size);
     /// Makes a folder in the input folder; answers its full path.
     std::string AddDir(const char* name);
+    /// Lets files grow without the limit that holds template output.
+    void LiftFileSizeLimit() { fs_.SetFileSizeLimit(static_cast<size_t>(-1)); }
 
 private:
     os::MemoryFileSystem fs_;

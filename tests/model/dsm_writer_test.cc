@@ -224,16 +224,17 @@ TEST_F(DsmWriterTest, DeletedElementsSkippedButPragmasKept) {
     EXPECT_EQ(DsmModelText(back), text);
 }
 
-// A braced value is written without its CRs; one between two braces stays a blank,
-// so that the text loads again.
-TEST_F(DsmWriterTest, CarriageReturnsBetweenBracesInBracedValues) {
+// A braced value is written without its CRs; a blank goes where two braces would
+// make a pair and after a closing brace at the end, so that the text loads again.
+TEST_F(DsmWriterTest, BracesAndCarriageReturnsInBracedValues) {
     const struct {
         const char* value;
         const char* back;
     } cases[] = {
         // The file's line ends read back as CR LF.
-        {"a\r\nb\r", "a\r\nb"}, {"a\n}\r}b", "a\r\n} }b"}, {"a\n{\r\r{b", "a\r\n{ {b"},
-        {"a\n}\r", "a\r\n} "},  {"\r{a\n", "{a\r\n"},
+        {"a\r\nb\r", "a\r\nb"},  {"a\n}\r}b", "a\r\n} }b"}, {"a\n{\r\r{b", "a\r\n{ {b"},
+        {"a\n}\r", "a\r\n} "},   {"\r{a\n", "{a\r\n"},      {"\r\n}", "\r\n} "},
+        {"a}}\nb", "a} }\r\nb"},
     };
     for (const auto& c : cases) {
         DsmObjectModel* m = Parse(WriteText("m.dsm", "object A end;\n"));

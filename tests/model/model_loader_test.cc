@@ -263,3 +263,31 @@ TEST_F(ModelLoaderTest, QuotedBracesDoNotCount) {
     EXPECT_STREQ(c->NamedString(IStr("e")), "\"}}");
     EXPECT_EQ(b->sourceLine, 3);
 }
+
+// Outside a braced text the loader splits a line into tokens as the scanner
+// does: a "{{" in a comment or in a run the scanner reads as one token opens
+// nothing, so the next line is scanned alone (its first token at offset 0).
+TEST_F(ModelLoaderTest, BracesCountOnlyWhereTheScannerSeesThem) {
+    const struct {
+        const char* text;
+        int lastOffset;  // of the last token before the end
+    } cases[] =
+        {
+            {"-- {{\nx", 0},          {"a -- {{\nx", 0}, {"{{ -- }} -- {{\nx", 0},
+            {"x {{ -- }}\ny", 0},     {"-x--{{\ny", 0},  {"@{{\ny", 0},
+            {"a--{{\nx}} y", 11},      // "--" inside a word starts no comment
+            {"\"--\" {{\ny}} z", 13},  // nor inside a string
+            {"(--{{\ny}} z", 4},       // after a one-character token it does
+        };
+    for (const auto& c : cases) {
+        auto t = Tokens(WriteText("m.dsm", c.text));
+        ASSERT_GE(t.size(), 2u) << c.text;
+        EXPECT_EQ(t[t.size() - 2].offset, c.lastOffset) << c.text;
+    }
+    // A quote left open after such a comment ends on its own line.
+    auto t = Tokens(WriteText("b.dsm", "--{{\nobject\"\n\"end;"));
+    EXPECT_EQ(t, (std::vector<Tok>{{DsmToken::Object, "object", 2, 0, 6},
+                                   {DsmToken::Unknown, "\"\r\n", 2, 6, 3},
+                                   {DsmToken::Unknown, "\"end;\r\n", 3, 0, 7},
+                                   {DsmToken::Eof, "<eof>", 4, 0, 0}}));
+}
