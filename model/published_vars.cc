@@ -1,6 +1,7 @@
 #include "model/published_vars.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -344,7 +345,12 @@ ANamedSymList* PublishedList(DsmModelObj& e, const char* prefix, const char* def
     const bool refill = e.variablesReleased;
     e.variablesReleased = false;
     ANamedSymList& list = CurrentList(e);
-    if (!list.IsEmpty()) return &list;
+    const uint32_t filterId = theModelState().publishFilterId;
+    if (!list.IsEmpty()) {
+        // A list filled under another run's filter may lack what this run reaches.
+        if (list.FilledFor() == 0 || list.FilledFor() == filterId) return &list;
+        if (list.UseCount() == 0 && list.AsFilled()) list.Clear();
+    }
     IStr working;
     const AString& remembered = e.variablesPrefix.Str();
     switch (rule) {
@@ -365,7 +371,19 @@ ANamedSymList* PublishedList(DsmModelObj& e, const char* prefix, const char* def
         break;
     }
     }
+    if (!list.IsEmpty()) {
+        // Edited since its fill: keep what it holds and add what the fill left out.
+        ANamedSymList full;
+        build(working, full);
+        ANamedSymIterator it(full);
+        for (ANamedSym* sym = it.First(); sym; sym = it.Next())
+            if (!list.Find(sym->GetName()))
+                list.Append(ANamedSym::MakeInline(sym->GetName(), sym->GetValue().View()));
+        list.SetFilledFor(filterId);
+        return &list;
+    }
     build(working, list);
+    list.SetFilledFor(filterId);
     // A list filled for a named prefix can be filled the same way again after a release.
     list.MarkFilled(!IsDot(prefix));
     if (refill && e.hasLoopTail) RestoreLoopTail(e, list);
@@ -374,12 +392,12 @@ ANamedSymList* PublishedList(DsmModelObj& e, const char* prefix, const char* def
 
 /// One allocation: the symbol with a copy of the value's text.
 void AppendCopy(ANamedSymList& out, const IStr& name, std::string_view value) {
-    out.Append(ANamedSym::MakeInline(name, value));
+    if (WantsPublished(name)) out.Append(ANamedSym::MakeInline(name, value));
 }
 
 /// The symbol reads the stable text in place.
 void AppendBorrowing(ANamedSymList& out, const IStr& name, const char* stableText) {
-    out.Append(ANamedSym::MakeBorrowing(name, stableText));
+    if (WantsPublished(name)) out.Append(ANamedSym::MakeBorrowing(name, stableText));
 }
 
 /// prefix + name = value for each characteristic; the names are interned, so the joined
@@ -401,8 +419,11 @@ public:
     void Put(const char* word, const AString& value) { AppendCopy(out_, Name(word), value.View()); }
     /// The variable reads the interned text in place and holds it.
     void Put(const char* word, const IStr& value) {
-        out_.Append(ANamedSym::MakeHolding(Name(word), value));
+        const IStr name = Name(word);
+        if (WantsPublished(name)) out_.Append(ANamedSym::MakeHolding(name, value));
     }
+    /// False when the running template cannot reach the variable: its value need not be made.
+    bool Wants(const char* word) { return WantsPublished(Name(word)); }
     void Fixed(const char* word, const char* stableText) {
         AppendBorrowing(out_, Name(word), stableText);
     }
@@ -480,6 +501,143 @@ void PublishPragma(ANamedSymList& out, DsmPragma& pragma) {
         for (DsmStringValue* v = values.First(); v; v = values.Next())
             AppendBorrowing(out, JoinStable(kOptions, IStr(v->value).Text()), "true");
     }
+}
+
+namespace {
+
+bool StartsWithFolded(std::string_view text, std::string_view word) {
+    if (text.size() < word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(text[i])) != word[i]) return false;
+    return true;
+}
+
+bool ContainsFolded(std::string_view text, std::string_view word) {
+    for (size_t i = 0; i + word.size() <= text.size(); ++i)
+        if (StartsWithFolded(text.substr(i), word)) return true;
+    return false;
+}
+
+uint32_t FourBytes(const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+}  // namespace
+
+void PublishFilter::AddText(std::string_view text) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        NoteLine(text.substr(start, end - start));
+        start = end + 1;
+    }
+    text_.append(text);
+    text_.push_back('\n');
+    ends_.clear();
+    indexed_ = false;
+    known_.clear();
+    knownCount_ = 0;
+}
+
+// Where a line can make a name at run time, every variable is built.
+void PublishFilter::NoteLine(std::string_view line) {
+    if (buildsAll_) return;
+    if (ContainsFolded(line, "$$SYMDUMP")) {
+        buildsAll_ = true;
+        return;
+    }
+    // A reference inside a reference computes its name.
+    int depth = 0;
+    for (char c : line) {
+        if (c == '<') {
+            if (depth > 0) {
+                buildsAll_ = true;
+                return;
+            }
+            ++depth;
+        } else if (c == '>' && depth > 0) {
+            --depth;
+        }
+    }
+    if (line.find('<') == std::string_view::npos) return;
+    // A directive takes names from its expanded text; in "$$SETVAR name value" only the
+    // first word is a name.
+    const size_t i = line.find_first_not_of(" \t:");
+    if (i == std::string_view::npos || (line[i] != '$' && line[i] != '*')) return;
+    const std::string_view directive = line.substr(i);
+    if (StartsWithFolded(directive, "$$SET")) {
+        const size_t name = directive.find_first_not_of(" \t", directive.find_first_of(" \t"));
+        const size_t nameEnd = directive.find_first_of(" \t=", name);
+        if (nameEnd != std::string_view::npos && directive.find('<') > nameEnd) return;
+    }
+    buildsAll_ = true;
+}
+
+bool PublishFilter::Occurs(std::string_view name) const {
+    const size_t n = name.size();
+    if (n < 4) return text_.find(name) != std::string::npos;
+    auto found = ends_.find(FourBytes(name.data() + n - 4));
+    if (found == ends_.end()) return false;
+    for (uint32_t end : found->second)
+        if (end + 1 >= n && std::memcmp(text_.data() + end + 1 - n, name.data(), n - 4) == 0)
+            return true;
+    return false;
+}
+
+size_t PublishFilter::SlotOf(const std::vector<Answer>& table, const void* handle) {
+    const size_t mask = table.size() - 1;
+    size_t i =
+        static_cast<size_t>((reinterpret_cast<uintptr_t>(handle) * 0x9E3779B97F4A7C15u) >> 32) &
+        mask;
+    while (table[i].key != nullptr && table[i].key != handle) i = (i + 1) & mask;
+    return i;
+}
+
+bool PublishFilter::Learn(const IStr& name) {
+    if (!indexed_) {
+        // Each name is looked for once; the index keeps that linear in the text.
+        for (size_t i = 3; i < text_.size(); ++i)
+            ends_[FourBytes(text_.data() + i - 3)].push_back(static_cast<uint32_t>(i));
+        indexed_ = true;
+    }
+    const bool occurs = Occurs(name.Str().View());
+    if ((knownCount_ + 1) * 2 > known_.size()) {
+        std::vector<Answer> bigger(known_.empty() ? 64 : known_.size() * 2);
+        for (Answer& a : known_)
+            if (a.key != nullptr) bigger[SlotOf(bigger, a.key)] = std::move(a);
+        known_.swap(bigger);
+    }
+    known_[SlotOf(known_, name.Handle())] = Answer{name.Handle(), name, occurs};
+    ++knownCount_;
+    return occurs;
+}
+
+ActivePublishFilter::ActivePublishFilter(PublishFilter& filter) {
+    ModelState& state = theModelState();
+    previous_ = state.publishFilter;
+    previousId_ = state.publishFilterId;
+    if (filter.BuildsAll()) {
+        state.publishFilter = nullptr;
+        state.publishFilterId = 0;
+        return;
+    }
+    if (++state.publishFilterRuns == 0) ++state.publishFilterRuns;
+    state.publishFilter = &filter;
+    state.publishFilterId = state.publishFilterRuns;
+}
+
+ActivePublishFilter::~ActivePublishFilter() {
+    ModelState& state = theModelState();
+    state.publishFilter = previous_;
+    state.publishFilterId = previousId_;
+}
+
+bool WantsPublished(const IStr& name) {
+    PublishFilter* filter = theModelState().publishFilter;
+    return filter == nullptr || filter->Holds(name);
 }
 
 namespace {
@@ -642,7 +800,7 @@ void DsmClass::AddVariables(const char* prefix, ANamedSymList& target) {
     const IStr p = RecentName(prefix);
     VarWriter w(target, p);
     w.Put(".name", name);
-    w.Put(".qname", QualifiedName());
+    if (w.Wants(".qname")) w.Put(".qname", QualifiedName());
     w.Characteristics(*this);
     w.TrueIf(".has_states", !states.IsEmpty());
     w.TrueIf(".has_objects", !objects.IsEmpty());
@@ -674,7 +832,7 @@ void DsmNamespace::AddVariables(const char* prefix, ANamedSymList& target) {
     const IStr p = RecentName(prefix);
     VarWriter w(target, p);
     w.Put(".name", name);
-    w.Put(".qname", QualifiedName());
+    if (w.Wants(".qname")) w.Put(".qname", QualifiedName());
     w.TrueIf(".has_namespaces", !namespaces.IsEmpty());
     w.TrueIf(".has_objects", !objects.IsEmpty());
     w.Characteristics(*this);
@@ -692,7 +850,8 @@ ANamedSymList* DsmClassParent::GetVariables(const char* prefix) {
                              VarWriter w(out, p);
                              if (parentClass) {
                                  w.Put(".name", parentClass->name);
-                                 w.Put(".qname", parentClass->QualifiedName());
+                                 if (w.Wants(".qname"))
+                                     w.Put(".qname", parentClass->QualifiedName());
                              } else {
                                  w.Put(".name", name);
                              }
@@ -704,7 +863,7 @@ void DsmClassAttr::AddVariables(const char* prefix, ANamedSymList& target) {
     const IStr p = RecentName(prefix);
     VarWriter w(target, p);
     w.Put(".name", name);
-    w.Put(".qname", QualifiedName());
+    if (w.Wants(".qname")) w.Put(".qname", QualifiedName());
     w.Characteristics(*this);
     PutKind(w, *this);
     w.Bool(".has_init", !initValue.IsEmpty());
@@ -848,7 +1007,7 @@ ANamedSymList* DsmLiteralText::GetVariables(const char* prefix) {
                          [this](const IStr& p, ANamedSymList& out) {
                              VarWriter w(out, p);
                              w.Put(".name", name);
-                             w.Put(".qname", CachedQualifiedName());
+                             if (w.Wants(".qname")) w.Put(".qname", CachedQualifiedName());
                              w.Put(".text", text);
                              w.Characteristics(*this);
                          });
