@@ -234,6 +234,7 @@ struct JoinedNames {
         const void* head;
         const void* tail;
         IStr joined;
+        int8_t wanted = -1;  // can the running template reach it? -1: not asked yet
     };
     std::vector<Entry> table = std::vector<Entry>(256, Entry{nullptr, nullptr, IStr()});
     size_t used = 0;
@@ -248,7 +249,7 @@ struct JoinedNames {
         return i;
     }
     /// Joins, interns and enters a pair not seen before.
-    [[gnu::noinline]] IStr Add(size_t i, const IStr& head, const char* stableTail) {
+    [[gnu::noinline]] Entry& Add(size_t i, const IStr& head, const char* stableTail) {
         AString full(head.Str());
         full.AppendText(stableTail);
         const void* h = head.Handle();
@@ -258,9 +259,9 @@ struct JoinedNames {
             for (const Entry& e : table)
                 if (e.head != nullptr) bigger[SlotOf(bigger, e.head, e.tail)] = e;
             table.swap(bigger);
-            return table[SlotOf(table, h, stableTail)].joined;
+            return table[SlotOf(table, h, stableTail)];
         }
-        return table[i].joined;
+        return table[i];
     }
 };
 
@@ -270,11 +271,28 @@ JoinedNames& Joined() {
     return *names;
 }
 
-IStr JoinStable(const IStr& head, const char* stableTail) {
+/// The entry of head + tail; valid until the next pair is entered.
+JoinedNames::Entry& JoinedEntry(const IStr& head, const char* stableTail) {
     JoinedNames& names = Joined();
     const size_t i = JoinedNames::SlotOf(names.table, head.Handle(), stableTail);
-    if (names.table[i].head != nullptr) return names.table[i].joined;
+    if (names.table[i].head != nullptr) return names.table[i];
     return names.Add(i, head, stableTail);
+}
+
+IStr JoinStable(const IStr& head, const char* stableTail) {
+    return JoinedEntry(head, stableTail).joined;
+}
+
+/// head + tail when the running template can reach that name, else null; valid until the
+/// next pair is entered. The answer is kept with the pair until the filter changes.
+const IStr* WantedName(const IStr& head, const char* stableTail) {
+    JoinedNames::Entry& entry = JoinedEntry(head, stableTail);
+    if (entry.wanted < 0) entry.wanted = WantsPublished(entry.joined) ? 1 : 0;
+    return entry.wanted != 0 ? &entry.joined : nullptr;
+}
+
+void ForgetWantedNames() {
+    for (JoinedNames::Entry& entry : Joined().table) entry.wanted = -1;
 }
 
 /// The interned name of a literal.
@@ -403,9 +421,11 @@ void AppendBorrowing(ANamedSymList& out, const IStr& name, const char* stableTex
 /// prefix + name = value for each characteristic; the names are interned, so the joined
 /// names come from the cache.
 void PublishCharacteristics(const DsmModelObj& e, ANamedSymList& out, const IStr& prefix) {
+    if (e.NamedStringCount() == 0) return;
     ANamedSymIterator it = e.NamedStrings();
     for (ANamedSym* sym = it.First(); sym; sym = it.Next())
-        AppendCopy(out, JoinStable(prefix, sym->GetName().Text()), sym->GetValue().View());
+        if (const IStr* name = WantedName(prefix, sym->GetName().Text()))
+            out.Append(ANamedSym::MakeInline(*name, sym->GetValue().View()));
 }
 
 /// Writes names made of a fixed prefix and a property word (a literal).
@@ -414,22 +434,28 @@ public:
     VarWriter(ANamedSymList& out, const IStr& prefix) : out_(out), prefix_(prefix) {}
 
     void Put(const char* word, const char* value) {
-        AppendCopy(out_, Name(word), value ? std::string_view(value) : std::string_view());
+        if (const IStr* name = Wanted(word))
+            out_.Append(ANamedSym::MakeInline(*name, value ? value : ""));
     }
-    void Put(const char* word, const AString& value) { AppendCopy(out_, Name(word), value.View()); }
+    void Put(const char* word, const AString& value) {
+        if (const IStr* name = Wanted(word))
+            out_.Append(ANamedSym::MakeInline(*name, value.View()));
+    }
     /// The variable reads the interned text in place and holds it.
     void Put(const char* word, const IStr& value) {
-        const IStr name = Name(word);
-        if (WantsPublished(name)) out_.Append(ANamedSym::MakeHolding(name, value));
+        if (const IStr* name = Wanted(word)) out_.Append(ANamedSym::MakeHolding(*name, value));
     }
     /// False when the running template cannot reach the variable: its value need not be made.
-    bool Wants(const char* word) { return WantsPublished(Name(word)); }
+    bool Wants(const char* word) { return Wanted(word) != nullptr; }
     void Fixed(const char* word, const char* stableText) {
-        AppendBorrowing(out_, Name(word), stableText);
+        if (const IStr* name = Wanted(word))
+            out_.Append(ANamedSym::MakeBorrowing(*name, stableText));
     }
     /// prefix + word + tail = "true", e.g. attr.kind followed by the kind text.
     void TrueJoined(const char* word, const IStr& tail) {
-        AppendBorrowing(out_, JoinStable(Name(word), tail.Text()), "true");
+        const IStr head = JoinStable(prefix_, word);
+        if (const IStr* name = WantedName(head, tail.Text()))
+            out_.Append(ANamedSym::MakeBorrowing(*name, "true"));
     }
     void TrueJoined(const char* word, const AString& tail) {
         TrueJoined(word, RecentTypeName(tail.Text()));
@@ -438,10 +464,12 @@ public:
     void TrueIf(const char* word, bool b) {
         if (b) Fixed(word, "true");
     }
-    void Characteristics(const DsmModelObj& e) { PublishCharacteristics(e, out_, Name(".")); }
+    void Characteristics(const DsmModelObj& e) {
+        PublishCharacteristics(e, out_, JoinStable(prefix_, "."));
+    }
 
 private:
-    IStr Name(const char* word) { return JoinStable(prefix_, word); }
+    const IStr* Wanted(const char* word) { return WantedName(prefix_, word); }
 
     ANamedSymList& out_;
     IStr prefix_;
@@ -616,6 +644,7 @@ bool PublishFilter::Learn(const IStr& name) {
 }
 
 ActivePublishFilter::ActivePublishFilter(PublishFilter& filter) {
+    ForgetWantedNames();
     ModelState& state = theModelState();
     previous_ = state.publishFilter;
     previousId_ = state.publishFilterId;
@@ -630,6 +659,7 @@ ActivePublishFilter::ActivePublishFilter(PublishFilter& filter) {
 }
 
 ActivePublishFilter::~ActivePublishFilter() {
+    ForgetWantedNames();
     ModelState& state = theModelState();
     state.publishFilter = previous_;
     state.publishFilterId = previousId_;
