@@ -308,6 +308,10 @@ template <unsigned kKept>
 class RecentNames {
 public:
     IStr Get(const char* text) {
+        // Mostly the text of a name kept here: the prefix a list was filled under.
+        if (text[0] != '\0')
+            for (unsigned k = 0; k < kKept; ++k)
+                if (recent_[k].Text() == text) return recent_[k];
         const size_t n = std::strlen(text);
         if (n == 0) return IStr(text);
         for (unsigned k = 0; k < kKept; ++k) {

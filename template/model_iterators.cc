@@ -126,10 +126,14 @@ class LoopScopeSymbols {
 public:
     LoopScopeSymbols(ANamedSymList& scope, const LoopSymbolNames& names)
         : scope_(scope), names_{names.isOnly, names.isFirst, names.isNth, names.lpos} {
-        for (int i = 0; i < 4; ++i) wanted_[i] = WantsPublished(names_[i]);
+        for (int i = 0; i < 4; ++i) {
+            wanted_[i] = WantsPublished(names_[i]);
+            anyWanted_ = anyWanted_ || wanted_[i];
+        }
     }
 
     void Define(bool first, bool last, int32_t position) {
+        if (!anyWanted_) return;
         char digits[16];
         const auto end = std::to_chars(digits, digits + sizeof digits - 1, position).ptr;
         *end = '\0';
@@ -151,6 +155,7 @@ private:
     ANamedSymList& scope_;
     IStr names_[4];
     bool wanted_[4];
+    bool anyWanted_ = false;
     ANamedSym* syms_[4] = {nullptr, nullptr, nullptr, nullptr};
     uint32_t edits_ = 0;
 };
