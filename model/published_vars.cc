@@ -568,6 +568,8 @@ void PublishFilter::AddText(std::string_view text) {
     }
     text_.append(text);
     text_.push_back('\n');
+    // Positions are kept in 32 bits; a larger text builds every variable.
+    if (text_.size() > UINT32_MAX) buildsAll_ = true;
     ends_.clear();
     indexed_ = false;
     known_.clear();
@@ -611,11 +613,13 @@ void PublishFilter::NoteLine(std::string_view line) {
 bool PublishFilter::Occurs(std::string_view name) const {
     const size_t n = name.size();
     if (n < 4) return text_.find(name) != std::string::npos;
-    auto found = ends_.find(FourBytes(name.data() + n - 4));
-    if (found == ends_.end()) return false;
-    for (uint32_t end : found->second)
+    const uint64_t key = uint64_t{FourBytes(name.data() + n - 4)} << 32;
+    for (auto it = std::lower_bound(ends_.begin(), ends_.end(), key);
+         it != ends_.end() && (*it & ~uint64_t{0xFFFFFFFF}) == key; ++it) {
+        const size_t end = static_cast<uint32_t>(*it);
         if (end + 1 >= n && std::memcmp(text_.data() + end + 1 - n, name.data(), n - 4) == 0)
             return true;
+    }
     return false;
 }
 
@@ -631,8 +635,10 @@ size_t PublishFilter::SlotOf(const std::vector<Answer>& table, const void* handl
 bool PublishFilter::Learn(const IStr& name) {
     if (!indexed_) {
         // Each name is looked for once; the index keeps that linear in the text.
+        ends_.reserve(text_.size());
         for (size_t i = 3; i < text_.size(); ++i)
-            ends_[FourBytes(text_.data() + i - 3)].push_back(static_cast<uint32_t>(i));
+            ends_.push_back(uint64_t{FourBytes(text_.data() + i - 3)} << 32 | i);
+        std::sort(ends_.begin(), ends_.end());
         indexed_ = true;
     }
     const bool occurs = Occurs(name.Str().View());

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "foundation/astring.h"
@@ -74,8 +73,9 @@ private:
     void NoteLine(std::string_view line);
 
     std::string text_;  // the texts, each followed by a line feed
-    // End positions in text_ of every four bytes, by their value; built on first use.
-    std::unordered_map<uint32_t, std::vector<uint32_t>> ends_;
+    // Every four bytes of text_ with the position they end at (value << 32 | end), sorted;
+    // built on first use.
+    std::vector<uint64_t> ends_;
     bool indexed_ = false;
     bool buildsAll_ = false;
     // The answers so far, by the name's address, open addressing over a power-of-two table
