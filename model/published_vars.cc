@@ -469,7 +469,7 @@ public:
         if (b) Fixed(word, "true");
     }
     void Characteristics(const DsmModelObj& e) {
-        PublishCharacteristics(e, out_, JoinStable(prefix_, "."));
+        if (e.NamedStringCount() > 0) PublishCharacteristics(e, out_, JoinStable(prefix_, "."));
     }
 
 private:
