@@ -239,6 +239,38 @@ struct JoinedNames {
     std::vector<Entry> table = std::vector<Entry>(256, Entry{nullptr, nullptr, IStr()});
     size_t used = 0;
 
+    // The pairs a writer asked for under one prefix, in the order it asked for them last:
+    // the elements of a kind ask for the same names in the same order, so most are found by
+    // comparing two addresses with the step the writer is at.
+    struct Step {
+        const void* head;
+        const void* tail;
+        IStr joined;
+        bool wanted;
+    };
+    struct Trail {
+        IStr prefix;  // held, so that its address stays its own
+        std::vector<Step> steps;
+    };
+    static constexpr size_t kTrails = 8;
+    static constexpr size_t kSteps = 64;
+    Trail trails[kTrails];
+    size_t nextTrail = 0;
+
+    Trail& TrailOf(const IStr& prefix) {
+        for (Trail& t : trails)
+            if (t.prefix == prefix) return t;
+        Trail& t = trails[nextTrail];
+        nextTrail = (nextTrail + 1) % kTrails;
+        t.prefix = prefix;
+        t.steps.clear();
+        t.steps.reserve(kSteps);
+        return t;
+    }
+    void ForgetTrails() {
+        for (Trail& t : trails) t.steps.clear();
+    }
+
     static size_t SlotOf(const std::vector<Entry>& t, const void* h, const void* tl) {
         const size_t mask = t.size() - 1;
         const uint64_t mixed = (reinterpret_cast<uintptr_t>(h) ^
@@ -293,7 +325,54 @@ const IStr* WantedName(const IStr& head, const char* stableTail) {
 
 void ForgetWantedNames() {
     for (JoinedNames::Entry& entry : Joined().table) entry.wanted = -1;
+    Joined().ForgetTrails();
 }
+
+/// The names one writer asks for, found through its prefix's trail.
+class TrailCursor {
+public:
+    explicit TrailCursor(const IStr& prefix) : trail_(Joined().TrailOf(prefix)) {}
+
+    struct Found {
+        const IStr* joined;  // valid until the next call
+        bool wanted;         // can the running template reach it?
+    };
+    Found At(const IStr& head, const char* stableTail) {
+        std::vector<JoinedNames::Step>& steps = trail_.steps;
+        if (step_ < steps.size() && steps[step_].head == head.Handle() &&
+            steps[step_].tail == stableTail) {
+            const JoinedNames::Step& s = steps[step_++];
+            return Found{&s.joined, s.wanted};
+        }
+        return Miss(head, stableTail);
+    }
+    const IStr* Wanted(const IStr& head, const char* stableTail) {
+        const Found f = At(head, stableTail);
+        return f.wanted ? f.joined : nullptr;
+    }
+
+private:
+    [[gnu::noinline]] Found Miss(const IStr& head, const char* stableTail) {
+        JoinedNames::Entry& entry = JoinedEntry(head, stableTail);
+        if (entry.wanted < 0) entry.wanted = WantsPublished(entry.joined) ? 1 : 0;
+        const bool wanted = entry.wanted != 0;
+        std::vector<JoinedNames::Step>& steps = trail_.steps;
+        if (step_ < steps.size()) {
+            JoinedNames::Step& s = steps[step_++];
+            s.head = entry.head;
+            s.tail = entry.tail;
+            s.joined = entry.joined;
+            s.wanted = wanted;
+        } else if (step_ == steps.size() && step_ < JoinedNames::kSteps) {
+            steps.push_back(JoinedNames::Step{entry.head, entry.tail, entry.joined, wanted});
+            ++step_;
+        }
+        return Found{&entry.joined, wanted};
+    }
+
+    JoinedNames::Trail& trail_;
+    size_t step_ = 0;
+};
 
 /// The interned name of a literal.
 IStr StableName(const char* literal) {
@@ -435,7 +514,8 @@ void PublishCharacteristics(const DsmModelObj& e, ANamedSymList& out, const IStr
 /// Writes names made of a fixed prefix and a property word (a literal).
 class VarWriter {
 public:
-    VarWriter(ANamedSymList& out, const IStr& prefix) : out_(out), prefix_(prefix) {}
+    VarWriter(ANamedSymList& out, const IStr& prefix)
+        : out_(out), prefix_(prefix), names_(prefix_) {}
 
     void Put(const char* word, const char* value) {
         if (const IStr* name = Wanted(word))
@@ -457,8 +537,8 @@ public:
     }
     /// prefix + word + tail = "true", e.g. attr.kind followed by the kind text.
     void TrueJoined(const char* word, const IStr& tail) {
-        const IStr head = JoinStable(prefix_, word);
-        if (const IStr* name = WantedName(head, tail.Text()))
+        const IStr head = *names_.At(prefix_, word).joined;
+        if (const IStr* name = names_.Wanted(head, tail.Text()))
             out_.Append(ANamedSym::MakeBorrowing(*name, "true"));
     }
     void TrueJoined(const char* word, const AString& tail) {
@@ -469,14 +549,20 @@ public:
         if (b) Fixed(word, "true");
     }
     void Characteristics(const DsmModelObj& e) {
-        if (e.NamedStringCount() > 0) PublishCharacteristics(e, out_, JoinStable(prefix_, "."));
+        if (e.NamedStringCount() == 0) return;
+        const IStr head = *names_.At(prefix_, ".").joined;
+        ANamedSymIterator it = e.NamedStrings();
+        for (ANamedSym* sym = it.First(); sym; sym = it.Next())
+            if (const IStr* name = names_.Wanted(head, sym->GetName().Text()))
+                out_.Append(ANamedSym::MakeInline(*name, sym->GetValue().View()));
     }
 
 private:
-    const IStr* Wanted(const char* word) { return WantedName(prefix_, word); }
+    const IStr* Wanted(const char* word) { return names_.Wanted(prefix_, word); }
 
     ANamedSymList& out_;
     IStr prefix_;
+    TrailCursor names_;
 };
 
 /// kind, kind + kind text, is_local, is_foreign: the resolution of a typed member.

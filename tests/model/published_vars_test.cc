@@ -536,3 +536,45 @@ TEST_F(PublishedVarsTest, AFilteredListIsCompletedOutsideItsRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PublishedVarsTest, ElementsOfOtherShapesUnderOnePrefixKeepTheirOwnNames) {
+    DsmClass* p = TopObject("P");
+    DsmClassAttr* x = Attr(p, "x", "int", "simple");
+    x->SetNamedString(IStr("c"), "1");
+    x->initValue = "3";
+    DsmClassAttr* y = Attr(p, "y", "long", "other");
+    auto* f = new DsmFunction;
+    f->name = IStr("f");
+    auto* n = new DsmFunctionParam;
+    n->name = IStr("n");
+    n->kind = IStr("double");
+    f->params.Append(n);
+    p->functions.Append(f);
+    f->owner = p;
+
+    // Visited in turn under one prefix, released after each visit, as a walk does.
+    DsmModelObj* order[] = {x, n, y, x, y, n, x};
+    std::vector<Entries> seen;
+    for (DsmModelObj* e : order) {
+        seen.push_back(Dump(e->GetVariables("v")));
+        e->ReleaseVariables();
+    }
+    const Entries yAlone{{"v.name", "y"},         {"v.qname", "P.y"},      {"v.kind", "long"},
+                         {"v.kindlong", "true"},  {"v.is_local", "false"}, {"v.is_foreign", "true"},
+                         {"v.has_init", "false"}, {"v.other", "true"}};
+    EXPECT_EQ(seen[2], yAlone);
+    EXPECT_EQ(seen[4], yAlone);
+    EXPECT_EQ(seen[3], seen[0]);
+    EXPECT_EQ(seen[6], seen[0]);
+    EXPECT_EQ(seen[5], seen[1]);
+    const Entries& xs = seen[0];
+    EXPECT_NE(std::find(xs.begin(), xs.end(), std::make_pair(std::string("v.c"), std::string("1"))),
+              xs.end());
+    EXPECT_NE(std::find(xs.begin(), xs.end(),
+                        std::make_pair(std::string("v.init_val"), std::string("3"))),
+              xs.end());
+}
+
+}  // namespace
