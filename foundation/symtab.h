@@ -213,10 +213,15 @@ public:
     /// The emptied list no longer stands for content that was dropped to save memory.
     void ForgetRelease() { released_ = false; }
 
+    /// What the owner filled the list for, when it fills only part of it (0: all of it).
+    uint32_t FilledFor() const { return filledFor_; }
+    void SetFilledFor(uint32_t id) { filledFor_ = id; }
+
 private:
     friend class ASymTable;
     int32_t useCount_ = 0;
     uint32_t filledAt_ = 0;
+    uint32_t filledFor_ = 0;
     bool releasable_ = false;
     bool released_ = false;
 };

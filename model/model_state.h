@@ -33,6 +33,7 @@ struct LoopTailTable : PtrTable<LoopTail> {
 };
 
 class ANamedSymList;
+class PublishFilter;
 
 /// The home lists of the elements that hold one (model/published_vars.cc), by
 /// element; the lists left in it are freed with the state.
@@ -60,6 +61,11 @@ struct ModelState {
     uint64_t uidChanges = 1;
     /// How often the list of every literal text was asked for (DsmLiteralText::AllRequests).
     uint64_t literalListRequests = 0;
+    /// The filter of published names in force (model/published_vars.h) and the number its
+    /// lists are marked with; 0 and null: every variable is built.
+    PublishFilter* publishFilter = nullptr;
+    uint32_t publishFilterId = 0;
+    uint32_t publishFilterRuns = 0;
 };
 
 /// The model part of the current engine; in a program without an engine, a

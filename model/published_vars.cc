@@ -1,6 +1,7 @@
 #include "model/published_vars.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -233,9 +234,42 @@ struct JoinedNames {
         const void* head;
         const void* tail;
         IStr joined;
+        int8_t wanted = -1;  // can the running template reach it? -1: not asked yet
     };
     std::vector<Entry> table = std::vector<Entry>(256, Entry{nullptr, nullptr, IStr()});
     size_t used = 0;
+
+    // The pairs a writer asked for under one prefix, in the order it asked for them last:
+    // the elements of a kind ask for the same names in the same order, so most are found by
+    // comparing two addresses with the step the writer is at.
+    struct Step {
+        const void* head;
+        const void* tail;
+        IStr joined;
+        bool wanted;
+    };
+    struct Trail {
+        IStr prefix;  // held, so that its address stays its own
+        std::vector<Step> steps;
+    };
+    static constexpr size_t kTrails = 8;
+    static constexpr size_t kSteps = 64;
+    Trail trails[kTrails];
+    size_t nextTrail = 0;
+
+    Trail& TrailOf(const IStr& prefix) {
+        for (Trail& t : trails)
+            if (t.prefix == prefix) return t;
+        Trail& t = trails[nextTrail];
+        nextTrail = (nextTrail + 1) % kTrails;
+        t.prefix = prefix;
+        t.steps.clear();
+        t.steps.reserve(kSteps);
+        return t;
+    }
+    void ForgetTrails() {
+        for (Trail& t : trails) t.steps.clear();
+    }
 
     static size_t SlotOf(const std::vector<Entry>& t, const void* h, const void* tl) {
         const size_t mask = t.size() - 1;
@@ -247,7 +281,7 @@ struct JoinedNames {
         return i;
     }
     /// Joins, interns and enters a pair not seen before.
-    [[gnu::noinline]] IStr Add(size_t i, const IStr& head, const char* stableTail) {
+    [[gnu::noinline]] Entry& Add(size_t i, const IStr& head, const char* stableTail) {
         AString full(head.Str());
         full.AppendText(stableTail);
         const void* h = head.Handle();
@@ -257,9 +291,9 @@ struct JoinedNames {
             for (const Entry& e : table)
                 if (e.head != nullptr) bigger[SlotOf(bigger, e.head, e.tail)] = e;
             table.swap(bigger);
-            return table[SlotOf(table, h, stableTail)].joined;
+            return table[SlotOf(table, h, stableTail)];
         }
-        return table[i].joined;
+        return table[i];
     }
 };
 
@@ -269,12 +303,76 @@ JoinedNames& Joined() {
     return *names;
 }
 
-IStr JoinStable(const IStr& head, const char* stableTail) {
+/// The entry of head + tail; valid until the next pair is entered.
+JoinedNames::Entry& JoinedEntry(const IStr& head, const char* stableTail) {
     JoinedNames& names = Joined();
     const size_t i = JoinedNames::SlotOf(names.table, head.Handle(), stableTail);
-    if (names.table[i].head != nullptr) return names.table[i].joined;
+    if (names.table[i].head != nullptr) return names.table[i];
     return names.Add(i, head, stableTail);
 }
+
+IStr JoinStable(const IStr& head, const char* stableTail) {
+    return JoinedEntry(head, stableTail).joined;
+}
+
+/// head + tail when the running template can reach that name, else null; valid until the
+/// next pair is entered. The answer is kept with the pair until the filter changes.
+const IStr* WantedName(const IStr& head, const char* stableTail) {
+    JoinedNames::Entry& entry = JoinedEntry(head, stableTail);
+    if (entry.wanted < 0) entry.wanted = WantsPublished(entry.joined) ? 1 : 0;
+    return entry.wanted != 0 ? &entry.joined : nullptr;
+}
+
+void ForgetWantedNames() {
+    for (JoinedNames::Entry& entry : Joined().table) entry.wanted = -1;
+    Joined().ForgetTrails();
+}
+
+/// The names one writer asks for, found through its prefix's trail.
+class TrailCursor {
+public:
+    explicit TrailCursor(const IStr& prefix) : trail_(Joined().TrailOf(prefix)) {}
+
+    struct Found {
+        const IStr* joined;  // valid until the next call
+        bool wanted;         // can the running template reach it?
+    };
+    Found At(const IStr& head, const char* stableTail) {
+        std::vector<JoinedNames::Step>& steps = trail_.steps;
+        if (step_ < steps.size() && steps[step_].head == head.Handle() &&
+            steps[step_].tail == stableTail) {
+            const JoinedNames::Step& s = steps[step_++];
+            return Found{&s.joined, s.wanted};
+        }
+        return Miss(head, stableTail);
+    }
+    const IStr* Wanted(const IStr& head, const char* stableTail) {
+        const Found f = At(head, stableTail);
+        return f.wanted ? f.joined : nullptr;
+    }
+
+private:
+    [[gnu::noinline]] Found Miss(const IStr& head, const char* stableTail) {
+        JoinedNames::Entry& entry = JoinedEntry(head, stableTail);
+        if (entry.wanted < 0) entry.wanted = WantsPublished(entry.joined) ? 1 : 0;
+        const bool wanted = entry.wanted != 0;
+        std::vector<JoinedNames::Step>& steps = trail_.steps;
+        if (step_ < steps.size()) {
+            JoinedNames::Step& s = steps[step_++];
+            s.head = entry.head;
+            s.tail = entry.tail;
+            s.joined = entry.joined;
+            s.wanted = wanted;
+        } else if (step_ == steps.size() && step_ < JoinedNames::kSteps) {
+            steps.push_back(JoinedNames::Step{entry.head, entry.tail, entry.joined, wanted});
+            ++step_;
+        }
+        return Found{&entry.joined, wanted};
+    }
+
+    JoinedNames::Trail& trail_;
+    size_t step_ = 0;
+};
 
 /// The interned name of a literal.
 IStr StableName(const char* literal) {
@@ -289,6 +387,10 @@ template <unsigned kKept>
 class RecentNames {
 public:
     IStr Get(const char* text) {
+        // Mostly the text of a name kept here: the prefix a list was filled under.
+        if (text[0] != '\0')
+            for (unsigned k = 0; k < kKept; ++k)
+                if (recent_[k].Text() == text) return recent_[k];
         const size_t n = std::strlen(text);
         if (n == 0) return IStr(text);
         for (unsigned k = 0; k < kKept; ++k) {
@@ -344,7 +446,12 @@ ANamedSymList* PublishedList(DsmModelObj& e, const char* prefix, const char* def
     const bool refill = e.variablesReleased;
     e.variablesReleased = false;
     ANamedSymList& list = CurrentList(e);
-    if (!list.IsEmpty()) return &list;
+    const uint32_t filterId = theModelState().publishFilterId;
+    if (!list.IsEmpty()) {
+        // A list filled under another run's filter may lack what this run reaches.
+        if (list.FilledFor() == 0 || list.FilledFor() == filterId) return &list;
+        if (list.UseCount() == 0 && list.AsFilled()) list.Clear();
+    }
     IStr working;
     const AString& remembered = e.variablesPrefix.Str();
     switch (rule) {
@@ -365,7 +472,19 @@ ANamedSymList* PublishedList(DsmModelObj& e, const char* prefix, const char* def
         break;
     }
     }
+    if (!list.IsEmpty()) {
+        // Edited since its fill: keep what it holds and add what the fill left out.
+        ANamedSymList full;
+        build(working, full);
+        ANamedSymIterator it(full);
+        for (ANamedSym* sym = it.First(); sym; sym = it.Next())
+            if (!list.Find(sym->GetName()))
+                list.Append(ANamedSym::MakeInline(sym->GetName(), sym->GetValue().View()));
+        list.SetFilledFor(filterId);
+        return &list;
+    }
     build(working, list);
+    list.SetFilledFor(filterId);
     // A list filled for a named prefix can be filled the same way again after a release.
     list.MarkFilled(!IsDot(prefix));
     if (refill && e.hasLoopTail) RestoreLoopTail(e, list);
@@ -374,41 +493,53 @@ ANamedSymList* PublishedList(DsmModelObj& e, const char* prefix, const char* def
 
 /// One allocation: the symbol with a copy of the value's text.
 void AppendCopy(ANamedSymList& out, const IStr& name, std::string_view value) {
-    out.Append(ANamedSym::MakeInline(name, value));
+    if (WantsPublished(name)) out.Append(ANamedSym::MakeInline(name, value));
 }
 
 /// The symbol reads the stable text in place.
 void AppendBorrowing(ANamedSymList& out, const IStr& name, const char* stableText) {
-    out.Append(ANamedSym::MakeBorrowing(name, stableText));
+    if (WantsPublished(name)) out.Append(ANamedSym::MakeBorrowing(name, stableText));
 }
 
 /// prefix + name = value for each characteristic; the names are interned, so the joined
 /// names come from the cache.
 void PublishCharacteristics(const DsmModelObj& e, ANamedSymList& out, const IStr& prefix) {
+    if (e.NamedStringCount() == 0) return;
     ANamedSymIterator it = e.NamedStrings();
     for (ANamedSym* sym = it.First(); sym; sym = it.Next())
-        AppendCopy(out, JoinStable(prefix, sym->GetName().Text()), sym->GetValue().View());
+        if (const IStr* name = WantedName(prefix, sym->GetName().Text()))
+            out.Append(ANamedSym::MakeInline(*name, sym->GetValue().View()));
 }
 
 /// Writes names made of a fixed prefix and a property word (a literal).
 class VarWriter {
 public:
-    VarWriter(ANamedSymList& out, const IStr& prefix) : out_(out), prefix_(prefix) {}
+    VarWriter(ANamedSymList& out, const IStr& prefix)
+        : out_(out), prefix_(prefix), names_(prefix_) {}
 
     void Put(const char* word, const char* value) {
-        AppendCopy(out_, Name(word), value ? std::string_view(value) : std::string_view());
+        if (const IStr* name = Wanted(word))
+            out_.Append(ANamedSym::MakeInline(*name, value ? value : ""));
     }
-    void Put(const char* word, const AString& value) { AppendCopy(out_, Name(word), value.View()); }
+    void Put(const char* word, const AString& value) {
+        if (const IStr* name = Wanted(word))
+            out_.Append(ANamedSym::MakeInline(*name, value.View()));
+    }
     /// The variable reads the interned text in place and holds it.
     void Put(const char* word, const IStr& value) {
-        out_.Append(ANamedSym::MakeHolding(Name(word), value));
+        if (const IStr* name = Wanted(word)) out_.Append(ANamedSym::MakeHolding(*name, value));
     }
+    /// False when the running template cannot reach the variable: its value need not be made.
+    bool Wants(const char* word) { return Wanted(word) != nullptr; }
     void Fixed(const char* word, const char* stableText) {
-        AppendBorrowing(out_, Name(word), stableText);
+        if (const IStr* name = Wanted(word))
+            out_.Append(ANamedSym::MakeBorrowing(*name, stableText));
     }
     /// prefix + word + tail = "true", e.g. attr.kind followed by the kind text.
     void TrueJoined(const char* word, const IStr& tail) {
-        AppendBorrowing(out_, JoinStable(Name(word), tail.Text()), "true");
+        const IStr head = *names_.At(prefix_, word).joined;
+        if (const IStr* name = names_.Wanted(head, tail.Text()))
+            out_.Append(ANamedSym::MakeBorrowing(*name, "true"));
     }
     void TrueJoined(const char* word, const AString& tail) {
         TrueJoined(word, RecentTypeName(tail.Text()));
@@ -417,13 +548,21 @@ public:
     void TrueIf(const char* word, bool b) {
         if (b) Fixed(word, "true");
     }
-    void Characteristics(const DsmModelObj& e) { PublishCharacteristics(e, out_, Name(".")); }
+    void Characteristics(const DsmModelObj& e) {
+        if (e.NamedStringCount() == 0) return;
+        const IStr head = *names_.At(prefix_, ".").joined;
+        ANamedSymIterator it = e.NamedStrings();
+        for (ANamedSym* sym = it.First(); sym; sym = it.Next())
+            if (const IStr* name = names_.Wanted(head, sym->GetName().Text()))
+                out_.Append(ANamedSym::MakeInline(*name, sym->GetValue().View()));
+    }
 
 private:
-    IStr Name(const char* word) { return JoinStable(prefix_, word); }
+    const IStr* Wanted(const char* word) { return names_.Wanted(prefix_, word); }
 
     ANamedSymList& out_;
     IStr prefix_;
+    TrailCursor names_;
 };
 
 /// kind, kind + kind text, is_local, is_foreign: the resolution of a typed member.
@@ -480,6 +619,151 @@ void PublishPragma(ANamedSymList& out, DsmPragma& pragma) {
         for (DsmStringValue* v = values.First(); v; v = values.Next())
             AppendBorrowing(out, JoinStable(kOptions, IStr(v->value).Text()), "true");
     }
+}
+
+namespace {
+
+bool StartsWithFolded(std::string_view text, std::string_view word) {
+    if (text.size() < word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(text[i])) != word[i]) return false;
+    return true;
+}
+
+bool ContainsFolded(std::string_view text, std::string_view word) {
+    for (size_t i = 0; i + word.size() <= text.size(); ++i)
+        if (StartsWithFolded(text.substr(i), word)) return true;
+    return false;
+}
+
+uint32_t FourBytes(const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+}  // namespace
+
+void PublishFilter::AddText(std::string_view text) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        NoteLine(text.substr(start, end - start));
+        start = end + 1;
+    }
+    text_.append(text);
+    text_.push_back('\n');
+    // Positions are kept in 32 bits; a larger text builds every variable.
+    if (text_.size() > UINT32_MAX) buildsAll_ = true;
+    ends_.clear();
+    indexed_ = false;
+    known_.clear();
+    knownCount_ = 0;
+}
+
+// Where a line can make a name at run time, every variable is built.
+void PublishFilter::NoteLine(std::string_view line) {
+    if (buildsAll_) return;
+    if (ContainsFolded(line, "$$SYMDUMP")) {
+        buildsAll_ = true;
+        return;
+    }
+    // A reference inside a reference computes its name.
+    int depth = 0;
+    for (char c : line) {
+        if (c == '<') {
+            if (depth > 0) {
+                buildsAll_ = true;
+                return;
+            }
+            ++depth;
+        } else if (c == '>' && depth > 0) {
+            --depth;
+        }
+    }
+    if (line.find('<') == std::string_view::npos) return;
+    // A directive takes names from its expanded text; in "$$SETVAR name value" only the
+    // first word is a name.
+    const size_t i = line.find_first_not_of(" \t:");
+    if (i == std::string_view::npos || (line[i] != '$' && line[i] != '*')) return;
+    const std::string_view directive = line.substr(i);
+    if (StartsWithFolded(directive, "$$SET")) {
+        const size_t name = directive.find_first_not_of(" \t", directive.find_first_of(" \t"));
+        const size_t nameEnd = directive.find_first_of(" \t=", name);
+        if (nameEnd != std::string_view::npos && directive.find('<') > nameEnd) return;
+    }
+    buildsAll_ = true;
+}
+
+bool PublishFilter::Occurs(std::string_view name) const {
+    const size_t n = name.size();
+    if (n < 4) return text_.find(name) != std::string::npos;
+    const uint64_t key = uint64_t{FourBytes(name.data() + n - 4)} << 32;
+    for (auto it = std::lower_bound(ends_.begin(), ends_.end(), key);
+         it != ends_.end() && (*it & ~uint64_t{0xFFFFFFFF}) == key; ++it) {
+        const size_t end = static_cast<uint32_t>(*it);
+        if (end + 1 >= n && std::memcmp(text_.data() + end + 1 - n, name.data(), n - 4) == 0)
+            return true;
+    }
+    return false;
+}
+
+size_t PublishFilter::SlotOf(const std::vector<Answer>& table, const void* handle) {
+    const size_t mask = table.size() - 1;
+    size_t i =
+        static_cast<size_t>((reinterpret_cast<uintptr_t>(handle) * 0x9E3779B97F4A7C15u) >> 32) &
+        mask;
+    while (table[i].key != nullptr && table[i].key != handle) i = (i + 1) & mask;
+    return i;
+}
+
+bool PublishFilter::Learn(const IStr& name) {
+    if (!indexed_) {
+        // Each name is looked for once; the index keeps that linear in the text.
+        ends_.reserve(text_.size());
+        for (size_t i = 3; i < text_.size(); ++i)
+            ends_.push_back(uint64_t{FourBytes(text_.data() + i - 3)} << 32 | i);
+        std::sort(ends_.begin(), ends_.end());
+        indexed_ = true;
+    }
+    const bool occurs = Occurs(name.Str().View());
+    if ((knownCount_ + 1) * 2 > known_.size()) {
+        std::vector<Answer> bigger(known_.empty() ? 64 : known_.size() * 2);
+        for (Answer& a : known_)
+            if (a.key != nullptr) bigger[SlotOf(bigger, a.key)] = std::move(a);
+        known_.swap(bigger);
+    }
+    known_[SlotOf(known_, name.Handle())] = Answer{name.Handle(), name, occurs};
+    ++knownCount_;
+    return occurs;
+}
+
+ActivePublishFilter::ActivePublishFilter(PublishFilter& filter) {
+    ForgetWantedNames();
+    ModelState& state = theModelState();
+    previous_ = state.publishFilter;
+    previousId_ = state.publishFilterId;
+    if (filter.BuildsAll()) {
+        state.publishFilter = nullptr;
+        state.publishFilterId = 0;
+        return;
+    }
+    if (++state.publishFilterRuns == 0) ++state.publishFilterRuns;
+    state.publishFilter = &filter;
+    state.publishFilterId = state.publishFilterRuns;
+}
+
+ActivePublishFilter::~ActivePublishFilter() {
+    ForgetWantedNames();
+    ModelState& state = theModelState();
+    state.publishFilter = previous_;
+    state.publishFilterId = previousId_;
+}
+
+bool WantsPublished(const IStr& name) {
+    PublishFilter* filter = theModelState().publishFilter;
+    return filter == nullptr || filter->Holds(name);
 }
 
 namespace {
@@ -642,7 +926,7 @@ void DsmClass::AddVariables(const char* prefix, ANamedSymList& target) {
     const IStr p = RecentName(prefix);
     VarWriter w(target, p);
     w.Put(".name", name);
-    w.Put(".qname", QualifiedName());
+    if (w.Wants(".qname")) w.Put(".qname", QualifiedName());
     w.Characteristics(*this);
     w.TrueIf(".has_states", !states.IsEmpty());
     w.TrueIf(".has_objects", !objects.IsEmpty());
@@ -674,7 +958,7 @@ void DsmNamespace::AddVariables(const char* prefix, ANamedSymList& target) {
     const IStr p = RecentName(prefix);
     VarWriter w(target, p);
     w.Put(".name", name);
-    w.Put(".qname", QualifiedName());
+    if (w.Wants(".qname")) w.Put(".qname", QualifiedName());
     w.TrueIf(".has_namespaces", !namespaces.IsEmpty());
     w.TrueIf(".has_objects", !objects.IsEmpty());
     w.Characteristics(*this);
@@ -692,7 +976,8 @@ ANamedSymList* DsmClassParent::GetVariables(const char* prefix) {
                              VarWriter w(out, p);
                              if (parentClass) {
                                  w.Put(".name", parentClass->name);
-                                 w.Put(".qname", parentClass->QualifiedName());
+                                 if (w.Wants(".qname"))
+                                     w.Put(".qname", parentClass->QualifiedName());
                              } else {
                                  w.Put(".name", name);
                              }
@@ -704,7 +989,7 @@ void DsmClassAttr::AddVariables(const char* prefix, ANamedSymList& target) {
     const IStr p = RecentName(prefix);
     VarWriter w(target, p);
     w.Put(".name", name);
-    w.Put(".qname", QualifiedName());
+    if (w.Wants(".qname")) w.Put(".qname", QualifiedName());
     w.Characteristics(*this);
     PutKind(w, *this);
     w.Bool(".has_init", !initValue.IsEmpty());
@@ -848,7 +1133,7 @@ ANamedSymList* DsmLiteralText::GetVariables(const char* prefix) {
                          [this](const IStr& p, ANamedSymList& out) {
                              VarWriter w(out, p);
                              w.Put(".name", name);
-                             w.Put(".qname", CachedQualifiedName());
+                             if (w.Wants(".qname")) w.Put(".qname", CachedQualifiedName());
                              w.Put(".text", text);
                              w.Characteristics(*this);
                          });

@@ -12,6 +12,7 @@
 #include "foundation/symtab.h"
 #include "foundation/varmgr.h"
 #include "model/object_model.h"
+#include "model/published_vars.h"
 #include "platform/file_system.h"
 #include "template/generation_run.h"
 #include "template/output_file.h"
@@ -110,7 +111,10 @@ void VexoTemplate::Generate(DsmObjectModel* model) {
     context.strArrays = &run.strArrays;
     context.boundObjects.Set(IStr("model"), model);
 
-    if (root) root->Execute(context);
+    if (root) {
+        const ActivePublishFilter filter(*publishedNames);
+        root->Execute(context);
+    }
     generation.outputFile.Close();
 }
 

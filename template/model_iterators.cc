@@ -1,6 +1,7 @@
 // The iterators over model elements (".each_object" and its kin), and the
 // loop machinery that every iterator shares.
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
@@ -119,6 +120,46 @@ struct NoDefinitions {
     void operator()(T&) const {}
 };
 
+// The loop symbols of a walk in a scope of its own: only those the template can read, set
+// through the symbols found before while nothing else has edited the scope.
+class LoopScopeSymbols {
+public:
+    LoopScopeSymbols(ANamedSymList& scope, const LoopSymbolNames& names)
+        : scope_(scope), names_{names.isOnly, names.isFirst, names.isNth, names.lpos} {
+        for (int i = 0; i < 4; ++i) {
+            wanted_[i] = WantsPublished(names_[i]);
+            anyWanted_ = anyWanted_ || wanted_[i];
+        }
+    }
+
+    void Define(bool first, bool last, int32_t position) {
+        if (!anyWanted_) return;
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits - 1, position).ptr;
+        *end = '\0';
+        const char* texts[4] = {BoolText(first && last), BoolText(first), BoolText(last), digits};
+        if (scope_.Edits() != edits_) std::fill(std::begin(syms_), std::end(syms_), nullptr);
+        for (int i = 0; i < 4; ++i) {
+            if (!wanted_[i]) continue;
+            if (syms_[i] == nullptr) {
+                DefineLoopSymbol(scope_, names_[i], texts[i]);
+                syms_[i] = scope_.Find(names_[i]);
+            } else if (!syms_[i]->GetValue().EqualsText(texts[i])) {
+                syms_[i]->SetValueText(texts[i]);
+            }
+        }
+        edits_ = scope_.Edits();
+    }
+
+private:
+    ANamedSymList& scope_;
+    IStr names_[4];
+    bool wanted_[4];
+    bool anyWanted_ = false;
+    ANamedSym* syms_[4] = {nullptr, nullptr, nullptr, nullptr};
+    uint32_t edits_ = 0;
+};
+
 // The common loop. `enter` sets the slots and pushes the element's scopes;
 // `define` adds symbols to the innermost scope before the loop symbols.
 template <class T, class Enter, class Define = NoDefinitions>
@@ -128,6 +169,7 @@ void Walk(TemIterStmt& stmt, VexoGenerationContext& context, const APtrList& sou
     int32_t pending = 0;
     stmt.separatorPending = 0;
     ANamedSymList loopScope;
+    LoopScopeSymbols loopSymbols(loopScope, names);
     int32_t position = 0;
     TIterator<T> it(source);
     for (T* element = it.First(); element; element = it.Next()) {
@@ -141,7 +183,10 @@ void Walk(TemIterStmt& stmt, VexoGenerationContext& context, const APtrList& sou
             define(*element);
             if (options.subsNames)
                 DefineLoopSymbols(context.symTable, SubsNames(), first, last, position);
-            DefineLoopSymbols(context.symTable, names, first, last, position);
+            if (options.loopScope && context.symTable != nullptr)
+                loopSymbols.Define(first, last, position);
+            else
+                DefineLoopSymbols(context.symTable, names, first, last, position);
             RunIteration(stmt, context, pending);
         }
         if (options.loopSymbolsInList) {

@@ -48,6 +48,8 @@ public:
     const AString& Path() const { return path_; }
     bool IsOpen() const { return open_ != 0; }
     bool AtEnd() const { return atEnd_ != 0; }
+    /// The whole text read, as the lines are taken from it.
+    std::string_view Text() const { return text_; }
 
 private:
     void ReportIfEmpty(TemKind first);

@@ -11,6 +11,7 @@
 #include "foundation/messages.h"
 #include "foundation/strarray.h"
 #include "foundation/varmgr.h"
+#include "model/published_vars.h"
 #include "platform/os_path.h"
 #include "template/generation_run.h"
 #include "template/stmt_parsers.h"
@@ -72,8 +73,9 @@ void ImportFile(ScannerForTemFile& scanner, int32_t& ok, TemplateFileList& files
 }
 
 void LoadOneFile(ScannerForTemFile& scanner, bool isMain, TemBlockStmt& root, int32_t& ok,
-                 TemplateFileList& files) {
+                 TemplateFileList& files, PublishFilter* names) {
     ok = scanner.IsOpen() ? 1 : 0;
+    if (names != nullptr) names->AddText(scanner.Text());
     TemKind kind = TemKind::EndOfFile;
     if (ok) {
         root.SetLine(scanner.LineNumber());
@@ -115,15 +117,15 @@ void LoadOneFile(ScannerForTemFile& scanner, bool isMain, TemBlockStmt& root, in
 }
 
 // The main file (read by `scanner`) and then every file it imports.
-TemBlockStmt* LoadTemplate(ScannerForTemFile& scanner, int32_t& ok) {
+TemBlockStmt* LoadTemplate(ScannerForTemFile& scanner, int32_t& ok, PublishFilter* names) {
     auto* root = new TemBlockStmt;
     TemplateFileList files(scanner.Path().Text());
-    LoadOneFile(scanner, true, *root, ok, files);
+    LoadOneFile(scanner, true, *root, ok, files, names);
     for (int i = 1; ok && i < files.Count(); ++i) {
         const AString name = files.At(i);  // a copy: the list grows while the file loads
         if (name.IsEmpty()) break;
         ScannerForTemFile imported(name.Text());
-        LoadOneFile(imported, false, *root, ok, files);
+        LoadOneFile(imported, false, *root, ok, files, names);
     }
     if (!ok) {
         delete root;
@@ -134,29 +136,33 @@ TemBlockStmt* LoadTemplate(ScannerForTemFile& scanner, int32_t& ok) {
 
 // Nothing is read for an unnamed template: its tree stays empty.
 template <class Source>
-TemBlockStmt* LoadNamed(const Source& main, const char* name, int32_t& ok) {
+TemBlockStmt* LoadNamed(const Source& main, const char* name, int32_t& ok, PublishFilter* names) {
     if (!ok) return nullptr;
     if (name == nullptr || *name == '\0') return new TemBlockStmt;
     ScannerForTemFile scanner(main);
-    return LoadTemplate(scanner, ok);
+    return LoadTemplate(scanner, ok, names);
 }
 
 }  // namespace
 
-TemBlockStmt* LoadTemplateFile(const char* path, int32_t& ok) { return LoadNamed(path, path, ok); }
-
-TemBlockStmt* LoadTemplateText(const TemText& source, int32_t& ok) {
-    return LoadNamed(source, source.name, ok);
+TemBlockStmt* LoadTemplateFile(const char* path, int32_t& ok, PublishFilter* names) {
+    return LoadNamed(path, path, ok, names);
 }
 
-VexoTemplate::VexoTemplate(const char* templatePath) : path(templatePath) {
-    TemModuleNames().Clear();
-    root = LoadTemplateFile(templatePath, loadOk);
+TemBlockStmt* LoadTemplateText(const TemText& source, int32_t& ok, PublishFilter* names) {
+    return LoadNamed(source, source.name, ok, names);
 }
 
-VexoTemplate::VexoTemplate(const TemText& source) : path(source.name) {
+VexoTemplate::VexoTemplate(const char* templatePath)
+    : path(templatePath), publishedNames(std::make_unique<PublishFilter>()) {
     TemModuleNames().Clear();
-    root = LoadTemplateText(source, loadOk);
+    root = LoadTemplateFile(templatePath, loadOk, publishedNames.get());
+}
+
+VexoTemplate::VexoTemplate(const TemText& source)
+    : path(source.name), publishedNames(std::make_unique<PublishFilter>()) {
+    TemModuleNames().Clear();
+    root = LoadTemplateText(source, loadOk, publishedNames.get());
 }
 
 VexoTemplate::~VexoTemplate() {

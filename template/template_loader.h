@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/astring.h"
 #include "template/tem_scanner.h"
 #include "template/tem_statements.h"
 
 class DsmObjectModel;
+class PublishFilter;
 
 /// A loaded template: the main .tem file and everything it imports, as one
 /// statement tree.
@@ -26,11 +28,13 @@ public:
     TemBlockStmt* root = nullptr;  // owned; null when the load failed
     int32_t loadOk = 1;            // 1 when every file loaded without error
     AString path;                  // as passed to the constructor
+    /// The published names the loaded texts can reach.
+    std::unique_ptr<PublishFilter> publishedNames;
 };
 
 /// Loads the main file and its imports into one root block: the main file's
 /// top-level statements, then the modules of the imported files. Null (and
-/// ok 0) when the load failed.
-TemBlockStmt* LoadTemplateFile(const char* path, int32_t& ok);
+/// ok 0) when the load failed. `names`, when given, receives every file's text.
+TemBlockStmt* LoadTemplateFile(const char* path, int32_t& ok, PublishFilter* names = nullptr);
 /// The same with the main file's text in memory.
-TemBlockStmt* LoadTemplateText(const TemText& source, int32_t& ok);
+TemBlockStmt* LoadTemplateText(const TemText& source, int32_t& ok, PublishFilter* names = nullptr);

@@ -470,4 +470,111 @@ TEST_F(PublishedVarsTest, NamedStringHelpers) {
     EXPECT_TRUE(p->NamedStringCount() == 0);
 }
 
+TEST(PublishFilterTest, NamesAreHeldWhenTheTextHoldsThem) {
+    PublishFilter filter;
+    filter.AddText(":<obj.name> <x>\n.each_attribute a\n:<a.kind=int>");
+    filter.AddText("attr.\nname");
+    const std::pair<const char*, bool> cases[] = {
+        {"obj.name", true},    // at the start of a reference
+        {":<obj", true},       // at the start of the text
+        {"a.kind", true},      // before a test
+        {"x", true},           // shorter than the index's four bytes
+        {"int", true},         // at the end of a text
+        {"attr.name", false},  // split over two texts
+        {"a.kindint", false}, {"obj.qname", false}, {"zz", false},
+    };
+    for (const auto& [name, held] : cases) EXPECT_EQ(filter.Holds(IStr(name)), held) << name;
+    // Asked again, from the answers kept.
+    EXPECT_TRUE(filter.Holds(IStr("obj.name")));
+    EXPECT_FALSE(filter.Holds(IStr("obj.qname")));
+    EXPECT_FALSE(filter.BuildsAll());
+}
+
+TEST(PublishFilterTest, LinesThatMakeNamesAtRunTimeBuildAll) {
+    const std::pair<const char*, bool> cases[] = {
+        {":<attr.name> and <obj.name>", false}, {":<attr.<which>>", true},
+        {"$$SETVAR which <attr.kind>", false},  {":$$SETVAR which = <attr.kind>", false},
+        {"$$SETVAR <which> 1", true},           {"$$SETVAR", false},
+        {"$$Show attr.<which>", true},          {"  *message <attr.name>", true},
+        {"$$SETDEFAULTMODULE <m>", true},       {":$$symdump", true},
+        {"# a comment naming $$SYMDUMP", true},
+    };
+    for (const auto& [line, all] : cases) {
+        PublishFilter filter;
+        filter.AddText(line);
+        EXPECT_EQ(filter.BuildsAll(), all) << line;
+    }
+}
+
+TEST_F(PublishedVarsTest, AFilteredListIsCompletedOutsideItsRun) {
+    DsmClass* p = TopObject("P");
+    DsmClassAttr* x = Attr(p, "x", "int", "simple");
+    DsmClassAttr* y = Attr(p, "y", "long", "simple");
+    PublishFilter filter;
+    filter.AddText(":<attr.name> <attr.kindint>");
+    {
+        const ActivePublishFilter active(filter);
+        // "attr.kind" is in the text too, as a part of "attr.kindint".
+        EXPECT_EQ(Names(x->GetVariables("attr")),
+                  (std::vector<std::string>{"attr.name", "attr.kind", "attr.kindint"}));
+        EXPECT_EQ(Names(y->GetVariables("attr")),
+                  (std::vector<std::string>{"attr.name", "attr.kind"}));
+        // An edit keeps y's list from being filled afresh.
+        y->GetVariables("attr")->Find(IStr("attr.name"))->SetValueText("renamed");
+    }
+    const Entries full{{"attr.name", "x"},         {"attr.qname", "P.x"},
+                       {"attr.kind", "int"},       {"attr.kindint", "true"},
+                       {"attr.is_local", "false"}, {"attr.is_foreign", "true"},
+                       {"attr.has_init", "false"}, {"attr.simple", "true"}};
+    EXPECT_EQ(Dump(x->GetVariables("attr")), full);
+    // What the edited list holds first, then what its fill left out.
+    const Entries completed{{"attr.name", "renamed"},   {"attr.kind", "long"},
+                            {"attr.qname", "P.y"},      {"attr.kindlong", "true"},
+                            {"attr.is_local", "false"}, {"attr.is_foreign", "true"},
+                            {"attr.has_init", "false"}, {"attr.simple", "true"}};
+    EXPECT_EQ(Dump(y->GetVariables("attr")), completed);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PublishedVarsTest, ElementsOfOtherShapesUnderOnePrefixKeepTheirOwnNames) {
+    DsmClass* p = TopObject("P");
+    DsmClassAttr* x = Attr(p, "x", "int", "simple");
+    x->SetNamedString(IStr("c"), "1");
+    x->initValue = "3";
+    DsmClassAttr* y = Attr(p, "y", "long", "other");
+    auto* f = new DsmFunction;
+    f->name = IStr("f");
+    auto* n = new DsmFunctionParam;
+    n->name = IStr("n");
+    n->kind = IStr("double");
+    f->params.Append(n);
+    p->functions.Append(f);
+    f->owner = p;
+
+    // Visited in turn under one prefix, released after each visit, as a walk does.
+    DsmModelObj* order[] = {x, n, y, x, y, n, x};
+    std::vector<Entries> seen;
+    for (DsmModelObj* e : order) {
+        seen.push_back(Dump(e->GetVariables("v")));
+        e->ReleaseVariables();
+    }
+    const Entries yAlone{{"v.name", "y"},         {"v.qname", "P.y"},      {"v.kind", "long"},
+                         {"v.kindlong", "true"},  {"v.is_local", "false"}, {"v.is_foreign", "true"},
+                         {"v.has_init", "false"}, {"v.other", "true"}};
+    EXPECT_EQ(seen[2], yAlone);
+    EXPECT_EQ(seen[4], yAlone);
+    EXPECT_EQ(seen[3], seen[0]);
+    EXPECT_EQ(seen[6], seen[0]);
+    EXPECT_EQ(seen[5], seen[1]);
+    const Entries& xs = seen[0];
+    EXPECT_NE(std::find(xs.begin(), xs.end(), std::make_pair(std::string("v.c"), std::string("1"))),
+              xs.end());
+    EXPECT_NE(std::find(xs.begin(), xs.end(),
+                        std::make_pair(std::string("v.init_val"), std::string("3"))),
+              xs.end());
+}
+
 }  // namespace
