@@ -36,7 +36,7 @@ inline bool IsLineTrailer(char c) {
 /// Adds the "{{" and "}}" of text[from, end) to the running counts. Outside a
 /// braced text the line is split into tokens as the scanner splits it, so that
 /// a quoted string, a "--" comment or a run the scanner reads as one token
-/// neither closes nor opens anything.
+/// neither closes nor opens anything; inside one only its closing "}}" counts.
 void CountBraces(const std::string& text, size_t from, int& opens, int& closes) {
     const CharSet& blank = CSpaceSet();
     const char* p = text.data() + from;
@@ -46,13 +46,22 @@ void CountBraces(const std::string& text, size_t from, int& opens, int& closes) 
         return q;
     };
     while (p < end) {
+        if (opens > closes) {
+            // The scanner ends a braced text at its first "}}": a "{{" inside is text.
+            const char* q = p;
+            while (q + 1 < end && !(q[0] == '}' && q[1] == '}')) ++q;
+            if (q + 1 >= end) return;
+            ++closes;
+            p = q + 2;
+            continue;
+        }
         const char c = *p;
         if ((c == '{' || c == '}') && p + 1 < end && p[1] == c) {
             ++(c == '{' ? opens : closes);
             p += 2;
             continue;
         }
-        if (opens > closes || blank.Contains(c)) {
+        if (blank.Contains(c)) {
             ++p;
             continue;
         }

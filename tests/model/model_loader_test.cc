@@ -278,6 +278,8 @@ TEST_F(ModelLoaderTest, BracesCountOnlyWhereTheScannerSeesThem) {
             {"a--{{\nx}} y", 11},      // "--" inside a word starts no comment
             {"\"--\" {{\ny}} z", 13},  // nor inside a string
             {"(--{{\ny}} z", 4},       // after a one-character token it does
+            {"{{ {{ }}\nx", 0},        // a braced text ends at its first "}}"
+            {"f {{a\n{{b}} c\nx", 0},
         };
     for (const auto& c : cases) {
         auto t = Tokens(WriteText("m.dsm", c.text));
