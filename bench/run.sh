@@ -5,8 +5,8 @@
 # For each N: a first generation into an empty folder, the time `cp -r` takes to copy the
 # produced tree (the copy floor), and a regeneration over the existing files with backups
 # (one preserved section per file). Prints the figures, then the ratios against the
-# targets; exits 1 when one of the first targets is missed (the tighter ones after
-# them are printed only).
+# targets; exits 1 when an enforced target is missed (the tighter goals are
+# printed only).
 set -eu
 build=${1:-build}
 [ $# -gt 0 ] && shift
@@ -64,39 +64,33 @@ done
 status=0
 printf '%s' "$results" | awk '
 function max(a, b) { return a > b ? a : b }
-function check(label, value, limit) {
-    printf "%-44s %7.2f  (target <= %s) %s\n", label, value, limit, value <= limit ? "met" : "MISSED"
-    if (value > limit) missed = 1
+# A missed target fails the bench only when it is enforced; the tighter targets
+# of the second speed step are printed as goals.
+function check(label, value, limit, enforced) {
+    printf "%-44s %7.2f  (target <= %s) %s%s\n", label, value, limit,
+        value <= limit ? "met" : "MISSED", enforced ? "" : " (goal)"
+    if (enforced && value > limit) missed = 1
 }
 { n = $1; first[n] = $4; copy[n] = $5; regen[n] = $6; kib[n] = max($7, $8) }
 END {
     if (10000 in first) {
-        check("N=10000 first generation / copy floor", first[10000] / max(copy[10000], 0.01), 1.5)
-        check("N=10000 regeneration / first generation", regen[10000] / max(first[10000], 0.01), 1.5)
-        check("N=10000 peak KiB per object", kib[10000] / 10000, 8)
+        f = first[10000] / max(copy[10000], 0.01)
+        r = regen[10000] / max(first[10000], 0.01)
+        k = kib[10000] / 10000
+        check("N=10000 first generation / copy floor", f, 1.5, 1)
+        check("N=10000 regeneration / first generation", r, 1.5, 1)
+        check("N=10000 peak KiB per object", k, 8, 1)
+        check("N=10000 first generation / copy floor", f, 1.1, 0)
+        check("N=10000 regeneration / first generation", r, 1.25, 0)
+        check("N=10000 peak KiB per object", k, 5, 0)
     }
     if ((10000 in first) && (100000 in first)) {
-        check("N=100000 / N=10000 first generation time", first[100000] / max(first[10000], 0.01), 11)
-        check("N=100000 / N=10000 regeneration time", regen[100000] / max(regen[10000], 0.01), 11)
-        check("N=100000 / N=10000 peak memory", kib[100000] / kib[10000], 11)
+        check("N=100000 / N=10000 first generation time", first[100000] / max(first[10000], 0.01), 11, 1)
+        check("N=100000 / N=10000 regeneration time", regen[100000] / max(regen[10000], 0.01), 11, 1)
+        check("N=100000 / N=10000 peak memory", kib[100000] / kib[10000], 11, 1)
     }
     exit missed
 }' || status=1
-
-# The second speed step's tighter targets: printed, never failing the bench.
-printf '%s' "$results" | awk '
-function max(a, b) { return a > b ? a : b }
-function check(label, value, limit) {
-    printf "%-44s %7.2f  (target <= %s) %s\n", label, value, limit, value <= limit ? "met" : "MISSED"
-}
-{ n = $1; first[n] = $4; copy[n] = $5; regen[n] = $6; kib[n] = max($7, $8) }
-END {
-    if (10000 in first) {
-        check("N=10000 first generation / copy floor", first[10000] / max(copy[10000], 0.01), 1.1)
-        check("N=10000 regeneration / first generation", regen[10000] / max(first[10000], 0.01), 1.25)
-        check("N=10000 peak KiB per object", kib[10000] / 10000, 5)
-    }
-}'
 
 # XmiConvert's peak memory on a generated 100 MB XMI 1.2 file.
 sh "$here/xmi_memory.sh" "$build"
