@@ -523,7 +523,8 @@ private:
                 lists_.AddOnce(c->Links().usedByAttributes, a);
                 BindToClass(a, c, lists_);
                 a->RefreshVariables();
-            } else if (DsmClassAttr* r = AttributeNamed(a->kind)) {
+            } else if (DsmClassAttr* r = AttributeNamed(a->kind); r && r != a) {
+                // A kind spelling the attribute's own qualified name refers to nothing.
                 if (r->owner && r->owner->IsClass()) {
                     auto* c = static_cast<DsmClass*>(r->owner);
                     c->AddUser(o, r->name.Text(), r->type.Text());

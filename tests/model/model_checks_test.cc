@@ -193,6 +193,7 @@ TEST_F(ModelChecksTest, ReferencePassConnectsTheModel) {
         "  next : Node;\n"
         "  owner : ref Base;\n"
         "  label : Base.title;\n"
+        "  itself : Node.itself;\n"
         "  f(p : Other) : Base;\n"
         "  state S end;\n"
         "  object Leaf parent Node end;\n"
@@ -220,6 +221,11 @@ TEST_F(ModelChecksTest, ReferencePassConnectsTheModel) {
     EXPECT_EQ(label->isLocal, 1);
     EXPECT_STREQ(Char(label, "is_attr_ref"), "true");
     EXPECT_EQ(label->refdClass, nullptr);
+    // A kind that spells the attribute's own qualified name refers to nothing.
+    DsmClassAttr* itself = attrs[3];
+    EXPECT_EQ(itself->refdAttr, nullptr);
+    EXPECT_EQ(Char(itself, "is_attr_ref"), nullptr);
+    EXPECT_EQ(All(node->Links().usedByAttributes), (std::vector<DsmClassAttr*>{next}));
 
     EXPECT_EQ(base->Links().useRoles.Find(AString("ref")) >= 0, true);
     EXPECT_EQ(base->Links().useRoles.Find(AString("parent")) >= 0, true);
