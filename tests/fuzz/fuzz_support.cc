@@ -7,6 +7,7 @@
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
 #include "importers/import_common.h"
+#include "model/classes.h"
 #include "model/dsm_writer.h"
 #include "model/object_model.h"
 #include "model/xdsm_writer.h"
@@ -132,6 +133,20 @@ std::string DsmCarried(std::string text) {
     return text;
 }
 
+bool HoldsNestedObject(const TPtrList<DsmClass>& objects) {
+    TIterator<DsmClass> it(objects);
+    for (DsmClass* c = it.First(); c; c = it.Next())
+        if (!c->objects.IsEmpty()) return true;
+    return false;
+}
+
+bool HoldsNestedObject(const TPtrList<DsmNamespace>& namespaces) {
+    TIterator<DsmNamespace> it(namespaces);
+    for (DsmNamespace* n = it.First(); n; n = it.Next())
+        if (HoldsNestedObject(n->objects) || HoldsNestedObject(n->namespaces)) return true;
+    return false;
+}
+
 }  // namespace
 
 Input::Input() {
@@ -180,6 +195,8 @@ void CheckRoundTrips(Input& input) {
     if (theVarMgr().GetVar("CompileStatus") != std::string("ok") || !CurrentDsmModel()) return;
     const std::string dsm = DsmModelText(CurrentDsmModel());
     const std::string xdsm = XdsmModelText(CurrentDsmModel());
+    const bool nested = HoldsNestedObject(CurrentDsmModel()->objects) ||
+                        HoldsNestedObject(CurrentDsmModel()->namespaces);
     // The XDSM text of a model can be several times the input, and so can the DSM
     // text its reader converts it to: that is no output a template asked for.
     input.LiftFileSizeLimit();
@@ -196,7 +213,10 @@ void CheckRoundTrips(Input& input) {
     if (status == "syntax-error" || status == "file-error")
         Fail("the XDSM text of a model does not load again");
     // Only objects go into XDSM: without the rest, the checks may refuse the model.
-    if (status == "ok" && XdsmCarried(XdsmModelText(CurrentDsmModel())) != XdsmCarried(xdsm))
+    // Nested objects are not written either, so a type that named one may name
+    // another element when the text is read back: such a model only has to load.
+    if (status == "ok" && !nested &&
+        XdsmCarried(XdsmModelText(CurrentDsmModel())) != XdsmCarried(xdsm))
         Fail("the XDSM text changes on a second load");
 }
 
