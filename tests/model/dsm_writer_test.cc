@@ -88,6 +88,10 @@ protected:
         WriterFixture::TearDown();
     }
     DsmObjectModel* ParseText(const std::string& text) { return Parse(WriteText("in.dsm", text)); }
+    /// The model as its written text reads back; null when either step fails.
+    DsmObjectModel* ReadBack(DsmObjectModel* m) {
+        return WriteDsmFile(m, Path("out.dsm").c_str()) ? Parse(Path("out.dsm")) : nullptr;
+    }
 };
 
 TEST_F(DsmWriterTest, ObjectWithOneAttribute) {
@@ -240,8 +244,7 @@ TEST_F(DsmWriterTest, BracesAndCarriageReturnsInBracedValues) {
         DsmObjectModel* m = Parse(WriteText("m.dsm", "object A end;\n"));
         ASSERT_NE(m, nullptr);
         m->FindClass("A")->PutNamedString(IStr("v"), c.value);
-        ASSERT_TRUE(WriteDsmFile(m, Path("out.dsm").c_str()));
-        DsmObjectModel* back = Parse(Path("out.dsm"));
+        DsmObjectModel* back = ReadBack(m);
         ASSERT_NE(back, nullptr) << c.value;
         EXPECT_STREQ(back->FindClass("A")->NamedString(IStr("v")), c.back) << c.value;
     }
@@ -252,8 +255,7 @@ TEST_F(DsmWriterTest, LineFeedsInQuotedTextsBecomeBlanks) {
     DsmObjectModel* m = Parse(WriteText("m.dsm", "object A\n x : int;\nend;\n"));
     ASSERT_NE(m, nullptr);
     m->FindAttribute("A.x")->SetType("two\r\nwords");
-    ASSERT_TRUE(WriteDsmFile(m, Path("out.dsm").c_str()));
-    DsmObjectModel* back = Parse(Path("out.dsm"));
+    DsmObjectModel* back = ReadBack(m);
     ASSERT_NE(back, nullptr);
     EXPECT_STREQ(back->FindAttribute("A.x")->type.Text(), "two\r words");
 }
@@ -263,8 +265,7 @@ TEST_F(DsmWriterTest, FunctionBodyEndingInABraceLoadsAgain) {
     DsmObjectModel* m = Parse(WriteText("m.dsm", "object A\n f () {{x}};\nend;\n"));
     ASSERT_NE(m, nullptr);
     m->FindFunction("A.f")->SetBody("if (a) { b(); }");
-    ASSERT_TRUE(WriteDsmFile(m, Path("out.dsm").c_str()));
-    DsmObjectModel* back = Parse(Path("out.dsm"));
+    DsmObjectModel* back = ReadBack(m);
     ASSERT_NE(back, nullptr);
     EXPECT_STREQ(back->FindFunction("A.f")->body.Text(), "if (a) { b(); } ");
 }
