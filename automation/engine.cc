@@ -11,6 +11,7 @@
 #include "foundation/varmgr.h"
 #include "model/dsm_parser.h"
 #include "model/object_model.h"
+#include "model/published_vars.h"
 #include "template/output_file.h"
 
 namespace vexo::automation {
@@ -176,6 +177,9 @@ HRESULT CVexoEngine::Generate(IDispatch* model, IDispatch* errors) {
     FillResultCollections(files, messages, generated_, errors, result);
     DropModel(engineModel);
     RemoveCoreMsgHandler();
+    // A model refused before it was compiled never reached a host command,
+    // which would have freed its names.
+    ReleaseUnusedNames();
     return result;
 }
 
@@ -202,6 +206,9 @@ HRESULT CVexoEngine::ReadModelFromFile(const std::string& path, IDispatch* model
     if (ok) CopyEngineModel(engineModel, model);
     DropModel(engineModel);
     RemoveCoreMsgHandler();
+    // The client holds copies of the texts; the names the read interned go
+    // now, as after a host command, so that a client that only reads stays flat.
+    ReleaseUnusedNames();
     return ok ? S_OK : S_FALSE;
 }
 

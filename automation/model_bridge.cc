@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "automation/class_table.h"
 #include "automation/collection.h"
@@ -42,6 +43,11 @@ Dispatch ObjectOf(const VARIANT& v) {
     return d;
 }
 
+// The elements being converted, by their IUnknown identity. A model is a
+// graph the client wires up at will: an element met again inside itself
+// would be converted for ever.
+using OpenElements = std::unordered_set<const void*>;
+
 // One element of the client's model, read as an element of its class: the
 // server's own field by field, any other implementation through IDispatch by
 // the DISPIDs of the class's interface. An empty element reads as empty.
@@ -51,19 +57,30 @@ public:
 
     // `object` as an element of class `cls`; false when it is none (null, an
     // element of another class, an object without the class's interface).
-    static bool From(IDispatch* object, ClassId cls, Elem& out) {
+    // The elements it leads to are converted under `open`.
+    static bool From(IDispatch* object, ClassId cls, Elem& out, OpenElements* open) {
         if (!object) return false;
         if (ModelObject* own = ModelObject::Own(object)) {
             if (own->Class() != cls) return false;
-            out = Elem(cls, own, Dispatch(object));
+            out = Elem(cls, own, Dispatch(object), open);
             return true;
         }
         void* p = nullptr;
         if (Failed(object->QueryInterface(Class(cls).iid, &p)) || !p) return false;
         Dispatch other(static_cast<IDispatch*>(p));
         static_cast<IDispatch*>(p)->Release();
-        out = Elem(cls, nullptr, std::move(other));
+        out = Elem(cls, nullptr, std::move(other), open);
         return true;
+    }
+
+    OpenElements* Open() const { return open_; }
+    // The object's identity, the same through any of its interfaces.
+    const void* Identity() const {
+        void* p = nullptr;
+        if (!object_ || Failed(object_.get()->QueryInterface(IID_IUnknown, &p)) || !p)
+            return object_.get();
+        static_cast<IUnknown*>(p)->Release();
+        return p;
     }
 
     // The property get `field` through dispatch, also on the server's own.
@@ -108,17 +125,18 @@ public:
     // An object property read as an element of class `cls`; empty when it is none.
     Elem Child(const char* field, ClassId cls) const {
         Elem child;
-        From(Ref(field).get(), cls, child);
+        From(Ref(field).get(), cls, child, open_);
         return child;
     }
 
 private:
-    Elem(ClassId cls, ModelObject* own, Dispatch object)
-        : cls_(cls), own_(own), object_(std::move(object)) {}
+    Elem(ClassId cls, ModelObject* own, Dispatch object, OpenElements* open)
+        : cls_(cls), own_(own), object_(std::move(object)), open_(open) {}
 
     ClassId cls_ = ClassId::kVexoEngine;
     ModelObject* own_ = nullptr;
     Dispatch object_;
+    OpenElements* open_ = nullptr;
 };
 
 // The element class that each collection of the client's model is meant to hold.
@@ -153,19 +171,26 @@ ClassId HeldClassOf(const char* collection) {
 }
 
 // Calls `visit` with each item of the collection `name`, in order; an item
-// that is not an element of the class the collection is meant to hold is
-// reported as missing data, naming the collection and the position, and
-// visited as null.
+// that is not an element of the class the collection is meant to hold, or
+// one that is being converted already (it contains itself), is reported as
+// missing data, naming the collection and the position, and visited as null.
 template <class F>
-void EachItem(const Dispatch& collection, const char* name, F&& visit) {
+void EachItem(const Dispatch& collection, const char* name, OpenElements* open, F&& visit) {
     const ClassId cls = HeldClassOf(name);
     auto one = [&](const VARIANT& v, std::size_t position) {
         Elem item;
-        if (Elem::From(ObjectOf(v).get(), cls, item)) return visit(&item);
-        std::string text =
-            "Item " + std::to_string(position) + " of " + name + " is not a " + Class(cls).name;
-        ReportError(AString(text.c_str()));
-        visit(nullptr);
+        const std::string where = "Item " + std::to_string(position) + " of " + name;
+        if (!Elem::From(ObjectOf(v).get(), cls, item, open)) {
+            ReportError(AString((where + " is not a " + Class(cls).name).c_str()));
+            return visit(nullptr);
+        }
+        const void* identity = item.Identity();
+        if (open && !open->insert(identity).second) {
+            ReportError(AString((where + " contains itself").c_str()));
+            return visit(nullptr);
+        }
+        visit(&item);
+        if (open) open->erase(identity);
     };
     if (!collection) return;
     if (CVexoDsmObjCollection* own = CVexoDsmObjCollection::Own(collection.get())) {
@@ -185,7 +210,7 @@ void EachItem(const Dispatch& collection, const char* name, F&& visit) {
 // The items of an element's collection that need no result.
 template <class F>
 void EachItem(const Elem& e, const char* field, F&& fn) {
-    EachItem(e.Ref(field), field, [&](const Elem* item) {
+    EachItem(e.Ref(field), field, e.Open(), [&](const Elem* item) {
         if (item) fn(*item);
     });
 }
@@ -194,7 +219,8 @@ void EachItem(const Elem& e, const char* field, F&& fn) {
 // kind counts as one that reported.
 template <class F>
 void EachItem(const Elem& e, const char* field, int& result, F&& fn) {
-    EachItem(e.Ref(field), field, [&](const Elem* item) { result = item ? fn(*item) : 1; });
+    EachItem(e.Ref(field), field, e.Open(),
+             [&](const Elem* item) { result = item ? fn(*item) : 1; });
 }
 
 int Report(const char* text) {
@@ -322,7 +348,7 @@ int ConvertInstance(const Elem& e, DsmClassInstance* inst) {
     int result = 0;
     inst->name = IStr(Required(e, "Name", "VexoDsmInstance found without a name", result).c_str());
     inst->kind = IStr(Required(e, "Kind", "VexoDsmInstance found without a kind", result).c_str());
-    EachItem(e.Ref("Parameters"), "Parameters", [&](const Elem* p) {
+    EachItem(e.Ref("Parameters"), "Parameters", e.Open(), [&](const Elem* p) {
         if (!p) {
             result = 1;
             return;
@@ -338,7 +364,7 @@ int ConvertPragma(const Elem& e, DsmPragma* pragma) {
     ConvertCharacteristics(e, pragma);
     int result = 0;
     pragma->name = IStr(Required(e, "Name", "VexoDsmPragma found without a name", result).c_str());
-    EachItem(e.Ref("Values"), "Values", [&](const Elem* v) {
+    EachItem(e.Ref("Values"), "Values", e.Open(), [&](const Elem* v) {
         if (v)
             pragma->AddValue(v->Text("Value").c_str());
         else
@@ -541,8 +567,9 @@ void CopyNamespace(DsmNamespace* source, ModelObject* target) {
 }  // namespace
 
 int ConvertComModel(IDispatch* model, DsmObjectModel* target) {
+    OpenElements open;
     Elem e;
-    Elem::From(model, ClassId::kVexoDsmObjectModel, e);
+    Elem::From(model, ClassId::kVexoDsmObjectModel, e, &open);
     std::string name = e.Text("ModelName");
     if (name.empty()) return Report("The object model requires a name");
     target->name = IStr(name.c_str());

@@ -32,6 +32,28 @@ bool IsHive(std::string_view name) {
     return false;
 }
 
+// The limits of the registry this one stands in for: a key no deeper than
+// 512 levels below its hive, each level's name no longer than 255 characters.
+constexpr std::size_t kMaxKeyDepth = 512;
+constexpr std::size_t kMaxKeyNameLength = 255;
+
+// Characters of UTF-8 text: every byte but the continuation bytes.
+std::size_t CharacterCount(std::string_view s) {
+    std::size_t n = 0;
+    for (char c : s)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+// Why the key path of `parts` is beyond the limits; null when it is not.
+const char* BeyondLimits(const std::vector<std::string_view>& parts) {
+    if (parts.size() > kMaxKeyDepth + 1) return "a key is deeper than 512 levels";
+    for (std::string_view p : parts)
+        if (p.size() > kMaxKeyNameLength && CharacterCount(p) > kMaxKeyNameLength)
+            return "a key name is longer than 255 characters";
+    return nullptr;
+}
+
 // Splits "A\\B\\C" into its components; false for empty components.
 bool SplitKey(std::string_view key, std::vector<std::string_view>& parts) {
     parts.clear();
@@ -80,6 +102,10 @@ bool ReadQuoted(std::string_view& s, std::string& out) {
 
 struct Registry::Key {
     std::string name;
+    // Written as a section of its own: named by a line of the file or by a
+    // change. A key only implied by a deeper one is not, so that a file is
+    // never written back larger than it was, plus what changes add.
+    bool named = false;
     // Value names folded -> (spelling, data); "" is the default value.
     std::map<std::string, std::pair<std::string, std::string>> values;
     std::map<std::string, std::unique_ptr<Key>> children;
@@ -112,9 +138,9 @@ Registry::Key* Registry::Find(std::string_view key) const {
     return k;
 }
 
-Registry::Key* Registry::Make(std::string_view key) {
+Registry::Key* Registry::Make(std::string_view key, bool nameEvery) {
     std::vector<std::string_view> parts;
-    if (!SplitKey(key, parts)) return nullptr;
+    if (!SplitKey(key, parts) || BeyondLimits(parts)) return nullptr;
     Key* k = root_.get();
     for (std::string_view p : parts) {
         std::unique_ptr<Key>& child = k->children[Folded(p)];
@@ -123,7 +149,9 @@ Registry::Key* Registry::Make(std::string_view key) {
             child->name = std::string(p);
         }
         k = child.get();
+        k->named = k->named || nameEvery;
     }
+    k->named = true;
     return k;
 }
 
@@ -138,10 +166,10 @@ bool Registry::GetValue(std::string_view key, std::string_view name, std::string
     return true;
 }
 
-bool Registry::CreateKey(std::string_view key) { return Make(key) != nullptr; }
+bool Registry::CreateKey(std::string_view key) { return Make(key, true) != nullptr; }
 
 bool Registry::SetValue(std::string_view key, std::string_view name, std::string_view value) {
-    Key* k = Make(key);
+    Key* k = Make(key, true);
     if (!k) return false;
     auto& slot = k->values[Folded(name)];
     if (slot.first.empty()) slot.first = std::string(name);
@@ -172,8 +200,20 @@ std::string Registry::Format() const {
     std::string out = "REGEDIT4\n";
     // Depth-first in folded order, so a file's order does not depend on history.
     struct Walker {
-        static void Walk(const std::string& path, const Key& k, std::string& out) {
-            out += "\n[" + path + "]\n";
+        static void Walk(std::string& path, const Key& k, std::string& out) {
+            if (k.named || !k.values.empty() || k.children.empty()) Section(path, k, out);
+            for (const auto& [folded, child] : k.children) {
+                const std::size_t length = path.size();
+                path += "\\";
+                path += child->name;
+                Walk(path, *child, out);
+                path.resize(length);
+            }
+        }
+        static void Section(const std::string& path, const Key& k, std::string& out) {
+            out += "\n[";
+            out += path;
+            out += "]\n";
             for (const auto& [folded, v] : k.values) {
                 if (v.first.empty())
                     out += "@";
@@ -183,11 +223,12 @@ std::string Registry::Format() const {
                 AppendQuoted(out, v.second);
                 out += "\n";
             }
-            for (const auto& [folded, child] : k.children)
-                Walk(path + "\\" + child->name, *child, out);
         }
     };
-    for (const auto& [folded, hive] : root_->children) Walker::Walk(hive->name, *hive, out);
+    for (const auto& [folded, hive] : root_->children) {
+        std::string path = hive->name;
+        Walker::Walk(path, *hive, out);
+    }
     return out;
 }
 
@@ -216,8 +257,11 @@ bool Registry::Parse(std::string_view text, std::string_view name, std::string& 
         }
         if (line.front() == '[') {
             if (line.back() != ']') return fail("a key line lacks its closing ']'");
-            current = Make(line.substr(1, line.size() - 2));
-            if (!current) return fail("not a key path below a known hive");
+            const std::string_view key = line.substr(1, line.size() - 2);
+            std::vector<std::string_view> parts;
+            if (!SplitKey(key, parts)) return fail("not a key path below a known hive");
+            if (const char* beyond = BeyondLimits(parts)) return fail(beyond);
+            current = Make(key, false);
             continue;
         }
         if (!current) return fail("a value stands before the first key");
@@ -244,6 +288,12 @@ bool Registry::Parse(std::string_view text, std::string_view name, std::string& 
 
 HRESULT Registry::Load(const std::string& path, std::string& error) {
     os::FileSystem& fs = os::CurrentFileSystem();
+    // Reading a FIFO or a device would wait for ever, or never end.
+    os::FileInfo info;
+    if (fs.Stat(path, info) && !info.isRegular) {
+        error = path + ": refused: the registry is not a regular file";
+        return REGDB_E_READREGDB;
+    }
     std::string text;
     errno = 0;
     if (!fs.ReadFile(path, text)) {
@@ -285,7 +335,7 @@ RegistryLock::RegistryLock(const std::string& path) {
     std::string native = os::NativePath(path);
     std::size_t slash = native.rfind('/');
     if (slash != std::string::npos && slash > 0) os::MakeDirs(native.substr(0, slash));
-    fd_ = ::open((native + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    fd_ = ::open((native + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd_ >= 0) ::flock(fd_, LOCK_EX);
 }
 

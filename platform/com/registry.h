@@ -33,8 +33,9 @@ public:
     /// $HOME/.config/vexo/registry.reg; "" when none of them is set.
     static std::string DefaultPath();
 
-    /// Parses the text form. On a malformed line, false with `error` as
-    /// "<name>:<line>: <reason>" and the registry left empty.
+    /// Parses the text form. On a malformed line (a key beyond the limits
+    /// is one), false with `error` as "<name>:<line>: <reason>" and the
+    /// registry left empty.
     bool Parse(std::string_view text, std::string_view name, std::string& error);
     /// The text form: every key in order of its folded path, one section each.
     std::string Format() const;
@@ -50,7 +51,8 @@ public:
     /// The string value; `name` "" is the key's default value.
     bool GetValue(std::string_view key, std::string_view name, std::string& value) const;
     /// Creates the key and its parents as needed. False for an empty or
-    /// hive-less path.
+    /// hive-less path, and for one deeper than 512 levels below its hive or
+    /// with a level longer than 255 characters.
     bool CreateKey(std::string_view key);
     bool SetValue(std::string_view key, std::string_view name, std::string_view value);
     /// Removes the key with everything below it; false when it did not exist.
@@ -61,7 +63,10 @@ public:
 private:
     struct Key;
     Key* Find(std::string_view key) const;
-    Key* Make(std::string_view key);
+    /// The key, made with its parents as needed; null beyond the limits. It
+    /// gets a section of its own in the text, and so does every key on its
+    /// path when `nameEvery`.
+    Key* Make(std::string_view key, bool nameEvery);
     std::unique_ptr<Key> root_;
 };
 

@@ -232,12 +232,24 @@ HRESULT ObjectTo(const VARIANT& src, VARTYPE vt, VARIANT& out) {
     return S_OK;
 }
 
-// The value a by-reference VARIANT points to; null when the pointer is null.
-const VARIANT* Deref(const VARIANT* v, VARIANT& scratch) {
+// The value at the end of a chain of by-reference VARIANTs, then of a
+// by-reference scalar (copied into `scratch`); null with `hr` E_POINTER for a
+// null pointer and DISP_E_TYPEMISMATCH for a chain that comes back on itself.
+// The chain is walked at two speeds, so a cycle of any length ends the walk.
+const VARIANT* Deref(const VARIANT* v, VARIANT& scratch, HRESULT& hr) {
+    const VARIANT* slow = v;
+    bool moveSlow = false;
+    while (v->vt == (VT_BYREF | VT_VARIANT)) {
+        if (!v->pvarVal) return hr = E_POINTER, nullptr;
+        v = v->pvarVal;
+        if (moveSlow) slow = slow->pvarVal;
+        moveSlow = !moveSlow;
+        if (v == slow) return hr = DISP_E_TYPEMISMATCH, nullptr;
+    }
+    if (!IsKnown(v->vt)) return hr = DISP_E_BADVARTYPE, nullptr;
     if (!(v->vt & VT_BYREF)) return v;
-    if (!v->byref) return nullptr;
+    if (!v->byref) return hr = E_POINTER, nullptr;
     VARTYPE base = v->vt & ~VT_BYREF;
-    if (base == VT_VARIANT) return v->pvarVal;
     scratch.vt = base;
     switch (base) {
     case VT_I1:
@@ -302,10 +314,11 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src) {
     if (!dest || !src) return E_POINTER;
     if (!IsKnown(src->vt)) return DISP_E_BADVARTYPE;
     VARIANT scratch;
-    const VARIANT* value = Deref(src, scratch);
-    if (!value) return E_POINTER;
+    HRESULT hr = S_OK;
+    const VARIANT* value = Deref(src, scratch, hr);
+    if (!value) return hr;
     VARIANT copy;
-    HRESULT hr = VariantCopy(&copy, value);
+    hr = VariantCopy(&copy, value);
     if (Failed(hr)) return hr;
     VariantClear(dest);
     *dest = copy;
@@ -316,10 +329,10 @@ HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, std::uint16_t flags
     if (!dest || !src) return E_POINTER;
     if (!IsKnown(src->vt)) return DISP_E_BADVARTYPE;
     VARIANT scratch;
-    const VARIANT* value = Deref(src, scratch);
-    if (!value) return E_POINTER;
+    HRESULT hr = S_OK;
+    const VARIANT* value = Deref(src, scratch, hr);
+    if (!value) return hr;
     VARIANT out;
-    HRESULT hr;
     if (value->vt == vt) {
         hr = VariantCopy(&out, value);
     } else if (value->vt == VT_NULL || value->vt == VT_ERROR || vt == VT_NULL || vt == VT_EMPTY ||
@@ -350,8 +363,9 @@ HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, std::uint16_t flags
 bool VariantEquals(const VARIANT& a, const VARIANT& b) {
     if (a.vt != b.vt) return false;
     VARIANT sa, sb;
-    const VARIANT* x = Deref(&a, sa);
-    const VARIANT* y = Deref(&b, sb);
+    HRESULT ha = S_OK, hb = S_OK;
+    const VARIANT* x = Deref(&a, sa, ha);
+    const VARIANT* y = Deref(&b, sb, hb);
     if (!x || !y) return x == y;
     if (x->vt != y->vt) return false;
     switch (x->vt) {

@@ -80,9 +80,12 @@ void VariantInit(VARIANT* v);
 HRESULT VariantClear(VARIANT* v);
 /// Clears `dest`, then makes it a deep copy of `src` (new BSTR, reference added).
 HRESULT VariantCopy(VARIANT* dest, const VARIANT* src);
-/// As VariantCopy, but a VT_BYREF source is copied as the value it refers to.
+/// As VariantCopy, but a VT_BYREF source is copied as the value it refers to,
+/// following VARIANTs that refer to VARIANTs to the end: the copy never points
+/// into the caller's memory. E_POINTER for a null reference on the way,
+/// DISP_E_TYPEMISMATCH for a chain that comes back on itself.
 HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src);
-/// Converts `src` (by-reference values followed) to type `vt` into `dest`:
+/// Converts `src` (by-reference values followed, as VariantCopyInd does) to type `vt` into `dest`:
 /// numbers and booleans among themselves (DISP_E_OVERFLOW when out of range),
 /// texts to numbers and booleans in the "C" form and back, empty to zero or
 /// "", VT_UNKNOWN and VT_DISPATCH through QueryInterface. Anything else is

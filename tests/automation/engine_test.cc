@@ -645,4 +645,67 @@ TEST_F(EngineTest, AnItemOfTheWrongKindIsMissingData) {
     }
 }
 
+TEST_F(EngineTest, AModelThatContainsItselfIsMissingData) {
+    struct Case {
+        const char* what;
+        const char* add;         // the method that puts the elements into one another
+        const char* cls;         // of the elements
+        const char* collection;  // that holds them
+        int length;              // of the cycle
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a namespace in itself", "addNamespace", "VexoDsmNamespace", "Namespaces", 1,
+         "**ERROR Item 1 of Namespaces contains itself"},
+        {"an object in itself", "addObject", "VexoDsmObject", "Objects", 1,
+         "**ERROR Item 1 of Objects contains itself"},
+        {"three objects in a ring", "addObject", "VexoDsmObject", "Objects", 3,
+         "**ERROR Item 1 of Objects contains itself"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Dispatch> ring;
+        for (int i = 0; i < c.length; ++i) ring.push_back(Named(c.cls, "E" + std::to_string(i)));
+        for (int i = 0; i < c.length; ++i) Add(ring[i], c.add, ring[(i + 1) % c.length]);
+        Dispatch model = Create("VexoDsmObjectModel");
+        EXPECT_EQ(model.Put("ModelName", "m"), S_OK);
+        // An element met twice, but not inside itself, is no cycle.
+        Dispatch shared = Named("VexoDsmObject", "Shared");
+        Add(ring[0], "addObject", shared);
+        Add(model, "addObject", shared);
+        Add(model, c.add, ring[0]);
+
+        Dispatch errors = Create("VexoDsmObjCollection");
+        EXPECT_EQ(Generate(model, errors), S_FALSE);
+        EXPECT_EQ(Texts(errors, "ErrorText"), Strings{c.message});
+        EXPECT_TRUE(Items(Child(engine_, "GeneratedFiles")).empty());
+        // The ring is broken, so its elements go, and what is left generates.
+        for (int i = 0; i < c.length; ++i)
+            EXPECT_EQ(
+                Child(ring[i], c.collection).Call("RemoveItem", {ring[(i + 1) % c.length].get()}),
+                S_OK);
+        errors = Create("VexoDsmObjCollection");
+        EXPECT_EQ(Generate(model, errors), S_OK)
+            << ::testing::PrintToString(Texts(errors, "ErrorText"));
+    }
+}
+
+TEST_F(EngineTest, ReadingModelsWithNewNamesDoesNotGrowTheHeap) {
+    auto read = [&](int i) {
+        const std::string model = dir_.Write("read" + std::to_string(i) + ".dsm", ModelOfRun(i));
+        Dispatch target = Create("VexoDsmObjectModel");
+        ASSERT_EQ(engine_.Call("ReadModelFromFile", {model, target.get()}), S_OK);
+        std::filesystem::remove(model);
+    };
+    auto heap = [] {
+        const struct mallinfo2 m = ::mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    for (int i = 0; i < 100; ++i) read(i);
+    const std::size_t before = heap();
+    for (int i = 100; i < 10100; ++i) read(i);
+    const std::size_t after = heap();
+    EXPECT_LT(after, before + (512u << 10)) << "heap grew by " << (after - before) << " bytes";
+}
+
 }  // namespace

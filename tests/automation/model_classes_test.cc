@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/com/activation.h"
@@ -338,6 +339,71 @@ TEST_F(ModelClassesTest, NullByReferenceArgumentsAreRefused) {
     args[1].raw().vt = VT_BYREF | VT_I4;
     EXPECT_EQ(engine.Invoke("GetVar", DISPATCH_METHOD, args, 2, nullptr), DISP_E_TYPEMISMATCH);
     args[1].raw().vt = VT_EMPTY;
+}
+
+// A reference is followed to its value, however many VARIANTs lie between:
+// the collection keeps a value of its own, never a pointer into the caller's
+// memory, and finds it again by value. A chain that comes back on itself is refused.
+TEST_F(ModelClassesTest, CollectionsStoreTheValuesThatReferencesLeadTo) {
+    Dispatch coll = Create("VexoDsmObjCollection");
+    std::int32_t number = 7;
+    VARIANT toNumber;
+    toNumber.vt = VT_BYREF | VT_I4;
+    toNumber.plVal = &number;
+    VARIANT text;
+    text.vt = VT_BSTR;
+    text.bstrVal = BstrFromNarrow("text");
+    VARIANT toText;
+    toText.vt = VT_BYREF | VT_VARIANT;
+    toText.pvarVal = &text;
+    struct Case {
+        const char* what;
+        VARIANT* target;  // what the argument refers to
+        VARTYPE stored;
+    };
+    const Case cases[] = {
+        {"a reference to a reference to a number", &toNumber, VT_I4},
+        {"a reference to a reference to a text", &toText, VT_BSTR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Variant arg;
+        arg.raw().vt = VT_BYREF | VT_VARIANT;
+        arg.raw().pvarVal = c.target;
+        EXPECT_EQ(coll.Call("AddItem", {arg}), S_OK);
+        Variant item;
+        ASSERT_EQ(coll.Get("Item", item, {CountOf(coll)}), S_OK);
+        EXPECT_EQ(item.type(), c.stored);
+        arg.raw().vt = VT_EMPTY;
+    }
+    number = 8;  // the caller's variable changes, or goes
+    SysFreeString(std::exchange(text.bstrVal, nullptr));
+    Variant item;
+    ASSERT_EQ(coll.Get("Item", item, {1}), S_OK);
+    EXPECT_EQ(item.Long(), 7);
+    ASSERT_EQ(coll.Get("Item", item, {2}), S_OK);
+    EXPECT_EQ(item.Text(), "text");
+    number = 7;
+    Variant arg;
+    arg.raw().vt = VT_BYREF | VT_VARIANT;
+    arg.raw().pvarVal = &toNumber;
+    EXPECT_EQ(coll.Call("RemoveItem", {arg}), S_OK);
+    EXPECT_EQ(CountOf(coll), 1);
+
+    // A reference to itself, and a ring of two.
+    VARIANT self, a, b;
+    self.vt = a.vt = b.vt = VT_BYREF | VT_VARIANT;
+    self.pvarVal = &self;
+    a.pvarVal = &b;
+    b.pvarVal = &a;
+    for (VARIANT* ring : {&self, &a}) {
+        arg.raw().pvarVal = ring;
+        EXPECT_EQ(coll.Call("AddItem", {arg}), DISP_E_TYPEMISMATCH);
+        EXPECT_EQ(coll.Call("RemoveItem", {arg}), DISP_E_TYPEMISMATCH);
+        EXPECT_EQ(Create("VexoDsmObject").Put("Name", arg), DISP_E_TYPEMISMATCH);
+    }
+    arg.raw().vt = VT_EMPTY;
+    EXPECT_EQ(CountOf(coll), 1);
 }
 
 TEST_F(ModelClassesTest, ClassObjectsAndTheUnloadAnswer) {

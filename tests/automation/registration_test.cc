@@ -2,9 +2,11 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <string>
 
+#include "platform/com/activation.h"
 #include "platform/com/registry.h"
 #include "tests/automation/support/server_fixture.h"
 
@@ -196,6 +198,68 @@ TEST_F(ServerTest, ADamagedRegistryIsNeitherOverwrittenNorUsed) {
     Dispatch d;
     EXPECT_EQ(Dispatch::Create("VexoGenServer.VexoDsmObject", d), REGDB_E_READREGDB);
     EXPECT_FALSE(d);
+}
+
+// A key line beyond the limits is damage, named by file and line; at the
+// limits the file is written back no larger than it was plus the server's keys.
+TEST_F(ServerTest, KeysBeyondTheLimitsAreDamage) {
+    auto deep = [](int levels, std::size_t nameLength) {
+        std::string key = "HKEY_CLASSES_ROOT";
+        for (int i = 0; i < levels; ++i) key += "\\" + std::string(nameLength, 'k');
+        return "REGEDIT4\n\n[" + key + "]\n@=\"x\"\n";
+    };
+    struct Case {
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {deep(5000, 1), "a key is deeper than 512 levels"},
+        {deep(513, 1), "a key is deeper than 512 levels"},
+        {deep(2, 256), "a key name is longer than 255 characters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        dir_.Write("registry.reg", c.text);
+        ::chmod(registry_.c_str(), 0644);
+        EXPECT_EQ(Register(), REGDB_E_READREGDB);
+        EXPECT_EQ(TempDir::Read(registry_), c.text);
+        Dispatch d;
+        EXPECT_EQ(Dispatch::Create("VexoGenServer.VexoEngine", d), REGDB_E_READREGDB);
+        EXPECT_EQ(LastActivationError(), registry_ + ":3: " + c.reason);
+    }
+
+    std::filesystem::remove(registry_);
+    ASSERT_EQ(Register(), S_OK);
+    const std::size_t added = TempDir::Read(registry_).size();
+    const std::string atLimits = deep(512, 255);
+    dir_.Write("registry.reg", atLimits);
+    ::chmod(registry_.c_str(), 0644);
+    ASSERT_EQ(Register(), S_OK);
+    EXPECT_LE(TempDir::Read(registry_).size(), atLimits.size() + added);
+    Registry reg;
+    std::string error;
+    ASSERT_EQ(reg.Load(registry_, error), S_OK) << error;
+    EXPECT_EQ(reg.SubKeys("HKEY_CLASSES_ROOT\\" + std::string(255, 'k')).size(), 1u);
+}
+
+// Reading a FIFO would wait for a writer for ever; nothing but a regular
+// file is taken for the registry.
+TEST_F(ServerTest, ARegistryThatIsNoRegularFileIsRefused) {
+    for (const char* kind : {"fifo", "folder"}) {
+        SCOPED_TRACE(kind);
+        std::filesystem::remove_all(registry_);
+        if (std::string(kind) == "fifo")
+            ASSERT_EQ(::mkfifo(registry_.c_str(), 0644), 0);
+        else
+            std::filesystem::create_directory(registry_);
+        EXPECT_EQ(Register(), REGDB_E_READREGDB);
+        EXPECT_EQ(Unregister(), REGDB_E_READREGDB);
+        Dispatch d;
+        EXPECT_EQ(Dispatch::Create("VexoGenServer.VexoEngine", d), REGDB_E_READREGDB);
+        EXPECT_EQ(LastActivationError(),
+                  registry_ + ": refused: the registry is not a regular file");
+    }
+    std::filesystem::remove_all(registry_);
 }
 
 TEST_F(ServerTest, ActivationRefusesUnsafeRegistriesAndLibraries) {
