@@ -9,26 +9,38 @@
 #include "platform/com/activation.h"
 #include "platform/com/client.h"
 #include "platform/com/dll_exports.h"
-#include "platform/os_process.h"
 
 using namespace com;
 
 namespace {
 
 // Registering writes the server's classes into the registry file; a client
-// does it once, or an installer does it for every client.
+// does it once, or an installer does it for every client. The server is the
+// one the registry names, else the one installed with the client library.
 bool RegisterServer() {
-    const std::string lib = os::ProgramDirectory() + "/libVexoGenServer.so";
+    std::string lib;
+    if (Failed(FindServerLibrary("VexoGenServer.VexoEngine", "libVexoGenServer.so", lib))) {
+        std::fprintf(stderr, "%s\n", LastActivationError().c_str());
+        return false;
+    }
     void* handle = ::dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return false;
+    if (!handle) {
+        std::fprintf(stderr, "%s\n", ::dlerror());
+        return false;
+    }
     auto reg = reinterpret_cast<DllRegisterServerFn>(::dlsym(handle, kDllRegisterServer));
-    return reg && reg() == S_OK;
+    const HRESULT hr = reg ? reg() : CO_E_ERRORINDLL;
+    if (hr != S_OK)
+        std::fprintf(stderr, "%s: registering failed (0x%08X)\n", lib.c_str(),
+                     static_cast<unsigned>(hr));
+    return hr == S_OK;
 }
 
 Dispatch New(const char* cls) {
     Dispatch d;
     HRESULT hr = Dispatch::Create(std::string("VexoGenServer.") + cls, d);
-    if (Failed(hr)) std::printf("cannot create %s: %s\n", cls, LastActivationError().c_str());
+    if (Failed(hr))
+        std::fprintf(stderr, "cannot create %s: %s\n", cls, LastActivationError().c_str());
     return d;
 }
 
@@ -80,7 +92,11 @@ void Generate(const Dispatch& engine, const Dispatch& model) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 || !RegisterServer()) return 2;
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: automation_client TEMPLATE OUTDIR MODELFILE\n");
+        return 2;
+    }
+    if (!RegisterServer()) return 2;
     Dispatch engine = New("VexoEngine");
     if (!engine) return 2;
     engine.Put("TemplatePath", argv[1]);

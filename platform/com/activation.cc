@@ -3,12 +3,14 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
 #include "platform/com/dll_exports.h"
 #include "platform/com/registry.h"
 #include "platform/os_path.h"
+#include "platform/os_process.h"
 
 namespace com {
 
@@ -59,6 +61,9 @@ HRESULT OpenRegistry(const Registry*& out) {
         out = &empty;
         return S_OK;
     }
+    // Reading a FIFO or a device would wait for ever.
+    if (!S_ISREG(st.st_mode))
+        return Fail(REGDB_E_READREGDB, path + ": refused: the registry is not a regular file");
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return Fail(E_ACCESSDENIED,
                     path + ": refused: the registry is writable by group or others");
@@ -87,6 +92,8 @@ HRESULT LoadLibraryOf(const std::string& path, void*& handle) {
         return Fail(CO_E_BAD_PATH, "refused library path \"" + path + "\": it is not absolute");
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return Fail(CO_E_DLLNOTFOUND, path + ": no such library");
+    if (!S_ISREG(st.st_mode))
+        return Fail(CO_E_DLLNOTFOUND, path + ": refused: the library is not a regular file");
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return Fail(E_ACCESSDENIED, path + ": refused: the library is writable by group or others");
     handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -158,6 +165,48 @@ HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, const IID& iid, vo
     hr = cf->CreateInstance(outer, iid, out);
     cf->Release();
     return hr;
+}
+
+HRESULT FindServerLibrary(std::string_view progId, std::string_view fileName, std::string& path) {
+    path.clear();
+    std::string looked;
+    CLSID clsid;
+    const HRESULT known = CLSIDFromProgID(progId, &clsid);
+    if (Succeeded(known)) {
+        std::lock_guard<std::recursive_mutex> hold(ActivationLock());
+        const Registry* reg = nullptr;
+        std::string named;
+        if (Succeeded(OpenRegistry(reg)) &&
+            reg->GetValue("HKEY_CLASSES_ROOT\\CLSID\\" + FormatGuid(clsid) + "\\InprocServer32", "",
+                          named)) {
+            struct stat st;
+            if (!named.empty() && named.front() == '/' && ::stat(named.c_str(), &st) == 0)
+                return path = named, lastError.clear(), S_OK;
+            looked = "the registry names " + named + ", which does not exist";
+        } else {
+            looked = "the registry names no library for " + std::string(progId);
+        }
+    } else if (known == CO_E_CLASSSTRING) {
+        looked = std::string(progId) + " is not registered in " + Registry::DefaultPath();
+    } else {
+        looked = LastActivationError();
+    }
+    // This library's folder is the install's lib folder, where the server
+    // is installed too; the program's is where a build puts both.
+    const std::string self = os::ModulePath(reinterpret_cast<const void*>(&FindServerLibrary));
+    const std::string program = os::ProgramDirectory();
+    std::vector<std::string> folders;
+    for (std::string folder :
+         {self.substr(0, self.rfind('/') + 1), program.empty() ? program : program + "/"}) {
+        if (folder.empty() || std::find(folders.begin(), folders.end(), folder) != folders.end())
+            continue;
+        folders.push_back(folder);
+        std::string candidate = folder + std::string(fileName);
+        struct stat st;
+        if (::stat(candidate.c_str(), &st) == 0) return path = candidate, lastError.clear(), S_OK;
+        looked += "; it is not in " + folder;
+    }
+    return Fail(CO_E_DLLNOTFOUND, "cannot find " + std::string(fileName) + ": " + looked);
 }
 
 void CoFreeUnusedLibraries() {

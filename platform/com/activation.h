@@ -36,6 +36,13 @@ void CoFreeUnusedLibraries();
 /// there was none): the file and line of a damaged registry, the refused path.
 const std::string& LastActivationError();
 
+/// Where the server library `fileName` of `progId` is, for a client that
+/// registers it: the file the registry names for the ProgID's class when it
+/// exists, else `fileName` in the folder this client library was installed
+/// to, else `fileName` beside the program. CO_E_DLLNOTFOUND when none is
+/// there; LastActivationError() then says where it looked.
+HRESULT FindServerLibrary(std::string_view progId, std::string_view fileName, std::string& path);
+
 /// True when the file exists and no one but its owner may write it.
 bool IsSafeFile(const std::string& path);
 

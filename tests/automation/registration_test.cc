@@ -262,6 +262,38 @@ TEST_F(ServerTest, ARegistryThatIsNoRegularFileIsRefused) {
     std::filesystem::remove_all(registry_);
 }
 
+// A client that registers the server finds it through the registry first,
+// then where the client library lies, then beside the program.
+TEST_F(ServerTest, AClientFindsTheServerThroughTheRegistryFirst) {
+    std::string path;
+    EXPECT_EQ(FindServerLibrary("VexoGenServer.VexoEngine", "no-such-server.so", path),
+              CO_E_DLLNOTFOUND);
+    EXPECT_EQ(path, "");
+    EXPECT_EQ(LastActivationError().rfind("cannot find no-such-server.so: "
+                                          "VexoGenServer.VexoEngine is not registered in " +
+                                              registry_ + "; it is not in /",
+                                          0),
+              0u)
+        << LastActivationError();
+
+    ASSERT_EQ(Register(), S_OK);
+    EXPECT_EQ(FindServerLibrary("VexoGenServer.VexoEngine", "no-such-server.so", path), S_OK);
+    EXPECT_EQ(path, LibraryPath());
+    EXPECT_EQ(LastActivationError(), "");
+
+    // A registered file that is gone is passed over.
+    const std::string moved = dir_ / "moved.so";
+    std::filesystem::rename(LibraryPath(), moved);
+    EXPECT_EQ(FindServerLibrary("VexoGenServer.VexoEngine", "no-such-server.so", path),
+              CO_E_DLLNOTFOUND);
+    std::filesystem::rename(moved, LibraryPath());
+    EXPECT_EQ(LastActivationError().rfind("cannot find no-such-server.so: the registry names " +
+                                              LibraryPath() + ", which does not exist; ",
+                                          0),
+              0u)
+        << LastActivationError();
+}
+
 TEST_F(ServerTest, ActivationRefusesUnsafeRegistriesAndLibraries) {
     ASSERT_EQ(Register(), S_OK);
     Dispatch d;

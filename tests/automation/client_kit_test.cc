@@ -1,0 +1,190 @@
+// The client kit as a user meets it: installed below a fresh prefix, the
+// guide's client is built there with pkg-config alone, run from a folder of
+// its own and prints what the guide shows. The same build command works
+// against the build tree.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "tests/platform/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+// Runs the command through /bin/sh with the given environment in front;
+// stdout and stderr together land in `output`.
+int RunShell(const std::string& command, const std::string& log, std::string* output = nullptr) {
+    const int status = std::system((command + " >" + Quote(log) + " 2>&1").c_str());
+    if (output) *output = TempDir::Read(log);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The files and the console block of the guide's example "client".
+struct GuideExample {
+    std::map<std::string, std::string> files;
+    std::string command;   // after "$ "
+    std::string expected;  // the lines after it
+};
+
+GuideExample ReadGuideExample() {
+    GuideExample example;
+    std::ifstream in(std::string(VEXO_SOURCE_DIR) + "/docs/automation.md");
+    bool inExample = false;
+    std::string block;  // the open block's kind: "file=NAME", "console" or "other"
+    bool inBlock = false;
+    for (std::string line; std::getline(in, line);) {
+        if (inBlock) {
+            if (line.rfind("```", 0) == 0) {
+                inBlock = false;
+            } else if (block.rfind("file=", 0) == 0) {
+                example.files[block.substr(5)] += line + "\n";
+            } else if (block == "console") {
+                if (line.rfind("$ ", 0) == 0)
+                    example.command = line.substr(2);
+                else
+                    example.expected += line + "\n";
+            }
+            continue;
+        }
+        if (line.rfind("<!-- example: ", 0) == 0) {
+            inExample = line == "<!-- example: client -->";
+        } else if (line.rfind("```", 0) == 0) {
+            inBlock = true;
+            block = "other";
+            if (!inExample) continue;
+            std::istringstream words(line.substr(3));
+            std::string word;
+            words >> word;
+            if (word == "console") block = "console";
+            while (words >> word)
+                if (word.rfind("file=", 0) == 0) block = word;
+        }
+    }
+    return example;
+}
+
+std::string TrimLineEnds(const std::string& text) {
+    std::string out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+        out += line + "\n";
+    }
+    return out;
+}
+
+class ClientKitTest : public ::testing::Test {
+protected:
+    // Builds the guide's client with pkg-config from `pcDir` into a folder of
+    // its own and runs the guide's command with it in an empty home.
+    void BuildAndRun(const std::string& pcDir, const std::string& name) {
+        const std::string work = tmp_.Mkdir(name + "/work");
+        for (const auto& [file, text] : example_.files) tmp_.Write(name + "/work/" + file, text);
+        const std::string bin = tmp_.Mkdir(name + "/bin");
+        std::string output;
+        ASSERT_EQ(RunShell("cd " + Quote(work) + " && export PKG_CONFIG_PATH=" + Quote(pcDir) +
+                               " && c++ -o " + Quote(bin + "/automation_client") +
+                               " client.cc $(pkg-config --cflags --libs vexo-automation)",
+                           tmp_ / (name + "-build.log"), &output),
+                  0)
+            << output;
+        EXPECT_EQ(RunShell(Env(name) + " PATH=" + Quote(bin) + ":\"$PATH\" sh -c " +
+                               Quote("cd " + work + " && " + example_.command),
+                           tmp_ / (name + "-run.log"), &output),
+                  0)
+            << output;
+        EXPECT_EQ(TrimLineEnds(output), TrimLineEnds(example_.expected));
+    }
+
+    // A home of its own, so the registry starts empty.
+    std::string Env(const std::string& name) {
+        return "env -u VEXO_REGISTRY -u XDG_CONFIG_HOME HOME=" + Quote(tmp_.Mkdir(name + "/home"));
+    }
+
+    TempDir tmp_;
+    GuideExample example_ = ReadGuideExample();
+};
+
+TEST_F(ClientKitTest, TheGuidesClientBuildsAndRunsAgainstAnInstalledPrefix) {
+    ASSERT_EQ(example_.files.count("client.cc"), 1u);
+    ASSERT_FALSE(example_.command.empty());
+    const std::string prefix = tmp_ / "prefix";
+    std::string output;
+    ASSERT_EQ(RunShell(Quote(VEXO_CMAKE) + " --install " + Quote(VEXO_BUILD_DIR) + " --prefix " +
+                           Quote(prefix),
+                       tmp_ / "install.log", &output),
+              0)
+        << output;
+    for (const char* file :
+         {"lib/libvexo-automation.so.1", "lib/libvexo-automation.so",
+          "lib/pkgconfig/vexo-automation.pc", "include/vexo/platform/com/client.h"})
+        EXPECT_TRUE(fs::exists(fs::path(prefix) / file)) << file;
+
+    // A versioned soname, and nothing exported but the client's functions.
+    const std::string lib = prefix + "/lib/libvexo-automation.so.1";
+    ASSERT_EQ(RunShell("objdump -p " + Quote(lib), tmp_ / "objdump.log", &output), 0) << output;
+    EXPECT_NE(output.find("SONAME               libvexo-automation.so.1"), std::string::npos)
+        << output;
+    ASSERT_EQ(RunShell("nm -D -C --defined-only " + Quote(lib), tmp_ / "nm.log", &output), 0)
+        << output;
+    const std::set<std::string> kinds = {"com::CLSIDFromProgID",   "com::CoGetClassObject",
+                                         "com::CoCreateInstance",  "com::CoFreeUnusedLibraries",
+                                         "com::FindServerLibrary", "com::LastActivationError",
+                                         "com::IsSafeFile",        "com::SysAllocString",
+                                         "com::SysAllocStringLen", "com::SysFreeString",
+                                         "com::SysStringLen",      "com::BstrFromNarrow",
+                                         "com::NarrowFromBstr",    "com::NarrowFromBstrWhole",
+                                         "com::BstrView",          "com::FormatGuid",
+                                         "com::VariantInit",       "com::VariantClear",
+                                         "com::VariantCopy",       "com::VariantCopyInd",
+                                         "com::VariantChangeType", "com::VariantEquals",
+                                         "com::Variant::",         "com::Dispatch::"};
+    std::istringstream symbols(output);
+    int exported = 0;
+    for (std::string line; std::getline(symbols, line);) {
+        if (line.size() < 19 || line.find(" VEXO_AUTOMATION_1") != std::string::npos) continue;
+        std::string name = line.substr(19);  // after the address and the kind
+        name = name.substr(0, name.find("@@"));
+        bool known = false;
+        for (const std::string& k : kinds)
+            known = known || (name.rfind(k, 0) == 0 &&
+                              (k.back() == ':' || name[k.size()] == '(' || name[k.size()] == '['));
+        EXPECT_TRUE(known) << name;
+        ++exported;
+    }
+    EXPECT_GT(exported, 20);
+
+    BuildAndRun(prefix + "/lib/pkgconfig", "installed");
+    // It registered the installed server.
+    const std::string registry = TempDir::Read(tmp_ / "installed/home/.config/vexo/registry.reg");
+    EXPECT_NE(registry.find("@=\"" + prefix + "/lib/libVexoGenServer.so\""), std::string::npos);
+
+    // Without the server the client says why, on stderr.
+    fs::rename(prefix + "/lib/libVexoGenServer.so", prefix + "/lib/moved.so");
+    const int status =
+        std::system((Env("missing") + " " + Quote(tmp_ / "installed/bin/automation_client") +
+                     " a.tem out/ b.dsm >/dev/null 2>" + Quote(tmp_ / "missing.log"))
+                        .c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+    EXPECT_EQ(TempDir::Read(tmp_ / "missing.log"),
+              "cannot find libVexoGenServer.so: VexoGenServer.VexoEngine is not registered in " +
+                  tmp_ / "missing/home/.config/vexo/registry.reg" + "; it is not in " + prefix +
+                  "/lib/; it is not in " + tmp_ / "installed/bin/" + "\n");
+}
+
+TEST_F(ClientKitTest, TheGuidesClientBuildsAgainstTheBuildTree) {
+    BuildAndRun(std::string(VEXO_BUILD_DIR) + "/pkgconfig", "tree");
+}
+
+}  // namespace
