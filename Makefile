@@ -4,7 +4,7 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES = g++ cmake make pkg-config libgtest-dev libgmock-dev libtinyxml-dev \
            qt6-base-dev libqt6test6 fonts-dejavu-core \
            unixodbc-dev libsqliteodbc sqlite3 cmark-gfm adwaita-icon-theme xdg-utils \
-           libqscintilla2-qt6-dev clang-format python3
+           libqscintilla2-qt6-dev clang-format python3 man-db
 SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # ccache speeds up rebuilds where it is installed; it is not required.
 LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
