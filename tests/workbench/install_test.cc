@@ -89,9 +89,9 @@ TEST(InstallTest, InstalledProgramsRunAndFindTheirFiles) {
         EXPECT_EQ(RunShell("MANWIDTH=100 MANPAGER=cat man -l " + Quote(page.string()), shown), 0)
             << Read(shown);
         const std::string text = Read(shown);
-        for (const std::string& part : {std::string(program) + " - ", std::string("SYNOPSIS"),
-                                        std::string("DESCRIPTION"), std::string("OPTIONS"),
-                                        std::string("EXIT STATUS"), std::string("SEE ALSO")})
+        for (const std::string& part :
+             {std::string(program) + " - ", std::string("SYNOPSIS"), std::string("DESCRIPTION"),
+              std::string("OPTIONS"), std::string("EXIT STATUS"), std::string("SEE ALSO")})
             EXPECT_NE(text.find(part), std::string::npos) << program << ": no '" << part << "' in\n"
                                                           << text;
         EXPECT_EQ(text.find("\\f"), std::string::npos) << program << ": unformatted\n" << text;
