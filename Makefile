@@ -4,7 +4,7 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES = g++ cmake make pkg-config libgtest-dev libgmock-dev libtinyxml-dev \
            qt6-base-dev libqt6test6 fonts-dejavu-core \
            unixodbc-dev libsqliteodbc sqlite3 cmark-gfm adwaita-icon-theme xdg-utils \
-           libqscintilla2-qt6-dev clang-format python3
+           libqscintilla2-qt6-dev clang-format python3 man-db
 SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # ccache speeds up rebuilds where it is installed; it is not required.
 LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -41,8 +41,13 @@ test-asan:
 	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_EXTRA=-DVEXO_SANITIZE=ON
 
 # Only the generator is built; out/ is kept, so hand edits survive a second run.
+# The build shows a line per compiled or linked file; the whole log stays in
+# demo-build.log and is shown when the build fails.
 demo: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target vexob >$(BUILD)/demo-build.log 2>&1 || { cat $(BUILD)/demo-build.log; exit 1; }
+	@echo "Building vexob in $(BUILD)/ (log: $(BUILD)/demo-build.log)"
+	@{ cmake --build $(BUILD) -j $(JOBS) --target vexob 2>&1; echo $$? >$(BUILD)/demo-build.rc; } \
+	  | tee $(BUILD)/demo-build.log | grep --line-buffered -E '^\[ *[0-9]+(%|/[0-9]+)\] (Building|Linking)' || true
+	@[ "$$(cat $(BUILD)/demo-build.rc)" = 0 ] || { cat $(BUILD)/demo-build.log; exit 1; }
 	@sh examples/demo.sh $(BUILD)/bin
 
 # `make fuzz FUZZ_TIME=600` runs each target longer; new inputs go into the corpus

@@ -1,5 +1,6 @@
-// An installation below a fresh prefix: the programs run from there, and the
-// installed workbench finds its help pages, icons and desktop entry.
+// An installation below a fresh prefix: the programs run from there, the
+// installed workbench finds its help pages, icons and desktop entry, and man
+// shows the manual pages.
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,22 @@ TEST(InstallTest, InstalledProgramsRunAndFindTheirFiles) {
     }
     EXPECT_GE(files, 6u);
     EXPECT_TRUE(fs::is_regular_file(tmp / "installed/Order.cpp"));
+
+    // Each program's manual page, as man shows it.
+    for (const char* program : {"vexob", "XmiConvert", "XmlConvert", "vexo"}) {
+        const fs::path page = fs::path(prefix) / "share/man/man1" / (std::string(program) + ".1");
+        ASSERT_TRUE(fs::is_regular_file(page)) << page;
+        const std::string shown = tmp / (std::string(program) + ".man");
+        EXPECT_EQ(RunShell("MANWIDTH=100 MANPAGER=cat man -l " + Quote(page.string()), shown), 0)
+            << Read(shown);
+        const std::string text = Read(shown);
+        for (const std::string& part :
+             {std::string(program) + " - ", std::string("SYNOPSIS"), std::string("DESCRIPTION"),
+              std::string("OPTIONS"), std::string("EXIT STATUS"), std::string("SEE ALSO")})
+            EXPECT_NE(text.find(part), std::string::npos) << program << ": no '" << part << "' in\n"
+                                                          << text;
+        EXPECT_EQ(text.find("\\f"), std::string::npos) << program << ": unformatted\n" << text;
+    }
 
     // The installed vexo has no doc/ beside it: its pages come from share/doc/vexo.
     for (const workbench::HelpTopic& topic : workbench::kHelpTopics) {
