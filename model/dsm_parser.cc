@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 
 #include "foundation/engine_vars.h"
 #include "foundation/file.h"
@@ -47,6 +48,25 @@ AString DecimalText(int value) {
     auto r = std::to_chars(buf, buf + sizeof buf, value);
     *r.ptr = '\0';
     return AString(buf);
+}
+
+// A transition to a state the object does not have loads as written, but a
+// template that follows it finds nothing there: say so.
+void WarnStrayTransitions(const DsmClass& obj, const AString& file) {
+    if (obj.states.IsEmpty()) return;
+    std::unordered_set<const void*> names;
+    TIterator<DsmState> it = obj.States();
+    for (DsmState* s = it.First(); s; s = it.Next()) names.insert(s->name.Handle());
+    for (DsmState* s = it.First(); s; s = it.Next()) {
+        TIterator<DsmStateTx> tit = s->Transitions();
+        for (DsmStateTx* tx = tit.First(); tx; tx = tit.Next()) {
+            if (names.count(tx->targetState.Handle())) continue;
+            ReportWarning(AString("The transition '") + tx->event.Str() + " => " +
+                          tx->targetState.Str() + "' of state '" + s->name.Str() +
+                          "' leads to no state of object '" + obj.name.Str() + "' (line " +
+                          DecimalText(tx->sourceLine) + " of file '" + file + "').");
+        }
+    }
 }
 
 }  // namespace
@@ -545,6 +565,7 @@ DsmClass* DsmParser::ParseObject() {
     }
     if (!Expect(kind, DsmToken::Semi)) return nullptr;
     ++objectsRead_;
+    WarnStrayTransitions(*obj, currentFile_);
     return obj.release();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/astring.h"
 #include "template/tem_keywords.h"
@@ -51,9 +52,22 @@ public:
     /// The whole text read, as the lines are taken from it.
     std::string_view Text() const { return text_; }
 
+    /// A "$$" line whose word is no directive: a module call, or text when no
+    /// module has that name (known only once every file is loaded); or a
+    /// "$$EDITVAR" line whose edit is none of the edits (`edit` set).
+    struct CallLine {
+        int32_t line;
+        AString name;
+        bool edit;
+    };
+    const std::vector<CallLine>& CallLines() const { return callLines_; }
+
 private:
     void ReportIfEmpty(TemKind first);
     void WarnIfMisread();
+    /// Notes or warns about a "$$" line that does not do what it looks like.
+    void CheckDirectiveLine();
+    void Warn(const AString& message);
     /// The next physical line without its line end into `line_`; false at the end.
     bool ReadPhysicalLine();
 
@@ -65,4 +79,5 @@ private:
     int32_t lineNumber_ = 0;
     int32_t atEnd_ = 0;
     int32_t open_ = 1;
+    std::vector<CallLine> callLines_;
 };
