@@ -252,11 +252,17 @@ void GatherNames(std::unordered_set<std::string>& names) {
         ANamedSymIterator cit = e->NamedStrings();
         for (ANamedSym* c = cit.First(); c; c = cit.Next()) names.emplace(c->GetName().Text());
         if constexpr (std::is_base_of_v<DsmObjWithType, T>) names.emplace(e->type.Text());
-        if constexpr (std::is_same_v<T, DsmPragma>) names.emplace(e->name.Text());
+        if constexpr (std::is_same_v<T, DsmLiteralText>) names.emplace(e->name.Text());
+        if constexpr (std::is_same_v<T, DsmPragma>) {
+            names.emplace(e->name.Text());
+            TIterator<DsmStringValue> vit = e->Values();
+            for (DsmStringValue* v = vit.First(); v; v = vit.Next()) names.emplace(v->value.Text());
+        }
     }
 }
 
-// Every characteristic, pragma and type name of the models in memory: once per run.
+// Every characteristic, pragma, pragma value, literal and type name of the
+// models in memory: once per run.
 const std::unordered_set<std::string>& ModelNames(VexoGenerationContext& context) {
     GenerationRun& run = *context.run;
     if (run.modelNamesGathered) return run.modelNames;
