@@ -1,6 +1,7 @@
 #include "template/tem_scanner.h"
 
 #include <cstring>
+#include <unordered_set>
 
 #include "foundation/charset.h"
 #include "foundation/file.h"
@@ -9,6 +10,7 @@
 #include "platform/os_file.h"
 #include "template/directives.h"
 #include "template/generation_run.h"
+#include "template/tem_statements.h"
 
 ScannerForTemFile::ScannerForTemFile(const char* path) { Open(path); }
 
@@ -142,4 +144,34 @@ TemKind ScannerForTemFile::ClassifyTemKeyword() {
         return TemKind::Import;
     }
     return line_.FindChar(':').len != 0 ? TemKind::Text : TemKind::Unknown;
+}
+
+void CallLineCheck::Collect(const ScannerForTemFile& scanner) {
+    for (const ScannerForTemFile::CallLine& call : scanner.CallLines())
+        lines_.push_back({scanner.Path(), call});
+}
+
+void CallLineCheck::Report(const TemBlockStmt& root) const {
+    if (lines_.empty()) return;
+    std::unordered_set<std::string_view> modules;
+    TIterator<TemStmt> it(root.body);
+    for (TemStmt* stmt = it.First(); stmt; stmt = it.Next())
+        if (stmt->Kind() == TemKind::Module)
+            modules.insert(static_cast<TemModuleStmt*>(stmt)->moduleName.View());
+    for (const Line& l : lines_) {
+        AString text;
+        if (l.call.edit)
+            text = FormatMessage(
+                "Template line %s.  '%s' is no edit of $$EDITVAR; the variable is left as it is.",
+                AString::FromInt(l.call.line), l.call.name);
+        else if (!modules.count(l.call.name.View()))
+            text = FormatMessage(
+                "Template line %s.  '$$%s' is no directive or module; the line is written as "
+                "text.",
+                AString::FromInt(l.call.line), l.call.name);
+        else
+            continue;
+        text += FormatMessage("\n   in template file '%s'", l.path);
+        ReportWarning(text);
+    }
 }

@@ -8,6 +8,8 @@
 #include "foundation/astring.h"
 #include "template/tem_keywords.h"
 
+class TemBlockStmt;
+
 /// A template held in memory and the name it goes by: messages name it, and
 /// its imports are looked for beside it.
 struct TemText {
@@ -80,4 +82,21 @@ private:
     int32_t atEnd_ = 0;
     int32_t open_ = 1;
     std::vector<CallLine> callLines_;
+};
+
+/// The call lines of every file of one load. "$$" lines that name neither a
+/// directive nor a module are written as text, and an unknown edit leaves its
+/// variable as it is; which names are modules is known once every file is
+/// loaded, so Report warns then.
+class CallLineCheck {
+public:
+    void Collect(const ScannerForTemFile& scanner);
+    void Report(const TemBlockStmt& root) const;
+
+private:
+    struct Line {
+        AString path;
+        ScannerForTemFile::CallLine call;
+    };
+    std::vector<Line> lines_;
 };

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <unordered_set>
-#include <vector>
 
 #include "foundation/charset.h"
 #include "foundation/engine_vars.h"
@@ -17,7 +16,6 @@
 #include "template/generation_run.h"
 #include "template/stmt_parsers.h"
 #include "template/tem_scanner.h"
-#include "template/tem_statements.h"
 
 namespace {
 
@@ -117,49 +115,6 @@ void LoadOneFile(ScannerForTemFile& scanner, bool isMain, TemBlockStmt& root, in
     }
     if (!ok) ReportError("Error(s) found during load of template file '%s'", scanner.Path());
 }
-
-// "$$" lines that name neither a directive nor a module are written as text,
-// and an unknown edit leaves its variable as it is; which names are modules
-// is known once every file is loaded.
-class CallLineCheck {
-public:
-    void Collect(const ScannerForTemFile& scanner) {
-        for (const ScannerForTemFile::CallLine& call : scanner.CallLines())
-            lines_.push_back({scanner.Path(), call});
-    }
-    void Report(const TemBlockStmt& root) const {
-        if (lines_.empty()) return;
-        std::unordered_set<std::string_view> modules;
-        TIterator<TemStmt> it(root.body);
-        for (TemStmt* stmt = it.First(); stmt; stmt = it.Next())
-            if (stmt->Kind() == TemKind::Module)
-                modules.insert(static_cast<TemModuleStmt*>(stmt)->moduleName.View());
-        for (const Line& l : lines_) {
-            AString text;
-            if (l.call.edit)
-                text = FormatMessage(
-                    "Template line %s.  '%s' is no edit of $$EDITVAR; the variable is left as "
-                    "it is.",
-                    AString::FromInt(l.call.line), l.call.name);
-            else if (!modules.count(l.call.name.View()))
-                text = FormatMessage(
-                    "Template line %s.  '$$%s' is no directive or module; the line is written "
-                    "as text.",
-                    AString::FromInt(l.call.line), l.call.name);
-            else
-                continue;
-            text += FormatMessage("\n   in template file '%s'", l.path);
-            ReportWarning(text);
-        }
-    }
-
-private:
-    struct Line {
-        AString path;
-        ScannerForTemFile::CallLine call;
-    };
-    std::vector<Line> lines_;
-};
 
 // The main file (read by `scanner`) and then every file it imports.
 TemBlockStmt* LoadTemplate(ScannerForTemFile& scanner, int32_t& ok, PublishFilter* names) {
