@@ -371,6 +371,11 @@ void VexoGenerationContext::SetValue(const AString& name, const AString& value) 
     if (dot.len) {
         DsmModelObj* object = ObjectBefore(*this, name, dot);
         if (object) object->SetProperty(IStr(name.After(dot)), value.Text());
+        // A property set here may be a new characteristic: a name of the run.
+        if (object && run->modelNamesGathered) {
+            const std::string key(name.After(dot).View());
+            run->modelNames.emplace(key.substr(key.rfind('.') + 1));
+        }
         return;
     }
     const IStr key(name);
