@@ -29,7 +29,7 @@ constexpr const char kSearchEnvVar[] = "ZZZVEXOSRCHZZZ";
 // One row per option: what the option sets, where the settings file keeps
 // it, its default and its usage line. The variable's name is also the
 // settings key; a row without a section is no setting and sets no variable.
-// `synopsis` is the option's place in the usage synopsis (0: not shown there).
+// `synopsis` is the option's place in the usage synopsis.
 struct OptionRow {
     const char* option;
     Var variable;
@@ -51,30 +51,31 @@ constexpr OptionRow kOptions[] = {
     {"showsummary", Var::kShowGenSummary, kCodegen, "true", "(true|false) show generation summary",
      6},
     {"nokwcxx", Var::kNoCxxKeywords, kCodegen, "false", "(true|false) forbid c++ keywords", 8},
-    {"nokwjava", Var::kNoJavaKeywords, kCodegen, "false", "(true|false) forbid java keywords", 0},
+    {"nokwjava", Var::kNoJavaKeywords, kCodegen, "false", "(true|false) forbid java keywords", 9},
     {"nokwada", Var::kNoAdaKeywords, kCodegen, "false", "(true|false) forbid ada keywords", 7},
     {"rstrip", Var::kStripReturns, kCodegen, "false", "(true|false) strip returns (DOS/Windows)",
-     9},
-    {"ttrace", Var::kTraceTemLines, kCodegen, "false", "(true|false) trace template lines", 10},
+     10},
+    {"ttrace", Var::kTraceTemLines, kCodegen, "false", "(true|false) trace template lines", 11},
     {"makebak", Var::kMakeBackupFiles, kCodegen, "true",
-     "(true|false) make backups of generated files", 11},
+     "(true|false) make backups of generated files", 12},
     {"bakext", Var::kBackupFileMap, kCodegen, "h bkh hxx bkh cpp bkc cxx bkc c bkc",
-     "(string) file,backup file ext. pairs", 12},
-    {"lang", Var::kLanguageTarget, kCodegen, "c++", "(string) c++|ada - defines builtin types", 13},
+     "(string) file,backup file ext. pairs", 13},
+    {"lang", Var::kLanguageTarget, kCodegen, "c++", "(string) c++|java|ada - defines builtin types",
+     14},
     {"usenamespaces", Var::kUseNamespaces, kCodegen, "true",
-     "(true|false) treat objects in dsm files in subdirs as belonging to namespaces", 0},
+     "(true|false) treat objects in dsm files in subdirs as belonging to namespaces", 15},
     {"dsmpath", Var::kDsmSearchPath, kCodegen, "",
-     "(string) - the path to search for included dsm files", 0},
+     "(string) - the path to search for included dsm files", 16},
     {"tempath", Var::kTemSearchPath, kCodegen, "",
-     "(string) - the path to search for included tem files", 0},
+     "(string) - the path to search for included tem files", 17},
     {"setvar", Var(), nullptr, nullptr,
-     "(string) a varname and its value - e.g. /setvar \"var1 value\"", 14},
+     "(string) a varname and its value - e.g. /setvar \"var1 value\"", 18},
     {"nametag", Var::kNameTag, "XmlReader", "not-set",
-     "(string) the tag to use as the object name when coverting an XML file to DSM", 0},
+     "(string) the tag to use as the object name when converting an XML file to DSM", 19},
 };
 
 // The synopsis breaks its line after these.
-constexpr int kSynopsisBreaks[] = {1, 7};
+constexpr int kSynopsisBreaks[] = {1, 7, 14};
 
 AString LowerCopy(const char* text) {
     AString lower(text);
@@ -155,6 +156,26 @@ bool HasLongForm(int argc, const char* const* argv, const char* form) {
     return false;
 }
 
+// One letter added, dropped, changed or two neighbours swapped.
+bool OneEditApart(const char* a, const char* b) {
+    const size_t la = std::strlen(a);
+    const size_t lb = std::strlen(b);
+    if (la == lb) {
+        size_t i = 0;
+        while (i < la && a[i] == b[i]) ++i;
+        if (i == la) return false;
+        if (std::strcmp(a + i + 1, b + i + 1) == 0) return true;
+        return i + 1 < la && a[i] == b[i + 1] && a[i + 1] == b[i] &&
+               std::strcmp(a + i + 2, b + i + 2) == 0;
+    }
+    if (la + 1 != lb && lb + 1 != la) return false;
+    const char* longer = la > lb ? a : b;
+    const char* shorter = la > lb ? b : a;
+    size_t i = 0;
+    while (shorter[i] != '\0' && shorter[i] == longer[i]) ++i;
+    return std::strcmp(shorter + i, longer + i + 1) == 0;
+}
+
 // An option is known when its name begins with the name of a row.
 void WarnUnknownOptions() {
     for (int n = 1;; ++n) {
@@ -162,8 +183,52 @@ void WarnUnknownOptions() {
         if (!name) break;
         bool known = false;
         for (const OptionRow& row : kOptions) known = known || AString(name).StartsWith(row.option);
-        if (!known) ReportWarning("Unknown option '/%s' ignored.", AString(name));
+        if (known) continue;
+        AString message("Unknown option '/%s' ignored");
+        if (GetOptionValueSource(n) == CommandLineTable::kNoValue)
+            message.AppendText(".");
+        else
+            message.AppendText(", with its value '%s'.");
+        const char* suggestion = nullptr;
+        for (const OptionRow& row : kOptions)
+            if (!suggestion && OneEditApart(name, row.option)) suggestion = row.option;
+        if (suggestion) {
+            message.AppendText(" Did you mean '/");
+            message.AppendText(suggestion);
+            message.AppendText("'?");
+        }
+        if (GetOptionValueSource(n) == CommandLineTable::kNoValue)
+            ReportWarning(message, AString(name));
+        else
+            ReportWarning(message, AString(name), AString(GetOptionValueAt(n)));
     }
+}
+
+// An option placed before the positional arguments takes the first of them
+// as its value; the usual complaint would then blame the wrong argument.
+const char* MisplacedOption(AString& value) {
+    for (int n = 1;; ++n) {
+        const char* name = GetOptionName(n);
+        if (!name) return nullptr;
+        if (GetOptionValueSource(n) != CommandLineTable::kNextArg) continue;
+        value = AString(GetOptionValueAt(n));
+        if (os::CurrentFileSystem().IsRegularFile(value.View())) return name;
+    }
+}
+
+// The positional arguments are wrong: an option that swallowed one of them
+// is the likelier cause, so it is named in place of the argument's fault.
+int PositionalError(const char* message, const char* arg = nullptr) {
+    AString value;
+    if (const char* option = MisplacedOption(value)) {
+        ReportError(
+            "'/%s' took '%s' as its value; options go after the model, template and output "
+            "folder.\n",
+            AString(option), value);
+        PrintUsage();
+        return 2;
+    }
+    return arg ? UsageError(message, arg) : UsageError(AString(message));
 }
 
 // The argument found as a file, or along the ';'-list of directories.
@@ -249,7 +314,7 @@ int RunVexob(int argc, const char* const* argv) {
     WarnUnknownOptions();
     const char* first = GetPositionalArg(1);
     if (!first)
-        return UsageError(
+        return PositionalError(
             "The first arg is required, and must be a .dsm,.xdsm,.xmi,.xml or .spj file (object "
             "model or project).\n");
     const AString lowerFirst = LowerCopy(first);
@@ -257,7 +322,7 @@ int RunVexob(int argc, const char* const* argv) {
                          Contains(lowerFirst, ".xml") || Contains(lowerFirst, ".xmi");
     const bool isProject = Contains(lowerFirst, ".spj");
     if (!isModel && !isProject)
-        return UsageError(
+        return PositionalError(
             "First arg (%s) must be an object model (.dsm/.xdsm/.xmi/.xml file) or a project (.spj "
             "file).\n",
             first);
@@ -265,22 +330,22 @@ int RunVexob(int argc, const char* const* argv) {
     const char* second = GetPositionalArg(2);
     if (isModel) {
         if (!second)
-            return UsageError(
+            return PositionalError(
                 "When the 1st arg is an object model (.dsm/.xdsm/.xmi/.xml file), the 2nd arg must "
                 "be a template (.tem "
                 "file).\n");
         if (!Contains(LowerCopy(second), ".tem"))
-            return UsageError(
+            return PositionalError(
                 "When the 1st arg is a object model (.dsm/.xdsm/.xmi/.xml file), the 2nd arg (%s) "
                 "must be a template "
                 "(.tem) file.\n",
                 second);
     } else if (second) {
-        return UsageError("When the 1st arg is a .spj file (project), there is no 2nd arg.\n");
+        return PositionalError("When the 1st arg is a .spj file (project), there is no 2nd arg.\n");
     }
     // A stray word (an unquoted name with a blank, say) would go unnoticed.
     if (const char* extra = GetPositionalArg(4))
-        return UsageError(
+        return PositionalError(
             "There are at most 3 args (model, template, output directory); '%s' is one too "
             "many.\n",
             extra);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 
 #include "foundation/engine_vars.h"
 #include "foundation/file.h"
@@ -47,6 +48,25 @@ AString DecimalText(int value) {
     auto r = std::to_chars(buf, buf + sizeof buf, value);
     *r.ptr = '\0';
     return AString(buf);
+}
+
+// A transition to a state its owner does not have loads as written, but a
+// template that follows it finds nothing there: say so. `owner` is "object
+// 'X'" or "the model"; `file` is null when each transition names its own.
+void WarnStrayTransitions(TIterator<DsmState> it, const AString& owner, const AString* file) {
+    std::unordered_set<const void*> names;
+    for (DsmState* s = it.First(); s; s = it.Next()) names.insert(s->name.Handle());
+    for (DsmState* s = it.First(); s; s = it.Next()) {
+        TIterator<DsmStateTx> tit = s->Transitions();
+        for (DsmStateTx* tx = tit.First(); tx; tx = tit.Next()) {
+            if (names.count(tx->targetState.Handle())) continue;
+            ReportWarning(AString("The transition '") + tx->event.Str() + " => " +
+                          tx->targetState.Str() + "' of state '" + s->name.Str() +
+                          "' leads to no state of " + owner + " (line " +
+                          DecimalText(tx->sourceLine) + " of file '" +
+                          (file ? *file : AString(tx->sourceFile.Text())) + "').");
+        }
+    }
 }
 
 }  // namespace
@@ -213,6 +233,8 @@ int DsmParser::ParseFile(const char* path, int& badOffset, int& badLength, int& 
         delete scanner;
         scanner = nullptr;
     }
+    if (ok && model && !model->states.IsEmpty())
+        WarnStrayTransitions(TIterator<DsmState>(model->states), AString("the model"), nullptr);
     files_.clear();
     fileSet_.clear();
     std::vector<DsmClass*>().swap(pendingObjects_);
@@ -545,6 +567,9 @@ DsmClass* DsmParser::ParseObject() {
     }
     if (!Expect(kind, DsmToken::Semi)) return nullptr;
     ++objectsRead_;
+    if (!obj->states.IsEmpty())
+        WarnStrayTransitions(obj->States(), AString("object '") + obj->name.Str() + "'",
+                             &currentFile_);
     return obj.release();
 }
 

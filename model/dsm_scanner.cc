@@ -161,6 +161,7 @@ void ScannerForDsmText::Load(const char* text, int length) {
     tokenLength_ = 0;
     kind_ = DsmToken::Unknown;
     inMultilineText_ = 0;
+    unclosedText_ = 0;
     lfOffset_ = 0;
     lfCount_ = 0;
 }
@@ -189,6 +190,7 @@ DsmToken ScannerForDsmText::NextToken() {
     if (current_ > textLength_) current_ = textLength_;
     tokenLength_ = 0;
     kind_ = DsmToken::Unknown;
+    unclosedText_ = 0;
     ScanToken();
     return kind_;
 }
@@ -214,6 +216,7 @@ void ScannerForDsmText::ScanToken() {
         } else {
             kind_ = DsmToken::Eof;
             tokenLength_ = static_cast<int>(end - start);
+            unclosedText_ = 1;
         }
         return;
     }

@@ -74,6 +74,9 @@ public:
     DsmToken TokenKind() const { return kind_; }
     int TokenStart() const { return current_; }
     int TokenLength() const { return tokenLength_; }
+    /// True when the current token is the end of a braced text that never closes: it
+    /// stands where the text opens.
+    bool UnclosedText() const { return unclosedText_ != 0; }
 
     /// The text being scanned and its length.
     const char* Text() const { return text_; }
@@ -96,6 +99,7 @@ private:
     DsmToken kind_ = DsmToken::Unknown;
     int skipComments_ = 0;
     int inMultilineText_ = 0;
+    int unclosedText_ = 0;
     int allowAda_ = 1;
     int allowCxx_ = 1;
     int allowJava_ = 1;

@@ -315,7 +315,9 @@ public:
                 const IStr& name = link->parentClass ? link->parentClass->name : link->name;
                 if (!model_.FindClass(name.Text())) {
                     missing += name.Str();
-                    missing += "\r\n";
+                    missing += " (line ";
+                    missing += Decimal(link->sourceLine ? link->sourceLine : o->sourceLine);
+                    missing += ")\r\n";
                 }
             }
         }

@@ -222,7 +222,9 @@ DsmToken ScannerForDsmFile::NextToken() {
     if (!scanner_) return DsmToken::Eof;
     for (;;) {
         DsmToken kind = scanner_->NextToken();
-        if (kind != DsmToken::Eof) return kind;
+        // A braced text that never closes already holds the rest of the file; its
+        // error names the line where it opens.
+        if (kind != DsmToken::Eof || scanner_->UnclosedText()) return kind;
         // The whole current text has been consumed.
         lineBase_ += scanner_->LineFeedsBefore(scanner_->TextLength());
         if (!ReadLine(line_)) {

@@ -87,10 +87,13 @@ bool IsTemplateConditionTrue(TemComputedString& condition, VexoGenerationContext
     return verdict;
 }
 
+// A condition's messages name the line it stands on.
 bool IsFilterTrue(TemIterStmt& stmt, VexoGenerationContext& context) {
+    if (!stmt.iterArgs.IsEmpty()) context.currentLine = stmt.line;
     return IsTemplateConditionTrue(stmt.iterArgs, context);
 }
 
 bool TemStmt::IsConditionTrue(VexoGenerationContext& context) {
+    if (!condition.IsEmpty()) context.currentLine = line;
     return IsTemplateConditionTrue(condition, context);
 }

@@ -280,6 +280,15 @@ AString NextWord(const char* text, const char** rest) {
     return end > start ? AString(start, end - 1) : AString();
 }
 
+bool IsDirectiveWord(std::string_view word) {
+    if (!word.starts_with("$$")) return false;
+    for (const DirectiveRow& row : kDirectives)
+        if (os::EqualsFolded(row.name, word)) return true;
+    return false;
+}
+
+bool IsEditVarWord(std::string_view word) { return os::EqualsFolded("$$EDITVAR", word); }
+
 void ExecuteDirective(VexoGenerationContext& context, const AString& text, int32_t& write) {
     write = 0;
     const char* start = text.Text();

@@ -9,6 +9,7 @@
 // line after the directive word, as written (its leading blank included).
 
 #include <cstdint>
+#include <string_view>
 
 #include "foundation/astring.h"
 
@@ -24,6 +25,11 @@ bool IsModuleCall(VexoGenerationContext& context, const AString& text);
 /// white space and "(),"; a double-quoted argument keeps its quotes; in every
 /// argument a backslash-quote pair becomes a quote. Always true.
 bool ParseModuleCall(const AString& text, AString& name, StrArray& args);
+/// True when the word (up to the first white space of a "$$" line) names a
+/// directive; letter case does not matter.
+bool IsDirectiveWord(std::string_view word);
+/// True when that directive word is "$$EDITVAR".
+bool IsEditVarWord(std::string_view word);
 /// Forgets the module set by "$$SETDEFAULTMODULE". Call when a generation run
 /// ends and when a template is destroyed: the module lives in its tree.
 void ForgetDefaultModule();
@@ -63,6 +69,8 @@ void SetReturnValueDirective(VexoGenerationContext& context, const AString& args
 // Variable editing and search (edit_directives.cc).
 
 void EditVarDirective(VexoGenerationContext& context, const AString& args);
+/// True when the word is one of the edits of "$$EDITVAR".
+bool IsEditName(std::string_view word);
 void SearchVarDirective(VexoGenerationContext& context, const AString& args);
 /// The word in lower case is one of the words "headline" keeps in lower case.
 bool IsSmallWord(const AString& word);

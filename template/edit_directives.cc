@@ -257,6 +257,12 @@ void ApplyEdit(AString& text, const AString& edit, const char* args) {
 
 }  // namespace
 
+bool IsEditName(std::string_view word) {
+    for (const EditRow& row : kEdits)
+        if (row.name == word) return true;
+    return false;
+}
+
 bool IsSmallWord(const AString& word) {
     static constexpr std::string_view kSmallWords[] = {"a",   "an",  "the", "as", "if",
                                                        "and", "for", "nor", "or", "of"};

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "foundation/astring.h"
 #include "template/output_file.h"
@@ -71,6 +72,10 @@ public:
     std::string collapsedCondition;
     /// How deeply the statements being loaded are nested.
     int parseNesting = 0;
+    /// The characteristic, pragma and type names of the model, gathered when a
+    /// reference that finds nothing first needs them.
+    std::unordered_set<std::string> modelNames;
+    bool modelNamesGathered = false;
 
 private:
     friend class ActiveGenerationRun;

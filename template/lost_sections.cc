@@ -12,6 +12,18 @@ namespace {
 constexpr const char kBeginTag[] = "BEGIN-UID.";
 constexpr const char kEndTag[] = "END-UID.";
 
+// A section whose lines between its markers hold only blanks carries no
+// hand-written text: nothing is lost with it.
+bool HoldsOnlyBlanks(const std::vector<std::string>& lines) {
+    size_t end = lines.size();
+    if (end > 1 && lines.back().find(kEndTag) != std::string::npos) --end;
+    const CharSet& ws = WhiteSpaceSet();
+    for (size_t i = 1; i < end; ++i)
+        for (char c : lines[i])
+            if (!ws.Contains(c)) return false;
+    return true;
+}
+
 }  // namespace
 
 AString SectionUidAt(std::string_view line, size_t from) {
@@ -97,6 +109,7 @@ void LostSectionKeeper::Settle(os::FileSystem& fs, const AString& path, const ch
     std::unique_ptr<os::OutputStream> lost;
     for (const Section& section : sections_) {
         if (kept.uids.count(std::string(section.uid.View()))) continue;
+        if (HoldsOnlyBlanks(section.lines)) continue;
         if (!lost) lost = fs.OpenWrite(lostPath.View(), true);
         bool ok = lost != nullptr;
         for (const std::string& line : section.lines) {

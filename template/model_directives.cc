@@ -164,6 +164,8 @@ void SetCticDirective(VexoGenerationContext& context, const AString& line, const
         return;
     }
     object->SetNamedString(IStr(characteristic), value.Text());
+    // The names a reference is judged against may already be gathered.
+    if (context.run->modelNamesGathered) context.run->modelNames.emplace(characteristic.Text());
 }
 
 void SaveModelDirective(VexoGenerationContext& context, const AString& args, bool xdsm) {

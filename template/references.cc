@@ -1,17 +1,22 @@
 #include "template/references.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "foundation/charset.h"
+#include "foundation/engine_vars.h"
 #include "foundation/istr.h"
+#include "foundation/messages.h"
 #include "foundation/regex.h"
 #include "foundation/strarray.h"
 #include "foundation/symtab.h"
-#include "model/model_obj.h"
-#include "model/values.h"
+#include "model/dsm_model.h"
 #include "platform/os_env.h"
+#include "template/directives.h"
 #include "template/generation.h"
 #include "template/output_file.h"
 #include "template/tem_statements.h"
@@ -234,6 +239,113 @@ void AppendTabstop(AString& result, const GenerationRun& run, int32_t column) {
     for (int64_t pad = column - landing; pad > 0; --pad) result.AppendChar(' ');
 }
 
+// Property words elements publish that no key of the property table spells,
+// and the leads of the words made from a kind, a use role or an event.
+constexpr std::string_view kPublishedWords[] = {"is_only", "is_1st",  "is_nth",       "l_pos",
+                                                "rtype",   "is_self", "is_own_parent"};
+constexpr std::string_view kPublishedLeads[] = {"kind", "in_", "consumes_"};
+
+template <class T>
+void GatherNames(std::unordered_set<std::string>& names) {
+    TIterator<T> it(T::All());
+    for (T* e = it.First(); e; e = it.Next()) {
+        ANamedSymIterator cit = e->NamedStrings();
+        for (ANamedSym* c = cit.First(); c; c = cit.Next()) names.emplace(c->GetName().Text());
+        if constexpr (std::is_base_of_v<DsmObjWithType, T>) names.emplace(e->type.Text());
+        if constexpr (std::is_same_v<T, DsmLiteralText>) names.emplace(e->name.Text());
+        if constexpr (std::is_same_v<T, DsmPragma>) {
+            names.emplace(e->name.Text());
+            TIterator<DsmStringValue> vit = e->Values();
+            for (DsmStringValue* v = vit.First(); v; v = vit.Next()) names.emplace(v->value.Text());
+        }
+    }
+}
+
+// Every characteristic, pragma, pragma value, literal and type name of the
+// models in memory: once per run.
+const std::unordered_set<std::string>& ModelNames(VexoGenerationContext& context) {
+    GenerationRun& run = *context.run;
+    if (run.modelNamesGathered) return run.modelNames;
+    run.modelNamesGathered = true;
+    std::unordered_set<std::string>& names = run.modelNames;
+    GatherNames<DsmNamespace>(names);
+    GatherNames<DsmClass>(names);
+    GatherNames<DsmClassAttr>(names);
+    GatherNames<DsmFunction>(names);
+    GatherNames<DsmFunctionParam>(names);
+    GatherNames<DsmFunctionReturnType>(names);
+    GatherNames<DsmClassInstance>(names);
+    GatherNames<DsmState>(names);
+    GatherNames<DsmStateTx>(names);
+    GatherNames<DsmStateAction>(names);
+    GatherNames<DsmProcess>(names);
+    GatherNames<DsmProcessFlow>(names);
+    GatherNames<DsmPragma>(names);
+    GatherNames<DsmLiteralText>(names);
+    GatherNames<DsmForeignDef>(names);
+    if (context.model != nullptr) {
+        ANamedSymIterator cit = context.model->NamedStrings();
+        for (ANamedSym* c = cit.First(); c; c = cit.Next()) names.emplace(c->GetName().Text());
+    }
+    return names;
+}
+
+// The element a reference's first part names: one bound under it, or the
+// element an enclosing iterator publishes under that prefix.
+DsmModelObj* ElementNamed(VexoGenerationContext& context, const TemStringPartVariable& ref) {
+    if (IsKnown(ref.objectName))
+        if (DsmModelObj* bound = context.boundObjects.Get(ref.objectName)) return bound;
+    DsmModelObj* const slots[] = {
+        context.currentAttribute,  context.currentObject,    context.currentState,
+        context.currentTransition, context.currentLiteral,   context.currentProcess,
+        context.currentFlow,       context.currentFunction,  context.currentParameter,
+        context.currentInstance,   context.currentNamespace, context.currentSubstitution,
+        context.currentElement};
+    for (DsmModelObj* e : slots)
+        if (e != nullptr && e->variablesPrefix.Str().View() == ref.objectText.View()) return e;
+    return nullptr;
+}
+
+bool IsKnownWord(VexoGenerationContext& context, std::string_view word) {
+    for (std::string_view w : kPublishedWords)
+        if (word == w) return true;
+    for (std::string_view lead : kPublishedLeads)
+        if (word.starts_with(lead)) return true;
+    const AString text(std::string(word).c_str());
+    if (ExistingName(text.Text()) != nullptr) {
+        const IStr name(text);
+        if (KeyOf(name) != DsmKey::None) return true;
+        if (context.symTable != nullptr && context.symTable->Find(name) != nullptr) return true;
+        if (NamedValue(context, name) != nullptr) return true;
+    }
+    return ModelNames(context).count(std::string(word)) != 0;
+}
+
+// A misspelt property of an element in scope is written as it stands (or read
+// as false), which passes unseen in generated code. Judged once per reference
+// of the template, so a loop over many elements pays for it once.
+void JudgeMissingProperty(VexoGenerationContext& context, TemStringPartVariable& ref,
+                          bool inCondition) {
+    if (ref.unknownJudged) return;
+    ref.unknownJudged = 1;
+    if (ref.transient || ref.hasBrackets || ref.hasBraces || ref.moduleCall || ref.exists ||
+        ref.hasDefault || ref.objectText.IsEmpty() || ref.propertyText.IsEmpty())
+        return;
+    if (ElementNamed(context, ref) == nullptr) return;
+    std::string_view word = ref.propertyText.View();
+    const size_t dot = word.rfind('.');
+    if (dot != std::string_view::npos) word.remove_prefix(dot + 1);
+    if (IsKnownWord(context, word)) return;
+    AString text =
+        FormatMessage(inCondition ? "Template line %s.  '<%s>' names no variable of '%s'; it "
+                                    "is read as false."
+                                  : "Template line %s.  '<%s>' names no variable of '%s'; it "
+                                    "is written as it stands.",
+                      AString::FromInt(context.currentLine), ref.text, ref.objectText);
+    text += FormatMessage("\n   in template file '%s'", AString(evar::TemplatePath()));
+    ReportWarning(text);
+}
+
 }  // namespace
 
 std::string_view ModuleNameOfCall(const char* text) {
@@ -259,6 +371,11 @@ void VexoGenerationContext::SetValue(const AString& name, const AString& value) 
     if (dot.len) {
         DsmModelObj* object = ObjectBefore(*this, name, dot);
         if (object) object->SetProperty(IStr(name.After(dot)), value.Text());
+        // A property set here may be a new characteristic: a name of the run.
+        if (object && run->modelNamesGathered) {
+            const std::string key(name.After(dot).View());
+            run->modelNames.emplace(key.substr(key.rfind('.') + 1));
+        }
         return;
     }
     const IStr key(name);
@@ -333,6 +450,7 @@ void TemStringPartVariable::AppendValue(AString& result, VexoGenerationContext& 
     } else if (hasDefault) {
         piece = defaultText.Text();
     } else if (conditionMode == 1) {
+        JudgeMissingProperty(context, *this, true);
         piece = FalseString().Text();
     } else if (fullText.EqualsText("NEWLINE")) {
         piece = "\r\n";
@@ -342,6 +460,7 @@ void TemStringPartVariable::AppendValue(AString& result, VexoGenerationContext& 
     } else if (const char* env = os::GetEnvFolded(fullText.Text())) {
         piece = env;
     } else {
+        JudgeMissingProperty(context, *this, false);
         built.AppendChar('<');
         built.Append(text);
         built.AppendChar('>');

@@ -1,6 +1,7 @@
 #include "template/tem_scanner.h"
 
 #include <cstring>
+#include <unordered_set>
 
 #include "foundation/charset.h"
 #include "foundation/file.h"
@@ -9,6 +10,7 @@
 #include "platform/os_file.h"
 #include "template/directives.h"
 #include "template/generation_run.h"
+#include "template/tem_statements.h"
 
 ScannerForTemFile::ScannerForTemFile(const char* path) { Open(path); }
 
@@ -37,6 +39,7 @@ void ScannerForTemFile::ReportIfEmpty(TemKind first) {
 
 TemKind ScannerForTemFile::Start() {
     lineNumber_ = 0;
+    callLines_.clear();
     atEnd_ = 0;
     next_ = 0;
     line_.AssignText("");
@@ -84,6 +87,7 @@ TemKind ScannerForTemFile::NextLine() {
         if (line_.IsEmpty() || *line_.Text() == '#') continue;
         const TemKind kind = ClassifyTemKeyword();
         if (*line_.Text() == '.') WarnIfMisread();
+        if (kind == TemKind::Text && line_.StartsWith("$$")) CheckDirectiveLine();
         return kind;
     }
 }
@@ -94,11 +98,36 @@ void ScannerForTemFile::WarnIfMisread() {
     const std::string_view keyword = MisreadKeyword(line_.Text());
     if (keyword.empty()) return;
     // The keywords are whole string literals.
-    AString text =
-        FormatMessage("Template line %s.  '%s' is read as '%s'; the rest of the line is ignored.",
-                      AString::FromInt(lineNumber_), line_, AString(keyword.data()));
+    Warn(FormatMessage("Template line %s.  '%s' is read as '%s'; the rest of the line is ignored.",
+                       AString::FromInt(lineNumber_), line_, AString(keyword.data())));
+}
+
+void ScannerForTemFile::Warn(const AString& message) {
+    AString text(message);
     text += FormatMessage("\n   in template file '%s'", path_);
     ReportWarning(text);
+}
+
+// A misspelt directive is written to the output as text, and an unknown edit
+// leaves the variable as it is; both pass unseen unless the loader names them.
+// A name that holds a reference is made at run time and is not judged.
+void ScannerForTemFile::CheckDirectiveLine() {
+    const char* text = line_.Text();
+    const char* wordEnd = WhiteSpaceSet().Find(text);
+    const std::string_view word(text, static_cast<size_t>(wordEnd - text));
+    if (word.find('<') != std::string_view::npos) return;
+    if (IsDirectiveWord(word)) {
+        if (!IsEditVarWord(word)) return;
+        const char* rest = nullptr;
+        NextWord(wordEnd, &rest);
+        const AString edit = NextWord(rest, &rest);
+        if (edit.IsEmpty() || edit.FindChar('<').len || IsEditName(edit.View())) return;
+        callLines_.push_back(CallLine{lineNumber_, edit, true});
+        return;
+    }
+    const char* nameEnd = ArgSeparatorSet().Find(text + 2);
+    if (nameEnd == text + 2) return;
+    callLines_.push_back(CallLine{lineNumber_, AString(text + 2, nameEnd - 1), false});
 }
 
 TemKind ScannerForTemFile::ClassifyTemKeyword() {
@@ -115,4 +144,34 @@ TemKind ScannerForTemFile::ClassifyTemKeyword() {
         return TemKind::Import;
     }
     return line_.FindChar(':').len != 0 ? TemKind::Text : TemKind::Unknown;
+}
+
+void CallLineCheck::Collect(const ScannerForTemFile& scanner) {
+    for (const ScannerForTemFile::CallLine& call : scanner.CallLines())
+        lines_.push_back({scanner.Path(), call});
+}
+
+void CallLineCheck::Report(const TemBlockStmt& root) const {
+    if (lines_.empty()) return;
+    std::unordered_set<std::string_view> modules;
+    TIterator<TemStmt> it(root.body);
+    for (TemStmt* stmt = it.First(); stmt; stmt = it.Next())
+        if (stmt->Kind() == TemKind::Module)
+            modules.insert(static_cast<TemModuleStmt*>(stmt)->moduleName.View());
+    for (const Line& l : lines_) {
+        AString text;
+        if (l.call.edit)
+            text = FormatMessage(
+                "Template line %s.  '%s' is no edit of $$EDITVAR; the variable is left as it is.",
+                AString::FromInt(l.call.line), l.call.name);
+        else if (!modules.count(l.call.name.View()))
+            text = FormatMessage(
+                "Template line %s.  '$$%s' is no directive or module; the line is written as "
+                "text.",
+                AString::FromInt(l.call.line), l.call.name);
+        else
+            continue;
+        text += FormatMessage("\n   in template file '%s'", l.path);
+        ReportWarning(text);
+    }
 }

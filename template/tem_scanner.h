@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/astring.h"
 #include "template/tem_keywords.h"
+
+class TemBlockStmt;
 
 /// A template held in memory and the name it goes by: messages name it, and
 /// its imports are looked for beside it.
@@ -51,9 +54,22 @@ public:
     /// The whole text read, as the lines are taken from it.
     std::string_view Text() const { return text_; }
 
+    /// A "$$" line whose word is no directive: a module call, or text when no
+    /// module has that name (known only once every file is loaded); or a
+    /// "$$EDITVAR" line whose edit is none of the edits (`edit` set).
+    struct CallLine {
+        int32_t line;
+        AString name;
+        bool edit;
+    };
+    const std::vector<CallLine>& CallLines() const { return callLines_; }
+
 private:
     void ReportIfEmpty(TemKind first);
     void WarnIfMisread();
+    /// Notes or warns about a "$$" line that does not do what it looks like.
+    void CheckDirectiveLine();
+    void Warn(const AString& message);
     /// The next physical line without its line end into `line_`; false at the end.
     bool ReadPhysicalLine();
 
@@ -65,4 +81,22 @@ private:
     int32_t lineNumber_ = 0;
     int32_t atEnd_ = 0;
     int32_t open_ = 1;
+    std::vector<CallLine> callLines_;
+};
+
+/// The call lines of every file of one load. "$$" lines that name neither a
+/// directive nor a module are written as text, and an unknown edit leaves its
+/// variable as it is; which names are modules is known once every file is
+/// loaded, so Report warns then.
+class CallLineCheck {
+public:
+    void Collect(const ScannerForTemFile& scanner);
+    void Report(const TemBlockStmt& root) const;
+
+private:
+    struct Line {
+        AString path;
+        ScannerForTemFile::CallLine call;
+    };
+    std::vector<Line> lines_;
 };

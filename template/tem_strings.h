@@ -97,6 +97,7 @@ public:
     int32_t hasTest = 0;
     int32_t patternTest = 0;
     int32_t hasClassTest = 0;
+    int32_t unknownJudged = 0;  // whether a miss was looked at (see references.cc)
 };
 
 /// A reference whose name holds nested references: the inner string is

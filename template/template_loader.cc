@@ -120,13 +120,17 @@ void LoadOneFile(ScannerForTemFile& scanner, bool isMain, TemBlockStmt& root, in
 TemBlockStmt* LoadTemplate(ScannerForTemFile& scanner, int32_t& ok, PublishFilter* names) {
     auto* root = new TemBlockStmt;
     TemplateFileList files(scanner.Path().Text());
+    CallLineCheck calls;
     LoadOneFile(scanner, true, *root, ok, files, names);
+    calls.Collect(scanner);
     for (int i = 1; ok && i < files.Count(); ++i) {
         const AString name = files.At(i);  // a copy: the list grows while the file loads
         if (name.IsEmpty()) break;
         ScannerForTemFile imported(name.Text());
         LoadOneFile(imported, false, *root, ok, files, names);
+        calls.Collect(imported);
     }
+    if (ok) calls.Report(*root);
     if (!ok) {
         delete root;
         return nullptr;

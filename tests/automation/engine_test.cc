@@ -360,7 +360,11 @@ TEST_F(EngineTest, MessagesComeBackAsErrorObjects) {
         {"unnamed model", "", {"**ERROR The object model requires a name"}},
         {"redundant characteristic",
          "object A end [x, x];\n",
-         {"**WARNING The characteristic 'x' is redundantly defined (line 1 of obj model)."}},
+         {"**WARNING The characteristic 'x' is redundantly defined (line 1 of obj model).",
+          // No element of this model has the characteristic the template reads.
+          "**WARNING Template line 3.  '<obj.module>' names no variable of 'obj'; it is written "
+          "as it stands.\n   in template file '" +
+              template_ + "'"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

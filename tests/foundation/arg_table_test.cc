@@ -53,6 +53,23 @@ TEST(ArgTable, DoubleDashIsAnOptionBeforeALetter) {
     EXPECT_EQ(Positional(), (std::vector<std::string>{"--", "--5", "---x"}));
 }
 
+TEST(ArgTable, NameEqualsValueGivesTheValue) {
+    Parse({"m.dsm", "/a/b=c", "--rstrip=false", "/dsmpath=/usr/lib;/opt",
+           "-showfiles=", "/setvar=a=b", "/lang", "java", "/nb"});
+    EXPECT_EQ(Positional(), (std::vector<std::string>{"m.dsm", "/a/b=c"}));
+    EXPECT_STREQ(GetOptionName(1), "rstrip");
+    EXPECT_STREQ(GetOptionValue("rstrip", 1), "false");
+    EXPECT_STREQ(GetOptionValue("dsmpath", 1), "/usr/lib;/opt");  // a '/' after '=' is no path
+    EXPECT_STREQ(GetOptionValue("showfiles", 1), "");
+    EXPECT_STREQ(GetOptionValue("setvar", 1), "a=b");  // the first '=' ends the name
+    EXPECT_EQ(GetOptionValueSource(1), CommandLineTable::kInline);
+    EXPECT_EQ(GetOptionValueSource(5), CommandLineTable::kNextArg);
+    EXPECT_STREQ(GetOptionValueAt(5), "java");
+    EXPECT_EQ(GetOptionValueSource(6), CommandLineTable::kNoValue);
+    EXPECT_STREQ(GetOptionValueAt(6), "true");
+    EXPECT_EQ(GetOptionValueAt(7), nullptr);
+}
+
 TEST(ArgTable, RepeatedOptionsInOrder) {
     Parse({"/setvar", "a 1", "/setvar", "b 2", "/x", "/y"});
     EXPECT_STREQ(GetOptionValue("setvar", 1), "a 1");

@@ -127,7 +127,8 @@ TEST_F(ModelChecksTest, DisableRuleSwitchesOffNameChecksOnly) {
     EXPECT_EQ(Check("pragma disable_rule(unique_obj_names, unique_attr_names);\n"
                     "object A x : int; x : int; end;\nobject A parent Gone end;\n"),
               0);
-    EXPECT_EQ(sink_.errors, (std::vector<std::string>{std::string(kParentTitle) + "Gone\r\n"}));
+    EXPECT_EQ(sink_.errors,
+              (std::vector<std::string>{std::string(kParentTitle) + "Gone (line 3)\r\n"}));
     // Inside an object the pragma switches nothing off.
     EXPECT_EQ(Check("object A pragma disable_rule(unique_obj_names); end;\nobject A end;\n"), 0);
 }
@@ -139,7 +140,8 @@ TEST_F(ModelChecksTest, MissingParents) {
               0);
     // Base is no qualified name of an object; the later namespace is skipped.
     EXPECT_EQ(sink_.errors,
-              (std::vector<std::string>{std::string(kParentTitle) + "Base\r\nGone\r\nGone\r\n"}));
+              (std::vector<std::string>{std::string(kParentTitle) +
+                                        "Base (line 2)\r\nGone (line 2)\r\nGone (line 3)\r\n"}));
     EXPECT_EQ(Check("object A parent N.Base end;\nnamespace N object Base end; end;\n"), 1);
 }
 
