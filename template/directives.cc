@@ -280,6 +280,12 @@ AString NextWord(const char* text, const char** rest) {
     return end > start ? AString(start, end - 1) : AString();
 }
 
+bool IsDirectiveWord(std::string_view word) {
+    for (const DirectiveRow& row : kDirectives)
+        if (os::EqualsFolded(row.name, word)) return true;
+    return false;
+}
+
 void ExecuteDirective(VexoGenerationContext& context, const AString& text, int32_t& write) {
     write = 0;
     const char* start = text.Text();

@@ -9,6 +9,7 @@
 // line after the directive word, as written (its leading blank included).
 
 #include <cstdint>
+#include <string_view>
 
 #include "foundation/astring.h"
 
@@ -24,6 +25,9 @@ bool IsModuleCall(VexoGenerationContext& context, const AString& text);
 /// white space and "(),"; a double-quoted argument keeps its quotes; in every
 /// argument a backslash-quote pair becomes a quote. Always true.
 bool ParseModuleCall(const AString& text, AString& name, StrArray& args);
+/// True when the word names a directive or message line ("$$SETVAR",
+/// "**ERROR", ...), in any letter case.
+bool IsDirectiveWord(std::string_view word);
 /// Forgets the module set by "$$SETDEFAULTMODULE". Call when a generation run
 /// ends and when a template is destroyed: the module lives in its tree.
 void ForgetDefaultModule();
