@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QStatusBar>
 #include <algorithm>
 #include <string>
@@ -132,18 +133,20 @@ int Digits(long n) {
 }  // namespace
 
 EditorChrome::EditorChrome(ui::TextView& view, Coloring coloring)
-    : view_(view), edit_(static_cast<QsciScintilla*>(view.Editor())),
-      lexer_(new LineLexer(edit_, coloring)) {
+    : edit_(static_cast<QsciScintilla*>(view.Editor())), lexer_(new LineLexer(edit_, coloring)) {
     // The styles keep the editor's one fixed-pitch font; only colours differ.
     lexer_->setDefaultFont(edit_->font());
     lexer_->setFont(edit_->font(), -1);
     edit_->setLexer(lexer_);
     edit_->SendScintilla(S::SCI_SETMARGINTYPEN, 0UL, static_cast<long>(S::SC_MARGIN_NUMBER));
     FitMargin();
-    QObject::connect(edit_, &QsciScintillaBase::SCN_UPDATEUI, edit_, [this](int) { OnUpdateUi(); });
+    QObject::connect(edit_, &QsciScintillaBase::SCN_UPDATEUI, &connections_,
+                     [this](int) { OnUpdateUi(); });
     if (ui::MainFrame* frame = ui::Application::Instance()->Frame()) {
-        CaretPane(*frame);
-        QObject::connect(frame->MdiArea(), &QMdiArea::subWindowActivated, edit_,
+        pane_ = CaretPane(*frame);
+        mdi_ = frame->MdiArea();
+        // After the pane's own handler, which hides it.
+        QObject::connect(mdi_, &QMdiArea::subWindowActivated, &connections_,
                          [this](QMdiSubWindow*) { ShowCaret(); });
     }
 }
@@ -203,11 +206,12 @@ void EditorChrome::FitMargin() {
 }
 
 void EditorChrome::ShowCaret() const {
-    ui::MainFrame* frame = ui::Application::Instance()->Frame();
-    if (!frame || frame->ActiveView() != &view_) return;
-    QLabel* pane = CaretPane(*frame);
-    pane->setText(QString::fromStdString(CaretText()));
-    pane->show();
+    if (!pane_ || !mdi_) return;
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    if (!active || active->widget() != edit_) return;
+    QString text = QString::fromStdString(CaretText());
+    if (pane_->text() != text) pane_->setText(text);
+    if (pane_->isHidden()) pane_->show();
 }
 
 QLabel* CaretPane(ui::MainFrame& frame) {
@@ -219,12 +223,10 @@ QLabel* CaretPane(ui::MainFrame& frame) {
     // After the message pane and before the key-state panes, as code
     // editors place it.
     frame.statusBar()->insertPermanentWidget(1, pane);
-    // A window without an editor shows no caret; an editor's own handler
-    // shows its caret again.
-    ui::MainFrame* owner = &frame;
-    QObject::connect(frame.MdiArea(), &QMdiArea::subWindowActivated, pane, [owner, pane] {
-        if (!dynamic_cast<ui::TextView*>(owner->ActiveView())) pane->hide();
-    });
+    // A window without an editor shows no caret; the handler of the editor
+    // that became active shows its caret again.
+    QObject::connect(frame.MdiArea(), &QMdiArea::subWindowActivated, pane,
+                     [pane] { pane->hide(); });
     return pane;
 }
 
