@@ -3,7 +3,10 @@
 //
 // usage: editor_bench MODEL.dsm [KEYSTROKES] [open]
 // prints: "open_s check_s keystroke_us status", CPU seconds of this process;
-// with "open" only the opening is timed.
+// with "open" only the opening is timed. The model shows coloured, or the
+// bench fails.
+
+#include <Qsci/qsciscintillabase.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -59,6 +62,12 @@ int main(int argc, char** argv) {
     double open = (Now() - t0);
     auto* view = dynamic_cast<workbench::EditorView*>(app.MainFrame()->ActiveView());
     if (!view) return 1;
+    // The times hold the colouring of what is shown.
+    auto* edit = static_cast<QsciScintillaBase*>(view->Editor());
+    if (edit->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED) == 0) {
+        std::fprintf(stderr, "the opened model was not coloured\n");
+        return 1;
+    }
     if (openOnly) {
         std::printf("%.3f 0 0 -\n", open);
         return 0;
@@ -75,7 +84,6 @@ int main(int argc, char** argv) {
     std::string_view text = view->Text();
     size_t middle = text.find('\n', text.size() / 2);
     view->SetCaret(middle == std::string_view::npos ? 0 : static_cast<int>(middle) + 1);
-    QWidget* edit = view->Editor();
     QApplication::processEvents();
     t0 = Now();
     for (int i = 0; i < keys; ++i) {

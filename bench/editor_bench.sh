@@ -2,7 +2,8 @@
 # The model editor on the benchmark's 10000-object model (gen_model.py): opening
 # it in the workbench and running "DSM Correctness", against vexob compiling the
 # same model with a template that writes nothing; the time of one keystroke; and
-# opening a model of about 50 MB (the benchmark's model repeated).
+# opening a model of about 50 MB (the benchmark's model repeated); the model
+# is coloured as the editor shows it.
 # CPU seconds, the best of ROUNDS runs each, as the machine may be shared.
 #
 # usage: bench/editor_bench.sh [BUILD_DIR] [N] [ROUNDS]

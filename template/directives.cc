@@ -281,7 +281,6 @@ AString NextWord(const char* text, const char** rest) {
 }
 
 bool IsDirectiveWord(std::string_view word) {
-    if (!word.starts_with("$$")) return false;
     for (const DirectiveRow& row : kDirectives)
         if (os::EqualsFolded(row.name, word)) return true;
     return false;

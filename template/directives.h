@@ -25,8 +25,8 @@ bool IsModuleCall(VexoGenerationContext& context, const AString& text);
 /// white space and "(),"; a double-quoted argument keeps its quotes; in every
 /// argument a backslash-quote pair becomes a quote. Always true.
 bool ParseModuleCall(const AString& text, AString& name, StrArray& args);
-/// True when the word (up to the first white space of a "$$" line) names a
-/// directive; letter case does not matter.
+/// True when the word names a directive or message line ("$$SETVAR",
+/// "**ERROR", ...), in any letter case.
 bool IsDirectiveWord(std::string_view word);
 /// True when that directive word is "$$EDITVAR".
 bool IsEditVarWord(std::string_view word);

@@ -170,6 +170,28 @@ void TemComputedString::BuildNested(const char* text, int depth) {
     flushConstant();
 }
 
+std::vector<TextSpan> ReferenceSpans(const char* text) {
+    std::vector<TextSpan> spans;
+    if (text == nullptr || *text == '\0') return spans;
+    const int n = static_cast<int>(std::strlen(text));
+    if (std::memchr(text, '<', static_cast<size_t>(n)) == nullptr) return spans;
+    const ReferenceStarts starts(text, n);
+    int i = 0;
+    while (i < n) {
+        if (text[i] == '\\' && text[i + 1] != '\0') {
+            i += 2;
+        } else if (text[i] != '<' || !starts.At(i)) {
+            ++i;
+        } else {
+            const int end = ReferenceEnd(text, i);
+            spans.push_back({i, end < 0 ? n : end + 1});
+            if (end < 0) break;
+            i = end + 1;
+        }
+    }
+    return spans;
+}
+
 TemStringPart::~TemStringPart() = default;
 
 void TemStringPart::AppendValue(AString&, VexoGenerationContext&, int) {}

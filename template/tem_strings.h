@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/astring.h"
 #include "foundation/istr.h"
@@ -118,3 +119,14 @@ constexpr int kMaxReferenceNesting = 100;
 bool IsTabstopName(const char* text);
 /// The column of a tab-stop name; saturates at the int32 maximum.
 int32_t TabstopColumn(const char* text);
+
+/// A byte range [start, end) of a text.
+struct TextSpan {
+    int start;
+    int end;
+};
+
+/// The outermost references of a template text as BuildNested reads them,
+/// each from its '<' to its '>'; an unclosed one runs to the end of the text.
+/// For hosts that show them.
+std::vector<TextSpan> ReferenceSpans(const char* text);

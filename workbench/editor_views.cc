@@ -93,8 +93,9 @@ std::string FieldText(const QLineEdit* field) { return ui::ToBytes(field->text()
 }  // namespace
 
 EditorView::EditorView(const char* commentPrefix, RegexState& state,
-                       std::vector<ui::MenuEntry> popup)
-    : state_(state), events_(std::make_unique<EditorEvents>(*this)), popup_(std::move(popup)) {
+                       std::vector<ui::MenuEntry> popup, Coloring coloring)
+    : state_(state), events_(std::make_unique<EditorEvents>(*this)), popup_(std::move(popup)),
+      chrome_(std::make_unique<EditorChrome>(*this, coloring)) {
     Editor()->installEventFilter(events_.get());
     Editor()->viewport()->installEventFilter(events_.get());
     Editor()->setAcceptDrops(true);
@@ -114,7 +115,7 @@ EditorView::EditorView(const char* commentPrefix, RegexState& state,
     OnCommand(kIdAdvancedFind, [this] { AdvancedFind(); });
     OnCommand(kIdModelViewF3, [this] { FindNextSelected(); });
     OnCommand(kIdAdvancedReplace, [this] { AdvancedReplace(); });
-    OnCommand(kIdRefreshColoring, [] {});
+    OnCommand(kIdRefreshColoring, [this] { chrome_->RefreshColoring(); });
 }
 
 EditorView::~EditorView() {
@@ -141,6 +142,7 @@ void EditorView::SelectRangeAndFocus(int start, int end) {
 void EditorView::OnUpdate(ui::View* sender) {
     int caret = Selection().start;
     TextView::OnUpdate(sender);
+    chrome_->OnUpdate();
     Select({caret, caret});
 }
 
@@ -331,14 +333,16 @@ std::vector<MenuEntry> TemPopup() {
 
 }  // namespace
 
-DsmView::DsmView() : EditorView("--", ClassState(), DsmPopup()) { RegisterImportCommands(*this); }
+DsmView::DsmView() : EditorView("--", ClassState(), DsmPopup(), Coloring::kModel) {
+    RegisterImportCommands(*this);
+}
 
 RegexState& TemView::ClassState() {
     static RegexState state;
     return state;
 }
 
-TemView::TemView() : EditorView("#", ClassState(), TemPopup()) {
+TemView::TemView() : EditorView("#", ClassState(), TemPopup(), Coloring::kTemplate) {
     for (const SkeletonRow& row : kTemplateStatements) {
         std::string statement = row.text;
         OnCommand(row.id, [this, statement] {

@@ -11,6 +11,7 @@
 #include "foundation/regex.h"
 #include "platform/ui/mdi_frame.h"
 #include "platform/ui/text_view.h"
+#include "workbench/editor_chrome.h"
 #include "workbench/editor_logic.h"
 
 class QLineEdit;
@@ -41,7 +42,8 @@ struct RegexState {
 
 class EditorView : public ui::TextView {
 public:
-    EditorView(const char* commentPrefix, RegexState& state, std::vector<ui::MenuEntry> popup);
+    EditorView(const char* commentPrefix, RegexState& state, std::vector<ui::MenuEntry> popup,
+               Coloring coloring);
     ~EditorView() override;
 
     EditorDocument* Doc() const;
@@ -60,6 +62,7 @@ public:
     void FindNextSelected();
     DlgRegExpReplace* AdvancedReplace();
     RegexState& Regex() const { return state_; }
+    EditorChrome& Chrome() { return *chrome_; }
 
     /// The framework's Find (or Replace) dialog, working on this view.
     ui::FindReplaceDialog* OpenFindReplace(bool findOnly);
@@ -94,6 +97,7 @@ private:
     RegexState& state_;
     std::unique_ptr<QObject> events_;
     std::vector<ui::MenuEntry> popup_;
+    std::unique_ptr<EditorChrome> chrome_;
 };
 
 class DsmView : public EditorView {
