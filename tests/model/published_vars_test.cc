@@ -526,6 +526,25 @@ TEST_F(PublishedVarsTest, AFilteredListIsCompletedOutsideItsRun) {
     EXPECT_EQ(Dump(y->GetVariables("attr")), completed);
 }
 
+TEST_F(PublishedVarsTest, TheTestSwitchBuildsEveryVariable) {
+    DsmClassAttr* x = Attr(TopObject("P"), "x", "int", "simple");
+    NamesFilter filter({"attr.name"});
+    SetBuildEveryPublishedVariable(true);
+    {
+        const ActivePublishFilter active(filter);
+        EXPECT_EQ(Names(x->GetVariables("attr")).size(), 8u);
+    }
+    SetBuildEveryPublishedVariable(false);
+    x->RefreshVariables();
+    const ActivePublishFilter active(filter);
+    EXPECT_EQ(Names(x->GetVariables("attr")), (std::vector<std::string>{"attr.name"}));
+    // Filled again, the list asks the filter nothing new.
+    const int asked = filter.asked;
+    x->RefreshVariables();
+    EXPECT_EQ(Names(x->GetVariables("attr")), (std::vector<std::string>{"attr.name"}));
+    EXPECT_EQ(filter.asked, asked);
+}
+
 }  // namespace
 
 namespace {
