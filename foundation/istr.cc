@@ -277,7 +277,11 @@ void IStrPool::Unused(Record* r) {
     unused_.push_back(r);
 }
 
+void IStrPool::AddClearHook(void (*clear)()) { clearHooks_.push_back(clear); }
+
 int IStrPool::Sweep() {
+    // The caches drop their handles first: what only they held falls to no handle here.
+    for (void (*clear)() : clearHooks_) clear();
     int freed = 0;
     for (Record* r : unused_) {
         r->queued = 0;

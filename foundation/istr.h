@@ -141,10 +141,15 @@ public:
 
     /// Notes a record whose last handle went away.
     void Unused(IStrRecord* r);
-    /// Frees every record that no IStr refers to; answers how many. Only where nothing keeps
-    /// the text or the Handle() of a name without an IStr on it: between generation runs,
-    /// after the caches keyed by handles were emptied (see ReleaseUnusedNames).
+    /// Frees every record that no IStr refers to; answers how many. Runs the clear hooks
+    /// first, so a cache keyed by handles or texts is empty before an address can be reused.
+    /// Only where nothing else keeps the text or the Handle() of a name without an IStr on
+    /// it: between generation runs.
     int Sweep();
+    /// A cache that keys on the addresses of names registers its emptying here; the hook
+    /// runs at the start of every sweep. Hooks are never removed: register caches that
+    /// live as long as the process.
+    void AddClearHook(void (*clear)());
 
 private:
     using Record = IStrRecord;
@@ -161,7 +166,8 @@ private:
     int count_ = 0;
     char* bump_ = nullptr;
     char* end_ = nullptr;
-    std::vector<Record*> unused_;              // fell to no handle since the last sweep
+    std::vector<Record*> unused_;  // fell to no handle since the last sweep
+    std::vector<void (*)()> clearHooks_;
     FreeRecord* free_[kLargest / 8 + 1] = {};  // freed blocks by size in 8-byte steps
 };
 

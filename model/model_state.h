@@ -61,11 +61,13 @@ struct ModelState {
     uint64_t uidChanges = 1;
     /// How often the list of every literal text was asked for (DsmLiteralText::AllRequests).
     uint64_t literalListRequests = 0;
-    /// The filter of published names in force (model/published_vars.h) and the number its
+    /// The filter of published names in force (model/publish_filter.h) and the number its
     /// lists are marked with; 0 and null: every variable is built.
     PublishFilter* publishFilter = nullptr;
     uint32_t publishFilterId = 0;
     uint32_t publishFilterRuns = 0;
+    /// Set by tests: no filter is installed, every variable is built.
+    bool buildEveryVariable = false;
 };
 
 /// The model part of the current engine; in a program without an engine, a

@@ -14,9 +14,11 @@
 #include "model/object_model.h"
 #include "model/published_vars.h"
 #include "platform/file_system.h"
+#include "platform/os_env.h"
 #include "template/generation_run.h"
 #include "template/output_file.h"
 #include "template/template_loader.h"
+#include "template/template_reach.h"
 #include "template/template_state.h"
 
 namespace {
@@ -112,6 +114,9 @@ void VexoTemplate::Generate(DsmObjectModel* model) {
     context.boundObjects.Set(IStr("model"), model);
 
     if (root) {
+        // For tests that compare the filtered run with one that builds every variable.
+        if (os::GetEnv("VEXO_BUILD_EVERY_VARIABLE") != nullptr)
+            SetBuildEveryPublishedVariable(true);
         const ActivePublishFilter filter(*publishedNames);
         root->Execute(context);
     }

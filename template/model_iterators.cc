@@ -10,6 +10,7 @@
 #include "foundation/ptrlist.h"
 #include "foundation/symtab.h"
 #include "model/dsm_model.h"
+#include "model/publish_filter.h"
 #include "model/published_vars.h"
 #include "template/conditions.h"
 #include "template/generation.h"

@@ -107,6 +107,22 @@ void TrimBlanks(AString& text) {
 
 bool Contains(const AString& text, const char* needle) { return text.Find(needle).len != 0; }
 
+}  // namespace
+
+AString ReferenceFullName(const AString& written) {
+    // The steps of ParseReference, keeping only the name.
+    AString t(written);
+    if (t.StartsWith("!")) t.DropFirst();
+    if (t.StartsWith("@")) t.DropFirst();
+    if (const StrRange bar = t.FindChar('|'); bar.len) t = t.Before(bar);
+    if (const StrRange eq = t.FindChar('='); eq.len) t = t.Before(eq);
+    if (Contains(t, "#is_") || Contains(t, "#only_") || Contains(t, "#has_"))
+        t = t.Before(t.FindChar('#'));
+    return t;
+}
+
+namespace {
+
 void ParseReference(TemStringPartVariable& ref, VexoGenerationContext& context) {
     ref.parsed = 1;
     AString t(ref.text);

@@ -22,6 +22,10 @@ TemModuleStmt* FindModule(const TemBlockStmt* top, std::string_view name);
 /// "(),". Empty for a text shorter than three characters.
 std::string_view ModuleNameOfCall(const char* text);
 
+/// The name a reference written as `written` (between its brackets) looks up: without
+/// its negation, existence mark, default, test and class test.
+AString ReferenceFullName(const AString& written);
+
 // Provided by the directive dispatcher.
 
 /// Dispatches one expanded line that begins with '$' or '*': runs the

@@ -11,11 +11,11 @@
 #include "foundation/messages.h"
 #include "foundation/strarray.h"
 #include "foundation/varmgr.h"
-#include "model/published_vars.h"
 #include "platform/os_path.h"
 #include "template/generation_run.h"
 #include "template/stmt_parsers.h"
 #include "template/tem_scanner.h"
+#include "template/template_reach.h"
 
 namespace {
 
@@ -73,9 +73,8 @@ void ImportFile(ScannerForTemFile& scanner, int32_t& ok, TemplateFileList& files
 }
 
 void LoadOneFile(ScannerForTemFile& scanner, bool isMain, TemBlockStmt& root, int32_t& ok,
-                 TemplateFileList& files, PublishFilter* names) {
+                 TemplateFileList& files, TemplateReach* names) {
     ok = scanner.IsOpen() ? 1 : 0;
-    if (names != nullptr) names->AddText(scanner.Text());
     TemKind kind = TemKind::EndOfFile;
     if (ok) {
         root.SetLine(scanner.LineNumber());
@@ -92,10 +91,12 @@ void LoadOneFile(ScannerForTemFile& scanner, bool isMain, TemBlockStmt& root, in
             } else if (kind == TemKind::Module || isMain) {
                 TemStmt* stmt = ParseStatement(kind, scanner, ok);
                 if (stmt != nullptr) {
-                    if (ok)
+                    if (ok) {
                         root.body.Append(stmt);
-                    else
+                        if (names != nullptr) names->AddStatement(*stmt);
+                    } else {
                         delete stmt;
+                    }
                 }
             } else {
                 ReportError(
@@ -117,7 +118,7 @@ void LoadOneFile(ScannerForTemFile& scanner, bool isMain, TemBlockStmt& root, in
 }
 
 // The main file (read by `scanner`) and then every file it imports.
-TemBlockStmt* LoadTemplate(ScannerForTemFile& scanner, int32_t& ok, PublishFilter* names) {
+TemBlockStmt* LoadTemplate(ScannerForTemFile& scanner, int32_t& ok, TemplateReach* names) {
     auto* root = new TemBlockStmt;
     TemplateFileList files(scanner.Path().Text());
     CallLineCheck calls;
@@ -140,7 +141,7 @@ TemBlockStmt* LoadTemplate(ScannerForTemFile& scanner, int32_t& ok, PublishFilte
 
 // Nothing is read for an unnamed template: its tree stays empty.
 template <class Source>
-TemBlockStmt* LoadNamed(const Source& main, const char* name, int32_t& ok, PublishFilter* names) {
+TemBlockStmt* LoadNamed(const Source& main, const char* name, int32_t& ok, TemplateReach* names) {
     if (!ok) return nullptr;
     if (name == nullptr || *name == '\0') return new TemBlockStmt;
     ScannerForTemFile scanner(main);
@@ -149,24 +150,26 @@ TemBlockStmt* LoadNamed(const Source& main, const char* name, int32_t& ok, Publi
 
 }  // namespace
 
-TemBlockStmt* LoadTemplateFile(const char* path, int32_t& ok, PublishFilter* names) {
+TemBlockStmt* LoadTemplateFile(const char* path, int32_t& ok, TemplateReach* names) {
     return LoadNamed(path, path, ok, names);
 }
 
-TemBlockStmt* LoadTemplateText(const TemText& source, int32_t& ok, PublishFilter* names) {
+TemBlockStmt* LoadTemplateText(const TemText& source, int32_t& ok, TemplateReach* names) {
     return LoadNamed(source, source.name, ok, names);
 }
 
 VexoTemplate::VexoTemplate(const char* templatePath)
-    : path(templatePath), publishedNames(std::make_unique<PublishFilter>()) {
+    : path(templatePath), publishedNames(std::make_unique<TemplateReach>()) {
     TemModuleNames().Clear();
     root = LoadTemplateFile(templatePath, loadOk, publishedNames.get());
+    if (root == nullptr) publishedNames = std::make_unique<TemplateReach>();
 }
 
 VexoTemplate::VexoTemplate(const TemText& source)
-    : path(source.name), publishedNames(std::make_unique<PublishFilter>()) {
+    : path(source.name), publishedNames(std::make_unique<TemplateReach>()) {
     TemModuleNames().Clear();
     root = LoadTemplateText(source, loadOk, publishedNames.get());
+    if (root == nullptr) publishedNames = std::make_unique<TemplateReach>();
 }
 
 VexoTemplate::~VexoTemplate() {

@@ -8,7 +8,7 @@
 #include "template/tem_statements.h"
 
 class DsmObjectModel;
-class PublishFilter;
+class TemplateReach;
 
 /// A loaded template: the main .tem file and everything it imports, as one
 /// statement tree.
@@ -28,13 +28,13 @@ public:
     TemBlockStmt* root = nullptr;  // owned; null when the load failed
     int32_t loadOk = 1;            // 1 when every file loaded without error
     AString path;                  // as passed to the constructor
-    /// The published names the loaded texts can reach.
-    std::unique_ptr<PublishFilter> publishedNames;
+    /// The published names the loaded statements can reach.
+    std::unique_ptr<TemplateReach> publishedNames;
 };
 
 /// Loads the main file and its imports into one root block: the main file's
 /// top-level statements, then the modules of the imported files. Null (and
-/// ok 0) when the load failed. `names`, when given, receives every file's text.
-TemBlockStmt* LoadTemplateFile(const char* path, int32_t& ok, PublishFilter* names = nullptr);
+/// ok 0) when the load failed. `names`, when given, notes every statement of the tree.
+TemBlockStmt* LoadTemplateFile(const char* path, int32_t& ok, TemplateReach* names = nullptr);
 /// The same with the main file's text in memory.
-TemBlockStmt* LoadTemplateText(const TemText& source, int32_t& ok, PublishFilter* names = nullptr);
+TemBlockStmt* LoadTemplateText(const TemText& source, int32_t& ok, TemplateReach* names = nullptr);

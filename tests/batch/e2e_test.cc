@@ -10,6 +10,10 @@
 // In expected texts "@SCRATCH@" stands for the scratch directory's path.
 // The run has cwd = scratch dir, HOME = scratch dir, XDG_CONFIG_HOME =
 // scratch/.config (so a case can bring its own settings file) and TZ=UTC.
+// Every case runs twice: as it is, and in a fresh scratch dir with every
+// published variable built (VEXO_BUILD_EVERY_VARIABLE), which must leave the
+// same files and print the same messages: the variables a template cannot
+// reach are left out only where that changes nothing.
 // Set VEXO_E2E_KEEP to keep the scratch directories of failed cases.
 
 #include <fcntl.h>
@@ -25,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -103,7 +108,8 @@ struct RunResult {
     std::string problem;  // set when the program could not be run to its end
 };
 
-RunResult RunVexob(const fs::path& scratch, const std::vector<std::string>& args) {
+RunResult RunVexob(const fs::path& scratch, const std::vector<std::string>& args,
+                   bool everyVariable) {
     RunResult result;
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
@@ -128,6 +134,10 @@ RunResult RunVexob(const fs::path& scratch, const std::vector<std::string>& args
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         setenv("TZ", "UTC", 1);
+        if (everyVariable)
+            setenv("VEXO_BUILD_EVERY_VARIABLE", "1", 1);
+        else
+            unsetenv("VEXO_BUILD_EVERY_VARIABLE");
         for (const char* name :
              {"PROGRAMDATA", "WinDir", "SystemRoot", "winbootdir", "ZZZVEXOSRCHZZZ"})
             unsetenv(name);
@@ -211,12 +221,22 @@ void CompareTree(const fs::path& expectedDir, const fs::path& scratch,
     }
 }
 
-void RunStep(const fs::path& caseDir, const fs::path& scratch, const std::string& suffix) {
-    const std::string label =
-        caseDir.filename().string() + (suffix.empty() ? "" : " (run " + suffix + ")");
+// What one run printed, with its scratch path shown as "@SCRATCH@".
+struct StepOutput {
+    std::string output;
+    int exitCode = -1;
+};
+
+StepOutput RunStep(const fs::path& caseDir, const fs::path& scratch, const std::string& suffix,
+                   bool everyVariable) {
+    const std::string label = caseDir.filename().string() +
+                              (suffix.empty() ? "" : " (run " + suffix + ")") +
+                              (everyVariable ? " [every variable built]" : "");
     const std::string scratchText = scratch.string();
-    const RunResult run = RunVexob(scratch, ReadArgs(caseDir / ("args" + suffix)));
-    ASSERT_TRUE(run.problem.empty()) << label << ": " << run.problem << "\noutput:\n" << run.output;
+    const RunResult run = RunVexob(scratch, ReadArgs(caseDir / ("args" + suffix)), everyVariable);
+    StepOutput shown{ReplaceAll(run.output, scratchText, "@SCRATCH@"), run.exitCode};
+    EXPECT_TRUE(run.problem.empty()) << label << ": " << run.problem << "\noutput:\n" << run.output;
+    if (!run.problem.empty()) return shown;
 
     int expectedExit = 0;
     std::string exitText;
@@ -231,6 +251,56 @@ void RunStep(const fs::path& caseDir, const fs::path& scratch, const std::string
     }
     const fs::path expectedDir = caseDir / ("expected" + suffix);
     if (fs::is_directory(expectedDir)) CompareTree(expectedDir, scratch, scratchText, label);
+    return shown;
+}
+
+// Every file under the scratch dir by its relative path, with the scratch path in its
+// text shown as "@SCRATCH@".
+std::map<std::string, std::string> TreeFiles(const fs::path& scratch) {
+    std::map<std::string, std::string> files;
+    const std::string scratchText = scratch.string();
+    for (const auto& entry : fs::recursive_directory_iterator(scratch)) {
+        if (!entry.is_regular_file()) continue;
+        std::string text;
+        ReadFile(entry.path(), text);
+        files[fs::relative(entry.path(), scratch).string()] =
+            ReplaceAll(text, scratchText, "@SCRATCH@");
+    }
+    return files;
+}
+
+struct CaseRun {
+    std::vector<StepOutput> steps;
+    std::map<std::string, std::string> files;
+};
+
+// Runs the case's steps in a fresh scratch dir.
+CaseRun RunCase(const fs::path& caseDir, bool everyVariable) {
+    CaseRun result;
+    std::string tmpl = (fs::temp_directory_path() / "vexo-e2e-XXXXXX").string();
+    if (mkdtemp(tmpl.data()) == nullptr) {
+        ADD_FAILURE() << "mkdtemp failed";
+        return result;
+    }
+    // The program sees its cwd through getcwd, which resolves symlinks.
+    const fs::path scratch = fs::canonical(tmpl);
+
+    CopyTree(caseDir, scratch, true);
+    if (fs::is_directory(caseDir / "setup")) CopyTree(caseDir / "setup", scratch, false);
+
+    const bool failedBefore = ::testing::Test::HasFailure();
+    result.steps.push_back(RunStep(caseDir, scratch, "", everyVariable));
+    if (!::testing::Test::HasFailure() && fs::exists(caseDir / "args2"))
+        result.steps.push_back(RunStep(caseDir, scratch, "2", everyVariable));
+    result.files = TreeFiles(scratch);
+
+    if (::testing::Test::HasFailure() && !failedBefore && std::getenv("VEXO_E2E_KEEP")) {
+        std::printf("scratch directory kept: %s\n", scratch.c_str());
+    } else {
+        std::error_code ec;
+        fs::remove_all(scratch, ec);
+    }
+    return result;
 }
 
 class E2eCase : public ::testing::TestWithParam<std::string> {};
@@ -240,23 +310,28 @@ TEST_P(E2eCase, Runs) {
     const fs::path caseDir = kCasesDir / GetParam();
     ASSERT_TRUE(fs::exists(caseDir / "args")) << "case without args file: " << caseDir;
 
-    std::string tmpl = (fs::temp_directory_path() / "vexo-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    // The program sees its cwd through getcwd, which resolves symlinks.
-    const fs::path scratch = fs::canonical(tmpl);
-
-    CopyTree(caseDir, scratch, true);
-    if (fs::is_directory(caseDir / "setup")) CopyTree(caseDir / "setup", scratch, false);
-
-    RunStep(caseDir, scratch, "");
-    if (!HasFailure() && fs::exists(caseDir / "args2")) RunStep(caseDir, scratch, "2");
-
-    if (HasFailure() && std::getenv("VEXO_E2E_KEEP")) {
-        std::printf("scratch directory kept: %s\n", scratch.c_str());
-    } else {
-        std::error_code ec;
-        fs::remove_all(scratch, ec);
+    const CaseRun filtered = RunCase(caseDir, false);
+    if (HasFailure()) return;
+    const CaseRun full = RunCase(caseDir, true);
+    if (HasFailure()) return;
+    ASSERT_EQ(filtered.steps.size(), full.steps.size());
+    for (size_t i = 0; i < full.steps.size(); ++i) {
+        EXPECT_EQ(filtered.steps[i].exitCode, full.steps[i].exitCode) << "step " << i + 1;
+        EXPECT_TRUE(filtered.steps[i].output == full.steps[i].output)
+            << "step " << i + 1 << ": messages differ with every variable built; "
+            << ShowDifference(filtered.steps[i].output, full.steps[i].output);
     }
+    for (const auto& [name, text] : full.files) {
+        auto found = filtered.files.find(name);
+        if (found == filtered.files.end()) {
+            ADD_FAILURE() << name << " is written only with every variable built";
+            continue;
+        }
+        EXPECT_TRUE(found->second == text) << name << " differs with every variable built; "
+                                           << ShowDifference(found->second, text);
+    }
+    for (const auto& [name, text] : filtered.files)
+        EXPECT_TRUE(full.files.count(name) != 0) << name << " is written only by the filtered run";
 }
 
 std::string CaseTestName(const ::testing::TestParamInfo<std::string>& info) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,31 @@ TEST(Example, AHandEditSurvivesTheNextRun) {
     EXPECT_EQ(batchtest::ReadBytes(header), headerText);
     EXPECT_FALSE(fs::exists(dir / "out/Order.cpp.lost"));
     EXPECT_FALSE(fs::exists(dir / "out/Customer.h.lost"));
+}
+
+// Left out where the template cannot reach them, the variables change nothing: built
+// all, the example generates the same files and messages.
+TEST(Example, GeneratesTheSameWithEveryVariableBuilt) {
+    const std::string command = "sh '" + kDemo + "' '" VEXO_BIN_DIR "' out";
+    TempDir filtered;
+    TempDir full;
+    const batchtest::CommandResult a = batchtest::RunCommand(command, filtered.path());
+    const batchtest::CommandResult b =
+        batchtest::RunCommand("VEXO_BUILD_EVERY_VARIABLE=1 " + command, full.path());
+    ASSERT_EQ(a.exitCode, 0) << a.output;
+    ASSERT_EQ(b.exitCode, 0) << b.output;
+    std::string shownA = a.output;
+    std::string shownB = b.output;
+    for (auto [text, dir] : {std::pair{&shownA, filtered.path()}, std::pair{&shownB, full.path()}})
+        for (size_t at = text->find(dir); at != std::string::npos; at = text->find(dir, at))
+            text->replace(at, dir.size(), "@DIR@");
+    EXPECT_EQ(shownA, shownB);
+    const std::vector<std::string> files = GeneratedSources(filtered / "out");
+    ASSERT_EQ(files.size(), GeneratedSources(full / "out").size());
+    for (const std::string& file : files) {
+        const std::string name = fs::path(file).filename().string();
+        EXPECT_EQ(batchtest::ReadBytes(file), batchtest::ReadBytes(full / ("out/" + name))) << name;
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 // line ends do not count.
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -169,10 +170,25 @@ void PrintTo(const Example& example, std::ostream* os) {
 
 class GuideExample : public ::testing::TestWithParam<Example> {};
 
-TEST_P(GuideExample, RunsAsShown) {
-    const Example& example = GetParam();
-    ASSERT_FALSE(example.name.empty()) << example.doc << " line " << example.blocks.front().line
-                                       << ": a block outside any example";
+// Sets an environment variable for the programs the test starts, while it lives.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, bool set) : name_(name) {
+        if (set) setenv(name, "1", 1);
+    }
+    ~ScopedEnv() { unsetenv(name_); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+};
+
+void RunExample(const Example& example, bool everyVariable) {
+    SCOPED_TRACE(everyVariable ? "with every published variable built" : "as the guide runs it");
+    // The programs leave out the variables a template cannot reach; built all, they must
+    // give the same output.
+    const ScopedEnv every("VEXO_BUILD_EVERY_VARIABLE", everyVariable);
     TempDir dir;
     const std::string scratch = fs::canonical(dir.path()).string();
     for (const Block& block : example.blocks) {
@@ -202,6 +218,14 @@ TEST_P(GuideExample, RunsAsShown) {
                           << ": a block that is neither file=, expect=, console nor syntax";
         }
     }
+}
+
+TEST_P(GuideExample, RunsAsShown) {
+    const Example& example = GetParam();
+    ASSERT_FALSE(example.name.empty()) << example.doc << " line " << example.blocks.front().line
+                                       << ": a block outside any example";
+    RunExample(example, false);
+    if (!HasFailure()) RunExample(example, true);
 }
 
 std::string ExampleName(const ::testing::TestParamInfo<Example>& info) {

@@ -152,4 +152,24 @@ TEST(IStr, SweepFreesOnlyTheNamesNoHandleHolds) {
     EXPECT_STREQ(fresh[1999].Text(), "fresh-1999");
 }
 
+// A cache keyed by the addresses of names is emptied inside the sweep, before the names
+// only it held are freed: no caller has to empty it first.
+std::vector<IStr>& HookedCache() {
+    static auto* cache = new std::vector<IStr>;
+    return *cache;
+}
+
+TEST(IStr, SweepEmptiesTheHookedCachesFirst) {
+    IStrPool& pool = theIStrPool();
+    static bool registered = false;
+    if (!registered) pool.AddClearHook([] { HookedCache().clear(); });
+    registered = true;
+    pool.Sweep();
+    HookedCache().emplace_back("hooked-only-here");
+    EXPECT_NE(pool.Get("hooked-only-here"), nullptr);
+    EXPECT_EQ(pool.Sweep(), 1);
+    EXPECT_TRUE(HookedCache().empty());
+    EXPECT_EQ(pool.Get("hooked-only-here"), nullptr);
+}
+
 }  // namespace

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
+#include "model/publish_filter.h"
 #include "model/published_vars.h"
 #include "tests/model/support/model_test_support.h"
 
@@ -470,51 +472,40 @@ TEST_F(PublishedVarsTest, NamedStringHelpers) {
     EXPECT_TRUE(p->NamedStringCount() == 0);
 }
 
-TEST(PublishFilterTest, NamesAreHeldWhenTheTextHoldsThem) {
-    PublishFilter filter;
-    filter.AddText(":<obj.name> <x>\n.each_attribute a\n:<a.kind=int>");
-    filter.AddText("attr.\nname");
-    const std::pair<const char*, bool> cases[] = {
-        {"obj.name", true},    // at the start of a reference
-        {":<obj", true},       // at the start of the text
-        {"a.kind", true},      // before a test
-        {"x", true},           // shorter than the index's four bytes
-        {"int", true},         // at the end of a text
-        {"attr.name", false},  // split over two texts
-        {"a.kindint", false}, {"obj.qname", false}, {"zz", false},
-    };
-    for (const auto& [name, held] : cases) EXPECT_EQ(filter.Holds(IStr(name)), held) << name;
-    // Asked again, from the answers kept.
-    EXPECT_TRUE(filter.Holds(IStr("obj.name")));
-    EXPECT_FALSE(filter.Holds(IStr("obj.qname")));
-    EXPECT_FALSE(filter.BuildsAll());
-}
+/// A filter that reaches the names it is given, and counts what it is asked.
+class NamesFilter final : public PublishFilter {
+public:
+    explicit NamesFilter(std::set<std::string> names) : names_(std::move(names)) {}
+    bool BuildsAll() const override { return false; }
+    int asked = 0;
 
-TEST(PublishFilterTest, LinesThatMakeNamesAtRunTimeBuildAll) {
-    const std::pair<const char*, bool> cases[] = {
-        {":<attr.name> and <obj.name>", false}, {":<attr.<which>>", true},
-        {"$$SETVAR which <attr.kind>", false},  {":$$SETVAR which = <attr.kind>", false},
-        {"$$SETVAR <which> 1", true},           {"$$SETVAR", false},
-        {"$$Show attr.<which>", true},          {"  *message <attr.name>", true},
-        {"$$SETDEFAULTMODULE <m>", true},       {":$$symdump", true},
-        {"# a comment naming $$SYMDUMP", true},
-    };
-    for (const auto& [line, all] : cases) {
-        PublishFilter filter;
-        filter.AddText(line);
-        EXPECT_EQ(filter.BuildsAll(), all) << line;
+protected:
+    bool Reaches(const IStr& name) override {
+        ++asked;
+        return names_.count(name.Text()) != 0;
     }
+
+private:
+    std::set<std::string> names_;
+};
+
+TEST(PublishFilterTest, EachNameIsAskedOnce) {
+    NamesFilter filter({"attr.name"});
+    EXPECT_TRUE(filter.Holds(IStr("attr.name")));
+    EXPECT_FALSE(filter.Holds(IStr("attr.kind")));
+    for (int i = 0; i < 200; ++i) filter.Holds(IStr(("n" + std::to_string(i)).c_str()));
+    EXPECT_TRUE(filter.Holds(IStr("attr.name")));
+    EXPECT_FALSE(filter.Holds(IStr("attr.kind")));
+    EXPECT_EQ(filter.asked, 202);
 }
 
 TEST_F(PublishedVarsTest, AFilteredListIsCompletedOutsideItsRun) {
     DsmClass* p = TopObject("P");
     DsmClassAttr* x = Attr(p, "x", "int", "simple");
     DsmClassAttr* y = Attr(p, "y", "long", "simple");
-    PublishFilter filter;
-    filter.AddText(":<attr.name> <attr.kindint>");
+    NamesFilter filter({"attr.name", "attr.kind", "attr.kindint"});
     {
         const ActivePublishFilter active(filter);
-        // "attr.kind" is in the text too, as a part of "attr.kindint".
         EXPECT_EQ(Names(x->GetVariables("attr")),
                   (std::vector<std::string>{"attr.name", "attr.kind", "attr.kindint"}));
         EXPECT_EQ(Names(y->GetVariables("attr")),
@@ -533,6 +524,25 @@ TEST_F(PublishedVarsTest, AFilteredListIsCompletedOutsideItsRun) {
                             {"attr.is_local", "false"}, {"attr.is_foreign", "true"},
                             {"attr.has_init", "false"}, {"attr.simple", "true"}};
     EXPECT_EQ(Dump(y->GetVariables("attr")), completed);
+}
+
+TEST_F(PublishedVarsTest, TheTestSwitchBuildsEveryVariable) {
+    DsmClassAttr* x = Attr(TopObject("P"), "x", "int", "simple");
+    NamesFilter filter({"attr.name"});
+    SetBuildEveryPublishedVariable(true);
+    {
+        const ActivePublishFilter active(filter);
+        EXPECT_EQ(Names(x->GetVariables("attr")).size(), 8u);
+    }
+    SetBuildEveryPublishedVariable(false);
+    x->RefreshVariables();
+    const ActivePublishFilter active(filter);
+    EXPECT_EQ(Names(x->GetVariables("attr")), (std::vector<std::string>{"attr.name"}));
+    // Filled again, the list asks the filter nothing new.
+    const int asked = filter.asked;
+    x->RefreshVariables();
+    EXPECT_EQ(Names(x->GetVariables("attr")), (std::vector<std::string>{"attr.name"}));
+    EXPECT_EQ(filter.asked, asked);
 }
 
 }  // namespace

@@ -79,6 +79,19 @@ protected:
     DsmClass* motor_ = nullptr;
 };
 
+// The name the load notes for a reference is the one its first evaluation looks up.
+TEST_F(ReferenceTest, TheFullNameIsTheOneTheEvaluationLooksUp) {
+    for (const char* written : {"obj.name", "!attr.simple", "@x", "!@x", "a|b=c", "a.kind=int",
+                                "a = \"q\"", "a=~x|y", "b#is_empty", "b#only_digits=1", "c#other",
+                                "S[item]", "A{key}", "$$mod a b", "x|<y>", "", "!"}) {
+        TemStringPartVariable ref{AString(written)};
+        AString out;
+        ref.AppendValue(out, context_, 0);
+        EXPECT_EQ(std::string(ReferenceFullName(AString(written)).Text()), ref.fullText.Text())
+            << written;
+    }
+}
+
 TEST_F(ReferenceTest, FormsInTextAndInConditions) {
     Symbol("obj.name", "Motor");
     Symbol("empty", "");

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "foundation/istr.h"
+
+/// The published names a running template can reach. A run that installs one builds no
+/// published variable of a name the template cannot reach. The template decides what it
+/// reaches; each name is asked of it once, and the answers are kept by the name.
+class PublishFilter {
+public:
+    PublishFilter() = default;
+    PublishFilter(const PublishFilter&) = delete;
+    PublishFilter& operator=(const PublishFilter&) = delete;
+    virtual ~PublishFilter();
+
+    /// True when the template can make names at run time, so every variable is built.
+    virtual bool BuildsAll() const = 0;
+    /// True when the template can reach a variable of that name.
+    bool Holds(const IStr& name) {
+        if (!known_.empty()) {
+            const Answer& a = known_[SlotOf(known_, name.Handle())];
+            if (a.key == name.Handle()) return a.occurs;
+        }
+        return Learn(name);
+    }
+
+protected:
+    /// The answer for a name not asked before.
+    virtual bool Reaches(const IStr& name) = 0;
+    /// Drops the answers kept, when what the template reaches grew.
+    void ForgetAnswers();
+
+private:
+    // By the name's address, open addressing over a power-of-two table kept half full at
+    // most; the IStr holds the name, so its address stays its own.
+    struct Answer {
+        const void* key = nullptr;
+        IStr name;
+        bool occurs = false;
+    };
+    static size_t SlotOf(const std::vector<Answer>& table, const void* handle);
+    bool Learn(const IStr& name);
+    std::vector<Answer> known_;
+    size_t knownCount_ = 0;
+};
+
+/// Installs a filter for the published lists filled while it lives (a generation run);
+/// a filter that builds all installs none, and so does every run while the switch below
+/// is on. Lists filled under another filter are completed when they are asked for again.
+class ActivePublishFilter {
+public:
+    explicit ActivePublishFilter(PublishFilter& filter);
+    ~ActivePublishFilter();
+    ActivePublishFilter(const ActivePublishFilter&) = delete;
+    ActivePublishFilter& operator=(const ActivePublishFilter&) = delete;
+
+private:
+    PublishFilter* previous_;
+    uint32_t previousId_;
+};
+
+/// False when the running template cannot reach a published variable of that name.
+bool WantsPublished(const IStr& name);
+
+/// For tests: every run builds every published variable, whatever its template reaches,
+/// so that a run can be compared with the filtered one.
+void SetBuildEveryPublishedVariable(bool on);
+bool BuildsEveryPublishedVariable();

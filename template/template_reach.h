@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "foundation/istr.h"
+#include "model/publish_filter.h"
+
+class TemComputedString;
+class TemStmt;
+
+/// What one statement of a loaded template reads of the variables by name.
+struct StmtReach {
+    const TemStmt* stmt = nullptr;
+    /// The full names of its plain references, in the order written.
+    std::vector<IStr> names;
+    /// It makes names at run time (a computed reference, a directive or module call whose
+    /// arguments hold a reference, a dump of every symbol): every variable is wanted.
+    bool computesNames = false;
+};
+
+/// The published names a loaded template can reach, found from its parsed statements: the
+/// names of its plain references, and the words of the texts that directives, module calls
+/// and iterator headers take names from. A statement that makes names at run time makes
+/// the template build every variable.
+class TemplateReach final : public PublishFilter {
+public:
+    /// Notes one statement of the tree and every statement it holds.
+    void AddStatement(const TemStmt& stmt);
+
+    bool BuildsAll() const override { return buildsAll_; }
+    /// One record per statement, in the order the load met them.
+    const std::vector<StmtReach>& Statements() const { return statements_; }
+
+protected:
+    bool Reaches(const IStr& name) override;
+
+private:
+    class Noter;
+    friend class Noter;
+    void NoteOne(const TemStmt& stmt, std::vector<const TemStmt*>& held);
+    bool InNameTexts(std::string_view name);
+
+    std::vector<StmtReach> statements_;
+    std::unordered_set<IStr> names_;
+    bool buildsAll_ = false;
+    // The texts names can be taken from, each followed by a line feed, and every four bytes
+    // of them with the position they end at (value << 32 | end), sorted; built on first use.
+    std::string nameTexts_;
+    std::vector<uint64_t> ends_;
+    bool indexed_ = false;
+};
