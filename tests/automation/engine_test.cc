@@ -675,6 +675,8 @@ TEST_F(EngineTest, AModelThatContainsItselfIsMissingData) {
         EXPECT_EQ(model.Put("ModelName", "m"), S_OK);
         // An element met twice, but not inside itself, is no cycle.
         Dispatch shared = Named("VexoDsmObject", "Shared");
+        // The template reads a characteristic; one element has it, so no warning.
+        Ctic(shared, "module", "m");
         Add(ring[0], "addObject", shared);
         Add(model, "addObject", shared);
         Add(model, c.add, ring[0]);
