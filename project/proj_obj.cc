@@ -279,7 +279,32 @@ bool ResolveInput(const AString& stored, const AString& projectPath, const AStri
 
 }  // namespace
 
+namespace {
+
+// The tally of the generation under way, when its caller counts rules.
+RuleTally* activeTally = nullptr;
+
+const char* KindText(ProjObj& node) {
+    const int type = node.TypeId();
+    return type == kProjTypeProject     ? "Project: "
+           : type == kProjTypeSubsystem ? "Subsystem: "
+           : type == kProjTypeGenRule   ? "Generation Rule: "
+                                        : "";
+}
+
+}  // namespace
+
 int ProjObjGenRule::Generate() {
+    const int errorsBefore = ReportedErrorCount();
+    const int result = GenerateRule();
+    if (activeTally) {
+        ++activeTally->run;
+        if (result == 0 || ReportedErrorCount() > errorsBefore) ++activeTally->failed;
+    }
+    return result;
+}
+
+int ProjObjGenRule::GenerateRule() {
     const AString effectiveOut = EffectiveOutDir();
     if (effectiveOut.IsEmpty()) {
         const bool inSubsystem = parent && parent->TypeId() == kProjTypeSubsystem;
@@ -344,28 +369,57 @@ int ProjObjGenRule::Generate() {
     return 1;
 }
 
-int GenerateWithSummary(ProjObj& node, bool showSummary) {
+namespace {
+
+int RunWithSummary(ProjObj& node, bool showSummary, RuleTally* tally) {
     const std::string savedSummary = evar::Text(evar::Var::kShowGenSummary);
     evar::SetShowGenSummary(showSummary);
     evar::SetDoingBatchGen(true);
     GenOutputFile& out = theGenOutputFile();
     out.files = 0;
     out.lines = 0;
+    RuleTally* outer = activeTally;
+    activeTally = tally;
     const int result = node.Generate();
+    activeTally = outer;
     if (evar::ShowGenSummary()) {
-        const int type = node.TypeId();
-        AString text(type == kProjTypeProject     ? "Project: "
-                     : type == kProjTypeSubsystem ? "Subsystem: "
-                     : type == kProjTypeGenRule   ? "Generation Rule: "
-                                                  : "");
-        text.Append(node.name);
-        text.AppendText("\n\nCode Generation Is Finished.\n\nFiles:  ");
-        text.Append(AString::FromInt(out.files));
-        text.AppendText("\n\nLines:  ");
-        text.Append(AString::FromInt(out.lines));
-        ReportInfo("%s", text);
+        if (tally && tally->failed > 0) {
+            ReportError("%s", FailedSummaryText(node, tally->failed, out.files, out.lines));
+        } else {
+            AString text(KindText(node));
+            text.Append(node.name);
+            text.AppendText("\n\nCode Generation Is Finished.\n\nFiles:  ");
+            text.Append(AString::FromInt(out.files));
+            text.AppendText("\n\nLines:  ");
+            text.Append(AString::FromInt(out.lines));
+            ReportInfo("%s", text);
+        }
     }
     evar::SetText(evar::Var::kShowGenSummary, savedSummary.c_str());
     evar::SetDoingBatchGen(false);
     return result;
+}
+
+}  // namespace
+
+int GenerateWithSummary(ProjObj& node, bool showSummary) {
+    return RunWithSummary(node, showSummary, nullptr);
+}
+
+int GenerateWithSummary(ProjObj& node, bool showSummary, RuleTally& tally) {
+    tally = RuleTally();
+    return RunWithSummary(node, showSummary, &tally);
+}
+
+AString FailedSummaryText(ProjObj& node, int failedRules, int files, int lines) {
+    AString text(KindText(node));
+    text.Append(node.name);
+    text.AppendText("\n\nCode Generation Failed.\n\n");
+    text.Append(AString::FromInt(failedRules));
+    text.AppendText(failedRules == 1 ? " rule failed." : " rules failed.");
+    text.AppendText("\n\nFiles:  ");
+    text.Append(AString::FromInt(files));
+    text.AppendText("\n\nLines:  ");
+    text.Append(AString::FromInt(lines));
+    return text;
 }
