@@ -163,6 +163,9 @@ bool MainFrame::Create(const FrameSpec& spec) {
         }
     }
 
+    // Buttons name their command while the pointer rests on them, also
+    // before the frame has the keyboard focus.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     toolbar_ = addToolBar(QStringLiteral("Standard"));
     toolbar_->setObjectName(QStringLiteral("toolbar"));
     toolbar_->setMovable(true);
@@ -323,7 +326,10 @@ void MainFrame::RefreshWindowActions() {
         if (it == actions_.end()) continue;
         QAction* a = it->second;
         a->setVisible(i < count);
-        a->setCheckable(i < count);
+        // Only the active window's entry carries a mark.
+        const bool active = i < count && children[static_cast<size_t>(i)]->GetView() == ActiveView();
+        a->setCheckable(active);
+        a->setChecked(active);
         if (i >= count) continue;
         Document* d = children[static_cast<size_t>(i)]->GetView()->GetDocument();
         std::string title = d ? FromFileName(d->Title()).toStdString() : std::string();

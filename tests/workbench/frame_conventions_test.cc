@@ -127,14 +127,16 @@ TEST_F(FrameConventionsTest, TheWindowMenuListsTheOpenWindowsAndActivatesThem) {
     EXPECT_EQ(Frame().ActiveView(), &va);
     EXPECT_EQ(WindowList(), (std::vector<std::string>{"&1 " + a + " [x]", "&2 " + bShown, "&3 " + c}));
 
-    // Every document type's Window menu holds the list.
+    // The Window menu holds the list.
+    QMenu* window = nullptr;
     for (QAction* menu : Frame().menuBar()->actions())
-        if (menu->text() == QStringLiteral("&Window")) {
-            QList<QAction*> items = menu->menu()->actions();
-            EXPECT_TRUE(items.contains(Frame().Action(ui::kIdWindowFirst)));
-        }
-    Frame().UpdateCommandUi();
-    Shoot(Frame(), "frame_window_list");
+        if (menu->text() == QStringLiteral("&Window")) window = menu->menu();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->actions().contains(Frame().Action(ui::kIdWindowFirst)));
+    window->popup(Frame().mapToGlobal(QPoint(200, 40)));
+    QApplication::processEvents();
+    Shoot(*window, "menu_window_list");
+    window->hide();
 
     app_->Dispatch(ui::kIdFileClose);  // a.dsm
     EXPECT_EQ(WindowList().size(), 2u);
@@ -169,10 +171,14 @@ TEST_F(FrameConventionsTest, ChildWindowsCascadeInsideTheFrameAndOpenMaximisedAf
 }
 
 TEST_F(FrameConventionsTest, ToolbarButtonsHaveTooltipsAndEditOffersRedo) {
+    EXPECT_TRUE(Frame().testAttribute(Qt::WA_AlwaysShowToolTips));
     for (QAction* a : Frame().ToolBar()->actions()) {
         if (a->isSeparator()) continue;
-        EXPECT_FALSE(a->toolTip().isEmpty()) << a->text().toStdString();
-        EXPECT_EQ(a->toolTip().indexOf(QLatin1Char('\n')), -1) << a->toolTip().toStdString();
+        QWidget* button = Frame().ToolBar()->widgetForAction(a);
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->toolTip().isEmpty()) << a->text().toStdString();
+        EXPECT_EQ(button->toolTip().indexOf(QLatin1Char('\n')), -1)
+            << button->toolTip().toStdString();
     }
     EXPECT_EQ(Frame().Action(ui::kIdFileNew)->toolTip().toStdString(), "New");
     EXPECT_EQ(Frame().Action(kIdGenerateCode)->toolTip().toStdString(), "Generate Code");
