@@ -33,6 +33,8 @@ ChildFrame::ChildFrame(Application& app, std::unique_ptr<View> view)
 }
 
 ChildFrame::~ChildFrame() {
+    if (!app_.Closing())
+        if (MainFrame* frame = app_.Frame()) frame->ChildGoing(*this);
     Document* doc = view_->GetDocument();
     // The widget is deleted with this window; the view must not outlive it.
     view_.reset();
@@ -237,14 +239,13 @@ ChildFrame* MainFrame::AddView(std::unique_ptr<View> view) {
     // The default place first: a view may place its window itself.
     child->setGeometry(CascadeSlot(index));
     v->OnInitialUpdate();
+    // As the window the user works in, or as the last one closed.
+    if (QMdiSubWindow* current = mdi_->currentSubWindow(); current && current != child)
+        childrenMaximized_ = current->isMaximized();
     if (childrenMaximized_)
         child->showMaximized();
     else
         child->show();
-    QObject::connect(child, &QMdiSubWindow::windowStateChanged, this,
-                     [this](Qt::WindowStates, Qt::WindowStates now) {
-                         if (!app_.Closing()) childrenMaximized_ = now & Qt::WindowMaximized;
-                     });
     mdi_->setActiveSubWindow(child);
     UpdateMenuBar();
     UpdateTitle();
@@ -271,6 +272,18 @@ void MainFrame::ActivateView(View* view) {
         }
     UpdateMenuBar();
     UpdateTitle();
+}
+
+void MainFrame::ChildGoing(ChildFrame& child) {
+    std::vector<ChildFrame*> children = Children();
+    if (!child.isMaximized()) {
+        if (children.size() == 1 && children.front() == &child) childrenMaximized_ = false;
+        return;
+    }
+    // As in every MDI frame, the windows left stay maximised with it.
+    childrenMaximized_ = true;
+    for (ChildFrame* c : children)
+        if (c != &child && !c->isMinimized() && !c->isMaximized()) c->showMaximized();
 }
 
 std::vector<ChildFrame*> MainFrame::Children() const {

@@ -97,6 +97,8 @@ public:
     void ActivateView(View* view);
     /// The child windows, in creation order.
     std::vector<ChildFrame*> Children() const;
+    /// A child window is about to go; the last one tells how the next opens.
+    void ChildGoing(ChildFrame& child);
 
     /// Shows the menu bar of the active document's type.
     void UpdateMenuBar();

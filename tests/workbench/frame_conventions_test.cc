@@ -165,7 +165,11 @@ TEST_F(FrameConventionsTest, ChildWindowsCascadeInsideTheFrameAndOpenMaximisedAf
     ChildOf(*Frame().ActiveView())->showMaximized();
     EditorView& next = Open(box_.dir().Write("max.dsm", "object A end;\r\n"));
     EXPECT_TRUE(ChildOf(next)->isMaximized());
-    ChildOf(next)->showNormal();
+    // Closing every maximised window does not forget it.
+    while (!Frame().Children().empty()) app_->Dispatch(ui::kIdFileClose);
+    EditorView& again = Open(box_.dir().Write("again.dsm", "object A end;\r\n"));
+    EXPECT_TRUE(ChildOf(again)->isMaximized());
+    ChildOf(again)->showNormal();
     EditorView& normal = Open(box_.dir().Write("normal.dsm", "object A end;\r\n"));
     EXPECT_FALSE(ChildOf(normal)->isMaximized());
 }
