@@ -281,9 +281,6 @@ bool ResolveInput(const AString& stored, const AString& projectPath, const AStri
 
 namespace {
 
-// The tally of the generation under way, when its caller counts rules.
-RuleTally* activeTally = nullptr;
-
 const char* KindText(ProjObj& node) {
     const int type = node.TypeId();
     return type == kProjTypeProject     ? "Project: "
@@ -297,10 +294,8 @@ const char* KindText(ProjObj& node) {
 int ProjObjGenRule::Generate() {
     const int errorsBefore = ReportedErrorCount();
     const int result = GenerateRule();
-    if (activeTally) {
-        ++activeTally->run;
-        if (result == 0 || ReportedErrorCount() > errorsBefore) ++activeTally->failed;
-    }
+    ran = true;
+    failed = result == 0 || ReportedErrorCount() > errorsBefore;
     return result;
 }
 
@@ -371,6 +366,21 @@ int ProjObjGenRule::GenerateRule() {
 
 namespace {
 
+// Forgets how the rules below the node went (tally null), or counts them.
+void Rules(ProjObj& node, RuleTally* tally) {
+    if (node.TypeId() == kProjTypeGenRule) {
+        auto& rule = static_cast<ProjObjGenRule&>(node);
+        if (!tally) {
+            rule.ran = rule.failed = false;
+        } else {
+            tally->run += rule.ran;
+            tally->failed += rule.failed;
+        }
+    }
+    ProjObjIterator it(node.children);
+    for (ProjObj* child = it.First(); child; child = it.Next()) Rules(*child, tally);
+}
+
 int RunWithSummary(ProjObj& node, bool showSummary, RuleTally* tally) {
     const std::string savedSummary = evar::Text(evar::Var::kShowGenSummary);
     evar::SetShowGenSummary(showSummary);
@@ -378,10 +388,9 @@ int RunWithSummary(ProjObj& node, bool showSummary, RuleTally* tally) {
     GenOutputFile& out = theGenOutputFile();
     out.files = 0;
     out.lines = 0;
-    RuleTally* outer = activeTally;
-    activeTally = tally;
+    if (tally) Rules(node, nullptr);
     const int result = node.Generate();
-    activeTally = outer;
+    if (tally) Rules(node, tally);
     if (evar::ShowGenSummary()) {
         if (tally && tally->failed > 0) {
             ReportError("%s", FailedSummaryText(node, tally->failed, out.files, out.lines));

@@ -130,6 +130,10 @@ public:
 
     ProjObjDsm* modelNode = nullptr;
     ProjObjTem* templateNode = nullptr;
+    /// How the rule's last Generate went: it ran, and it failed (reported an
+    /// error or stopped the project). Not stored.
+    bool ran = false;
+    bool failed = false;
 
 protected:
     void DetachChild(ProjObj* child) override;

@@ -95,9 +95,10 @@ DlgBrowseUsedCharacteristics::DlgBrowseUsedCharacteristics(QWidget* parent)
     };
     label("Active &Template Path:", path_);
     label("&Element Type:", types_);
-    label("&Characteristics (drag && drop into DSM edititor window or dbl-click to copy to "
-          "clipboard):",
-          list_);
+    label(
+        "&Characteristics (drag && drop into DSM edititor window or dbl-click to copy to "
+        "clipboard):",
+        list_);
     layout->addWidget(close);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(types_, &QComboBox::currentIndexChanged, this, [this] { FillList(); });

@@ -20,7 +20,6 @@
 
 namespace workbench {
 
-
 namespace {
 
 ui::UiHost& Host() { return ui::Application::Instance()->Host(); }

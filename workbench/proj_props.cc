@@ -216,8 +216,7 @@ public:
     /// A `probe` page only has its controls, to measure: it reads and writes no catalog.
     GenSpecPage(ProjPropertySheet& sheet, ProjObjGenRule& rule, QTreeWidgetItem* entry, int kind,
                 ui::UiHost& host, bool probe)
-        : PropertyPage(sheet), rule_(rule), entry_(entry), kind_(kind), host_(host),
-          probe_(probe) {
+        : PropertyPage(sheet), rule_(rule), entry_(entry), kind_(kind), host_(host), probe_(probe) {
         setObjectName(kind == 1 ? QStringLiteral("PPageGenSpecModel")
                                 : QStringLiteral("PPageGenSpecTemplate"));
         if (kind == 1)

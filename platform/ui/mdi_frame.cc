@@ -340,7 +340,8 @@ void MainFrame::RefreshWindowActions() {
         QAction* a = it->second;
         a->setVisible(i < count);
         // Only the active window's entry carries a mark.
-        const bool active = i < count && children[static_cast<size_t>(i)]->GetView() == ActiveView();
+        const bool active =
+            i < count && children[static_cast<size_t>(i)]->GetView() == ActiveView();
         a->setCheckable(active);
         a->setChecked(active);
         if (i >= count) continue;

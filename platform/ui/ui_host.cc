@@ -39,7 +39,8 @@ void SetPathText(QLineEdit* field, const std::string& path) {
 
 std::string PathText(const QLineEdit* field) {
     QByteArray bytes = field->property(kPathBytes).toByteArray();
-    return ToFileName(field->text(), std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
+    return ToFileName(field->text(),
+                      std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 std::vector<std::pair<std::string, std::string>> ParseFilter(const std::string& filter) {
@@ -264,8 +265,15 @@ std::optional<std::string> ScriptedUiHost::ChooseFolder(QWidget* owner, const st
 int ScriptedUiHost::ChooseFromList(QWidget* owner, const std::string& caption,
                                    const std::string& label,
                                    const std::vector<std::string>& items) {
-    prompts.push_back(Prompt{Kind::List, caption, label, Buttons::OkCancel, Icon::None,
-                             owner != nullptr, {}, items, {}});
+    prompts.push_back(Prompt{Kind::List,
+                             caption,
+                             label,
+                             Buttons::OkCancel,
+                             Icon::None,
+                             owner != nullptr,
+                             {},
+                             items,
+                             {}});
     int index = -1;
     Take(lists_, index);
     return index;

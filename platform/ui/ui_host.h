@@ -77,8 +77,7 @@ public:
     virtual std::optional<std::string> SaveFileName(QWidget* owner, const FileDialogSpec& spec) = 0;
     virtual std::optional<std::string> ChooseFolder(QWidget* owner, const std::string& title) = 0;
     /// Index of the chosen item, or -1 on Cancel; `label` names the list.
-    virtual int ChooseFromList(QWidget* owner, const std::string& caption,
-                               const std::string& label,
+    virtual int ChooseFromList(QWidget* owner, const std::string& caption, const std::string& label,
                                const std::vector<std::string>& items) = 0;
     /// Runs a dialog modally; its QDialog result (Accepted or Rejected).
     virtual int RunDialog(QDialog& dialog) = 0;

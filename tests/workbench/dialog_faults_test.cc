@@ -95,7 +95,8 @@ protected:
 };
 
 TEST_F(DialogFaultsTest, CharacteristicsLabelsShowMnemonicsNotAmpersands) {
-    const std::string tem = box_.dir().Write("t.tem", ".each_object\r\n:<obj.name> <obj.color>\r\n.end\r\n");
+    const std::string tem =
+        box_.dir().Write("t.tem", ".each_object\r\n:<obj.name> <obj.color>\r\n.end\r\n");
     evar::SetTemplatePath(tem.c_str());
     app_->Dispatch(kIdCharacteristics);
     DlgBrowseUsedCharacteristics* window = CharacteristicsWindow();
@@ -131,7 +132,8 @@ TEST_F(DialogFaultsTest, ALatin1FileNameShowsItsLettersEverywhereAndKeepsItsByte
     EXPECT_EQ(Frame().Children().front()->windowTitle(), shown + QStringLiteral("[*]"));
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("VEXO - ") + shown + QStringLiteral("[*]"));
     Frame().UpdateCommandUi();
-    EXPECT_TRUE(Frame().Action(ui::kIdFileMruFirst)->text().endsWith(QString::fromUtf8("caf\xC3\xA9.dsm")))
+    EXPECT_TRUE(
+        Frame().Action(ui::kIdFileMruFirst)->text().endsWith(QString::fromUtf8("caf\xC3\xA9.dsm")))
         << Frame().Action(ui::kIdFileMruFirst)->text().toStdString();
     EXPECT_EQ(Frame().Action(ui::kIdWindowFirst)->text(), QStringLiteral("&1 ") + shown);
     EXPECT_EQ(Frame().Action(ui::kIdWindowFirst)->text().indexOf(QChar(0xFFFD)), -1);
@@ -170,8 +172,8 @@ TEST_F(DialogFaultsTest, AProjectRunWithAFailedRuleEndsWithAnErrorThatCountsTheF
     box_.dir().Write("g/m.dsm", "object M end;\r\n");
     box_.dir().Write("g/bad.tem", "# a template without one statement\r\n");
     box_.dir().Write("g/t.tem", ".file t.txt\r\n:one\r\n");
-    const std::string spj =
-        box_.dir().Write("g/p.spj", Project({Rule("bad", "m.dsm", "bad.tem"), Rule("good", "m.dsm", "t.tem")}));
+    const std::string spj = box_.dir().Write(
+        "g/p.spj", Project({Rule("bad", "m.dsm", "bad.tem"), Rule("good", "m.dsm", "t.tem")}));
     CProjView* view = OpenProject(spj);
     ASSERT_NE(view, nullptr);
     view->Tree()->setCurrentItem(Root(view));
@@ -201,7 +203,8 @@ TEST_F(DialogFaultsTest, AProjectRunWithAFailedRuleEndsWithAnErrorThatCountsTheF
 
 TEST_F(DialogFaultsTest, TreeEntriesKeepTheirFileNamesAndTheRuleSheetKeepsOneSize) {
     const std::string longDir = "a-rather-long-folder-name/and-another-long-one/and-a-third/models";
-    const std::string model = box_.dir().Write(longDir + "/the-model-file.dsm", "object A end;\r\n");
+    const std::string model =
+        box_.dir().Write(longDir + "/the-model-file.dsm", "object A end;\r\n");
     const std::string spj = box_.dir().Write("p.spj", Project({Rule("R", model, "t.tem")}));
     CProjView* view = OpenProject(spj);
     ASSERT_NE(view, nullptr);
@@ -235,8 +238,8 @@ TEST_F(DialogFaultsTest, PickedFilesBelowTheProjectAreStoredRelativeAndSurviveAM
     box_.dir().Write("first/m.dsm", "object M end;\r\n");
     box_.dir().Write("first/t.tem", ".file t.txt\r\n:t\r\n");
     const std::string model = box_.dir().Write("first/models/n.dsm", "object N end;\r\n");
-    const std::string tem =
-        box_.dir().Write("first/tem/u.tem", ".each_object\r\n.file <obj.name>.txt\r\n:<obj.name>\r\n.end\r\n");
+    const std::string tem = box_.dir().Write(
+        "first/tem/u.tem", ".each_object\r\n.file <obj.name>.txt\r\n:<obj.name>\r\n.end\r\n");
     const std::string spj = box_.dir().Write("first/p.spj", wbtest::kExampleProject);
     CProjView* view = OpenProject(spj);
     ASSERT_NE(view, nullptr);
@@ -262,7 +265,8 @@ TEST_F(DialogFaultsTest, PickedFilesBelowTheProjectAreStoredRelativeAndSurviveAM
     EXPECT_EQ(rule->child(1)->text(0).toStdString(), "tem/u.tem");
     app_->Dispatch(ui::kIdFileSave);
     const std::string bytes = TempDir::Read(spj);
-    EXPECT_NE(bytes.find("dsmPathLength=12 \r\ndsmPath=models/n.dsm\r\n"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("dsmPathLength=12 \r\ndsmPath=models/n.dsm\r\n"), std::string::npos)
+        << bytes;
     EXPECT_NE(bytes.find("temPathLength=9 \r\ntemPath=tem/u.tem\r\n"), std::string::npos) << bytes;
     app_->Dispatch(ui::kIdFileClose);
 

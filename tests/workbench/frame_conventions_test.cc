@@ -9,10 +9,10 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QToolBar>
 
@@ -121,11 +121,13 @@ TEST_F(FrameConventionsTest, TheWindowMenuListsTheOpenWindowsAndActivatesThem) {
     // In the order the windows opened; the active one checked; "&" doubled.
     std::string bShown = b;
     bShown.replace(bShown.find('&'), 1, "&&");
-    EXPECT_EQ(WindowList(), (std::vector<std::string>{"&1 " + a, "&2 " + bShown, "&3 " + c + " [x]"}));
+    EXPECT_EQ(WindowList(),
+              (std::vector<std::string>{"&1 " + a, "&2 " + bShown, "&3 " + c + " [x]"}));
 
     app_->Dispatch(ui::kIdWindowFirst);
     EXPECT_EQ(Frame().ActiveView(), &va);
-    EXPECT_EQ(WindowList(), (std::vector<std::string>{"&1 " + a + " [x]", "&2 " + bShown, "&3 " + c}));
+    EXPECT_EQ(WindowList(),
+              (std::vector<std::string>{"&1 " + a + " [x]", "&2 " + bShown, "&3 " + c}));
 
     // The Window menu holds the list.
     QMenu* window = nullptr;
@@ -148,12 +150,13 @@ TEST_F(FrameConventionsTest, ChildWindowsCascadeInsideTheFrameAndOpenMaximisedAf
     const QRect inside(QPoint(0, 0), area->size());
     std::vector<QRect> places;
     for (int i = 0; i < 8; ++i) {
-        EditorView& v = Open(box_.dir().Write("m" + std::to_string(i) + ".dsm", "object A end;\r\n"));
+        EditorView& v =
+            Open(box_.dir().Write("m" + std::to_string(i) + ".dsm", "object A end;\r\n"));
         places.push_back(ChildOf(v)->geometry());
     }
     for (size_t i = 0; i < places.size(); ++i) {
-        EXPECT_TRUE(inside.contains(places[i])) << i << ": " << places[i].x() << "," << places[i].y()
-                                                << " " << places[i].width();
+        EXPECT_TRUE(inside.contains(places[i]))
+            << i << ": " << places[i].x() << "," << places[i].y() << " " << places[i].width();
         // Most of the area, not a small corner of it.
         EXPECT_GE(places[i].width(), std::min(inside.width(), 420)) << i;
         EXPECT_GE(places[i].width() * 3, inside.width() * 2) << i;
@@ -254,7 +257,8 @@ TEST_F(FrameConventionsTest, HelpWithoutAViewerSaysWhereThePageIs) {
     shell_.result = false;
     app_->Dispatch(kIdHelpOverview);
     ASSERT_EQ(MessageCount(), 1u);
-    EXPECT_EQ(LastMessage(), "No program to open HTML pages was found.\r\nThe help page is " + page);
+    EXPECT_EQ(LastMessage(),
+              "No program to open HTML pages was found.\r\nThe help page is " + page);
     EXPECT_EQ(host_.prompts.back().icon, ui::Icon::Information);
 
     shell_.result = true;

@@ -199,7 +199,10 @@ TEST(TextBytesTest, NamesShowAsTheEditorsShowTextAndComeBackAsTheirBytes) {
         {"plain.dsm", "plain.dsm"},
         {"caf\xC3\xA9.dsm", "caf\xC3\xA9.dsm"},  // UTF-8 stays
         {"caf\xE9.dsm", "caf\xC3\xA9.dsm"},      // Latin-1 shows its own letter
-        {"\xFF\x80" "a", "\xC3\xBF\xC2\x80" "a"},
+        {"\xFF\x80"
+         "a",
+         "\xC3\xBF\xC2\x80"
+         "a"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ui::ShownName(c.bytes), c.shown) << c.bytes;
