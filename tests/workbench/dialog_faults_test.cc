@@ -137,6 +137,7 @@ TEST_F(DialogFaultsTest, ALatin1FileNameShowsItsLettersEverywhereAndKeepsItsByte
         << Frame().Action(ui::kIdFileMruFirst)->text().toStdString();
     EXPECT_EQ(Frame().Action(ui::kIdWindowFirst)->text(), QStringLiteral("&1 ") + shown);
     EXPECT_EQ(Frame().Action(ui::kIdWindowFirst)->text().indexOf(QChar(0xFFFD)), -1);
+    Shoot(Frame(), "frame_latin1_name");
 
     // The project tree shows the entry so, and an unedited label keeps the bytes.
     const std::string spj = box_.dir().Write("p.spj", Project({Rule("R", name, "t.tem")}));
