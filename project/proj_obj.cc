@@ -279,7 +279,27 @@ bool ResolveInput(const AString& stored, const AString& projectPath, const AStri
 
 }  // namespace
 
+namespace {
+
+const char* KindText(ProjObj& node) {
+    const int type = node.TypeId();
+    return type == kProjTypeProject     ? "Project: "
+           : type == kProjTypeSubsystem ? "Subsystem: "
+           : type == kProjTypeGenRule   ? "Generation Rule: "
+                                        : "";
+}
+
+}  // namespace
+
 int ProjObjGenRule::Generate() {
+    const int errorsBefore = ReportedErrorCount();
+    const int result = GenerateRule();
+    ran = true;
+    failed = result == 0 || ReportedErrorCount() > errorsBefore;
+    return result;
+}
+
+int ProjObjGenRule::GenerateRule() {
     const AString effectiveOut = EffectiveOutDir();
     if (effectiveOut.IsEmpty()) {
         const bool inSubsystem = parent && parent->TypeId() == kProjTypeSubsystem;
@@ -344,28 +364,71 @@ int ProjObjGenRule::Generate() {
     return 1;
 }
 
-int GenerateWithSummary(ProjObj& node, bool showSummary) {
+namespace {
+
+// Forgets how the rules below the node went (tally null), or counts them.
+void Rules(ProjObj& node, RuleTally* tally) {
+    if (node.TypeId() == kProjTypeGenRule) {
+        auto& rule = static_cast<ProjObjGenRule&>(node);
+        if (!tally) {
+            rule.ran = rule.failed = false;
+        } else {
+            tally->run += rule.ran;
+            tally->failed += rule.failed;
+        }
+    }
+    ProjObjIterator it(node.children);
+    for (ProjObj* child = it.First(); child; child = it.Next()) Rules(*child, tally);
+}
+
+int RunWithSummary(ProjObj& node, bool showSummary, RuleTally* tally) {
     const std::string savedSummary = evar::Text(evar::Var::kShowGenSummary);
     evar::SetShowGenSummary(showSummary);
     evar::SetDoingBatchGen(true);
     GenOutputFile& out = theGenOutputFile();
     out.files = 0;
     out.lines = 0;
+    if (tally) Rules(node, nullptr);
     const int result = node.Generate();
+    if (tally) Rules(node, tally);
     if (evar::ShowGenSummary()) {
-        const int type = node.TypeId();
-        AString text(type == kProjTypeProject     ? "Project: "
-                     : type == kProjTypeSubsystem ? "Subsystem: "
-                     : type == kProjTypeGenRule   ? "Generation Rule: "
-                                                  : "");
-        text.Append(node.name);
-        text.AppendText("\n\nCode Generation Is Finished.\n\nFiles:  ");
-        text.Append(AString::FromInt(out.files));
-        text.AppendText("\n\nLines:  ");
-        text.Append(AString::FromInt(out.lines));
-        ReportInfo("%s", text);
+        if (tally && tally->failed > 0) {
+            ReportError("%s", FailedSummaryText(node, tally->failed, out.files, out.lines));
+        } else {
+            AString text(KindText(node));
+            text.Append(node.name);
+            text.AppendText("\n\nCode Generation Is Finished.\n\nFiles:  ");
+            text.Append(AString::FromInt(out.files));
+            text.AppendText("\n\nLines:  ");
+            text.Append(AString::FromInt(out.lines));
+            ReportInfo("%s", text);
+        }
     }
     evar::SetText(evar::Var::kShowGenSummary, savedSummary.c_str());
     evar::SetDoingBatchGen(false);
     return result;
+}
+
+}  // namespace
+
+int GenerateWithSummary(ProjObj& node, bool showSummary) {
+    return RunWithSummary(node, showSummary, nullptr);
+}
+
+int GenerateWithSummary(ProjObj& node, bool showSummary, RuleTally& tally) {
+    tally = RuleTally();
+    return RunWithSummary(node, showSummary, &tally);
+}
+
+AString FailedSummaryText(ProjObj& node, int failedRules, int files, int lines) {
+    AString text(KindText(node));
+    text.Append(node.name);
+    text.AppendText("\n\nCode Generation Failed.\n\n");
+    text.Append(AString::FromInt(failedRules));
+    text.AppendText(failedRules == 1 ? " rule failed." : " rules failed.");
+    text.AppendText("\n\nFiles:  ");
+    text.Append(AString::FromInt(files));
+    text.AppendText("\n\nLines:  ");
+    text.Append(AString::FromInt(lines));
+    return text;
 }

@@ -130,9 +130,16 @@ public:
 
     ProjObjDsm* modelNode = nullptr;
     ProjObjTem* templateNode = nullptr;
+    /// How the rule's last Generate went: it ran, and it failed (reported an
+    /// error or stopped the project). Not stored.
+    bool ran = false;
+    bool failed = false;
 
 protected:
     void DetachChild(ProjObj* child) override;
+
+private:
+    int GenerateRule();
 };
 
 /// Generates the node as one batch: the file and line counters start at 0,
@@ -141,3 +148,18 @@ protected:
 /// with the files and lines written. Both settings are restored at the end
 /// ("DoingBatchGen" becomes "false"). Returns what the node's Generate returned.
 int GenerateWithSummary(ProjObj& node, bool showSummary);
+
+/// The rules one generation ran, and those of them that reported an error
+/// or stopped the project.
+struct RuleTally {
+    int run = 0;
+    int failed = 0;
+};
+
+/// GenerateWithSummary that also counts the rules. When a rule failed, the
+/// summary is reported as an error that says so (FailedSummaryText).
+int GenerateWithSummary(ProjObj& node, bool showSummary, RuleTally& tally);
+
+/// "<kind>: <name>", "Code Generation Failed.", how many rules failed, and
+/// the files and lines written.
+AString FailedSummaryText(ProjObj& node, int failedRules, int files, int lines);

@@ -86,14 +86,19 @@ DlgBrowseUsedCharacteristics::DlgBrowseUsedCharacteristics(QWidget* parent)
     for (const char* t : kElementTypes) types_->addItem(QString::fromLatin1(t));
     auto* close = new QPushButton(QStringLiteral("Close"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Active &Template Path:")));
-    layout->addWidget(path_);
-    layout->addWidget(new QLabel(QStringLiteral("&Element Type:")));
-    layout->addWidget(types_);
-    layout->addWidget(new QLabel(QStringLiteral(
+    // Each label's mnemonic moves to its control; "&&" shows one ampersand.
+    auto label = [layout](const char* text, QWidget* buddy) {
+        auto* l = new QLabel(QString::fromLatin1(text));
+        l->setBuddy(buddy);
+        layout->addWidget(l);
+        layout->addWidget(buddy);
+    };
+    label("Active &Template Path:", path_);
+    label("&Element Type:", types_);
+    label(
         "&Characteristics (drag && drop into DSM edititor window or dbl-click to copy to "
-        "clipboard):")));
-    layout->addWidget(list_);
+        "clipboard):",
+        list_);
     layout->addWidget(close);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(types_, &QComboBox::currentIndexChanged, this, [this] { FillList(); });
@@ -104,7 +109,7 @@ void DlgBrowseUsedCharacteristics::LoadTemplate(const char* path, bool& shown) {
     shown = path != nullptr;
     names_.Clear();
     if (path) ScanFileForCharacteristics(path, names_);
-    path_->setText(ui::FromBytes(path ? path : ""));
+    path_->setText(ui::FromFileName(path ? path : ""));
     types_->blockSignals(true);
     types_->setCurrentIndex(0);
     types_->blockSignals(false);

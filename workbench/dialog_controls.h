@@ -43,9 +43,17 @@ inline QLineEdit* MakeEdit(const char* id, const QString& text, bool readOnly = 
     return e;
 }
 
-/// A label whose mnemonic moves the focus to `buddy`.
+/// A field that shows a path (ui::SetPathText); ui::PathText gives its bytes.
+inline QLineEdit* MakePathEdit(const char* id, const std::string& path, bool readOnly = false) {
+    QLineEdit* e = MakeEdit(id, QString(), readOnly);
+    ui::SetPathText(e, path);
+    return e;
+}
+
+/// A label whose mnemonic moves the focus to `buddy`. Without a buddy Qt
+/// would show the ampersands themselves: the text loses its mnemonic then.
 inline QLabel* MakeLabel(const char* text, QWidget* buddy = nullptr) {
-    auto* l = new QLabel(QString::fromLatin1(text));
+    auto* l = new QLabel(buddy ? QString::fromLatin1(text) : ui::WithoutMnemonics(text));
     if (buddy) l->setBuddy(buddy);
     return l;
 }

@@ -4,6 +4,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -196,6 +197,10 @@ DlgRegExpReplace* EditorView::AdvancedReplace() {
 
 ui::FindReplaceDialog* EditorView::OpenFindReplace(bool findOnly) {
     ui::FindReplaceDialog* dlg = ui::OpenFindReplace(Editor(), findOnly, SelectedText());
+    // F3 works in the dialog as in the editor, as the frame's keys did in
+    // the frame's modeless dialogs.
+    if (ui::MainFrame* frame = ui::Application::Instance()->Frame())
+        dlg->addAction(frame->Action(kIdModelViewF3));
     dlg->onFindNext = [this](const ui::FindRequest& r) { FindNext(r); };
     dlg->onReplace = [this](const ui::FindRequest& r) { ReplaceSelection(r); };
     dlg->onReplaceAll = [this](const ui::FindRequest& r) { ReplaceAll(r); };
@@ -405,15 +410,21 @@ DlgRegExpSearch::DlgRegExpSearch(QWidget* parent, const std::string& pattern)
     : QDialog(parent), field_(new QLineEdit(ui::FromBytes(pattern))) {
     setObjectName(QStringLiteral("CDlgRegExpSearch"));
     setWindowTitle(QStringLiteral("Find Regular Expression"));
+    auto* label = new QLabel(QStringLiteral("&Regular expression:"));
+    label->setBuddy(field_);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
     layout->addWidget(field_);
     layout->addWidget(
         new QLabel(QStringLiteral("F2 will repeat the last find as long as text is selected....")));
     auto* find = new QPushButton(QStringLiteral("Find..."));
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
     find->setDefault(true);
-    layout->addWidget(find);
-    layout->addWidget(cancel);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(find);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
     connect(find, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -113,6 +113,30 @@ std::vector<std::string> EditorArgv(const std::string& editor, const std::string
     return {editor, native};
 }
 
+namespace {
+
+// The project file's folder with its last separator; "" without one.
+std::string ProjectFolderOf(const std::string& projectFile) {
+    size_t cut = projectFile.find_last_of("\\/");
+    return cut == std::string::npos ? std::string() : projectFile.substr(0, cut + 1);
+}
+
+}  // namespace
+
+std::string PathForProject(const std::string& path, const std::string& projectFile) {
+    const std::string folder = ProjectFolderOf(projectFile);
+    if (folder.empty() || !os::IsAbsolute(path) || path.size() <= folder.size() ||
+        path.compare(0, folder.size(), folder) != 0)
+        return path;
+    return path.substr(folder.size());
+}
+
+std::string PathFromProject(const std::string& stored, const std::string& projectFile) {
+    if (stored.empty() || os::IsAbsolute(stored)) return stored;
+    const std::string folder = ProjectFolderOf(projectFile);
+    return folder.empty() ? stored : folder + stored;
+}
+
 bool LooksLikeTemplate(const std::string& path) {
     size_t at = path.find(".tem");
     return at != std::string::npos && at > 0;

@@ -48,6 +48,13 @@ std::string ContainingFolder(const std::string& path);
 /// the editor is not found along PATH.
 std::vector<std::string> EditorArgv(const std::string& editor, const std::string& path);
 
+/// A model or template path as a project stores it: relative to the project
+/// file's folder when the file lies below that folder, else unchanged. A
+/// project never saved (`projectFile` "") keeps every path as it is.
+std::string PathForProject(const std::string& path, const std::string& projectFile);
+/// The file a stored path names: a relative one lies in the project file's folder.
+std::string PathFromProject(const std::string& stored, const std::string& projectFile);
+
 /// True when ".tem" stands in the path after its first character.
 bool LooksLikeTemplate(const std::string& path);
 

@@ -46,6 +46,7 @@ MenuEntry EditMenu() {
     return {0,
             "&Edit",
             {{ui::kIdEditUndo, "&Undo\tCtrl+Z", {}},
+             {ui::kIdEditRedo, "Re&do\tCtrl+Y", {}},
              kSeparator,
              {ui::kIdEditCut, "Cu&t\tCtrl+X", {}},
              {ui::kIdEditCopy, "&Copy\tCtrl+C", {}},
@@ -76,7 +77,8 @@ MenuEntry WindowMenu() {
             "&Window",
             {{ui::kIdWindowCascade, "&Cascade", {}},
              {ui::kIdWindowTile, "&Tile", {}},
-             {ui::kIdWindowArrange, "&Arrange Icons", {}}}};
+             {ui::kIdWindowArrange, "&Arrange Icons", {}},
+             {ui::kIdWindowFirst, "", {}}}};
 }
 
 MenuEntry HelpMenu() {
@@ -375,6 +377,8 @@ ui::FrameSpec MainFrameSpec() {
         {"Ctrl+X", ui::kIdEditCut},
         {"Shift+Del", ui::kIdEditCut},
         {"Ctrl+Z", ui::kIdEditUndo},
+        {"Ctrl+Y", ui::kIdEditRedo},
+        {"Ctrl+Shift+Z", ui::kIdEditRedo},
         {"F1", kIdHelpOverview},
         {"Shift+F1", kIdHelpOverview},
         {"F2", kIdAdvancedFind},
@@ -427,6 +431,7 @@ ui::FrameSpec MainFrameSpec() {
         {ui::kIdFilePrintSetup, "Change the printer and printing options\nPrint Setup"},
         {ui::kIdAppExit, "Quit the application; prompts to save documents\nExit"},
         {ui::kIdEditUndo, "Undo the last action\nUndo"},
+        {ui::kIdEditRedo, "Redo the previously undone action\nRedo"},
         {ui::kIdEditCut, "Cut the selection and put it on the Clipboard\nCut"},
         {ui::kIdEditCopy, "Copy the selection and put it on the Clipboard\nCopy"},
         {ui::kIdEditPaste, "Insert Clipboard contents\nPaste"},

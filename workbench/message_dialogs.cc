@@ -51,6 +51,15 @@ DlgShowMessageWithList::DlgShowMessageWithList(QWidget* parent, const std::strin
 std::string DlgShowMessageWithList::Title() const { return ToBytes(title_->text()); }
 std::string DlgShowMessageWithList::Text() const { return ToBytes(text_->toPlainText()); }
 
+namespace {
+
+std::string PathOf(const QListWidgetItem& item) {
+    QByteArray bytes = item.data(Qt::UserRole).toByteArray();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+}  // namespace
+
 DlgFileGenerationLog::DlgFileGenerationLog(QWidget* parent, DlgFileGenerationLog** slot)
     : QDialog(parent), list_(new QListWidget), slot_(slot) {
     setObjectName(QStringLiteral("DlgFileGenerationLog"));
@@ -98,7 +107,9 @@ void DlgFileGenerationLog::closeEvent(QCloseEvent* event) {
 }
 
 void DlgFileGenerationLog::AddFile(const std::string& path) {
-    list_->addItem(FromBytes(path));
+    // Shown as the editors show names; the bytes stay with the line.
+    auto* item = new QListWidgetItem(ui::FromFileName(path), list_);
+    item->setData(Qt::UserRole, QByteArray(path.data(), static_cast<qsizetype>(path.size())));
     // A generation keeps the thread busy; show the line now.
     list_->repaint();
 }
@@ -107,7 +118,7 @@ int DlgFileGenerationLog::Count() const { return list_->count(); }
 
 std::string DlgFileGenerationLog::FileAt(int row) const {
     QListWidgetItem* item = list_->item(row);
-    return item ? ToBytes(item->text()) : std::string();
+    return item ? PathOf(*item) : std::string();
 }
 
 void DlgFileGenerationLog::Select(int row) { list_->setCurrentRow(row); }
@@ -115,7 +126,7 @@ void DlgFileGenerationLog::Select(int row) { list_->setCurrentRow(row); }
 bool DlgFileGenerationLog::Selected(std::string& path) const {
     QList<QListWidgetItem*> items = list_->selectedItems();
     if (items.isEmpty()) return false;
-    path = ToBytes(items.front()->text());
+    path = PathOf(*items.front());
     return true;
 }
 

@@ -20,9 +20,6 @@
 
 namespace workbench {
 
-using ui::FromBytes;
-using ui::ToBytes;
-
 namespace {
 
 ui::UiHost& Host() { return ui::Application::Instance()->Host(); }
@@ -66,14 +63,14 @@ DlgAllCodegenOpts::DlgAllCodegenOpts(QWidget* owner) : QDialog(owner) {
     Prepare(*this, "DlgAllCodegenOpts", "Code Generation Options...");
     showFileNames_ =
         MakeCheck("Show &Filenames As They Are Generated", "115", evar::ShowFileNames());
-    outDir_ = MakeEdit("110", FromBytes(evar::OutputDirectory()));
-    templatePath_ = MakeEdit("112", FromBytes(evar::TemplatePath()));
+    outDir_ = MakePathEdit("110", evar::OutputDirectory());
+    templatePath_ = MakePathEdit("112", evar::TemplatePath());
     stripReturns_ =
         MakeCheck("Emit &UNIX Style End-of-line Chars (LF only)", "117", evar::StripReturns());
     showSummary_ = MakeCheck("Show &Generated File Summary", "120", evar::ShowGenSummary());
     traceLines_ = MakeCheck("Trace &Lines", "168", evar::TraceTemLines());
-    dsmSearchPath_ = MakeEdit("209", FromBytes(evar::DsmSearchPath()));
-    temSearchPath_ = MakeEdit("156", FromBytes(evar::TemplateSearchPath()));
+    dsmSearchPath_ = MakePathEdit("209", evar::DsmSearchPath());
+    temSearchPath_ = MakePathEdit("156", evar::TemplateSearchPath());
 
     QPushButton* defaults = MakeButton("Set &Defaults...", "116");
     QPushButton* chooseTemplate = MakeButton("...", "114");
@@ -113,22 +110,22 @@ DlgAllCodegenOpts::DlgAllCodegenOpts(QWidget* owner) : QDialog(owner) {
 
 CodegenOptions DlgAllCodegenOpts::Values() const {
     CodegenOptions o;
-    o.outDir = ToBytes(outDir_->text());
-    o.templatePath = ToBytes(templatePath_->text());
+    o.outDir = ui::PathText(outDir_);
+    o.templatePath = ui::PathText(templatePath_);
     o.showFileNames = showFileNames_->isChecked();
     o.showGenSummary = showSummary_->isChecked();
     o.stripReturns = stripReturns_->isChecked();
     o.traceTemLines = traceLines_->isChecked();
-    o.dsmSearchPath = ToBytes(dsmSearchPath_->text());
-    o.temSearchPath = ToBytes(temSearchPath_->text());
+    o.dsmSearchPath = ui::PathText(dsmSearchPath_);
+    o.temSearchPath = ui::PathText(temSearchPath_);
     return o;
 }
 
 void DlgAllCodegenOpts::SetDefaults() {
     const std::string tem = evar::TemplateDefault();
     const std::string out = evar::OutputDirectoryDefault();
-    templatePath_->setText(FromBytes(tem));
-    outDir_->setText(FromBytes(out));
+    ui::SetPathText(templatePath_, tem);
+    ui::SetPathText(outDir_, out);
     showFileNames_->setChecked(true);
     showSummary_->setChecked(true);
     stripReturns_->setChecked(false);
@@ -143,7 +140,7 @@ void DlgAllCodegenOpts::ChooseTemplate() {
                    "Template Files (*.tem)|*.tem|All Files (*.*)|*.*||", "tem");
     if (!path) return;
     evar::SetTemplatePath(path->c_str());
-    templatePath_->setText(FromBytes(*path));
+    ui::SetPathText(templatePath_, *path);
 }
 
 void DlgAllCodegenOpts::ChooseOutputFolder() {
@@ -151,7 +148,7 @@ void DlgAllCodegenOpts::ChooseOutputFolder() {
     if (!folder) return;
     evar::SetOutPath(nullptr);
     evar::SetOutputDirectory(folder->c_str());
-    outDir_->setText(FromBytes(*folder));
+    ui::SetPathText(outDir_, *folder);
 }
 
 DlgDsmOptions::DlgDsmOptions(QWidget* owner, const DsmInputOptions& o) : QDialog(owner) {
@@ -181,7 +178,7 @@ DsmInputOptions DlgDsmOptions::Values() const {
 DlgTools::DlgTools(QWidget* owner, const std::string& editor) : QDialog(owner) {
     Prepare(*this, "DlgTools", "Specify Editor Tools ...");
     // Not upper-cased as typed: program names are case-sensitive here.
-    editor_ = MakeEdit("160", FromBytes(editor));
+    editor_ = MakePathEdit("160", editor);
     QPushButton* browse = MakeButton("Browse...", "169");
     auto* row = new QHBoxLayout;
     row->addWidget(editor_, 1);
@@ -194,17 +191,17 @@ DlgTools::DlgTools(QWidget* owner, const std::string& editor) : QDialog(owner) {
         std::optional<std::string> path =
             ChooseFile(this, "Select File Viewing Editor...", "*.exe",
                        "Exe Files (*.exe)|*.exe|All Files (*.*)|*.*||", "*");
-        if (path) editor_->setText(FromBytes(*path));
+        if (path) ui::SetPathText(editor_, *path);
     });
 }
 
-std::string DlgTools::Editor() const { return ToBytes(editor_->text()); }
+std::string DlgTools::Editor() const { return ui::PathText(editor_); }
 
 DlgShortcutGeneration::DlgShortcutGeneration(QWidget* owner) : QDialog(owner) {
     Prepare(*this, "DlgShortcutGeneration", "Shortcut Code Generation");
-    model_ = MakeEdit("167", FromBytes(evar::ModelName()), true);
-    outDir_ = MakeEdit("171", FromBytes(evar::OutputDirectory()), true);
-    template_ = MakeEdit("170", FromBytes(evar::TemplatePath()), true);
+    model_ = MakePathEdit("167", evar::ModelName(), true);
+    outDir_ = MakePathEdit("171", evar::OutputDirectory(), true);
+    template_ = MakePathEdit("170", evar::TemplatePath(), true);
     QPushButton* input = MakeButton("&Input Model", "165");
     QPushButton* options = MakeButton("&Output Options...", "164");
     QPushButton* generate = MakeButton("&Generate Code", "163");
@@ -232,13 +229,13 @@ void DlgShortcutGeneration::ChooseModel() {
                    "VEXO Obj Model (*.dsm)|*.dsm|All Files (*.*)|*.*||", "dsm");
     if (!path) return;
     evar::SetModelName(path->c_str());
-    model_->setText(FromBytes(*path));
+    ui::SetPathText(model_, *path);
 }
 
 void DlgShortcutGeneration::OutputOptions() {
     if (theMainFrame) theMainFrame->OnAdvancedOptions();
-    template_->setText(FromBytes(evar::TemplatePath()));
-    outDir_->setText(FromBytes(evar::OutputDirectory()));
+    ui::SetPathText(template_, evar::TemplatePath());
+    ui::SetPathText(outDir_, evar::OutputDirectory());
 }
 
 void DlgShortcutGeneration::Generate() {

@@ -28,6 +28,7 @@
 #include "workbench/dialog_controls.h"
 #include "workbench/file_catalogs.h"
 #include "workbench/frame_logic.h"
+#include "workbench/proj_view.h"
 #include "workbench/selection_dialogs.h"
 
 namespace workbench {
@@ -157,7 +158,7 @@ public:
         });
         connect(browse_, &QPushButton::clicked, [this, &host] {
             if (auto folder = host.ChooseFolder(this, "Output Directory")) {
-                dir_->setText(ui::FromBytes(*folder));
+                ui::SetPathText(dir_, *folder);
                 Changed();
             }
         });
@@ -169,7 +170,7 @@ public:
         node_.SetDeferUpward(defer ? 1 : 0);
         if (defer && node_.TypeId() != kProjTypeProject)
             return;  // the node keeps its own values for later
-        node_.outDir = ui::ToBytes(dir_->text()).c_str();
+        node_.outDir = ui::PathText(dir_).c_str();
         node_.traceTem = trace_->isChecked();
         node_.showSummary = summary_->isChecked();
         node_.showGenFiles = files_->isChecked();
@@ -191,7 +192,7 @@ private:
         initialised_ = false;
         ProjObj* from = defer && node_.parent ? node_.parent : &node_;
         const bool own = from == &node_;
-        dir_->setText(ui::FromBytes(Text(own ? node_.outDir : from->EffectiveOutDir())));
+        ui::SetPathText(dir_, Text(own ? node_.outDir : from->EffectiveOutDir()));
         trace_->setChecked(own ? node_.traceTem : from->EffectiveTraceTem());
         summary_->setChecked(own ? node_.showSummary : from->EffectiveShowSummary());
         files_->setChecked(own ? node_.showGenFiles : from->EffectiveShowGenFiles());
@@ -212,9 +213,10 @@ private:
 
 class GenSpecPage : public PropertyPage {
 public:
+    /// A `probe` page only has its controls, to measure: it reads and writes no catalog.
     GenSpecPage(ProjPropertySheet& sheet, ProjObjGenRule& rule, QTreeWidgetItem* entry, int kind,
-                ui::UiHost& host)
-        : PropertyPage(sheet), rule_(rule), entry_(entry), kind_(kind), host_(host) {
+                ui::UiHost& host, bool probe)
+        : PropertyPage(sheet), rule_(rule), entry_(entry), kind_(kind), host_(host), probe_(probe) {
         setObjectName(kind == 1 ? QStringLiteral("PPageGenSpecModel")
                                 : QStringLiteral("PPageGenSpecTemplate"));
         if (kind == 1)
@@ -225,6 +227,9 @@ public:
         QPushButton* add = MakeButton("&Add files to index...", "183");
         titles_ = new QComboBox;
         titles_->setObjectName(QStringLiteral("185"));
+        // Its width does not follow the titles, so the sheet keeps one size.
+        titles_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        titles_->setMinimumContentsLength(32);
         path_ = MakeEdit("182", QString());
         QPushButton* select = MakeButton("&Select File Directly...", "184");
         QPushButton* edit = MakeButton("&Edit File...", "186");
@@ -243,6 +248,7 @@ public:
         grid->addWidget(select, 4, 1);
         grid->addWidget(edit, 4, 2);
 
+        if (probe_) return;
         catalog_->Load(false);
         FillTitles();
         ShowPath(Text(kind == 1 ? rule.ModelPath() : rule.TemplatePath()));
@@ -257,16 +263,20 @@ public:
         initialised_ = true;
     }
     // Files catalogued while the sheet was open stay catalogued, OK or Cancel.
-    ~GenSpecPage() override { catalog_->Save(); }
+    ~GenSpecPage() override {
+        if (!probe_) catalog_->Save();
+    }
 
     void Apply() override {
-        const std::string text = ui::ToBytes(path_->text());
+        const std::string text = ui::PathText(path_);
         if (text == kNotSet) return;
+        // As the project describes its files: below its folder, relative to it.
+        const std::string stored = PathForProject(text, ProjectFile());
         if (kind_ == 1)
-            rule_.SetModelPath(text.c_str());
+            rule_.SetModelPath(stored.c_str());
         else
-            rule_.SetTemplatePath(text.c_str());
-        if (entry_) entry_->setText(0, path_->text());
+            rule_.SetTemplatePath(stored.c_str());
+        if (entry_) ShowEntry(*entry_, stored);
     }
 
 private:
@@ -277,13 +287,18 @@ private:
         titles_->setCurrentIndex(-1);
     }
 
-    void ShowPath(const std::string& p) {
-        if (p.empty()) {
-            path_->setText(QString::fromLatin1(kNotSet));
+    std::string ProjectFile() const { return Text(rule_.ProjectPath()); }
+
+    /// Shows a stored path (relative to the project, or not); the catalog
+    /// knows the file by its full path.
+    void ShowPath(const std::string& stored) {
+        if (stored.empty()) {
+            ui::SetPathText(path_, kNotSet);
             desc_->setPlainText(QString::fromLatin1(kNotSet));
             return;
         }
-        path_->setText(ui::FromBytes(p));
+        ui::SetPathText(path_, PathForProject(stored, ProjectFile()));
+        const std::string p = PathFromProject(stored, ProjectFile());
         long found = catalog_->FindEntryIndex(p);
         if (found >= 0) {
             const QSignalBlocker block(titles_);
@@ -306,7 +321,7 @@ private:
         if (index < 0 || static_cast<size_t>(index) >= catalog_->Entries().size()) return;
         const FileDesc& e = catalog_->Entries()[static_cast<size_t>(index)];
         desc_->setPlainText(DisplayText(e.description));
-        path_->setText(ui::FromBytes(e.path));
+        ui::SetPathText(path_, PathForProject(e.path, ProjectFile()));
         sheet_.SetChanged();
     }
 
@@ -314,7 +329,7 @@ private:
         BrowseAndAdd(*catalog_, rebuild);
         catalog_->Save();
         FillTitles();
-        const std::string text = ui::ToBytes(path_->text());
+        const std::string text = ui::PathText(path_);
         if (!text.empty() && text != kNotSet) ShowPath(text);
     }
 
@@ -332,13 +347,9 @@ private:
     }
 
     void EditFile() {
-        std::string path = ui::ToBytes(path_->text());
+        std::string path = ui::PathText(path_);
         if (path == kNotSet) return;
-        if (IsRelativePath(path.c_str())) {
-            const std::string project = Text(rule_.ProjectPath());
-            const size_t cut = project.find_last_of("\\/");
-            if (cut != std::string::npos) path = project.substr(0, cut + 1) + path;
-        }
+        if (IsRelativePath(path.c_str())) path = PathFromProject(path, ProjectFile());
         const std::string editor = evar::Editor();
         if (editor.empty()) {
             ReportError("Need Tools->Editor to be set to allow editor launch...");
@@ -351,6 +362,7 @@ private:
     QTreeWidgetItem* entry_;
     int kind_;
     ui::UiHost& host_;
+    bool probe_;
     std::unique_ptr<FileCatalog> catalog_;
     QComboBox* titles_;
     QLineEdit* path_;
@@ -370,23 +382,32 @@ ProjPropertySheet::ProjPropertySheet(ProjObj& node, QTreeWidgetItem* item, ui::U
                         : type == kProjTypeSubsystem ? "Subsystem Name:"
                                                      : "Generation Rule Name:";
     setWindowTitle(QString::fromLatin1(caption));
-    auto add = [this](const char* title, std::function<PropertyPage*()> make) {
+    auto add = [this](const char* title, std::function<PropertyPage*(bool)> make) {
         tabs_->addTab(new QWidget, QString::fromLatin1(title));
         makers_.push_back(std::move(make));
         pages_.push_back(nullptr);
     };
     add("General",
-        [this, &node, item, label] { return new GeneralPage(*this, node, item, label); });
+        [this, &node, item, label](bool) { return new GeneralPage(*this, node, item, label); });
     if (type == kProjTypeGenRule) {
         auto& rule = static_cast<ProjObjGenRule&>(node);
         QTreeWidgetItem* model = item && item->childCount() > 0 ? item->child(0) : nullptr;
         QTreeWidgetItem* tem = item && item->childCount() > 1 ? item->child(1) : nullptr;
-        add("Model",
-            [this, &rule, model, &host] { return new GenSpecPage(*this, rule, model, 1, host); });
-        add("Template",
-            [this, &rule, tem, &host] { return new GenSpecPage(*this, rule, tem, 2, host); });
+        add("Model", [this, &rule, model, &host](bool probe) {
+            return new GenSpecPage(*this, rule, model, 1, host, probe);
+        });
+        add("Template", [this, &rule, tem, &host](bool probe) {
+            return new GenSpecPage(*this, rule, tem, 2, host, probe);
+        });
     }
-    add("Output", [this, &node, &host] { return new OutputPage(*this, node, host); });
+    add("Output", [this, &node, &host](bool) { return new OutputPage(*this, node, host); });
+    // Every tab gets the room of the largest page, so the sheet keeps one
+    // size whichever tab is shown; the pages measured are thrown away.
+    for (const auto& make : makers_) {
+        std::unique_ptr<PropertyPage> probe(make(true));
+        pageSize_ = pageSize_.expandedTo(probe->sizeHint());
+    }
+    for (int i = 0; i < tabs_->count(); ++i) tabs_->widget(i)->setMinimumSize(pageSize_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
                                          QDialogButtonBox::Apply);
@@ -423,7 +444,8 @@ void ProjPropertySheet::ShowPage(int index) {
     if (index < 0 || static_cast<size_t>(index) >= pages_.size() ||
         pages_[static_cast<size_t>(index)])
         return;
-    PropertyPage* page = makers_[static_cast<size_t>(index)]();
+    PropertyPage* page = makers_[static_cast<size_t>(index)](false);
+    page->setMinimumSize(pageSize_);
     pages_[static_cast<size_t>(index)] = page;
     QWidget* placeholder = tabs_->widget(index);
     const QString title = tabs_->tabText(index);

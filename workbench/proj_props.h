@@ -3,6 +3,7 @@
 // it is shown, and only built pages write their values back.
 
 #include <QDialog>
+#include <QSize>
 
 #include <functional>
 #include <memory>
@@ -39,7 +40,9 @@ private:
 
     ProjObj& node_;
     QTabWidget* tabs_;
-    std::vector<std::function<PropertyPage*()>> makers_;
+    /// Makes a page; a probe only to measure.
+    std::vector<std::function<PropertyPage*(bool probe)>> makers_;
+    QSize pageSize_;
     std::vector<PropertyPage*> pages_;  // null until shown
     bool changed_ = false;
     QPushButton* apply_ = nullptr;

@@ -28,6 +28,12 @@ namespace workbench {
 
 const char kProjItemFormat[] = "VexoProjItem";
 
+void ShowEntry(QTreeWidgetItem& item, const std::string& path) {
+    const QString shown = ui::FromFileName(path);
+    item.setText(0, shown);
+    item.setToolTip(0, shown);
+}
+
 namespace {
 
 int TypeOf(const ProjObj* node) { return node ? const_cast<ProjObj*>(node)->TypeId() : -1; }
@@ -153,6 +159,8 @@ CProjView::CProjView() : images_(NodeImages()), tree_(new ProjTree(*this)) {
     tree_->setColumnCount(1);
     tree_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     tree_->setObjectName(QStringLiteral("CProjView"));
+    // A long path loses its middle, never its file name.
+    tree_->setTextElideMode(Qt::ElideMiddle);
     QObject::connect(tree_, &QTreeWidget::itemChanged,
                      [this](QTreeWidgetItem* item, int) { Rename(item); });
 
@@ -241,7 +249,10 @@ QTreeWidgetItem* CProjView::InsertSubtree(QTreeWidgetItem* parent, ProjObj* node
     }
     filling_ = true;
     auto* item = new QTreeWidgetItem;
-    item->setText(0, ui::FromBytes(std::string(node->name.View())));
+    if (IsEntry(node))
+        ShowEntry(*item, std::string(node->name.View()));
+    else
+        item->setText(0, ui::FromBytes(std::string(node->name.View())));
     item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
     if (const size_t type = static_cast<size_t>(node->TypeId()); type < images_.size())
         item->setIcon(0, images_[type]);
@@ -272,7 +283,12 @@ void CProjView::PlaceFrame() {
     QWidget* frame = tree_->parentWidget();
     while (frame && !qobject_cast<QMdiSubWindow*>(frame)) frame = frame->parentWidget();
     if (!frame) return;
-    const int at = 30 * shown - 20;
+    // The cascade starts again at the top before a window would run off
+    // the area's right edge.
+    int steps = 1 << 20;
+    if (QWidget* area = frame->parentWidget())
+        steps = std::max(1, (area->width() - kProjFrameWidth - 10) / 30 + 1);
+    const int at = 10 + 30 * ((shown - 1) % steps);
     frame->setGeometry(at, at, kProjFrameWidth, kProjFrameHeight);
 }
 
@@ -436,16 +452,24 @@ bool CProjView::Drop(const QMimeData* data, QTreeWidgetItem* over, QTreeWidgetIt
 void CProjView::Rename(QTreeWidgetItem* item) {
     if (filling_) return;
     ProjObj* node = NodeOf(item);
-    const std::string text = ui::ToBytes(item->text(0));
-    if (!node || text == std::string(node->name.View())) return;
+    if (!node) return;
+    const std::string name(node->name.View());
+    // An entry's label is a file name: unedited, it gives back its own bytes.
+    const std::string text =
+        IsEntry(node) ? ui::ToFileName(item->text(0), name) : ui::ToBytes(item->text(0));
+    if (text == name) return;
+    filling_ = true;
     if (text.empty()) {
-        filling_ = true;
-        item->setText(0, ui::FromBytes(std::string(node->name.View())));
-        filling_ = false;
-        return;
+        if (IsEntry(node))
+            ShowEntry(*item, name);
+        else
+            item->setText(0, ui::FromBytes(name));
+    } else {
+        node->name = text.c_str();
+        if (IsEntry(node)) ShowEntry(*item, text);
     }
-    node->name = text.c_str();
-    Changed();
+    filling_ = false;
+    if (!text.empty()) Changed();
 }
 
 std::vector<CProjView::ContextEntry> CProjView::ContextMenuFor(int typeId) {
@@ -494,7 +518,8 @@ void CProjView::Generate() {
     const int32_t summary = node->DeferUpward() == 0 || !node->parent
                                 ? node->showSummary
                                 : node->parent->EffectiveShowSummary();
-    GenerateWithSummary(*node, summary != 0);
+    RuleTally tally;
+    GenerateWithSummary(*node, summary != 0, tally);
 }
 
 }  // namespace workbench

@@ -23,6 +23,10 @@ class CProjDoc;
 /// The clipboard and drag format of project nodes.
 extern const char kProjItemFormat[];
 
+/// Labels a model or template entry with its path, shown as the editors
+/// show names; the whole path is also its tooltip.
+void ShowEntry(QTreeWidgetItem& item, const std::string& path);
+
 /// The size of a project window when it opens.
 inline constexpr int kProjFrameWidth = 300;
 inline constexpr int kProjFrameHeight = 400;

@@ -96,7 +96,7 @@ DlgSelectByTitle::DlgSelectByTitle(QWidget* owner, std::unique_ptr<FileCatalog> 
 void DlgSelectByTitle::FillList() {
     if (catalog_->Entries().empty()) catalog_->Load(true);
     // Where the index file is, which is the program folder unless that is read-only.
-    location_->setText(FromBytes(os::DirectoryPart(catalog_->GetCatalogIndexPath())));
+    location_->setText(ui::FromFileName(os::DirectoryPart(catalog_->GetCatalogIndexPath())));
     const QSignalBlocker block(titles_);
     titles_->clear();
     for (const FileDesc& e : catalog_->Entries()) titles_->addItem(FromBytes(e.title));
@@ -108,7 +108,7 @@ void DlgSelectByTitle::ShowSelected() {
     if (index < 0 || static_cast<size_t>(index) >= catalog_->Entries().size()) return;
     const FileDesc& e = catalog_->Entries()[static_cast<size_t>(index)];
     description_->setPlainText(DisplayText(e.description));
-    pathText_->setText(FromBytes(e.path));
+    pathText_->setText(ui::FromFileName(e.path));
     chosenPath_ = e.path;
 }
 
@@ -132,7 +132,7 @@ void DlgSelectByTitle::AddFiles(bool rebuild) {
         titles_->setCurrentIndex(titles_->findText(FromBytes(title), Qt::MatchFixedString));
     }
     description_->setPlainText(DisplayText(e->description));
-    pathText_->setText(FromBytes(e->path));
+    pathText_->setText(ui::FromFileName(e->path));
     chosenPath_ = e->path;
 }
 

@@ -111,9 +111,12 @@ void CMainFrame::LogGeneratedFile(const std::string& path) {
 
 void CMainFrame::OpenHelpTopic(const std::string& topic) {
     std::string path = HelpTopicPath(evar::ExePath(), topic);
-    if (FileExists(path.c_str()))
-        app_.GetShell().Open(path);
-    else
+    if (FileExists(path.c_str())) {
+        // Without a viewer the user can still open the page by hand.
+        if (!app_.GetShell().Open(path))
+            app_.MessageBox("No program to open HTML pages was found.\r\nThe help page is " + path,
+                            ui::Buttons::Ok, ui::Icon::Information);
+    } else
         app_.MessageBox("File does not exist: " + path, ui::Buttons::Ok, ui::Icon::Stop);
 }
 

@@ -217,7 +217,7 @@ void Application::OnFileNew() {
     if (templates_.size() > 1) {
         std::vector<std::string> names;
         for (const auto& t : templates_) names.push_back(t->Spec().newName);
-        int index = host_->ChooseFromList(FrameWidget(), "New", names);
+        int index = host_->ChooseFromList(FrameWidget(), "New", "&New", names);
         if (index < 0 || index >= static_cast<int>(templates_.size())) return;
         chosen = templates_[static_cast<size_t>(index)].get();
     }

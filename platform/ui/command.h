@@ -29,6 +29,7 @@ enum FrameworkCommand : int {
     kIdEditReplace = 57641,
     kIdEditSelectAll = 57642,
     kIdEditUndo = 57643,
+    kIdEditRedo = 57644,
     kIdAppAbout = 57664,
     kIdAppExit = 57665,
     kIdHelpIndex = 57666,
@@ -41,6 +42,7 @@ enum FrameworkCommand : int {
     kIdWindowCascade = 57650,
     kIdWindowTile = 57651,
     kIdWindowArrange = 57649,
+    kIdWindowFirst = 65280,  // the Window menu's list of open windows; 9 entries
     kIdViewToolbar = 59392,
     kIdViewStatusBar = 59393,
     kIdIdleMessage = 57345,

@@ -124,6 +124,8 @@ FindReplaceDialog* OpenFindReplace(QWidget* parent, bool findOnly, const std::st
         state.dialog->show();
         state.dialog->raise();
         state.dialog->activateWindow();
+        state.dialog->FindField()->selectAll();
+        state.dialog->FindField()->setFocus();
         return state.dialog;
     }
     if (state.dialog) {

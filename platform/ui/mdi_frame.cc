@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -32,6 +33,8 @@ ChildFrame::ChildFrame(Application& app, std::unique_ptr<View> view)
 }
 
 ChildFrame::~ChildFrame() {
+    if (!app_.Closing())
+        if (MainFrame* frame = app_.Frame()) frame->ChildGoing(*this);
     Document* doc = view_->GetDocument();
     // The widget is deleted with this window; the view must not outlive it.
     view_.reset();
@@ -58,7 +61,31 @@ std::string Prompt(const std::string& text, bool tooltip) {
 
 }  // namespace
 
-MainFrame::MainFrame(Application& app) : app_(app) { setAttribute(Qt::WA_DeleteOnClose, false); }
+MainFrame::MainFrame(Application& app) : app_(app) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    for (int i = 0; i < kWindowListSize; ++i) {
+        OnCommand(kIdWindowFirst + i, [this, i] {
+            std::vector<ChildFrame*> children = Children();
+            if (i < static_cast<int>(children.size()))
+                ActivateView(children[static_cast<size_t>(i)]->GetView());
+        });
+        OnCommandUpdate(kIdWindowFirst + i, [this, i](CommandState& s) {
+            std::vector<ChildFrame*> children = Children();
+            s.enabled = i < static_cast<int>(children.size());
+            s.checked = s.enabled && children[static_cast<size_t>(i)]->GetView() == ActiveView();
+        });
+    }
+}
+
+std::string WindowListText(int index, const std::string& shownTitle, bool modified) {
+    std::string text = "&" + std::to_string(index + 1) + " ";
+    for (char c : shownTitle) {
+        if (c == '&') text += '&';
+        text += c;
+    }
+    if (modified) text += '*';
+    return text;
+}
 
 // The windows go after the frame's own members: they must not reach back.
 MainFrame::~MainFrame() {
@@ -101,6 +128,9 @@ void MainFrame::BuildMenu(QMenu* menu, const std::vector<MenuEntry>& entries) {
             menu->addSeparator();
         } else if (e.id == kIdFileMruFirst) {
             for (int i = 0; i < 4; ++i) menu->addAction(Action(kIdFileMruFirst + i));
+        } else if (e.id == kIdWindowFirst) {
+            windowSeparators_.push_back(menu->addSeparator());
+            for (int i = 0; i < kWindowListSize; ++i) menu->addAction(Action(kIdWindowFirst + i));
         } else {
             QAction* a = Action(e.id);
             if (a->text().isEmpty()) a->setText(FromBytes(e.text));
@@ -135,6 +165,9 @@ bool MainFrame::Create(const FrameSpec& spec) {
         }
     }
 
+    // Buttons name their command while the pointer rests on them, also
+    // before the frame has the keyboard focus.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     toolbar_ = addToolBar(QStringLiteral("Standard"));
     toolbar_->setObjectName(QStringLiteral("toolbar"));
     toolbar_->setMovable(true);
@@ -181,15 +214,38 @@ std::string MainFrame::MessageText() const {
     return ToBytes(temp.isEmpty() && messagePane_ ? messagePane_->text() : temp);
 }
 
+QRect MainFrame::CascadeSlot(int index) const {
+    const QSize area = mdi_->viewport()->size();
+    int step = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    if (step <= 0) step = 24;
+    // Five steps of the cascade fit; each window takes the area that leaves.
+    constexpr int kSteps = 5;
+    const int width = std::min(area.width(), std::max(420, area.width() - (kSteps - 1) * step));
+    const int height = std::min(area.height(), std::max(300, area.height() - (kSteps - 1) * step));
+    const int room = std::min((area.width() - width) / step, (area.height() - height) / step);
+    const int at = room > 0 ? index % (room + 1) : 0;
+    return QRect(at * step, at * step, std::max(width, 1), std::max(height, 1));
+}
+
 ChildFrame* MainFrame::AddView(std::unique_ptr<View> view) {
     View* v = view.get();
+    const int index = static_cast<int>(Children().size());
     auto* child = new ChildFrame(app_, std::move(view));
     mdi_->addSubWindow(child);
-    if (Document* doc = v->GetDocument()) child->setWindowTitle(FromFileName(doc->Title()));
-    // The default size first: a view may place its window itself.
-    child->resize(std::max(420, mdi_->width() * 2 / 3), std::max(300, mdi_->height() * 2 / 3));
+    if (Document* doc = v->GetDocument()) {
+        child->setWindowTitle(FromFileName(doc->Title()) + QStringLiteral("[*]"));
+        child->setWindowModified(doc->IsModified());
+    }
+    // The default place first: a view may place its window itself.
+    child->setGeometry(CascadeSlot(index));
     v->OnInitialUpdate();
-    child->show();
+    // As the window the user works in, or as the last one closed.
+    if (QMdiSubWindow* current = mdi_->currentSubWindow(); current && current != child)
+        childrenMaximized_ = current->isMaximized();
+    if (childrenMaximized_)
+        child->showMaximized();
+    else
+        child->show();
     mdi_->setActiveSubWindow(child);
     UpdateMenuBar();
     UpdateTitle();
@@ -216,6 +272,18 @@ void MainFrame::ActivateView(View* view) {
         }
     UpdateMenuBar();
     UpdateTitle();
+}
+
+void MainFrame::ChildGoing(ChildFrame& child) {
+    std::vector<ChildFrame*> children = Children();
+    if (!child.isMaximized()) {
+        if (children.size() == 1 && children.front() == &child) childrenMaximized_ = false;
+        return;
+    }
+    // As in every MDI frame, the windows left stay maximised with it.
+    childrenMaximized_ = true;
+    for (ChildFrame* c : children)
+        if (c != &child && !c->isMinimized() && !c->isMaximized()) c->showMaximized();
 }
 
 std::vector<ChildFrame*> MainFrame::Children() const {
@@ -262,8 +330,30 @@ void MainFrame::RefreshRecentActions() {
     }
 }
 
+void MainFrame::RefreshWindowActions() {
+    std::vector<ChildFrame*> children = Children();
+    const int count = static_cast<int>(children.size());
+    for (QAction* separator : windowSeparators_) separator->setVisible(count > 0);
+    for (int i = 0; i < kWindowListSize; ++i) {
+        auto it = actions_.find(kIdWindowFirst + i);
+        if (it == actions_.end()) continue;
+        QAction* a = it->second;
+        a->setVisible(i < count);
+        // Only the active window's entry carries a mark.
+        const bool active =
+            i < count && children[static_cast<size_t>(i)]->GetView() == ActiveView();
+        a->setCheckable(active);
+        a->setChecked(active);
+        if (i >= count) continue;
+        Document* d = children[static_cast<size_t>(i)]->GetView()->GetDocument();
+        std::string title = d ? FromFileName(d->Title()).toStdString() : std::string();
+        a->setText(QString::fromStdString(WindowListText(i, title, d && d->IsModified())));
+    }
+}
+
 void MainFrame::UpdateCommandUi() {
     RefreshRecentActions();
+    RefreshWindowActions();
     auto update = [this](int id, QAction* action) {
         CommandState s = app_.QueryCommand(id);
         action->setEnabled(s.enabled);
@@ -277,13 +367,22 @@ void MainFrame::UpdateCommandUi() {
 }
 
 void MainFrame::UpdateTitle() {
-    std::string title = spec_.title;
+    // "[*]" is where Qt shows the modified mark.
+    QString title = FromFileName(spec_.title);
+    bool modified = false;
     if (View* v = ActiveView())
-        if (Document* d = v->GetDocument()) title += " - " + d->Title();
-    setWindowTitle(FromFileName(title));
+        if (Document* d = v->GetDocument()) {
+            title += QStringLiteral(" - ") + FromFileName(d->Title()) + QStringLiteral("[*]");
+            modified = d->IsModified();
+        }
+    setWindowTitle(title);
+    setWindowModified(modified);
     for (ChildFrame* c : Children())
-        if (Document* d = c->GetView()->GetDocument())
-            c->setWindowTitle(FromFileName(d->Title() + (d->IsModified() ? " *" : "")));
+        if (Document* d = c->GetView()->GetDocument()) {
+            c->setWindowTitle(FromFileName(d->Title()) + QStringLiteral("[*]"));
+            c->setWindowModified(d->IsModified());
+        }
+    RefreshWindowActions();
 }
 
 void MainFrame::closeEvent(QCloseEvent* event) {

@@ -97,6 +97,8 @@ public:
     void ActivateView(View* view);
     /// The child windows, in creation order.
     std::vector<ChildFrame*> Children() const;
+    /// A child window is about to go; the last one tells how the next opens.
+    void ChildGoing(ChildFrame& child);
 
     /// Shows the menu bar of the active document's type.
     void UpdateMenuBar();
@@ -115,6 +117,9 @@ private:
     void BuildMenu(QMenu* menu, const std::vector<MenuEntry>& entries);
     QAction* MenuAction(int id, const std::string& text);
     void RefreshRecentActions();
+    void RefreshWindowActions();
+    /// Where a new child window goes: a step down the cascade, inside the area.
+    QRect CascadeSlot(int index) const;
 
     FrameSpec spec_;
     QMdiArea* mdi_ = nullptr;
@@ -125,6 +130,16 @@ private:
     std::map<int, std::vector<QMenu*>> menuBars_;
     std::string shownMenu_;
     int shownMenuId_ = -1;
+    std::vector<QAction*> windowSeparators_;
+    // A child window opens maximised when the last one the user touched was.
+    bool childrenMaximized_ = false;
 };
+
+/// The number of window entries the Window menu lists.
+inline constexpr int kWindowListSize = 9;
+
+/// The Window menu's text of an open window: its number as mnemonic, the
+/// title with its ampersands doubled, and "*" when modified.
+std::string WindowListText(int index, const std::string& shownTitle, bool modified);
 
 }  // namespace ui

@@ -105,6 +105,7 @@ TextView::TextView() : edit_(new QsciScintilla) {
     OnCommand(kIdEditCopy, [this] { edit_->copy(); });
     OnCommand(kIdEditPaste, [this] { edit_->paste(); });
     OnCommand(kIdEditUndo, [this] { Undo(); });
+    OnCommand(kIdEditRedo, [this] { Redo(); });
     OnCommand(kIdEditSelectAll, [this] { edit_->selectAll(); });
     OnCommand(kIdEditClear, [this] { edit_->removeSelectedText(); });
     OnCommand(kIdFilePrint, [this] { Print(); });
@@ -117,6 +118,7 @@ TextView::TextView() : edit_(new QsciScintilla) {
         s.enabled = edit_->SendScintilla(S::SCI_CANPASTE) != 0;
     });
     OnCommandUpdate(kIdEditUndo, [this](CommandState& s) { s.enabled = CanUndo(); });
+    OnCommandUpdate(kIdEditRedo, [this](CommandState& s) { s.enabled = CanRedo(); });
 }
 
 // The widget belongs to its window; the window deletes it.
@@ -199,6 +201,10 @@ void TextView::Insert(std::string_view bytes) {
 void TextView::Undo() { edit_->SendScintilla(S::SCI_UNDO); }
 
 bool TextView::CanUndo() const { return edit_->SendScintilla(S::SCI_CANUNDO) != 0; }
+
+void TextView::Redo() { edit_->SendScintilla(S::SCI_REDO); }
+
+bool TextView::CanRedo() const { return edit_->SendScintilla(S::SCI_CANREDO) != 0; }
 
 void TextView::ClearUndo() { edit_->SendScintilla(S::SCI_EMPTYUNDOBUFFER); }
 

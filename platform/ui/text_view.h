@@ -48,6 +48,8 @@ public:
     void Insert(std::string_view bytes);
     void Undo();
     bool CanUndo() const;
+    void Redo();
+    bool CanRedo() const;
     void ClearUndo();
     /// The position nearest to a point of the editor's viewport.
     int PositionAt(QPoint viewportPos) const;

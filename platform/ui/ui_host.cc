@@ -5,7 +5,9 @@
 #include <QDrag>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -13,15 +15,32 @@
 
 namespace ui {
 
-QString FromFileName(const std::string& name) {
-    return QFile::decodeName(
-        QByteArray::fromRawData(name.data(), static_cast<qsizetype>(name.size())));
+QString FromFileName(const std::string& name) { return QString::fromStdString(ShownName(name)); }
+
+std::string ToFileName(const QString& name, const std::string& original) {
+    return NameFromShown(name.toStdString(), original);
 }
 
-std::string ToFileName(const QString& name) { return QFile::encodeName(name).toStdString(); }
+QString FromShownText(const std::string& text) { return FromFileName(text); }
 
-QString FromShownText(const std::string& text) {
-    return IsUtf8(text) ? FromFileName(text) : FromBytes(text);
+QString WithoutMnemonics(const char* text) {
+    const std::string shown = ui::WithoutMnemonics(std::string_view(text));
+    return QString::fromLatin1(shown.data(), static_cast<qsizetype>(shown.size()));
+}
+
+namespace {
+constexpr const char kPathBytes[] = "vexoPathBytes";
+}
+
+void SetPathText(QLineEdit* field, const std::string& path) {
+    field->setProperty(kPathBytes, QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+    field->setText(FromFileName(path));
+}
+
+std::string PathText(const QLineEdit* field) {
+    QByteArray bytes = field->property(kPathBytes).toByteArray();
+    return ToFileName(field->text(),
+                      std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 std::vector<std::pair<std::string, std::string>> ParseFilter(const std::string& filter) {
@@ -123,20 +142,55 @@ std::optional<std::string> QtUiHost::SaveFileName(QWidget* owner, const FileDial
     return RunFileDialog(owner, spec, true);
 }
 
-std::optional<std::string> QtUiHost::ChooseFolder(QWidget* owner, const std::string& title) {
-    QString dir = QFileDialog::getExistingDirectory(owner, FromBytes(title));
-    if (dir.isEmpty()) return std::nullopt;
-    return ToFileName(dir);
+FolderDialog::FolderDialog(QWidget* owner, const QString& title) : QFileDialog(owner, title) {
+    setFileMode(QFileDialog::Directory);
+    setOption(QFileDialog::ShowDirsOnly);
+    // The desktop's own chooser would refuse the new name before accept().
+    setOption(QFileDialog::DontUseNativeDialog);
 }
 
-int QtUiHost::ChooseFromList(QWidget* owner, const std::string& caption,
-                             const std::vector<std::string>& items) {
+std::string FolderDialog::Folder() const {
+    QStringList files = selectedFiles();
+    return files.isEmpty() ? std::string() : ToFileName(files.front());
+}
+
+void FolderDialog::accept() {
+    QStringList files = selectedFiles();
+    if (!files.isEmpty() && !files.front().isEmpty() && !QFileInfo::exists(files.front())) {
+        QDialog::accept();
+        return;
+    }
+    QFileDialog::accept();
+}
+
+std::optional<std::string> QtUiHost::ChooseFolder(QWidget* owner, const std::string& title) {
+    FolderDialog dlg(owner, FromBytes(title));
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    std::string folder = dlg.Folder();
+    if (folder.empty()) return std::nullopt;
+    return folder;
+}
+
+std::unique_ptr<QInputDialog> MakeListChooser(QWidget* owner, const std::string& caption,
+                                              const std::string& label,
+                                              const std::vector<std::string>& items) {
     QStringList list;
     for (const std::string& s : items) list << FromBytes(s);
-    bool ok = false;
-    QString chosen =
-        QInputDialog::getItem(owner, FromBytes(caption), QString(), list, 0, false, &ok);
-    return ok ? static_cast<int>(list.indexOf(chosen)) : -1;
+    auto dlg = std::make_unique<QInputDialog>(owner);
+    dlg->setWindowTitle(FromBytes(caption));
+    dlg->setLabelText(FromBytes(label));
+    dlg->setComboBoxItems(list);
+    dlg->setComboBoxEditable(false);
+    dlg->setOption(QInputDialog::UseListViewForComboBoxItems);
+    if (!list.isEmpty()) dlg->setTextValue(list.front());
+    return dlg;
+}
+
+int QtUiHost::ChooseFromList(QWidget* owner, const std::string& caption, const std::string& label,
+                             const std::vector<std::string>& items) {
+    std::unique_ptr<QInputDialog> dlg = MakeListChooser(owner, caption, label, items);
+    if (dlg->exec() != QDialog::Accepted) return -1;
+    return static_cast<int>(dlg->comboBoxItems().indexOf(dlg->textValue()));
 }
 
 int QtUiHost::RunDialog(QDialog& dialog) { return dialog.exec(); }
@@ -209,9 +263,17 @@ std::optional<std::string> ScriptedUiHost::ChooseFolder(QWidget* owner, const st
 }
 
 int ScriptedUiHost::ChooseFromList(QWidget* owner, const std::string& caption,
+                                   const std::string& label,
                                    const std::vector<std::string>& items) {
-    prompts.push_back(Prompt{
-        Kind::List, caption, {}, Buttons::OkCancel, Icon::None, owner != nullptr, {}, items, {}});
+    prompts.push_back(Prompt{Kind::List,
+                             caption,
+                             label,
+                             Buttons::OkCancel,
+                             Icon::None,
+                             owner != nullptr,
+                             {},
+                             items,
+                             {}});
     int index = -1;
     Take(lists_, index);
     return index;

@@ -4,7 +4,10 @@
 // own dialogs. QtUiHost shows real windows; ScriptedUiHost answers from a
 // script and records what was asked, so no test enters a modal loop.
 
+#include <QFileDialog>
 #include <QString>
+
+#include <memory>
 
 #include <deque>
 #include <functional>
@@ -15,6 +18,8 @@
 
 class QDialog;
 class QDrag;
+class QInputDialog;
+class QLineEdit;
 class QWidget;
 
 namespace ui {
@@ -47,13 +52,20 @@ inline std::string ToBytes(const QString& text) {
     QByteArray b = text.toLatin1();
     return std::string(b.constData(), static_cast<size_t>(b.size()));
 }
-/// A file name as the user sees it: decoded with the locale, as the file
-/// system spells it.
+/// A file name as the user sees it (ShownName: UTF-8 when it reads that
+/// way, else Latin-1).
 QString FromFileName(const std::string& name);
-std::string ToFileName(const QString& name);
-/// Text that names files (titles, messages): decoded with the locale when it
-/// reads that way, else one character per byte.
+/// The bytes of a shown name: `original` when the text still shows it, else
+/// the text in UTF-8 (NameFromShown).
+std::string ToFileName(const QString& name, const std::string& original = std::string());
+/// Text that names files (titles, messages), by the same rule.
 QString FromShownText(const std::string& text);
+/// A label text without its mnemonics (WithoutMnemonics).
+QString WithoutMnemonics(const char* text);
+/// A field that shows a path: it keeps the path's bytes, and gives them back
+/// unchanged unless the shown text was edited.
+void SetPathText(QLineEdit* field, const std::string& path);
+std::string PathText(const QLineEdit* field);
 
 class UiHost {
 public:
@@ -64,8 +76,8 @@ public:
     virtual std::optional<std::string> OpenFileName(QWidget* owner, const FileDialogSpec& spec) = 0;
     virtual std::optional<std::string> SaveFileName(QWidget* owner, const FileDialogSpec& spec) = 0;
     virtual std::optional<std::string> ChooseFolder(QWidget* owner, const std::string& title) = 0;
-    /// Index of the chosen item, or -1 on Cancel.
-    virtual int ChooseFromList(QWidget* owner, const std::string& caption,
+    /// Index of the chosen item, or -1 on Cancel; `label` names the list.
+    virtual int ChooseFromList(QWidget* owner, const std::string& caption, const std::string& label,
                                const std::vector<std::string>& items) = 0;
     /// Runs a dialog modally; its QDialog result (Accepted or Rejected).
     virtual int RunDialog(QDialog& dialog) = 0;
@@ -76,6 +88,22 @@ public:
     virtual Qt::DropAction RunDrag(QDrag& drag) = 0;
 };
 
+/// The list chooser QtUiHost shows: the caption, the label above the list
+/// (its mnemonic moves to the list) and the items, the first one selected.
+std::unique_ptr<QInputDialog> MakeListChooser(QWidget* owner, const std::string& caption,
+                                              const std::string& label,
+                                              const std::vector<std::string>& items);
+
+/// The folder chooser QtUiHost shows. It also takes a typed name of a
+/// folder that does not exist yet (whoever asked creates it).
+class FolderDialog : public QFileDialog {
+public:
+    FolderDialog(QWidget* owner, const QString& title);
+    /// The chosen folder once accepted.
+    std::string Folder() const;
+    void accept() override;
+};
+
 class QtUiHost : public UiHost {
 public:
     int MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
@@ -83,7 +111,7 @@ public:
     std::optional<std::string> OpenFileName(QWidget* owner, const FileDialogSpec& spec) override;
     std::optional<std::string> SaveFileName(QWidget* owner, const FileDialogSpec& spec) override;
     std::optional<std::string> ChooseFolder(QWidget* owner, const std::string& title) override;
-    int ChooseFromList(QWidget* owner, const std::string& caption,
+    int ChooseFromList(QWidget* owner, const std::string& caption, const std::string& label,
                        const std::vector<std::string>& items) override;
     int RunDialog(QDialog& dialog) override;
     void Beep() override;
@@ -105,7 +133,7 @@ public:
         Icon icon = Icon::None;
         bool hadOwner = false;
         FileDialogSpec file;             // choosers
-        std::vector<std::string> items;  // list chooser
+        std::vector<std::string> items;  // list chooser (its label in `text`)
         std::string dialogClass;         // dialogs: the QObject name of the dialog
     };
     using DialogScript = std::function<int(QDialog&)>;
@@ -129,7 +157,7 @@ public:
     std::optional<std::string> OpenFileName(QWidget* owner, const FileDialogSpec& spec) override;
     std::optional<std::string> SaveFileName(QWidget* owner, const FileDialogSpec& spec) override;
     std::optional<std::string> ChooseFolder(QWidget* owner, const std::string& title) override;
-    int ChooseFromList(QWidget* owner, const std::string& caption,
+    int ChooseFromList(QWidget* owner, const std::string& caption, const std::string& label,
                        const std::vector<std::string>& items) override;
     int RunDialog(QDialog& dialog) override;
     void Beep() override { ++beeps; }

@@ -131,4 +131,27 @@ TEST(FrameLogicTest, TemplateTestLooksAnywhereAfterTheFirstCharacter) {
     EXPECT_FALSE(LooksLikeTemplate("/x.dsm"));
 }
 
+TEST(FrameLogicTest, ProjectsStorePathsBelowTheirFolderRelativeToIt) {
+    struct Case {
+        const char* path;
+        const char* project;
+        const char* stored;
+    } cases[] = {
+        {"/p/models/a.dsm", "/p/x.spj", "models/a.dsm"},
+        {"/p/a.dsm", "/p/x.spj", "a.dsm"},
+        {"/q/a.dsm", "/p/x.spj", "/q/a.dsm"},    // not below the folder
+        {"/pp/a.dsm", "/p/x.spj", "/pp/a.dsm"},  // a folder that only starts alike
+        {"/p/a.dsm", "", "/p/a.dsm"},            // a project never saved
+        {"models/a.dsm", "/p/x.spj", "models/a.dsm"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PathForProject(c.path, c.project), c.stored) << c.path;
+        if (c.project[0] && c.path[0] == '/') {
+            EXPECT_EQ(PathFromProject(c.stored, c.project), c.path) << c.path;
+        }
+    }
+    EXPECT_EQ(PathFromProject("m.dsm", "/moved/x.spj"), "/moved/m.dsm");
+    EXPECT_EQ(PathFromProject("m.dsm", ""), "m.dsm");
+}
+
 }  // namespace

@@ -146,7 +146,8 @@ TEST_F(GenSpecPageTest, FilesChosenDirectlyStayCataloguedAfterCancelAndOpenInThe
     EXPECT_FALSE(view_->GetDocument()->IsModified());
     const std::string index = TempDir::Read(box_.dir() / "bin/dsms.tbl");
     EXPECT_NE(index.find(chosen + "|New one\r\n"), std::string::npos);
-    EXPECT_NE(index.find("m.dsm|m.dsm\r\n"), std::string::npos);
+    // The catalog knows the rule's relative file by its full path.
+    EXPECT_NE(index.find(box_.dir() / "p/m.dsm|"), std::string::npos) << index;
     EXPECT_NE(index.find(alpha_ + "|Alpha\r\n"), std::string::npos);
 }
 

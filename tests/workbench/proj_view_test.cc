@@ -298,9 +298,11 @@ TEST_F(ProjViewTest, ARuleWhoseFolderCannotBeMadeWritesNothingAndVexobAgrees) {
         "The output directory '" + box_.dir() / "g/gen" + "' cannot be created.";
     std::vector<std::string> texts;
     for (size_t i = before; i < host_.prompts.size(); ++i) texts.push_back(host_.prompts[i].text);
+    // The rule reported errors: the run ends saying it failed.
     EXPECT_EQ(texts, (std::vector<std::string>{relative, error,
-                                               "Generation Rule: R\r\n\r\nCode Generation Is "
-                                               "Finished.\r\n\r\nFiles:  0\r\n\r\nLines:  0"}));
+                                               "Generation Rule: R\r\n\r\nCode Generation "
+                                               "Failed.\r\n\r\n1 rule failed.\r\n\r\nFiles:  "
+                                               "0\r\n\r\nLines:  0"}));
     EXPECT_TRUE(std::filesystem::is_empty(started));
 
     std::string out;

@@ -191,6 +191,33 @@ TEST(TextBytesTest, LineEndAndEncodingOfAFile) {
     EXPECT_EQ(ui::WithLineEnds("a\r\nb\rc\n", "\n"), "a\nb\nc\n");
 }
 
+TEST(TextBytesTest, NamesShowAsTheEditorsShowTextAndComeBackAsTheirBytes) {
+    struct Case {
+        std::string bytes;
+        std::string shown;
+    } cases[] = {
+        {"plain.dsm", "plain.dsm"},
+        {"caf\xC3\xA9.dsm", "caf\xC3\xA9.dsm"},  // UTF-8 stays
+        {"caf\xE9.dsm", "caf\xC3\xA9.dsm"},      // Latin-1 shows its own letter
+        {"\xFF\x80"
+         "a",
+         "\xC3\xBF\xC2\x80"
+         "a"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ui::ShownName(c.bytes), c.shown) << c.bytes;
+        EXPECT_EQ(ui::NameFromShown(c.shown, c.bytes), c.bytes) << c.bytes;
+        // A name the user typed over it is taken as typed.
+        EXPECT_EQ(ui::NameFromShown("x" + c.shown, c.bytes), "x" + c.shown);
+    }
+    EXPECT_EQ(ui::ToFileName(ui::FromFileName("caf\xE9"), "caf\xE9"), "caf\xE9");
+    EXPECT_EQ(ui::ToFileName(QString::fromUtf8("caf\xC3\xA9")), "caf\xC3\xA9");
+    EXPECT_EQ(ui::FromFileName("caf\xE9"), QString::fromUtf8("caf\xC3\xA9"));
+
+    EXPECT_EQ(ui::WithoutMnemonics("Active &Template Path:"), "Active Template Path:");
+    EXPECT_EQ(ui::WithoutMnemonics("drag && drop &x&"), "drag & drop x");
+}
+
 TEST(CommandRoutingTest, FirstTargetThatKnowsTheIdWins) {
     ui::CommandTarget view, doc, frame;
     std::string ran;

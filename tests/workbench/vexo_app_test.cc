@@ -98,7 +98,7 @@ TEST_F(VexoAppTest, StartsWithTheFrameItsMenusToolbarAndStatusBar) {
 
     EXPECT_EQ(Frame().ShownMenu(), kMenuDsm);
     EXPECT_EQ(Frame().MenuTitles(), "&File|&Edit|&View|&Insert|&Run|&Options|&Tools|&Window|&Help");
-    EXPECT_EQ(Frame().windowTitle().toStdString(), "VEXO - " + model);
+    EXPECT_EQ(Frame().windowTitle().toStdString(), "VEXO - " + model + "[*]");
 
     QList<QAction*> buttons = Frame().ToolBar()->actions();
     ASSERT_EQ(buttons.size(), 14);
@@ -484,8 +484,9 @@ TEST_F(VexoAppTest, FileNamesShowInTheLocalesEncoding) {
     app_->OpenDocumentFile(path);
     QString shown = QString::fromUtf8(path.c_str());
     ASSERT_EQ(Frame().Children().size(), 1u);
-    EXPECT_EQ(Frame().Children().front()->windowTitle(), shown);
-    EXPECT_TRUE(Frame().windowTitle().endsWith(shown)) << Frame().windowTitle().toStdString();
+    EXPECT_EQ(Frame().Children().front()->windowTitle(), shown + QStringLiteral("[*]"));
+    EXPECT_TRUE(Frame().windowTitle().endsWith(shown + QStringLiteral("[*]")))
+        << Frame().windowTitle().toStdString();
     Frame().UpdateCommandUi();
     EXPECT_TRUE(Frame()
                     .Action(ui::kIdFileMruFirst)

@@ -1,0 +1,323 @@
+// What users of MDI programs and code editors expect of the frame, through the
+// real windows: the modified mark, the Window menu's list, where child windows
+// open, tooltips, Redo, F3, help without a viewer, and the small dialogs.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolBar>
+
+#include <filesystem>
+#include <string>
+
+#include "foundation/varmgr.h"
+#include "platform/ui/find_dialog.h"
+#include "platform/ui/mdi_frame.h"
+#include "platform/ui/ui_host.h"
+#include "tests/workbench/support/app_fixture.h"
+#include "workbench/command_ids.h"
+#include "workbench/editor_docs.h"
+#include "workbench/editor_views.h"
+#include "workbench/vexo_app.h"
+#include "workbench/vexo_frame.h"
+
+// Qt's own key path for a shortcut, as its test library presses keys.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
+                                               Qt::KeyboardModifiers mods,
+                                               const QString& text = QString(),
+                                               bool autorep = false, ushort count = 1);
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// F3 pressed where the keyboard focus is; true when a shortcut took it.
+bool PressF3() {
+    QWidget* w = QApplication::focusWidget();
+    bool taken = w && qt_sendShortcutOverrideEvent(w, 0, Qt::Key_F3, Qt::NoModifier);
+    QApplication::processEvents();
+    return taken;
+}
+using namespace workbench;
+using Kind = ui::ScriptedUiHost::Kind;
+
+const fs::path kArtifacts = fs::path(VEXO_BUILD_DIR) / "artifacts";
+
+void Shoot(QWidget& w, const std::string& name) {
+    fs::create_directories(kArtifacts);
+    w.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(QString::fromStdString((kArtifacts / (name + ".png")).string())))
+        << name;
+}
+
+class FrameConventionsTest : public wbtest::AppTest {
+protected:
+    void SetUp() override {
+        StartApp({"suppress_messages", "continue_tx", "ModelName", "CGenTemplate"});
+        Frame().show();
+        QApplication::processEvents();
+    }
+    CMainFrame& Frame() { return *app_->MainFrame(); }
+    EditorView& Open(const std::string& path) {
+        EXPECT_NE(app_->OpenDocumentFile(path), nullptr) << path;
+        return *dynamic_cast<EditorView*>(Frame().ActiveView());
+    }
+    ui::ChildFrame* ChildOf(ui::View& v) {
+        for (ui::ChildFrame* c : Frame().Children())
+            if (c->GetView() == &v) return c;
+        return nullptr;
+    }
+    /// The Window menu's entries that list windows, as shown.
+    std::vector<std::string> WindowList() {
+        Frame().UpdateCommandUi();
+        std::vector<std::string> list;
+        for (int i = 0; i < ui::kWindowListSize; ++i) {
+            QAction* a = Frame().Action(ui::kIdWindowFirst + i);
+            if (a->isVisible())
+                list.push_back(a->text().toStdString() + (a->isChecked() ? " [x]" : ""));
+        }
+        return list;
+    }
+};
+
+TEST_F(FrameConventionsTest, TitlesCarryTheModifiedMarkTheQtWay) {
+    std::string model = box_.dir().Write("m.dsm", "object A end;\r\n");
+    EditorView& v = Open(model);
+    ui::ChildFrame* child = ChildOf(v);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->windowTitle().toStdString(), model + "[*]");
+    EXPECT_FALSE(child->isWindowModified());
+    EXPECT_EQ(Frame().windowTitle().toStdString(), "VEXO - " + model + "[*]");
+
+    v.SetCaret(0);
+    v.Insert("-- x\r\n");
+    EXPECT_TRUE(child->isWindowModified());
+    EXPECT_TRUE(Frame().isWindowModified());
+    EXPECT_EQ(WindowList(), (std::vector<std::string>{"&1 " + model + "* [x]"}));
+
+    app_->Dispatch(ui::kIdFileSave);
+    EXPECT_FALSE(child->isWindowModified());
+    EXPECT_FALSE(Frame().isWindowModified());
+    EXPECT_EQ(WindowList(), (std::vector<std::string>{"&1 " + model + " [x]"}));
+}
+
+TEST_F(FrameConventionsTest, TheWindowMenuListsTheOpenWindowsAndActivatesThem) {
+    std::string a = box_.dir().Write("a.dsm", "object A end;\r\n");
+    std::string b = box_.dir().Write("R&D.tem", "# t\r\n");
+    std::string c = box_.dir().Write("c.dsm", "object C end;\r\n");
+    EditorView& va = Open(a);
+    Open(b);
+    Open(c);
+    // In the order the windows opened; the active one checked; "&" doubled.
+    std::string bShown = b;
+    bShown.replace(bShown.find('&'), 1, "&&");
+    EXPECT_EQ(WindowList(),
+              (std::vector<std::string>{"&1 " + a, "&2 " + bShown, "&3 " + c + " [x]"}));
+
+    app_->Dispatch(ui::kIdWindowFirst);
+    EXPECT_EQ(Frame().ActiveView(), &va);
+    EXPECT_EQ(WindowList(),
+              (std::vector<std::string>{"&1 " + a + " [x]", "&2 " + bShown, "&3 " + c}));
+
+    // The Window menu holds the list.
+    QMenu* window = nullptr;
+    for (QAction* menu : Frame().menuBar()->actions())
+        if (menu->text() == QStringLiteral("&Window")) window = menu->menu();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->actions().contains(Frame().Action(ui::kIdWindowFirst)));
+    window->popup(Frame().mapToGlobal(QPoint(200, 40)));
+    QApplication::processEvents();
+    Shoot(*window, "menu_window_list");
+    window->hide();
+
+    app_->Dispatch(ui::kIdFileClose);  // a.dsm
+    EXPECT_EQ(WindowList().size(), 2u);
+    EXPECT_EQ(WindowList()[0].rfind("&1 " + bShown, 0), 0u);
+}
+
+TEST_F(FrameConventionsTest, ChildWindowsCascadeInsideTheFrameAndOpenMaximisedAfterAMaximisedOne) {
+    QWidget* area = Frame().MdiArea()->viewport();
+    const QRect inside(QPoint(0, 0), area->size());
+    std::vector<QRect> places;
+    for (int i = 0; i < 8; ++i) {
+        EditorView& v =
+            Open(box_.dir().Write("m" + std::to_string(i) + ".dsm", "object A end;\r\n"));
+        places.push_back(ChildOf(v)->geometry());
+    }
+    for (size_t i = 0; i < places.size(); ++i) {
+        EXPECT_TRUE(inside.contains(places[i]))
+            << i << ": " << places[i].x() << "," << places[i].y() << " " << places[i].width();
+        // Most of the area, not a small corner of it.
+        EXPECT_GE(places[i].width(), std::min(inside.width(), 420)) << i;
+        EXPECT_GE(places[i].width() * 3, inside.width() * 2) << i;
+    }
+    EXPECT_EQ(places[1].topLeft() - places[0].topLeft(), places[2].topLeft() - places[1].topLeft());
+    EXPECT_GT(places[1].x(), places[0].x());
+    Shoot(Frame(), "frame_cascade");
+
+    ChildOf(*Frame().ActiveView())->showMaximized();
+    EditorView& next = Open(box_.dir().Write("max.dsm", "object A end;\r\n"));
+    EXPECT_TRUE(ChildOf(next)->isMaximized());
+    // Closing every maximised window does not forget it.
+    while (!Frame().Children().empty()) app_->Dispatch(ui::kIdFileClose);
+    EditorView& again = Open(box_.dir().Write("again.dsm", "object A end;\r\n"));
+    EXPECT_TRUE(ChildOf(again)->isMaximized());
+    ChildOf(again)->showNormal();
+    EditorView& normal = Open(box_.dir().Write("normal.dsm", "object A end;\r\n"));
+    EXPECT_FALSE(ChildOf(normal)->isMaximized());
+}
+
+TEST_F(FrameConventionsTest, ToolbarButtonsHaveTooltipsAndEditOffersRedo) {
+    EXPECT_TRUE(Frame().testAttribute(Qt::WA_AlwaysShowToolTips));
+    for (QAction* a : Frame().ToolBar()->actions()) {
+        if (a->isSeparator()) continue;
+        QWidget* button = Frame().ToolBar()->widgetForAction(a);
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->toolTip().isEmpty()) << a->text().toStdString();
+        EXPECT_EQ(button->toolTip().indexOf(QLatin1Char('\n')), -1)
+            << button->toolTip().toStdString();
+    }
+    EXPECT_EQ(Frame().Action(ui::kIdFileNew)->toolTip().toStdString(), "New");
+    EXPECT_EQ(Frame().Action(kIdGenerateCode)->toolTip().toStdString(), "Generate Code");
+
+    QList<QKeySequence> keys = Frame().Action(ui::kIdEditRedo)->shortcuts();
+    EXPECT_TRUE(keys.contains(QKeySequence(QStringLiteral("Ctrl+Y"))));
+    EXPECT_TRUE(keys.contains(QKeySequence(QStringLiteral("Ctrl+Shift+Z"))));
+    EditorView& v = Open(box_.dir().Write("t.tem", "abc\r\n"));
+    EXPECT_FALSE(app_->IsEnabled(ui::kIdEditRedo));
+    v.SetCaret(3);
+    v.Insert("d");
+    app_->Dispatch(ui::kIdEditUndo);
+    EXPECT_EQ(v.Bytes(), "abc\r\n");
+    EXPECT_TRUE(app_->IsEnabled(ui::kIdEditRedo));
+    app_->Dispatch(ui::kIdEditRedo);
+    EXPECT_EQ(v.Bytes(), "abcd\r\n");
+    EXPECT_FALSE(app_->IsEnabled(ui::kIdEditRedo));
+}
+
+TEST_F(FrameConventionsTest, F3OpensFindEveryTimeAndWorksInTheFindDialogToo) {
+    DsmView::ClassState().lastFindNext.clear();
+    EditorView& v = Open(box_.dir().Write("m.dsm", "object A end;\r\nobject B end;\r\n"));
+    auto focusEditor = [&] {
+        Frame().activateWindow();
+        v.Editor()->setFocus();
+        QApplication::processEvents();
+    };
+    for (int round = 0; round < 3; ++round) {
+        v.SetCaret(0);
+        focusEditor();
+        ASSERT_TRUE(PressF3()) << round;
+        ui::FindReplaceDialog* find = ui::TheFindReplaceState().dialog;
+        ASSERT_NE(find, nullptr) << round;
+        EXPECT_TRUE(find->isVisible()) << round;
+        EXPECT_EQ(QApplication::focusWidget(), find->FindField()) << round;
+        // Pressed again in the dialog, F3 still reaches the view.
+        EXPECT_TRUE(PressF3()) << round;
+        EXPECT_EQ(ui::TheFindReplaceState().dialog, find);
+        EXPECT_TRUE(find->isVisible());
+        if (round == 1) {
+            // The dialog stays open; F3 from the editor brings it back to the keyboard.
+            focusEditor();
+            ASSERT_TRUE(PressF3());
+            EXPECT_EQ(QApplication::focusWidget(), find->FindField());
+        }
+        // Closed with Cancel, or sent away with Escape.
+        if (round % 2 == 0)
+            find->close();
+        else
+            find->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(ui::TheFindReplaceState().dialog, nullptr) << round;
+    }
+
+    // With a word selected, F3 in the dialog finds its next occurrence.
+    v.Select({0, 6});
+    focusEditor();
+    app_->Dispatch(ui::kIdEditFind);
+    QApplication::processEvents();
+    ASSERT_TRUE(PressF3());
+    EXPECT_EQ(v.Selection().start, 15);
+    EXPECT_EQ(v.Selection().end, 21);
+    ui::TheFindReplaceState().dialog->close();
+}
+
+TEST_F(FrameConventionsTest, HelpWithoutAViewerSaysWhereThePageIs) {
+    const std::string page = box_.dir().Write("bin/doc/VexoOverview.htm", "<html></html>");
+    theVarMgr().SetVar("ExePath", (box_.dir() / "bin/vexo").c_str());
+    shell_.result = false;
+    app_->Dispatch(kIdHelpOverview);
+    ASSERT_EQ(MessageCount(), 1u);
+    EXPECT_EQ(LastMessage(),
+              "No program to open HTML pages was found.\r\nThe help page is " + page);
+    EXPECT_EQ(host_.prompts.back().icon, ui::Icon::Information);
+
+    shell_.result = true;
+    app_->Dispatch(kIdHelpOverview);
+    EXPECT_EQ(MessageCount(), 1u);
+}
+
+TEST_F(FrameConventionsTest, TheSmallDialogsLabelTheirFieldsAndListsAndLineUpTheirButtons) {
+    DlgRegExpSearch search(&Frame(), "a+b");
+    auto* field = search.findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    bool labelled = false;
+    for (QLabel* l : search.findChildren<QLabel*>()) labelled |= l->buddy() == field;
+    EXPECT_TRUE(labelled);
+    QPushButton *find = nullptr, *cancel = nullptr;
+    for (QPushButton* b : search.findChildren<QPushButton*>())
+        (b->text() == QStringLiteral("Cancel") ? cancel : find) = b;
+    ASSERT_TRUE(find && cancel);
+    search.show();
+    QApplication::processEvents();
+    EXPECT_EQ(find->y(), cancel->y());
+    EXPECT_LT(find->x(), cancel->x());
+    Shoot(search, "dialog_regexp_search");
+
+    // File New names its list.
+    app_->Dispatch(ui::kIdFileNew);
+    ASSERT_FALSE(host_.prompts.empty());
+    EXPECT_EQ(host_.prompts.back().kind, Kind::List);
+    EXPECT_EQ(host_.prompts.back().text, "&New");
+    std::unique_ptr<QInputDialog> chooser =
+        ui::MakeListChooser(&Frame(), "New", "&New", {"VEXO Model", "VEXO Template"});
+    EXPECT_EQ(chooser->labelText().toStdString(), "&New");
+    EXPECT_EQ(chooser->textValue().toStdString(), "VEXO Model");
+    QLabel* label = chooser->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_NE(label->buddy(), nullptr);
+    Shoot(*chooser, "dialog_file_new");
+}
+
+TEST_F(FrameConventionsTest, TheFolderChooserTakesANewFolderName) {
+    const std::string base = box_.dir().Mkdir("out");
+    box_.dir().Mkdir("out/old");
+    struct Case {
+        const char* typed;
+        std::string folder;
+    } cases[] = {{"fresh", base + "/fresh"}, {"old", base + "/old"}};
+    for (const Case& c : cases) {
+        ui::FolderDialog dlg(&Frame(), QStringLiteral("Output Directory"));
+        dlg.setDirectory(QString::fromStdString(base));
+        dlg.show();
+        QApplication::processEvents();
+        auto* name = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QString::fromLatin1(c.typed));
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted) << c.typed;
+        EXPECT_EQ(dlg.Folder(), c.folder);
+        EXPECT_FALSE(fs::exists(base + "/fresh"));  // made by the generation, not here
+    }
+}
+
+}  // namespace
