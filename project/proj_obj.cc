@@ -1,6 +1,7 @@
 #include "project/proj_obj.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/engine_vars.h"
@@ -353,7 +354,13 @@ int ProjObjGenRule::GenerateRule() {
     if (status == CompileStatus::kOk) {
         // Without its directory the rule's files would land in the current one;
         // the rules after it still run, as after a model with semantic errors.
-        if (EnsureOutputDirectory(outdir)) process_cmd("GenerateCode");
+        if (EnsureOutputDirectory(outdir)) {
+            process_cmd("GenerateCode");
+            // The loader's messages name the template file, not the rule.
+            if (std::string_view(evar::Text(evar::Var::kCodegenStatus)) == "template-load-error")
+                ReportError("GenerationRule '%s' Template\n'%s' could not be loaded", name,
+                            templatePath);
+        }
         return 1;
     }
     if (status == CompileStatus::kSyntaxError) {
