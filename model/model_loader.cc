@@ -163,12 +163,12 @@ bool ScannerForDsmFile::Convert(os::FileSystem& fs, const std::string& given,
     std::ostringstream dsm;
     imp::ImportResult result;
     switch (FormOf(lower)) {
-    case InputForm::kXmi: result = imp::ImportXmiFile(input, dsm, ""); break;
-    case InputForm::kXdsm: result = imp::ImportXdsmFile(input, dsm); break;
+    case InputForm::kXmi: result = imp::ImportXmiFile(input, fs, dsm, ""); break;
+    case InputForm::kXdsm: result = imp::ImportXdsmFile(input, fs, dsm); break;
     case InputForm::kXml: {
         // An unset "NameTag" reads "", which names every object after its tag.
         imp::XmlNameTag() = evar::NameTag();
-        result = imp::ImportXmlFile(input, dsm);
+        result = imp::ImportXmlFile(input, fs, dsm);
         break;
     }
     case InputForm::kDsm: break;
