@@ -285,4 +285,29 @@ TEST(InMemoryGeneration, WritesTheFilesADiskRunWritesAndLeavesTheDiskAlone) {
     EXPECT_EQ(inMemory["/out/sub/deeper/list.txt"], "in sub\n");
 }
 
+TEST(InMemoryGeneration, AConvertedModelIsReadAndWrittenThroughTheEnginesFileSystem) {
+    os::MemoryFileSystem memory;
+    memory.AddFile("/mem/m.xdsm", "<xdsm><object name=\"Motor\"/></xdsm>\n");
+    memory.AddFile("/mem/t.tem", ".each_object\n.file <obj.name>.txt\n:<obj.name>\n.end\n");
+    ASSERT_TRUE(memory.MakeDirs("/mem/out"));
+    os::MemoryFileSystem trap;
+    const os::ScopedFileSystem global(trap);
+    VexoEngine engine(memory);
+    const CurrentEngineScope use(engine);
+    temtest::MessageCapture messages;
+    AVarMgr& vars = theVarMgr();
+    vars.SetVar("ModelName", "/mem/m.xdsm");
+    vars.SetVar("CGenTemplate", "/mem/t.tem");
+    vars.SetVar("CGenOutdir", "/mem/out");
+    vars.SetVar("StripReturns", "true");
+    process_cmd("CompileObjDefs");
+    EXPECT_STREQ(vars.GetVar("CompileStatus"), "ok") << messages.Joined();
+    EXPECT_NE(memory.FileBytes("/mem/m.xdsm.dsm"), nullptr);
+    process_cmd("GenerateCode");
+    ASSERT_NE(memory.FileBytes("/mem/out/Motor.txt"), nullptr) << messages.Joined();
+    EXPECT_EQ(*memory.FileBytes("/mem/out/Motor.txt"), "Motor\n");
+    EXPECT_TRUE(trap.FilePaths().empty());
+    EXPECT_FALSE(std::filesystem::exists("/mem"));
+}
+
 }  // namespace
