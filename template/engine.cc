@@ -36,7 +36,7 @@ void ResetTemplateState(TemplateState& state) {
     state.fatalHandler = handler;
 }
 
-VexoEngine::VexoEngine(os::FileSystem& fs) : fs_(fs), templ(fs) {}
+VexoEngine::VexoEngine(os::FileSystem& fs) : templ(fs), fs_(fs) {}
 
 VexoEngine::VexoEngine() : VexoEngine(os::RealFileSystem()) {}
 

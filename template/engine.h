@@ -42,15 +42,14 @@ public:
     /// files a generation writes are reached through it.
     os::FileSystem& FileSystem() const { return fs_; }
 
-private:
-    os::FileSystem& fs_;
-
-public:
     // Lower layers first: the upper parts are freed first.
     FoundationState foundation;
     imp::ImporterState importer;
     ModelState model;
     TemplateState templ;
+
+private:
+    os::FileSystem& fs_;
 };
 
 /// The default engine, on the disk; created at start-up, never destroyed.
