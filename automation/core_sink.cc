@@ -129,8 +129,8 @@ void RunGeneration(TextList& files, TextList& messages, const std::string& model
                 }
                 ClearTemplateVars();
             } else if (status == CompileStatus::kSyntaxError) {
-                ReportError("Syntax error in model %s (line %s)", AString(evar::BadFile()),
-                            AString::FromInt(evar::BadTokenLine()));
+                ReportError("Syntax error in model %s (line %s)", LastCompileResult().file,
+                            AString::FromInt(LastCompileResult().line));
             }
         }
         files = FileList();

@@ -12,6 +12,7 @@
 #include "model/dsm_parser.h"
 #include "model/object_model.h"
 #include "model/published_vars.h"
+#include "template/engine.h"
 #include "template/output_file.h"
 
 namespace vexo::automation {
@@ -199,10 +200,8 @@ HRESULT CVexoEngine::ReadModelFromFile(const std::string& path, IDispatch* model
     InstallCoreMsgHandler();
     auto* engineModel = new DsmObjectModel;
     MakeCurrent(engineModel);
-    int offset = 0, length = 0, line = 0;
-    AString badFile;
-    bool ok =
-        theDsmParser().ParseFile(path.c_str(), offset, length, line, badFile, engineModel) == 1;
+    const bool ok =
+        theDsmParser().ParseFile(path.c_str(), CurrentEngine().FileSystem(), engineModel).Ok();
     if (ok) CopyEngineModel(engineModel, model);
     DropModel(engineModel);
     RemoveCoreMsgHandler();

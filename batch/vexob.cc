@@ -289,8 +289,8 @@ int RunModelMode(const char* settingsDir) {
 
     const CompileStatus status = CompileModelCommand();
     if (status == CompileStatus::kSyntaxError)
-        ReportError("Syntax error in model %s (line %s)", AString(evar::BadFile()),
-                    AString::FromInt(evar::BadTokenLine()));
+        ReportError("Syntax error in model %s (line %s)", LastCompileResult().file,
+                    AString::FromInt(LastCompileResult().line));
     if (status != CompileStatus::kOk) return 2;
 
     // Without its directory the first file would fall back to "noname.xxx"

@@ -5,6 +5,7 @@
 
 #include "importers/xmi_import.h"
 #include "importers/xml_reader.h"
+#include "platform/file_system.h"
 
 namespace conv {
 
@@ -69,7 +70,8 @@ int RunXmiConvert(int argc, const char* const* argv, std::ostream& out, std::ost
             excludedTags = i + 1 < argc ? argv[++i] : "";
         }
     }
-    const imp::ImportResult result = imp::ImportXmiFile(path, out, excludedTags);
+    const imp::ImportResult result =
+        imp::ImportXmiFile(path, os::CurrentFileSystem(), out, excludedTags);
     out.flush();
     return result.converted ? 0 : 1;
 }
@@ -85,7 +87,7 @@ int RunXmlConvert(int argc, const char* const* argv, std::ostream& out, std::ost
         return 0;
     }
     if (argc == 4 && IsOption(argv[2], "nametag")) imp::XmlNameTag() = argv[3];
-    const imp::ImportResult result = imp::ImportXmlFile(path, out);
+    const imp::ImportResult result = imp::ImportXmlFile(path, os::CurrentFileSystem(), out);
     out.flush();
     return result.converted ? 0 : 1;
 }

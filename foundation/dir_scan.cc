@@ -24,16 +24,15 @@ std::string FullPath(const std::string& prefix, const std::string& name) {
 
 class TreeWalk {
 public:
-    TreeWalk(StrArray& result, bool fullPaths, bool directories, bool recursive)
-        : result_(result), fullPaths_(fullPaths), directories_(directories), recursive_(recursive) {
-    }
+    TreeWalk(StrArray& result, bool fullPaths, bool directories, bool recursive, os::FileSystem& fs)
+        : result_(result), fs_(fs), fullPaths_(fullPaths), directories_(directories),
+          recursive_(recursive) {}
 
     void Scan(const std::string& absolute) {
         os::DirId id;
-        os::FileSystem& fs = os::CurrentFileSystem();
-        if (!fs.GetDirId(absolute, id) || !visited_.insert({id.dev, id.ino}).second) return;
+        if (!fs_.GetDirId(absolute, id) || !visited_.insert({id.dev, id.ino}).second) return;
         std::vector<os::DirEntry> entries;
-        if (!fs.ListDirectory(absolute, entries)) return;
+        if (!fs_.ListDirectory(absolute, entries)) return;
         if (!directories_) {
             for (const os::DirEntry& e : entries)
                 if (!e.isDir) Add(absolute, e.name);
@@ -51,6 +50,7 @@ private:
     }
 
     StrArray& result_;
+    os::FileSystem& fs_;
     bool fullPaths_, directories_, recursive_;
     std::set<std::pair<dev_t, ino_t>> visited_;  // each directory is walked once
 };
@@ -69,36 +69,36 @@ bool ChangeDir(const char* path) {
 }
 
 void ScanDirectory(const char* directory, StrArray& result, bool fullPaths, bool directories,
-                   bool recursive) {
+                   bool recursive, os::FileSystem& fs) {
     std::string dir = WithDriveRoot(directory);
     if (dir.empty()) return;
     std::string cwd = os::GetCwd();
     if (cwd.empty()) return;
     std::string absolute = os::LexicalAbsolute(dir, cwd);
     while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
-    TreeWalk(result, fullPaths, directories, recursive).Scan(absolute);
+    TreeWalk(result, fullPaths, directories, recursive, fs).Scan(absolute);
 }
 
-StrArray ListFiles(const char* directory, bool fullPaths) {
+StrArray ListFiles(const char* directory, bool fullPaths, os::FileSystem& fs) {
     StrArray r;
-    ScanDirectory(directory, r, fullPaths, false, false);
+    ScanDirectory(directory, r, fullPaths, false, false, fs);
     return r;
 }
 
-StrArray ListDirs(const char* directory, bool fullPaths) {
+StrArray ListDirs(const char* directory, bool fullPaths, os::FileSystem& fs) {
     StrArray r;
-    ScanDirectory(directory, r, fullPaths, true, false);
+    ScanDirectory(directory, r, fullPaths, true, false, fs);
     return r;
 }
 
-StrArray ListFilesRecursive(const char* directory) {
+StrArray ListFilesRecursive(const char* directory, os::FileSystem& fs) {
     StrArray r;
-    ScanDirectory(directory, r, true, false, true);
+    ScanDirectory(directory, r, true, false, true, fs);
     return r;
 }
 
-StrArray ListDirsRecursive(const char* directory) {
+StrArray ListDirsRecursive(const char* directory, os::FileSystem& fs) {
     StrArray r;
-    ScanDirectory(directory, r, true, true, true);
+    ScanDirectory(directory, r, true, true, true, fs);
     return r;
 }

@@ -7,6 +7,10 @@
 #include "foundation/astring.h"
 #include "foundation/strarray.h"
 
+namespace os {
+class FileSystem;
+}
+
 /// The current directory, without a trailing separator ("/" for the root);
 /// "" when it cannot be read.
 AString GetCurrentDir();
@@ -18,11 +22,11 @@ bool ChangeDir(const char* path);
 /// `directories` is false) and then sub-directories (listed when
 /// `directories` is true, scanned when `recursive` is true), as full paths
 /// (the directory's absolute form, '/', the name) or bare names. A directory
-/// that cannot be opened adds nothing.
+/// that cannot be opened adds nothing. The directories are read from `fs`.
 void ScanDirectory(const char* directory, StrArray& result, bool fullPaths, bool directories,
-                   bool recursive);
+                   bool recursive, os::FileSystem& fs);
 
-StrArray ListFiles(const char* directory, bool fullPaths);
-StrArray ListDirs(const char* directory, bool fullPaths);
-StrArray ListFilesRecursive(const char* directory);
-StrArray ListDirsRecursive(const char* directory);
+StrArray ListFiles(const char* directory, bool fullPaths, os::FileSystem& fs);
+StrArray ListDirs(const char* directory, bool fullPaths, os::FileSystem& fs);
+StrArray ListFilesRecursive(const char* directory, os::FileSystem& fs);
+StrArray ListDirsRecursive(const char* directory, os::FileSystem& fs);

@@ -130,9 +130,9 @@ constexpr size_t kTailPadding = 8;
 /// The bytes of the regular file `path` (found case-insensitively when it
 /// does not exist as spelled), with room for the padding; false when it
 /// cannot be read.
-bool ReadImportBytes(const std::string& path, std::string& bytes) {
+bool ReadImportBytes(const std::string& path, os::FileSystem& fs, std::string& bytes) {
     // The seam refuses directories and devices, which TinyXML would read as one huge file.
-    if (!os::CurrentFileSystem().ReadInputFile(path, bytes)) return false;
+    if (!fs.ReadInputFile(path, bytes)) return false;
     bytes.reserve(bytes.size() + kTailPadding);
     return true;
 }
@@ -155,12 +155,12 @@ void NormaliseLineEnds(std::string& bytes) {
 
 }  // namespace
 
-bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, std::ostream& out,
-                        ImportResult& result) {
+bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSystem& fs,
+                        std::ostream& out, ImportResult& result) {
     const char* reason = "Failed to open file";
     {
         std::string bytes;
-        if (ReadImportBytes(path, bytes)) {
+        if (ReadImportBytes(path, fs, bytes)) {
             NormaliseLineEnds(bytes);
             if (NestsTooDeeply(bytes)) {
                 reason = "Elements nested too deeply";

@@ -8,6 +8,10 @@
 
 #include <tinyxml.h>
 
+namespace os {
+class FileSystem;
+}
+
 namespace imp {
 
 /// The first direct child node (of any kind) whose value equals `name`; null
@@ -32,8 +36,8 @@ struct ImportResult {
 /// failure writes the line "Could not load file <path> - <reason>" (LF,
 /// flushed) to `out` and returns false with `result` saying why. A path that
 /// is not a regular file fails with TinyXML's "Failed to open file" reason.
-bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, std::ostream& out,
-                        ImportResult& result);
+bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSystem& fs,
+                        std::ostream& out, ImportResult& result);
 
 /// True for a text the DSM scanner reads as one word: an ASCII letter or '_'
 /// followed by letters, digits, '_', '-' and '.'.

@@ -106,14 +106,14 @@ std::string ParametersText(const TiXmlElement* function, std::string& notes) {
 
 }  // namespace
 
-ImportResult ImportXdsmFile(const std::string& path, std::ostream& out) {
-    return ConvertXdsmFile(path, out);
+ImportResult ImportXdsmFile(const std::string& path, os::FileSystem& fs, std::ostream& out) {
+    return ConvertXdsmFile(path, fs, out);
 }
 
-ImportResult ConvertXdsmFile(const std::string& path, std::ostream& out) {
+ImportResult ConvertXdsmFile(const std::string& path, os::FileSystem& fs, std::ostream& out) {
     ImportResult result;
     TiXmlDocument doc;
-    if (!LoadImportDocument(doc, path, out, result)) return result;
+    if (!LoadImportDocument(doc, path, fs, out, result)) return result;
     const std::string shownPath = CommentText(path);
     WriteLine(out, "-- DSM from XDSM File " + shownPath);
     WriteLine(out, "-- DSM translated from XDSM File: " + shownPath);

@@ -8,14 +8,18 @@
 
 #include "importers/import_common.h"
 
+namespace os {
+class FileSystem;
+}
+
 namespace imp {
 
 /// Writes the DSM text of the .xdsm file `path` to `out`; failures show as
 /// lines in that text, and the result says whether it was converted. Keeps
 /// no state between calls.
-ImportResult ImportXdsmFile(const std::string& path, std::ostream& out);
+ImportResult ImportXdsmFile(const std::string& path, os::FileSystem& fs, std::ostream& out);
 
-ImportResult ConvertXdsmFile(const std::string& path, std::ostream& out);
+ImportResult ConvertXdsmFile(const std::string& path, os::FileSystem& fs, std::ostream& out);
 void WriteXdsmObjects(const TiXmlElement* root, std::ostream& out);
 void WriteXdsmObject(const TiXmlElement* object, std::ostream& out);
 void WriteXdsmParents(const TiXmlElement* object, std::ostream& out);

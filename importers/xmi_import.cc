@@ -106,8 +106,9 @@ void WriteLine(std::ostream& out, const std::string& text) {
 bool& XmiKeepFalse() { return keepFalseValues(); }
 bool& XmiSourceOnlyRelations() { return sourceOnlyRelations(); }
 
-ImportResult ImportXmiFile(const std::string& path, std::ostream& out, std::string excludedTags) {
-    return ConvertXmiFile(path, out, std::move(excludedTags));
+ImportResult ImportXmiFile(const std::string& path, os::FileSystem& fs, std::ostream& out,
+                           std::string excludedTags) {
+    return ConvertXmiFile(path, fs, out, std::move(excludedTags));
 }
 
 void BuildOmittedTagSet(const std::string& excludedTags) {
@@ -125,13 +126,14 @@ void BuildOmittedTagSet(const std::string& excludedTags) {
     }
 }
 
-ImportResult ConvertXmiFile(const std::string& path, std::ostream& out, std::string excludedTags) {
+ImportResult ConvertXmiFile(const std::string& path, os::FileSystem& fs, std::ostream& out,
+                            std::string excludedTags) {
     BuildOmittedTagSet(excludedTags);
     importError().clear();
     ImportResetGuard reset;
     ImportResult result;
     TiXmlDocument doc;
-    if (!LoadImportDocument(doc, path, out, result)) return result;
+    if (!LoadImportDocument(doc, path, fs, out, result)) return result;
     const TiXmlElement* root = doc.RootElement();
     if (!root)
         importError() = "Error: The file " + path + " does not contain correct XML syntax";

@@ -8,13 +8,18 @@
 
 #include "importers/xmi_records.h"
 
+namespace os {
+class FileSystem;
+}
+
 namespace imp {
 
 /// Writes the DSM text of the XMI file `path` to `out`; every problem shows
 /// in that text. `excludedTags` is a comma-separated list of characteristic
 /// names to omit; empty means the built-in list. Progress goes to stderr.
 /// The result says whether the file was loaded and converted.
-ImportResult ImportXmiFile(const std::string& path, std::ostream& out, std::string excludedTags);
+ImportResult ImportXmiFile(const std::string& path, os::FileSystem& fs, std::ostream& out,
+                           std::string excludedTags);
 
 /// Keep-false switch (the same flag as `keepFalseValues`).
 bool& XmiKeepFalse();
@@ -22,7 +27,8 @@ bool& XmiKeepFalse();
 bool& XmiSourceOnlyRelations();
 
 // Steps of the driver.
-ImportResult ConvertXmiFile(const std::string& path, std::ostream& out, std::string excludedTags);
+ImportResult ConvertXmiFile(const std::string& path, os::FileSystem& fs, std::ostream& out,
+                            std::string excludedTags);
 void BuildOmittedTagSet(const std::string& excludedTags);
 void ReadXmiDocument(const TiXmlElement* root);
 void ReadXmi10Content(const TiXmlElement* content, const TiXmlElement* model);

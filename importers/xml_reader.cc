@@ -34,14 +34,14 @@ std::string& XmlNameTag() { return theImporterState().xmlNameTag; }
 
 int32_t& XmlNestingDepth() { return theImporterState().xmlNestingDepth; }
 
-ImportResult ImportXmlFile(const std::string& path, std::ostream& out) {
-    return ConvertXmlFile(path, out);
+ImportResult ImportXmlFile(const std::string& path, os::FileSystem& fs, std::ostream& out) {
+    return ConvertXmlFile(path, fs, out);
 }
 
-ImportResult ConvertXmlFile(const std::string& path, std::ostream& out) {
+ImportResult ConvertXmlFile(const std::string& path, os::FileSystem& fs, std::ostream& out) {
     ImportResult result;
     TiXmlDocument doc;
-    if (!LoadImportDocument(doc, path, out, result)) return result;
+    if (!LoadImportDocument(doc, path, fs, out, result)) return result;
     const std::string shownPath = CommentText(path);
     WriteLine(out, "-- DSM from XML File " + shownPath);
     WriteLine(out, "-- DSM translated from XML File: " + shownPath);

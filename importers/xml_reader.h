@@ -9,6 +9,10 @@
 
 #include "importers/import_common.h"
 
+namespace os {
+class FileSystem;
+}
+
 namespace imp {
 
 /// Name of the attribute that names an object; "not-set" means "name".
@@ -19,9 +23,9 @@ int32_t& XmlNestingDepth();
 
 /// Writes the DSM text of the XML file `path` to `out`; failures show as
 /// lines in that text, and the result says whether it was converted.
-ImportResult ImportXmlFile(const std::string& path, std::ostream& out);
+ImportResult ImportXmlFile(const std::string& path, os::FileSystem& fs, std::ostream& out);
 
-ImportResult ConvertXmlFile(const std::string& path, std::ostream& out);
+ImportResult ConvertXmlFile(const std::string& path, os::FileSystem& fs, std::ostream& out);
 void WriteXmlElement(const TiXmlElement* element, std::ostream& out);
 void WriteXmlObjectLine(const TiXmlElement* element, std::ostream& out);
 void WriteXmlEndLine(const TiXmlElement* element, std::ostream& out);

@@ -13,12 +13,14 @@ const char* CompileStatusText(CompileStatus status) {
     return "ok";
 }
 
-void SetCompileStatus(CompileStatus status) {
-    theModelState().compileStatus = status;
-    evar::SetCompileStatusText(CompileStatusText(status));
+void PublishCompileResult(const ParseResult& result) {
+    ParseResult& kept = theModelState().compileResult;
+    if (&kept != &result) kept = result;
+    evar::SetCompileStatusText(CompileStatusText(result.status));
+    evar::SetBadToken(result.offset, result.length, result.line, result.file.Text());
 }
 
-CompileStatus LastCompileStatus() { return theModelState().compileStatus; }
+const ParseResult& LastCompileResult() { return theModelState().compileResult; }
 
 CompileOptions CompileOptions::FromEngineVars() {
     CompileOptions o;

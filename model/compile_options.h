@@ -9,11 +9,26 @@ enum class CompileStatus { kOk, kSyntaxError, kSemanticError, kFileError };
 /// "ok", "syntax-error", "semantic-error" or "file-error".
 const char* CompileStatusText(CompileStatus status);
 
-/// Remembers the status as the last compile's and publishes its text.
-void SetCompileStatus(CompileStatus status);
+/// What a parse or a compile of a model came to. After a syntax error the bad token's
+/// start (a column for a line read alone), length and 1-based line, and the file it is
+/// in; after a file error the file that could not be read; zeros and "" otherwise.
+struct ParseResult {
+    CompileStatus status = CompileStatus::kOk;
+    int offset = 0;
+    int length = 0;
+    int line = 0;
+    AString file;
 
-/// The status last set by SetCompileStatus (kOk before any compile).
-CompileStatus LastCompileStatus();
+    bool Ok() const { return status == CompileStatus::kOk; }
+};
+
+/// Keeps the result as the last compile's and publishes it: "CompileStatus",
+/// "BadTokenOffset", "BadTokenLength", "BadTokenLine" and "BadFile".
+void PublishCompileResult(const ParseResult& result);
+
+/// The result last published (kOk before any compile).
+const ParseResult& LastCompileResult();
+inline CompileStatus LastCompileStatus() { return LastCompileResult().status; }
 
 /// The engine variables a compile depends on, read once when it starts.
 struct CompileOptions {

@@ -145,8 +145,7 @@ int DsmParser::RefuseToken(AString expected, DsmToken kind) {
     return 0;
 }
 
-int DsmParser::ParseFile(const char* path, int& badOffset, int& badLength, int& badLine,
-                         AString& badFileName, DsmObjectModel* givenModel) {
+ParseResult DsmParser::ParseFile(const char* path, os::FileSystem& fs, DsmObjectModel* givenModel) {
     const bool ownsModel = givenModel == nullptr;
     if (ownsModel) {
         delete model;
@@ -164,14 +163,12 @@ int DsmParser::ParseFile(const char* path, int& badOffset, int& badLength, int& 
     delete modelPath;
     modelPath = new DOSFilePath(absolute.Text());
 
+    ParseResult result;
+    fs_ = &fs;
     ok = 1;
     nesting_ = 0;
     pendingObjects_.clear();
     objectsRead_ = attributesRead_ = functionsRead_ = 0;
-    badOffset = 0;
-    badLength = 0;
-    badLine = 0;
-    badFileName = "";
     uniqueObjNames = uniqueAttrNames = parentObjInModel = foreignTypedefUsage = 1;
 
     const CompileOptions options = CompileOptions::FromEngineVars();
@@ -197,20 +194,17 @@ int DsmParser::ParseFile(const char* path, int& badOffset, int& badLength, int& 
             scanner = new ScannerForDsmFile(entry.Text(), *mainText_, 1, allowAda_, allowCxx_,
                                             allowJava_);
         else
-            scanner = new ScannerForDsmFile(entry.Text(), &ok, 1, allowAda_, allowCxx_, allowJava_);
+            scanner =
+                new ScannerForDsmFile(entry.Text(), fs, &ok, 1, allowAda_, allowCxx_, allowJava_);
         if (ok) scannerPath_ = IStr(scanner->Path());
         if (!ok) {
             delete scanner;
             scanner = nullptr;
             dropModel();
-            SetCompileStatus(CompileStatus::kFileError);
-            badFileName = entry;
-            files_.clear();
-            fileSet_.clear();
-            std::vector<DsmClass*>().swap(pendingObjects_);
-            return 0;
+            result.status = CompileStatus::kFileError;
+            result.file = entry;
+            break;
         }
-        SetCompileStatus(CompileStatus::kOk);
 
         if (!fileNamespace.IsEmpty()) {
             DsmNamespace* into = FindOrCreateNamespace(fileNamespace.Text());
@@ -224,11 +218,11 @@ int DsmParser::ParseFile(const char* path, int& badOffset, int& badLength, int& 
 
         if (!ok) {
             dropModel();
-            SetCompileStatus(CompileStatus::kSyntaxError);
-            badOffset = scanner->TokenOffset();
-            badLength = scanner->TokenLength();
-            badLine = scanner->TokenLine();
-            badFileName = entry;
+            result.status = CompileStatus::kSyntaxError;
+            result.offset = scanner->TokenOffset();
+            result.length = scanner->TokenLength();
+            result.line = scanner->TokenLine();
+            result.file = entry;
         }
         delete scanner;
         scanner = nullptr;
@@ -238,13 +232,15 @@ int DsmParser::ParseFile(const char* path, int& badOffset, int& badLength, int& 
     files_.clear();
     fileSet_.clear();
     std::vector<DsmClass*>().swap(pendingObjects_);
-    return ok;
+    fs_ = nullptr;
+    PublishCompileResult(result);
+    return result;
 }
 
-int DsmParser::ParseText(const char* name, std::string_view text, int& badOffset, int& badLength,
-                         int& badLine, AString& badFileName, DsmObjectModel* givenModel) {
+ParseResult DsmParser::ParseText(const char* name, std::string_view text, os::FileSystem& fs,
+                                 DsmObjectModel* givenModel) {
     mainText_ = &text;
-    const int result = ParseFile(name, badOffset, badLength, badLine, badFileName, givenModel);
+    ParseResult result = ParseFile(name, fs, givenModel);
     mainText_ = nullptr;
     return result;
 }
@@ -596,9 +592,10 @@ void DsmParser::AddImport(const AString& written, int line) {
     if (!os::IsAbsolute(name)) {
         const std::string dir = os::DirectoryPart(currentFile_.View());
         if (!dir.empty()) candidate = os::JoinPath(dir, name);
-        if (!FileExists(FindInputFile(candidate.c_str()).Text())) {
+        if (!FileExists(FindInputFile(candidate.c_str(), *fs_).Text(), *fs_)) {
             AString hit;
-            if (FindInSearchPath(dsmSearchPath_.Text(), name.c_str(), hit)) candidate = hit.Text();
+            if (FindInSearchPath(dsmSearchPath_.Text(), name.c_str(), hit, *fs_))
+                candidate = hit.Text();
         }
     }
     if (fileSet_.insert(candidate).second) files_.push_back(AString(candidate.c_str()));

@@ -8,6 +8,11 @@
 
 #include "foundation/astring.h"
 #include "foundation/istr.h"
+#include "model/compile_options.h"
+
+namespace os {
+class FileSystem;
+}
 
 class DsmObjectModel;
 class DsmNamespace;
@@ -50,14 +55,15 @@ public:
     /// Namespace the current file is read into; "" for the top level.
     AString fileNamespace;
 
-    /// Parses a model file and everything it imports; answers 1 on success, 0 on failure.
-    /// A given model becomes the current one and is never deleted by this parser.
-    int ParseFile(const char* path, int& badOffset, int& badLength, int& badLine,
-                  AString& badFileName, DsmObjectModel* givenModel = nullptr);
+    /// Parses a model file and everything it imports, read from `fs`; the result is
+    /// published as the last compile's (PublishCompileResult). A given model becomes the
+    /// current one and is never deleted by this parser.
+    ParseResult ParseFile(const char* path, os::FileSystem& fs,
+                          DsmObjectModel* givenModel = nullptr);
     /// The same with the main file's DSM text in memory, read as a file of that name
-    /// would be; its imports are read from disk.
-    int ParseText(const char* name, std::string_view text, int& badOffset, int& badLength,
-                  int& badLine, AString& badFileName, DsmObjectModel* givenModel = nullptr);
+    /// would be; its imports are read from `fs`.
+    ParseResult ParseText(const char* name, std::string_view text, os::FileSystem& fs,
+                          DsmObjectModel* givenModel = nullptr);
     /// Adds the built-in types of a target language ("c++", "java", "ada") as foreign definitions.
     void AddBuiltinTypes(DsmObjectModel* toModel, const char* languageName);
     /// The namespace of a dotted name in the current model, created with its missing parents;
@@ -146,6 +152,7 @@ private:
     IStr scannerPath_;                            // the scanner's path, interned once
     const IStr simpleType_{"simple"};             // the type of a member given a kind only
     int nesting_ = 0;                             // objects and namespaces being parsed
+    os::FileSystem* fs_ = nullptr;                // what the parse in progress reads
     // Top-level objects read but not yet in the name maps, and the objects, attributes
     // and functions read since they were last entered.
     std::vector<DsmClass*> pendingObjects_;

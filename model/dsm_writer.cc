@@ -31,9 +31,9 @@ void ModelTextOut::Indent(int level) {
     if (level > 0) out_.append(static_cast<size_t>(level) * 4, ' ');
 }
 
-bool WriteModelFile(const char* path, const std::string& bytes) {
+bool WriteModelFile(const char* path, const std::string& bytes, os::FileSystem& fs) {
     if (!path || !*path) return false;
-    return os::CurrentFileSystem().WriteFile(path, bytes, os::ReadOnlyTarget::kRefuse);
+    return fs.WriteFile(path, bytes, os::ReadOnlyTarget::kRefuse).Ok();
 }
 
 namespace {
@@ -291,10 +291,10 @@ std::string DsmModelText(DsmObjectModel* model) {
     return bytes;
 }
 
-bool WriteDsmFile(DsmObjectModel* model, const char* path) {
+bool WriteDsmFile(DsmObjectModel* model, const char* path, os::FileSystem& fs) {
     if (!model) return false;
     // The whole text is made first, so a failed open leaves any old file untouched.
-    return WriteModelFile(path, DsmModelText(model));
+    return WriteModelFile(path, DsmModelText(model), fs);
 }
 
 DsmModelWriter::~DsmModelWriter() = default;

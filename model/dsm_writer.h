@@ -9,6 +9,9 @@
 
 class DsmModelObj;
 class ScannerForDsmText;
+namespace os {
+class FileSystem;
+}
 
 /// Output of the model writers: every line feed put is stored as CR LF, the bytes
 /// that a text-mode stream wrote on Windows.
@@ -31,9 +34,9 @@ private:
 /// exactly one identifier; anything else has to be written between quotes.
 bool IsPlainDsmWord(ScannerForDsmText& scanner, std::string_view word);
 
-/// Writes the bytes to the path, replacing any existing file as one step; false when it
-/// cannot be created or written.
-bool WriteModelFile(const char* path, const std::string& bytes);
+/// Writes the bytes to the path on `fs`, replacing any existing file as one step; false
+/// when it cannot be created or written.
+bool WriteModelFile(const char* path, const std::string& bytes, os::FileSystem& fs);
 
 /// Writes the structural part of a model as DSM text that the parser reads back.
 class ModelWriterVisitor : public DsmVisitor {
@@ -75,7 +78,7 @@ private:
 
 /// Writes the model's DSM text to the path; nothing for a null model, nothing
 /// written or reported when the file cannot be created. True when written.
-bool WriteDsmFile(DsmObjectModel* model, const char* path);
+bool WriteDsmFile(DsmObjectModel* model, const char* path, os::FileSystem& fs);
 
 /// The DSM text of the model, as WriteDsmFile writes it.
 std::string DsmModelText(DsmObjectModel* model);
@@ -86,7 +89,7 @@ public:
     DsmModelWriter() = default;
     virtual ~DsmModelWriter();
 
-    bool Write(const char* path) { return WriteDsmFile(model, path); }
+    bool Write(const char* path, os::FileSystem& fs) { return WriteDsmFile(model, path, fs); }
 
     DsmObjectModel* model = nullptr;  // not owned
 };

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "foundation/astring.h"
-#include "model/dsm_model.h"
 
 void LiveListCore::Leave(void* element) {
     ++dead_[element];
@@ -11,8 +10,12 @@ void LiveListCore::Leave(void* element) {
     if (2 * static_cast<size_t>(deadCount_) > size_) Purge();
 }
 
-// The lists are process-wide, so their blocks come from the heap, not the engine's pool,
-// which is given back once no model element is left.
+// The blocks come from the heap, not the engine's pool, which is given back once no model
+// element is left.
+LiveListCore::~LiveListCore() {
+    for (void** block : blocks_) std::free(block);
+}
+
 void LiveListCore::AddBlock() {
     blocks_.push_back(static_cast<void**>(MallocOrExit(kPerBlock * sizeof(void*))));
 }
@@ -41,28 +44,3 @@ void LiveListCore::Purge() {
     dead_.clear();
     deadCount_ = 0;
 }
-
-// Make every live list before the program's main work begins, so that the lists exist
-// ahead of the first element whatever order static objects are built in.
-namespace {
-struct LiveListsAtStartUp {
-    LiveListsAtStartUp() {
-        DsmClass::All();
-        DsmNamespace::All();
-        DsmClassAttr::All();
-        DsmFunction::All();
-        DsmFunctionParam::All();
-        DsmFunctionReturnType::All();
-        DsmClassInstance::All();
-        DsmState::All();
-        DsmStateTx::All();
-        DsmStateAction::All();
-        DsmProcess::All();
-        DsmProcessFlow::All();
-        DsmEvent::All();
-        DsmPragma::All();
-        DsmLiteralText::All();
-        DsmForeignDef::All();
-    }
-} liveListsAtStartUp;
-}  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +16,7 @@
 class LiveListCore {
 public:
     explicit LiveListCore(APtrList& list) : list_(list) {}
+    ~LiveListCore();
     LiveListCore(const LiveListCore&) = delete;
     LiveListCore& operator=(const LiveListCore&) = delete;
 
@@ -48,16 +50,14 @@ private:
     int deadCount_ = 0;
 };
 
-/// The process-wide, non-owning list of the live elements of one class, in order of
-/// construction. Made on first use and never destroyed, so elements deleted while the
-/// process exits can still leave it.
+/// The non-owning list of the live elements of one class, in order of construction.
 template <class T>
 class LiveList {
 public:
-    static LiveList& Instance() {
-        static LiveList* instance = new LiveList;
-        return *instance;
-    }
+    LiveList() : core_(list_) {}
+    LiveList(const LiveList&) = delete;
+    LiveList& operator=(const LiveList&) = delete;
+
     /// Readers walk it at once and do not keep it across the destruction of elements.
     TPtrList<T>& Current() {
         core_.Current();
@@ -67,22 +67,61 @@ public:
     void Leave(T* element) { core_.Leave(element); }
 
 private:
-    LiveList() : core_(list_) {}
-
     TPtrList<T> list_;
     LiveListCore core_;
 };
 
+class DsmClass;
+class DsmNamespace;
+class DsmClassAttr;
+class DsmFunction;
+class DsmFunctionParam;
+class DsmFunctionReturnType;
+class DsmClassInstance;
+class DsmState;
+class DsmStateTx;
+class DsmStateAction;
+class DsmProcess;
+class DsmProcessFlow;
+class DsmEvent;
+class DsmPragma;
+class DsmLiteralText;
+class DsmForeignDef;
+
+/// The live lists of one engine, one per element class. An element enters the lists of
+/// the engine current when it is made and leaves them when it is freed, so that "all.*"
+/// shows each engine only its own elements; an engine's elements are made and freed
+/// while it is current (its reset and its destructor make it so).
+class LiveLists {
+public:
+    template <class T>
+    LiveList<T>& Of() {
+        return std::get<LiveList<T>>(lists_);
+    }
+
+private:
+    std::tuple<LiveList<DsmClass>, LiveList<DsmNamespace>, LiveList<DsmClassAttr>,
+               LiveList<DsmFunction>, LiveList<DsmFunctionParam>, LiveList<DsmFunctionReturnType>,
+               LiveList<DsmClassInstance>, LiveList<DsmState>, LiveList<DsmStateTx>,
+               LiveList<DsmStateAction>, LiveList<DsmProcess>, LiveList<DsmProcessFlow>,
+               LiveList<DsmEvent>, LiveList<DsmPragma>, LiveList<DsmLiteralText>,
+               LiveList<DsmForeignDef>>
+        lists_;
+};
+
+/// The live lists of the current engine (model/model_state.h).
+LiveLists& CurrentLiveLists();
+
 /// Shorthands for the element classes' constructors, destructors and All().
 template <class T>
 void EnterLiveList(T* element) {
-    LiveList<T>::Instance().Enter(element);
+    CurrentLiveLists().Of<T>().Enter(element);
 }
 template <class T>
 void LeaveLiveList(T* element) {
-    LiveList<T>::Instance().Leave(element);
+    CurrentLiveLists().Of<T>().Leave(element);
 }
 template <class T>
 TPtrList<T>& LiveElements() {
-    return LiveList<T>::Instance().Current();
+    return CurrentLiveLists().Of<T>().Current();
 }

@@ -112,8 +112,8 @@ void CountBraces(const std::string& text, size_t from, int& opens, int& closes) 
 
 }  // namespace
 
-ScannerForDsmFile::ScannerForDsmFile(const char* path, int* ok, int skipComments, int allowAda,
-                                     int allowCxx, int allowJava)
+ScannerForDsmFile::ScannerForDsmFile(const char* path, os::FileSystem& fs, int* ok,
+                                     int skipComments, int allowAda, int allowCxx, int allowJava)
     : skipComments_(skipComments), allowAda_(allowAda), allowCxx_(allowCxx), allowJava_(allowJava) {
     int dummy = 0;
     if (!ok) ok = &dummy;
@@ -125,11 +125,10 @@ ScannerForDsmFile::ScannerForDsmFile(const char* path, int* ok, int skipComments
     std::string lower = given;
     for (char& c : lower) c = static_cast<char>(os::FoldAscii(static_cast<unsigned char>(c)));
     if (FormOf(lower) != InputForm::kDsm) {
-        if (!Convert(given, lower)) return;
+        if (!Convert(fs, given, lower)) return;
     }
 
     // A directory opens on Linux but is no model: it must not read as an empty one.
-    os::FileSystem& fs = os::CurrentFileSystem();
     const bool isDirectory =
         fs.IsDirectory(path_.View()) || fs.IsDirectory(fs.ResolveCase(path_.View()));
     if (!isDirectory) in_ = fs.OpenInput(path_.View());
@@ -150,10 +149,10 @@ ScannerForDsmFile::ScannerForDsmFile(const char* name, std::string_view text, in
     scanner_ = new ScannerForDsmText("\n", skipComments_, allowAda_, allowCxx_, allowJava_);
 }
 
-bool ScannerForDsmFile::Convert(const std::string& given, const std::string& lower) {
+bool ScannerForDsmFile::Convert(os::FileSystem& fs, const std::string& given,
+                                const std::string& lower) {
     // The converted text goes beside the real input, found case-insensitively when
     // it does not exist as spelled.
-    os::FileSystem& fs = os::CurrentFileSystem();
     std::string input = given;
     if (!fs.Exists(input)) {
         std::string resolved = fs.ResolveCase(input);
@@ -164,12 +163,12 @@ bool ScannerForDsmFile::Convert(const std::string& given, const std::string& low
     std::ostringstream dsm;
     imp::ImportResult result;
     switch (FormOf(lower)) {
-    case InputForm::kXmi: result = imp::ImportXmiFile(input, dsm, ""); break;
-    case InputForm::kXdsm: result = imp::ImportXdsmFile(input, dsm); break;
+    case InputForm::kXmi: result = imp::ImportXmiFile(input, fs, dsm, ""); break;
+    case InputForm::kXdsm: result = imp::ImportXdsmFile(input, fs, dsm); break;
     case InputForm::kXml: {
         // An unset "NameTag" reads "", which names every object after its tag.
         imp::XmlNameTag() = evar::NameTag();
-        result = imp::ImportXmlFile(input, dsm);
+        result = imp::ImportXmlFile(input, fs, dsm);
         break;
     }
     case InputForm::kDsm: break;

@@ -17,10 +17,10 @@ enum class DsmToken : int;
 /// together while a "{{" is open.
 class ScannerForDsmFile {
 public:
-    /// Sets *ok to 1 when the file (after any conversion) is open, else to 0 with an
-    /// error reported.
-    ScannerForDsmFile(const char* path, int* ok, int skipComments, int allowAda, int allowCxx,
-                      int allowJava);
+    /// Sets *ok to 1 when the file (after any conversion) is open on `fs`, else to 0
+    /// with an error reported.
+    ScannerForDsmFile(const char* path, os::FileSystem& fs, int* ok, int skipComments, int allowAda,
+                      int allowCxx, int allowJava);
     /// Reads DSM text held in memory as if it were the content of a .dsm file of
     /// that name; always open.
     ScannerForDsmFile(const char* name, std::string_view text, int skipComments, int allowAda,
@@ -48,7 +48,7 @@ public:
     const AString& Path() const { return path_; }
 
 private:
-    bool Convert(const std::string& input, const std::string& lowerName);
+    bool Convert(os::FileSystem& fs, const std::string& input, const std::string& lowerName);
     bool ReadLine(std::string& line);
     void AppendTrimmedLine(const std::string& line, std::string& to);
 

@@ -16,6 +16,8 @@ ModelState& ProgramState() {
 
 ModelState& theModelState() { return current ? *current : ProgramState(); }
 
+LiveLists& CurrentLiveLists() { return theModelState().liveLists; }
+
 void UseModelState(ModelState* state) { current = state; }
 
 void ResetModelState(ModelState& state) {

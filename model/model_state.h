@@ -8,6 +8,7 @@
 #include "foundation/ptr_table.h"
 #include "model/compile_options.h"
 #include "model/dsm_parser.h"
+#include "model/live_lists.h"
 
 /// The loop symbols an element had after a visit, for the next fill to bring back once
 /// its published list was released.
@@ -45,6 +46,9 @@ struct HomeListTable : PtrTable<ANamedSymList*> {
 // published_vars.cc, the element table of model_obj.cc, the property keys) stay
 // process-wide instead: interned names outlive every reset, and so must they.
 struct ModelState {
+    /// The engine's live elements by class; declared first, so that every element of the
+    /// model is freed while they still stand.
+    LiveLists liveLists;
     /// Declared before the parser, so that they outlive the elements the parser's model frees.
     LoopTailTable loopTails;
     HomeListTable homeLists;
@@ -53,7 +57,8 @@ struct ModelState {
     /// The result of the last DsmFormatter::Format and its indentation level.
     AString formatterOutput;
     int formatterLevel = 0;
-    CompileStatus compileStatus = CompileStatus::kOk;
+    /// What the last parse or compile came to (model/compile_options.h).
+    ParseResult compileResult;
     /// The text published as the version of the generator.
     AString versionText{"VEXOB 3.8.75"};
     /// Counts changes of captured sections, so that a stale section index is rebuilt;

@@ -219,9 +219,9 @@ std::string XdsmModelText(DsmObjectModel* model) {
     return bytes;
 }
 
-bool WriteXdsmFile(DsmObjectModel* model, const char* path) {
+bool WriteXdsmFile(DsmObjectModel* model, const char* path, os::FileSystem& fs) {
     if (!model) return false;
-    return WriteModelFile(path, XdsmModelText(model));
+    return WriteModelFile(path, XdsmModelText(model), fs);
 }
 
 DsmXdsmWriter::~DsmXdsmWriter() = default;

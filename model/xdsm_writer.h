@@ -47,7 +47,7 @@ private:
 
 /// Writes the model as .xdsm to the path; nothing for a null model, nothing written
 /// or reported when the file cannot be created. True when written.
-bool WriteXdsmFile(DsmObjectModel* model, const char* path);
+bool WriteXdsmFile(DsmObjectModel* model, const char* path, os::FileSystem& fs);
 
 /// The .xdsm text of the model, as WriteXdsmFile writes it.
 std::string XdsmModelText(DsmObjectModel* model);
@@ -58,7 +58,7 @@ public:
     DsmXdsmWriter() = default;
     virtual ~DsmXdsmWriter();
 
-    bool Write(const char* path) { return WriteXdsmFile(model, path); }
+    bool Write(const char* path, os::FileSystem& fs) { return WriteXdsmFile(model, path, fs); }
 
     DsmObjectModel* model = nullptr;  // not owned
 };

@@ -22,9 +22,18 @@ bool InputStream::ReadTextLine(std::string& line, bool* sawNewline) {
     return got;
 }
 
+FsResult FsResult::Failure(int error) {
+    FsResult result;
+    result.kind_ = error == ENOENT || error == ENOTDIR ? Kind::kNotFound : Kind::kOther;
+    result.error_ = error;
+    return result;
+}
+
+FsResult FsResult::FromErrno() { return Failure(errno); }
+
 bool FileSystem::Exists(std::string_view path) {
     FileInfo info;
-    return Stat(path, info);
+    return Stat(path, info).Ok();
 }
 
 bool FileSystem::IsDirectory(std::string_view path) {
@@ -37,6 +46,16 @@ bool FileSystem::IsRegularFile(std::string_view path) {
     return Stat(path, info) && info.isRegular;
 }
 
+std::unique_ptr<InputStream> FileSystem::TryOpenRead(std::string_view path, FsResult& result) {
+    std::unique_ptr<InputStream> in = OpenRead(path);
+    result = FsResult();
+    if (in) return in;
+    FileInfo info;
+    result = Stat(path, info);
+    if (result) result = FsResult::Failure(info.isDir ? EISDIR : EACCES);
+    return in;
+}
+
 std::unique_ptr<InputStream> FileSystem::OpenInput(std::string_view path) {
     std::unique_ptr<InputStream> in = OpenRead(path);
     if (in || Exists(path)) return in;
@@ -45,35 +64,42 @@ std::unique_ptr<InputStream> FileSystem::OpenInput(std::string_view path) {
     return OpenRead(resolved);
 }
 
-bool FileSystem::ReadInputFile(std::string_view path, std::string& out) {
+FsResult FileSystem::ReadInputFile(std::string_view path, std::string& out) {
     out.clear();
     std::string resolved = Exists(path) ? std::string(path) : ResolveCase(path);
+    FileInfo info;
+    const FsResult found = Stat(resolved, info);
+    if (!found) return found;
     // A directory or a device is no input document.
-    return IsRegularFile(resolved) && ReadFile(resolved, out);
+    if (!info.isRegular) return FsResult::Failure(info.isDir ? EISDIR : EINVAL);
+    return ReadFile(resolved, out);
 }
 
-bool FileSystem::ReadTextFile(std::string_view path, std::string& out) {
-    bool ok = ReadFile(path, out);
-    if (!ok && !Exists(path)) {
+FsResult FileSystem::ReadTextFile(std::string_view path, std::string& out) {
+    FsResult result = ReadFile(path, out);
+    if (!result && !Exists(path)) {
         std::string resolved = ResolveCase(path);
-        if (resolved != NativePath(path)) ok = ReadFile(resolved, out);
+        if (resolved != NativePath(path)) result = ReadFile(resolved, out);
     }
-    if (ok) DropCrBeforeLf(out);
-    return ok;
+    if (result) DropCrBeforeLf(out);
+    return result;
 }
 
-bool FileSystem::AppendFile(std::string_view path, std::string_view bytes) {
+FsResult FileSystem::AppendFile(std::string_view path, std::string_view bytes) {
     std::unique_ptr<OutputStream> out = OpenWrite(path, true);
-    if (!out) return false;
-    bool written = out->Write(bytes.data(), bytes.size());
-    return out->Close() && written;
+    if (!out) return FsResult::FromErrno();
+    const bool written = out->Write(bytes.data(), bytes.size());
+    const FsResult result = written ? FsResult() : FsResult::FromErrno();
+    if (!out->Close() && result) return FsResult::FromErrno();
+    return result;
 }
 
-bool FileSystem::CopyFile(std::string_view from, std::string_view to, ReadOnlyTarget readOnly) {
+FsResult FileSystem::CopyFile(std::string_view from, std::string_view to, ReadOnlyTarget readOnly) {
     std::string bytes;
-    if (!ReadFile(from, bytes)) return false;
+    const FsResult read = ReadFile(from, bytes);
+    if (!read) return read;
     // Writing a file onto itself would only risk it.
-    if (SameFile(from, to)) return true;
+    if (SameFile(from, to)) return {};
     return WriteFile(to, bytes, readOnly);
 }
 
@@ -87,10 +113,11 @@ std::FILE* OpenFileForRead(std::string_view path) {
 
 constexpr size_t kReadSlack = 16;
 
-bool ReadWholeFile(std::string_view path, std::string& out) {
+FsResult ReadWholeFile(std::string_view path, std::string& out) {
     out.clear();
+    if (NativePath(path).empty()) return FsResult::Failure(ENOENT);
     std::FILE* f = OpenFileForRead(path);
-    if (!f) return false;
+    if (!f) return FsResult::FromErrno();
     struct stat st {};
     if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
         // A little room past the end: a parser's terminator then needs no second copy.
@@ -98,9 +125,10 @@ bool ReadWholeFile(std::string_view path, std::string& out) {
     char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    bool ok = !std::ferror(f);
+    const FsResult result = std::ferror(f) ? FsResult::Failure(errno ? errno : EIO) : FsResult();
     std::fclose(f);
-    return ok;
+    if (!result) out.clear();
+    return result;
 }
 
 class DiskInputStream : public InputStream {
@@ -372,7 +400,7 @@ public:
         std::FILE* f = OpenFileForRead(path);
         return f ? std::make_unique<DiskInputStream>(f) : nullptr;
     }
-    bool ReadFile(std::string_view path, std::string& out) override {
+    FsResult ReadFile(std::string_view path, std::string& out) override {
         return ReadWholeFile(path, out);
     }
     std::unique_ptr<OutputStream> OpenWrite(std::string_view path, bool append) override {
@@ -414,19 +442,22 @@ public:
         return file;
     }
     using FileSystem::WriteFile;
-    bool WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget readOnly,
-                   const WriteOptions& options) override {
+    FsResult WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget readOnly,
+                       const WriteOptions& options) override {
         const std::string native = NativePath(path);
-        if (native.empty()) {
-            errno = ENOENT;
-            return false;
-        }
-        return ReplaceFile(native, bytes, readOnly, nullptr, options);
+        if (native.empty()) return FsResult::Failure(ENOENT);
+        errno = 0;
+        if (ReplaceFile(native, bytes, readOnly, nullptr, options)) return {};
+        // A refusal without a system call that failed (a read-only target) is one of access.
+        return FsResult::Failure(errno ? errno : EACCES);
     }
     bool IsWritableDirectory(std::string_view path) override {
         return os::IsWritableDirectory(path);
     }
-    bool Stat(std::string_view path, FileInfo& info) override { return os::Stat(path, info); }
+    FsResult Stat(std::string_view path, FileInfo& info) override {
+        if (NativePath(path).empty()) return FsResult::Failure(ENOENT);
+        return os::Stat(path, info) ? FsResult() : FsResult::FromErrno();
+    }
     bool GetDirId(std::string_view path, DirId& id) override { return os::GetDirId(path, id); }
     bool SameFile(std::string_view a, std::string_view b) override { return os::SameFile(a, b); }
     bool SetFileTime(std::string_view path, std::int64_t sec, std::int64_t nsec) override {

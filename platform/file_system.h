@@ -15,6 +15,31 @@
 
 namespace os {
 
+/// How a read, a status or a write ended: done, refused because the file or a
+/// folder on its way does not exist, or failed otherwise; with the system's error
+/// number (0 when it gave none). Tests as true when done.
+class FsResult {
+public:
+    enum class Kind { kOk, kNotFound, kOther };
+
+    /// Done.
+    FsResult() = default;
+    /// Failed with the system's error number; ENOENT and ENOTDIR are "not found".
+    static FsResult Failure(int error);
+    /// Failed as errno tells now; call it directly after the system call that failed.
+    static FsResult FromErrno();
+
+    Kind kind() const { return kind_; }
+    int error() const { return error_; }
+    bool Ok() const { return kind_ == Kind::kOk; }
+    bool NotFound() const { return kind_ == Kind::kNotFound; }
+    explicit operator bool() const { return Ok(); }
+
+private:
+    Kind kind_ = Kind::kOk;
+    int error_ = 0;
+};
+
 /// A file open for reading, line by line.
 class InputStream {
 public:
@@ -79,9 +104,11 @@ public:
 
     /// Opens the file as spelled for reading; null when it cannot be opened.
     virtual std::unique_ptr<InputStream> OpenRead(std::string_view path) = 0;
-    /// The whole file as spelled, as bytes; false (and `out` empty) when it
-    /// cannot be opened or read.
-    virtual bool ReadFile(std::string_view path, std::string& out) = 0;
+    /// As OpenRead; `result` tells how it failed: as Stat does, a directory, or (the file
+    /// there) access refused.
+    std::unique_ptr<InputStream> TryOpenRead(std::string_view path, FsResult& result);
+    /// The whole file as spelled, as bytes; on failure `out` is empty.
+    virtual FsResult ReadFile(std::string_view path, std::string& out) = 0;
 
     /// Opens the file for writing: truncated or created, or with `append`
     /// created or extended at its end. Null when it cannot be opened.
@@ -93,16 +120,15 @@ public:
     /// Replaces the file by the bytes as one step: they go to a temporary file
     /// beside it, which is then renamed over it, so a failure leaves the old
     /// file whole. A symlink is followed; an existing device or pipe is written
-    /// in place. An existing file keeps its permissions. On failure errno
-    /// tells why where the system said so.
-    virtual bool WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget readOnly,
-                           const WriteOptions& options) = 0;
-    bool WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget readOnly) {
+    /// in place. An existing file keeps its permissions.
+    virtual FsResult WriteFile(std::string_view path, std::string_view bytes,
+                               ReadOnlyTarget readOnly, const WriteOptions& options) = 0;
+    FsResult WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget readOnly) {
         return WriteFile(path, bytes, readOnly, WriteOptions{});
     }
 
-    /// Status (symlinks followed); false when the path does not exist.
-    virtual bool Stat(std::string_view path, FileInfo& info) = 0;
+    /// Status (symlinks followed); not found when the path does not exist.
+    virtual FsResult Stat(std::string_view path, FileInfo& info) = 0;
     /// True when the path is a directory in which files may be created.
     virtual bool IsWritableDirectory(std::string_view path) = 0;
     /// An identity of a directory, for walks that must not loop.
@@ -132,16 +158,16 @@ public:
     /// ResolveCase finds is opened.
     std::unique_ptr<InputStream> OpenInput(std::string_view path);
     /// The whole input file as bytes, with the case fallback of OpenInput.
-    /// False (and `out` empty) when it is not a regular file or cannot be read.
-    bool ReadInputFile(std::string_view path, std::string& out);
+    /// Fails (`out` empty) when it is not a regular file or cannot be read.
+    FsResult ReadInputFile(std::string_view path, std::string& out);
     /// The whole file in text mode (every CR LF read as LF), with the case
     /// fallback of OpenInput.
-    bool ReadTextFile(std::string_view path, std::string& out);
+    FsResult ReadTextFile(std::string_view path, std::string& out);
     /// Adds the bytes at the end of the file, creating it when missing.
-    bool AppendFile(std::string_view path, std::string_view bytes);
+    FsResult AppendFile(std::string_view path, std::string_view bytes);
     /// Copies the bytes of `from` over `to` through WriteFile. A copy onto the
     /// file itself succeeds without writing.
-    bool CopyFile(std::string_view from, std::string_view to, ReadOnlyTarget readOnly);
+    FsResult CopyFile(std::string_view from, std::string_view to, ReadOnlyTarget readOnly);
 };
 
 /// The disk.

@@ -169,14 +169,14 @@ std::unique_ptr<InputStream> MemoryFileSystem::OpenRead(std::string_view path) {
     return std::make_unique<MemoryInputStream>(node->bytes);
 }
 
-bool MemoryFileSystem::ReadFile(std::string_view path, std::string& out) {
-    const std::string* bytes = FileBytes(path);
-    if (!bytes) {
-        out.clear();
-        return false;
-    }
-    out = *bytes;
-    return true;
+FsResult MemoryFileSystem::ReadFile(std::string_view path, std::string& out) {
+    out.clear();
+    if (path.size() >= pathLimit_) return FsResult::Failure(ENAMETOOLONG);
+    const Node* node = Find(path);
+    if (!node) return FsResult::Failure(ENOENT);
+    if (node->isDir) return FsResult::Failure(EISDIR);
+    out = *node->bytes;
+    return {};
 }
 
 std::unique_ptr<OutputStream> MemoryFileSystem::OpenWrite(std::string_view path, bool append) {
@@ -202,7 +202,7 @@ public:
     bool SaveCopy(std::string_view path) override {
         const MemoryFileSystem::Node* there = fs_.Find(path);
         if (there && there->ino == ino_) return true;
-        return fs_.WriteFile(path, old_, ReadOnlyTarget::kRefuse);
+        return fs_.WriteFile(path, old_, ReadOnlyTarget::kRefuse).Ok();
     }
     std::unique_ptr<OutputStream> Rewrite() override {
         if (!bytes_) return nullptr;
@@ -231,32 +231,32 @@ std::unique_ptr<RewriteFile> MemoryFileSystem::OpenRewrite(std::string_view path
     return std::make_unique<MemoryRewriteFile>(*this, std::move(key), *node);
 }
 
-// Permissions are not kept in memory; errno tells why a write failed, as on the disk.
-bool MemoryFileSystem::WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget,
-                                 const WriteOptions&) {
-    if (bytes.size() > fileLimit_) return errno = EFBIG, false;
-    if (path.size() >= pathLimit_) return errno = ENAMETOOLONG, false;
+// Permissions are not kept in memory; a failed write gives the error the disk would.
+FsResult MemoryFileSystem::WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget,
+                                     const WriteOptions&) {
+    if (bytes.size() > fileLimit_) return FsResult::Failure(EFBIG);
+    if (path.size() >= pathLimit_) return FsResult::Failure(ENAMETOOLONG);
     std::string key = Key(path);
     auto it = nodes_.find(key);
-    if (it != nodes_.end() && it->second.isDir) return errno = EISDIR, false;
+    if (it != nodes_.end() && it->second.isDir) return FsResult::Failure(EISDIR);
     auto parent = nodes_.find(Parent(key));
     if (key.empty() || parent == nodes_.end() || !parent->second.isDir)
-        return errno = ENOENT, false;
+        return FsResult::Failure(ENOENT);
     // A new file replaces the old one, as a rename would: open readers keep the old bytes.
     Node& node = Insert(key, false);
     node.bytes->assign(bytes);
-    return true;
+    return {};
 }
 
-bool MemoryFileSystem::Stat(std::string_view path, FileInfo& info) {
+FsResult MemoryFileSystem::Stat(std::string_view path, FileInfo& info) {
     const Node* node = Find(path);
-    if (!node) return errno = ENOENT, false;
+    if (!node) return FsResult::Failure(ENOENT);
     info.isDir = node->isDir;
     info.isRegular = !node->isDir;
     info.size = node->isDir ? 0 : node->bytes->size();
     info.mtime = node->mtime;
     info.mtimeNsec = node->mtimeNsec;
-    return true;
+    return {};
 }
 
 bool MemoryFileSystem::GetDirId(std::string_view path, DirId& id) {

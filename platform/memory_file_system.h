@@ -34,14 +34,14 @@ public:
     void SetPathLimit(size_t bytes) { pathLimit_ = bytes; }
 
     std::unique_ptr<InputStream> OpenRead(std::string_view path) override;
-    bool ReadFile(std::string_view path, std::string& out) override;
+    FsResult ReadFile(std::string_view path, std::string& out) override;
     std::unique_ptr<OutputStream> OpenWrite(std::string_view path, bool append) override;
     std::unique_ptr<RewriteFile> OpenRewrite(std::string_view path) override;
     using FileSystem::WriteFile;
-    bool WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget readOnly,
-                   const WriteOptions& options) override;
+    FsResult WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget readOnly,
+                       const WriteOptions& options) override;
     bool IsWritableDirectory(std::string_view path) override { return IsDirectory(path); }
-    bool Stat(std::string_view path, FileInfo& info) override;
+    FsResult Stat(std::string_view path, FileInfo& info) override;
     bool GetDirId(std::string_view path, DirId& id) override;
     bool SameFile(std::string_view a, std::string_view b) override;
     bool SetFileTime(std::string_view path, std::int64_t sec, std::int64_t nsec) override;

@@ -8,6 +8,7 @@
 #include "foundation/file.h"
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
+#include "model/compile_options.h"
 #include "project/text_arch.h"
 #include "template/generation.h"
 #include "template/output_file.h"
@@ -364,8 +365,8 @@ int ProjObjGenRule::GenerateRule() {
         return 1;
     }
     if (status == CompileStatus::kSyntaxError) {
-        ReportError("Syntax error in obj model %s (line %s)", AString(evar::BadFile()),
-                    AString::FromInt(evar::BadTokenLine()));
+        ReportError("Syntax error in obj model %s (line %s)", LastCompileResult().file,
+                    AString::FromInt(LastCompileResult().line));
         return 0;
     }
     return 1;

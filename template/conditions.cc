@@ -15,12 +15,6 @@ namespace {
 constexpr CharSet kTrueChars("true \t()&|");
 constexpr CharSet kBooleanChars("falsetrue \t()&");
 
-// Buffers lent to one evaluation at a time; a nested evaluation (a module
-// call inside a condition) finds the slot empty and uses a buffer of its own.
-AString& ConditionBufferSlot() { return CurrentRun().conditionBufferSlot; }
-
-AString& ScratchText() { return CurrentRun().conditionScratch; }
-
 bool IsRunChar(char c) { return c == 'T' || c == 'F'; }
 
 // Every run of T and F holding an F becomes "0", every run of T alone "1".
@@ -41,12 +35,12 @@ void CollapseRuns(const AString& text, std::string& out) {
 
 }  // namespace
 
-bool EvaluateInlineCondition(const AString& text) {
-    AString& scratch = ScratchText();
+bool EvaluateInlineCondition(const AString& text, GenerationRun& run) {
+    AString& scratch = run.conditionScratch;
     scratch.Assign(text);
     scratch.ReplaceAll("true", "T");
     scratch.ReplaceAll("false", "F");
-    std::string* collapsed = &CurrentRun().collapsedCondition;
+    std::string* collapsed = &run.collapsedCondition;
     CollapseRuns(scratch, *collapsed);
     variant::Variant value;
     cexev::CExEv& evaluator = cexev::theConditionEvaluator();
@@ -58,14 +52,14 @@ bool EvaluateInlineCondition(const AString& text) {
     }
 }
 
-void ReduceCondition(AString& result) {
+void ReduceCondition(AString& result, GenerationRun& run) {
     bool verdict;
     if (result.ConsistsOf(kTrueChars))
         verdict = true;
     else if (result.ConsistsOf(kBooleanChars))
         verdict = false;
     else
-        verdict = EvaluateInlineCondition(result);
+        verdict = EvaluateInlineCondition(result, run);
     result.Assign(verdict ? TrueString() : FalseString());
 }
 
@@ -75,15 +69,18 @@ void TemComputedString::Evaluate(AString& result, VexoGenerationContext& context
     TIterator<TemStringPart> it(parts);
     for (TemStringPart* part = it.First(); part; part = it.Next())
         part->AppendValue(result, context, conditionMode);
-    if (conditionMode == 1) ReduceCondition(result);
+    if (conditionMode == 1) ReduceCondition(result, *context.run);
 }
 
 bool IsTemplateConditionTrue(TemComputedString& condition, VexoGenerationContext& context) {
     if (condition.IsEmpty()) return true;
-    AString buffer(std::move(ConditionBufferSlot()));
+    // The run lends its buffer to one evaluation at a time; a nested evaluation (a
+    // module call inside a condition) finds the slot empty and uses a buffer of its own.
+    AString& slot = context.run->conditionBufferSlot;
+    AString buffer(std::move(slot));
     condition.Evaluate(buffer, context, 1);
     const bool verdict = buffer.Equals(TrueString());
-    ConditionBufferSlot() = std::move(buffer);
+    context.run->conditionBufferSlot = std::move(buffer);
     return verdict;
 }
 

@@ -4,17 +4,18 @@
 
 #include "foundation/astring.h"
 
+class GenerationRun;
 class TemComputedString;
 class TemIterStmt;
 class VexoGenerationContext;
 
 /// The condition evaluator's verdict on an expanded text that is not made of
 /// boolean words only: "true"/"false" become runs of 1/0, then the text is
-/// evaluated; true only for a bool true or the int 1.
-bool EvaluateInlineCondition(const AString& text);
+/// evaluated; true only for a bool true or the int 1. The run lends the buffers.
+bool EvaluateInlineCondition(const AString& text, GenerationRun& run);
 
 /// Replaces the expanded text of a condition by "true" or "false".
-void ReduceCondition(AString& result);
+void ReduceCondition(AString& result, GenerationRun& run);
 
 /// True when the string has no parts, or evaluates as a condition to "true".
 bool IsTemplateConditionTrue(TemComputedString& condition, VexoGenerationContext& context);

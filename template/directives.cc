@@ -164,22 +164,20 @@ constexpr DirectiveRow kDirectives[] = {
      0},
 };
 
-DefaultModule& theDefaultModule() { return CurrentRun().defaultModule; }
-
 TemModuleStmt* CurrentDefaultModule(VexoGenerationContext& context) {
-    DefaultModule& d = theDefaultModule();
+    DefaultModule& d = context.run->defaultModule;
     if (d.top == nullptr || d.top != context.topBlock || d.table != context.symTable)
         return nullptr;
-    return FindModule(context.topBlock, d.name.View());
+    return FindModule(context, d.name.View());
 }
 
 void RunSetDefaultModule(VexoGenerationContext& context, const AString&, const AString& call) {
     AString name;
     StrArray args;
     ParseModuleCall(call, name, args);
-    DefaultModule& d = theDefaultModule();
-    if (FindModule(context.topBlock, name.View()) == nullptr) {
-        ForgetDefaultModule();
+    DefaultModule& d = context.run->defaultModule;
+    if (FindModule(context, name.View()) == nullptr) {
+        ForgetDefaultModule(*context.run);
         return;
     }
     d.top = context.topBlock;
@@ -308,7 +306,7 @@ void ExecuteDirective(VexoGenerationContext& context, const AString& text, int32
 
 bool IsModuleCall(VexoGenerationContext& context, const AString& text) {
     const std::string_view name = ModuleNameOfCall(text.Text());
-    return !name.empty() && FindModule(context.topBlock, name) != nullptr;
+    return !name.empty() && FindModule(context, name) != nullptr;
 }
 
 bool ParseModuleCall(const AString& text, AString& name, StrArray& args) {
@@ -343,7 +341,7 @@ void CallModule(VexoGenerationContext& context, const AString& text, int32_t fro
     StrArray args;
     ParseModuleCall(call, name, args);
 
-    TemModuleStmt* module = FindModule(context.topBlock, name.View());
+    TemModuleStmt* module = FindModule(context, name.View());
     if (module == nullptr) module = CurrentDefaultModule(context);
     if (module != nullptr) {
         StrArray* saved = context.moduleArgs;
@@ -366,8 +364,8 @@ void CallModule(VexoGenerationContext& context, const AString& text, int32_t fro
     ReportError(FormatMessage("The module '%s' was not found", name));
 }
 
-void ForgetDefaultModule() {
-    DefaultModule& d = theDefaultModule();
+void ForgetDefaultModule(GenerationRun& run) {
+    DefaultModule& d = run.defaultModule;
     d.top = nullptr;
     d.table = nullptr;
     d.name.AssignText("");

@@ -13,7 +13,11 @@
 
 #include "foundation/astring.h"
 
+class GenerationRun;
 class StrArray;
+namespace os {
+class FileSystem;
+}
 class VexoGenerationContext;
 
 // Dispatch and modules (directives.cc).
@@ -30,9 +34,9 @@ bool ParseModuleCall(const AString& text, AString& name, StrArray& args);
 bool IsDirectiveWord(std::string_view word);
 /// True when that directive word is "$$EDITVAR".
 bool IsEditVarWord(std::string_view word);
-/// Forgets the module set by "$$SETDEFAULTMODULE". Call when a generation run
-/// ends and when a template is destroyed: the module lives in its tree.
-void ForgetDefaultModule();
+/// Forgets the module set by "$$SETDEFAULTMODULE" in the run. Call when a
+/// template generated in it is destroyed: the module lives in its tree.
+void ForgetDefaultModule(GenerationRun& run);
 
 /// Each argument replaces the next "%s" after the text inserted before it, so
 /// that a "%s" inside an argument stays as it is.
@@ -92,9 +96,10 @@ void ShellCmdDirective(VexoGenerationContext& context, const AString& command);
 void CopyDirDirective(VexoGenerationContext& context, const AString& command, bool tree);
 void IndentDirective(VexoGenerationContext& context, const AString& args, bool undent);
 
-/// Runs the command through /bin/sh -c and waits for it; reports
-/// "ShellExec failed: %s" when it cannot be started.
-void RunShellCommand(const AString& command);
+/// Runs the command through /bin/sh -c and waits for it, once what `run` wrote so
+/// far is flushed; reports "ShellExec failed: %s" when it cannot be started or the
+/// run's limits allow no shell.
+void RunShellCommand(GenerationRun& run, const AString& command);
 /// Hosts without a console (workbench, automation server) give shell
 /// commands /dev/null as their standard handles.
 void SetShellCommandDetached(bool detached);
@@ -104,8 +109,8 @@ void SetShellCommandDetached(bool detached);
 /// destination (default: the current directory) and optional switches ("/s",
 /// "/e"). Hidden files are copied, existing files are overwritten only by newer
 /// ones, and copying goes on after a failed file. Returns the number of files
-/// copied; failures are reported.
-int CopyDirectory(const AString& args, bool tree);
+/// copied; failures are reported. The files are those of `fs`.
+int CopyDirectory(os::FileSystem& fs, const AString& args, bool tree);
 
 // Model and symbol-dump directives (model_directives.cc).
 

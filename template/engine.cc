@@ -3,6 +3,7 @@
 #include <new>
 
 #include "model/published_vars.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -28,13 +29,16 @@ TemplateState& theTemplateState() { return CurrentEngine().templ; }
 void ResetTemplateState(TemplateState& state) {
     state.standingRun.outputFile.Close();
     const GenOutputFatalHandler handler = state.fatalHandler;
+    os::FileSystem& fs = state.standingRun.FileSystem();
     // Rebuilt in place, so references handed out earlier stay valid.
     state.~TemplateState();
-    new (&state) TemplateState;
+    new (&state) TemplateState(fs);
     state.fatalHandler = handler;
 }
 
-VexoEngine::VexoEngine() = default;
+VexoEngine::VexoEngine(os::FileSystem& fs) : templ(fs), fs_(fs) {}
+
+VexoEngine::VexoEngine() : VexoEngine(os::RealFileSystem()) {}
 
 VexoEngine::~VexoEngine() {
     {

@@ -11,10 +11,17 @@
 #include "model/model_state.h"
 #include "template/template_state.h"
 
+namespace os {
+class FileSystem;
+}
+
 class VexoEngine {
 public:
-    /// An engine of its own, sharing no state with any other; the accessors
-    /// reach it once it is made current.
+    /// An engine of its own, sharing no state with any other, that reads and
+    /// writes every file through `fs` (not owned; it outlives the engine); the
+    /// accessors reach it once it is made current.
+    explicit VexoEngine(os::FileSystem& fs);
+    /// The same on the disk.
     VexoEngine();
     /// Frees its model; the default engine is current again if this one was.
     ~VexoEngine();
@@ -31,14 +38,21 @@ public:
     /// was current before.
     VexoEngine& MakeCurrent();
 
+    /// The file system the engine was made with: models, templates and the
+    /// files a generation writes are reached through it.
+    os::FileSystem& FileSystem() const { return fs_; }
+
     // Lower layers first: the upper parts are freed first.
     FoundationState foundation;
     imp::ImporterState importer;
     ModelState model;
     TemplateState templ;
+
+private:
+    os::FileSystem& fs_;
 };
 
-/// The default engine; created at start-up, never destroyed.
+/// The default engine, on the disk; created at start-up, never destroyed.
 VexoEngine& theEngine();
 
 /// The engine the accessors reach.

@@ -360,29 +360,27 @@ void DirExistsDirective(VexoGenerationContext& context, const AString& args) {
 
 void SetShellCommandDetached(bool detached) { ShellDetached() = detached; }
 
-void RunShellCommand(const AString& command) {
+void RunShellCommand(GenerationRun& run, const AString& command) {
     // What was generated so far is on disk before the command can look at it.
-    GenOutputFile& out = CurrentRun().outputFile;
+    GenOutputFile& out = run.outputFile;
     if (out.IsOpen()) out.Flush();
-    if (!theTemplateState().shellAllowed ||
-        os::RunShell(std::string(command.View()), ShellDetached()) < 0)
+    if (!run.limits.shellAllowed || os::RunShell(std::string(command.View()), ShellDetached()) < 0)
         ReportError(FormatMessage("ShellExec failed: %s", command));
 }
 
-void ShellCmdDirective(VexoGenerationContext&, const AString& command) {
+void ShellCmdDirective(VexoGenerationContext& context, const AString& command) {
     TraceFileName((AString("ShellCmd: ") + command).Text());
-    RunShellCommand(command);
+    RunShellCommand(*context.run, command);
 }
 
-void CopyDirDirective(VexoGenerationContext&, const AString& command, bool tree) {
+void CopyDirDirective(VexoGenerationContext& context, const AString& command, bool tree) {
     TraceFileName((AString(tree ? "Copying Dir Tree: " : "Copying Dir: ") + command).Text());
     AString args(command);
     TurnSlashes(args);
-    CopyDirectory(args, tree);
+    CopyDirectory(context.run->FileSystem(), args, tree);
 }
 
-int CopyDirectory(const AString& args, bool tree) {
-    os::FileSystem& fs = CurrentRun().FileSystem();
+int CopyDirectory(os::FileSystem& fs, const AString& args, bool tree) {
     CopyJob job(fs);
     job.recursive = tree;
     std::string source;

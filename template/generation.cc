@@ -15,6 +15,7 @@
 #include "model/published_vars.h"
 #include "platform/file_system.h"
 #include "platform/os_env.h"
+#include "template/engine.h"
 #include "template/generation_run.h"
 #include "template/output_file.h"
 #include "template/template_loader.h"
@@ -34,7 +35,7 @@ struct RunObjects {
     ASymTable table{kSymTableCapacity};
     ANamedSymList* modelScope = nullptr;
 
-    RunObjects() = default;
+    explicit RunObjects(GenerationRun& run) : context(run) {}
     RunObjects(const RunObjects&) = delete;
     RunObjects& operator=(const RunObjects&) = delete;
     ~RunObjects() {
@@ -61,6 +62,8 @@ void DefineSetvarSymbols(ASymTable& table) {
 }
 
 VexoGenerationContext::VexoGenerationContext() : run(&CurrentRun()) {}
+
+VexoGenerationContext::VexoGenerationContext(GenerationRun& run) : run(&run) {}
 
 void VexoGenerationContext::CopyForModuleCall(const VexoGenerationContext& caller) {
     run = caller.run;
@@ -93,9 +96,10 @@ VexoGenerationContext::~VexoGenerationContext() = default;
 
 void VexoTemplate::Generate(DsmObjectModel* model) {
     GenerationRun& generation = CurrentRun();
+    generatedIn = &generation;
     generation.refusedModules.clear();
-    generation.stepsLeft = theTemplateState().stepLimit;
-    RunObjects run;
+    generation.stepsLeft = generation.limits.steps;
+    RunObjects run(generation);
     ASymTable& table = run.table;
 
     table.DefineSymbol(AString("template.path"), path, 1);
@@ -132,11 +136,11 @@ GenerationOptions GenerationOptions::FromEngineVars() {
     return o;
 }
 
-void BeginGeneration() { BeginGeneration(GenerationOptions::FromEngineVars()); }
+void BeginGeneration() { BeginGeneration(CurrentRun(), GenerationOptions::FromEngineVars()); }
 
-void BeginGeneration(const GenerationOptions& options) {
+void BeginGeneration(GenerationRun& run, const GenerationOptions& options) {
     theTemplateState().generation = options;
-    GenOutputFile& out = CurrentRun().outputFile;
+    GenOutputFile& out = run.outputFile;
     out.StartRun();
     if (!options.doingBatchGen) {
         out.files = 0;
@@ -144,10 +148,11 @@ void BeginGeneration(const GenerationOptions& options) {
     }
 }
 
-void EndGeneration() {
+void EndGeneration() { EndGeneration(CurrentRun()); }
+
+void EndGeneration(GenerationRun& run) {
     const GenerationOptions& options = theTemplateState().generation;
     evar::SetOutputDirectory(options.outdir.Text());
-    GenerationRun& run = CurrentRun();
     if (DsmObjectModel* model = run.Model()) model->FreeDiscardedOrphans();
     if (options.showSummary && !options.doingBatchGen) {
         AString text("Code Generation Is Finished.\n\n   Files:  ");
@@ -159,7 +164,7 @@ void EndGeneration() {
 }
 
 bool EnsureOutputDirectory(const AString& outdir) {
-    return EnsureOutputDirectory(outdir, os::CurrentFileSystem());
+    return EnsureOutputDirectory(outdir, CurrentEngine().FileSystem());
 }
 
 bool EnsureOutputDirectory(const AString& outdir, os::FileSystem& fs) {
@@ -171,20 +176,22 @@ bool EnsureOutputDirectory(const AString& outdir, os::FileSystem& fs) {
     return false;
 }
 
-void RunCodeGeneration(DsmObjectModel* model) { RunCodeGeneration(model, os::CurrentFileSystem()); }
+void RunCodeGeneration(DsmObjectModel* model) {
+    RunCodeGeneration(model, CurrentEngine().FileSystem());
+}
 
 void RunCodeGeneration(DsmObjectModel* model, os::FileSystem& fs) {
     const GenerationOptions options = GenerationOptions::FromEngineVars();
     // Both are freed also when an output error unwinds the run; the run's end
     // forgets the default module set during it.
-    GenerationRun run(fs, options.outdir, model);
+    GenerationRun run(fs, options.outdir, model, theTemplateState().limits);
     const ActiveGenerationRun active(run);
-    const auto tem = std::make_unique<VexoTemplate>(options.templatePath.Text());
+    const auto tem = std::make_unique<VexoTemplate>(options.templatePath.Text(), fs);
     const char* status = "ok";
     if (tem->loadOk == 1 && tem->root && !tem->root->body.IsEmpty()) {
-        BeginGeneration(options);
+        BeginGeneration(run, options);
         tem->Generate(model);
-        EndGeneration();
+        EndGeneration(run);
     } else {
         ReportError("Code generation aborted due to template loading error(s).");
         status = "template-load-error";

@@ -33,13 +33,11 @@ class DsmNamedString;
 /// Everything one generation run hands to every statement and directive.
 class VexoGenerationContext {
 public:
-    /// How deeply module calls may nest unless a host sets another limit
-    /// (TemplateState::moduleDepthLimit).
-    static constexpr int32_t kMaxModuleDepth = 1000;
-
     /// Both maps and every slot null, both lists empty, line 0; the run is
     /// the one in progress.
     VexoGenerationContext();
+    /// The same in `run`.
+    explicit VexoGenerationContext(GenerationRun& run);
     VexoGenerationContext(const VexoGenerationContext&) = delete;
     VexoGenerationContext& operator=(const VexoGenerationContext&) = delete;
     virtual ~VexoGenerationContext();
@@ -123,7 +121,8 @@ void DefineSetvarSymbols(ASymTable& table);
 /// Makes sure the output directory of a run exists, creating it with its
 /// parents. When it cannot be created, reports "The output directory '%s'
 /// cannot be created." and returns false: the caller writes nothing then.
-/// An empty directory passes (files go where their names say).
+/// An empty directory passes (files go where their names say). Without `fs`:
+/// on the current engine's file system.
 bool EnsureOutputDirectory(const AString& outdir);
 bool EnsureOutputDirectory(const AString& outdir, os::FileSystem& fs);
 
@@ -131,16 +130,18 @@ bool EnsureOutputDirectory(const AString& outdir, os::FileSystem& fs);
 /// loads "CGenTemplate" and runs it over the model between BeginGeneration and
 /// EndGeneration, sets "CodegenStatus" ("ok" or "template-load-error").
 void RunCodeGeneration(DsmObjectModel* model, os::FileSystem& fs);
-/// The same on the current file system.
+/// The same on the current engine's file system.
 void RunCodeGeneration(DsmObjectModel* model);
 
 /// Saves "CGenOutdir"; resets the file and line counters unless
 /// "DoingBatchGen" is "true".
 void BeginGeneration();
-/// The same with the options already read.
-void BeginGeneration(const GenerationOptions& options);
+/// The same for `run` with the options already read.
+void BeginGeneration(GenerationRun& run, const GenerationOptions& options);
 
 /// Restores "CGenOutdir", frees the orphan literals withdrawn during the run,
 /// and reports the summary when "ShowGenSummary" is "true" and
 /// "DoingBatchGen" is not.
 void EndGeneration();
+/// The same at the end of `run`.
+void EndGeneration(GenerationRun& run);

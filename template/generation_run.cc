@@ -7,15 +7,15 @@
 #include "platform/file_system.h"
 #include "template/template_state.h"
 
-GenerationRun::GenerationRun() { outputFile.Bind(this); }
+GenerationRun::GenerationRun(os::FileSystem& fs) : fs_(&fs) { outputFile.Bind(this); }
 
 GenerationRun::GenerationRun(os::FileSystem& fs, const AString& outputDirectory,
-                             DsmObjectModel* model)
-    : fs_(&fs), outputDirectory_(outputDirectory), model_(model), standing_(false) {
+                             DsmObjectModel* model, const RunLimits& limits)
+    : limits(limits), fs_(&fs), outputDirectory_(outputDirectory), model_(model), standing_(false) {
     outputFile.Bind(this);
 }
 
-os::FileSystem& GenerationRun::FileSystem() const { return fs_ ? *fs_ : os::CurrentFileSystem(); }
+os::FileSystem& GenerationRun::FileSystem() const { return *fs_; }
 
 const char* GenerationRun::OutputDirectory() const {
     return standing_ ? evar::OutputDirectory() : outputDirectory_.Text();

@@ -37,14 +37,31 @@ struct ModuleIndex {
     std::unordered_map<std::string_view, TemModuleStmt*> byName;
 };
 
+/// What a host lets one run do, for a host that must bound what a template asks for.
+struct RunLimits {
+    /// How deeply module calls may nest unless a host sets another limit.
+    static constexpr int32_t kMaxModuleDepth = 1000;
+
+    /// Statements and loop turns the run may take before it stops early; 0: no bound.
+    int64_t steps = 0;
+    /// Tab stops pad no further than this column; 0: no bound.
+    int32_t tabstops = 0;
+    /// Module calls nested deeper than this are refused.
+    int32_t moduleDepth = kMaxModuleDepth;
+    /// False: "$$SHELLCMD" starts nothing and reports the command as failed, for a
+    /// host that must not start programs.
+    bool shellAllowed = true;
+};
+
 class GenerationRun {
 public:
-    /// The engine's standing run, in force between runs: it uses the current
-    /// file system and the output directory as the variable store holds it.
-    GenerationRun();
-    /// A run over `model` on `fs`, writing under `outputDirectory`.
-    GenerationRun(os::FileSystem& fs, const AString& outputDirectory,
-                  DsmObjectModel* model = nullptr);
+    /// The engine's standing run, in force between runs: it uses the engine's
+    /// file system `fs` and the output directory as the variable store holds it.
+    explicit GenerationRun(os::FileSystem& fs);
+    /// A run over `model` on `fs`, writing under `outputDirectory`, bound by a
+    /// copy of `limits`.
+    GenerationRun(os::FileSystem& fs, const AString& outputDirectory, DsmObjectModel* model,
+                  const RunLimits& limits);
     GenerationRun(const GenerationRun&) = delete;
     GenerationRun& operator=(const GenerationRun&) = delete;
 
@@ -57,6 +74,8 @@ public:
     /// rewrites; for the standing run and a run over no model, the current model.
     DsmObjectModel* Model() const;
 
+    /// The host's limits as they stood when the run was made.
+    const RunLimits limits;
     GenOutputFile outputFile;
     /// Blanks put in front of each generated line.
     int32_t indentLevel = 0;
@@ -70,8 +89,6 @@ public:
     AString conditionBufferSlot;
     AString conditionScratch;
     std::string collapsedCondition;
-    /// How deeply the statements being loaded are nested.
-    int parseNesting = 0;
     /// The characteristic, pragma and type names of the model, gathered when a
     /// reference that finds nothing first needs them.
     std::unordered_set<std::string> modelNames;
@@ -84,7 +101,7 @@ private:
     /// counters it kept go on.
     void TradeOutput(GenerationRun& other);
 
-    os::FileSystem* fs_ = nullptr;  // null: the current file system
+    os::FileSystem* fs_;
     AString outputDirectory_;
     DsmObjectModel* model_ = nullptr;  // not owned
     bool standing_ = true;
@@ -104,5 +121,15 @@ private:
     GenerationRun* previous_;
 };
 
-/// The run in progress; the engine's standing run when there is none.
+/// Counts one statement or loop turn of the run; false once its step limit is used up.
+inline bool SpendStep(GenerationRun& run) {
+    if (run.limits.steps == 0) return true;
+    if (run.stepsLeft <= 0) return false;
+    --run.stepsLeft;
+    return true;
+}
+
+/// The run in progress; the engine's standing run when there is none. For hosts
+/// and for making a context: code that runs in a context reaches its run through
+/// VexoGenerationContext::run.
 GenerationRun& CurrentRun();

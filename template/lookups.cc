@@ -251,7 +251,7 @@ void TemForEachStmt::Execute(VexoGenerationContext& context) {
         ScopedBinding binding(context, loopVar);
         binding.Bind(&counter);
         // A 64-bit counter, so that an end at the largest int still ends the loop.
-        for (int64_t i = start; i <= end && SpendStep(); ++i) {
+        for (int64_t i = start; i <= end && SpendStep(*context.run); ++i) {
             counter.value = AString::FromInt(static_cast<int32_t>(i));
             RunIteration(*this, context, pending);
         }

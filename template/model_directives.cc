@@ -113,8 +113,9 @@ DsmModelObj* CurrentElementNamed(VexoGenerationContext& context, const AString& 
 }
 
 // Lines of a written file, as the output file counts them.
-int CountLines(const AString& path) {
+int CountLines(const AString& path, os::FileSystem& fs) {
     TextFile in(path);
+    in.UseFileSystem(&fs);
     if (!in.Open(0)) return 0;
     int lines = 0;
     while (in.ReadLine() != nullptr) ++lines;
@@ -191,11 +192,11 @@ void SaveModelDirective(VexoGenerationContext& context, const AString& args, boo
     if (xdsm) {
         DsmXdsmWriter writer;
         writer.model = context.model;
-        written = writer.Write(path.Text());
+        written = writer.Write(path.Text(), context.run->FileSystem());
     } else {
         DsmModelWriter writer;
         writer.model = context.model;
-        written = writer.Write(path.Text());
+        written = writer.Write(path.Text(), context.run->FileSystem());
     }
     if (!written) {
         ReportError(FormatMessage("The model could not be saved to '%s'", path));
@@ -203,7 +204,7 @@ void SaveModelDirective(VexoGenerationContext& context, const AString& args, boo
     }
     GenOutputFile& out = context.run->outputFile;
     out.files += 1;
-    out.lines += CountLines(path);
+    out.lines += CountLines(path, context.run->FileSystem());
 }
 
 AString DumpSymbols(VexoGenerationContext& context) {

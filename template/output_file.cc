@@ -199,7 +199,7 @@ int32_t& GenIndentLevel() { return CurrentRun().indentLevel; }
 
 GenOutputFile::GenOutputFile() = default;
 
-GenerationRun& GenOutputFile::Run() const { return run_ ? *run_ : CurrentRun(); }
+GenerationRun& GenOutputFile::Run() const { return *run_; }
 
 AString GenOutputFile::OutputPath(const char* name) const {
     return MakeOutputPath(Run().OutputDirectory(), name);

@@ -41,46 +41,35 @@ IStr ModelNameFromPath(std::string_view path) {
 
 void CompileObjDefs(VexoEngine& engine) {
     DsmParser& parser = engine.model.parser;
-    int offset = 0;
-    int length = 0;
-    int line = 0;
-    AString errorFile;
     const CompileOptions options = CompileOptions::FromEngineVars();
     const AString& modelName = options.modelName;
-    SetCompileStatus(CompileStatus::kOk);
     const bool internal = modelName == kInternalModel;
 
-    bool ok = true;
+    ParseResult result;
     if (!internal) {
-        ok = parser.ParseFile(modelName.Text(), offset, length, line, errorFile) == 1;
+        result = parser.ParseFile(modelName.Text(), engine.FileSystem());
     } else if (DsmObjectModel* model = parser.model) {
         parser.AddBuiltinTypes(model, options.languageTarget.Text());
     }
 
-    if (ok) {
+    if (result.Ok()) {
         DsmObjectModel* model = parser.model;
         if (!model) {
             // "internal" without a model installed by the host: nothing to compile.
-            SetCompileStatus(CompileStatus::kFileError);
-            ok = false;
+            result.status = CompileStatus::kFileError;
         } else if (model->CheckSemantics()) {
             model->ResolveReferences();
-            SetCompileStatus(CompileStatus::kOk);
             if (!internal) model->SetName(ModelNameFromPath(modelName.View()));
         } else {
-            SetCompileStatus(CompileStatus::kSemanticError);
-            ok = false;
+            result.status = CompileStatus::kSemanticError;
         }
     }
-
-    if (ok)
-        evar::SetBadToken(0, 0, 0, "");
-    else
-        evar::SetBadToken(offset, length, line, errorFile.Text());
+    PublishCompileResult(result);
 }
 
 void GenerateCode(VexoEngine& engine) {
-    if (DsmObjectModel* model = engine.model.parser.model) RunCodeGeneration(model);
+    if (DsmObjectModel* model = engine.model.parser.model)
+        RunCodeGeneration(model, engine.FileSystem());
 }
 
 void SetVar(VexoEngine&) {}

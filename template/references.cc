@@ -227,7 +227,7 @@ bool ExistsAnywhere(VexoGenerationContext& context, const TemStringPartVariable&
     const char* name = ref.fullText.Text();
     if (os::GetEnvFolded(name) != nullptr) return true;
     if (HasArrayNamed(context, name)) return true;
-    return name[0] == '$' && FindModule(context.topBlock, ModuleNameOfCall(name)) != nullptr;
+    return name[0] == '$' && FindModule(context, ModuleNameOfCall(name)) != nullptr;
 }
 
 // The module call of a reference: its return value, when it set one.
@@ -250,7 +250,7 @@ void AppendTabstop(AString& result, const GenerationRun& run, int32_t column) {
     const char* lineStart = std::strrchr(text, '\n');
     const int64_t count = lineStart ? result.Length() - (lineStart - text) - 1 : result.Length();
     const int64_t landing = static_cast<int64_t>(run.outputFile.NextColumn()) + count;
-    const int32_t limit = theTemplateState().tabstopLimit;
+    const int32_t limit = run.limits.tabstops;
     if (limit > 0 && column > limit) column = limit;
     for (int64_t pad = column - landing; pad > 0; --pad) result.AppendChar(' ');
 }

@@ -16,6 +16,8 @@ class VexoGenerationContext;
 /// that name (case-sensitive); null when none. Modules nested deeper are not
 /// found.
 TemModuleStmt* FindModule(const TemBlockStmt* top, std::string_view name);
+/// The same in the context's top block, through the run's index when it is built.
+TemModuleStmt* FindModule(const VexoGenerationContext& context, std::string_view name);
 
 /// The module name of a call text such as "$$name a b" or "$$name(a, b)":
 /// from its third character up to the first white-space character or one of

@@ -22,14 +22,12 @@
 
 namespace {
 
-// Outside a run the module search walks the top block.
-ModuleIndex& theModuleIndex() { return CurrentRun().moduleIndex; }
-
 class ModuleIndexScope {
 public:
-    /// Builds the index when `block` is the root of the run and none is built.
-    ModuleIndexScope(const TemBlockStmt* block, const TemBlockStmt* top) {
-        ModuleIndex& index = theModuleIndex();
+    /// Builds the run's index when `block` is the root of the run and none is built.
+    ModuleIndexScope(GenerationRun& run, const TemBlockStmt* block, const TemBlockStmt* top)
+        : index_(run.moduleIndex) {
+        ModuleIndex& index = index_;
         if (block != top || index.top != nullptr) return;
         owner_ = true;
         index.top = top;
@@ -42,7 +40,7 @@ public:
     }
     ~ModuleIndexScope() {
         if (!owner_) return;
-        ModuleIndex& index = theModuleIndex();
+        ModuleIndex& index = index_;
         index.top = nullptr;
         index.byName.clear();
     }
@@ -50,6 +48,7 @@ public:
     ModuleIndexScope& operator=(const ModuleIndexScope&) = delete;
 
 private:
+    ModuleIndex& index_;
     bool owner_ = false;
 };
 
@@ -58,7 +57,7 @@ void ExecuteList(const TPtrList<TemStmt>& list, VexoGenerationContext& context) 
     TIterator<TemStmt> it(list);
     for (TemStmt* stmt = it.First(); stmt; stmt = it.Next()) {
         if (stmt->Kind() == TemKind::Module) continue;
-        if (!SpendStep()) return;
+        if (!SpendStep(*context.run)) return;
         stmt->Execute(context);
     }
 }
@@ -115,13 +114,17 @@ void PassArgument(VexoGenerationContext& caller, VexoGenerationContext& callee,
 
 }  // namespace
 
-TemModuleStmt* FindModule(const TemBlockStmt* top, std::string_view name) {
-    if (top == nullptr) return nullptr;
-    const ModuleIndex& index = theModuleIndex();
-    if (index.top == top) {
+TemModuleStmt* FindModule(const VexoGenerationContext& context, std::string_view name) {
+    const ModuleIndex& index = context.run->moduleIndex;
+    if (context.topBlock != nullptr && index.top == context.topBlock) {
         auto found = index.byName.find(name);
         return found == index.byName.end() ? nullptr : found->second;
     }
+    return FindModule(context.topBlock, name);
+}
+
+TemModuleStmt* FindModule(const TemBlockStmt* top, std::string_view name) {
+    if (top == nullptr) return nullptr;
     TIterator<TemStmt> it(top->body);
     for (TemStmt* stmt = it.First(); stmt; stmt = it.Next()) {
         if (stmt->Kind() != TemKind::Module) continue;
@@ -134,7 +137,7 @@ TemModuleStmt* FindModule(const TemBlockStmt* top, std::string_view name) {
 void TemCompoundStmt::ExecuteBody(VexoGenerationContext& context) { ExecuteList(body, context); }
 
 void TemBlockStmt::Execute(VexoGenerationContext& context) {
-    ModuleIndexScope modules(this, context.topBlock);
+    ModuleIndexScope modules(*context.run, this, context.topBlock);
     ExecuteList(TemStmt::IsConditionTrue(context) ? body : elsePart, context);
 }
 
@@ -226,22 +229,21 @@ void TemForStmt::Execute(VexoGenerationContext& context) {
 
 void TemWhileStmt::Execute(VexoGenerationContext& context) {
     PushedScope scope(context.symTable);
-    while (SpendStep() && IsFilterTrue(*this, context)) ExecuteBody(context);
+    while (SpendStep(*context.run) && IsFilterTrue(*this, context)) ExecuteBody(context);
 }
 
 void TemModuleStmt::Execute(VexoGenerationContext& context) {
     const StrArray* args = context.moduleArgs;
     const int n = args ? args->Count() : 0;
     const int p = paramNames.Count();
-    TemplateState& state = theTemplateState();
-    if (context.moduleDepth >= state.moduleDepthLimit) {
+    const int32_t depthLimit = context.run->limits.moduleDepth;
+    if (context.moduleDepth >= depthLimit) {
         // A module that recurses without end would repeat this millions of times.
         if (!context.run->refusedModules.emplace(moduleName.View()).second) return;
         ReportError(
             "The call of module '%s' on template line %s is nested more than %s calls deep; it "
             "is refused.",
-            moduleName, AString::FromInt(context.currentLine),
-            AString::FromInt(state.moduleDepthLimit));
+            moduleName, AString::FromInt(context.currentLine), AString::FromInt(depthLimit));
         return;
     }
     if (n < p) {
@@ -256,7 +258,7 @@ void TemModuleStmt::Execute(VexoGenerationContext& context) {
         return;
     }
 
-    VexoGenerationContext callee;
+    VexoGenerationContext callee(*context.run);
     callee.CopyForModuleCall(context);
     for (int i = 0; i < n; ++i) {
         const AString& arg = args->GetAt(i);

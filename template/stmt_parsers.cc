@@ -38,14 +38,19 @@ AString CurrentLineNumber(ScannerForTemFile& scanner) {
 constexpr int kMaxNesting = 2000;
 class NestingLevel {
 public:
-    NestingLevel() { ++CurrentRun().parseNesting; }
-    ~NestingLevel() { --CurrentRun().parseNesting; }
-    bool TooDeep() const { return CurrentRun().parseNesting > kMaxNesting; }
+    explicit NestingLevel(ScannerForTemFile& scanner) : depth_(scanner.parseNesting) { ++depth_; }
+    ~NestingLevel() { --depth_; }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+    bool TooDeep() const { return depth_ > kMaxNesting; }
+
+private:
+    int& depth_;
 };
 
 template <class TakeLine>
 bool ReadBody(ScannerForTemFile& scanner, int32_t& ok, const TemBodyRules& rules, TakeLine take) {
-    const NestingLevel level;
+    const NestingLevel level(scanner);
     if (level.TooDeep()) {
         Fail(ok, "Template line %s.  Statements are nested too deeply here:\n   '%s'",
              CurrentLineNumber(scanner), scanner.LineText());

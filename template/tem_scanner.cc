@@ -12,9 +12,11 @@
 #include "template/generation_run.h"
 #include "template/tem_statements.h"
 
-ScannerForTemFile::ScannerForTemFile(const char* path) { Open(path); }
+ScannerForTemFile::ScannerForTemFile(const char* path, os::FileSystem& fs) : fs_(fs) { Open(path); }
 
-ScannerForTemFile::ScannerForTemFile(const TemText& source) { Open(source); }
+ScannerForTemFile::ScannerForTemFile(const TemText& source, os::FileSystem& fs) : fs_(fs) {
+    Open(source);
+}
 
 ScannerForTemFile::~ScannerForTemFile() = default;
 
@@ -45,9 +47,8 @@ TemKind ScannerForTemFile::Start() {
     line_.AssignText("");
     if (!fromText_) {
         // A directory opens for reading on Linux but holds no lines: not a template.
-        os::FileSystem& fs = CurrentRun().FileSystem();
-        const AString found = FindInputFile(path_.Text(), fs);
-        open_ = FileExists(found.Text(), fs) && fs.ReadTextFile(found.View(), text_) ? 1 : 0;
+        const AString found = FindInputFile(path_.Text(), fs_);
+        open_ = FileExists(found.Text(), fs_) && fs_.ReadTextFile(found.View(), text_) ? 1 : 0;
         if (!open_) {
             text_.clear();
             atEnd_ = 1;

@@ -10,6 +10,10 @@
 
 class TemBlockStmt;
 
+namespace os {
+class FileSystem;
+}
+
 /// A template held in memory and the name it goes by: messages name it, and
 /// its imports are looked for beside it.
 struct TemText {
@@ -22,9 +26,10 @@ struct TemText {
 /// The constructor already reads up to the first statement line.
 class ScannerForTemFile {
 public:
-    explicit ScannerForTemFile(const char* path);
-    /// Scans the text as if it were the content of a file of that name.
-    explicit ScannerForTemFile(const TemText& source);
+    /// Reads the file from `fs`, which also holds the files the template imports.
+    ScannerForTemFile(const char* path, os::FileSystem& fs);
+    /// Scans the text as if it were the content of a file of that name on `fs`.
+    ScannerForTemFile(const TemText& source, os::FileSystem& fs);
     ScannerForTemFile(const ScannerForTemFile&) = delete;
     ScannerForTemFile& operator=(const ScannerForTemFile&) = delete;
     virtual ~ScannerForTemFile();
@@ -49,6 +54,7 @@ public:
     /// Physical lines read so far, blank and comment lines included.
     int32_t LineNumber() const { return lineNumber_; }
     const AString& Path() const { return path_; }
+    os::FileSystem& FileSystem() const { return fs_; }
     bool IsOpen() const { return open_ != 0; }
     bool AtEnd() const { return atEnd_ != 0; }
     /// The whole text read, as the lines are taken from it.
@@ -63,6 +69,8 @@ public:
         bool edit;
     };
     const std::vector<CallLine>& CallLines() const { return callLines_; }
+    /// How deeply the statements being read are nested.
+    int parseNesting = 0;
 
 private:
     void ReportIfEmpty(TemKind first);
@@ -73,6 +81,7 @@ private:
     /// The next physical line without its line end into `line_`; false at the end.
     bool ReadPhysicalLine();
 
+    os::FileSystem& fs_;
     std::string text_;       // the whole template, a CR before LF dropped
     size_t next_ = 0;        // where the next physical line starts
     bool fromText_ = false;  // given as text: Start only rewinds

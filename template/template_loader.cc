@@ -12,7 +12,6 @@
 #include "foundation/strarray.h"
 #include "foundation/varmgr.h"
 #include "platform/os_path.h"
-#include "template/generation_run.h"
 #include "template/stmt_parsers.h"
 #include "template/tem_scanner.h"
 #include "template/template_reach.h"
@@ -24,7 +23,7 @@ namespace {
 // imports from different directories, or a cycle) is read only once.
 class TemplateFileList {
 public:
-    explicit TemplateFileList(const char* mainPath) { Add(AString(mainPath)); }
+    TemplateFileList(const char* mainPath, os::FileSystem& fs) : fs_(fs) { Add(AString(mainPath)); }
 
     void Add(const AString& name) {
         if (seen_.insert(Identity(name)).second) names_.Append(name);
@@ -33,15 +32,18 @@ public:
     const AString& At(int index) const { return names_.GetAt(index); }
 
 private:
-    static std::string Identity(const AString& name) {
-        return std::string(AbsolutePath(FindInputFile(name.Text())).View());
+    std::string Identity(const AString& name) const {
+        return std::string(AbsolutePath(FindInputFile(name.Text(), fs_)).View());
     }
 
+    os::FileSystem& fs_;
     StrArray names_;
     std::unordered_set<std::string> seen_;
 };
 
-bool InputExists(const AString& path) { return FileExists(FindInputFile(path.Text()).Text()); }
+bool InputExists(const AString& path, os::FileSystem& fs) {
+    return FileExists(FindInputFile(path.Text(), fs).Text(), fs);
+}
 
 // The file named by an import line; `files` receives it.
 void ImportFile(ScannerForTemFile& scanner, int32_t& ok, TemplateFileList& files) {
@@ -65,8 +67,9 @@ void ImportFile(ScannerForTemFile& scanner, int32_t& ok, TemplateFileList& files
         const std::string dir = os::DirectoryPart(scanner.Path().View());
         if (!dir.empty()) candidate = AString(os::JoinPath(dir, name.View()).c_str());
         AString found;
-        if (!InputExists(candidate) && FindInSearchPath(evar::TemplateSearchPath(), name.Text(),
-                                                        found, CurrentRun().FileSystem()))
+        os::FileSystem& fs = scanner.FileSystem();
+        if (!InputExists(candidate, fs) &&
+            FindInSearchPath(evar::TemplateSearchPath(), name.Text(), found, fs))
             candidate = found;
     }
     files.Add(candidate);
@@ -120,14 +123,14 @@ void LoadOneFile(ScannerForTemFile& scanner, bool isMain, TemBlockStmt& root, in
 // The main file (read by `scanner`) and then every file it imports.
 TemBlockStmt* LoadTemplate(ScannerForTemFile& scanner, int32_t& ok, TemplateReach* names) {
     auto* root = new TemBlockStmt;
-    TemplateFileList files(scanner.Path().Text());
+    TemplateFileList files(scanner.Path().Text(), scanner.FileSystem());
     CallLineCheck calls;
     LoadOneFile(scanner, true, *root, ok, files, names);
     calls.Collect(scanner);
     for (int i = 1; ok && i < files.Count(); ++i) {
         const AString name = files.At(i);  // a copy: the list grows while the file loads
         if (name.IsEmpty()) break;
-        ScannerForTemFile imported(name.Text());
+        ScannerForTemFile imported(name.Text(), scanner.FileSystem());
         LoadOneFile(imported, false, *root, ok, files, names);
         calls.Collect(imported);
     }
@@ -141,39 +144,42 @@ TemBlockStmt* LoadTemplate(ScannerForTemFile& scanner, int32_t& ok, TemplateReac
 
 // Nothing is read for an unnamed template: its tree stays empty.
 template <class Source>
-TemBlockStmt* LoadNamed(const Source& main, const char* name, int32_t& ok, TemplateReach* names) {
+TemBlockStmt* LoadNamed(const Source& main, const char* name, os::FileSystem& fs, int32_t& ok,
+                        TemplateReach* names) {
     if (!ok) return nullptr;
     if (name == nullptr || *name == '\0') return new TemBlockStmt;
-    ScannerForTemFile scanner(main);
+    ScannerForTemFile scanner(main, fs);
     return LoadTemplate(scanner, ok, names);
 }
 
 }  // namespace
 
-TemBlockStmt* LoadTemplateFile(const char* path, int32_t& ok, TemplateReach* names) {
-    return LoadNamed(path, path, ok, names);
+TemBlockStmt* LoadTemplateFile(const char* path, os::FileSystem& fs, int32_t& ok,
+                               TemplateReach* names) {
+    return LoadNamed(path, path, fs, ok, names);
 }
 
-TemBlockStmt* LoadTemplateText(const TemText& source, int32_t& ok, TemplateReach* names) {
-    return LoadNamed(source, source.name, ok, names);
+TemBlockStmt* LoadTemplateText(const TemText& source, os::FileSystem& fs, int32_t& ok,
+                               TemplateReach* names) {
+    return LoadNamed(source, source.name, fs, ok, names);
 }
 
-VexoTemplate::VexoTemplate(const char* templatePath)
+VexoTemplate::VexoTemplate(const char* templatePath, os::FileSystem& fs)
     : path(templatePath), publishedNames(std::make_unique<TemplateReach>()) {
     TemModuleNames().Clear();
-    root = LoadTemplateFile(templatePath, loadOk, publishedNames.get());
+    root = LoadTemplateFile(templatePath, fs, loadOk, publishedNames.get());
     if (root == nullptr) publishedNames = std::make_unique<TemplateReach>();
 }
 
-VexoTemplate::VexoTemplate(const TemText& source)
+VexoTemplate::VexoTemplate(const TemText& source, os::FileSystem& fs)
     : path(source.name), publishedNames(std::make_unique<TemplateReach>()) {
     TemModuleNames().Clear();
-    root = LoadTemplateText(source, loadOk, publishedNames.get());
+    root = LoadTemplateText(source, fs, loadOk, publishedNames.get());
     if (root == nullptr) publishedNames = std::make_unique<TemplateReach>();
 }
 
 VexoTemplate::~VexoTemplate() {
     // The default module points into this tree.
-    ForgetDefaultModule();
+    if (generatedIn) ForgetDefaultModule(*generatedIn);
     delete root;
 }

@@ -8,16 +8,17 @@
 #include "template/tem_statements.h"
 
 class DsmObjectModel;
+class GenerationRun;
 class TemplateReach;
 
 /// A loaded template: the main .tem file and everything it imports, as one
 /// statement tree.
 class VexoTemplate {
 public:
-    /// Empties the module-name list, then loads the file and its imports.
-    explicit VexoTemplate(const char* templatePath);
-    /// The same for a main file held in memory; its imports are read from disk.
-    explicit VexoTemplate(const TemText& source);
+    /// Empties the module-name list, then loads the file and its imports from `fs`.
+    VexoTemplate(const char* templatePath, os::FileSystem& fs);
+    /// The same for a main file held in memory; its imports are read from `fs`.
+    VexoTemplate(const TemText& source, os::FileSystem& fs);
     VexoTemplate(const VexoTemplate&) = delete;
     VexoTemplate& operator=(const VexoTemplate&) = delete;
     virtual ~VexoTemplate();
@@ -30,11 +31,15 @@ public:
     AString path;                  // as passed to the constructor
     /// The published names the loaded statements can reach.
     std::unique_ptr<TemplateReach> publishedNames;
+    /// The run the tree last ran in, which outlives it; null before.
+    GenerationRun* generatedIn = nullptr;
 };
 
 /// Loads the main file and its imports into one root block: the main file's
 /// top-level statements, then the modules of the imported files. Null (and
 /// ok 0) when the load failed. `names`, when given, notes every statement of the tree.
-TemBlockStmt* LoadTemplateFile(const char* path, int32_t& ok, TemplateReach* names = nullptr);
+TemBlockStmt* LoadTemplateFile(const char* path, os::FileSystem& fs, int32_t& ok,
+                               TemplateReach* names = nullptr);
 /// The same with the main file's text in memory.
-TemBlockStmt* LoadTemplateText(const TemText& source, int32_t& ok, TemplateReach* names = nullptr);
+TemBlockStmt* LoadTemplateText(const TemText& source, os::FileSystem& fs, int32_t& ok,
+                               TemplateReach* names = nullptr);

@@ -124,9 +124,9 @@ void TemFileIteratorStmt::Execute(VexoGenerationContext& context) {
     separatorPending = 0;
     AString directory;
     iterArgs.Evaluate(directory, context, 0);
-    RunPathWalk(
-        *this, context,
-        mode == 1 ? ListFilesRecursive(directory.Text()) : ListFiles(directory.Text(), true));
+    RunPathWalk(*this, context,
+                mode == 1 ? ListFilesRecursive(directory.Text(), context.run->FileSystem())
+                          : ListFiles(directory.Text(), true, context.run->FileSystem()));
 }
 
 void TemDirIteratorStmt::Execute(VexoGenerationContext& context) {
@@ -134,7 +134,8 @@ void TemDirIteratorStmt::Execute(VexoGenerationContext& context) {
     AString directory;
     iterArgs.Evaluate(directory, context, 0);
     RunPathWalk(*this, context,
-                mode == 1 ? ListDirsRecursive(directory.Text()) : ListDirs(directory.Text(), true));
+                mode == 1 ? ListDirsRecursive(directory.Text(), context.run->FileSystem())
+                          : ListDirs(directory.Text(), true, context.run->FileSystem()));
 }
 
 void TemStrVarIteratorStmt::Execute(VexoGenerationContext& context) {

@@ -2,7 +2,6 @@
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -72,9 +71,9 @@ bool EditorDocument::OnOpenDocument(const std::string& path) {
 
 bool EditorDocument::OnSaveDocument(const std::string& path) {
     // A file removed behind the editor's back is said so; the save writes it anew.
-    errno = 0;
+    os::FileInfo info;
     if (!Path().empty() && App().FullPath(path) == Path() &&
-        !os::CurrentFileSystem().Exists(path) && errno == ENOENT)
+        os::CurrentFileSystem().Stat(path, info).NotFound())
         ReportWarning("The file %s was deleted on disk; it is written again from the editor",
                       path.c_str());
     if (!TextDocument::OnSaveDocument(path)) return false;
@@ -133,8 +132,9 @@ void SelectBadToken(EditorDocument& doc) {
     EditorView* v = doc.FirstView();
     if (!v) return;
     // The parser counts the bad token's line from 1, as its messages do.
-    int start = LineStart(v->Text(), evar::BadTokenLine()) + evar::BadTokenOffset();
-    v->SelectRangeAndFocus(start, start + evar::BadTokenLength());
+    const ParseResult& bad = LastCompileResult();
+    int start = LineStart(v->Text(), bad.line) + bad.offset;
+    v->SelectRangeAndFocus(start, start + bad.length);
 }
 
 DsmDocument::DsmDocument() : EditorDocument("DsmFile", dsmCounter, true) {

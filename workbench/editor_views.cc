@@ -382,9 +382,8 @@ void TemView::InsertFile() {
     std::optional<std::string> path = app.Host().OpenFileName(app.FrameWidget(), spec);
     if (!path) return;
     std::string bytes;
-    errno = 0;
-    if (!os::CurrentFileSystem().ReadFile(*path, bytes)) {
-        app.ReportFileError(*path, errno, true);
+    if (const os::FsResult read = os::CurrentFileSystem().ReadFile(*path, bytes); !read) {
+        app.ReportFileError(*path, read.error(), true);
         return;
     }
     size_t nul = bytes.find('\0');

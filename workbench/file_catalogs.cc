@@ -1,6 +1,5 @@
 #include "workbench/file_catalogs.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -362,9 +361,10 @@ bool FileCatalog::Save() {
     const std::string index = GetCatalogIndexPath();
     const std::string folder = os::DirectoryPart(index);
     if (!folder.empty()) fs.MakeDirs(folder);
-    errno = 0;
-    if (!fs.WriteFile(index, IndexFileBytes(entries_), os::ReadOnlyTarget::kReplace)) {
-        const char* why = std::strerror(errno);
+    const os::FsResult written =
+        fs.WriteFile(index, IndexFileBytes(entries_), os::ReadOnlyTarget::kReplace);
+    if (!written) {
+        const char* why = std::strerror(written.error());
         ReportError(
             "Could not write the index file %s (%s); the files added to it are kept "
             "only until the program ends.",

@@ -1,7 +1,5 @@
 #include "workbench/proj_doc.h"
 
-#include <cerrno>
-
 #include "foundation/engine_vars.h"
 #include "platform/file_system.h"
 #include "platform/ui/application.h"
@@ -29,9 +27,8 @@ void CProjDoc::SetTitle(const std::string&) { ui::Document::SetTitle(titleText_)
 
 bool CProjDoc::OnOpenDocument(const std::string& path) {
     std::string bytes;
-    errno = 0;
-    if (!os::CurrentFileSystem().ReadFile(path, bytes)) {
-        App().ReportFileError(path, errno, true);
+    if (const os::FsResult read = os::CurrentFileSystem().ReadFile(path, bytes); !read) {
+        App().ReportFileError(path, read.error(), true);
         return false;
     }
     // A document that fails to open is thrown away with its half-read tree.
@@ -62,9 +59,10 @@ bool CProjDoc::OnOpenDocument(const std::string& path) {
 
 bool CProjDoc::OnSaveDocument(const std::string& path) {
     const std::string bytes = ProjectBytes(project_, path);
-    errno = 0;
-    if (!os::CurrentFileSystem().WriteFile(path, bytes, os::ReadOnlyTarget::kReplace)) {
-        App().ReportFileError(path, errno, false);
+    const os::FsResult written =
+        os::CurrentFileSystem().WriteFile(path, bytes, os::ReadOnlyTarget::kReplace);
+    if (!written) {
+        App().ReportFileError(path, written.error(), false);
         return false;
     }
     titleText_ = App().FullPath(path);

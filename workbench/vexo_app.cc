@@ -10,7 +10,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include <cerrno>
 #include <cstdio>
 
 #include "foundation/engine_vars.h"
@@ -81,10 +80,9 @@ ui::Document* CVexoApp::OpenDocumentFile(const std::string& given) {
     for (char c : given)
         if (c != '"') path += c;
     os::FileSystem& fs = os::CurrentFileSystem();
-    errno = 0;
-    if (!fs.OpenRead(path)) {
-        int error = errno;
-        if (FileExists(path.c_str(), fs)) ReportFileError(path, error, true);
+    os::FsResult opened;
+    if (!fs.TryOpenRead(path, opened)) {
+        if (FileExists(path.c_str(), fs)) ReportFileError(path, opened.error(), true);
         return nullptr;
     }
     os::FileInfo info;

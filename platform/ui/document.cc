@@ -3,7 +3,6 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 
 #include "platform/file_system.h"
@@ -155,9 +154,8 @@ bool TextDocument::OnNewDocument() {
 
 bool TextDocument::OnOpenDocument(const std::string& path) {
     std::string bytes;
-    errno = 0;
-    if (!os::CurrentFileSystem().ReadFile(path, bytes)) {
-        App().ReportFileError(path, errno, true);
+    if (const os::FsResult read = os::CurrentFileSystem().ReadFile(path, bytes); !read) {
+        App().ReportFileError(path, read.error(), true);
         return false;
     }
     SetBytes(bytes);
@@ -166,11 +164,11 @@ bool TextDocument::OnOpenDocument(const std::string& path) {
 }
 
 bool TextDocument::OnSaveDocument(const std::string& path) {
-    errno = 0;
     // Renamed over the old file, so a read-only one is replaced as well.
-    bool ok = os::CurrentFileSystem().WriteFile(path, Bytes(), os::ReadOnlyTarget::kReplace);
-    if (!ok) App().ReportFileError(path, errno, false);
-    return ok;
+    const os::FsResult written =
+        os::CurrentFileSystem().WriteFile(path, Bytes(), os::ReadOnlyTarget::kReplace);
+    if (!written) App().ReportFileError(path, written.error(), false);
+    return written.Ok();
 }
 
 View::~View() {

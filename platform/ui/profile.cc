@@ -99,7 +99,7 @@ bool Save(const std::string& path, const IniFile& ini) {
         out += ini.lines[i];
         if (i + 1 < ini.lines.size() || ini.endsWithEol) out += ini.eol;
     }
-    return os::CurrentFileSystem().WriteFile(path, out, os::ReadOnlyTarget::kReplace);
+    return os::CurrentFileSystem().WriteFile(path, out, os::ReadOnlyTarget::kReplace).Ok();
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "tests/platform/support/temp_dir.h"
 
 namespace {
+
+os::FileSystem& Disk() { return os::RealFileSystem(); }
 
 std::vector<std::string> Items(const StrArray& a) {
     std::vector<std::string> out;
@@ -35,26 +38,26 @@ protected:
 
 TEST_F(DirScan, FlatListingsSortedNamesOrFullPaths) {
     std::string before = GetCurrentDir().Text();
-    EXPECT_EQ(Items(ListFiles(root.c_str(), false)),
+    EXPECT_EQ(Items(ListFiles(root.c_str(), false, Disk())),
               (std::vector<std::string>{".hidden", "B.txt", "x.txt"}));
-    EXPECT_EQ(Items(ListDirs(root.c_str(), false)), (std::vector<std::string>{"A", "b"}));
-    EXPECT_EQ(Items(ListDirs((root + "\\").c_str(), true)),
+    EXPECT_EQ(Items(ListDirs(root.c_str(), false, Disk())), (std::vector<std::string>{"A", "b"}));
+    EXPECT_EQ(Items(ListDirs((root + "\\").c_str(), true, Disk())),
               (std::vector<std::string>{root + "/A", root + "/b"}));
     EXPECT_EQ(GetCurrentDir().Text(), before);
 
     ScopedCwd cwd(root);
-    EXPECT_EQ(Items(ListFiles("b", true)), (std::vector<std::string>{root + "/b/y.txt"}));
-    EXPECT_EQ(Items(ListDirs("b\\", false)), (std::vector<std::string>{"deep", "up"}));
+    EXPECT_EQ(Items(ListFiles("b", true, Disk())), (std::vector<std::string>{root + "/b/y.txt"}));
+    EXPECT_EQ(Items(ListDirs("b\\", false, Disk())), (std::vector<std::string>{"deep", "up"}));
 }
 
 TEST_F(DirScan, RecursiveWalksEachDirectoryOnce) {
     // A's link to b is walked there (b is not yet seen); b itself then is not
     // walked again, and b/up (back to tree) never.
-    EXPECT_EQ(Items(ListFilesRecursive(root.c_str())),
+    EXPECT_EQ(Items(ListFilesRecursive(root.c_str(), Disk())),
               (std::vector<std::string>{root + "/.hidden", root + "/B.txt", root + "/x.txt",
                                         root + "/A/w.txt", root + "/A/toB/y.txt",
                                         root + "/A/toB/deep/z.txt"}));
-    EXPECT_EQ(Items(ListDirsRecursive(root.c_str())),
+    EXPECT_EQ(Items(ListDirsRecursive(root.c_str(), Disk())),
               (std::vector<std::string>{root + "/A", root + "/A/toB", root + "/A/toB/deep",
                                         root + "/A/toB/up", root + "/b"}));
 }
@@ -63,9 +66,9 @@ TEST_F(DirScan, MissingDirectoryAddsNothing) {
     std::string before = GetCurrentDir().Text();
     StrArray result;
     result.AppendText("kept");
-    ScanDirectory((root + "/none").c_str(), result, true, false, true);
+    ScanDirectory((root + "/none").c_str(), result, true, false, true, Disk());
     EXPECT_EQ(Items(result), std::vector<std::string>{"kept"});
-    ScanDirectory("", result, true, false, false);
+    ScanDirectory("", result, true, false, false, Disk());
     EXPECT_EQ(result.Count(), 1);
     EXPECT_EQ(GetCurrentDir().Text(), before);
 }
@@ -80,7 +83,7 @@ TEST_F(DirScan, CurrentDirectoryAndBareDrive) {
     EXPECT_EQ(GetCurrentDir().View(), "/");
     ASSERT_TRUE(ChangeDir(before.c_str()));
 
-    StrArray dirs = ListDirs("C:", true);
+    StrArray dirs = ListDirs("C:", true, Disk());
     ASSERT_GT(dirs.Count(), 0);
     EXPECT_EQ(dirs.GetAt(0).Text()[0], '/');
     EXPECT_NE(dirs.GetAt(0).Text()[1], '/');

@@ -157,7 +157,6 @@ Input::Input() {
     // Making a folder path costs its depth times its length; fuzzed templates
     // build paths of thousands of bytes, which a short limit keeps cheap.
     fs_.SetPathLimit(1024);
-    theEngine().Reset();
     SetMsgHandler(&sink);
 }
 

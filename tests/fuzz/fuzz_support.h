@@ -10,14 +10,16 @@
 
 #include "platform/file_system.h"
 #include "platform/memory_file_system.h"
+#include "template/engine.h"
 
 namespace fuzz {
 
 /// The folder of the in-memory file system that inputs are written to.
 inline constexpr const char kDir[] = "/fuzz";
 
-/// One input's run: the engine reset, every message dropped, a fresh in-memory
-/// file system installed for the lifetime of the object.
+/// One input's run: a fresh in-memory file system, installed for the hosts' files
+/// and given to an engine of its own, current for the lifetime of the object; every
+/// message dropped.
 class Input {
 public:
     Input();
@@ -36,6 +38,8 @@ public:
 private:
     os::MemoryFileSystem fs_;
     os::ScopedFileSystem installed_{fs_};
+    VexoEngine engine_{fs_};
+    CurrentEngineScope current_{engine_};
 };
 
 /// The bytes as a text.

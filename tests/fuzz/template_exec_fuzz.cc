@@ -12,10 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input input;
     fuzz::CompileFixedModel(input);
     TemplateState& state = theTemplateState();
-    state.stepLimit = 300;
-    state.moduleDepthLimit = 40;
-    state.tabstopLimit = 4096;
-    state.shellAllowed = false;
+    state.limits.steps = 300;
+    state.limits.moduleDepth = 40;
+    state.limits.tabstops = 4096;
+    state.limits.shellAllowed = false;
     const std::string tem = input.AddFile("input.tem", data, size);
     const std::string out = input.AddDir("out");
     const char* const pairs[] = {"CGenTemplate",    tem.c_str(), "CGenOutdir", out.c_str(),

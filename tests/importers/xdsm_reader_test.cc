@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "platform/file_system.h"
 #include "tests/importers/support/importer_test_support.h"
 
 namespace fs = std::filesystem;
@@ -21,7 +22,7 @@ using imptest::ReadFile;
 
 std::string Convert(const std::string& path) {
     std::ostringstream out;
-    ImportXdsmFile(path, out);
+    ImportXdsmFile(path, os::RealFileSystem(), out);
     return out.str();
 }
 

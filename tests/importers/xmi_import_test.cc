@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/file_system.h"
 #include "tests/importers/support/importer_test_support.h"
 
 namespace fs = std::filesystem;
@@ -61,7 +62,7 @@ protected:
     }
     static std::string Import(const std::string& path) {
         std::ostringstream out;
-        ImportXmiFile(path, out, "");
+        ImportXmiFile(path, os::RealFileSystem(), out, "");
         return out.str();
     }
     fs::path dir_;
@@ -184,7 +185,8 @@ TEST_F(XmiDriver, SmallModelsConvertToTheTextBesideThem) {
     for (const char* name : {"same_name", "role_name", "plural_link", "ends_beside10"}) {
         std::ostringstream out;
         testing::internal::CaptureStderr();
-        ImportXmiFile((folder / (std::string(name) + ".xmi")).string(), out, "");
+        ImportXmiFile((folder / (std::string(name) + ".xmi")).string(), os::RealFileSystem(), out,
+                      "");
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(out.str(), imptest::ReadFile(folder / (std::string(name) + ".dsm"))) << name;
     }

@@ -11,6 +11,7 @@
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
 #include "model/published_vars.h"
+#include "platform/file_system.h"
 #include "tests/model/support/model_test_support.h"
 
 namespace fs = std::filesystem;
@@ -39,9 +40,7 @@ protected:
     int Parse(const std::string& text) {
         std::string path = WriteText("m.dsm", text);
         sink_.messages.clear();
-        int o, l, n;
-        AString bad;
-        return theDsmParser().ParseFile(path.c_str(), o, l, n, bad);
+        return theDsmParser().ParseFile(path.c_str(), os::RealFileSystem()).Ok() ? 1 : 0;
     }
     template <class T>
     static T* FirstOf(const TPtrList<T>& list) {

@@ -11,7 +11,9 @@
 
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
+#include "model/compile_options.h"
 #include "model/dsm_model.h"
+#include "platform/file_system.h"
 #include "tests/model/support/model_test_support.h"
 
 namespace fs = std::filesystem;
@@ -44,13 +46,25 @@ protected:
 
     int Parse(const std::string& path) {
         sink_.messages.clear();
-        return theDsmParser().ParseFile(path.c_str(), offset_, length_, line_, badFile_);
+        return Keep(theDsmParser().ParseFile(path.c_str(), os::RealFileSystem()));
     }
     // The main file's text from memory, under the name m.dsm in the test directory.
     int ParseText(const std::string& text) {
         sink_.messages.clear();
-        return theDsmParser().ParseText(Path("m.dsm").c_str(), text, offset_, length_, line_,
-                                        badFile_);
+        return Keep(theDsmParser().ParseText(Path("m.dsm").c_str(), text, os::RealFileSystem()));
+    }
+    // The parser's result as the fields below; 1 when it parsed. The last compile's result
+    // is the same.
+    int Keep(const ParseResult& result) {
+        const ParseResult& last = LastCompileResult();
+        EXPECT_EQ(last.status, result.status);
+        EXPECT_EQ(last.line, result.line);
+        EXPECT_STREQ(last.file.Text(), result.file.Text());
+        offset_ = result.offset;
+        length_ = result.length;
+        line_ = result.line;
+        badFile_ = result.file;
+        return result.Ok() ? 1 : 0;
     }
 
     static std::string Status() { return theVarMgr().GetVar("CompileStatus"); }
@@ -417,18 +431,19 @@ TEST_F(DsmParserTest, RefusedLanguageWords) {
 
 TEST_F(DsmParserTest, GivenModelIsFilledAndNeverDeleted) {
     auto* mine = new DsmObjectModel;
-    int o, l, n;
-    AString bad;
+    os::FileSystem& disk = os::RealFileSystem();
     std::string good = WriteText("g.dsm", "object G end;\n");
-    ASSERT_EQ(theDsmParser().ParseFile(good.c_str(), o, l, n, bad, mine), 1);
+    ASSERT_TRUE(theDsmParser().ParseFile(good.c_str(), disk, mine).Ok());
     EXPECT_EQ(M(), mine);
     EXPECT_NE(mine->FindClass("G"), nullptr);
     std::string broken = WriteText("b.dsm", "object end;\n");
-    EXPECT_EQ(theDsmParser().ParseFile(broken.c_str(), o, l, n, bad, mine), 0);
+    EXPECT_EQ(theDsmParser().ParseFile(broken.c_str(), disk, mine).status,
+              CompileStatus::kSyntaxError);
     EXPECT_EQ(M(), nullptr);
     EXPECT_EQ(mine->objects.Count(), 1);  // still alive: the caller deletes it
     std::string missing = dir_ + "/nothing.dsm";
-    EXPECT_EQ(theDsmParser().ParseFile(missing.c_str(), o, l, n, bad, mine), 0);
+    EXPECT_EQ(theDsmParser().ParseFile(missing.c_str(), disk, mine).status,
+              CompileStatus::kFileError);
     EXPECT_EQ(M(), nullptr);
     delete mine;
 }

@@ -13,6 +13,7 @@
 #include "foundation/varmgr.h"
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
+#include "platform/file_system.h"
 #include "tests/model/support/model_test_support.h"
 
 namespace fs = std::filesystem;
@@ -90,7 +91,9 @@ protected:
     DsmObjectModel* ParseText(const std::string& text) { return Parse(WriteText("in.dsm", text)); }
     /// The model as its written text reads back; null when either step fails.
     DsmObjectModel* ReadBack(DsmObjectModel* m) {
-        return WriteDsmFile(m, Path("out.dsm").c_str()) ? Parse(Path("out.dsm")) : nullptr;
+        return WriteDsmFile(m, Path("out.dsm").c_str(), os::RealFileSystem())
+                   ? Parse(Path("out.dsm"))
+                   : nullptr;
     }
 };
 
@@ -113,14 +116,14 @@ TEST_F(DsmWriterTest, FixtureRoundTrips) {
     const std::string firstDump = Dump(first);
     DsmModelWriter writer;
     writer.model = first;
-    ASSERT_TRUE(writer.Write(Path("a.dsm").c_str()));
+    ASSERT_TRUE(writer.Write(Path("a.dsm").c_str(), os::RealFileSystem()));
     const std::string a = ReadBytes(Path("a.dsm"));
     EXPECT_EQ(a, ReadBytes(data + "sample.expected.dsm"));
 
     DsmObjectModel* second = Parse(Path("a.dsm"));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(Dump(second), firstDump);
-    ASSERT_TRUE(WriteDsmFile(second, Path("b.dsm").c_str()));
+    ASSERT_TRUE(WriteDsmFile(second, Path("b.dsm").c_str(), os::RealFileSystem()));
     EXPECT_EQ(ReadBytes(Path("b.dsm")), a);
 
     // Texts that need escaping come back byte for byte.
@@ -274,17 +277,17 @@ TEST_F(DsmWriterTest, FileHandling) {
     DsmObjectModel* m = ParseText("object A end;\n");
     const std::string path = WriteText("out.dsm", std::string(1000, 'x'));
 
-    EXPECT_FALSE(WriteDsmFile(nullptr, path.c_str()));
+    EXPECT_FALSE(WriteDsmFile(nullptr, path.c_str(), os::RealFileSystem()));
     EXPECT_EQ(ReadBytes(path).size(), 1000u);  // a null model writes nothing
 
-    ASSERT_TRUE(WriteDsmFile(m, path.c_str()));
+    ASSERT_TRUE(WriteDsmFile(m, path.c_str(), os::RealFileSystem()));
     EXPECT_EQ(ReadBytes(path),
               "object \"A\"\r\nend [] ;\r\n\r\n");  // replaced, not overwritten in place
 
     sink_.messages.clear();
     DsmModelWriter writer;
     writer.model = m;
-    EXPECT_FALSE(writer.Write(Path("missing/dir/out.dsm").c_str()));
+    EXPECT_FALSE(writer.Write(Path("missing/dir/out.dsm").c_str(), os::RealFileSystem()));
     EXPECT_FALSE(fs::exists(Path("missing")));
     EXPECT_TRUE(sink_.messages.empty());
 }

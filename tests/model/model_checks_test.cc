@@ -10,6 +10,7 @@
 #include "foundation/varmgr.h"
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
+#include "platform/file_system.h"
 #include "tests/model/support/model_test_support.h"
 
 namespace fs = std::filesystem;
@@ -47,9 +48,7 @@ protected:
     /// Parses the text and runs the checks; answers the checks' result.
     int Check(const std::string& text) {
         std::string path = WriteText("m.dsm", text);
-        int o, l, n;
-        AString bad;
-        EXPECT_EQ(theDsmParser().ParseFile(path.c_str(), o, l, n, bad), 1) << text;
+        EXPECT_TRUE(theDsmParser().ParseFile(path.c_str(), os::RealFileSystem()).Ok()) << text;
         sink_.errors.clear();
         return M() ? M()->CheckSemantics() : -1;
     }

@@ -14,6 +14,7 @@
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
 #include "model/dsm_scanner.h"
+#include "platform/file_system.h"
 #include "tests/model/support/model_test_support.h"
 
 namespace fs = std::filesystem;
@@ -57,7 +58,7 @@ protected:
     }
     std::vector<Tok> Tokens(const std::string& path, int* okOut = nullptr) {
         int ok = -1;
-        ScannerForDsmFile f(path.c_str(), &ok, 1, 1, 1, 1);
+        ScannerForDsmFile f(path.c_str(), os::RealFileSystem(), &ok, 1, 1, 1, 1);
         if (okOut) *okOut = ok;
         return Tokens(f);
     }
@@ -72,8 +73,9 @@ protected:
     }
     int Parse(const std::string& path) {
         sink_.messages.clear();
-        int o, l, n;
-        return theDsmParser().ParseFile(path.c_str(), o, l, n, bad_);
+        const ParseResult result = theDsmParser().ParseFile(path.c_str(), os::RealFileSystem());
+        bad_ = result.file;
+        return result.Ok() ? 1 : 0;
     }
 
     AString bad_;

@@ -10,6 +10,7 @@
 #include "foundation/varmgr.h"
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
+#include "platform/file_system.h"
 #include "tests/model/support/model_test_support.h"
 
 namespace {
@@ -258,9 +259,7 @@ TEST(PreservedSectionsParsedTest, EveryObjectOfAParsedModelCaptures) {
     DsmObjectModel* saved = theDsmParser().model;
     theDsmParser().model = nullptr;
     theVarMgr().SetVar("UseNamespaces", "true");
-    int offset = 0, length = 0, line = 0;
-    AString badFile;
-    ASSERT_EQ(theDsmParser().ParseFile(file.c_str(), offset, length, line, badFile), 1);
+    ASSERT_TRUE(theDsmParser().ParseFile(file.c_str(), os::RealFileSystem()).Ok());
     DsmObjectModel* m = theDsmParser().model;
     ASSERT_NE(m, nullptr);
 

@@ -14,6 +14,7 @@
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
 #include "model/dsm_writer.h"
+#include "platform/file_system.h"
 #include "tests/model/support/model_test_support.h"
 
 namespace fs = std::filesystem;
@@ -62,7 +63,7 @@ TEST_F(XdsmWriterTest, FixtureLayout) {
     m->ResolveReferences();
     DsmXdsmWriter writer;
     writer.model = m;
-    ASSERT_TRUE(writer.Write(Path("m.xdsm").c_str()));
+    ASSERT_TRUE(writer.Write(Path("m.xdsm").c_str(), os::RealFileSystem()));
     EXPECT_EQ(ReadBytes(Path("m.xdsm")), ReadBytes(kData + "xdsm_sample.expected.xdsm"));
 }
 
@@ -82,7 +83,7 @@ TEST_F(XdsmWriterTest, ReadsBackThroughImporter) {
                                         "namespace ns object Inner parent Part, Base end; end;\n"));
     ASSERT_NE(m, nullptr);
     const std::string original = DsmModelText(m);
-    ASSERT_TRUE(WriteXdsmFile(m, Path("m.xdsm").c_str()));
+    ASSERT_TRUE(WriteXdsmFile(m, Path("m.xdsm").c_str(), os::RealFileSystem()));
 
     DsmObjectModel* back = Parse(Path("m.xdsm"));
     ASSERT_NE(back, nullptr);
@@ -100,8 +101,8 @@ TEST_F(XdsmWriterTest, CarriageReturnsReadBack) {
                                         "end [d=\"\r\", e=\"x\ry\r\", f=\"\r\r\"];\n"
                                         "object \"N\r\" end;\n"));
     ASSERT_NE(m, nullptr);
-    ASSERT_TRUE(WriteXdsmFile(m, Path("cr.xdsm").c_str()));
-    ASSERT_TRUE(WriteDsmFile(m, Path("again.dsm").c_str()));
+    ASSERT_TRUE(WriteXdsmFile(m, Path("cr.xdsm").c_str(), os::RealFileSystem()));
+    ASSERT_TRUE(WriteDsmFile(m, Path("again.dsm").c_str(), os::RealFileSystem()));
     for (const char* file : {"cr.xdsm", "again.dsm"}) {
         DsmObjectModel* back = Parse(Path(file));
         ASSERT_NE(back, nullptr) << file;
@@ -135,12 +136,12 @@ TEST_F(XdsmWriterTest, DeletedElementsAndFiles) {
     EXPECT_NE(text.find("<function name=\"f\" rtype=\"\">"), std::string::npos);
 
     const std::string path = WriteText("old.xdsm", std::string(5000, 'x'));
-    EXPECT_FALSE(WriteXdsmFile(nullptr, path.c_str()));
+    EXPECT_FALSE(WriteXdsmFile(nullptr, path.c_str(), os::RealFileSystem()));
     EXPECT_EQ(ReadBytes(path).size(), 5000u);
-    ASSERT_TRUE(WriteXdsmFile(m, path.c_str()));
+    ASSERT_TRUE(WriteXdsmFile(m, path.c_str(), os::RealFileSystem()));
     EXPECT_EQ(ReadBytes(path), text);
     sink_.messages.clear();
-    EXPECT_FALSE(WriteXdsmFile(m, Path("no/such/dir/m.xdsm").c_str()));
+    EXPECT_FALSE(WriteXdsmFile(m, Path("no/such/dir/m.xdsm").c_str(), os::RealFileSystem()));
     EXPECT_TRUE(sink_.messages.empty());
 }
 

@@ -257,6 +257,51 @@ TEST_P(FileSystemTest, LinesReadWholeKeepNulBytesAndLongRuns) {
     EXPECT_EQ(line, "");
 }
 
+// Reads, statuses and writes say how they failed, the same on the disk as in memory.
+TEST_P(FileSystemTest, FailuresTellNotFoundFromOtherErrorsWithTheErrorNumber) {
+    Put("a.txt", "bytes");
+    ASSERT_TRUE(fs_->MakeDir(P("dir")));
+    using Kind = os::FsResult::Kind;
+    struct Case {
+        const char* what;
+        os::FsResult result;
+        Kind kind;
+        int error;
+    };
+    std::string bytes = "stale";
+    os::FileInfo info;
+    const Case cases[] = {
+        {"read a missing file", fs_->ReadFile(P("none.txt"), bytes), Kind::kNotFound, ENOENT},
+        {"read below a missing folder", fs_->ReadFile(P("none/a.txt"), bytes), Kind::kNotFound,
+         ENOENT},
+        {"read below a file", fs_->ReadFile(P("a.txt/b"), bytes), Kind::kNotFound, ENOTDIR},
+        {"read a folder", fs_->ReadFile(P("dir"), bytes), Kind::kOther, EISDIR},
+        {"read an input folder", fs_->ReadInputFile(P("dir"), bytes), Kind::kOther, EISDIR},
+        {"stat a missing file", fs_->Stat(P("none.txt"), info), Kind::kNotFound, ENOENT},
+        {"write below a missing folder",
+         fs_->WriteFile(P("none/a.txt"), "x", os::ReadOnlyTarget::kReplace), Kind::kNotFound,
+         ENOENT},
+        {"write over a folder", fs_->WriteFile(P("dir"), "x", os::ReadOnlyTarget::kReplace),
+         Kind::kOther, EISDIR},
+        {"copy a missing file",
+         fs_->CopyFile(P("none.txt"), P("b.txt"), os::ReadOnlyTarget::kReplace), Kind::kNotFound,
+         ENOENT},
+        {"read a file", fs_->ReadFile(P("a.txt"), bytes), Kind::kOk, 0},
+        {"stat a file", fs_->Stat(P("a.txt"), info), Kind::kOk, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.result.kind(), c.kind) << c.what;
+        EXPECT_EQ(c.result.Ok(), c.kind == Kind::kOk) << c.what;
+        EXPECT_EQ(c.result.NotFound(), c.kind == Kind::kNotFound) << c.what;
+        // The double has no ENOTDIR: a path below a file is missing there.
+        if (!GetParam() || c.error != ENOTDIR) {
+            EXPECT_EQ(c.result.error(), c.error) << c.what;
+        }
+    }
+    EXPECT_EQ(bytes, "bytes");
+    EXPECT_FALSE(fs_->Exists(P("b.txt")));
+}
+
 INSTANTIATE_TEST_SUITE_P(DiskAndMemory, FileSystemTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Memory" : "Disk";
@@ -290,7 +335,7 @@ TEST(DiskFileSystem, WriteFileKeepsPermissionsFollowsLinksAndWritesDevicesInPlac
 }
 
 // Options set the mode whatever the old file or the umask; a failure says why in errno.
-TEST(DiskFileSystem, WriteFileOptionsSetTheModeAndFailuresSetErrno) {
+TEST(DiskFileSystem, WriteFileOptionsSetTheModeAndFailuresTellTheError) {
     TempDir t;
     os::FileSystem& fs = os::RealFileSystem();
     os::WriteOptions options;
@@ -312,9 +357,9 @@ TEST(DiskFileSystem, WriteFileOptionsSetTheModeAndFailuresSetErrno) {
     std::filesystem::create_directory(t / "dir");
     const std::pair<std::string, int> failures[] = {{t / "dir", EISDIR}, {t / "none/a", ENOENT}};
     for (const auto& [path, error] : failures) {
-        errno = 0;
-        EXPECT_FALSE(fs.WriteFile(path, "x", os::ReadOnlyTarget::kReplace));
-        EXPECT_EQ(errno, error) << path;
+        const os::FsResult written = fs.WriteFile(path, "x", os::ReadOnlyTarget::kReplace);
+        EXPECT_FALSE(written) << path;
+        EXPECT_EQ(written.error(), error) << path;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "foundation/symtab.h"
 #include "template/generation.h"
+#include "template/generation_run.h"
 #include "template/tem_statements.h"
 #include "template/tem_strings.h"
 
@@ -43,17 +44,17 @@ TEST(ConditionTest, ExpandedTextsReduceToTrueOrFalse) {
     };
     for (const Case& c : cases) {
         AString text(c.text);
-        ReduceCondition(text);
+        ReduceCondition(text, CurrentRun());
         EXPECT_EQ(std::string(text.Text()), c.verdict ? "true" : "false") << c.text;
     }
 }
 
 TEST(ConditionTest, TheEvaluatorAcceptsOnlyBoolTrueAndTheIntOne) {
-    EXPECT_TRUE(EvaluateInlineCondition(AString("true|false")));  // 1|0 is the int 1
-    EXPECT_TRUE(EvaluateInlineCondition(AString("2>1")));
-    EXPECT_FALSE(EvaluateInlineCondition(AString("3")));
-    EXPECT_FALSE(EvaluateInlineCondition(AString("\"x\"")));
-    EXPECT_FALSE(EvaluateInlineCondition(AString("(")));
+    EXPECT_TRUE(EvaluateInlineCondition(AString("true|false"), CurrentRun()));  // 1|0 is the int 1
+    EXPECT_TRUE(EvaluateInlineCondition(AString("2>1"), CurrentRun()));
+    EXPECT_FALSE(EvaluateInlineCondition(AString("3"), CurrentRun()));
+    EXPECT_FALSE(EvaluateInlineCondition(AString("\"x\""), CurrentRun()));
+    EXPECT_FALSE(EvaluateInlineCondition(AString("("), CurrentRun()));
 }
 
 TEST(ConditionTest, StatementConditionsAndFiltersOverReferences) {

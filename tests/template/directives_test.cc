@@ -9,8 +9,10 @@
 #include "foundation/varmgr.h"
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
+#include "platform/file_system.h"
 #include "template/directives.h"
 #include "template/generation.h"
+#include "template/generation_run.h"
 #include "template/output_file.h"
 #include "template/references.h"
 #include "tests/template/support/tem_test_support.h"
@@ -67,9 +69,7 @@ protected:
         vars.SetVar("ShowGenSummary", nullptr);
         vars.SetVar("setvar1", nullptr);
         const std::string model = dir_.Write("m.dsm", "object Motor end;\n");
-        int offset, length, line;
-        AString bad;
-        ASSERT_EQ(theDsmParser().ParseFile(model.c_str(), offset, length, line, bad), 1);
+        ASSERT_TRUE(theDsmParser().ParseFile(model.c_str(), os::RealFileSystem()).Ok());
     }
     void TearDown() override { temtest::ResetGeneration(); }
     std::string Run(const std::string& tem) {
@@ -117,7 +117,7 @@ TEST_F(DispatchTest, DefaultModuleServesUnknownCallsUntilSwitchedOff) {
 
 TEST_F(DispatchTest, DefaultModuleDoesNotOutliveItsRun) {
     Run(".module Fb(x)\n:fb <x>\n.end\n:$$SETDEFAULTMODULE Fb\n");
-    ForgetDefaultModule();
+    ForgetDefaultModule(CurrentRun());
     messages_.lines.clear();
     // A later template with a module of the same name must not inherit it.
     EXPECT_EQ(Run(".module Fb(x)\n:other <x>\n.end\n:$$EXECMODULE Nope \"z\"\n"), "");

@@ -66,4 +66,31 @@ TEST(EngineTest, TwoEnginesShareNoState) {
     temtest::ResetGeneration();
 }
 
+TEST(EngineTest, EachEngineListsOnlyItsOwnElements) {
+    constexpr const char* kEveryObject =
+        ".for_each c in all.objects\n:<c.name>\n.for_each a in all.attributes\n: "
+        "<a.name>\n.end\n.end\n";
+    temtest::ResetGeneration();
+    temtest::TempDir mine, theirs;
+    LoadObject(mine, "Motor");
+    {
+        VexoEngine other;
+        {
+            const CurrentEngineScope use(other);
+            temtest::PrepareGeneration(theirs, 0);
+            ASSERT_EQ(temtest::ParseModelText(theirs, "object Pump x : int; end;\n"), 1);
+            EXPECT_EQ(temtest::RunTemplate(theirs, kEveryObject), "Pump\n x\n");
+        }
+        EXPECT_EQ(temtest::RunTemplate(mine, kEveryObject), "Motor\n");
+        // A new model in one engine drops its old elements from its own lists only.
+        LoadObject(mine, "Tank");
+        EXPECT_EQ(temtest::RunTemplate(mine, kEveryObject), "Tank\n");
+        const CurrentEngineScope use(other);
+        EXPECT_EQ(temtest::RunTemplate(theirs, kEveryObject), "Pump\n x\n");
+    }
+    // The other engine's elements went with it.
+    EXPECT_EQ(temtest::RunTemplate(mine, kEveryObject), "Tank\n");
+    temtest::ResetGeneration();
+}
+
 }  // namespace

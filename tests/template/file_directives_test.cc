@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "template/directives.h"
 #include "template/generation.h"
 #include "template/output_file.h"
@@ -62,14 +63,14 @@ protected:
 };
 
 TEST_F(CopyTest, FlatTreeAndEmptyDirectories) {
-    EXPECT_EQ(CopyDirectory(Args("src flat"), false), 2);
+    EXPECT_EQ(CopyDirectory(os::RealFileSystem(), Args("src flat"), false), 2);
     EXPECT_EQ(Tree(P("flat")), (std::vector<std::string>{".hidden", "a.txt"}));
 
-    EXPECT_EQ(CopyDirectory(Args("src tree"), true), 4);
+    EXPECT_EQ(CopyDirectory(os::RealFileSystem(), Args("src tree"), true), 4);
     EXPECT_EQ(Tree(P("tree")),
               (std::vector<std::string>{".hidden", "a.txt", "sub/", "sub/b.h", "sub/c.txt"}));
 
-    EXPECT_EQ(CopyDirectory(Args("src all /e"), false), 4);
+    EXPECT_EQ(CopyDirectory(os::RealFileSystem(), Args("src all /e"), false), 4);
     EXPECT_EQ(Tree(P("all")),
               (std::vector<std::string>{".hidden", "a.txt", "empty/", "empty/inner/", "sub/",
                                         "sub/b.h", "sub/c.txt"}));
@@ -77,15 +78,17 @@ TEST_F(CopyTest, FlatTreeAndEmptyDirectories) {
 }
 
 TEST_F(CopyTest, PatternsAndSingleFiles) {
-    EXPECT_EQ(CopyDirectory(Args("src/*.TXT pat"), true), 2);  // names compare ignoring case
+    EXPECT_EQ(CopyDirectory(os::RealFileSystem(), Args("src/*.TXT pat"), true),
+              2);  // names compare ignoring case
     EXPECT_EQ(Tree(P("pat")), (std::vector<std::string>{"a.txt", "sub/", "sub/c.txt"}));
-    EXPECT_EQ(CopyDirectory(Args("src/sub/b.h one"), false), 1);
+    EXPECT_EQ(CopyDirectory(os::RealFileSystem(), Args("src/sub/b.h one"), false), 1);
     EXPECT_EQ(Tree(P("one")), (std::vector<std::string>{"b.h"}));
 }
 
 TEST_F(CopyTest, OnlyNewerFilesReplaceExistingOnes) {
-    ASSERT_EQ(CopyDirectory(Args("src/sub dst"), false), 2);
-    EXPECT_EQ(CopyDirectory(Args("src/sub dst"), false), 0);  // all up to date
+    ASSERT_EQ(CopyDirectory(os::RealFileSystem(), Args("src/sub dst"), false), 2);
+    EXPECT_EQ(CopyDirectory(os::RealFileSystem(), Args("src/sub dst"), false),
+              0);  // all up to date
 
     const auto now = fs::file_time_type::clock::now();
     dir_.Write("src/sub/b.h", "b2");
@@ -94,17 +97,17 @@ TEST_F(CopyTest, OnlyNewerFilesReplaceExistingOnes) {
     fs::last_write_time(P("dst/c.txt"), now + std::chrono::hours(2));
     fs::permissions(P("dst/b.h"), fs::perms::owner_read);  // read-only targets are replaced too
 
-    EXPECT_EQ(CopyDirectory(Args("src/sub dst"), false), 1);
+    EXPECT_EQ(CopyDirectory(os::RealFileSystem(), Args("src/sub dst"), false), 1);
     EXPECT_EQ(Read(P("dst/b.h")), "b2");
     EXPECT_EQ(Read(P("dst/c.txt")), "kept");
 }
 
 TEST_F(CopyTest, CopyIntoItselfEndsAndMissingSourceIsReported) {
-    EXPECT_EQ(CopyDirectory(Args("src src/sub/copy"), true), 4);
+    EXPECT_EQ(CopyDirectory(os::RealFileSystem(), Args("src src/sub/copy"), true), 4);
     EXPECT_FALSE(fs::exists(P("src/sub/copy/sub/copy")));
 
-    EXPECT_EQ(CopyDirectory(Args("nosuch x"), true), 0);
-    EXPECT_EQ(CopyDirectory(AString(""), true), 0);
+    EXPECT_EQ(CopyDirectory(os::RealFileSystem(), Args("nosuch x"), true), 0);
+    EXPECT_EQ(CopyDirectory(os::RealFileSystem(), AString(""), true), 0);
     ASSERT_EQ(messages_.lines.size(), 2u);
     EXPECT_EQ(messages_.lines[0],
               "E: The directory copy found nothing to copy at '" + P("nosuch").string() + "'");

@@ -11,8 +11,11 @@
 #include "model/dsm_parser.h"
 #include "model/object_model.h"
 #include "platform/memory_file_system.h"
+#include "template/engine.h"
+#include "template/generation_run.h"
 #include "template/output_file.h"
 #include "template/process_cmd.h"
+#include "template/template_state.h"
 #include "tests/template/support/tem_test_support.h"
 
 namespace {
@@ -175,10 +178,17 @@ constexpr const char kSeamTemplate[] =
     ":appended\n"
     ":$$COPYDIRTREE @ROOT@/src @ROOT@/out/tree\n";
 
-// Runs the model and template stored under `root` of `fs` into root/out; the
-// run is handed `fs`, which is installed only while the model is read. The
-// messages come back with `root` written ROOT.
+// Runs the model and template stored under `root` of `fs` into root/out, in an
+// engine of its own made on `fs`, through the commands a host gives. An empty file
+// system stands in as the process-wide one meanwhile: whatever reached it instead of
+// `fs` would be missing from the run or left in it. The messages come back with
+// `root` written ROOT.
 std::string RunStoredInputs(const std::string& root, os::FileSystem& fs) {
+    os::MemoryFileSystem trap;
+    const os::ScopedFileSystem global(trap);
+    VexoEngine engine(fs);
+    const CurrentEngineScope use(engine);
+    EXPECT_EQ(&engine.FileSystem(), &fs);
     temtest::MessageCapture messages;
     AVarMgr& vars = theVarMgr();
     vars.SetVar("ModelName", (root + "/M.DSM").c_str());  // found ignoring case
@@ -187,18 +197,11 @@ std::string RunStoredInputs(const std::string& root, os::FileSystem& fs) {
     vars.SetVar("StripReturns", "true");
     vars.SetVar("MakeBackupFiles", "true");
     vars.SetVar("BackupFileMap", "cpp bkc");
-    {
-        os::ScopedFileSystem use(fs);
-        process_cmd("CompileObjDefs");
-    }
-    EXPECT_STREQ(vars.GetVar("CompileStatus"), "ok") << messages.Joined();
-    EXPECT_EQ(&os::CurrentFileSystem(), &os::RealFileSystem());
-    RunCodeGeneration(theDsmParser().model, fs);
-    EXPECT_STREQ(vars.GetVar("CodegenStatus"), "ok");
-    delete theDsmParser().model;
-    theDsmParser().model = nullptr;
-    for (const char* name : {"MakeBackupFiles", "BackupFileMap", "StripReturns", "CGenOutdir"})
-        vars.SetVar(name, nullptr);
+    process_cmd("CompileObjDefs");
+    EXPECT_STREQ(theVarMgr().GetVar("CompileStatus"), "ok") << messages.Joined();
+    process_cmd("GenerateCode");
+    EXPECT_STREQ(theVarMgr().GetVar("CodegenStatus"), "ok");
+    EXPECT_TRUE(trap.FilePaths().empty());
     std::string joined = messages.Joined();
     for (size_t at; (at = joined.find(root)) != std::string::npos;)
         joined.replace(at, root.size(), "ROOT");
@@ -221,6 +224,26 @@ std::map<std::string, std::string> SeamInputs(const std::string& root) {
         {"src/a.h", "a"},
         {"src/deep/b.h", "b"},
     };
+}
+
+TEST(GenerationRun, TakesTheHostLimitsWhenItIsMade) {
+    temtest::ResetGeneration();
+    temtest::TempDir dir;
+    temtest::PrepareGeneration(dir, 0);
+    ASSERT_EQ(temtest::ParseModelText(dir, "object A end;\n"), 1);
+    RunLimits& limits = theTemplateState().limits;
+    limits.steps = 20;
+    limits.shellAllowed = false;
+    temtest::MessageCapture messages;
+    const std::string out = temtest::RunTemplate(dir, ":$$SHELLCMD true\n.while true\n:x\n.end\n");
+    limits = RunLimits();
+    EXPECT_FALSE(out.empty());
+    EXPECT_LT(out.size(), 40u);  // stopped early
+    ASSERT_FALSE(messages.lines.empty());
+    EXPECT_EQ(messages.lines[0], "E: ShellExec failed: true");
+    // The standing run keeps the limits it was made with.
+    EXPECT_EQ(CurrentRun().limits.steps, 0);
+    temtest::ResetGeneration();
 }
 
 TEST(InMemoryGeneration, WritesTheFilesADiskRunWritesAndLeavesTheDiskAlone) {
@@ -260,6 +283,31 @@ TEST(InMemoryGeneration, WritesTheFilesADiskRunWritesAndLeavesTheDiskAlone) {
     EXPECT_EQ(inMemory.count("/out/doomed.txt"), 0u);
     EXPECT_EQ(inMemory["/out/tree/deep/b.h"], "b");
     EXPECT_EQ(inMemory["/out/sub/deeper/list.txt"], "in sub\n");
+}
+
+TEST(InMemoryGeneration, AConvertedModelIsReadAndWrittenThroughTheEnginesFileSystem) {
+    os::MemoryFileSystem memory;
+    memory.AddFile("/mem/m.xdsm", "<xdsm><object name=\"Motor\"/></xdsm>\n");
+    memory.AddFile("/mem/t.tem", ".each_object\n.file <obj.name>.txt\n:<obj.name>\n.end\n");
+    ASSERT_TRUE(memory.MakeDirs("/mem/out"));
+    os::MemoryFileSystem trap;
+    const os::ScopedFileSystem global(trap);
+    VexoEngine engine(memory);
+    const CurrentEngineScope use(engine);
+    temtest::MessageCapture messages;
+    AVarMgr& vars = theVarMgr();
+    vars.SetVar("ModelName", "/mem/m.xdsm");
+    vars.SetVar("CGenTemplate", "/mem/t.tem");
+    vars.SetVar("CGenOutdir", "/mem/out");
+    vars.SetVar("StripReturns", "true");
+    process_cmd("CompileObjDefs");
+    EXPECT_STREQ(vars.GetVar("CompileStatus"), "ok") << messages.Joined();
+    EXPECT_NE(memory.FileBytes("/mem/m.xdsm.dsm"), nullptr);
+    process_cmd("GenerateCode");
+    ASSERT_NE(memory.FileBytes("/mem/out/Motor.txt"), nullptr) << messages.Joined();
+    EXPECT_EQ(*memory.FileBytes("/mem/out/Motor.txt"), "Motor\n");
+    EXPECT_TRUE(trap.FilePaths().empty());
+    EXPECT_FALSE(std::filesystem::exists("/mem"));
 }
 
 }  // namespace

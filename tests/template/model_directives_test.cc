@@ -8,6 +8,7 @@
 #include "foundation/varmgr.h"
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
+#include "platform/file_system.h"
 #include "template/directives.h"
 #include "template/generation.h"
 #include "template/output_file.h"
@@ -23,9 +24,7 @@ protected:
     void SetUp() override {
         const std::string model = dir_.Write(
             "m.dsm", "pragma opts(first);\nobject Motor\n  f() : int;\nend;\nobject Pump end;\n");
-        int offset, length, line;
-        AString bad;
-        ASSERT_EQ(theDsmParser().ParseFile(model.c_str(), offset, length, line, bad), 1);
+        ASSERT_TRUE(theDsmParser().ParseFile(model.c_str(), os::RealFileSystem()).Ok());
         model_ = theDsmParser().model;
         motor_ = model_->FindClass("Motor");
         pump_ = model_->FindClass("Pump");

@@ -13,6 +13,7 @@
 #include "model/values.h"
 #include "platform/memory_file_system.h"
 #include "platform/os_dir.h"
+#include "template/generation_run.h"
 #include "tests/template/support/tem_test_support.h"
 
 namespace fs = std::filesystem;
@@ -268,7 +269,8 @@ TEST_F(OutputFileTest, AFileChangedByOtherMeansIsReadBackForItsSections) {
 
     // A section whose line did not reach the file is saved.
     os::MemoryFileSystem memory;
-    os::ScopedFileSystem use(memory);
+    GenerationRun run(memory, AString("out"), theDsmParser().model, RunLimits());
+    const ActiveGenerationRun active(run);
     memory.AddFile("out/c.txt", old);
     memory.SetFileSizeLimit(40);
     file().Open("c.txt");
@@ -295,7 +297,8 @@ public:
 
 TEST_F(OutputFileTest, AFileNotReopenedAfterAnInsertIsSettledAtOnce) {
     NoReopenFileSystem memory;
-    os::ScopedFileSystem use(memory);
+    GenerationRun run(memory, AString("out"), theDsmParser().model, RunLimits());
+    const ActiveGenerationRun active(run);
     memory.AddFile("out/a.txt", "BEGIN-UID. gone\nx\nEND-UID. gone\n");
     memory.AddFile("out/b.txt", "BEGIN-UID. b\ny\nEND-UID. b\n");
     memory.AddFile("out/t.txt", "//M\n//M\n");

@@ -11,6 +11,7 @@
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
 #include "model/values.h"
+#include "platform/file_system.h"
 #include "platform/os_env.h"
 #include "template/generation.h"
 #include "template/output_file.h"
@@ -245,7 +246,7 @@ TEST_F(ReferenceTest, TabStopsPadToTheColumn) {
 TEST_F(ReferenceTest, ExistenceOfModules) {
     const std::string path =
         dir_.Write("t.tem", ".module Decl(type, name)\n:<type> <name>\n.end\n:x\n");
-    VexoTemplate tem(path.c_str());
+    VexoTemplate tem(path.c_str(), os::RealFileSystem());
     ASSERT_EQ(tem.loadOk, 1) << messages_.Joined();
     context_.topBlock = tem.root;
     EXPECT_EQ(Eval("<@$$Decl>"), "true");

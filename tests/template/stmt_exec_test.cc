@@ -10,7 +10,9 @@
 #include "foundation/varmgr.h"
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
+#include "platform/file_system.h"
 #include "template/generation.h"
+#include "template/generation_run.h"
 #include "template/output_file.h"
 #include "template/references.h"
 #include "template/tem_statements.h"
@@ -105,7 +107,8 @@ TEST_F(ExecTest, WhileStopsWhenItsConditionFails) {
 class ModuleTest : public ExecTest {
 protected:
     void Load(const std::string& tem) {
-        tem_ = std::make_unique<VexoTemplate>(dir_.Write("mods.tem", tem).c_str());
+        tem_ = std::make_unique<VexoTemplate>(dir_.Write("mods.tem", tem).c_str(),
+                                              os::RealFileSystem());
         ASSERT_EQ(tem_->loadOk, 1) << messages_.Joined();
         context_.topBlock = tem_->root;
         context_.symTable = &table_;
@@ -181,7 +184,7 @@ TEST_F(ModuleTest, ReturnValuesComeBackToTheCaller) {
 
 TEST_F(ModuleTest, DeepNestingIsRefused) {
     Load(".module Deep\n:ran\n.end\n");
-    context_.moduleDepth = VexoGenerationContext::kMaxModuleDepth;
+    context_.moduleDepth = RunLimits::kMaxModuleDepth;
     context_.currentLine = 7;
     EXPECT_EQ(Call("Deep", {}), "");
     ASSERT_EQ(messages_.lines.size(), 1u);

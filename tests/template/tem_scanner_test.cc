@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/file_system.h"
 #include "template/tem_keywords.h"
 #include "tests/template/support/tem_test_support.h"
 
@@ -78,7 +79,7 @@ const KindCase kKindCases[] = {
 TEST(TemScanner, ClassifiesLinesByKeyword) {
     for (const KindCase& c : kKindCases) {
         const std::string text = std::string(c.line) + "\n";
-        ScannerForTemFile scanner(TemText{"one.tem", text});
+        ScannerForTemFile scanner(TemText{"one.tem", text}, os::RealFileSystem());
         EXPECT_EQ(Code(scanner.ClassifyTemKeyword()), c.kind) << c.line;
         EXPECT_EQ(scanner.NextLine(), TemKind::EndOfFile) << c.line;
     }
@@ -125,7 +126,8 @@ TEST(TemScanner, MisreadKeywordsAreNamed) {
 
 TEST(TemScanner, MisreadLineIsWarnedOnceWithFileAndLine) {
     MessageCapture messages;
-    ScannerForTemFile scanner(TemText{"one.tem", "# note\n.iff <x>\n:a\n.end\n"});
+    ScannerForTemFile scanner(TemText{"one.tem", "# note\n.iff <x>\n:a\n.end\n"},
+                              os::RealFileSystem());
     scanner.ClassifyTemKeyword();
     while (scanner.NextLine() != TemKind::EndOfFile) scanner.ClassifyTemKeyword();
     EXPECT_EQ(messages.Joined(),
@@ -148,7 +150,7 @@ TEST(TemScanner, WorkedExampleCountsCommentAndBlankLines) {
                                        ".end   \n"
                                        "plain text\n");
     MessageCapture messages;
-    ScannerForTemFile scanner(path.c_str());
+    ScannerForTemFile scanner(path.c_str(), os::RealFileSystem());
     struct Seen {
         int32_t kind, line;
         std::string text;
@@ -178,7 +180,7 @@ TEST(TemScanner, WorkedExampleCountsCommentAndBlankLines) {
 TEST(TemScanner, TextLinesKeepTrailingBlanksAndCrLfIsOneLineEnd) {
     TempDir dir;
     const std::string path = dir.Write("t.tem", ": keep  \r\n.end  \r\n:last");
-    ScannerForTemFile scanner(path.c_str());
+    ScannerForTemFile scanner(path.c_str(), os::RealFileSystem());
     EXPECT_EQ(std::string(scanner.LineText().View()), ": keep  ");
     EXPECT_EQ(scanner.NextLine(), TemKind::End);
     EXPECT_EQ(std::string(scanner.LineText().View()), ".end");
@@ -193,8 +195,8 @@ TEST(TemScanner, TextReadsLikeTheSameFile) {
     using namespace std::string_literals;
     const std::string content = "# c\r\n  .if x  \r\n:a\r\r\n\n\t:b\0c\n.end"s;
     const std::string path = dir.Write("t.tem", content);
-    ScannerForTemFile fromFile(path.c_str());
-    ScannerForTemFile fromText(TemText{path.c_str(), content});
+    ScannerForTemFile fromFile(path.c_str(), os::RealFileSystem());
+    ScannerForTemFile fromText(TemText{path.c_str(), content}, os::RealFileSystem());
     for (TemKind kind = fromFile.ClassifyTemKeyword();; kind = fromFile.NextLine()) {
         EXPECT_EQ(fromText.ClassifyTemKeyword(), kind);
         EXPECT_EQ(fromText.LineNumber(), fromFile.LineNumber());
@@ -205,7 +207,7 @@ TEST(TemScanner, TextReadsLikeTheSameFile) {
     EXPECT_EQ(fromFile.LineNumber(), 6);
 
     MessageCapture messages;
-    ScannerForTemFile empty(TemText{"mem.tem", "# only\n"});
+    ScannerForTemFile empty(TemText{"mem.tem", "# only\n"}, os::RealFileSystem());
     EXPECT_EQ(empty.ClassifyTemKeyword(), TemKind::EndOfFile);
     EXPECT_EQ(messages.Joined(), "E: The template file 'mem.tem' is empty.");
 }
@@ -214,7 +216,7 @@ TEST(TemScanner, LongLineArrivesWhole) {
     TempDir dir;
     const std::string longText = ":" + std::string(40000, 'x');
     const std::string path = dir.Write("t.tem", longText + "\n.end\n");
-    ScannerForTemFile scanner(path.c_str());
+    ScannerForTemFile scanner(path.c_str(), os::RealFileSystem());
     EXPECT_EQ(scanner.LineText().Length(), 40001);
     EXPECT_EQ(scanner.NextLine(), TemKind::End);
     EXPECT_EQ(scanner.LineNumber(), 2);
@@ -225,7 +227,7 @@ TEST(TemScanner, EmptyAndMissingFilesAreReported) {
     for (const char* content : {"", "# only\n\n  # comments\n"}) {
         const std::string path = dir.Write("empty.tem", content);
         MessageCapture messages;
-        ScannerForTemFile scanner(path.c_str());
+        ScannerForTemFile scanner(path.c_str(), os::RealFileSystem());
         EXPECT_TRUE(scanner.IsOpen());
         EXPECT_EQ(scanner.ClassifyTemKeyword(), TemKind::EndOfFile);
         ASSERT_EQ(messages.lines.size(), 1u);
@@ -233,7 +235,7 @@ TEST(TemScanner, EmptyAndMissingFilesAreReported) {
     }
     for (const std::string& missing : {(dir.Path() / "nope.tem").string(), dir.Path().string()}) {
         MessageCapture messages;
-        ScannerForTemFile scanner(missing.c_str());
+        ScannerForTemFile scanner(missing.c_str(), os::RealFileSystem());
         EXPECT_FALSE(scanner.IsOpen());
         EXPECT_EQ(scanner.NextLine(), TemKind::EndOfFile);
         ASSERT_EQ(messages.lines.size(), 1u);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/varmgr.h"
+#include "platform/file_system.h"
 #include "tests/template/support/tem_test_support.h"
 
 namespace {
@@ -17,7 +18,7 @@ using temtest::TempDir;
 // Loads the main template, which must load, and checks its dumped body.
 void ExpectLoadedBody(const std::string& main, const std::string& expected) {
     MessageCapture messages;
-    VexoTemplate tem(main.c_str());
+    VexoTemplate tem(main.c_str(), os::RealFileSystem());
     ASSERT_EQ(tem.loadOk, 1) << messages.Joined();
     EXPECT_EQ(DumpBody(*tem.root), expected);
 }
@@ -55,7 +56,7 @@ TEST(TemplateLoader, ImportsLoadOnceInFirstImportOrder) {
     dir.Write("A.tem", "# A\n$$import B.tem\n.module FromA\n.end\n$$import M.tem\n");
     dir.Write("B.tem", "\n\n.module FromB\n.end\n");
     MessageCapture messages;
-    VexoTemplate tem(main.c_str());
+    VexoTemplate tem(main.c_str(), os::RealFileSystem());
     ASSERT_EQ(tem.loadOk, 1) << messages.Joined();
     EXPECT_EQ(tem.path, main.c_str());
     EXPECT_EQ(DumpBody(*tem.root),
@@ -107,7 +108,7 @@ TEST(TemplateLoader, ImportFallsBackToTheSearchPath) {
     dir.Write("one/other.tem", ".module Other\n.end\n");
     SearchPath search((dir.Path() / "missing").string() + ";;" + (dir.Path() / "two").string());
     MessageCapture messages;
-    VexoTemplate tem(main.c_str());
+    VexoTemplate tem(main.c_str(), os::RealFileSystem());
     ASSERT_EQ(tem.loadOk, 1) << messages.Joined();
     // The second import differs from the file only in letter case.
     EXPECT_EQ(DumpBody(*tem.root), "12@1 module=Lib()\n12@1 module=Other()\n");
@@ -146,7 +147,7 @@ TEST(TemplateLoader, ImportErrors) {
         const std::string main = dir.Write("main.tem", c.mainText);
         dir.Write("lib.tem", c.libText);
         MessageCapture messages;
-        VexoTemplate tem(main.c_str());
+        VexoTemplate tem(main.c_str(), os::RealFileSystem());
         const bool loaded = std::string(c.name) == "empty imported file";
         EXPECT_EQ(tem.loadOk, loaded ? 1 : 0) << c.name;
         EXPECT_EQ(tem.root != nullptr, loaded) << c.name;
@@ -158,7 +159,7 @@ TEST(TemplateLoader, MissingMainFileAndModuleNamesPerTemplate) {
     TempDir dir;
     {
         MessageCapture messages;
-        VexoTemplate tem((dir.Path() / "none.tem").c_str());
+        VexoTemplate tem((dir.Path() / "none.tem").c_str(), os::RealFileSystem());
         EXPECT_EQ(tem.loadOk, 0);
         EXPECT_EQ(tem.root, nullptr);
         EXPECT_EQ(messages.lines.size(), 2u);
@@ -166,7 +167,7 @@ TEST(TemplateLoader, MissingMainFileAndModuleNamesPerTemplate) {
     // Every construction starts a fresh module-name list.
     const std::string main = dir.Write("m.tem", ".module Gen\n.end\n");
     for (int i = 0; i < 2; ++i) {
-        VexoTemplate tem(main.c_str());
+        VexoTemplate tem(main.c_str(), os::RealFileSystem());
         EXPECT_EQ(tem.loadOk, 1);
     }
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "template/template_loader.h"
 #include "tests/template/support/tem_test_support.h"
 
@@ -15,7 +16,7 @@ using temtest::MessageCapture;
 // The reach of a template held in memory, which must load.
 class Loaded {
 public:
-    explicit Loaded(const std::string& text) : tem_(TemText{"t.tem", text}) {
+    explicit Loaded(const std::string& text) : tem_(TemText{"t.tem", text}, os::RealFileSystem()) {
         EXPECT_EQ(tem_.loadOk, 1) << text << "\n" << messages_.Joined();
     }
     TemplateReach& Reach() { return *tem_.publishedNames; }

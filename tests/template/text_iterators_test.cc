@@ -11,6 +11,7 @@
 #include "foundation/varmgr.h"
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
+#include "platform/file_system.h"
 #include "template/generation.h"
 #include "template/output_file.h"
 #include "template/template_loader.h"
@@ -109,7 +110,8 @@ TEST_F(TextIteratorTest, VarItemsWalkStringArraysBeforeAssociations) {
         ".each_var_item both\n:<both.value|> <both.key|no key>\n.end\n"
         ".each_var_item none\n:never\n.end\n";
     int32_t ok = 1;
-    TemBlockStmt* root = LoadTemplateFile(dir_.Write("v.tem", tem).c_str(), ok);
+    TemBlockStmt* root =
+        LoadTemplateFile(dir_.Write("v.tem", tem).c_str(), os::RealFileSystem(), ok);
     ASSERT_NE(root, nullptr) << messages_.Joined();
 
     NamePtrMap strArrays;
@@ -144,8 +146,9 @@ TEST_F(TextIteratorTest, VarItemsWalkStringArraysBeforeAssociations) {
 
     // Neither a model nor a current object: nothing runs.
     context.model = nullptr;
-    root = LoadTemplateFile(
-        dir_.Write("v2.tem", ".each_var_item list\n:never\n.end\n:end\n").c_str(), ok);
+    root =
+        LoadTemplateFile(dir_.Write("v2.tem", ".each_var_item list\n:never\n.end\n:end\n").c_str(),
+                         os::RealFileSystem(), ok);
     context.topBlock = root;
     theGenOutputFile().Open("out.txt");
     root->Execute(context);

@@ -18,8 +18,10 @@ bool SavePng(os::FileSystem& fs, const std::string& path, int size) {
     QBuffer buffer(&png);
     if (!buffer.open(QIODevice::WriteOnly) || !workbench::AppIconImage(size).save(&buffer, "PNG"))
         return false;
-    return fs.WriteFile(path, std::string_view(png.constData(), static_cast<size_t>(png.size())),
-                        os::ReadOnlyTarget::kReplace);
+    return fs
+        .WriteFile(path, std::string_view(png.constData(), static_cast<size_t>(png.size())),
+                   os::ReadOnlyTarget::kReplace)
+        .Ok();
 }
 
 }  // namespace

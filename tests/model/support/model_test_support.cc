@@ -7,6 +7,7 @@
 
 #include "foundation/varmgr.h"
 #include "model/model_state.h"
+#include "platform/file_system.h"
 
 namespace modeltest {
 
@@ -80,11 +81,9 @@ void WriterFixture::SetUp() {
 }
 
 DsmObjectModel* WriterFixture::Parse(const std::string& path) {
-    int offset = 0, length = 0, line = 0;
-    AString bad;
-    EXPECT_EQ(theDsmParser().ParseFile(path.c_str(), offset, length, line, bad), 1)
-        << path << " line " << line << "\n"
-        << (sink_.messages.empty() ? "" : sink_.messages.back());
+    const ParseResult result = theDsmParser().ParseFile(path.c_str(), os::RealFileSystem());
+    EXPECT_TRUE(result.Ok()) << path << " line " << result.line << "\n"
+                             << (sink_.messages.empty() ? "" : sink_.messages.back());
     return theDsmParser().model;
 }
 

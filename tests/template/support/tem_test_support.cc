@@ -7,6 +7,7 @@
 #include "foundation/varmgr.h"
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
+#include "platform/file_system.h"
 #include "template/engine.h"
 #include "template/generation.h"
 #include "template/output_file.h"
@@ -162,7 +163,7 @@ std::string DumpBody(const TemStmt& root) {
 
 LoadResult LoadText(const std::string& text) {
     MessageCapture messages;
-    VexoTemplate tem(TemText{"PATH", text});
+    VexoTemplate tem(TemText{"PATH", text}, os::RealFileSystem());
     LoadResult result;
     result.ok = tem.loadOk != 0 && tem.root != nullptr;
     if (tem.root) result.tree = DumpBody(*tem.root);
@@ -180,9 +181,7 @@ void PrepareGeneration(const TempDir& dir, int setvars) {
 
 int ParseModelText(const TempDir& dir, const char* text) {
     const std::string model = dir.Write("m.dsm", text);
-    int offset, length, line;
-    AString bad;
-    return theDsmParser().ParseFile(model.c_str(), offset, length, line, bad);
+    return theDsmParser().ParseFile(model.c_str(), os::RealFileSystem()).Ok() ? 1 : 0;
 }
 
 void ResetGeneration() { theEngine().Reset(); }
