@@ -364,14 +364,15 @@ TEST_F(OutputFileTest, MalformedSectionsLeaveTheFileAloneAndRedirectToNoname) {
         file().Open("bad.h");
         file().WriteLine(AString("new"), 1, 0);
         // The later files go where they would have gone.
-        file().Open("next.h");
+        const std::string next = "next" + std::to_string(&c - cases) + ".h";
+        file().Open(next.c_str());
         file().WriteLine(AString("next"), 1, 0);
         file().Close();
         EXPECT_EQ(ReadBytes(At("out/bad.h")), c.old);
         EXPECT_EQ(ReadBytes(At("out/noname.xxx")), "new\r\n");
-        EXPECT_EQ(ReadBytes(At("out/next.h")), "next\r\n");
+        EXPECT_EQ(ReadBytes(At("out/" + next)), "next\r\n");
         EXPECT_FALSE(fs::exists(At("noname.xxx")));
-        EXPECT_FALSE(fs::exists(At("next.h")));
+        EXPECT_FALSE(fs::exists(At(next)));
         EXPECT_STREQ(theVarMgr().GetVar("CGenOutdir"), "out");
         ASSERT_EQ(messages_.lines.size(), 2u) << messages_.Joined();
         EXPECT_EQ(messages_.lines[0], c.message);
@@ -379,7 +380,6 @@ TEST_F(OutputFileTest, MalformedSectionsLeaveTheFileAloneAndRedirectToNoname) {
                   "E: The file 'out/bad.h' cannot be safely overwritten.\nRedirecting to "
                   "noname.xxx instead.");
         fs::remove(At("out/noname.xxx"));
-        fs::remove(At("out/next.h"));
     }
 
     // Without its output folder (the name was a full path), the fallback goes
