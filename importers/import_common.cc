@@ -42,6 +42,46 @@ size_t PastMarkup(const std::string& text, size_t lt) {
     return std::string::npos;
 }
 
+/// The document type declaration before the root element, internal subset
+/// included, removed in place: the parser cannot read a subset, and nothing
+/// declared there is used. One that does not end is left for the parser to
+/// report.
+void DropDoctype(std::string& text) {
+    const size_t n = text.size();
+    size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    for (;;) {
+        while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
+        if (text.compare(i, 4, "<!--") != 0 && text.compare(i, 2, "<?") != 0) break;
+        const size_t end = PastMarkup(text, i);
+        if (end >= n) return;
+        i = end;
+    }
+    if (text.compare(i, 9, "<!DOCTYPE") != 0) return;
+    char quote = 0;
+    bool inSubset = false;
+    for (size_t j = i + 9; j < n; ++j) {
+        const char c = text[j];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (!inSubset) {
+            if (c == '[') inSubset = true;
+            if (c == '>') {
+                text.erase(i, j + 1 - i);
+                return;
+            }
+        } else if (c == ']') {
+            inSubset = false;
+        } else if (text.compare(j, 4, "<!--") == 0 || text.compare(j, 2, "<?") == 0) {
+            // A quote or a "]" in a comment or an instruction is text.
+            const size_t end = PastMarkup(text, j);
+            if (end >= n) return;
+            j = end - 1;
+        }
+    }
+}
+
 /// Rough tag count of `text`: true when elements nest deeper than the limit.
 bool NestsTooDeeply(const std::string& text) {
     int depth = 0;
@@ -162,6 +202,7 @@ bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSys
         std::string bytes;
         if (ReadImportBytes(path, fs, bytes)) {
             NormaliseLineEnds(bytes);
+            DropDoctype(bytes);
             if (NestsTooDeeply(bytes)) {
                 reason = "Elements nested too deeply";
             } else {
@@ -252,16 +293,20 @@ std::string BraceBlockText(std::string_view value, std::string_view what, std::s
     std::string result;
     result.reserve(value.size() + 2);
     bool split[2] = {false, false};  // "{{", "}}"
-    // The text stands after "{{" and before "}}": those braces count too.
+    // The text stands after "{{" and before "}}": the opening braces count too.
+    // A last run of closing braces that runs into the closing "}}" reads back
+    // whole: only before it does a "}}" end the text.
     char previous = delimitersTouch ? '{' : ' ';
-    const size_t end = delimitersTouch ? value.size() + 1 : value.size();
-    for (size_t i = 0; i < end; ++i) {
-        const char c = i < value.size() ? value[i] : '}';
-        if ((c == '{' || c == '}') && c == previous) {
+    size_t lastRun = value.size();
+    if (delimitersTouch)
+        while (lastRun > 0 && value[lastRun - 1] == '}') --lastRun;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if ((c == '{' || c == '}') && c == previous && (c == '{' || i < lastRun)) {
             split[c == '}'] = true;
             result += ' ';
         }
-        if (i < value.size()) result += c;
+        result += c;
         previous = c;
     }
     static constexpr const char* kForms[2][2] = {{"{{", "{ {"}, {"}}", "} }"}};

@@ -64,8 +64,10 @@ std::string DsmIdentifier(std::string_view name);
 
 /// `value` made safe to stand between "{{" and "}}", where nothing is
 /// escaped: "}}" becomes "} }" and "{{" becomes "{ {" (also where they would
-/// form with delimiters that touch the text). For each change a "--" line
-/// naming `what` is appended to `notes`, to be written above the element.
+/// form with delimiters that touch the text), except in a last run of closing
+/// braces that touches the closing "}}", which reads back whole. For each
+/// change a "--" line naming `what` is appended to `notes`, to be written
+/// above the element.
 std::string BraceBlockText(std::string_view value, std::string_view what, std::string& notes,
                            bool delimitersTouch = true);
 

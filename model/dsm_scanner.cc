@@ -206,7 +206,10 @@ void ScannerForDsmText::ScanToken() {
             p = static_cast<const char*>(std::memchr(p, '}', static_cast<size_t>(end - p)));
             if (!p) break;
             if (p + 1 < end && p[1] == '}') {
-                close = p;
+                // In a longer run the last two braces close: the others end the value.
+                const char* q = p + 2;
+                while (q < end && *q == '}') ++q;
+                close = q - 2;
                 break;
             }
         }

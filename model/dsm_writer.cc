@@ -8,6 +8,36 @@
 #include "model/dsm_scanner.h"
 #include "platform/file_system.h"
 
+namespace {
+
+// `v` as it stands between "{{" and "}}". A "}}" ends the text, so a blank goes
+// between two closing braces, except in the last run of them: a run that runs
+// into the closing "}}" reads back whole. With `dropCr` CRs are left out, and a
+// blank goes between two opening braces that a left-out CR put side by side, as
+// such a pair would hold the following lines together.
+std::string BracedText(std::string_view v, bool dropCr) {
+    size_t lastRun = v.size();
+    while (lastRun > 0 && (v[lastRun - 1] == '}' || (dropCr && v[lastRun - 1] == '\r'))) --lastRun;
+    std::string text;
+    text.reserve(v.size());
+    bool droppedCr = false;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const char c = v[i];
+        if (dropCr && c == '\r') {
+            droppedCr = true;
+            continue;
+        }
+        if (!text.empty() && text.back() == c &&
+            ((c == '}' && i < lastRun) || (c == '{' && droppedCr)))
+            text.push_back(' ');
+        text.push_back(c);
+        droppedCr = false;
+    }
+    return text;
+}
+
+}  // namespace
+
 void ModelTextOut::Put(std::string_view text) {
     size_t from = 0;
     for (;;) {
@@ -96,27 +126,7 @@ void ModelWriterVisitor::PutCharacteristics(const DsmModelObj* element,
         if (value == "true") continue;
         if (value.View().find('\n') != std::string_view::npos) {
             out_.Put("={{");
-            std::string_view v = value.View();
-            std::string stripped;
-            stripped.reserve(v.size());
-            // CRs are left out. The first "}}" ends the text, so a blank goes between
-            // two closing braces and after one at the end; one goes between two
-            // opening braces that a left-out CR put side by side, as such a pair
-            // would hold the following lines together.
-            bool droppedCr = false;
-            for (const char c : v) {
-                if (c == '\r') {
-                    droppedCr = true;
-                    continue;
-                }
-                if (!stripped.empty() && stripped.back() == c &&
-                    (c == '}' || (c == '{' && droppedCr)))
-                    stripped.push_back(' ');
-                stripped.push_back(c);
-                droppedCr = false;
-            }
-            if (!stripped.empty() && stripped.back() == '}') stripped.push_back(' ');
-            out_.Put(stripped);
+            out_.Put(BracedText(value.View(), true));
             out_.Put("}}");
         } else {
             out_.Put('=');
@@ -193,10 +203,7 @@ void ModelWriterVisitor::Visit(DsmFunction* function) {
     if (!function->body.IsEmpty()) {
         const std::string_view body = function->body.View();
         out_.Put("{{");
-        out_.Put(body);
-        // A closing brace of the body would pair with the first of "}}" and end
-        // the text one brace early.
-        if (body.back() == '}') out_.Put(' ');
+        out_.Put(BracedText(body, false));
         out_.Put("}}");
     }
     out_.Put(" ;");

@@ -36,7 +36,8 @@ inline bool IsLineTrailer(char c) {
 /// Adds the "{{" and "}}" of text[from, end) to the running counts. Outside a
 /// braced text the line is split into tokens as the scanner splits it, so that
 /// a quoted string, a "--" comment or a run the scanner reads as one token
-/// neither closes nor opens anything; inside one only its closing "}}" counts.
+/// neither closes nor opens anything; inside one only its closing "}}" counts
+/// (the last two of a longer run of closing braces).
 void CountBraces(const std::string& text, size_t from, int& opens, int& closes) {
     const CharSet& blank = CSpaceSet();
     const char* p = text.data() + from;
@@ -47,12 +48,15 @@ void CountBraces(const std::string& text, size_t from, int& opens, int& closes) 
     };
     while (p < end) {
         if (opens > closes) {
-            // The scanner ends a braced text at its first "}}": a "{{" inside is text.
+            // The scanner ends a braced text at its first run of closing braces,
+            // with the run's last two: a "{{" inside is text.
             const char* q = p;
             while (q + 1 < end && !(q[0] == '}' && q[1] == '}')) ++q;
             if (q + 1 >= end) return;
+            q += 2;
+            while (q < end && *q == '}') ++q;
             ++closes;
-            p = q + 2;
+            p = q;
             continue;
         }
         const char c = *p;

@@ -280,6 +280,7 @@ bool ReplaceAside(const std::string& native, std::string_view bytes, mode_t mode
     }
     if (ok) {
         ::unlink(aside.c_str());
+        RemoveDeadTempsBeside(native);
         return true;
     }
     ::rename(aside.c_str(), native.c_str());
@@ -296,6 +297,7 @@ bool ReplaceFile(const std::string& native, std::string_view bytes, ReadOnlyTarg
         if (fd >= 0) {
             const bool ok = PutAll(fd, bytes);
             if (!ok) ::unlink(native.c_str());
+            if (ok) RemoveDeadTempsBeside(native);
             return ok;
         }
         if (errno != EEXIST) return false;
@@ -334,8 +336,11 @@ bool ReplaceFile(const std::string& native, std::string_view bytes, ReadOnlyTarg
         const int error = errno;
         ::unlink(tempName.c_str());
         errno = error;
+        return false;
     }
-    return ok;
+    // What a killed write of this file left behind goes once this one is in.
+    RemoveDeadTempsBeside(target);
+    return true;
 }
 
 class DiskRewriteFile : public RewriteFile {

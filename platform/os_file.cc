@@ -1,6 +1,8 @@
 #include "platform/os_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/os_path.h"
 
@@ -124,13 +130,21 @@ namespace {
 
 std::atomic<std::uint64_t> tempCounter{0};
 
+constexpr std::string_view kTempMark = ".vexo-tmp-";
+// Room for the mark, a pid and the suffix within a 255-byte name.
+constexpr size_t kLongestTempStem = 200;
+
+std::uint64_t ProcessId() {
+    // The pid is asked once: the name only needs to differ, O_EXCL makes it safe.
+    static const std::uint64_t pid = static_cast<std::uint64_t>(::getpid());
+    return pid;
+}
+
 // Six name characters that differ between calls and between processes.
 std::string TempSuffix() {
     struct timespec now;
     ::clock_gettime(CLOCK_REALTIME, &now);
-    // The pid is asked once: the name only needs to differ, O_EXCL makes it safe.
-    static const std::uint64_t pid = static_cast<std::uint64_t>(::getpid());
-    std::uint64_t x = (pid << 40) ^ static_cast<std::uint64_t>(now.tv_nsec) ^
+    std::uint64_t x = (ProcessId() << 40) ^ static_cast<std::uint64_t>(now.tv_nsec) ^
                       (tempCounter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
     static constexpr char kChars[] =
         "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -142,13 +156,101 @@ std::string TempSuffix() {
     return s;
 }
 
+// The folder part of a native path, with its slash; "" for a bare name.
+std::string_view FolderOf(std::string_view nativePath) {
+    const size_t slash = nativePath.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : nativePath.substr(0, slash + 1);
+}
+
+// ".NAME.vexo-tmp-": what the temporary files of a target's writes begin with.
+std::string TempStem(std::string_view nativePath) {
+    const size_t slash = nativePath.rfind('/');
+    std::string_view name =
+        slash == std::string_view::npos ? nativePath : nativePath.substr(slash + 1);
+    if (name.size() > kLongestTempStem) name = name.substr(0, kLongestTempStem);
+    std::string stem = ".";
+    stem += name;
+    stem += kTempMark;
+    return stem;
+}
+
+// The pid in a temporary file's name that follows its stem ("PID-XXXXXX"); 0
+// when the rest is not of that form.
+std::uint64_t TempOwner(std::string_view rest) {
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || rest.size() - dash - 1 != 6) return 0;
+    std::uint64_t pid = 0;
+    for (size_t i = 0; i < dash; ++i) {
+        const char c = rest[i];
+        if (c < '0' || c > '9' || pid > 0x7FFFFFF) return 0;
+        pid = pid * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return pid;
+}
+
+// Temporary files other processes left in each folder this process wrote in.
+// A folder is read once, at its first write: reading it at every write would
+// make a run that writes many files into one folder quadratic.
+struct TempLeftovers {
+    std::mutex lock;
+    std::unordered_map<std::string, std::vector<std::string>> byFolder;
+};
+
+TempLeftovers& Leftovers() {
+    static TempLeftovers all;
+    return all;
+}
+
+std::vector<std::string> ReadLeftovers(const std::string& folder) {
+    std::vector<std::string> found;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return found;
+    while (const struct dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        const size_t mark = name.rfind(kTempMark);
+        if (name.empty() || name[0] != '.' || mark == std::string_view::npos) continue;
+        const std::uint64_t owner = TempOwner(name.substr(mark + kTempMark.size()));
+        if (owner != 0 && owner != ProcessId()) found.emplace_back(name);
+    }
+    ::closedir(dir);
+    return found;
+}
+
 }  // namespace
 
 std::string TempPathBeside(std::string_view nativePath) {
-    size_t slash = nativePath.rfind('/');
-    std::string name(slash == std::string_view::npos ? std::string_view()
-                                                     : nativePath.substr(0, slash + 1));
-    return name + ".vexo-tmp-" + TempSuffix();
+    std::string path(FolderOf(nativePath));
+    path += TempStem(nativePath);
+    path += std::to_string(ProcessId());
+    path += '-';
+    path += TempSuffix();
+    return path;
+}
+
+void RemoveDeadTempsBeside(std::string_view nativePath) {
+    const int error = errno;
+    const std::string folder(FolderOf(nativePath));
+    const std::string stem = TempStem(nativePath);
+    TempLeftovers& all = Leftovers();
+    const std::lock_guard<std::mutex> hold(all.lock);
+    auto [at, added] = all.byFolder.try_emplace(folder);
+    if (added) at->second = ReadLeftovers(folder);
+    std::vector<std::string>& names = at->second;
+    for (size_t i = 0; i < names.size();) {
+        const std::string& name = names[i];
+        const std::uint64_t owner = name.compare(0, stem.size(), stem) == 0
+                                        ? TempOwner(std::string_view(name).substr(stem.size()))
+                                        : 0;
+        // A live owner, or one that cannot be asked, keeps its file.
+        if (owner == 0 || ::kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH) {
+            ++i;
+            continue;
+        }
+        (void)::unlink((folder + name).c_str());
+        names[i] = std::move(names.back());
+        names.pop_back();
+    }
+    errno = error;
 }
 
 int CreateTempFdBeside(std::string_view nativePath, std::string& tempName) {

@@ -48,8 +48,15 @@ void DropCrBeforeLf(std::string& text);
 /// Removes a final LF and a CR directly before it; true when there was an LF.
 bool DropLineEnd(std::string& line);
 
-/// A name for a temporary file beside the native path, likely unused.
+/// A name for a temporary file beside the native path, likely unused:
+/// ".NAME.vexo-tmp-PID-XXXXXX", NAME the target's name (its first 200 bytes)
+/// and PID this process.
 std::string TempPathBeside(std::string_view nativePath);
+
+/// Removes the temporary files of the native path's writes that processes
+/// which no longer run left beside it. The folder is read at the first call
+/// for it in this process; files left there later wait for the next process.
+void RemoveDeadTempsBeside(std::string_view nativePath);
 
 /// Creates a new empty file with a unique name beside the native path (same
 /// directory), open for reading and writing with the permissions of any new

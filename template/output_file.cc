@@ -260,7 +260,14 @@ void GenOutputFile::Open(const char* name) {
         ReportError(
             "The file '%s' cannot be safely overwritten.\nRedirecting to noname.xxx instead.",
             path);
-        Redirect(false);
+        // The fallback goes into the output folder, and the later files of the
+        // run where they were meant to go; without that folder, as when a file
+        // cannot be opened.
+        const char* folder = run.OutputDirectory();
+        if (*folder && !fs.IsDirectory(folder))
+            Redirect(false);
+        else
+            Open(kNoName);
         return;
     }
 

@@ -580,6 +580,46 @@ TEST_F(EngineTest, AMissingOutputDirectoryIsCreatedOrRefusedAsVexobDoes) {
         << printed;
 }
 
+// An old file with malformed sections is left alone: what was meant for it
+// goes to noname.xxx in the output folder and the later files where they
+// belong, as vexob puts them, whatever folder the client runs in.
+TEST_F(EngineTest, AFileThatCannotBeSafelyOverwrittenRedirectsAsVexobDoes) {
+    const std::string bad = "BEGIN-UID. a\nx\nEND-UID. b\n";
+    const std::string vexobOut = dir_.Mkdir("vexob") + "/";
+    dir_.Write("vexob/Motor.txt", bad);
+    RunVexob(model_, vexobOut);
+    const Files expected = ReadTree(vexobOut);
+    EXPECT_EQ(expected.size(), 3u);
+    EXPECT_EQ(expected.count("noname.xxx"), 1u);
+    EXPECT_EQ(expected.count("Fan.txt"), 1u);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "noname.xxx"));
+
+    Dispatch model = BuildModel();
+    ScopedCwd cwd(dir_.Mkdir("client"));
+    struct Run {
+        const char* what;
+        std::function<HRESULT(const Dispatch&)> call;
+    };
+    const Run runs[] = {
+        {"Generate", [&](const Dispatch& errors) { return Generate(model, errors); }},
+        {"GenerateExternal", [&](const Dispatch& errors) { return External(model_, errors); }},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.what);
+        const std::string out = dir_.Mkdir(run.what) + "/";
+        dir_.Write(std::string(run.what) + "/Motor.txt", bad);
+        Options(out);
+        Dispatch errors = Create("VexoDsmObjCollection");
+        run.call(errors);
+        const Strings texts = Texts(errors, "ErrorText");
+        EXPECT_NE(::testing::PrintToString(texts).find("cannot be safely overwritten"),
+                  std::string::npos)
+            << ::testing::PrintToString(texts);
+        EXPECT_EQ(ReadTree(out), expected);
+    }
+    EXPECT_TRUE(ReadTree(dir_ / "client").empty());
+}
+
 TEST_F(EngineTest, ElementsOfTheClientsOwnAreReadByTheirDispids) {
     using vexo::automation::ClassId;
     const std::string text =

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "importers/xml_reader.h"
 #include "platform/file_system.h"
 #include "tests/importers/support/importer_test_support.h"
 
@@ -190,6 +191,49 @@ TEST_F(XmiDriver, SmallModelsConvertToTheTextBesideThem) {
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(out.str(), imptest::ReadFile(folder / (std::string(name) + ".dsm"))) << name;
     }
+}
+
+// A document type declaration with an internal subset, as some tools write
+// XMI 1.0, is skipped: the model reads as it does without the declaration, and
+// an entity declared there is not expanded (the parser drops the "&" of a
+// reference it does not know).
+TEST_F(XmiDriver, ADoctypeWithAnInternalSubsetIsSkipped) {
+    const fs::path folder = fs::path(VEXO_SOURCE_DIR) / "tests/importers/data/xmi_doctype10";
+    const std::string text = imptest::ReadFile(folder / "input.xmi");
+    testing::internal::CaptureStderr();
+    const std::string out = Import((folder / "input.xmi").string());
+    EXPECT_EQ(out, imptest::ReadFile(folder / "expected.dsm"));
+    const size_t from = text.find("<!DOCTYPE");
+    const size_t to = text.find("]>\n<XMI") + 3;
+    ASSERT_LT(from, to);
+    EXPECT_EQ(Import(Write("plain.xmi", text.substr(0, from) + text.substr(to))), out);
+    testing::internal::GetCapturedStderr();
+
+    // One that does not end leaves the file as the parser reads it today.
+    EXPECT_EQ(Import(Write("open.xmi",
+                           "<?xml version=\"1.0\"?>\n<!DOCTYPE XMI SYSTEM \"uml.dtd\" [\n"
+                           "<!ELEMENT XMI ANY>\n<XMI xmi.version=\"1.0\"><XMI.header/>"
+                           "<XMI.content/></XMI>\n")),
+              "-- *** Model / TopLevel package not found please use XMI 1.0/1.1 for UML 1.3 "
+              "schema, without an in-line DTD\n");
+
+    // XML files alike.
+    auto xml = [&](const std::string& name, const std::string& body) {
+        const std::string path = Write(name, body);
+        std::ostringstream dsm;
+        ImportXmlFile(path, os::RealFileSystem(), dsm);
+        return dsm.str().substr(dsm.str().find("pragma"));
+    };
+    EXPECT_EQ(xml("d.xml",
+                  "<?xml version=\"1.0\"?>\n<!-- first -->\n<!DOCTYPE plant [\n"
+                  "<!ENTITY v \"x\">\n<!ATTLIST plant note CDATA ']>'>\n]>\n"
+                  "<plant name=\"P\" note=\"&v;\"/>\n"),
+              "pragma disable_rule(unique_obj_names);\n\nobject \"P\"\n"
+              "end [tagname=\"plant\",name=\"P\",note=\"v;\"];\n\n");
+    const std::string open = (dir_ / "c.xml").string();
+    EXPECT_EQ(xml("c.xml", "<!DOCTYPE plant [ <!-- never ends\n<plant/>\n"),
+              "pragma disable_rule(unique_obj_names);\n\n-- Error: The file " + open +
+                  " does not contain correct XML syntax\n");
 }
 
 TEST_F(XmiDriver, SwitchAliasesShareTheFlags) {

@@ -213,9 +213,14 @@ TEST(ImportText, BraceBlocksHoldNoClosingPair) {
     std::string notes;
     EXPECT_EQ(BraceBlockText("a\n\"b\"\\", "k", notes), "a\n\"b\"\\");
     EXPECT_EQ(notes, "");
-    EXPECT_EQ(BraceBlockText("x}}}y}", "k", notes), "x} } }y} ");
+    EXPECT_EQ(BraceBlockText("x}}}y}", "k", notes), "x} } }y}");
     EXPECT_EQ(notes,
               "-- The value of 'k' holds \"}}\": it is written with \"} }\" in its place.\n");
+    notes.clear();
+    // Closing braces at the end run into the closing "}}" and read back whole.
+    EXPECT_EQ(BraceBlockText("x\n}}}", "k", notes), "x\n}}}");
+    EXPECT_EQ(notes, "");
+    EXPECT_EQ(BraceBlockText("x}}", "k", notes, false), "x} }");
     notes.clear();
     EXPECT_EQ(BraceBlockText("{a", "k", notes), " {a");
     EXPECT_EQ(BraceBlockText("{a}", "k", notes, false), "{a}");

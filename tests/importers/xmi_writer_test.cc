@@ -155,8 +155,8 @@ TEST_F(XmiWriter, FalseValuesDependOnKeepFalse) {
 TEST_F(XmiWriter, ValuesAndNamesCannotLeaveTheirQuotes) {
     DsmObject* o = Object("a\"b\\c\nd");
     SetCharacteristic(o, "doc", "say \"hi\" \\o/");
-    // Between the braces nothing is escaped; "}}" cannot stand there.
-    SetCharacteristic(o, "lines", "one\n\"two\" a\\b }}");
+    // Between the braces nothing is escaped; "}}" cannot stand there but at the end.
+    SetCharacteristic(o, "lines", "one\n\"two\" a\\b }} x}");
     SetCharacteristic(o, "odd key", "1");
     SetCharacteristic(o, "", "skipped");
     DsmAttr* a = NewDsmAttr();
@@ -170,7 +170,7 @@ TEST_F(XmiWriter, ValuesAndNamesCannotLeaveTheirQuotes) {
                   "-- The value of 'initial value' holds \"{{\": it is written with \"{ {\" in its "
                   "place.\n"
                   "    \"x  y\" : \"String\" = {{ { {x\n} }} [] ;\n"
-                  "end [doc=\"say \\\"hi\\\" \\\\o/\",lines={{one\n\"two\" a\\b } } }},"
+                  "end [doc=\"say \\\"hi\\\" \\\\o/\",lines={{one\n\"two\" a\\b } } x}}},"
                   "odd_key=\"1\"] ;\n\n\n\n");
 }
 

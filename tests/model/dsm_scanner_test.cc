@@ -86,6 +86,26 @@ TEST(DsmScanner, MultilineTextKeepsItsBlanksAndLineEnds) {
     EXPECT_EQ(Scan("{{\r}}")[1].text, "\r");
 }
 
+// In a run of three or more closing braces the last two close the text.
+TEST(DsmScanner, ARunOfClosingBracesEndsTheTextWithItsLastTwo) {
+    const struct {
+        const char* text;
+        const char* value;
+        const char* after;  // the token after the closing braces
+    } cases[] = {
+        {"{{ f(); }}};", " f(); }", ";"}, {"{{}}}}", "}}", "<eof>"}, {"{{a}}}}} b", "a}}}", "b"},
+        {"{{a}} }}}", "a", "}}"},         {"{{a}}b}}}", "a", "b"},   {"{{ } }} x", " } ", "x"},
+    };
+    for (const auto& c : cases) {
+        const auto t = Scan(c.text);
+        ASSERT_GE(t.size(), 4u) << c.text;
+        EXPECT_EQ(t[1].kind, DsmToken::MultilineText) << c.text;
+        EXPECT_EQ(t[1].text, c.value) << c.text;
+        EXPECT_EQ(t[2].kind, DsmToken::DoubleRBrace) << c.text;
+        EXPECT_EQ(t[3].text, c.after) << c.text;
+    }
+}
+
 TEST(DsmScanner, CommentsKeptAreLineOrMarginComments) {
     EXPECT_EQ(Kinds("x --c", 0), (std::vector<DsmToken>{DsmToken::Identifier,
                                                         DsmToken::MarginComment, DsmToken::Eof}));

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/messages.h"
@@ -232,7 +233,8 @@ TEST_F(DsmWriterTest, DeletedElementsSkippedButPragmasKept) {
 }
 
 // A braced value is written without its CRs; a blank goes where two braces would
-// make a pair and after a closing brace at the end, so that the text loads again.
+// make a pair before the value's last run of closing braces, which reads back
+// whole, so that the text loads again.
 TEST_F(DsmWriterTest, BracesAndCarriageReturnsInBracedValues) {
     const struct {
         const char* value;
@@ -240,8 +242,8 @@ TEST_F(DsmWriterTest, BracesAndCarriageReturnsInBracedValues) {
     } cases[] = {
         // The file's line ends read back as CR LF.
         {"a\r\nb\r", "a\r\nb"},  {"a\n}\r}b", "a\r\n} }b"}, {"a\n{\r\r{b", "a\r\n{ {b"},
-        {"a\n}\r", "a\r\n} "},   {"\r{a\n", "{a\r\n"},      {"\r\n}", "\r\n} "},
-        {"a}}\nb", "a} }\r\nb"},
+        {"a\n}\r", "a\r\n}"},    {"\r{a\n", "{a\r\n"},      {"\r\n}", "\r\n}"},
+        {"a}}\nb", "a} }\r\nb"}, {"a\n}\r}", "a\r\n}}"},    {"a}}\n}}}", "a} }\r\n}}}"},
     };
     for (const auto& c : cases) {
         DsmObjectModel* m = Parse(WriteText("m.dsm", "object A end;\n"));
@@ -263,14 +265,21 @@ TEST_F(DsmWriterTest, LineFeedsInQuotedTextsBecomeBlanks) {
     EXPECT_STREQ(back->FindAttribute("A.x")->type.Text(), "two\r words");
 }
 
-// A body may end in a closing brace; it must not pair with the text's own end.
+// A body may end in closing braces: they run into the text's own end and read
+// back whole. A "}}" before them (a preserved section can bring one) would end
+// the text: a blank goes between its braces.
 TEST_F(DsmWriterTest, FunctionBodyEndingInABraceLoadsAgain) {
     DsmObjectModel* m = Parse(WriteText("m.dsm", "object A\n f () {{x}};\nend;\n"));
     ASSERT_NE(m, nullptr);
-    m->FindFunction("A.f")->SetBody("if (a) { b(); }");
-    DsmObjectModel* back = ReadBack(m);
-    ASSERT_NE(back, nullptr);
-    EXPECT_STREQ(back->FindFunction("A.f")->body.Text(), "if (a) { b(); } ");
+    for (const auto& [body, back] :
+         {std::pair{"if (a) { b(); }", "if (a) { b(); }"}, std::pair{"{ { } }}", "{ { } }}"},
+          std::pair{"a}}b }", "a} }b }"}}) {
+        m->FindFunction("A.f")->SetBody(body);
+        ASSERT_TRUE(WriteDsmFile(m, Path("out.dsm").c_str(), os::RealFileSystem()));
+        m = Parse(Path("out.dsm"));
+        ASSERT_NE(m, nullptr) << body;
+        EXPECT_STREQ(m->FindFunction("A.f")->body.Text(), back);
+    }
 }
 
 TEST_F(DsmWriterTest, FileHandling) {

@@ -273,16 +273,17 @@ TEST_F(ModelLoaderTest, BracesCountOnlyWhereTheScannerSeesThem) {
     const struct {
         const char* text;
         int lastOffset;  // of the last token before the end
-    } cases[] =
-        {
-            {"-- {{\nx", 0},          {"a -- {{\nx", 0}, {"{{ -- }} -- {{\nx", 0},
-            {"x {{ -- }}\ny", 0},     {"-x--{{\ny", 0},  {"@{{\ny", 0},
-            {"a--{{\nx}} y", 11},      // "--" inside a word starts no comment
-            {"\"--\" {{\ny}} z", 13},  // nor inside a string
-            {"(--{{\ny}} z", 4},       // after a one-character token it does
-            {"{{ {{ }}\nx", 0},        // a braced text ends at its first "}}"
-            {"f {{a\n{{b}} c\nx", 0},
-        };
+    } cases[] = {
+        {"-- {{\nx", 0},          {"a -- {{\nx", 0},
+        {"{{ -- }} -- {{\nx", 0}, {"x {{ -- }}\ny", 0},
+        {"-x--{{\ny", 0},         {"@{{\ny", 0},
+        {"a--{{\nx}} y", 11},      // "--" inside a word starts no comment
+        {"\"--\" {{\ny}} z", 13},  // nor inside a string
+        {"(--{{\ny}} z", 4},       // after a one-character token it does
+        {"{{ {{ }}\nx", 0},        // a braced text ends at its first "}}"
+        {"f {{a\n{{b}} c\nx", 0}, {"f {{a\n}}} {{b\n}}}}\nx", 0},  // the last two of a run end it
+        {"f {{a\n}}}}}\nx", 0},
+    };
     for (const auto& c : cases) {
         auto t = Tokens(WriteText("m.dsm", c.text));
         ASSERT_GE(t.size(), 2u) << c.text;

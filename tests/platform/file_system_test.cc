@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "platform/memory_file_system.h"
+#include "platform/os_file.h"
 #include "tests/platform/support/temp_dir.h"
 
 namespace {
@@ -361,6 +365,46 @@ TEST(DiskFileSystem, WriteFileOptionsSetTheModeAndFailuresTellTheError) {
         EXPECT_FALSE(written) << path;
         EXPECT_EQ(written.error(), error) << path;
     }
+}
+
+// A write killed half-way leaves its temporary file beside the target, named
+// after the target and the writing process; the next write of that file
+// removes the ones whose process is gone, and nothing else.
+TEST(DiskFileSystem, TheNextWriteRemovesWhatDeadWritersOfTheFileLeft) {
+    TempDir t;
+    os::FileSystem& fs = os::RealFileSystem();
+    const std::string own = t / (".reg.json.vexo-tmp-" + std::to_string(::getpid()) + "-");
+    const std::string name = os::TempPathBeside(t / "reg.json");
+    EXPECT_EQ(name.substr(0, own.size()), own);
+    EXPECT_EQ(name.size(), own.size() + 6);
+
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child);
+    const std::string live = std::to_string(::getppid());
+    const std::string longName(240, 'n');
+    const std::string stem200 = "." + longName.substr(0, 200) + ".vexo-tmp-";
+    for (const std::string& left :
+         {".reg.json.vexo-tmp-" + dead + "-abc123", ".reg.json.vexo-tmp-" + live + "-abc123",
+          ".other.json.vexo-tmp-" + dead + "-abc123", ".reg.json.vexo-tmp-x" + dead + "-abc123",
+          ".reg.json.vexo-tmp-" + dead + "-abc", stem200 + dead + "-abc123"})
+        t.Write(left, "half");
+    ASSERT_TRUE(fs.WriteFile(t / "reg.json", "new", os::ReadOnlyTarget::kReplace));
+    ASSERT_TRUE(fs.WriteFile(t / longName, "long", os::ReadOnlyTarget::kReplace));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(t.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> kept = {".other.json.vexo-tmp-" + dead + "-abc123",
+                                     ".reg.json.vexo-tmp-" + dead + "-abc",
+                                     ".reg.json.vexo-tmp-" + live + "-abc123",
+                                     ".reg.json.vexo-tmp-x" + dead + "-abc123",
+                                     longName,
+                                     "reg.json"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(names, kept);
+    EXPECT_EQ(TempDir::Read(t / "reg.json"), "new");
 }
 
 TEST(DiskFileSystem, RewriteKeepsLinksAndModeAndCopiesKeepTheCopysMode) {

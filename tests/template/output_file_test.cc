@@ -366,17 +366,35 @@ TEST_F(OutputFileTest, MalformedSectionsLeaveTheFileAloneAndRedirectToNoname) {
         dir_.Write("out/bad.h", c.old);
         file().Open("bad.h");
         file().WriteLine(AString("new"), 1, 0);
+        // The later files go where they would have gone.
+        const std::string next = "next" + std::to_string(&c - cases) + ".h";
+        file().Open(next.c_str());
+        file().WriteLine(AString("next"), 1, 0);
         file().Close();
         EXPECT_EQ(ReadBytes(At("out/bad.h")), c.old);
-        EXPECT_EQ(ReadBytes(At("noname.xxx")), "new\r\n");
-        EXPECT_STREQ(theVarMgr().GetVar("CGenOutdir"), ".");
+        EXPECT_EQ(ReadBytes(At("out/noname.xxx")), "new\r\n");
+        EXPECT_EQ(ReadBytes(At("out/" + next)), "next\r\n");
+        EXPECT_FALSE(fs::exists(At("noname.xxx")));
+        EXPECT_FALSE(fs::exists(At(next)));
+        EXPECT_STREQ(theVarMgr().GetVar("CGenOutdir"), "out");
         ASSERT_EQ(messages_.lines.size(), 2u) << messages_.Joined();
         EXPECT_EQ(messages_.lines[0], c.message);
         EXPECT_EQ(messages_.lines[1],
                   "E: The file 'out/bad.h' cannot be safely overwritten.\nRedirecting to "
                   "noname.xxx instead.");
-        fs::remove(At("noname.xxx"));
+        fs::remove(At("out/noname.xxx"));
     }
+
+    // Without its output folder (the name was a full path), the fallback goes
+    // into the current folder, as when a file cannot be opened.
+    messages_.lines.clear();
+    dir_.Write("elsewhere/bad.h", "BEGIN-UID. a\nx\n");
+    theVarMgr().SetVar("CGenOutdir", "missing-dir");
+    file().Open(At("elsewhere/bad.h").string().c_str());
+    file().WriteLine(AString("new"), 1, 0);
+    file().Close();
+    EXPECT_EQ(ReadBytes(At("noname.xxx")), "new\r\n");
+    EXPECT_STREQ(theVarMgr().GetVar("CGenOutdir"), ".");
 }
 
 TEST_F(OutputFileTest, AFileThatCannotBeOpenedFallsBackToNoname) {
