@@ -147,6 +147,16 @@ public:
     /// since it filled it.
     uint32_t Edits() const { return edits_; }
 
+    /// Calls fn(sym) for each named symbol in list order. No iterator is registered, so
+    /// this costs nothing per walk; fn must not edit this list.
+    template <class Fn>
+    void ForEachNamed(Fn&& fn) const {
+        for (const ASymLinks* n = Head(); n != End(); n = n->next) {
+            const ASym* sym = SymOf(const_cast<ASymLinks*>(n));
+            if (sym->Kind() == ASym::kNamedSym) fn(static_cast<const ANamedSym&>(*sym));
+        }
+    }
+
 protected:
     /// First named symbol with that interned name (identity) / that name text; the
     /// cursor is left on it.

@@ -110,6 +110,9 @@ public:
     void PutNamedString(SharedNamedString& group);
     /// The number of characteristics.
     int NamedStringCount() const { return namedStrings_ ? namedStrings_->Count() : 0; }
+    /// The characteristics as they are read (possibly shared with other elements); null
+    /// when there are none.
+    const ANamedSymList* NamedStringsRead() const { return namedStrings_.get(); }
     /// PutNamedString of each of the other element's characteristics, in its order.
     void CopyNamedStrings(const DsmModelObj& other);
     /// Copies this element's characteristics into every referrer and refreshes them.

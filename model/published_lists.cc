@@ -29,13 +29,14 @@ void DsmModelObj::PrefixedVariablesDeleter::operator()(PrefixedVariables* lists)
 }
 
 HomeListTable::~HomeListTable() {
-    ForEach([](const void*, ANamedSymList* list) { delete list; });
-    Free();
+    table_.ForEach([](const void*, ANamedSymList* list) { delete list; });
+    table_.Free();
+    delete lastList_;
 }
 
 namespace {
 
-PtrTable<ANamedSymList*>& HomeLists() { return theModelState().homeLists; }
+HomeListTable& HomeLists() { return theModelState().homeLists; }
 
 }  // namespace
 

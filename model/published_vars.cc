@@ -41,8 +41,8 @@ ANamedSymList* PublishedList(DsmModelObj& e, const char* prefix, NameTail defaul
     const AString& remembered = e.variablesPrefix.Str();
     switch (rule) {
     case PrefixRule::Remembered:
-        working = remembered.IsEmpty() || remembered.EqualsText(".") ? StableName(defaultPrefix)
-                                                                     : e.variablesPrefix.Get();
+        working = remembered.IsEmpty() || IsDot(remembered.Text()) ? StableName(defaultPrefix)
+                                                                   : e.variablesPrefix.Get();
         break;
     case PrefixRule::Argument:
         // Any other argument is the remembered prefix by now.
@@ -90,10 +90,10 @@ void AppendBorrowing(ANamedSymList& out, const IStr& name, const char* stableTex
 /// names come from the cache.
 void PublishCharacteristics(const DsmModelObj& e, ANamedSymList& out, const IStr& prefix) {
     if (e.NamedStringCount() == 0) return;
-    ANamedSymIterator it = e.NamedStrings();
-    for (ANamedSym* sym = it.First(); sym; sym = it.Next())
-        if (const IStr* name = WantedName(prefix, sym->GetName()))
-            out.Append(ANamedSym::MakeInline(*name, sym->GetValue().View()));
+    e.NamedStringsRead()->ForEachNamed([&](const ANamedSym& sym) {
+        if (const IStr* name = WantedName(prefix, sym.GetName()))
+            out.Append(ANamedSym::MakeInline(*name, sym.GetValue().View()));
+    });
 }
 
 /// Writes names made of a fixed prefix and a property word (a literal).
@@ -136,10 +136,10 @@ public:
     void Characteristics(const DsmModelObj& e) {
         if (e.NamedStringCount() == 0) return;
         const IStr head = *names_.At(prefix_, ".").joined;
-        ANamedSymIterator it = e.NamedStrings();
-        for (ANamedSym* sym = it.First(); sym; sym = it.Next())
-            if (const IStr* name = names_.Wanted(head, sym->GetName()))
-                out_.Append(ANamedSym::MakeInline(*name, sym->GetValue().View()));
+        e.NamedStringsRead()->ForEachNamed([&](const ANamedSym& sym) {
+            if (const IStr* name = names_.Wanted(head, sym.GetName()))
+                out_.Append(ANamedSym::MakeInline(*name, sym.GetValue().View()));
+        });
     }
 
 private:

@@ -384,6 +384,34 @@ TEST_F(PublishedVarsTest, ReleasedListFillsAgainAsItWas) {
     table.PopScope();
 }
 
+TEST_F(PublishedVarsTest, ListsOfInterleavedElementsStayTheirOwn) {
+    // The newest list is kept apart from the others: lists made, freed and made again in
+    // any order must each stay with their element.
+    DsmClass* p = TopObject("P");
+    std::vector<DsmClassAttr*> attrs;
+    std::vector<Entries> filled;
+    std::vector<ANamedSymList*> lists;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        attrs.push_back(Attr(p, name, "int", "simple"));
+        attrs.back()->SetNamedString(IStr("c"), name);
+        lists.push_back(attrs.back()->GetVariables("v"));
+        filled.push_back(Dump(lists.back()));
+    }
+    for (size_t i = 0; i < attrs.size(); ++i) {
+        EXPECT_EQ(attrs[i]->GetVariables("v"), lists[i]) << i;
+        EXPECT_EQ(Dump(lists[i]), filled[i]) << i;
+    }
+    // Freed from the middle, from the newest, then made again in another order.
+    for (size_t i : {size_t{1}, size_t{3}, size_t{0}}) attrs[i]->ReleaseVariables();
+    for (size_t i : {size_t{3}, size_t{0}, size_t{1}, size_t{2}})
+        EXPECT_EQ(Dump(attrs[i]->GetVariables("v")), filled[i]) << i;
+    EXPECT_EQ(attrs[2]->GetVariables("v"), lists[2]);
+    // An element that goes away takes its list with it; the others keep theirs.
+    p->attributes.Remove(attrs[3]);
+    delete attrs[3];
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(Dump(attrs[i]->GetVariables("v")), filled[i]) << i;
+}
+
 TEST_F(PublishedVarsTest, LoopSymbolsComeBackWithAFreedList) {
     auto* st = new DsmState;
     model->states.Append(st);
