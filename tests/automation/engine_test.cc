@@ -204,6 +204,17 @@ protected:
     HRESULT Generate(const Dispatch& model, const Dispatch& errors) {
         return engine_.Call("Generate", {model.get(), errors.get()});
     }
+    struct Run {
+        const char* what;
+        std::function<HRESULT(const Dispatch&)> call;
+    };
+    /// The two ways a client generates: from the model it built, and from the model file.
+    std::vector<Run> GenerateRuns(const Dispatch& model) {
+        return {{"Generate",
+                 [this, &model](const Dispatch& errors) { return Generate(model, errors); }},
+                {"GenerateExternal",
+                 [this](const Dispatch& errors) { return External(model_, errors); }}};
+    }
 
     std::string GetVar(const std::string& name) {
         BSTR value = BstrFromNarrow("old value, freed by the call");
@@ -548,15 +559,7 @@ TEST_F(EngineTest, UnwritableOutputEndsTheRunNotTheProcess) {
 TEST_F(EngineTest, AMissingOutputDirectoryIsCreatedOrRefusedAsVexobDoes) {
     Dispatch model = BuildModel();
     ScopedCwd cwd(dir_.Mkdir("client"));
-    struct Run {
-        const char* what;
-        std::function<HRESULT(const Dispatch&)> call;
-    };
-    const Run runs[] = {
-        {"Generate", [&](const Dispatch& errors) { return Generate(model, errors); }},
-        {"GenerateExternal", [&](const Dispatch& errors) { return External(model_, errors); }},
-    };
-    for (const Run& run : runs) {
+    for (const Run& run : GenerateRuns(model)) {
         SCOPED_TRACE(run.what);
         const std::string fresh = dir_ / (std::string(run.what) + "/new/deeper/");
         Options(fresh);
@@ -596,15 +599,7 @@ TEST_F(EngineTest, AFileThatCannotBeSafelyOverwrittenRedirectsAsVexobDoes) {
 
     Dispatch model = BuildModel();
     ScopedCwd cwd(dir_.Mkdir("client"));
-    struct Run {
-        const char* what;
-        std::function<HRESULT(const Dispatch&)> call;
-    };
-    const Run runs[] = {
-        {"Generate", [&](const Dispatch& errors) { return Generate(model, errors); }},
-        {"GenerateExternal", [&](const Dispatch& errors) { return External(model_, errors); }},
-    };
-    for (const Run& run : runs) {
+    for (const Run& run : GenerateRuns(model)) {
         SCOPED_TRACE(run.what);
         const std::string out = dir_.Mkdir(run.what) + "/";
         dir_.Write(std::string(run.what) + "/Motor.txt", bad);

@@ -24,6 +24,7 @@
 #include "platform/ui/ui_host.h"
 #include "project/proj_obj.h"
 #include "tests/workbench/support/app_fixture.h"
+#include "tests/workbench/support/artifacts.h"
 #include "tests/workbench/support/controls.h"
 #include "workbench/char_window.h"
 #include "workbench/command_ids.h"
@@ -40,15 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace workbench;
 
-const fs::path kArtifacts = fs::path(VEXO_BUILD_DIR) / "artifacts";
-
-void Shoot(QWidget& w, const std::string& name) {
-    fs::create_directories(kArtifacts);
-    w.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QString::fromStdString((kArtifacts / (name + ".png")).string())))
-        << name;
-}
+using wbtest::Shoot;
 
 // A text record of a project file, as the engine writes it.
 std::string Text(const std::string& key, const std::string& value) {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "tests/workbench/support/app_fixture.h"
+#include "tests/workbench/support/artifacts.h"
 #include "workbench/command_ids.h"
 #include "workbench/editor_docs.h"
 #include "workbench/editor_views.h"
@@ -56,12 +57,7 @@ protected:
     QLabel* CaretPane() {
         return app_->MainFrame()->statusBar()->findChild<QLabel*>(QStringLiteral("CaretPane"));
     }
-    void Shoot(const std::string& name) {
-        fs::path dir = fs::path(VEXO_BUILD_DIR) / "artifacts";
-        fs::create_directories(dir);
-        EXPECT_TRUE(app_->MainFrame()->grab().save(
-            QString::fromStdString((dir / (name + ".png")).string())));
-    }
+    void Shoot(const std::string& name) { wbtest::Shoot(*app_->MainFrame(), name); }
 };
 
 const std::string kModel =

@@ -24,6 +24,7 @@
 #include "platform/ui/mdi_frame.h"
 #include "platform/ui/ui_host.h"
 #include "tests/workbench/support/app_fixture.h"
+#include "tests/workbench/support/artifacts.h"
 #include "workbench/command_ids.h"
 #include "workbench/editor_docs.h"
 #include "workbench/editor_views.h"
@@ -50,15 +51,7 @@ bool PressF3() {
 using namespace workbench;
 using Kind = ui::ScriptedUiHost::Kind;
 
-const fs::path kArtifacts = fs::path(VEXO_BUILD_DIR) / "artifacts";
-
-void Shoot(QWidget& w, const std::string& name) {
-    fs::create_directories(kArtifacts);
-    w.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QString::fromStdString((kArtifacts / (name + ".png")).string())))
-        << name;
-}
+using wbtest::Shoot;
 
 class FrameConventionsTest : public wbtest::AppTest {
 protected:

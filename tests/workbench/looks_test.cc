@@ -15,6 +15,7 @@
 
 #include "platform/ui/command.h"
 #include "tests/workbench/support/app_fixture.h"
+#include "tests/workbench/support/artifacts.h"
 #include "workbench/app_icons.h"
 #include "workbench/command_ids.h"
 #include "workbench/message_dialogs.h"
@@ -27,19 +28,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace workbench;
 
-const fs::path kArtifacts = fs::path(VEXO_BUILD_DIR) / "artifacts";
+const fs::path kArtifacts = wbtest::ArtifactsDir();
 
 QImage Pixels(const QIcon& icon, int size) {
     return icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-void Shoot(QWidget& w, const std::string& name) {
-    fs::create_directories(kArtifacts);
-    w.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QString::fromStdString((kArtifacts / (name + ".png")).string())))
-        << name;
-}
+using wbtest::Shoot;
 
 class LooksTest : public wbtest::AppTest {
 protected:
