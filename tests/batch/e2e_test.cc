@@ -33,6 +33,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -254,6 +255,25 @@ StepOutput RunStep(const fs::path& caseDir, const fs::path& scratch, const std::
     return shown;
 }
 
+// The text with the values of a symbol dump's clock lines ("date.second = 54")
+// left out: the two runs of a case may fall in different seconds.
+std::string WithoutClock(const std::string& text) {
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string_view line(text.data() + at, end - at);
+        const size_t equals = line.find(" = ");
+        if (line.starts_with("date.") && equals != std::string_view::npos)
+            out.append(line.substr(0, equals)).append(" = @CLOCK@\n");
+        else
+            out.append(line);
+        at = end;
+    }
+    return out;
+}
+
 // Every file under the scratch dir by its relative path, with the scratch path in its
 // text shown as "@SCRATCH@".
 std::map<std::string, std::string> TreeFiles(const fs::path& scratch) {
@@ -317,7 +337,7 @@ TEST_P(E2eCase, Runs) {
     ASSERT_EQ(filtered.steps.size(), full.steps.size());
     for (size_t i = 0; i < full.steps.size(); ++i) {
         EXPECT_EQ(filtered.steps[i].exitCode, full.steps[i].exitCode) << "step " << i + 1;
-        EXPECT_TRUE(filtered.steps[i].output == full.steps[i].output)
+        EXPECT_TRUE(WithoutClock(filtered.steps[i].output) == WithoutClock(full.steps[i].output))
             << "step " << i + 1 << ": messages differ with every variable built; "
             << ShowDifference(filtered.steps[i].output, full.steps[i].output);
     }
@@ -327,8 +347,9 @@ TEST_P(E2eCase, Runs) {
             ADD_FAILURE() << name << " is written only with every variable built";
             continue;
         }
-        EXPECT_TRUE(found->second == text) << name << " differs with every variable built; "
-                                           << ShowDifference(found->second, text);
+        EXPECT_TRUE(WithoutClock(found->second) == WithoutClock(text))
+            << name << " differs with every variable built; "
+            << ShowDifference(found->second, text);
     }
     for (const auto& [name, text] : filtered.files)
         EXPECT_TRUE(full.files.count(name) != 0) << name << " is written only by the filtered run";
