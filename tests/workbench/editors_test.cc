@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <ctime>
 #include <filesystem>
+#include <map>
+#include <string>
 
 #include "foundation/varmgr.h"
 #include "platform/os_dir.h"
@@ -185,6 +187,40 @@ TEST_F(EditorsTest, GenerateIntoAFolderThatCannotBeMadeWritesNothingAsVexobSays)
     std::string out;
     EXPECT_EQ(os::RunProgram({VEXO_BIN_DIR "/vexob", model, tem, outdir}, &out), 1);
     EXPECT_EQ(out, "***ERROR    " + error + "\n");
+}
+
+// A file that cannot be safely overwritten: its text goes to noname.xxx in
+// the output folder and the later files where they belong, as vexob puts them.
+TEST_F(EditorsTest, AFileThatCannotBeSafelyOverwrittenRedirectsAsVexobDoes) {
+    const std::string tem =
+        box_.dir().Write("t.tem", ".file Motor.txt\n:one\n.file next.h\n:two\n");
+    const std::string model = box_.dir().Write("m.dsm", "object A end;\r\n");
+    const std::string bad = "BEGIN-UID. a\nx\nEND-UID. b\n";
+    auto tree = [](const std::string& dir) {
+        std::map<std::string, std::string> files;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+            if (e.is_regular_file())
+                files[std::filesystem::relative(e.path(), dir).string()] = TempDir::Read(e.path());
+        return files;
+    };
+    const std::string byVexob = box_.dir().Mkdir("vexob");
+    box_.dir().Write("vexob/Motor.txt", bad);
+    std::string printed;
+    os::RunProgram({VEXO_BIN_DIR "/vexob", model, tem, byVexob + "/"}, &printed);
+    const auto expected = tree(byVexob);
+    EXPECT_EQ(expected.count("noname.xxx"), 1u) << printed;
+    EXPECT_EQ(expected.count("next.h"), 1u) << printed;
+
+    const std::string outdir = box_.dir().Mkdir("wb");
+    box_.dir().Write("wb/Motor.txt", bad);
+    const std::string started = box_.dir().Mkdir("started");
+    os::SetCwd(started);
+    theVarMgr().SetVar("CGenTemplate", tem.c_str());
+    theVarMgr().SetVar("CGenOutdir", (outdir + "/").c_str());
+    Open(model);
+    app_->Dispatch(kIdGenerateCode);
+    EXPECT_EQ(tree(outdir), expected);
+    EXPECT_TRUE(std::filesystem::is_empty(started));
 }
 
 TEST_F(EditorsTest, ChangedFilesAreOfferedForReloadOnFocus) {
