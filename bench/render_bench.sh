@@ -67,12 +67,17 @@ awk -v a="$wall_all" -v l="$wall_load" -v ua="$user_all" -v ul="$user_load" \
     -v sa="$sys_all" -v sl="$sys_load" 'BEGIN {
     printf "%-40s %7.2f %7.2f %7.2f\n", "render (whole run - empty template)", a - l, ua - ul, sa - sl
 }'
-# The issue's targets for the coming speed work: printed, never failing the bench.
-awk -v a="$wall_all" -v l="$wall_load" 'BEGIN {
-    check("render-bound job, whole run s", a, 0.45)
-    check("render-bound job, render s", a - l, 0.2)
-    check("render-bound job, model load + start-up s", l, 0.15)
+# The targets of the speed work: printed, never failing the bench. Times are wall
+# seconds of the best round; the peak is the whole run's, in KiB (95 MB, the peak
+# before the third speed step).
+awk -v a="$wall_all" -v l="$wall_load" -v k="$kib_all" 'BEGIN {
+    check("render-bound job, whole run s", a, 0.4, "%.2f")
+    check("render-bound job, render s", a - l, 0.2, "%.2f")
+    check("render-bound job, model load + start-up s", l, 0.12, "%.2f")
+    check("render-bound job, peak KiB", k, 95100, "%.0f")
 }
-function check(label, value, limit) {
-    printf "%-44s %7.2f  (target <= %s) %s\n", label, value, limit, value <= limit ? "met" : "MISSED"
+function check(label, value, limit, form) {
+    printf "%-44s " form "  (target <= %s) ", label, value, limit
+    if (value <= limit) print "met"
+    else printf "MISSED by " form "\n", value - limit
 }'
