@@ -158,6 +158,9 @@ ANamedSymList& CurrentList(DsmModelObj& e) {
 
 void SelectPrefix(DsmModelObj& e, const char* prefix) {
     if (!e.Prefixed()) {
+        // A list kept after its visit (for a later walk under the same prefix) goes as it
+        // would have at the end of the visit, rather than making room for a second prefix.
+        if (!HomeIsFree(e)) e.ReleaseVariables();
         if (HomeIsFree(e)) {
             e.variablesPrefix = RecentName(prefix);
             return;

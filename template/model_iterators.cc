@@ -108,12 +108,49 @@ struct WalkOptions {
     bool loopSymbolsInList = false;
 };
 
-// Once its scopes are popped, nothing can read an element's list until it asks for it again.
-void ReleaseAfterVisit(DsmModelObj& element) { element.ReleaseVariables(); }
+}  // namespace
 
-void ReleaseAfterVisit(DsmState& state) {
-    state.ReleaseVariables();
-    if (state.action) state.action->ReleaseVariables();
+// The elements that the iterators inside one visit visited. Their lists are released when
+// that visit ends rather than after each of their own visits: a template that walks the
+// same members again (several attribute loops in one object) finds them filled. A few are
+// kept, so that a visit over many elements holds no more lists than that.
+class VisitReleases {
+public:
+    static constexpr int kKept = 64;
+
+    VisitReleases() = default;
+    VisitReleases(const VisitReleases&) = delete;
+    VisitReleases& operator=(const VisitReleases&) = delete;
+    ~VisitReleases() {
+        for (int i = 0; i < count_; ++i) kept_[i]->ReleaseVariables();
+    }
+
+    /// False when full: the caller releases the element's list at once.
+    bool Defer(DsmModelObj& element) {
+        for (int i = count_ - 1; i >= 0; --i)
+            if (kept_[i] == &element) return true;
+        if (count_ == kKept) return false;
+        kept_[count_++] = &element;
+        return true;
+    }
+
+private:
+    DsmModelObj* kept_[kKept];
+    int count_ = 0;
+};
+
+namespace {
+
+// Once its scopes are popped, nothing can read an element's list until it asks for it again;
+// the enclosing visit, when there is one, releases it when it ends.
+void ReleaseAfterVisit(VisitReleases* enclosing, DsmModelObj& element) {
+    if (!element.hasHomeVariables && element.Prefixed() == nullptr) return;  // holds no list
+    if (enclosing == nullptr || !enclosing->Defer(element)) element.ReleaseVariables();
+}
+
+void ReleaseAfterVisit(VisitReleases* enclosing, DsmState& state) {
+    ReleaseAfterVisit(enclosing, static_cast<DsmModelObj&>(state));
+    if (state.action) ReleaseAfterVisit(enclosing, *state.action);
 }
 
 struct NoDefinitions {
@@ -172,12 +209,16 @@ void Walk(TemIterStmt& stmt, VexoGenerationContext& context, const APtrList& sou
     ANamedSymList loopScope;
     LoopScopeSymbols loopSymbols(loopScope, names);
     int32_t position = 0;
+    VisitReleases* const enclosing = context.visitReleases;
     TIterator<T> it(source);
     for (T* element = it.First(); element; element = it.Next()) {
         if (options.skipDeleted && element->deleted) continue;
         const bool first = it.IsFirst();
         const bool last = it.IsLast();
         {
+            VisitReleases inner;
+            SavedValue<VisitReleases*> savedReleases(context.visitReleases);
+            context.visitReleases = &inner;
             ScopeStack scopes(context.symTable);
             enter(*element, scopes);
             if (options.loopScope) scopes.Push(&loopScope);
@@ -194,7 +235,7 @@ void Walk(TemIterStmt& stmt, VexoGenerationContext& context, const APtrList& sou
             const LoopSymbolKeys keys{{names.isOnly, names.isFirst, names.isNth, names.lpos}};
             ReleaseKeepingLoopSymbols(*element, keys, first, last, position);
         } else {
-            ReleaseAfterVisit(*element);
+            ReleaseAfterVisit(enclosing, *element);
         }
         ++position;
     }
