@@ -29,7 +29,6 @@ class DsmFunctionParam;
 class DsmForeignDef;
 class DsmClassInstance;
 class DsmNamedString;
-class VisitReleases;
 
 /// Everything one generation run hands to every statement and directive.
 class VexoGenerationContext {
@@ -92,9 +91,6 @@ public:
     DsmForeignDef* currentSubstitution = nullptr;
     DsmClassInstance* currentInstance = nullptr;
     DsmNamedString* currentCharacteristic = nullptr;
-    /// The visit of the innermost model iterator, which releases the lists of the elements
-    /// the iterators inside it visited (template/model_iterators.cc); null outside one.
-    VisitReleases* visitReleases = nullptr;
 
     /// Arguments of the module call being made; null otherwise. Not owned.
     StrArray* moduleArgs = nullptr;

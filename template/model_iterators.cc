@@ -108,39 +108,6 @@ struct WalkOptions {
     bool loopSymbolsInList = false;
 };
 
-}  // namespace
-
-// The elements that the iterators inside one visit visited. Their lists are released when
-// that visit ends rather than after each of their own visits: a template that walks the
-// same members again (several attribute loops in one object) finds them filled. A few are
-// kept, so that a visit over many elements holds no more lists than that.
-class VisitReleases {
-public:
-    static constexpr int kKept = 64;
-
-    VisitReleases() = default;
-    VisitReleases(const VisitReleases&) = delete;
-    VisitReleases& operator=(const VisitReleases&) = delete;
-    ~VisitReleases() {
-        for (int i = 0; i < count_; ++i) kept_[i]->ReleaseVariables();
-    }
-
-    /// False when full: the caller releases the element's list at once.
-    bool Defer(DsmModelObj& element) {
-        for (int i = count_ - 1; i >= 0; --i)
-            if (kept_[i] == &element) return true;
-        if (count_ == kKept) return false;
-        kept_[count_++] = &element;
-        return true;
-    }
-
-private:
-    DsmModelObj* kept_[kKept];
-    int count_ = 0;
-};
-
-namespace {
-
 // Once its scopes are popped, nothing can read an element's list until it asks for it again;
 // the enclosing visit, when there is one, releases it when it ends.
 void ReleaseAfterVisit(VisitReleases* enclosing, DsmModelObj& element) {
@@ -209,7 +176,7 @@ void Walk(TemIterStmt& stmt, VexoGenerationContext& context, const APtrList& sou
     ANamedSymList loopScope;
     LoopScopeSymbols loopSymbols(loopScope, names);
     int32_t position = 0;
-    VisitReleases* const enclosing = context.visitReleases;
+    VisitReleases* const enclosing = VisitReleases::Innermost();
     TIterator<T> it(source);
     for (T* element = it.First(); element; element = it.Next()) {
         if (options.skipDeleted && element->deleted) continue;
@@ -217,8 +184,6 @@ void Walk(TemIterStmt& stmt, VexoGenerationContext& context, const APtrList& sou
         const bool last = it.IsLast();
         {
             VisitReleases inner;
-            SavedValue<VisitReleases*> savedReleases(context.visitReleases);
-            context.visitReleases = &inner;
             ScopeStack scopes(context.symTable);
             enter(*element, scopes);
             if (options.loopScope) scopes.Push(&loopScope);
