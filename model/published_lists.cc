@@ -158,6 +158,9 @@ ANamedSymList& CurrentList(DsmModelObj& e) {
 
 void SelectPrefix(DsmModelObj& e, const char* prefix) {
     if (!e.Prefixed()) {
+        // A list kept after its visit (for a later walk under the same prefix) goes as it
+        // would have at the end of the visit, rather than making room for a second prefix.
+        if (!HomeIsFree(e)) e.ReleaseVariables();
         if (HomeIsFree(e)) {
             e.variablesPrefix = RecentName(prefix);
             return;
@@ -314,7 +317,25 @@ void ReleaseKeepingLoopSymbols(DsmModelObj& e, const LoopSymbolKeys& keys, bool 
 
 void ForgetLoopSymbols(DsmModelObj& e) { DropLoopTail(e); }
 
+bool VisitReleases::Defer(DsmModelObj& element) {
+    for (int i = count_ - 1; i >= 0; --i)
+        if (kept_[i] == &element) return true;
+    if (count_ == kKept) return false;
+    kept_[count_++] = &element;
+    return true;
+}
+
+void VisitReleases::Release() {
+    while (count_ > 0) kept_[--count_]->ReleaseVariables();
+}
+
+void VisitReleases::ReleaseAll() {
+    for (VisitReleases* v = innermost_; v; v = v->outer_) v->Release();
+}
+
 void DsmModelObj::PinReleasedVariables() {
+    // A list left filled by a visit that ended would have been released by now.
+    VisitReleases::ReleaseAll();
     if (variablesReleased && !HomeVariables() && !Prefixed()) {
         GetVariables(variablesPrefix.Text());
         HomeVariables()->MarkFilled(false);

@@ -115,12 +115,12 @@ public:
         if (text[0] != '\0')
             for (unsigned k = 0; k < kKept; ++k)
                 if (recent_[k].Text() == text) return recent_[k];
-        const size_t n = std::strlen(text);
-        if (n == 0) return IStr(text);
+        if (text[0] == '\0') return IStr(text);
+        // Else mostly a statement's own copy of a kept name: the first letters tell most apart.
         for (unsigned k = 0; k < kKept; ++k) {
             const unsigned i = (last_ + k) % kKept;
-            const AString& kept = recent_[i].Str();
-            if (static_cast<size_t>(kept.Length()) == n && std::memcmp(kept.Text(), text, n) == 0) {
+            const char* kept = recent_[i].Text();
+            if (kept[0] == text[0] && std::strcmp(kept, text) == 0) {
                 last_ = i;
                 return recent_[i];
             }

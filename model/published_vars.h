@@ -47,3 +47,36 @@ void ReleaseKeepingLoopSymbols(DsmModelObj& e, const LoopSymbolKeys& keys, bool 
                                int32_t position);
 /// Forgets the loop symbols remembered for an element that goes away.
 void ForgetLoopSymbols(DsmModelObj& e);
+
+/// The elements whose lists the model iterators inside one visit left filled, released when
+/// that visit ends rather than after each of their own visits: a template that walks the
+/// same members again (several attribute loops in one object) finds them filled. A few are
+/// kept, so that a visit over many elements holds no more lists than that. Visits nest; the
+/// newest open one is the innermost.
+class VisitReleases {
+public:
+    VisitReleases() : outer_(innermost_) { innermost_ = this; }
+    ~VisitReleases() {
+        if (count_ > 0) Release();
+        innermost_ = outer_;
+    }
+    VisitReleases(const VisitReleases&) = delete;
+    VisitReleases& operator=(const VisitReleases&) = delete;
+
+    /// The innermost open visit; null outside every visit.
+    static VisitReleases* Innermost() { return innermost_; }
+    /// False when full: the caller releases the element's list at once.
+    bool Defer(DsmModelObj& element);
+    /// Releases what every open visit holds, as their elements' visits would have by now:
+    /// before a change that a filled list would not show (see PinReleasedVariables).
+    static void ReleaseAll();
+
+private:
+    void Release();
+
+    static constexpr int kKept = 64;
+    DsmModelObj* kept_[kKept];
+    int count_ = 0;
+    VisitReleases* outer_;
+    static inline thread_local VisitReleases* innermost_ = nullptr;
+};

@@ -108,12 +108,16 @@ struct WalkOptions {
     bool loopSymbolsInList = false;
 };
 
-// Once its scopes are popped, nothing can read an element's list until it asks for it again.
-void ReleaseAfterVisit(DsmModelObj& element) { element.ReleaseVariables(); }
+// Once its scopes are popped, nothing can read an element's list until it asks for it again;
+// the enclosing visit, when there is one, releases it when it ends.
+void ReleaseAfterVisit(VisitReleases* enclosing, DsmModelObj& element) {
+    if (!element.hasHomeVariables && element.Prefixed() == nullptr) return;  // holds no list
+    if (enclosing == nullptr || !enclosing->Defer(element)) element.ReleaseVariables();
+}
 
-void ReleaseAfterVisit(DsmState& state) {
-    state.ReleaseVariables();
-    if (state.action) state.action->ReleaseVariables();
+void ReleaseAfterVisit(VisitReleases* enclosing, DsmState& state) {
+    ReleaseAfterVisit(enclosing, static_cast<DsmModelObj&>(state));
+    if (state.action) ReleaseAfterVisit(enclosing, *state.action);
 }
 
 struct NoDefinitions {
@@ -172,12 +176,14 @@ void Walk(TemIterStmt& stmt, VexoGenerationContext& context, const APtrList& sou
     ANamedSymList loopScope;
     LoopScopeSymbols loopSymbols(loopScope, names);
     int32_t position = 0;
+    VisitReleases* const enclosing = VisitReleases::Innermost();
     TIterator<T> it(source);
     for (T* element = it.First(); element; element = it.Next()) {
         if (options.skipDeleted && element->deleted) continue;
         const bool first = it.IsFirst();
         const bool last = it.IsLast();
         {
+            VisitReleases inner;
             ScopeStack scopes(context.symTable);
             enter(*element, scopes);
             if (options.loopScope) scopes.Push(&loopScope);
@@ -194,7 +200,7 @@ void Walk(TemIterStmt& stmt, VexoGenerationContext& context, const APtrList& sou
             const LoopSymbolKeys keys{{names.isOnly, names.isFirst, names.isNth, names.lpos}};
             ReleaseKeepingLoopSymbols(*element, keys, first, last, position);
         } else {
-            ReleaseAfterVisit(*element);
+            ReleaseAfterVisit(enclosing, *element);
         }
         ++position;
     }
