@@ -94,6 +94,15 @@ FsResult FileSystem::AppendFile(std::string_view path, std::string_view bytes) {
     return result;
 }
 
+FsResult FileSystem::ReadFilePieces(std::string_view path, PieceSink& sink) {
+    std::string bytes;
+    const FsResult read = ReadFile(path, bytes);
+    if (!read) return read;
+    sink.Expect(bytes.size());
+    if (!bytes.empty()) sink.Take(bytes);
+    return {};
+}
+
 FsResult FileSystem::CopyFile(std::string_view from, std::string_view to, ReadOnlyTarget readOnly) {
     std::string bytes;
     const FsResult read = ReadFile(from, bytes);
@@ -113,20 +122,36 @@ std::FILE* OpenFileForRead(std::string_view path) {
 
 constexpr size_t kReadSlack = 16;
 
-FsResult ReadWholeFile(std::string_view path, std::string& out) {
-    out.clear();
+FsResult ReadPieces(std::string_view path, PieceSink& sink) {
     if (NativePath(path).empty()) return FsResult::Failure(ENOENT);
     std::FILE* f = OpenFileForRead(path);
     if (!f) return FsResult::FromErrno();
     struct stat st {};
     if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        // A little room past the end: a parser's terminator then needs no second copy.
-        out.reserve(static_cast<size_t>(st.st_size) + kReadSlack);
+        sink.Expect(static_cast<size_t>(st.st_size));
     char buf[65536];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) sink.Take({buf, n});
     const FsResult result = std::ferror(f) ? FsResult::Failure(errno ? errno : EIO) : FsResult();
     std::fclose(f);
+    return result;
+}
+
+class StringSink : public PieceSink {
+public:
+    explicit StringSink(std::string& out) : out_(out) {}
+    // A little room past the end: a parser's terminator then needs no second copy.
+    void Expect(size_t length) override { out_.reserve(length + kReadSlack); }
+    void Take(std::string_view piece) override { out_.append(piece); }
+
+private:
+    std::string& out_;
+};
+
+FsResult ReadWholeFile(std::string_view path, std::string& out) {
+    out.clear();
+    StringSink sink(out);
+    const FsResult result = ReadPieces(path, sink);
     if (!result) out.clear();
     return result;
 }
@@ -407,6 +432,9 @@ public:
     }
     FsResult ReadFile(std::string_view path, std::string& out) override {
         return ReadWholeFile(path, out);
+    }
+    FsResult ReadFilePieces(std::string_view path, PieceSink& sink) override {
+        return ReadPieces(path, sink);
     }
     std::unique_ptr<OutputStream> OpenWrite(std::string_view path, bool append) override {
         const std::string native = NativePath(path);

@@ -54,6 +54,17 @@ public:
     bool ReadTextLine(std::string& line, bool* sawNewline = nullptr);
 };
 
+/// Takes a file's bytes a piece at a time, for a reader that keeps them
+/// elsewhere than in one string.
+class PieceSink {
+public:
+    virtual ~PieceSink() = default;
+    /// The file's length as it stands when it is opened, before any piece.
+    virtual void Expect(size_t /*length*/) {}
+    /// The next bytes; valid during the call only.
+    virtual void Take(std::string_view piece) = 0;
+};
+
 /// A file open for writing. Writes may be buffered until Flush or Close.
 class OutputStream {
 public:
@@ -109,6 +120,10 @@ public:
     std::unique_ptr<InputStream> TryOpenRead(std::string_view path, FsResult& result);
     /// The whole file as spelled, as bytes; on failure `out` is empty.
     virtual FsResult ReadFile(std::string_view path, std::string& out) = 0;
+    /// The whole file as ReadFile gives it, in pieces, with no copy of it
+    /// whole; after a failure the sink may have taken part of it. The default
+    /// reads it whole and hands it over as one piece.
+    virtual FsResult ReadFilePieces(std::string_view path, PieceSink& sink);
 
     /// Opens the file for writing: truncated or created, or with `append`
     /// created or extended at its end. Null when it cannot be opened.

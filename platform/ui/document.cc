@@ -127,24 +127,37 @@ std::string_view TextDocument::Bytes() const {
     return {text, length};
 }
 
-void TextDocument::SetBytes(std::string_view bytes, View* sender) {
+void TextDocument::BeginLoad() {
+    loading_ = true;
+    // The loaded text is no step to undo.
+    store_->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
+    store_->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
+}
+
+void TextDocument::EndLoad(View* sender) {
     using S = QsciScintillaBase;
+    // Read where the editor keeps them: its buffer ends at its text, so this
+    // moves nothing. The code page only says how the bytes show.
+    std::string_view bytes = Bytes();
     lineEnd_ = MostUsedLineEnd(bytes);
     long mode = lineEnd_ == "\n" ? S::SC_EOL_LF : lineEnd_ == "\r" ? S::SC_EOL_CR : S::SC_EOL_CRLF;
-    loading_ = true;
     QsciScintilla& s = *store_;
-    s.SendScintilla(S::SCI_SETUNDOCOLLECTION, 0UL);
-    s.SendScintilla(S::SCI_CLEARALL);
     s.SendScintilla(S::SCI_SETCODEPAGE, IsUtf8(bytes) ? long{S::SC_CP_UTF8} : 0L);
     s.SendScintilla(S::SCI_SETEOLMODE, mode);
-    // With a length: SCI_SETTEXT would stop at the first NUL.
-    if (!bytes.empty())
-        s.SendScintilla(S::SCI_APPENDTEXT, static_cast<uintptr_t>(bytes.size()), bytes.data());
     s.SendScintilla(S::SCI_SETUNDOCOLLECTION, 1UL);
     s.SendScintilla(S::SCI_EMPTYUNDOBUFFER);
     s.SendScintilla(S::SCI_SETSAVEPOINT);
     loading_ = false;
     UpdateAllViews(sender);
+}
+
+void TextDocument::SetBytes(std::string_view bytes, View* sender) {
+    BeginLoad();
+    // With a length: SCI_SETTEXT would stop at the first NUL.
+    if (!bytes.empty())
+        store_->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT,
+                              static_cast<uintptr_t>(bytes.size()), bytes.data());
+    EndLoad(sender);
 }
 
 bool TextDocument::OnNewDocument() {
@@ -153,12 +166,35 @@ bool TextDocument::OnNewDocument() {
 }
 
 bool TextDocument::OnOpenDocument(const std::string& path) {
-    std::string bytes;
-    if (const os::FsResult read = os::CurrentFileSystem().ReadFile(path, bytes); !read) {
+    // The file goes straight into the editor's buffer, which is made its size
+    // first: a large file is neither held twice nor moved as it grows.
+    class ToStore : public os::PieceSink {
+    public:
+        explicit ToStore(QsciScintilla& store) : store_(store) {}
+        // Two bytes to spare: reading the text through one pointer then
+        // needs no larger buffer.
+        void Expect(size_t length) override {
+            store_.SendScintilla(QsciScintillaBase::SCI_ALLOCATE,
+                                 static_cast<unsigned long>(length + 2));
+        }
+        void Take(std::string_view piece) override {
+            store_.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT,
+                                 static_cast<uintptr_t>(piece.size()), piece.data());
+        }
+
+    private:
+        QsciScintilla& store_;
+    };
+    BeginLoad();
+    ToStore sink(*store_);
+    const os::FsResult read = os::CurrentFileSystem().ReadFilePieces(path, sink);
+    // No part of a file that failed is shown as if it were all of it.
+    if (!read) store_->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
+    EndLoad(nullptr);
+    if (!read) {
         App().ReportFileError(path, read.error(), true);
         return false;
     }
-    SetBytes(bytes);
     SetModified(false);
     return true;
 }

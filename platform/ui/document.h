@@ -91,6 +91,12 @@ public:
     bool OnSaveDocument(const std::string& path) override;
 
 private:
+    /// Empties the text with the undo history off; the load's inserts follow.
+    void BeginLoad();
+    /// Takes the code page and line end from the loaded bytes, starts the undo
+    /// history and the save point there, and shows the text in every view.
+    void EndLoad(View* sender);
+
     std::unique_ptr<QsciScintilla> store_;
     // Kept here: a view taking the document on sets its own line end on it.
     std::string_view lineEnd_ = "\r\n";

@@ -19,6 +19,17 @@
 
 namespace {
 
+// What a read in pieces handed over.
+struct Pieces : os::PieceSink {
+    void Expect(size_t length) override {
+        EXPECT_TRUE(bytes.empty());
+        expected = length;
+    }
+    void Take(std::string_view piece) override { bytes.append(piece); }
+    size_t expected = 0;
+    std::string bytes;
+};
+
 // Every case runs against the disk (below a temporary directory) and against
 // the double (below a root that does not exist on the disk): both must agree.
 class FileSystemTest : public ::testing::TestWithParam<bool> {
@@ -274,7 +285,11 @@ TEST_P(FileSystemTest, FailuresTellNotFoundFromOtherErrorsWithTheErrorNumber) {
     };
     std::string bytes = "stale";
     os::FileInfo info;
+    Pieces pieces;
     const Case cases[] = {
+        {"read a missing file in pieces", fs_->ReadFilePieces(P("none.txt"), pieces),
+         Kind::kNotFound, ENOENT},
+        {"read a folder in pieces", fs_->ReadFilePieces(P("dir"), pieces), Kind::kOther, EISDIR},
         {"read a missing file", fs_->ReadFile(P("none.txt"), bytes), Kind::kNotFound, ENOENT},
         {"read below a missing folder", fs_->ReadFile(P("none/a.txt"), bytes), Kind::kNotFound,
          ENOENT},
@@ -303,7 +318,23 @@ TEST_P(FileSystemTest, FailuresTellNotFoundFromOtherErrorsWithTheErrorNumber) {
         }
     }
     EXPECT_EQ(bytes, "bytes");
+    EXPECT_EQ(pieces.bytes, "");
     EXPECT_FALSE(fs_->Exists(P("b.txt")));
+}
+
+TEST_P(FileSystemTest, ReadFilePiecesGivesTheWholeFileAfterItsLength) {
+    std::string big(200000, 'x');
+    big[65535] = '\0';
+    big[65536] = '\r';
+    Put("big.bin", big);
+    Pieces pieces;
+    ASSERT_TRUE(fs_->ReadFilePieces(P("big.bin"), pieces));
+    EXPECT_EQ(pieces.expected, big.size());
+    EXPECT_TRUE(pieces.bytes == big);
+    Put("empty.txt", "");
+    Pieces none;
+    ASSERT_TRUE(fs_->ReadFilePieces(P("empty.txt"), none));
+    EXPECT_EQ(none.bytes, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(DiskAndMemory, FileSystemTest, ::testing::Values(false, true),

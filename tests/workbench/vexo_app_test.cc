@@ -388,6 +388,12 @@ TEST_F(VexoAppTest, TheTextViewKeepsEveryByteAndSavesItBack) {
          true, "\n"},
         {"no-final-eol", "first\r\nlast", true, "\r\n"},
         {"every-byte", "first\r\n" + all + "\r\nlast\r\n", false, "\r\n"},
+        // Larger than one piece of a read: a CR LF and a UTF-8 letter across
+        // its ends, and a Latin-1 letter only in the last one.
+        {"pieces-utf8",
+         std::string(65535, 'a') + "\r\n" + std::string(65534, 'b') + "\xE2\x82\xAC\n", true,
+         "\r\n"},
+        {"pieces-latin1", "first\n" + std::string(200000, 'c') + "\xE9\n", false, "\n"},
     };
     for (const Case& c : cases) {
         std::string path = box_.dir().Write(std::string(c.name) + ".dsm", c.bytes);
@@ -398,6 +404,7 @@ TEST_F(VexoAppTest, TheTextViewKeepsEveryByteAndSavesItBack) {
         EXPECT_EQ(view->BytesOf(QString::fromUtf8("\xC3\xA9")), c.utf8 ? "\xC3\xA9" : "\xE9")
             << c.name;
         EXPECT_FALSE(ActiveDocument()->IsModified()) << c.name;
+        EXPECT_FALSE(view->CanUndo()) << c.name;  // the load is no step
         host_.AnswerFile(box_.dir() / (std::string(c.name) + "-copy"));
         app_->Dispatch(ui::kIdFileSaveAs);
         EXPECT_EQ(TempDir::Read(box_.dir() / (std::string(c.name) + "-copy.dsm")), c.bytes)
@@ -412,6 +419,12 @@ TEST_F(VexoAppTest, TheTextViewKeepsEveryByteAndSavesItBack) {
         std::string want = c.bytes.substr(0, 3) + "X" + c.eol + c.bytes.substr(3);
         EXPECT_EQ(TempDir::Read(box_.dir() / (std::string(c.name) + "-copy.dsm")), want) << c.name;
         EXPECT_FALSE(ActiveDocument()->IsModified()) << c.name;
+        // Undo goes back to the bytes loaded, and no further.
+        for (int i = 0; i < 4 && view->CanUndo(); ++i) view->Undo();
+        EXPECT_FALSE(view->CanUndo()) << c.name;
+        EXPECT_EQ(view->Text(), c.bytes) << c.name;
+        EXPECT_TRUE(ActiveDocument()->IsModified()) << c.name;
+        ActiveDocument()->SetModified(false);
         app_->Dispatch(ui::kIdFileClose);
     }
     EXPECT_EQ(Messages().size(), 1u);  // the NUL warning only
