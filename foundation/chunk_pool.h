@@ -14,6 +14,8 @@ class ChunkPool {
 public:
     /// Blocks above this size come from the ordinary heap.
     static constexpr size_t kMaxBlock = 4096;
+    /// Block sizes are rounded up to a multiple of this.
+    static constexpr size_t kGrain = 8;
 
     constexpr ChunkPool() = default;
     ChunkPool(const ChunkPool&) = delete;
@@ -29,7 +31,6 @@ public:
     size_t MappedBytes() const { return mapped_; }
 
 private:
-    static constexpr size_t kGrain = 8;
     struct Chunk {
         Chunk* next;
         size_t bytes;

@@ -98,11 +98,11 @@ void DsmParser::ParseAttribute(DsmClass* owner, const IStr& name) {
         if (kind == DsmToken::DoubleLBrace) {
             kind = Next();
             if (!Expect(kind, DsmToken::MultilineText)) return;
-            attr->initValue = Text();
+            attr->initValue.AssignText(TokenChars());
             kind = Next();
             if (!Expect(kind, DsmToken::DoubleRBrace)) return;
         } else {
-            attr->initValue = Text();
+            attr->initValue.AssignText(TokenChars());
         }
         kind = Next();
     }
@@ -141,11 +141,11 @@ DsmFunction* DsmParser::ParseFunction(const IStr& name) {
             if (kind == DsmToken::DoubleLBrace) {
                 kind = Next();
                 if (!Expect(kind, DsmToken::MultilineText)) return nullptr;
-                param->defaultValue = Text();
+                param->defaultValue.AssignText(TokenChars());
                 kind = Next();
                 if (!Expect(kind, DsmToken::DoubleRBrace)) return nullptr;
             } else {
-                param->defaultValue = Text();
+                param->defaultValue.AssignText(TokenChars());
             }
             kind = Next();
         }
@@ -182,7 +182,7 @@ DsmFunction* DsmParser::ParseFunction(const IStr& name) {
     if (kind == DsmToken::DoubleLBrace) {
         kind = Next();
         if (!Expect(kind, DsmToken::MultilineText)) return nullptr;
-        fn->body = Text();
+        fn->body.AssignText(TokenChars());
         fn->ClearVariables();
         kind = Next();
         if (!Expect(kind, DsmToken::DoubleRBrace)) return nullptr;
@@ -265,7 +265,7 @@ void DsmParser::ParseAction(DsmState* state) {
     if (kind == DsmToken::DoubleLBrace) {
         kind = Next();
         if (!Expect(kind, DsmToken::MultilineText)) return;
-        action->body = Text();
+        action->body.AssignText(TokenChars());
         action->ClearVariables();
         kind = Next();
         if (!Expect(kind, DsmToken::DoubleRBrace)) return;
@@ -311,7 +311,7 @@ DsmProcessFlow* DsmParser::ParseFlow() {
     flow->direction = kind == DsmToken::From ? DsmProcessFlow::kInflow : DsmProcessFlow::kOutflow;
     kind = Next();
     if (!Expect(kind, DsmToken::Identifier)) return nullptr;
-    flow->srcDestName = Text();
+    flow->srcDestName = IStr(TokenChars());
     kind = Next();
     if (!Expect(kind, DsmToken::LeftBracket, DsmToken::Semi)) return nullptr;
     if (kind == DsmToken::LeftBracket) {

@@ -171,7 +171,7 @@ const char* DsmProcessFlow::GetProperty(const IStr& key) {
 void DsmProcessFlow::SetProperty(const IStr& key, const char* text) {
     switch (KeyOf(key)) {
     case DsmKey::name: SetNameKey(key, text); break;
-    case DsmKey::src_dest_name: srcDestName.AssignText(text); break;
+    case DsmKey::src_dest_name: srcDestName = IStr(text); break;
     default: SetNamedString(key, text); break;
     }
 }

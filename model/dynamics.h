@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "foundation/compact_string.h"
 #include "model/model_obj.h"
 
 class DsmStateTx;
@@ -66,7 +67,7 @@ public:
     ANamedSymList* GetVariables(const char* prefix) override;
     void Accept(DsmVisitor& visitor) override;
 
-    AString body;
+    CompactString body;
 };
 
 class DsmProcess : public DsmObjWithName {
@@ -98,7 +99,7 @@ public:
 
     static TPtrList<DsmProcessFlow>& All();
 
-    void SetSrcDestName(const char* text) { srcDestName.AssignText(text); }
+    void SetSrcDestName(const char* text) { srcDestName = IStr(text); }
     /// The flow's type number (direction code).
     void SetDirection(int32_t code) { direction = code; }
 
@@ -108,6 +109,6 @@ public:
     ANamedSymList* GetVariables(const char* prefix) override;
     void Accept(DsmVisitor& visitor) override;
 
-    AString srcDestName;
+    IStr srcDestName;
     int32_t direction = kNoDirection;
 };

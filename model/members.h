@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/compact_string.h"
 #include "model/model_obj.h"
 
 class DsmFunction;
@@ -28,7 +29,7 @@ public:
     /// (skipped while the attribute has no owner).
     void SetKind(const char* text) override;
 
-    AString initValue;
+    CompactString initValue;
     DsmClassAttr* refdAttr = nullptr;
 };
 
@@ -47,7 +48,7 @@ public:
     ANamedSymList* GetVariables(const char* prefix) override;
     void Accept(DsmVisitor& visitor) override;
 
-    AString defaultValue;
+    CompactString defaultValue;
 };
 
 /// The return type of a function; answers only keys that begin "rtype." (and "is_rtype").
@@ -113,5 +114,5 @@ public:
 
     TPtrList<DsmFunctionParam> params;            // owned
     DsmFunctionReturnType* returnType = nullptr;  // owned
-    AString body;
+    CompactString body;
 };

@@ -408,8 +408,10 @@ const char* DsmObjWithName::DeclaredName() const {
 }
 
 const char* DsmObjWithName::CachedQualifiedName() {
-    AString& cache = More().qnameCache;
-    cache = QualifiedName();
+    CompactString& cache = More().qnameCache;
+    const AString qname = QualifiedName();
+    // An unchanged name keeps its block, so a text answered before stays valid.
+    if (cache.View() != qname.View()) cache = qname;
     return cache.Text();
 }
 

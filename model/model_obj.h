@@ -5,6 +5,7 @@
 
 #include "foundation/astring.h"
 #include "foundation/chunk_pool.h"
+#include "foundation/compact_string.h"
 #include "foundation/istr.h"
 #include "foundation/ptrlist.h"
 #include "foundation/symtab.h"
@@ -174,7 +175,7 @@ public:
         TPtrList<DsmModelObj> ownerChain;
         std::unique_ptr<PrefixedVariables, PrefixedVariablesDeleter> prefixedVariables;
         /// The qualified name last computed for "qname", so a text pointer can be answered.
-        AString qnameCache;
+        CompactString qnameCache;
     };
     /// The rarely used members, made now when missing.
     Extras& More() {

@@ -97,7 +97,7 @@ void DiscardedOrphans::FreeAll() {
 void PublishOrphanLiteral(ANamedSymList& out, DsmLiteralText& orphan) {
     AString base("literal.");
     base.Append(orphan.name.Str());
-    out.Append(new OrphanSym(IStr(base), orphan.text));
+    out.Append(new OrphanSym(IStr(base), orphan.text.Text()));
     base.AppendChar('.');
     ANamedSymIterator it = orphan.NamedStrings();
     for (ANamedSym* c = it.First(); c; c = it.Next())

@@ -197,7 +197,7 @@ void PublishPragma(ANamedSymList& out, DsmPragma& pragma) {
         static const IStr kOptions("options.");
         TIterator<DsmStringValue> values = pragma.Values();
         for (DsmStringValue* v = values.First(); v; v = values.Next())
-            AppendBorrowing(out, JoinStable(kOptions, IStr(v->value)), "true");
+            AppendBorrowing(out, JoinStable(kOptions, IStr(v->value.View())), "true");
     }
 }
 
@@ -309,7 +309,7 @@ void DsmClassAttr::AddVariables(const char* prefix, ANamedSymList& target) {
     w.Characteristics(*this);
     PutKind(w, *this);
     w.Bool(".has_init", !initValue.IsEmpty());
-    if (!initValue.IsEmpty()) w.Put(".init_val", initValue);
+    if (!initValue.IsEmpty()) w.Put(".init_val", initValue.Text());
     w.TrueJoined(".", type);
 }
 
@@ -326,7 +326,8 @@ ANamedSymList* DsmFunctionParam::GetVariables(const char* prefix) {
                              w.Put(".name", name);
                              PutKind(w, *this);
                              w.Bool(".has_default_val", !defaultValue.IsEmpty());
-                             if (!defaultValue.IsEmpty()) w.Put(".default_val", defaultValue);
+                             if (!defaultValue.IsEmpty())
+                                 w.Put(".default_val", defaultValue.Text());
                              w.TrueJoined(".", type);
                              w.Characteristics(*this);
                          });
@@ -394,7 +395,7 @@ ANamedSymList* DsmState::GetVariables(const char* prefix) {
                                  VarWriter aw(out, StableName("state_action"));
                                  aw.Put(".name", action->name);
                                  aw.Bool(".has_body", !action->body.IsEmpty());
-                                 aw.Put(".body_text", action->body);
+                                 aw.Put(".body_text", action->body.Text());
                                  aw.Characteristics(*action);
                              }
                          });
@@ -406,7 +407,7 @@ ANamedSymList* DsmStateAction::GetVariables(const char* prefix) {
                              VarWriter w(out, p);
                              w.Put(".name", name);
                              w.Bool(".has_body", !body.IsEmpty());
-                             w.Put(".body_text", body);
+                             w.Put(".body_text", body.Text());
                              w.Characteristics(*this);
                          });
 }
@@ -450,7 +451,7 @@ ANamedSymList* DsmLiteralText::GetVariables(const char* prefix) {
                              VarWriter w(out, p);
                              w.Put(".name", name);
                              if (w.Wants(".qname")) w.Put(".qname", CachedQualifiedName());
-                             w.Put(".text", text);
+                             w.Put(".text", text.Text());
                              w.Characteristics(*this);
                          });
 }

@@ -27,7 +27,7 @@ void DsmStringValue::SetProperty(const IStr& key, const char* text) {
 // DsmNamedString
 
 DsmNamedString::DsmNamedString(const ANamedSym& sym)
-    : DsmStringValue(sym.GetValue().Text()), name(sym.GetName().Str()) {}
+    : DsmStringValue(sym.GetValue().Text()), name(sym.GetName()) {}
 
 DsmNamedString::DsmNamedString(const char* nameText, const char* valueText)
     : DsmStringValue(valueText), name(nameText) {}
@@ -41,7 +41,7 @@ const char* DsmNamedString::GetProperty(const IStr& key) {
 
 void DsmNamedString::SetProperty(const IStr& key, const char* text) {
     if (KeyOf(key) == DsmKey::name)
-        name.AssignText(text);
+        name = IStr(text);
     else
         DsmStringValue::SetProperty(key, text);
 }

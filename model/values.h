@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "foundation/compact_string.h"
 #include "model/model_obj.h"
 
 class ANamedSym;
@@ -16,11 +17,11 @@ public:
     void SetProperty(const IStr& key, const char* text) override;
     void Accept(DsmVisitor& visitor) override;
 
-    AString value;
+    CompactString value;
 };
 
 /// A name/value pair as an element: a characteristic handed out as an object, or an
-/// assignment of an instance. The name is a plain copy, not an interned handle.
+/// assignment of an instance.
 class DsmNamedString : public DsmStringValue {
 public:
     DsmNamedString() = default;
@@ -32,7 +33,7 @@ public:
     void SetProperty(const IStr& key, const char* text) override;
     void Accept(DsmVisitor& visitor) override;
 
-    AString name;
+    IStr name;
 };
 
 class DsmPragma : public DsmObjWithName {
@@ -74,7 +75,7 @@ public:
     ANamedSymList* GetVariables(const char* prefix) override;
     void Accept(DsmVisitor& visitor) override;
 
-    AString text;
+    CompactString text;
 };
 
 /// The text with every "&#123;" replaced by "{", then every "&#125;" by "}".

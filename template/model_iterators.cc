@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "foundation/astring.h"
+#include "foundation/compact_string.h"
 #include "foundation/istr.h"
 #include "foundation/ptrlist.h"
 #include "foundation/symtab.h"
@@ -214,6 +215,11 @@ void Define(VexoGenerationContext& context, const AString& name, const char* suf
 void Define(VexoGenerationContext& context, const AString& name, const char* suffix,
             const char* value) {
     Define(context, name, suffix, AString(value));
+}
+
+void Define(VexoGenerationContext& context, const AString& name, const char* suffix,
+            const CompactString& value) {
+    Define(context, name, suffix, value.Borrowed());
 }
 
 // The walks that publish an element's own list under the statement's name.
@@ -477,7 +483,7 @@ void TemAssignIteratorStmt::Execute(VexoGenerationContext& context) {
                          options, [&](DsmNamedString& a, ScopeStack& scopes) {
                              fresh.Clear();
                              scopes.Push(&fresh);
-                             Define(context, varName, ".name", a.name);
+                             Define(context, varName, ".name", a.name.Str());
                              Define(context, varName, ".value", a.value);
                          });
 }
@@ -516,7 +522,7 @@ void TemCticIteratorStmt::Execute(VexoGenerationContext& context) {
         *this, context, snapshot, NamesOf(*this), options,
         [&](DsmNamedString& c, ScopeStack&) { context.currentCharacteristic = &c; },
         [&](DsmNamedString& c) {
-            Define(context, varName, ".name", c.name);
+            Define(context, varName, ".name", c.name.Str());
             Define(context, varName, ".value", c.value);
         });
 }

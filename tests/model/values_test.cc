@@ -34,6 +34,15 @@ TEST(Values, StringValueAndNamedStringProperties) {
     ExpectAnswers(n, {{"name", "hue"}, {"value", "blue"}});
     EXPECT_STREQ(sym.GetValue().Text(), "red");  // the symbol it was made from is unchanged
     EXPECT_EQ(n.NamedString(IStr("name")), nullptr);
+
+    // A text answered by the element, or a piece of it, set back into the same field.
+    n.SetProperty(IStr("value"), n.GetProperty(IStr("value")));
+    n.SetProperty(IStr("name"), n.GetProperty(IStr("name")));
+    ExpectAnswers(n, {{"name", "hue"}, {"value", "blue"}});
+    n.SetProperty(IStr("value"), n.GetProperty(IStr("value")) + 1);
+    ExpectAnswers(n, {{"value", "lue"}});
+    n.SetProperty(IStr("value"), nullptr);
+    ExpectAnswers(n, {{"value", ""}});
 }
 
 TEST(Values, PragmaEventForeignDefProperties) {
