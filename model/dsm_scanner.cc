@@ -191,11 +191,6 @@ DsmToken ScannerForDsmText::NextToken() {
     tokenLength_ = 0;
     kind_ = DsmToken::Unknown;
     unclosedText_ = 0;
-    ScanToken();
-    return kind_;
-}
-
-void ScannerForDsmText::ScanToken() {
     const CharSet& blank = CSpaceSet();
     const char* const end = text_ + textLength_;
     if (inMultilineText_) {
@@ -221,7 +216,7 @@ void ScannerForDsmText::ScanToken() {
             tokenLength_ = static_cast<int>(end - start);
             unclosedText_ = 1;
         }
-        return;
+        return kind_;
     }
     for (;;) {
         const char* p = text_ + current_;
@@ -230,7 +225,7 @@ void ScannerForDsmText::ScanToken() {
         if (p >= end) {
             kind_ = DsmToken::Eof;
             tokenLength_ = 0;
-            return;
+            return kind_;
         }
         const char c = *p;
         auto runToBlank = [&]() {
@@ -257,36 +252,36 @@ void ScannerForDsmText::ScanToken() {
                 kind_ = DsmToken::Unknown;
                 tokenLength_ = static_cast<int>(end - p);
             }
-            return;
+            return kind_;
         }
         case '(':
             kind_ = DsmToken::LeftParen;
             tokenLength_ = 1;
-            return;
+            return kind_;
         case ')':
             kind_ = DsmToken::RightParen;
             tokenLength_ = 1;
-            return;
+            return kind_;
         case ',':
             kind_ = DsmToken::Comma;
             tokenLength_ = 1;
-            return;
+            return kind_;
         case ':':
             kind_ = DsmToken::Colon;
             tokenLength_ = 1;
-            return;
+            return kind_;
         case ';':
             kind_ = DsmToken::Semi;
             tokenLength_ = 1;
-            return;
+            return kind_;
         case '[':
             kind_ = DsmToken::LeftBracket;
             tokenLength_ = 1;
-            return;
+            return kind_;
         case ']':
             kind_ = DsmToken::RightBracket;
             tokenLength_ = 1;
-            return;
+            return kind_;
         case '=':
             if (p + 1 < end && p[1] == '>') {
                 kind_ = DsmToken::RightArrow;
@@ -295,7 +290,7 @@ void ScannerForDsmText::ScanToken() {
                 kind_ = DsmToken::Equal;
                 tokenLength_ = 1;
             }
-            return;
+            return kind_;
         case '{':
             if (p + 1 < end && p[1] == '{') {
                 kind_ = DsmToken::DoubleLBrace;
@@ -305,7 +300,7 @@ void ScannerForDsmText::ScanToken() {
                 kind_ = DsmToken::Unknown;
                 tokenLength_ = 1;
             }
-            return;
+            return kind_;
         case '}':
             if (p + 1 < end && p[1] == '}') {
                 kind_ = DsmToken::DoubleRBrace;
@@ -315,7 +310,7 @@ void ScannerForDsmText::ScanToken() {
                 kind_ = DsmToken::Unknown;
                 tokenLength_ = 1;
             }
-            return;
+            return kind_;
         case '-':
             if (p + 1 < end && p[1] == '-') {
                 const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
@@ -329,10 +324,10 @@ void ScannerForDsmText::ScanToken() {
                 kind_ =
                     (b == text_ || b[-1] == '\n') ? DsmToken::LineComment : DsmToken::MarginComment;
                 tokenLength_ = static_cast<int>(stop - p);
-                return;
+                return kind_;
             }
             runToBlank();
-            return;
+            return kind_;
         default: break;
         }
         if (NameStartSet().Contains(c)) {
@@ -340,11 +335,14 @@ void ScannerForDsmText::ScanToken() {
             const char* q = p + 1;
             while (q < end && wordPart.Contains(*q)) ++q;
             tokenLength_ = static_cast<int>(q - p);
-            kind_ = ClassifyRange(p, tokenLength_);
-            return;
+            // Most words are names that no table refuses: no call for them.
+            const bool plainName = allowJava_ && allowCxx_ && allowAda_ &&
+                                   !MayBeKeyword(p, static_cast<size_t>(tokenLength_));
+            kind_ = plainName ? DsmToken::Identifier : ClassifyRange(p, tokenLength_);
+            return kind_;
         }
         runToBlank();
-        return;
+        return kind_;
     }
 }
 

@@ -87,7 +87,6 @@ public:
 
 private:
     void Load(const char* text, int length);
-    void ScanToken();
     DsmToken ClassifyRange(const char* word, int length);
 
     char* text_ = nullptr;

@@ -227,11 +227,16 @@ void ScannerForDsmFile::AppendTrimmedLine(std::string_view line) {
 
 DsmToken ScannerForDsmFile::NextToken() {
     if (!scanner_) return DsmToken::Eof;
+    const DsmToken kind = scanner_->NextToken();
+    // A braced text that never closes already holds the rest of the file; its
+    // error names the line where it opens.
+    if (kind != DsmToken::Eof || scanner_->UnclosedText()) return kind;
+    return NextTextToken();
+}
+
+// Out of line, so that the call for a token within the text stays short.
+DsmToken ScannerForDsmFile::NextTextToken() {
     for (;;) {
-        DsmToken kind = scanner_->NextToken();
-        // A braced text that never closes already holds the rest of the file; its
-        // error names the line where it opens.
-        if (kind != DsmToken::Eof || scanner_->UnclosedText()) return kind;
         // The whole current text has been consumed.
         lineBase_ += heldLines_;
         held_.clear();
@@ -255,6 +260,8 @@ DsmToken ScannerForDsmFile::NextToken() {
             }
         }
         scanner_->Reset(held_.data(), static_cast<int>(held_.size()));
+        const DsmToken kind = scanner_->NextToken();
+        if (kind != DsmToken::Eof || scanner_->UnclosedText()) return kind;
     }
 }
 

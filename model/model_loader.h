@@ -49,6 +49,7 @@ public:
 private:
     bool Convert(os::FileSystem& fs, const std::string& input, const std::string& lowerName);
     void StartScanner();
+    DsmToken NextTextToken();
     bool ReadLine(std::string_view& line);
     void AppendTrimmedLine(std::string_view line);
 
