@@ -124,7 +124,8 @@ const char* DsmTokenKindName(DsmToken kind) {
 
 ScannerForDsmText::ScannerForDsmText(const char* text, int skipComments, int allowAda, int allowCxx,
                                      int allowJava)
-    : skipComments_(skipComments), allowAda_(allowAda), allowCxx_(allowCxx), allowJava_(allowJava) {
+    : blank_(CSpaceSet()), wordStart_(NameStartSet()), wordPart_(DsmWordCharSet()),
+      skipComments_(skipComments), allowAda_(allowAda), allowCxx_(allowCxx), allowJava_(allowJava) {
     Reset(text);
 }
 
@@ -191,7 +192,7 @@ DsmToken ScannerForDsmText::NextToken() {
     tokenLength_ = 0;
     kind_ = DsmToken::Unknown;
     unclosedText_ = 0;
-    const CharSet& blank = CSpaceSet();
+    const CharSet& blank = blank_;
     const char* const end = text_ + textLength_;
     if (inMultilineText_) {
         inMultilineText_ = 0;
@@ -330,8 +331,8 @@ DsmToken ScannerForDsmText::NextToken() {
             return kind_;
         default: break;
         }
-        if (NameStartSet().Contains(c)) {
-            const CharSet& wordPart = DsmWordCharSet();
+        if (wordStart_.Contains(c)) {
+            const CharSet& wordPart = wordPart_;
             const char* q = p + 1;
             while (q < end && wordPart.Contains(*q)) ++q;
             tokenLength_ = static_cast<int>(q - p);
