@@ -96,7 +96,16 @@ const char* DsmParser::TokenChars() { return scanner ? scanner->TokenText(1) : "
 IStr DsmParser::TokenName() {
     if (scanner) {
         const std::string_view word = scanner->WordText();
-        if (!word.empty()) return IStr(word);
+        if (!word.empty()) {
+            auto byte = [&](size_t i) {
+                return static_cast<size_t>(static_cast<unsigned char>(word[i]));
+            };
+            const size_t n = word.size();
+            const size_t h = n * 7 + byte(0) * 31 + byte(n / 2) * 17 + byte(n - 1) * 131;
+            IStr& recent = recentNames_[h % recentNames_.size()];
+            if (recent.Str().View() != word) recent = IStr(word);
+            return recent;
+        }
     }
     return IStr(TokenChars());
 }
@@ -233,6 +242,7 @@ ParseResult DsmParser::ParseFile(const char* path, os::FileSystem& fs, DsmObject
     fileSet_.clear();
     std::vector<DsmClass*>().swap(pendingObjects_);
     fs_ = nullptr;
+    recentNames_.fill(IStr());
     PublishCompileResult(result);
     return result;
 }

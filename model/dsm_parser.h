@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -153,6 +154,9 @@ private:
     const IStr simpleType_{"simple"};             // the type of a member given a kind only
     int nesting_ = 0;                             // objects and namespaces being parsed
     os::FileSystem* fs_ = nullptr;                // what the parse in progress reads
+    // Names read lately, by a hash of their bytes: member and type names repeat,
+    // and a name found here costs no lookup in the string pool.
+    std::array<IStr, 256> recentNames_;
     // Top-level objects read but not yet in the name maps, and the objects, attributes
     // and functions read since they were last entered.
     std::vector<DsmClass*> pendingObjects_;

@@ -124,7 +124,8 @@ const char* DsmTokenKindName(DsmToken kind) {
 
 ScannerForDsmText::ScannerForDsmText(const char* text, int skipComments, int allowAda, int allowCxx,
                                      int allowJava)
-    : skipComments_(skipComments), allowAda_(allowAda), allowCxx_(allowCxx), allowJava_(allowJava) {
+    : blank_(CSpaceSet()), wordStart_(NameStartSet()), wordPart_(DsmWordCharSet()),
+      skipComments_(skipComments), allowAda_(allowAda), allowCxx_(allowCxx), allowJava_(allowJava) {
     Reset(text);
 }
 
@@ -191,12 +192,7 @@ DsmToken ScannerForDsmText::NextToken() {
     tokenLength_ = 0;
     kind_ = DsmToken::Unknown;
     unclosedText_ = 0;
-    ScanToken();
-    return kind_;
-}
-
-void ScannerForDsmText::ScanToken() {
-    const CharSet& blank = CSpaceSet();
+    const CharSet& blank = blank_;
     const char* const end = text_ + textLength_;
     if (inMultilineText_) {
         inMultilineText_ = 0;
@@ -221,7 +217,7 @@ void ScannerForDsmText::ScanToken() {
             tokenLength_ = static_cast<int>(end - start);
             unclosedText_ = 1;
         }
-        return;
+        return kind_;
     }
     for (;;) {
         const char* p = text_ + current_;
@@ -230,7 +226,7 @@ void ScannerForDsmText::ScanToken() {
         if (p >= end) {
             kind_ = DsmToken::Eof;
             tokenLength_ = 0;
-            return;
+            return kind_;
         }
         const char c = *p;
         auto runToBlank = [&]() {
@@ -257,36 +253,36 @@ void ScannerForDsmText::ScanToken() {
                 kind_ = DsmToken::Unknown;
                 tokenLength_ = static_cast<int>(end - p);
             }
-            return;
+            return kind_;
         }
         case '(':
             kind_ = DsmToken::LeftParen;
             tokenLength_ = 1;
-            return;
+            return kind_;
         case ')':
             kind_ = DsmToken::RightParen;
             tokenLength_ = 1;
-            return;
+            return kind_;
         case ',':
             kind_ = DsmToken::Comma;
             tokenLength_ = 1;
-            return;
+            return kind_;
         case ':':
             kind_ = DsmToken::Colon;
             tokenLength_ = 1;
-            return;
+            return kind_;
         case ';':
             kind_ = DsmToken::Semi;
             tokenLength_ = 1;
-            return;
+            return kind_;
         case '[':
             kind_ = DsmToken::LeftBracket;
             tokenLength_ = 1;
-            return;
+            return kind_;
         case ']':
             kind_ = DsmToken::RightBracket;
             tokenLength_ = 1;
-            return;
+            return kind_;
         case '=':
             if (p + 1 < end && p[1] == '>') {
                 kind_ = DsmToken::RightArrow;
@@ -295,7 +291,7 @@ void ScannerForDsmText::ScanToken() {
                 kind_ = DsmToken::Equal;
                 tokenLength_ = 1;
             }
-            return;
+            return kind_;
         case '{':
             if (p + 1 < end && p[1] == '{') {
                 kind_ = DsmToken::DoubleLBrace;
@@ -305,7 +301,7 @@ void ScannerForDsmText::ScanToken() {
                 kind_ = DsmToken::Unknown;
                 tokenLength_ = 1;
             }
-            return;
+            return kind_;
         case '}':
             if (p + 1 < end && p[1] == '}') {
                 kind_ = DsmToken::DoubleRBrace;
@@ -315,7 +311,7 @@ void ScannerForDsmText::ScanToken() {
                 kind_ = DsmToken::Unknown;
                 tokenLength_ = 1;
             }
-            return;
+            return kind_;
         case '-':
             if (p + 1 < end && p[1] == '-') {
                 const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
@@ -329,22 +325,25 @@ void ScannerForDsmText::ScanToken() {
                 kind_ =
                     (b == text_ || b[-1] == '\n') ? DsmToken::LineComment : DsmToken::MarginComment;
                 tokenLength_ = static_cast<int>(stop - p);
-                return;
+                return kind_;
             }
             runToBlank();
-            return;
+            return kind_;
         default: break;
         }
-        if (NameStartSet().Contains(c)) {
-            const CharSet& wordPart = DsmWordCharSet();
+        if (wordStart_.Contains(c)) {
+            const CharSet& wordPart = wordPart_;
             const char* q = p + 1;
             while (q < end && wordPart.Contains(*q)) ++q;
             tokenLength_ = static_cast<int>(q - p);
-            kind_ = ClassifyRange(p, tokenLength_);
-            return;
+            // Most words are names that no table refuses: no call for them.
+            const bool plainName = allowJava_ && allowCxx_ && allowAda_ &&
+                                   !MayBeKeyword(p, static_cast<size_t>(tokenLength_));
+            kind_ = plainName ? DsmToken::Identifier : ClassifyRange(p, tokenLength_);
+            return kind_;
         }
         runToBlank();
-        return;
+        return kind_;
     }
 }
 

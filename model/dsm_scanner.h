@@ -46,6 +46,8 @@ static_assert(static_cast<int>(DsmToken::Unknown) < 64, "a token kind fits a bit
 /// Name of a token kind ("object", "semi", ...) as parser messages print it.
 const char* DsmTokenKindName(DsmToken kind);
 
+class CharSet;
+
 /// Cuts DSM text held in memory into tokens. The text is copied; one token buffer
 /// of the text's size receives token texts, so scanning allocates nothing per token.
 class ScannerForDsmText {
@@ -87,9 +89,12 @@ public:
 
 private:
     void Load(const char* text, int length);
-    void ScanToken();
     DsmToken ClassifyRange(const char* word, int length);
 
+    // The character classes, looked up once rather than for every token.
+    const CharSet& blank_;
+    const CharSet& wordStart_;
+    const CharSet& wordPart_;
     char* text_ = nullptr;
     char* tokenBuffer_ = nullptr;
     int size_ = 0;  // buffer size: room for the text and its NUL

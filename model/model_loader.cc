@@ -135,13 +135,14 @@ ScannerForDsmFile::ScannerForDsmFile(const char* path, os::FileSystem& fs, int* 
     // A directory opens on Linux but is no model: it must not read as an empty one.
     const bool isDirectory =
         fs.IsDirectory(path_.View()) || fs.IsDirectory(fs.ResolveCase(path_.View()));
-    if (!isDirectory) in_ = fs.OpenInput(path_.View());
-    if (!in_) {
+    // A file that opens but cannot be read whole is no model either: loading
+    // what came before the failure would pass a part of it as the model.
+    if (isDirectory || !fs.ReadAnyCase(path_.View(), text_)) {
         ReportError("The file '%s' cannot be loaded.", AString(given.c_str()));
         return;
     }
     *ok = 1;
-    scanner_ = new ScannerForDsmText("\n", skipComments_, allowAda_, allowCxx_, allowJava_);
+    StartScanner();
 }
 
 ScannerForDsmFile::ScannerForDsmFile(const char* name, std::string_view text, int skipComments,
@@ -149,8 +150,13 @@ ScannerForDsmFile::ScannerForDsmFile(const char* name, std::string_view text, in
     : path_(name), text_(text), skipComments_(skipComments), allowAda_(allowAda),
       allowCxx_(allowCxx), allowJava_(allowJava) {
     stripReturns_ = evar::StripReturns();
-    os::DropCrBeforeLf(text_);
+    StartScanner();
+}
+
+void ScannerForDsmFile::StartScanner() {
+    // The first token consumes this line feed, which makes the first line line 1.
     scanner_ = new ScannerForDsmText("\n", skipComments_, allowAda_, allowCxx_, allowJava_);
+    heldLines_ = 1;
 }
 
 bool ScannerForDsmFile::Convert(os::FileSystem& fs, const std::string& given,
@@ -199,55 +205,63 @@ bool ScannerForDsmFile::Convert(os::FileSystem& fs, const std::string& given,
 
 ScannerForDsmFile::~ScannerForDsmFile() { delete scanner_; }
 
-bool ScannerForDsmFile::ReadLine(std::string& line) {
-    if (in_) {
-        if (in_->ReadTextLine(line)) return true;
-        if (in_->Failed()) ReportError("The file '%s' cannot be loaded.", path_);
-        in_.reset();
-        return false;
-    }
+// A CR before the line feed needs no dropping: the trimming removes it.
+bool ScannerForDsmFile::ReadLine(std::string_view& line) {
     if (next_ >= text_.size()) return false;
-    const size_t lf = text_.find('\n', next_);
-    const size_t end = lf == std::string::npos ? text_.size() : lf;
-    line.assign(text_, next_, end - next_);
-    next_ = lf == std::string::npos ? text_.size() : lf + 1;
+    const char* const start = text_.data() + next_;
+    const size_t rest = text_.size() - next_;
+    const void* lf = std::memchr(start, '\n', rest);
+    const size_t length = lf ? static_cast<size_t>(static_cast<const char*>(lf) - start) : rest;
+    line = std::string_view(start, length);
+    next_ += lf ? length + 1 : rest;
     return true;
 }
 
-void ScannerForDsmFile::AppendTrimmedLine(const std::string& line, std::string& to) {
+void ScannerForDsmFile::AppendTrimmedLine(std::string_view line) {
     size_t n = line.size();
     while (n > 0 && IsLineTrailer(line[n - 1])) --n;
-    to.append(line, 0, n);
-    to.append(stripReturns_ ? "\n" : "\r\n");
+    held_.append(line.data(), n);
+    held_.append(stripReturns_ ? "\n" : "\r\n");
+    ++heldLines_;
 }
 
 DsmToken ScannerForDsmFile::NextToken() {
     if (!scanner_) return DsmToken::Eof;
+    const DsmToken kind = scanner_->NextToken();
+    // A braced text that never closes already holds the rest of the file; its
+    // error names the line where it opens.
+    if (kind != DsmToken::Eof || scanner_->UnclosedText()) return kind;
+    return NextTextToken();
+}
+
+// Out of line, so that the call for a token within the text stays short.
+DsmToken ScannerForDsmFile::NextTextToken() {
     for (;;) {
-        DsmToken kind = scanner_->NextToken();
-        // A braced text that never closes already holds the rest of the file; its
-        // error names the line where it opens.
-        if (kind != DsmToken::Eof || scanner_->UnclosedText()) return kind;
         // The whole current text has been consumed.
-        lineBase_ += scanner_->LineFeedsBefore(scanner_->TextLength());
-        if (!ReadLine(line_)) {
+        lineBase_ += heldLines_;
+        held_.clear();
+        heldLines_ = 0;
+        std::string_view line;
+        if (!ReadLine(line)) {
             scanner_->Reset("", 0);
             return scanner_->NextToken();
         }
-        held_.clear();
-        AppendTrimmedLine(line_, held_);
+        AppendTrimmedLine(line);
         int opens = 0;
         int closes = 0;
-        CountBraces(held_, 0, opens, closes);
+        // Without a '{' the line opens nothing: most lines need no count.
+        if (std::memchr(held_.data(), '{', held_.size())) CountBraces(held_, 0, opens, closes);
         // An open "{{" holds the following lines until the counts are equal again.
         if (opens > closes) {
-            while (opens != closes && ReadLine(line_)) {
+            while (opens != closes && ReadLine(line)) {
                 size_t from = held_.size();
-                AppendTrimmedLine(line_, held_);
+                AppendTrimmedLine(line);
                 CountBraces(held_, from, opens, closes);
             }
         }
         scanner_->Reset(held_.data(), static_cast<int>(held_.size()));
+        const DsmToken kind = scanner_->NextToken();
+        if (kind != DsmToken::Eof || scanner_->UnclosedText()) return kind;
     }
 }
 
@@ -261,6 +275,10 @@ int ScannerForDsmFile::TokenLength() const { return scanner_ ? scanner_->TokenLe
 
 int ScannerForDsmFile::TokenLine() {
     if (!scanner_) return lineBase_;
+    // A line alone has its one line feed at its end: only the end of the text
+    // lies past it.
+    if (heldLines_ == 1)
+        return lineBase_ + (scanner_->TokenStart() >= scanner_->TextLength() ? 1 : 0);
     return lineBase_ + scanner_->LineFeedsBefore(scanner_->TokenStart());
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,8 +12,8 @@ enum class DsmToken : int;
 /// Opens one model file for the parser and hands out its tokens with file line
 /// numbers. .xmi, .xdsm and .xml inputs are first converted into DSM text, written
 /// beside the input as "<input>.dsm", which is then read in the input's place.
-/// Lines are fed to the text scanner one at a time, except that lines stay
-/// together while a "{{" is open.
+/// The file is read in one block; its lines are fed to the text scanner one at
+/// a time, except that lines stay together while a "{{" is open.
 class ScannerForDsmFile {
 public:
     /// Sets *ok to 1 when the file (after any conversion) is open on `fs`, else to 0
@@ -49,21 +48,21 @@ public:
 
 private:
     bool Convert(os::FileSystem& fs, const std::string& input, const std::string& lowerName);
-    bool ReadLine(std::string& line);
-    void AppendTrimmedLine(const std::string& line, std::string& to);
+    void StartScanner();
+    DsmToken NextTextToken();
+    bool ReadLine(std::string_view& line);
+    void AppendTrimmedLine(std::string_view line);
 
     AString path_;
-    /// The file being read, line by line, so that a large model is never held whole.
-    std::unique_ptr<os::InputStream> in_;
-    std::string text_;  // a text given in memory, a CR before LF dropped
+    std::string text_;  // the whole file, or the text given in memory
     size_t next_ = 0;   // where its next line starts
     int lineBase_ = 0;
+    int heldLines_ = 0;  // lines in the text now held by the scanner: its line feeds
     int skipComments_ = 1;
     int allowAda_ = 1;
     int allowCxx_ = 1;
     int allowJava_ = 1;
     int stripReturns_ = 0;
     ScannerForDsmText* scanner_ = nullptr;
-    std::string line_;  // reused line buffers
-    std::string held_;
+    std::string held_;  // reused for every line or group of lines
 };

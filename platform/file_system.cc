@@ -75,12 +75,17 @@ FsResult FileSystem::ReadInputFile(std::string_view path, std::string& out) {
     return ReadFile(resolved, out);
 }
 
-FsResult FileSystem::ReadTextFile(std::string_view path, std::string& out) {
+FsResult FileSystem::ReadAnyCase(std::string_view path, std::string& out) {
     FsResult result = ReadFile(path, out);
     if (!result && !Exists(path)) {
         std::string resolved = ResolveCase(path);
         if (resolved != NativePath(path)) result = ReadFile(resolved, out);
     }
+    return result;
+}
+
+FsResult FileSystem::ReadTextFile(std::string_view path, std::string& out) {
+    FsResult result = ReadAnyCase(path, out);
     if (result) DropCrBeforeLf(out);
     return result;
 }

@@ -175,6 +175,9 @@ public:
     /// The whole input file as bytes, with the case fallback of OpenInput.
     /// Fails (`out` empty) when it is not a regular file or cannot be read.
     FsResult ReadInputFile(std::string_view path, std::string& out);
+    /// The whole file as bytes, with the case fallback of OpenInput; unlike
+    /// ReadInputFile it reads a pipe or a device as OpenInput would.
+    FsResult ReadAnyCase(std::string_view path, std::string& out);
     /// The whole file in text mode (every CR LF read as LF), with the case
     /// fallback of OpenInput.
     FsResult ReadTextFile(std::string_view path, std::string& out);

@@ -119,6 +119,78 @@ TEST_F(ModelLoaderTest, TextReadsLikeTheSameFile) {
     EXPECT_EQ(fromText.Path(), path.c_str());
 }
 
+// Bytes the scanner does not expect keep their lines and offsets, from a file
+// and from memory alike: a CR alone ends no line, a NUL is no line end, bytes
+// of broken UTF-8 are bad tokens, and a last line needs no line end.
+TEST_F(ModelLoaderTest, AwkwardBytesKeepTheirLinesAndOffsets) {
+    using K = DsmToken;
+    const struct {
+        std::string text;
+        std::vector<Tok> tokens;
+    } cases[] = {
+        {"a\rb\r\nc\r",
+         {{K::Identifier, "a", 1, 0, 1},
+          {K::Identifier, "b", 1, 2, 1},
+          {K::Identifier, "c", 2, 0, 1},
+          {K::Eof, "<eof>", 3, 0, 0}}},
+        {std::string("x\0y\n\0\n z", 8),
+         {{K::Identifier, "x", 1, 0, 1},
+          {K::Unknown, "", 1, 1, 2},
+          {K::Unknown, "", 2, 0, 1},
+          {K::Identifier, "z", 3, 1, 1},
+          {K::Eof, "<eof>", 4, 0, 0}}},
+        {"\xff\xfe a \"\xc3\" \xe2\x82\n",
+         {{K::Unknown, "\xff\xfe", 1, 0, 2},
+          {K::Identifier, "a", 1, 3, 1},
+          {K::StrLiteral, "\xc3", 1, 5, 3},
+          {K::Unknown, "\xe2\x82", 1, 9, 2},
+          {K::Eof, "<eof>", 2, 0, 0}}},
+        {"x {{ a\r\n\nb }}",
+         {{K::Identifier, "x", 1, 0, 1},
+          {K::DoubleLBrace, "{{", 1, 2, 2},
+          {K::MultilineText, " a\r\n\r\nb ", 1, 4, 8},
+          {K::DoubleRBrace, "}}", 3, 12, 2},
+          {K::Eof, "<eof>", 4, 0, 0}}},
+        {"\r\n\r\nobject\n\n", {{K::Object, "object", 3, 0, 6}, {K::Eof, "<eof>", 5, 0, 0}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Tokens(WriteText("m.dsm", c.text)), c.tokens) << c.text;
+        ScannerForDsmFile fromText("m.dsm", c.text, 1, 1, 1, 1);
+        EXPECT_EQ(Tokens(fromText), c.tokens) << c.text;
+    }
+}
+
+// The messages and source lines count the file's lines through those bytes; an
+// unclosed braced text is named at the line where it opens.
+TEST_F(ModelLoaderTest, MessagesNameFileLinesThroughAwkwardBytes) {
+    const std::string members =
+        "Expecting one of [parent, identifier, str_literal, state, process, literal,\n"
+        "pragma, events, object, end], but found ";
+    const std::string top =
+        "Expecting one of [namespace, object, pragma, identifier, events, state,\n"
+        "process, foreign, literal, import], but found ";
+    const struct {
+        std::string text;
+        std::string errors;
+    } cases[] = {
+        {std::string("object A\r\n\0 end;", 16), members + "'' (type = unknown) on line 2.\n"},
+        {"object A\r  x : int;\r\nend [k = {{ v\r\n\n",
+         "Expecting multiline_text, but found '<eof>' (type = eof) on line 2.\n"},
+        {"\xef\xbb\xbfobject A end;", top + "'\xef\xbb\xbfobject' (type = unknown) on line 1.\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Parse(WriteText("m.dsm", c.text)), 0);
+        EXPECT_EQ(sink_.Errors(), c.errors) << c.text;
+    }
+
+    ASSERT_EQ(Parse(WriteText("m.dsm", "object A\rparent B\r\nend;\n\nobject C parent D end;")), 1);
+    const DsmClass* a = theDsmParser().model->FindClass("A");
+    const DsmClass* c = theDsmParser().model->FindClass("C");
+    ASSERT_TRUE(a && c);
+    EXPECT_EQ(a->sourceLine, 1);
+    EXPECT_EQ(c->sourceLine, 4);
+}
+
 TEST_F(ModelLoaderTest, UnbalancedGroupHoldsTheRestOfTheFile) {
     // The counts go from more "{{" to more "}}" without being equal.
     auto t = Tokens(WriteText("m.dsm", "{{ a\n}} }} b\nc\nd"));
