@@ -228,7 +228,7 @@ IStrPool::Record* IStrPool::NewRecord(std::string_view text, uint32_t hash) {
 }
 
 void IStrPool::FreeRecordMemory(Record* r) {
-    const size_t bytes = RecordBytes(r->len);
+    [[maybe_unused]] const size_t bytes = RecordBytes(r->len);
     r->~Record();
 #ifdef VEXO_SANITIZE
     std::free(r);

@@ -17,7 +17,7 @@ void* AllocTable(size_t bytes) {
     return CallocOrExit(1, bytes);
 }
 
-void FreeTable(void* table, size_t bytes) {
+void FreeTable(void* table, [[maybe_unused]] size_t bytes) {
     if (table == nullptr) return;
 #ifndef VEXO_SANITIZE
     if (bytes >= os::kHugePage) {
