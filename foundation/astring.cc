@@ -122,19 +122,6 @@ AString& AString::operator=(const AString& other) {
     return *this;
 }
 
-AString& AString::operator=(AString&& other) noexcept {
-    if (this != &other) {
-        ReleaseBuffer();
-        data_ = other.data_;
-        capacity_ = other.capacity_;
-        length_ = other.length_;
-        other.data_ = EmptyBuffer();
-        other.capacity_ = 0;
-        other.length_ = 1;
-    }
-    return *this;
-}
-
 AString& AString::operator=(const char* text) {
     AssignText(text);
     return *this;
@@ -214,7 +201,7 @@ bool AString::AppendInPlace(const char* text, int n) {
     return true;
 }
 
-void AString::Append(const AString& other) {
+void AString::AppendOther(const AString& other) {
     if (other.IsEmpty()) return;
     if (this != &other && AppendInPlace(other.data_, other.Length())) return;
     if (this == &other) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 class CharSet;
@@ -38,7 +39,18 @@ public:
     }
 
     AString& operator=(const AString& other);
-    AString& operator=(AString&& other) noexcept;
+    AString& operator=(AString&& other) noexcept {
+        if (this != &other) {
+            if (capacity_ > 0) std::free(data_);
+            data_ = other.data_;
+            capacity_ = other.capacity_;
+            length_ = other.length_;
+            other.data_ = EmptyBuffer();
+            other.capacity_ = 0;
+            other.length_ = 1;
+        }
+        return *this;
+    }
     AString& operator=(const char* text);
 
     void Assign(const AString& other);
@@ -58,7 +70,17 @@ public:
         return s;
     }
 
-    void Append(const AString& other);
+    /// Inline while the text fits: text lines are made of many short appends.
+    void Append(const AString& other) {
+        const int n = other.length_ - 1;
+        if (n > 0 && this != &other && capacity_ - length_ >= n) {
+            std::memcpy(data_ + length_ - 1, other.data_, static_cast<size_t>(n));
+            length_ += n;
+            data_[length_ - 1] = '\0';
+            return;
+        }
+        AppendOther(other);
+    }
     void AppendText(const char* text);  // null appends nothing
     void AppendChar(char c);
     AString& operator+=(const AString& other);
@@ -139,6 +161,7 @@ private:
     }
     void SetContent(const char* text, int n, int extra);
     void AppendRangeOf(std::string_view piece);
+    void AppendOther(const AString& other);
     bool AppendInPlace(const char* text, int n);
     void Reserve(int chars, int extra);
     int EffectivePos(int pos) const;

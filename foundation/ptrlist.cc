@@ -10,6 +10,7 @@ APtrList::~APtrList() {
     for (APtrIterator* it = iterators_; it; it = it->nextIt_) {
         it->list_ = nullptr;
         it->pos_ = -1;
+        it->at_ = -1;
     }
     FreeBody(body_);
 }
@@ -63,18 +64,12 @@ void APtrList::Compact() {
     body_->cursor = cursor;
 }
 
-long APtrList::NextLive(long slot) const {
-    void* const* items = body_->Items();
-    const long size = static_cast<long>(body_->size);
-    for (long i = slot + 1; i < size; ++i)
-        if (items[i]) return i;
-    return -1;
-}
-
 void APtrList::Unlink(long slot) {
     void** items = body_->Items();
     items[slot] = nullptr;
     --body_->count;
+    for (APtrIterator* it = iterators_; it; it = it->nextIt_)
+        if (it->at_ == slot) it->at_ = -1;
     if (body_->cursor == static_cast<uint32_t>(slot + 1)) body_->cursor = 0;
     if (static_cast<uint32_t>(slot + 1) != body_->size) return;
     // The last slot is never a hole, so that an append lands behind every iterator.
@@ -120,7 +115,10 @@ void APtrList::Clear() {
     body_->size = 0;
     body_->count = 0;
     body_->cursor = 0;
-    for (APtrIterator* it = iterators_; it; it = it->nextIt_) it->pos_ = -1;
+    for (APtrIterator* it = iterators_; it; it = it->nextIt_) {
+        it->pos_ = -1;
+        it->at_ = -1;
+    }
     Settle();
 }
 
@@ -132,17 +130,10 @@ bool Contains(const APtrList& list, const void* p) {
     return false;
 }
 
+// Out of line: the compiler takes an iterator linked into its list for a dangling pointer.
 APtrIterator::APtrIterator(const APtrList& list) : list_(const_cast<APtrList*>(&list)) {
     if (list_->body_) list_->body_->cursor = 0;
     Attach();
-}
-
-APtrIterator::APtrIterator(const APtrIterator& other) : list_(other.list_), pos_(other.pos_) {
-    if (list_) Attach();
-}
-
-APtrIterator::~APtrIterator() {
-    if (list_) Detach();
 }
 
 void APtrIterator::Attach() {
@@ -152,36 +143,9 @@ void APtrIterator::Attach() {
     list_->iterators_ = this;
 }
 
-void APtrIterator::Detach() {
-    if (prevIt_)
-        prevIt_->nextIt_ = nextIt_;
-    else
-        list_->iterators_ = nextIt_;
-    if (nextIt_) nextIt_->prevIt_ = prevIt_;
-    prevIt_ = nextIt_ = nullptr;
-}
-
-void* APtrIterator::First() {
-    pos_ = -1;
-    if (!list_ || !list_->body_) return nullptr;
-    const long n = list_->NextLive(-1);
-    SetCursor(n);
-    return n < 0 ? nullptr : list_->body_->Items()[n];
-}
-
-// The iterator stands in front of the element it returned, so that removing that element
-// leaves it where it was.
-void* APtrIterator::Next() {
-    if (!list_ || !list_->body_) return nullptr;
-    const long returned = list_->NextLive(pos_);
-    if (returned < 0) {
-        SetCursor(-1);
-        return nullptr;
-    }
-    pos_ = returned;
-    const long n = list_->NextLive(pos_);
-    SetCursor(n);
-    return n < 0 ? nullptr : list_->body_->Items()[n];
+APtrIterator::APtrIterator(const APtrIterator& other)
+    : list_(other.list_), pos_(other.pos_), at_(other.at_) {
+    if (list_) Attach();
 }
 
 bool APtrIterator::IsFirst() {

@@ -47,7 +47,13 @@ private:
     static Body* NewBody(uint32_t capacity);
     static void FreeBody(Body* body);
     /// The first slot after `slot` that holds an element, or -1.
-    long NextLive(long slot) const;
+    long NextLive(long slot) const {
+        void* const* items = body_->Items();
+        const long size = static_cast<long>(body_->size);
+        for (long i = slot + 1; i < size; ++i)
+            if (items[i]) return i;
+        return -1;
+    }
     void Unlink(long slot);  // leaves a hole; iterators keep their places
     void Grow();
     void Compact();
@@ -61,13 +67,28 @@ private:
 /// Walk: First(), then Next() until null.
 class APtrIterator {
 public:
+    // Walks run on every template line: the common steps are inline.
     explicit APtrIterator(const APtrList& list);
     APtrIterator(const APtrIterator& other);
     APtrIterator& operator=(const APtrIterator&) = delete;
-    virtual ~APtrIterator();
+    virtual ~APtrIterator() {
+        if (list_) Detach();
+    }
 
-    void* First();
-    void* Next();
+    void* First() {
+        pos_ = -1;
+        if (!list_ || !list_->body_) return Returned(-1);
+        return Returned(list_->NextLive(-1));
+    }
+    /// The iterator stands in front of the element it returned, so that removing that
+    /// element leaves it where it was.
+    void* Next() {
+        if (!list_ || !list_->body_) return nullptr;
+        const long returned = at_ >= 0 ? at_ : list_->NextLive(pos_);
+        if (returned < 0) return Returned(-1);
+        pos_ = returned;
+        return Returned(list_->NextLive(pos_));
+    }
     /// True when the element last returned is the list's first / last element (by pointer).
     bool IsFirst();
     bool IsLast();
@@ -78,7 +99,21 @@ public:
 private:
     friend class APtrList;
     void Attach();
-    void Detach();
+    void Detach() {
+        if (prevIt_)
+            prevIt_->nextIt_ = nextIt_;
+        else
+            list_->iterators_ = nextIt_;
+        if (nextIt_) nextIt_->prevIt_ = prevIt_;
+        prevIt_ = nextIt_ = nullptr;
+    }
+    /// Notes the slot as the one returned (-1: none) and gives its element.
+    void* Returned(long slot) {
+        at_ = slot;
+        if (!list_->body_) return nullptr;
+        SetCursor(slot);
+        return slot < 0 ? nullptr : list_->body_->Items()[slot];
+    }
     /// Makes the slot the list's cursor (-1: none).
     void SetCursor(long slot) { list_->body_->cursor = static_cast<uint32_t>(slot + 1); }
 
@@ -86,6 +121,9 @@ private:
     // The slot in front of the element returned last (it may be a hole by now); -1 for the
     // start of the list.
     long pos_ = -1;
+    // The slot of the element returned last while it is still there; -1 when unknown.
+    // Slots between pos_ and it are holes, so it is what the next step finds first.
+    long at_ = -1;
     APtrIterator* prevIt_ = nullptr;
     APtrIterator* nextIt_ = nullptr;
 };

@@ -66,14 +66,24 @@ void ReduceCondition(AString& result, GenerationRun& run) {
 void TemComputedString::Evaluate(AString& result, VexoGenerationContext& context,
                                  int conditionMode) {
     result.AssignText("");
-    TIterator<TemStringPart> it(parts);
-    for (TemStringPart* part = it.First(); part; part = it.Next())
-        part->AppendValue(result, context, conditionMode);
+    for (TemStringPart* part : sequence) part->AppendValue(result, context, conditionMode);
     if (conditionMode == 1) ReduceCondition(result, *context.run);
 }
 
 bool IsTemplateConditionTrue(TemComputedString& condition, VexoGenerationContext& context) {
     if (condition.IsEmpty()) return true;
+    // A lone reference that reads "true" or "false", as tests do, is its own verdict:
+    // the reduction would only copy it.
+    if (TemStringPartVariable* reference = condition.soleReference) {
+        AString built;
+        const AString* known = nullptr;
+        const char* piece = reference->Value(context, 1, built, known);
+        if (TrueString().EqualsText(piece)) return true;
+        if (FalseString().EqualsText(piece)) return false;
+        AString result(piece);
+        ReduceCondition(result, *context.run);
+        return result.Equals(TrueString());
+    }
     // The run lends its buffer to one evaluation at a time; a nested evaluation (a
     // module call inside a condition) finds the slot empty and uses a buffer of its own.
     AString& slot = context.run->conditionBufferSlot;

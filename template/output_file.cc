@@ -354,11 +354,11 @@ void GenOutputFile::ReportWriteError() {
     suppressed = 1;
 }
 
-void GenOutputFile::WriteLine(const AString& text, int newline, int32_t templateLine) {
-    if (suppressed || dropping_) return;
+bool GenOutputFile::StartLine(int32_t templateLine) {
+    if (suppressed || dropping_) return false;
     if (!IsOpen()) {
         Open(kNoName);
-        if (suppressed || !IsOpen()) return;
+        if (suppressed || !IsOpen()) return false;
     }
     bool ok = true;
     if (traceLines && templateLine != 0) {
@@ -369,12 +369,21 @@ void GenOutputFile::WriteLine(const AString& text, int newline, int32_t template
     }
     const int32_t indent = Run().indentLevel;
     if (ok && column == 1 && indent >= 1) {
-        const std::string blanks(static_cast<size_t>(indent), ' ');
-        ok = Put(blanks.data(), blanks.size());
+        static constexpr char kBlanks[] = "                                ";
+        constexpr int32_t kChunk = sizeof(kBlanks) - 1;
+        for (int32_t left = indent; ok && left > 0; left -= kChunk)
+            ok = Put(kBlanks, static_cast<size_t>(left < kChunk ? left : kChunk));
         column = indent + 1;
     }
+    if (!ok) ReportWriteError();
+    return ok;
+}
+
+void GenOutputFile::WriteLine(const AString& text, int newline, int32_t templateLine) {
+    if (!StartLine(templateLine)) return;
+    bool ok;
     const size_t length = static_cast<size_t>(text.Length());
-    if (ok && newline) {
+    if (newline) {
         lostSections_.WrittenLine(text.Text(), length, LineEnd());
         ok = WriteCounted(text.Text(), length, false);
         if (ok) {
@@ -383,9 +392,27 @@ void GenOutputFile::WriteLine(const AString& text, int newline, int32_t template
             column = 1;
             ok = stripReturns ? Write("\n", 1) : Write("\r\n", 2);
         }
-    } else if (ok) {
+    } else {
         ok = WriteCounted(text.Text(), length, true);
     }
+    if (!ok) ReportWriteError();
+}
+
+void GenOutputFile::WriteLineOf(AString& text, int newline, int32_t templateLine) {
+    if (!newline) {
+        WriteLine(text, newline, templateLine);
+        return;
+    }
+    if (!StartLine(templateLine)) return;
+    const size_t length = static_cast<size_t>(text.Length());
+    static const AString kLf("\n");
+    static const AString kCrLf("\r\n");
+    const AString& lineEnd = stripReturns ? kLf : kCrLf;
+    lostSections_.WrittenLine(text.Text(), length, lineEnd.Text());
+    // One write for the text and its line end; the count sees the line end's feed.
+    text.Append(lineEnd);
+    const bool ok = WriteCounted(text.Text(), static_cast<size_t>(text.Length()), false);
+    text.TruncateOrReserve(static_cast<int>(length));
     if (!ok) ReportWriteError();
 }
 

@@ -33,6 +33,9 @@ public:
     /// the start of a line; traces the template line when asked and not 0.
     /// With no file open, "noname.xxx" is opened first.
     void WriteLine(const AString& text, int newline, int32_t templateLine);
+    /// WriteLine for a text the caller lends as a buffer: the line end is
+    /// put behind it for the write, and taken off again.
+    void WriteLineOf(AString& text, int newline, int32_t templateLine);
     /// The column at which the next character of the line will stand.
     int32_t NextColumn() const;
     /// Copies every line of the file ("CGenOutdir" + name) as generated text.
@@ -67,6 +70,9 @@ private:
     /// TextFile::Open on the run's file system.
     bool OpenStream(int mode);
     void ReportWriteError();
+    /// Before a line's text: opens "noname.xxx" when no file is open, writes
+    /// the trace and the indentation. False when the text is to go nowhere.
+    bool StartLine(int32_t templateLine);
     bool Put(const char* data, size_t length);
     /// Counts lines and columns; `note` when the lost-section keeper has not seen the bytes.
     bool WriteCounted(const char* data, size_t length, bool note);

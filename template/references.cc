@@ -404,13 +404,25 @@ void VexoGenerationContext::SetValue(const AString& name, const AString& value) 
 
 void TemStringPartVariable::AppendValue(AString& result, VexoGenerationContext& context,
                                         int conditionMode) {
+    AString built;
+    const AString* known = nullptr;
+    const char* piece = Value(context, conditionMode, built, known);
+    if (known != nullptr)
+        result.Append(*known);  // its length is known
+    else
+        result.AppendText(piece);
+}
+
+const char* TemStringPartVariable::Value(VexoGenerationContext& context, int conditionMode,
+                                         AString& built, const AString*& known) {
     if (!parsed) ParseReference(*this, context);
 
     // Lookup. `value` points into the element, symbol or value that holds it,
-    // or into `held` when the text had to be kept.
+    // or into `held` when the text had to be kept. `held` is `built`: a value kept there is
+    // never built on.
     const char* value = nullptr;
     const AString* valueString = nullptr;  // the string `value` is the text of, when known
-    AString held;
+    AString& held = built;
     if (!objectText.IsEmpty()) {
         if (hasBrackets) {
             auto* set = context.strArrays
@@ -447,7 +459,6 @@ void TemStringPartVariable::AppendValue(AString& result, VexoGenerationContext& 
 
     // Result.
     const char* piece;
-    AString built;
     if (exists) {
         piece = ExistsAnywhere(context, *this, value != nullptr) ? TrueString().Text()
                                                                  : FalseString().Text();
@@ -483,10 +494,8 @@ void TemStringPartVariable::AppendValue(AString& result, VexoGenerationContext& 
         piece = built.Text();
     }
     if (negate) piece = TrueString().EqualsText(piece) ? FalseString().Text() : TrueString().Text();
-    if (valueString != nullptr && piece == valueString->Text())
-        result.Append(*valueString);  // its length is known
-    else
-        result.AppendText(piece);
+    known = valueString != nullptr && piece == valueString->Text() ? valueString : nullptr;
+    return piece;
 }
 
 void TemStringPartTabstop::AppendValue(AString& result, VexoGenerationContext& context, int) {

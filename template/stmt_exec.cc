@@ -56,7 +56,7 @@ private:
 void ExecuteList(const TPtrList<TemStmt>& list, VexoGenerationContext& context) {
     TIterator<TemStmt> it(list);
     for (TemStmt* stmt = it.First(); stmt; stmt = it.Next()) {
-        if (stmt->Kind() == TemKind::Module) continue;
+        if (stmt->kind == TemKind::Module) continue;
         if (!SpendStep(*context.run)) return;
         stmt->Execute(context);
     }
@@ -154,14 +154,14 @@ void TemMultiblockStmt::Execute(VexoGenerationContext& context) {
 }
 
 void TemSimpleStmt::Execute(VexoGenerationContext& context) {
-    if (!IsConditionTrue(context)) return;
+    if (!condition.IsEmpty() && !IsConditionTrue(context)) return;
     int32_t write = 1;
     int32_t lineEnd = 1;
 
     // The work buffer is lent out for the evaluation: a module called from a
     // reference may execute this very statement again.
     AString expanded(std::move(expandedText));
-    expanded.AssignText("");
+    expanded.TruncateOrReserve(0);
     // Also before the expansion, so that a module called from a reference
     // on this line quotes it.
     context.currentLine = line;
@@ -169,8 +169,7 @@ void TemSimpleStmt::Execute(VexoGenerationContext& context) {
     // text: what a reference yields never makes a directive or a continuation.
     bool leadOwn = true;
     bool lastOwn = false;
-    TIterator<TemStringPart> it(text.parts);
-    for (TemStringPart* part = it.First(); part; part = it.Next()) {
+    for (TemStringPart* part : text.sequence) {
         const int before = expanded.Length();
         part->AppendValue(expanded, context, 0);
         if (expanded.Length() == before) continue;
@@ -188,7 +187,7 @@ void TemSimpleStmt::Execute(VexoGenerationContext& context) {
             lineEnd = 0;
             expanded.DropLast();
         }
-        context.run->outputFile.WriteLine(expanded, lineEnd, line);
+        context.run->outputFile.WriteLineOf(expanded, lineEnd, line);
     }
     endLine = lineEnd;
     expandedText = std::move(expanded);

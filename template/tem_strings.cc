@@ -118,6 +118,8 @@ TemComputedString::~TemComputedString() { DeleteParts(); }
 void TemComputedString::DeleteParts() {
     DeleteAll(parts);
     parts.Clear();
+    sequence.clear();
+    soleReference = nullptr;
 }
 
 void TemComputedString::BuildNested(const char* text, int depth) {
@@ -156,7 +158,7 @@ void TemComputedString::BuildNested(const char* text, int depth) {
         if (end < 0) {
             // An unclosed reference swallows the rest of the text.
             parts.Append(new TemStringPartTabstop(0));
-            return;
+            break;
         }
         const AString reference(text + i + 1, text + end - 1);
         if (IsTabstopName(reference.Text()))
@@ -164,10 +166,13 @@ void TemComputedString::BuildNested(const char* text, int depth) {
         else if (reference.FindChar('<').len != 0 && depth < kMaxReferenceNesting)
             parts.Append(new TemStringPartComputedVariable(reference, depth));
         else
-            parts.Append(new TemStringPartVariable(reference));
+            parts.Append(soleReference = new TemStringPartVariable(reference));
         i = end + 1;
     }
     flushConstant();
+    if (parts.Count() != 1 || parts.Last() != soleReference) soleReference = nullptr;
+    TIterator<TemStringPart> it(parts);
+    for (TemStringPart* part = it.First(); part; part = it.Next()) sequence.push_back(part);
 }
 
 std::vector<TextSpan> ReferenceSpans(const char* text) {

@@ -10,6 +10,7 @@
 class ARegex;
 class VexoGenerationContext;
 class TemStringPart;
+class TemStringPartVariable;
 
 /// A template text split once, at load, into constant text, references,
 /// tab stops and computed references; evaluated against a generation context.
@@ -33,6 +34,10 @@ public:
     void DeleteParts();
 
     TPtrList<TemStringPart> parts;  // owned
+    /// The parts again, in order: the walk done for every generated line.
+    std::vector<TemStringPart*> sequence;
+    /// The one part when the text is a lone reference (most conditions); else null.
+    TemStringPartVariable* soleReference = nullptr;
     /// When 1 at build time, constant parts lose every white-space character.
     int32_t removeBlanks = 0;
 };
@@ -74,6 +79,10 @@ public:
     explicit TemStringPartVariable(const AString& reference) : text(reference) {}
     ~TemStringPartVariable() override;
     void AppendValue(AString& result, VexoGenerationContext& context, int conditionMode) override;
+    /// The text AppendValue appends; never null. It points into what holds
+    /// the value or into `built`; `known` is set when it is that string's text.
+    const char* Value(VexoGenerationContext& context, int conditionMode, AString& built,
+                      const AString*& known);
 
     AString text;  // as written between the brackets
     IStr objectName;

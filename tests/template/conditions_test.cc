@@ -91,4 +91,58 @@ TEST(ConditionTest, StatementConditionsAndFiltersOverReferences) {
     EXPECT_TRUE(IsFilterTrue(loop, context));
 }
 
+// A condition that is one reference takes a shorter way to its verdict; it must be the
+// verdict of the expanded text's reduction, whatever the reference reads.
+TEST(ConditionTest, ALoneReferenceGivesTheVerdictOfItsReducedText) {
+    ASymTable table(16);
+    VexoGenerationContext context;
+    context.symTable = &table;
+    const char* symbols[][2] = {{"t", "true"},   {"f", "false"}, {"one", "1"},
+                                {"two", "2"},    {"up", "TRUE"}, {"either", "true|false"},
+                                {"blank", ""},   {"n", "5"},     {"both", "true&true"},
+                                {"sp", " true "}};
+    for (const auto& s : symbols) table.DefineSymbol(AString(s[0]), AString(s[1]), 1);
+
+    struct Case {
+        const char* condition;
+        bool verdict;
+    } cases[] = {
+        {"<t>", true},
+        {"<f>", false},
+        {"<one>", true},
+        {"<two>", false},
+        {"<up>", false},
+        {"<either>", true},
+        {"<blank>", true},
+        {"<n>", false},
+        {"<both>", true},
+        {"<sp>", true},
+        {"<m>", false},
+        {"<m|true>", true},
+        {"<m|1>", true},
+        {"<n=5>", true},
+        {"<n=4>", false},
+        {"<!n=5>", false},
+        {"<!m>", true},
+        {"<@n>", true},
+        {"<@m>", false},
+        {" <t> ", true},
+        {"<n#only_digits>", true},
+        {"<t#only_digits>", false},
+    };
+    for (const Case& c : cases) {
+        TemSimpleStmt stmt;
+        stmt.SetCondition(c.condition);
+        ASSERT_NE(stmt.condition.soleReference, nullptr) << c.condition;
+        AString reduced;
+        stmt.condition.Evaluate(reduced, context, 1);
+        EXPECT_EQ(std::string(reduced.Text()), c.verdict ? "true" : "false") << c.condition;
+        EXPECT_EQ(stmt.IsConditionTrue(context), c.verdict) << c.condition;
+    }
+    TemSimpleStmt twoParts;
+    twoParts.SetCondition("<t><f>");
+    EXPECT_EQ(twoParts.condition.soleReference, nullptr);
+    EXPECT_FALSE(twoParts.IsConditionTrue(context));
+}
+
 }  // namespace

@@ -132,6 +132,55 @@ TEST_F(OutputFileTest, IndentGoesOnceBeforeTheLineAndTraceBeforeTheIndent) {
     EXPECT_EQ(ReadBytes(At("out/a.txt")), " ( 12 )     abcd\r\n ( 13 )     ef\r\n");
 }
 
+// Text lines lend their buffer to the file, which writes text and line end at once: the
+// bytes, the counts and the sections seen must be those of WriteLine, and the buffer
+// must come back as it was lent.
+TEST_F(OutputFileTest, ALentLineIsWrittenAndCountedAsAnyLine) {
+    struct Piece {
+        const char* text;
+        int newline;
+        int indent;
+    } pieces[] = {
+        {"// BEGIN-", 0, 0}, {"UID. kept", 1, 0},        {"", 1, 40},    {"k", 0, 3},
+        {"\nin\r", 1, 3},    {"// END-UID. kept", 1, 0}, {"x\ny", 1, 0}, {"BEGIN-UID. tail", 0, 0},
+    };
+    const std::string old =
+        "// BEGIN-UID. kept\nold\n// END-UID. kept\n"
+        "BEGIN-UID. gone\ng\nEND-UID. gone\n";
+    for (const char* strip : {"false", "true"}) {
+        theVarMgr().SetVar("StripReturns", strip);
+        std::string written[2];
+        int lines[2];
+        int columns[2];
+        for (int lent = 0; lent < 2; ++lent) {
+            const std::string name = lent ? "lent.h" : "plain.h";
+            dir_.Write("out/" + name, old);
+            file().lines = 0;
+            file().Open(name.c_str());
+            for (const Piece& p : pieces) {
+                GenIndentLevel() = p.indent;
+                AString text(p.text);
+                if (lent) {
+                    file().WriteLineOf(text, p.newline, 7);
+                    EXPECT_STREQ(text.Text(), p.text);
+                } else {
+                    file().WriteLine(text, p.newline, 7);
+                }
+            }
+            lines[lent] = file().lines;
+            columns[lent] = file().column;
+            file().Close();
+            written[lent] =
+                ReadBytes(At("out/" + name)) + "|" + ReadBytes(At("out/" + name + ".lost"));
+        }
+        EXPECT_EQ(written[1], written[0]) << strip;
+        EXPECT_EQ(lines[1], lines[0]) << strip;
+        EXPECT_EQ(columns[1], columns[0]) << strip;
+        EXPECT_NE(written[0].find(std::string(40, ' ') + (strip[0] == 't' ? "\n" : "\r\n")),
+                  std::string::npos);
+    }
+}
+
 TEST_F(OutputFileTest, OpeningTheOpenFileAgainKeepsWritingIntoIt) {
     file().Open("a.txt");
     file().WriteLine(AString("1"), 1, 0);

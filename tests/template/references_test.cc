@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "foundation/istr.h"
 #include "foundation/strarray.h"
@@ -10,6 +11,7 @@
 #include "foundation/varmgr.h"
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
+#include "model/publish_filter.h"
 #include "model/values.h"
 #include "platform/file_system.h"
 #include "platform/os_env.h"
@@ -279,3 +281,105 @@ TEST_F(ReferenceTest, ComputedNamesResolveWithoutGrowingTheNamePool) {
               "true mapped found Motor d");
     EXPECT_EQ(theIStrPool().Count(), before);
 }
+
+namespace {
+
+constexpr const char* kWalkModel = R"(object Motor
+  speed : int [unit=rpm];
+  label : string [kind=text];
+  start(level : int, mode : string);
+end [color=red];
+object Pump
+  p : Motor;
+end;
+)";
+
+// References read inside the walks of a real run. Each case runs with the published
+// variables the template reaches and again with every variable built: the lookups must
+// find the same definitions either way, whatever shadows or adds to the published names.
+class ReferencesInWalksTest : public temtest::GenerationTest {
+protected:
+    void TearDown() override {
+        SetBuildEveryPublishedVariable(false);
+        temtest::GenerationTest::TearDown();
+    }
+
+    // A fresh model for every run: lists that a run edits are kept for the next one.
+    std::string Run(const std::string& tem, bool everyVariable) {
+        temtest::ResetGeneration();
+        LoadModel(kWalkModel, 3, true);
+        SetBuildEveryPublishedVariable(everyVariable);
+        return temtest::RunTemplate(dir_, tem);
+    }
+};
+
+TEST_F(ReferencesInWalksTest, EveryFormFindsTheSameDefinitionWithAndWithoutTheFilter) {
+    const std::string attrs = ".each_object\n.each_attribute\n";
+    const std::string end2 = ".end\n.end\n";
+    const std::pair<std::string, std::string> cases[] = {
+        // Plain names of two walks, tests, class tests, defaults, negation, existence.
+        {attrs + ":<obj.name>.<attr.name> <attr.kind> <attr.kind=int> <attr.kind=\"string\">\n" +
+             end2,
+         "Motor.speed int true false\nMotor.label text false false\nPump.p Motor false false\n"},
+        {attrs +
+             ":<attr.name#is_empty> <attr.nope#is_undefined> <attr.kind#only_alphas> "
+             "<attr.nope#is_empty|d>\n" +
+             end2,
+         "false true true d\nfalse true true d\nfalse true true d\n"},
+        {attrs +
+             ":<attr.nope|none> <attr.name|none> <!attr.is_local> <!attr.kind=int> "
+             "<@attr.name> <@attr.nope> <!@attr.nope>\n" +
+             end2,
+         "none speed true false true false true\nnone label true true true false true\n"
+         "none p false true true false true\n"},
+        // Characteristics, one of them named like the element's own kind.
+        {attrs + ":<attr.name> <attr.unit|-> <attr.kind> <obj.color|->\n" + end2,
+         "speed rpm int red\nlabel - text red\np - Motor -\n"},
+        // Loop symbols of both walks.
+        {attrs +
+             ":<obj.l_pos>/<attr.l_pos> <attr.is_1st> <attr.is_nth> <attr.is_only> "
+             "<obj.is_1st>\n" +
+             end2,
+         "0/0 true false false true\n0/1 false true false true\n1/0 true true true false\n"},
+        // A name set at run time replaces the published value of that element; a new name
+        // under the prefix is found the same way.
+        {attrs +
+             ":<attr.kind>\n$$SETVAR attr.kind changed\n$$SETVAR attr.extra x<attr.l_pos>\n"
+             ":<attr.kind> <attr.extra>\n" +
+             end2,
+         "int\nchanged x0\ntext\nchanged x1\nMotor\nchanged x0\n"},
+        // A characteristic set in the body is published at once, before the element's kind.
+        {attrs + ":<attr.kind>\n$$SETCTIC attr kind k<attr.l_pos>\n:<attr.kind> <obj.kind|->\n" +
+             end2,
+         "int\nk0 -\ntext\nk1 -\nMotor\nk0 -\n"},
+        // A nested walk under the same prefix shadows the outer one until it ends.
+        {".each_object <obj.name=Motor>\n.each_attribute\n:outer <attr.name>\n"
+         ".each_attribute <attr.name=label>\n:inner <attr.name> <attr.l_pos>\n.end\n"
+         ":again <attr.name> <attr.l_pos>\n" +
+             end2,
+         "outer speed\ninner label 1\nagain speed 0\nouter label\ninner label 1\n"
+         "again label 1\n"},
+        // Computed names, module parameters and bound objects.
+        {"$$SETVAR w kind\n" + attrs + ":<attr.<w>> <attr.name<w>|no> <attr.kind<attr.kind>>\n" +
+             end2,
+         "int no true\ntext no <attr.kindtext>\nMotor no true\n"},
+        {".module Show(v)\n:<v> <attr.name>\n.end\n" + attrs + "$$Show attr.kind\n" + end2,
+         "int speed\ntext label\nMotor p\n"},
+        {".for_each c in model.objects\n:<c.name> <c.color|-> <c.nope|->\n"
+         ".for_each a in c.attributes\n:  <a.name> <a.kind> <c.name>\n" +
+             end2,
+         "Motor red -\n  speed int Motor\n  label text Motor\nPump - -\n  p Motor Pump\n"},
+        // Functions and their parameters, the names of one walk inside the other's.
+        {".each_object <obj.name=Motor>\n.each_function\n.each_parameter\n"
+         ":<ftn.name>(<param.name> : <param.kind>) <param.l_pos> <ftn.is_only>\n" +
+             end2 + ".end\n",
+         "start(level : int) 0 true\nstart(mode : string) 1 true\n"},
+    };
+    for (const auto& [tem, expected] : cases) {
+        EXPECT_EQ(Run(tem, false), expected) << tem;
+        EXPECT_EQ(Run(tem, true), expected) << tem << "(every variable built)";
+    }
+    EXPECT_EQ(messages_.Joined(), "");
+}
+
+}  // namespace
