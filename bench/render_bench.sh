@@ -81,3 +81,4 @@ function check(label, value, limit, form) {
     if (value <= limit) print "met"
     else printf "MISSED by " form "\n", value - limit
 }'
+echo "(where the time of a missed target goes: docs/performance.md, Rendering)"
