@@ -22,9 +22,10 @@ class CompactIStr {
 public:
     CompactIStr() = default;
     CompactIStr(const CompactIStr&) = delete;
-    CompactIStr& operator=(const CompactIStr&) = delete;
     ~CompactIStr();
 
+    /// Takes the other's string by its index: no lookup, for one string given to many.
+    CompactIStr& operator=(const CompactIStr& other);
     CompactIStr& operator=(const IStr& text);
     /// The string; a default IStr when none was set.
     IStr Get() const;
