@@ -254,6 +254,9 @@ public:
     /// A typed member (DsmObjWithType) whose kind names an object of the model: kept in
     /// these spare bits, as a field of its own would cost every member a word.
     uint8_t isLocal : 1 = 0;
+    // The rest of the byte, zeroed too: the constructor then writes the word whole rather
+    // than reading it first from memory the element has never touched.
+    uint8_t unusedBits_ : 3 = 0;
 };
 
 /// A characteristic that many elements carry with the same value (the owner's name on the
