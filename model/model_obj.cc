@@ -92,7 +92,12 @@ CompactIStr<Index, Tag>& CompactIStr<Index, Tag>::operator=(const IStr& text) {
 }
 
 template <class Index, class Tag>
-CompactIStr<Index, Tag>& CompactIStr<Index, Tag>::operator=(const CompactIStr& other) {
+void CompactIStr<Index, Tag>::AddUse(Index i) {
+    TableOf<CompactIStr, Index>().Use(i);
+}
+
+template <class Index, class Tag>
+CompactIStr<Index, Tag>& CompactIStr<Index, Tag>::Assign(const CompactIStr& other) {
     if (other.index_ == kAside) return *this = other.Get();
     if (index_ == other.index_) return *this;
     auto& table = TableOf<CompactIStr, Index>();

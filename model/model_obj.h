@@ -25,7 +25,13 @@ public:
     ~CompactIStr();
 
     /// Takes the other's string by its index: no lookup, for one string given to many.
-    CompactIStr& operator=(const CompactIStr& other);
+    CompactIStr& operator=(const CompactIStr& other) {
+        // Inline for a reference that had none, as every element the parser stamps.
+        if (index_ != 0 || other.index_ == 0 || other.index_ == kAside) return Assign(other);
+        index_ = other.index_;
+        AddUse(index_);
+        return *this;
+    }
     CompactIStr& operator=(const IStr& text);
     /// The string; a default IStr when none was set.
     IStr Get() const;
@@ -35,6 +41,8 @@ public:
 private:
     // Past the table's size a string is kept aside, under the reference's address.
     static constexpr Index kAside = static_cast<Index>(~Index{0});
+    CompactIStr& Assign(const CompactIStr& other);
+    static void AddUse(Index i);
     Index index_ = 0;  // 0: none
 };
 
