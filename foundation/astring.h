@@ -20,7 +20,8 @@ struct StrRange {
 /// Allocation failure ends the process with exit code 2.
 class AString {
 public:
-    AString() noexcept : data_(EmptyBuffer()), capacity_(0), length_(1) {}
+    // Constant: a default IStr's record is made before any static initialiser runs.
+    constexpr AString() noexcept : data_(emptyBuffer_), capacity_(0), length_(1) {}
     AString(const char* text);  // null or "" gives ""
     AString(const AString& other);
     AString(AString&& other) noexcept
@@ -155,10 +156,8 @@ public:
 
 private:
     /// The shared buffer of every empty string; only its NUL is ever in it.
-    static char* EmptyBuffer() {
-        static char empty[1] = {'\0'};
-        return empty;
-    }
+    static char* EmptyBuffer() { return emptyBuffer_; }
+    static inline char emptyBuffer_[1] = {'\0'};
     void SetContent(const char* text, int n, int extra);
     void AppendRangeOf(std::string_view piece);
     void AppendOther(const AString& other);

@@ -299,6 +299,8 @@ int IStrPool::Sweep() {
     return freed;
 }
 
+constinit DefaultIStrRecord gDefaultIStrRecord;
+
 IStrPool& theIStrPool() {
     static IStrPool* pool = new IStrPool();
     return *pool;
@@ -306,19 +308,12 @@ IStrPool& theIStrPool() {
 
 namespace {
 
-// The default IStr's record: outside the table, and held for good.
-IStrRecord* EmptyUnpooled() {
-    static IStrRecord* const empty = new IStrRecord{AString(), 0, 0, 1, 0};
-    return empty;
-}
-
 IStrRecord* Intern(std::string_view text) { return theIStrPool().InternRecord(text); }
 
 std::string_view ViewOf(const char* text) { return text ? std::string_view(text) : ""; }
 
 }  // namespace
 
-IStr::IStr() : rec_(EmptyUnpooled()) { ++rec_->refs; }
 IStr::IStr(const char* text) : rec_(Intern(ViewOf(text))) { ++rec_->refs; }
 IStr::IStr(const AString& text) : rec_(Intern(text.View())) { ++rec_->refs; }
 IStr::IStr(std::string_view text) : rec_(Intern(text)) { ++rec_->refs; }

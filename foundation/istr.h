@@ -83,13 +83,24 @@ struct IStrRecord {
     const char* Text() const { return reinterpret_cast<const char*>(this + 1); }
 };
 
+/// The record of every default IStr: outside the pool, holding one handle of its own so it is
+/// never released, and never destroyed, since IStr globals drop their handles during exit.
+/// Constant-initialised, so a default IStr made by any static initialiser finds it ready.
+union DefaultIStrRecord {
+    constexpr DefaultIStrRecord() : rec{AString(), 0, 0, 1, 0} {}
+    ~DefaultIStrRecord() {}
+    IStrRecord rec;
+};
+extern DefaultIStrRecord gDefaultIStrRecord;
+
 /// Interned string: a pointer-like handle to the pooled text. Equal texts give the
 /// identical handle, so comparison is by identity. A default IStr refers to an empty
 /// string that is not in the pool (it differs from IStr("")). Each handle counts on its
 /// record, so a name no handle refers to any more can be freed (IStrPool::Sweep).
 class IStr {
 public:
-    IStr();
+    // Inline: every element builds several, mostly to overwrite them.
+    IStr() noexcept : rec_(&gDefaultIStrRecord.rec) { ++rec_->refs; }
     IStr(const char* text);  // null interns ""
     IStr(const AString& text);
     /// Interns the bytes of the view, which need no NUL after them.

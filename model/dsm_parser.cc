@@ -114,7 +114,7 @@ int DsmParser::Line() { return scanner ? scanner->TokenLine() : 0; }
 
 void DsmParser::Stamp(DsmModelObj* element) {
     element->sourceLine = Line();
-    if (scanner) element->sourceFile = scannerPath_;
+    if (scanner) element->sourceFile = scannerFile_;
 }
 
 int DsmParser::ExpectIdentifier(DsmToken kind) {
@@ -205,7 +205,7 @@ ParseResult DsmParser::ParseFile(const char* path, os::FileSystem& fs, DsmObject
         else
             scanner =
                 new ScannerForDsmFile(entry.Text(), fs, &ok, 1, allowAda_, allowCxx_, allowJava_);
-        if (ok) scannerPath_ = IStr(scanner->Path());
+        if (ok) scannerFile_ = IStr(scanner->Path());
         if (!ok) {
             delete scanner;
             scanner = nullptr;

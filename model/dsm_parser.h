@@ -10,6 +10,7 @@
 #include "foundation/astring.h"
 #include "foundation/istr.h"
 #include "model/compile_options.h"
+#include "model/model_obj.h"
 
 namespace os {
 class FileSystem;
@@ -150,7 +151,7 @@ private:
     std::vector<AString> files_;
     std::unordered_set<std::string> fileSet_;
     const std::string_view* mainText_ = nullptr;  // ParseText's text for the main file
-    IStr scannerPath_;                            // the scanner's path, interned once
+    SourceFileRef scannerFile_;                   // the scanner's path, looked up once
     const IStr simpleType_{"simple"};             // the type of a member given a kind only
     int nesting_ = 0;                             // objects and namespaces being parsed
     os::FileSystem* fs_ = nullptr;                // what the parse in progress reads

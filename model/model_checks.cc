@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/messages.h"
+#include "foundation/ptr_table.h"
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
 
@@ -171,9 +172,12 @@ public:
 
     /// Every object's name must come before the first attribute's, in both walks.
     void AddObject(DsmClass* object) { Add(Hash(kHashSeed, object->name.Str().View()), object); }
-    void AddAttribute(DsmClass* object, DsmClassAttr* attr) {
-        const uint64_t h =
-            Hash(Hash(Hash(kHashSeed, object->name.Str().View()), "."), attr->name.Str().View());
+    /// The start of the hashes of an object's attributes, hashed once for all of them.
+    static uint64_t AttributesHash(DsmClass* object) {
+        return Hash(Hash(kHashSeed, object->name.Str().View()), ".");
+    }
+    void AddAttribute(uint64_t attributesHash, DsmClass* object, DsmClassAttr* attr) {
+        const uint64_t h = Hash(attributesHash, attr->name.Str().View());
         if (Add(h, attr) && (owners_.empty() || owners_.back().second != object))
             owners_.push_back({uses_.back().order, object});
     }
@@ -286,7 +290,10 @@ public:
             if (parser_.uniqueAttrNames == 1) {
                 for (DsmClass* o = it.First(); o; o = it.Next()) {
                     TIterator<DsmClassAttr> ait = o->Attributes();
-                    for (DsmClassAttr* a = ait.First(); a; a = ait.Next()) uses.AddAttribute(o, a);
+                    DsmClassAttr* a = ait.First();
+                    if (!a) continue;
+                    const uint64_t h = NameUses::AttributesHash(o);
+                    for (; a; a = ait.Next()) uses.AddAttribute(h, o, a);
                 }
             }
         };
@@ -438,6 +445,9 @@ public:
         TIterator<DsmForeignDef> it = model.ForeignDefs();
         for (DsmForeignDef* f = it.First(); f; f = it.Next()) defs_[f->name.Handle()].push_back(f);
     }
+    ~ReferencePass() { found_.Free(); }
+    ReferencePass(const ReferencePass&) = delete;
+    ReferencePass& operator=(const ReferencePass&) = delete;
 
     void Run() {
         model_.bulkUpdate = 1;
@@ -469,10 +479,11 @@ private:
         DsmClass* cls;
         DsmClassAttr* attribute;
     };
-    const Found& Lookup(const IStr& name) {
-        auto [it, added] = found_.try_emplace(name.Handle());
-        if (added) it->second = {model_.FindClass(name.Text()), model_.FindAttribute(name.Text())};
-        return it->second;
+    Found Lookup(const IStr& name) {
+        if (const Found* known = found_.Find(name.Handle())) return *known;
+        const Found found{model_.FindClass(name.Text()), model_.FindAttribute(name.Text())};
+        found_.Put(name.Handle(), found);
+        return found;
     }
     DsmClass* ClassNamed(const IStr& name) { return Lookup(name).cls; }
     DsmClassAttr* AttributeNamed(const IStr& name) { return Lookup(name).attribute; }
@@ -485,6 +496,7 @@ private:
     }
 
     void BindToForeignDefs(DsmObjWithType* m) {
+        if (defs_.empty()) return;
         auto found = defs_.find(m->kind.Handle());
         if (found == defs_.end()) return;
         // Copied: a binding changes the member's kind, not the definitions looked at.
@@ -588,7 +600,7 @@ private:
 
     DsmObjectModel& model_;
     std::unordered_map<NameKey, std::vector<DsmForeignDef*>> defs_;
-    std::unordered_map<NameKey, Found> found_;
+    PtrTable<Found> found_;  // freed by the destructor
     ListMembership lists_;
 };
 

@@ -92,6 +92,25 @@ CompactIStr<Index, Tag>& CompactIStr<Index, Tag>::operator=(const IStr& text) {
 }
 
 template <class Index, class Tag>
+void CompactIStr<Index, Tag>::AddUse(Index i) {
+    TableOf<CompactIStr, Index>().Use(i);
+}
+
+template <class Index, class Tag>
+CompactIStr<Index, Tag>& CompactIStr<Index, Tag>::Assign(const CompactIStr& other) {
+    if (other.index_ == kAside) return *this = other.Get();
+    if (index_ == other.index_) return *this;
+    auto& table = TableOf<CompactIStr, Index>();
+    if (index_ == kAside)
+        table.aside.erase(this);
+    else if (index_ != 0)
+        table.Unuse(index_);
+    index_ = other.index_;
+    if (index_ != 0) table.Use(index_);
+    return *this;
+}
+
+template <class Index, class Tag>
 IStr CompactIStr<Index, Tag>::Get() const {
     auto& table = TableOf<CompactIStr, Index>();
     return index_ == kAside ? table.aside.at(this) : table.values[index_];

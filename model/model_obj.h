@@ -22,9 +22,16 @@ class CompactIStr {
 public:
     CompactIStr() = default;
     CompactIStr(const CompactIStr&) = delete;
-    CompactIStr& operator=(const CompactIStr&) = delete;
     ~CompactIStr();
 
+    /// Takes the other's string by its index: no lookup, for one string given to many.
+    CompactIStr& operator=(const CompactIStr& other) {
+        // Inline for a reference that had none, as every element the parser stamps.
+        if (index_ != 0 || other.index_ == 0 || other.index_ == kAside) return Assign(other);
+        index_ = other.index_;
+        AddUse(index_);
+        return *this;
+    }
     CompactIStr& operator=(const IStr& text);
     /// The string; a default IStr when none was set.
     IStr Get() const;
@@ -34,6 +41,8 @@ public:
 private:
     // Past the table's size a string is kept aside, under the reference's address.
     static constexpr Index kAside = static_cast<Index>(~Index{0});
+    CompactIStr& Assign(const CompactIStr& other);
+    static void AddUse(Index i);
     Index index_ = 0;  // 0: none
 };
 
@@ -253,6 +262,9 @@ public:
     /// A typed member (DsmObjWithType) whose kind names an object of the model: kept in
     /// these spare bits, as a field of its own would cost every member a word.
     uint8_t isLocal : 1 = 0;
+    // The rest of the byte, zeroed too: the constructor then writes the word whole rather
+    // than reading it first from memory the element has never touched.
+    uint8_t unusedBits_ : 3 = 0;
 };
 
 /// A characteristic that many elements carry with the same value (the owner's name on the

@@ -80,6 +80,15 @@ TEST(IStr, EqualTextsShareOneHandle) {
     EXPECT_TRUE(copy == c);
 }
 
+// Made while the test binary's globals are built, in whatever order the files come.
+const IStr madeAtStart;
+
+TEST(IStr, DefaultMadeDuringStaticInitialisationIsTheDefault) {
+    EXPECT_TRUE(madeAtStart == IStr());
+    EXPECT_STREQ(madeAtStart.Text(), "");
+    EXPECT_FALSE(madeAtStart == IStr(""));
+}
+
 TEST(IStr, DefaultIsNotTheInternedEmptyString) {
     IStr def;
     IStr empty("");

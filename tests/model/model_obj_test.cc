@@ -231,11 +231,28 @@ TEST(ModelObj, SourceFileReadsBackBeyondTheTableSize) {
     EXPECT_STREQ(refs[69998]->Text(), "/models/file1.dsm");
     EXPECT_EQ(refs[69997]->Get(), IStr());
     EXPECT_EQ(refs[69999]->Get(), IStr("/models/file69999.dsm"));
+    SourceFileRef aside;
+    aside = *refs[69999];
     refs.erase(refs.begin() + 60000, refs.end());
     refs.push_back(std::make_unique<SourceFileRef>());
     *refs.back() = IStr("/models/another.dsm");
     EXPECT_STREQ(refs.back()->Text(), "/models/another.dsm");
     EXPECT_STREQ(refs[59999]->Text(), "/models/file59999.dsm");
+
+    // A reference copied from another holds its own use of the path: the index stays its own
+    // when the source lets go of it (the freed index would go to the next path), and a path
+    // kept aside (aside, above) is copied as a path.
+    SourceFileRef indexed, cleared;
+    indexed = *refs[5];
+    cleared = *refs[6];
+    cleared = none;
+    *refs[5] = IStr();
+    refs.push_back(std::make_unique<SourceFileRef>());
+    *refs.back() = IStr("/models/yet-another.dsm");
+    EXPECT_STREQ(indexed.Text(), "/models/file5.dsm");
+    EXPECT_STREQ(aside.Text(), "/models/file69999.dsm");
+    EXPECT_EQ(cleared.Get(), IStr());
+    EXPECT_STREQ(refs.back()->Text(), "/models/yet-another.dsm");
 }
 
 // The one-byte prefix reference: a template with more prefixes than its table holds still
