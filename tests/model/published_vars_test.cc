@@ -573,6 +573,28 @@ TEST_F(PublishedVarsTest, TheTestSwitchBuildsEveryVariable) {
     EXPECT_EQ(filter.asked, asked);
 }
 
+TEST_F(PublishedVarsTest, AVisitKeepsEachElementOnceAndReleasesWhatItKeeps) {
+    DsmClass* p = TopObject("P");
+    std::vector<DsmClassAttr*> attrs;
+    for (int i = 0; i < 65; ++i)
+        attrs.push_back(Attr(p, ("a" + std::to_string(i)).c_str(), "int", "simple"));
+    {
+        VisitReleases visit;
+        // In order, then again in the same order and in another.
+        for (int round = 0; round < 3; ++round)
+            for (int i = 0; i < 64; ++i) {
+                DsmClassAttr* a = attrs[round == 2 ? (i * 37) % 64 : i];
+                a->GetVariables("attr");
+                EXPECT_TRUE(visit.Defer(*a)) << round << " " << i;
+            }
+        // Full: the caller releases this one itself.
+        attrs[64]->GetVariables("attr");
+        EXPECT_FALSE(visit.Defer(*attrs[64]));
+    }
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(attrs[i]->HomeVariables(), nullptr) << i;
+    EXPECT_NE(attrs[64]->HomeVariables(), nullptr);
+}
+
 TEST_F(PublishedVarsTest, AFilteredFillKeepsEachPrefixsNamesWhenPrefixesOutnumberTheCaches) {
     DsmClass* p = TopObject("P");
     DsmClassAttr* x = Attr(p, "x", "int", "simple");
