@@ -318,15 +318,29 @@ void ReleaseKeepingLoopSymbols(DsmModelObj& e, const LoopSymbolKeys& keys, bool 
 void ForgetLoopSymbols(DsmModelObj& e) { DropLoopTail(e); }
 
 bool VisitReleases::Defer(DsmModelObj& element) {
-    for (int i = count_ - 1; i >= 0; --i)
-        if (kept_[i] == &element) return true;
+    const uint64_t bit = uint64_t{1}
+                         << (reinterpret_cast<uintptr_t>(&element) * 0x9E3779B97F4A7C15u >> 58);
+    if (seen_ & bit) {
+        if (next_ < count_ && kept_[next_] == &element) {
+            ++next_;
+            return true;
+        }
+        for (int i = count_ - 1; i >= 0; --i)
+            if (kept_[i] == &element) {
+                next_ = i + 1;
+                return true;
+            }
+    }
     if (count_ == kKept) return false;
+    seen_ |= bit;
     kept_[count_++] = &element;
     return true;
 }
 
 void VisitReleases::Release() {
     while (count_ > 0) kept_[--count_]->ReleaseVariables();
+    seen_ = 0;
+    next_ = 0;
 }
 
 void VisitReleases::ReleaseAll() {

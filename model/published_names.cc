@@ -17,6 +17,12 @@ JoinedNames::Trail& JoinedNames::TrailOf(const IStr& prefix) {
 
 void JoinedNames::ForgetTrails() {
     for (Trail& t : trails) t.steps.clear();
+    for (Triple& t : triples) t = Triple{};
+    for (WordPlan& p : plans) {
+        p.key = nullptr;
+        p.asked = 0;
+        p.wanted = 0;
+    }
 }
 
 size_t JoinedNames::SlotOf(const std::vector<Entry>& t, const void* h, const void* tl) {
@@ -48,6 +54,12 @@ namespace {
 
 void ClearJoined() { Joined() = JoinedNames(); }
 
+/// Asks the filter once per pair while it is in force.
+bool IsWanted(JoinedNames::Entry& entry) {
+    if (entry.wanted < 0) entry.wanted = WantsPublished(entry.joined) ? 1 : 0;
+    return entry.wanted != 0;
+}
+
 }  // namespace
 
 JoinedNames& Joined() {
@@ -58,6 +70,36 @@ JoinedNames& Joined() {
         return new JoinedNames;
     }();
     return *names;
+}
+
+WordPlan& PlanOf(const IStr& prefix) {
+    JoinedNames& names = Joined();
+    const void* key = prefix.Handle();
+    if (names.plans[names.lastPlan].key == key) return names.plans[names.lastPlan];
+    for (size_t i = 0; i < JoinedNames::kPlans; ++i)
+        if (names.plans[i].key == key) {
+            names.lastPlan = i;
+            return names.plans[i];
+        }
+    const size_t i = names.nextPlan;
+    names.nextPlan = (i + 1) % JoinedNames::kPlans;
+    names.lastPlan = i;
+    WordPlan& plan = names.plans[i];
+    plan.key = key;
+    plan.prefix = prefix;
+    plan.asked = 0;
+    plan.wanted = 0;
+    return plan;
+}
+
+const IStr* LearnWord(WordPlan& plan, unsigned word) {
+    JoinedNames::Entry& entry = JoinedEntry(plan.prefix, NameTail::Fixed(kPublishedWords[word]));
+    const uint64_t bit = uint64_t{1} << word;
+    plan.names[word] = entry.joined;
+    plan.asked |= bit;
+    if (!IsWanted(entry)) return nullptr;
+    plan.wanted |= bit;
+    return &plan.names[word];
 }
 
 JoinedNames::Entry& JoinedEntry(const IStr& head, NameTail tail) {
@@ -71,8 +113,7 @@ IStr JoinStable(const IStr& head, NameTail tail) { return JoinedEntry(head, tail
 
 const IStr* WantedName(const IStr& head, NameTail tail) {
     JoinedNames::Entry& entry = JoinedEntry(head, tail);
-    if (entry.wanted < 0) entry.wanted = WantsPublished(entry.joined) ? 1 : 0;
-    return entry.wanted != 0 ? &entry.joined : nullptr;
+    return IsWanted(entry) ? &entry.joined : nullptr;
 }
 
 void ForgetWantedNames() {
@@ -82,8 +123,7 @@ void ForgetWantedNames() {
 
 TrailCursor::Found TrailCursor::Miss(const IStr& head, NameTail tail) {
     JoinedNames::Entry& entry = JoinedEntry(head, tail);
-    if (entry.wanted < 0) entry.wanted = WantsPublished(entry.joined) ? 1 : 0;
-    const bool wanted = entry.wanted != 0;
+    const bool wanted = IsWanted(entry);
     std::vector<JoinedNames::Step>& steps = trail_.steps;
     if (step_ < steps.size()) {
         JoinedNames::Step& s = steps[step_++];
@@ -96,6 +136,18 @@ TrailCursor::Found TrailCursor::Miss(const IStr& head, NameTail tail) {
         ++step_;
     }
     return Found{&entry.joined, wanted};
+}
+
+const IStr* TripleMiss(JoinedNames::Triple& slot, const IStr& prefix, NameTail word,
+                       const IStr& tail) {
+    const IStr head = JoinStable(prefix, word);
+    const IStr* name = WantedName(head, tail);
+    slot.prefix = prefix.Handle();
+    slot.word = word.Key();
+    slot.tail = tail.Handle();
+    slot.wanted = name != nullptr;
+    if (name) slot.joined = *name;
+    return name ? &slot.joined : nullptr;
 }
 
 IStr StableName(NameTail literal) {

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "foundation/astring.h"
@@ -22,11 +24,87 @@ public:
     NameTail(const char (&literal)[N]) : text_(literal) {}
     NameTail(const IStr& name) : text_(name.Text()) {}
 
+    /// A text that keeps its address as long as a literal does.
+    static NameTail Fixed(const char* text) { return NameTail(text, 0); }
+
     const char* Text() const { return text_; }
     const void* Key() const { return text_; }
 
 private:
+    NameTail(const char* text, int) : text_(text) {}
+
     const char* text_;
+};
+
+/// The words writers join to their prefixes, one table for all of them.
+inline constexpr const char* kPublishedWords[] = {
+    ".name",
+    ".qname",
+    ".kind",
+    ".is_local",
+    ".is_foreign",
+    ".has_init",
+    ".init_val",
+    ".",
+    ".has_default_val",
+    ".default_val",
+    ".has_params",
+    ".has_return",
+    ".has_body",
+    ".body_text",
+    ".value",
+    ".has_action",
+    ".is_terminal",
+    ".event",
+    ".target_state",
+    ".is_default",
+    ".has_flows",
+    ".is_inflow",
+    ".is_outflow",
+    ".src_dest_name",
+    ".text",
+    ".has_states",
+    ".has_objects",
+    ".has_functions",
+    ".has_attributes",
+    ".has_children",
+    ".has_literals",
+    ".has_parent",
+    ".has_parents",
+    ".not_used",
+    ".in_",
+    ".has_namespaces",
+};
+inline constexpr size_t kPublishedWordCount = std::size(kPublishedWords);
+static_assert(kPublishedWordCount <= 64, "a plan keeps one bit per word");
+
+/// A word of the table, by its place; a text that is not in the table does not compile.
+class PublishedWord {
+public:
+    consteval PublishedWord(const char* text) : index_(Find(text)) {}
+
+    unsigned Index() const { return index_; }
+    const char* Text() const { return kPublishedWords[index_]; }
+
+private:
+    static consteval unsigned Find(const char* text) {
+        for (size_t i = 0; i < kPublishedWordCount; ++i)
+            if (std::string_view(kPublishedWords[i]) == text) return static_cast<unsigned>(i);
+        throw "not a published word";
+    }
+
+    unsigned index_;
+};
+
+/// prefix + each word of the table, found by the word's place, so that a writer passes a
+/// word the running template cannot reach with a bit test. A word is joined and asked of
+/// the filter when a writer first puts it.
+struct WordPlan {
+    const void* key = nullptr;  // the prefix's Handle()
+    IStr prefix;                // held, so that its address stays its own
+    uint64_t asked = 0;
+    uint64_t wanted = 0;
+    IStr names[kPublishedWordCount];
 };
 
 /// The pairs joined so far, and the trails of the writers that ask for them.
@@ -54,6 +132,24 @@ struct JoinedNames {
         IStr prefix;  // held, so that its address stays its own
         std::vector<Step> steps;
     };
+    // prefix + word + tail, for the names a writer joins to a tail that varies between the
+    // elements of a kind (attr.kind + the kind text): the trail would miss at that step on
+    // every other element, so these are found by all three addresses, across elements.
+    struct Triple {
+        const void* prefix = nullptr;
+        const void* word = nullptr;
+        const void* tail = nullptr;
+        IStr joined;
+        bool wanted = false;
+    };
+    static constexpr size_t kTriples = 256;
+    std::vector<Triple> triples = std::vector<Triple>(kTriples);
+
+    static constexpr size_t kPlans = 16;
+    std::vector<WordPlan> plans = std::vector<WordPlan>(kPlans);
+    size_t nextPlan = 0;
+    size_t lastPlan = 0;
+
     static constexpr size_t kTrails = 8;
     static constexpr size_t kSteps = 64;
     Trail trails[kTrails];
@@ -68,6 +164,11 @@ struct JoinedNames {
 
 /// The one table of joined names.
 JoinedNames& Joined();
+/// The plan of a prefix; it stays the prefix's until a later call makes a plan for another.
+WordPlan& PlanOf(const IStr& prefix);
+/// Joins the word of a plan and asks the filter for it; the name when wanted, else null.
+/// Either way the plan keeps the name, as names[word].
+const IStr* LearnWord(WordPlan& plan, unsigned word);
 /// The entry of head + tail; valid until the next pair is entered.
 JoinedNames::Entry& JoinedEntry(const IStr& head, NameTail tail);
 
@@ -116,3 +217,24 @@ private:
     JoinedNames::Trail& trail_;
     size_t step_ = 0;
 };
+
+const IStr* TripleMiss(JoinedNames::Triple& slot, const IStr& prefix, NameTail word,
+                       const IStr& tail);
+
+/// prefix + word + tail when the running template can reach it, else null; valid until the
+/// next call.
+inline const IStr* WantedTriple(JoinedNames& names, const IStr& prefix, NameTail word,
+                                const IStr& tail) {
+    const void* p = prefix.Handle();
+    const void* w = word.Key();
+    const void* t = tail.Handle();
+    const uint64_t mixed =
+        (reinterpret_cast<uintptr_t>(p) ^ reinterpret_cast<uintptr_t>(w) * 0x9E3779B97F4A7C15u ^
+         reinterpret_cast<uintptr_t>(t) * 0xC2B2AE3D27D4EB4Fu) *
+        0xBF58476D1CE4E5B9u;
+    JoinedNames::Triple& slot =
+        names.triples[static_cast<size_t>(mixed >> 40) & (JoinedNames::kTriples - 1)];
+    if (slot.prefix == p && slot.word == w && slot.tail == t)
+        return slot.wanted ? &slot.joined : nullptr;
+    return TripleMiss(slot, prefix, word, tail);
+}

@@ -37,26 +37,24 @@ ANamedSymList* PublishedList(DsmModelObj& e, const char* prefix, NameTail defaul
         if (list.FilledFor() == 0 || list.FilledFor() == filterId) return &list;
         if (list.UseCount() == 0 && list.AsFilled()) list.Clear();
     }
-    IStr working;
-    const AString& remembered = e.variablesPrefix.Str();
-    switch (rule) {
-    case PrefixRule::Remembered:
-        working = remembered.IsEmpty() || IsDot(remembered.Text()) ? StableName(defaultPrefix)
-                                                                   : e.variablesPrefix.Get();
-        break;
-    case PrefixRule::Argument:
-        // Any other argument is the remembered prefix by now.
-        working = prefix[0] == '\0' || IsDot(prefix) ? StableName(defaultPrefix)
-                                                     : e.variablesPrefix.Get();
-        break;
-    case PrefixRule::Depth: {
-        working = remembered.IsEmpty() ? StableName(defaultPrefix) : e.variablesPrefix.Get();
+    const IStr working = [&] {
+        const AString& remembered = e.variablesPrefix.Str();
+        switch (rule) {
+        case PrefixRule::Remembered:
+            return remembered.IsEmpty() || IsDot(remembered.Text()) ? StableName(defaultPrefix)
+                                                                    : e.variablesPrefix.Get();
+        case PrefixRule::Argument:
+            // Any other argument is the remembered prefix by now.
+            return prefix[0] == '\0' || IsDot(prefix) ? StableName(defaultPrefix)
+                                                      : e.variablesPrefix.Get();
+        case PrefixRule::Depth: break;
+        }
+        IStr nested = remembered.IsEmpty() ? StableName(defaultPrefix) : e.variablesPrefix.Get();
         static const IStr kObjDot("obj.");
         for (int depth = static_cast<DsmClass&>(e).depth; depth > 0; --depth)
-            working = JoinStable(kObjDot, working);
-        break;
-    }
-    }
+            nested = JoinStable(kObjDot, nested);
+        return nested;
+    }();
     if (!list.IsEmpty()) {
         // Edited since its fill: keep what it holds and add what the fill left out.
         ANamedSymList full;
@@ -96,58 +94,77 @@ void PublishCharacteristics(const DsmModelObj& e, ANamedSymList& out, const IStr
     });
 }
 
-/// Writes names made of a fixed prefix and a property word (a literal).
+/// Writes names made of a fixed prefix and a property word of the table.
 class VarWriter {
 public:
     VarWriter(ANamedSymList& out, const IStr& prefix)
-        : out_(out), prefix_(prefix), names_(prefix_) {}
+        : out_(out), prefix_(prefix), names_(Joined()), plan_(&PlanOf(prefix_)) {}
 
-    void Put(NameTail word, const char* value) {
+    void Put(PublishedWord word, const char* value) {
         if (const IStr* name = Wanted(word))
             out_.Append(ANamedSym::MakeInline(*name, value ? value : ""));
     }
-    void Put(NameTail word, const AString& value) {
+    void Put(PublishedWord word, const AString& value) {
         if (const IStr* name = Wanted(word))
             out_.Append(ANamedSym::MakeInline(*name, value.View()));
     }
     /// The variable reads the interned text in place and holds it.
-    void Put(NameTail word, const IStr& value) {
+    void Put(PublishedWord word, const IStr& value) {
         if (const IStr* name = Wanted(word)) out_.Append(ANamedSym::MakeHolding(*name, value));
     }
     /// False when the running template cannot reach the variable: its value need not be made.
-    bool Wants(NameTail word) { return Wanted(word) != nullptr; }
-    void Fixed(NameTail word, const char* stableText) {
+    bool Wants(PublishedWord word) { return Wanted(word) != nullptr; }
+    void Fixed(PublishedWord word, const char* stableText) {
         if (const IStr* name = Wanted(word))
             out_.Append(ANamedSym::MakeBorrowing(*name, stableText));
     }
     /// prefix + word + tail = "true", e.g. attr.kind followed by the kind text.
-    void TrueJoined(NameTail word, const IStr& tail) {
-        const IStr head = *names_.At(prefix_, word).joined;
-        if (const IStr* name = names_.Wanted(head, tail))
+    void TrueJoined(PublishedWord word, const IStr& tail) {
+        if (const IStr* name = WantedTriple(names_, prefix_, NameTail::Fixed(word.Text()), tail))
             out_.Append(ANamedSym::MakeBorrowing(*name, "true"));
     }
-    void TrueJoined(NameTail word, const AString& tail) {
+    void TrueJoined(PublishedWord word, const AString& tail) {
         TrueJoined(word, RecentTypeName(tail.Text()));
     }
-    void Bool(NameTail word, bool b) { Fixed(word, BoolText(b)); }
-    void TrueIf(NameTail word, bool b) {
+    void Bool(PublishedWord word, bool b) { Fixed(word, BoolText(b)); }
+    void TrueIf(PublishedWord word, bool b) {
         if (b) Fixed(word, "true");
     }
     void Characteristics(const DsmModelObj& e) {
         if (e.NamedStringCount() == 0) return;
-        const IStr head = *names_.At(prefix_, ".").joined;
+        const IStr head = JoinedWord(".");
+        TrailCursor names(head);
         e.NamedStringsRead()->ForEachNamed([&](const ANamedSym& sym) {
-            if (const IStr* name = names_.Wanted(head, sym.GetName()))
+            if (const IStr* name = names.Wanted(head, sym.GetName()))
                 out_.Append(ANamedSym::MakeInline(*name, sym.GetValue().View()));
         });
     }
 
 private:
-    const IStr* Wanted(NameTail word) { return names_.Wanted(prefix_, word); }
+    /// prefix + word when the running template can reach it, else null; valid until the
+    /// next call.
+    const IStr* Wanted(PublishedWord word) {
+        KeepPlan();
+        const uint64_t bit = uint64_t{1} << word.Index();
+        if (plan_->wanted & bit) return &plan_->names[word.Index()];
+        if (plan_->asked & bit) return nullptr;
+        return LearnWord(*plan_, word.Index());
+    }
+    /// prefix + word, wanted or not; valid until the next call.
+    const IStr& JoinedWord(PublishedWord word) {
+        KeepPlan();
+        if (!(plan_->asked >> word.Index() & 1)) LearnWord(*plan_, word.Index());
+        return plan_->names[word.Index()];
+    }
+    void KeepPlan() {
+        // Another writer at work meanwhile may have taken the plan for its own prefix.
+        if (plan_->key != prefix_.Handle()) plan_ = &PlanOf(prefix_);
+    }
 
     ANamedSymList& out_;
     IStr prefix_;
-    TrailCursor names_;
+    JoinedNames& names_;
+    WordPlan* plan_;
 };
 
 /// kind, kind + kind text, is_local, is_foreign: the resolution of a typed member.

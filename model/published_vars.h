@@ -77,6 +77,11 @@ private:
     static constexpr int kKept = 64;
     DsmModelObj* kept_[kKept];
     int count_ = 0;
+    // A bit per kept element's address, so that most elements not kept are told apart
+    // without a scan, and where the last one found again was: a walk that comes back to the
+    // members of a visit comes in the order it first did.
+    uint64_t seen_ = 0;
+    int next_ = 0;
     VisitReleases* outer_;
     static inline thread_local VisitReleases* innermost_ = nullptr;
 };

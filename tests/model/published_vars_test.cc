@@ -573,6 +573,67 @@ TEST_F(PublishedVarsTest, TheTestSwitchBuildsEveryVariable) {
     EXPECT_EQ(filter.asked, asked);
 }
 
+TEST_F(PublishedVarsTest, AVisitKeepsEachElementOnceAndReleasesWhatItKeeps) {
+    DsmClass* p = TopObject("P");
+    std::vector<DsmClassAttr*> attrs;
+    for (int i = 0; i < 65; ++i)
+        attrs.push_back(Attr(p, ("a" + std::to_string(i)).c_str(), "int", "simple"));
+    {
+        VisitReleases visit;
+        // In order, then again in the same order and in another.
+        for (int round = 0; round < 3; ++round)
+            for (int i = 0; i < 64; ++i) {
+                DsmClassAttr* a = attrs[round == 2 ? (i * 37) % 64 : i];
+                a->GetVariables("attr");
+                EXPECT_TRUE(visit.Defer(*a)) << round << " " << i;
+            }
+        // Full: the caller releases this one itself.
+        attrs[64]->GetVariables("attr");
+        EXPECT_FALSE(visit.Defer(*attrs[64]));
+    }
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(attrs[i]->HomeVariables(), nullptr) << i;
+    EXPECT_NE(attrs[64]->HomeVariables(), nullptr);
+}
+
+TEST_F(PublishedVarsTest, AFilteredFillKeepsEachPrefixsNamesWhenPrefixesOutnumberTheCaches) {
+    DsmClass* p = TopObject("P");
+    DsmClassAttr* x = Attr(p, "x", "int", "simple");
+    DsmClassAttr* y = Attr(p, "y", "long", "simple");
+    auto* f = new DsmFunction;
+    f->name = IStr("f");
+    p->functions.Append(f);
+    f->owner = p;
+    auto* rt = new DsmFunctionReturnType;
+    rt->kind = IStr("bool");
+    f->SetReturnType(rt);
+    std::set<std::string> reached{"a0.name", "a0.rtype.kindbool", "a0.has_body"};
+    for (int i = 0; i < 40; ++i) {
+        const std::string prefix = "a" + std::to_string(i);
+        reached.insert(prefix + (i % 2 != 0 ? ".kind" : ".name"));
+        reached.insert(prefix + ".kindint");
+    }
+    NamesFilter filter(reached);
+    const ActivePublishFilter active(filter);
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 40; ++i) {
+            const std::string prefix = "a" + std::to_string(i);
+            const std::string first = prefix + (i % 2 != 0 ? ".kind" : ".name");
+            EXPECT_EQ(Names(x->GetVariables(prefix.c_str())),
+                      (std::vector<std::string>{first, prefix + ".kindint"}));
+            EXPECT_EQ(Names(y->GetVariables(prefix.c_str())), (std::vector<std::string>{first}));
+            x->ReleaseVariables();
+            y->ReleaseVariables();
+        }
+    // The return type's names are looked for while the function's are, under another prefix,
+    // when the function's prefix is the one that the caches would give up next.
+    for (int i = 0; i < 16; ++i) {
+        x->GetVariables((i == 0 ? std::string("a0") : "b" + std::to_string(i)).c_str());
+        x->ReleaseVariables();
+    }
+    EXPECT_EQ(Names(f->GetVariables("a0")),
+              (std::vector<std::string>{"a0.name", "a0.rtype.kindbool", "a0.has_body"}));
+}
+
 }  // namespace
 
 namespace {
