@@ -84,6 +84,13 @@ std::string TrimLineEnds(const std::string& text) {
     return out;
 }
 
+// A sanitized library loads only into a program that links the sanitizer's runtime first.
+#ifdef VEXO_SANITIZE
+constexpr const char* kClientFlags = " -fsanitize=address,undefined";
+#else
+constexpr const char* kClientFlags = "";
+#endif
+
 class ClientKitTest : public ::testing::Test {
 protected:
     // Builds the guide's client with pkg-config from `pcDir` into a folder of
@@ -94,7 +101,8 @@ protected:
         const std::string bin = tmp_.Mkdir(name + "/bin");
         std::string output;
         ASSERT_EQ(RunShell("cd " + Quote(work) + " && export PKG_CONFIG_PATH=" + Quote(pcDir) +
-                               " && c++ -o " + Quote(bin + "/automation_client") +
+                               " && c++" + kClientFlags + " -o " +
+                               Quote(bin + "/automation_client") +
                                " client.cc $(pkg-config --cflags --libs vexo-automation)",
                            tmp_ / (name + "-build.log"), &output),
                   0)
