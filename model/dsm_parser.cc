@@ -546,19 +546,9 @@ DsmClass* DsmParser::ParseObject() {
             AppendOwned(obj->Links().literals, ParseLiteral(), obj.get());
             break;
         case DsmToken::Pragma: AppendOwned(obj->Links().pragmas, ParsePragma(), obj.get()); break;
-        default: {
-            const IStr name = TokenName();
-            kind = Next();
-            if (!Expect(kind, DsmToken::Colon, DsmToken::LeftParen)) return nullptr;
-            if (kind == DsmToken::Colon) {
-                ParseAttribute(obj.get(), name);
-            } else if (DsmFunction* f = ParseFunction(name)) {
-                obj->functions.Append(f);
-                f->owner = obj.get();
-                ++functionsRead_;
-            }
+        default:
+            if (!ParseMember(*obj)) return nullptr;
             break;
-        }
         }
         if (!ok) return nullptr;
         kind = Next();
@@ -573,10 +563,26 @@ DsmClass* DsmParser::ParseObject() {
     }
     if (!Expect(kind, DsmToken::Semi)) return nullptr;
     ++objectsRead_;
-    if (!obj->states.IsEmpty())
-        WarnStrayTransitions(obj->States(), AString("object '") + obj->name.Str() + "'",
-                             &currentFile_);
+    if (!obj->states.IsEmpty()) WarnObjectTransitions(*obj);
     return obj.release();
+}
+
+bool DsmParser::ParseMember(DsmClass& obj) {
+    const IStr name = TokenName();
+    const DsmToken kind = Next();
+    if (!Expect(kind, DsmToken::Colon, DsmToken::LeftParen)) return false;
+    if (kind == DsmToken::Colon) {
+        ParseAttribute(&obj, name);
+    } else if (DsmFunction* f = ParseFunction(name)) {
+        obj.functions.Append(f);
+        f->owner = &obj;
+        ++functionsRead_;
+    }
+    return true;
+}
+
+void DsmParser::WarnObjectTransitions(DsmClass& obj) {
+    WarnStrayTransitions(obj.States(), AString("object '") + obj.name.Str() + "'", &currentFile_);
 }
 
 void DsmParser::ParseImport() {

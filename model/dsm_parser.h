@@ -108,6 +108,9 @@ private:
     void ParseNamespaceFileBody(DsmNamespace* into);
     DsmNamespace* ParseNamespace(DsmNamespace* parent);
     DsmClass* ParseObject();
+    // Out of the recursion of ParseObject, so that its frame stays small for deep nesting.
+    [[gnu::noinline]] bool ParseMember(DsmClass& obj);
+    [[gnu::noinline]] void WarnObjectTransitions(DsmClass& obj);
     void ParseImport();
     void AddImport(const AString& name, int line);
     void AddTopLevelObject(DsmClass* obj);

@@ -100,12 +100,12 @@ protected:
         for (const auto& [file, text] : example_.files) tmp_.Write(name + "/work/" + file, text);
         const std::string bin = tmp_.Mkdir(name + "/bin");
         std::string output;
-        ASSERT_EQ(RunShell("cd " + Quote(work) + " && export PKG_CONFIG_PATH=" + Quote(pcDir) +
-                               " && c++" + kClientFlags + " -o " +
-                               Quote(bin + "/automation_client") +
-                               " client.cc $(pkg-config --cflags --libs vexo-automation)",
-                           tmp_ / (name + "-build.log"), &output),
-                  0)
+        ASSERT_EQ(
+            RunShell("cd " + Quote(work) + " && export PKG_CONFIG_PATH=" + Quote(pcDir) +
+                         " && c++" + kClientFlags + " -o " + Quote(bin + "/automation_client") +
+                         " client.cc $(pkg-config --cflags --libs vexo-automation)",
+                     tmp_ / (name + "-build.log"), &output),
+            0)
             << output;
         EXPECT_EQ(RunShell(Env(name) + " PATH=" + Quote(bin) + ":\"$PATH\" sh -c " +
                                Quote("cd " + work + " && " + example_.command),
