@@ -405,12 +405,9 @@ void GenOutputFile::WriteLineOf(AString& text, int newline, int32_t templateLine
     }
     if (!StartLine(templateLine)) return;
     const size_t length = static_cast<size_t>(text.Length());
-    static const AString kLf("\n");
-    static const AString kCrLf("\r\n");
-    const AString& lineEnd = stripReturns ? kLf : kCrLf;
-    lostSections_.WrittenLine(text.Text(), length, lineEnd.Text());
+    lostSections_.WrittenLine(text.Text(), length, LineEnd());
     // One write for the text and its line end; the count sees the line end's feed.
-    text.Append(lineEnd);
+    text.AppendText(LineEnd());
     const bool ok = WriteCounted(text.Text(), static_cast<size_t>(text.Length()), false);
     text.TruncateOrReserve(static_cast<int>(length));
     if (!ok) ReportWriteError();
