@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "foundation/astring.h"
+
 APtrList::APtrList() = default;
 
 APtrList::~APtrList() {
@@ -43,12 +45,36 @@ void APtrList::Grow() {
         Compact();
         if (body_->size < body_->capacity) return;
     }
-    Body* bigger = NewBody(body_->capacity * 2);
+    MoveTo(body_->capacity * 2);
+}
+
+void APtrList::MoveTo(uint32_t capacity) {
+    Body* bigger = NewBody(capacity);
     std::memcpy(bigger, body_, sizeof(Body));
-    bigger->capacity = body_->capacity * 2;
+    bigger->capacity = capacity;
     std::memcpy(bigger->Items(), body_->Items(), body_->size * sizeof(void*));
     FreeBody(body_);
     body_ = bigger;
+}
+
+// Lists filled at once get their final size, neither a series of regrowths nor unused slots.
+void APtrList::AppendAll(void* const* items, size_t n) {
+    size_t live = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (items[i]) ++live;
+    if (live == 0) return;
+    // Counts are 32-bit, as everywhere in the list.
+    if (live > UINT32_MAX - (body_ ? body_->size : 0)) ExitOnFatal();
+    const auto more = static_cast<uint32_t>(live);
+    if (!body_)
+        body_ = NewBody(more);
+    else if (body_->capacity - body_->size < more)
+        MoveTo(body_->size + more);
+    void** to = body_->Items() + body_->size;
+    for (size_t i = 0; i < n; ++i)
+        if (items[i]) *to++ = items[i];
+    body_->size += more;
+    body_->count += more;
 }
 
 void APtrList::Compact() {

@@ -21,6 +21,8 @@ public:
     ~APtrList();
 
     void Append(void* p);
+    /// Append of each of n pointers in turn, the list grown at most once to hold them all.
+    void AppendAll(void* const* items, size_t n);
     /// Removes the first entry holding p; nothing happens when p is absent.
     void Remove(void* p);
     bool IsEmpty() const { return !body_ || body_->count == 0; }
@@ -56,6 +58,8 @@ private:
     }
     void Unlink(long slot);  // leaves a hole; iterators keep their places
     void Grow();
+    /// A block of `capacity` slots holding what the body holds, in place of the body.
+    void MoveTo(uint32_t capacity);
     void Compact();
     /// After a removal: frees an emptied body or closes up the holes where no iterator is.
     void Settle();
@@ -134,6 +138,10 @@ template <class T>
 class TPtrList : public APtrList {
 public:
     void Append(T* p) { static_cast<APtrList*>(this)->Append(static_cast<void*>(p)); }
+    void AppendAll(T* const* items, size_t n) {
+        static_assert(sizeof(T*) == sizeof(void*));
+        APtrList::AppendAll(reinterpret_cast<void* const*>(items), n);
+    }
     void Remove(T* p) { static_cast<APtrList*>(this)->Remove(static_cast<void*>(p)); }
 };
 

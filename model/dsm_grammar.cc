@@ -86,7 +86,7 @@ DsmToken DsmParser::ParseTypeWords(DsmObjWithType* member, DsmToken kind) {
     return kind;
 }
 
-void DsmParser::ParseAttribute(DsmClass* owner, const IStr& name) {
+void DsmParser::ParseAttribute(const IStr& name) {
     std::unique_ptr<DsmClassAttr> attr(new DsmClassAttr);
     attr->name = name;
     Stamp(attr.get());
@@ -112,14 +112,25 @@ void DsmParser::ParseAttribute(DsmClass* owner, const IStr& name) {
         kind = Next();
     }
     if (!Expect(kind, DsmToken::Semi)) return;
-    owner->AddAttribute(attr.release());
+    readAttributes_.push_back(attr.release());
     ++attributesRead_;
 }
+
+// A function takes its parameters at its end, also on failure, so that it deletes them.
+struct DsmParser::FunctionParams {
+    DsmParser& parser;
+    DsmFunction* fn;
+    ~FunctionParams() {
+        fn->params.AppendAll(parser.readParams_.data(), parser.readParams_.size());
+        parser.readParams_.clear();
+    }
+};
 
 DsmFunction* DsmParser::ParseFunction(const IStr& name) {
     std::unique_ptr<DsmFunction> fn(new DsmFunction);
     fn->name = name;
     Stamp(fn.get());
+    const FunctionParams params{*this, fn.get()};
 
     DsmToken kind = Next();
     if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral, DsmToken::RightParen))
@@ -155,7 +166,7 @@ DsmFunction* DsmParser::ParseFunction(const IStr& name) {
         }
         if (!Expect(kind, DsmToken::Comma, DsmToken::RightParen)) return nullptr;
         param->owner = fn.get();
-        fn->params.Append(param.release());
+        readParams_.push_back(param.release());
         if (kind == DsmToken::Comma) {
             kind = Next();
             if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral, DsmToken::RightParen))

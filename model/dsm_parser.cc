@@ -496,6 +496,14 @@ DsmNamespace* DsmParser::ParseNamespace(DsmNamespace* parent) {
     return ns;
 }
 
+struct DsmParser::ObjectMembers {
+    DsmParser& parser;
+    DsmClass* obj;
+    size_t attributesFrom;
+    size_t functionsFrom;
+    ~ObjectMembers() { parser.HandOverMembers(*obj, attributesFrom, functionsFrom); }
+};
+
 DsmClass* DsmParser::ParseObject() {
     const bool entered = EnterNesting();
     NestingLevel level{nesting_};
@@ -504,6 +512,8 @@ DsmClass* DsmParser::ParseObject() {
     if (!Expect(kind, DsmToken::Identifier, DsmToken::StrLiteral)) return nullptr;
     std::unique_ptr<DsmClass> obj(new DsmClass(TokenName()));
     Stamp(obj.get());
+    // Also on failure, so that the object deletes them.
+    const ObjectMembers members{*this, obj.get(), readAttributes_.size(), readFunctions_.size()};
 
     kind = Next();
     if (!Expect(kind, DsmToken::Parent, DsmToken::Identifier, DsmToken::StrLiteral, DsmToken::State,
@@ -547,7 +557,7 @@ DsmClass* DsmParser::ParseObject() {
             break;
         case DsmToken::Pragma: AppendOwned(obj->Links().pragmas, ParsePragma(), obj.get()); break;
         default:
-            if (!ParseMember(*obj)) return nullptr;
+            if (!ParseMember()) return nullptr;
             break;
         }
         if (!ok) return nullptr;
@@ -567,18 +577,29 @@ DsmClass* DsmParser::ParseObject() {
     return obj.release();
 }
 
-bool DsmParser::ParseMember(DsmClass& obj) {
+bool DsmParser::ParseMember() {
     const IStr name = TokenName();
     const DsmToken kind = Next();
     if (!Expect(kind, DsmToken::Colon, DsmToken::LeftParen)) return false;
     if (kind == DsmToken::Colon) {
-        ParseAttribute(&obj, name);
+        ParseAttribute(name);
     } else if (DsmFunction* f = ParseFunction(name)) {
-        obj.functions.Append(f);
-        f->owner = &obj;
+        readFunctions_.push_back(f);
         ++functionsRead_;
     }
     return true;
+}
+
+void DsmParser::HandOverMembers(DsmClass& obj, size_t attributesFrom, size_t functionsFrom) {
+    for (size_t i = attributesFrom; i < readAttributes_.size(); ++i)
+        readAttributes_[i]->owner = &obj;
+    obj.attributes.AppendAll(readAttributes_.data() + attributesFrom,
+                             readAttributes_.size() - attributesFrom);
+    readAttributes_.resize(attributesFrom);
+    for (size_t i = functionsFrom; i < readFunctions_.size(); ++i) readFunctions_[i]->owner = &obj;
+    obj.functions.AppendAll(readFunctions_.data() + functionsFrom,
+                            readFunctions_.size() - functionsFrom);
+    readFunctions_.resize(functionsFrom);
 }
 
 void DsmParser::WarnObjectTransitions(DsmClass& obj) {

@@ -25,6 +25,8 @@ class DsmProcess;
 class DsmPragma;
 class DsmLiteralText;
 class DsmFunction;
+class DsmFunctionParam;
+class DsmClassAttr;
 class DsmObjWithType;
 class DsmProcessFlow;
 class DsmEvent;
@@ -109,7 +111,8 @@ private:
     DsmNamespace* ParseNamespace(DsmNamespace* parent);
     DsmClass* ParseObject();
     // Out of the recursion of ParseObject, so that its frame stays small for deep nesting.
-    [[gnu::noinline]] bool ParseMember(DsmClass& obj);
+    /// An attribute or a function, kept among the members read until its object takes it.
+    [[gnu::noinline]] bool ParseMember();
     [[gnu::noinline]] void WarnObjectTransitions(DsmClass& obj);
     void ParseImport();
     void AddImport(const AString& name, int line);
@@ -123,7 +126,8 @@ private:
     // Elements
     void ParseCharacteristics(DsmModelObj* element);
     DsmToken ParseTypeWords(DsmObjWithType* member, DsmToken kind);
-    void ParseAttribute(DsmClass* owner, const IStr& name);
+    /// The attribute waits among the members read until its object takes it.
+    void ParseAttribute(const IStr& name);
     DsmFunction* ParseFunction(const IStr& name);
     DsmState* ParseState();
     void ParseTransition(DsmState* state);
@@ -137,6 +141,11 @@ private:
     void ParseTopLevelIdentifier();
     void ParseInstance(const AString& name);
     void ApplyDisableRule(DsmPragma* pragma);
+    /// Hands the object the attributes and functions read since the given counts.
+    [[gnu::noinline]] void HandOverMembers(DsmClass& obj, size_t attributesFrom,
+                                           size_t functionsFrom);
+    struct ObjectMembers;
+    struct FunctionParams;
     /// Enters one more level of object or namespace nesting; past the limit it
     /// reports the current token's line, ends the parse and answers false.
     bool EnterNesting();
@@ -167,6 +176,11 @@ private:
     size_t objectsRead_ = 0;
     size_t attributesRead_ = 0;
     size_t functionsRead_ = 0;
+    // Members read whose owner is not complete yet, innermost object last: each owner
+    // takes its own at its end, so that its lists are made once at their final size.
+    std::vector<DsmClassAttr*> readAttributes_;
+    std::vector<DsmFunction*> readFunctions_;
+    std::vector<DsmFunctionParam*> readParams_;
 };
 
 /// The process-wide parser; its model is the engine's current model.

@@ -33,6 +33,35 @@ TEST(PtrList, EmptyList) {
     EXPECT_TRUE(list.IsEmpty());
 }
 
+// Appending many at once leaves the list as appending them one by one: nulls skipped, onto
+// an empty list, a full one, or one with holes and an iterator watching it.
+TEST(PtrList, AppendAllActsAsAppendingEach) {
+    int* const items[] = {&a, nullptr, &b, &c, nullptr, &d};
+    TPtrList<int> once;
+    once.AppendAll(items, 0);
+    EXPECT_TRUE(once.IsEmpty());
+    once.AppendAll(items, std::size(items));
+    EXPECT_EQ(Walk(once), (std::vector<int*>{&a, &b, &c, &d}));
+    EXPECT_EQ(once.Count(), 4);
+    once.Append(&a);  // beyond the room made: grows as usual
+    once.AppendAll(items, 3);
+    EXPECT_EQ(Walk(once), (std::vector<int*>{&a, &b, &c, &d, &a, &a, &b}));
+
+    TPtrList<int> holed;
+    for (int* p : {&a, &b, &c}) holed.Append(p);
+    TIterator<int> it(holed);
+    EXPECT_EQ(it.First(), &a);
+    holed.Remove(&b);
+    holed.AppendAll(items + 2, 4);
+    EXPECT_EQ(it.Next(), &c);
+    EXPECT_EQ(it.Next(), &b);
+    EXPECT_EQ(it.Next(), &c);
+    EXPECT_EQ(it.Next(), &d);
+    EXPECT_EQ(it.Next(), nullptr);
+    EXPECT_EQ(holed.Count(), 5);
+    EXPECT_EQ(holed.Last(), &d);
+}
+
 TEST(PtrList, AppendWalkAndRemove) {
     TPtrList<int> list;
     for (int* p : {&a, &b, &c}) list.Append(p);
