@@ -18,14 +18,10 @@ constinit ChunkPool gEnginePool;
 
 ChunkPool& EnginePool() { return gEnginePool; }
 
-void* ChunkPool::Allocate(size_t size) {
+void* ChunkPool::AllocateElsewhere(size_t size) {
     if (size > kMaxBlock) return ::operator new(size);
     const size_t slot = (size + kGrain - 1) / kGrain;
     ++live_;
-    if (FreeBlock* block = free_[slot]) {
-        free_[slot] = block->next;
-        return block;
-    }
     return Carve(slot == 0 ? kGrain : slot * kGrain);
 }
 

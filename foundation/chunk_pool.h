@@ -22,7 +22,25 @@ public:
     ChunkPool& operator=(const ChunkPool&) = delete;
 
     /// Never null: failure ends the process with code 2.
-    void* Allocate(size_t size);
+    void* Allocate(size_t size) {
+        // Inline for the common cases: a freed block of the size, or room in the chunk.
+        if (size <= kMaxBlock) {
+            const size_t slot = (size + kGrain - 1) / kGrain;
+            if (FreeBlock* block = free_[slot]) {
+                free_[slot] = block->next;
+                ++live_;
+                return block;
+            }
+            const size_t bytes = slot == 0 ? kGrain : slot * kGrain;
+            if (static_cast<size_t>(end_ - bump_) >= bytes) {
+                void* block = bump_;
+                bump_ += bytes;
+                ++live_;
+                return block;
+            }
+        }
+        return AllocateElsewhere(size);
+    }
     void Free(void* p, size_t size);
 
     /// Blocks handed out and not yet freed (heap blocks above kMaxBlock not counted).
@@ -38,6 +56,8 @@ private:
     struct FreeBlock {
         FreeBlock* next;
     };
+    /// A heap block above kMaxBlock, or a block of a new chunk.
+    void* AllocateElsewhere(size_t size);
     void* Carve(size_t bytes);
     void AddChunk(size_t bytes);
     void ReleaseAll();
