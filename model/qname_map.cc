@@ -71,6 +71,25 @@ void Release(Key* k) {
     }
 }
 
+// Most parts are a few bytes: copied in at most two overlapping words rather than by a call.
+void CopyPart(char* to, std::string_view part) {
+    const char* from = part.data();
+    const size_t n = part.size();
+    if (n >= 8 && n <= 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0 && n < 4) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    } else if (n > 16) {
+        std::memcpy(to, from, n);
+    }
+}
+
 Key* NewKey(Key* prefix, std::string_view part, uint32_t state) {
     // Names come from texts of int length; a longer one cannot be held, like memory that runs out.
     if (part.size() > std::numeric_limits<int32_t>::max()) ExitOnFatal();
@@ -82,7 +101,7 @@ Key* NewKey(Key* prefix, std::string_view part, uint32_t state) {
     k->entered = 0;
     k->state = state;
     Hold(prefix);
-    if (!part.empty()) std::memcpy(k->Part(), part.data(), part.size());
+    CopyPart(k->Part(), part);
     return k;
 }
 
@@ -200,12 +219,20 @@ QNameMap::KeyRef QNameMap::Enter(const Key* prefix, std::string_view part, void*
         Set(key, p);
         return key;
     }
+    return KeyRef(EnterKey(prefix, part, p));
+}
+
+QNameMap::Key* QNameMap::EnterKey(const Key* prefix, std::string_view part, void* p) {
+    if (!p) {
+        Set(MakeKey(prefix, part), p);
+        return nullptr;
+    }
     GrowFor(static_cast<size_t>(count_) + 1);
     const uint32_t state = StateOf(prefix, part);
     const size_t at = FindPart(prefix, part, state);
     if (tags_[at]) {
         keys_[at]->ptr = p;
-        return KeyRef(keys_[at]);
+        return keys_[at];
     }
     Key* key = NewKey(const_cast<Key*>(prefix), part, state);
     Hold(key);
@@ -213,7 +240,7 @@ QNameMap::KeyRef QNameMap::Enter(const Key* prefix, std::string_view part, void*
     key->entered = 1;
     Put(at, key);
     ++count_;
-    return KeyRef(key);
+    return key;
 }
 
 void QNameMap::Reserve(size_t more) { GrowFor(static_cast<size_t>(count_) + more); }

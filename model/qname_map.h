@@ -42,6 +42,8 @@ public:
     void Set(const KeyRef& key, void* p);
     /// Set(MakeKey(prefix, part), p) for a non-null p in one probe; answers the entry's key.
     KeyRef Enter(const Key* prefix, std::string_view part, void* p);
+    /// Enter without answering the key.
+    void Add(const Key* prefix, std::string_view part, void* p) { EnterKey(prefix, part, p); }
     /// Room for that many more entries, so that entering them never grows the table.
     void Reserve(size_t more);
     void Set(const char* name, void* p);
@@ -56,6 +58,8 @@ private:
     template <class Same>
     size_t Find(uint32_t state, Same&& same) const;
     size_t FindPart(const Key* prefix, std::string_view part, uint32_t state) const;
+    /// Enter for a non-null p; the key stays valid while the map holds it.
+    Key* EnterKey(const Key* prefix, std::string_view part, void* p);
     void Put(size_t slot, Key* key);
     size_t Home(uint32_t mixed) const { return (uint64_t{mixed} * size_) >> 32; }
     size_t Next(size_t slot) const { return slot + 1 == size_ ? 0 : slot + 1; }

@@ -12,14 +12,14 @@ void MapMember(QNameMap& map, const QNameMap::Key* objectKey, const DsmClass* ob
     if (m->owner == obj) {
         const std::string_view name = m->name.Str().View();
         if (enter)
-            map.Enter(objectKey, name, m);
+            map.Add(objectKey, name, m);
         else
             map.Drop(map.MakeKey(objectKey, name));
         return;
     }
     const AString name = m->QualifiedName();
     if (enter)
-        map.Enter(nullptr, name.View(), m);
+        map.Add(nullptr, name.View(), m);
     else
         map.Drop(map.MakeKey(nullptr, name.View()));
 }

@@ -130,4 +130,29 @@ TEST(QNameMap, EnterReplacesAndExtendsLikeSet) {
     EXPECT_EQ(map.Get("A.m1"), &c);
 }
 
+// Parts of every length up to well past a few words spell their names whole, and a part
+// differing in any one byte is another name.
+TEST(QNameMap, PartsOfEveryLengthKeepTheirBytes) {
+    QNameMap map;
+    const QNameMap::KeyRef top = map.Enter(nullptr, "T", &a);
+    std::string part;
+    for (int n = 1; n <= 40; ++n) {
+        part += static_cast<char>('a' + n % 26);
+        map.Add(top.get(), part, &b);
+        map.Add(nullptr, part, &c);
+    }
+    part.clear();
+    for (int n = 1; n <= 40; ++n) {
+        part += static_cast<char>('a' + n % 26);
+        EXPECT_EQ(map.Get(("T." + part).c_str()), &b) << n;
+        EXPECT_EQ(map.Get(part.c_str()), &c) << n;
+        for (size_t i = 0; i < part.size(); ++i) {
+            std::string other = part;
+            other[i] = 'Z';
+            EXPECT_EQ(map.Get(("T." + other).c_str()), nullptr) << n << " " << i;
+        }
+    }
+    EXPECT_EQ(map.Count(), 81);
+}
+
 }  // namespace
