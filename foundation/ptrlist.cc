@@ -71,8 +71,12 @@ void APtrList::AppendAll(void* const* items, size_t n) {
     else if (body_->capacity - body_->size < more)
         MoveTo(body_->size + more);
     void** to = body_->Items() + body_->size;
-    for (size_t i = 0; i < n; ++i)
-        if (items[i]) *to++ = items[i];
+    if (live == n) {
+        std::memcpy(to, items, n * sizeof(void*));
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            if (items[i]) *to++ = items[i];
+    }
     body_->size += more;
     body_->count += more;
 }
