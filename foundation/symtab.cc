@@ -245,24 +245,14 @@ bool ASymList::AnyChanged(int32_t limit) const {
     return false;
 }
 
-ANamedSym* ASymList::FindNamed(const IStr& name) const {
-    if (index_ != nullptr) {
-        auto it = index_->find(name.Str().View());
-        if (it == index_->end()) return nullptr;
-        for (ASym* n = it->second.first; n != nullptr; n = n->nextSame_) {
-            auto* sym = static_cast<ANamedSym*>(n);
-            if (sym->GetName() == name) {
-                cursor_ = n;
-                return sym;
-            }
-        }
-        return nullptr;
-    }
-    for (ASymLinks* n = Head(); n != End(); n = n->next) {
-        ASym* sym = SymOf(n);
-        if (IsNamed(sym) && static_cast<ANamedSym*>(sym)->GetName() == name) {
-            cursor_ = sym;
-            return static_cast<ANamedSym*>(sym);
+ANamedSym* ASymList::FindIndexed(const IStr& name) const {
+    auto it = index_->find(name.Str().View());
+    if (it == index_->end()) return nullptr;
+    for (ASym* n = it->second.first; n != nullptr; n = n->nextSame_) {
+        auto* sym = static_cast<ANamedSym*>(n);
+        if (sym->GetName() == name) {
+            cursor_ = n;
+            return sym;
         }
     }
     return nullptr;

@@ -159,8 +159,18 @@ public:
 
 protected:
     /// First named symbol with that interned name (identity) / that name text; the
-    /// cursor is left on it.
-    ANamedSym* FindNamed(const IStr& name) const;
+    /// cursor is left on it. Inline: a scope lookup passes several short lists.
+    ANamedSym* FindNamed(const IStr& name) const {
+        if (index_ != nullptr) return FindIndexed(name);
+        for (const ASymLinks* n = Head(); n != End(); n = n->next) {
+            ASym* sym = SymOf(const_cast<ASymLinks*>(n));
+            if (sym->Kind() == ASym::kNamedSym && static_cast<ANamedSym*>(sym)->GetName() == name) {
+                cursor_ = sym;
+                return static_cast<ANamedSym*>(sym);
+            }
+        }
+        return nullptr;
+    }
     ANamedSym* FindNamedText(std::string_view name) const;
     /// True when one of the first `limit` symbols had its value set after it was made.
     bool AnyChanged(int32_t limit) const;
@@ -177,6 +187,7 @@ private:
 
     static ASym* SymOf(ASymLinks* link) { return static_cast<ASym*>(link); }
     static ASymLinks* LinkOf(ASym* sym) { return sym; }
+    ANamedSym* FindIndexed(const IStr& name) const;
     void BuildIndex();
     void IndexAppend(ASym* sym);
     void IndexUnlink(ASym* sym);

@@ -199,6 +199,9 @@ void ParseReference(TemStringPartVariable& ref, VexoGenerationContext& context) 
         ref.fullName = name(t);
         ref.fullText = t;
     }
+    ref.plainSymbol = !ref.negate && !ref.exists && !ref.moduleCall && !ref.hasDefault &&
+                      !ref.hasTest && !ref.hasClassTest && !ref.hasBraces && !ref.hasBrackets &&
+                      !ref.objectText.IsEmpty() && IsKnown(ref.fullName);
 }
 
 // name{key}: the value of key in the associative array name; null when the
@@ -416,6 +419,15 @@ void TemStringPartVariable::AppendValue(AString& result, VexoGenerationContext& 
 const char* TemStringPartVariable::Value(VexoGenerationContext& context, int conditionMode,
                                          AString& built, const AString*& known) {
     if (!parsed) ParseReference(*this, context);
+    if (plainSymbol && context.symTable != nullptr &&
+        (!IsKnown(objectName) || context.boundObjects.Get(objectName) == nullptr)) {
+        // Most references name a published variable of an element in scope: the steps
+        // below come to this symbol when nothing is bound under the element's name.
+        if (const ANamedSym* sym = context.symTable->Find(fullName)) {
+            known = &sym->GetValue();
+            return known->Text();
+        }
+    }
 
     // Lookup. `value` points into the element, symbol or value that holds it,
     // or into `held` when the text had to be kept. `held` is `built`: a value kept there is
