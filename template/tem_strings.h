@@ -10,6 +10,7 @@
 class ARegex;
 class VexoGenerationContext;
 class TemStringPart;
+class ANamedSym;
 class TemStringPartVariable;
 
 /// A template text split once, at load, into constant text, references,
@@ -83,6 +84,8 @@ public:
     /// the value or into `built`; `known` is set when it is that string's text.
     const char* Value(VexoGenerationContext& context, int conditionMode, AString& built,
                       const AString*& known);
+    /// The symbol a plain reference comes to, when it is one; else null.
+    const ANamedSym* PlainSymbol(VexoGenerationContext& context) const;
 
     AString text;  // as written between the brackets
     IStr objectName;
