@@ -380,28 +380,9 @@ AString ASymTable::ToText() const {
     return text;
 }
 
-void ASymTable::PushScope(ANamedSymList* list) {
-    if (list == nullptr) return;
-    scopes_.push_back(list);
-    ++list->useCount_;
-}
-
-void ASymTable::PopScope() {
-    if (scopes_.size() <= 1) return;
-    --scopes_.back()->useCount_;
-    scopes_.pop_back();
-}
-
 ANamedSymList* ASymTable::Scope(int32_t index) const {
     if (index < 0 || index > Top()) return nullptr;
     return scopes_[static_cast<size_t>(index)];
-}
-
-ANamedSym* ASymTable::Find(const IStr& name) const {
-    for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
-        if (ANamedSym* sym = (*it)->Find(name)) return sym;
-    }
-    return nullptr;
 }
 
 ANamedSym* ASymTable::FindLocal(const AString& name) const {

@@ -301,12 +301,25 @@ public:
 
     /// The list becomes the innermost scope. The stack grows past the capacity when it
     /// must, so every push is matched by its pop.
-    void PushScope(ANamedSymList* list);
+    void PushScope(ANamedSymList* list) {
+        if (list == nullptr) return;
+        scopes_.push_back(list);
+        ++list->useCount_;
+    }
     /// Drops the innermost scope; scope 0 is never popped.
-    void PopScope();
+    void PopScope() {
+        if (scopes_.size() <= 1) return;
+        --scopes_.back()->useCount_;
+        scopes_.pop_back();
+    }
 
-    /// Innermost first, each scope in list order; null when absent.
-    ANamedSym* Find(const IStr& name) const;
+    /// Innermost first, each scope in list order; null when absent. Inline: every
+    /// reference of a generated line comes here.
+    ANamedSym* Find(const IStr& name) const {
+        for (size_t i = scopes_.size(); i-- > 0;)
+            if (ANamedSym* sym = scopes_[i]->Find(name)) return sym;
+        return nullptr;
+    }
     ANamedSym* FindLocal(const AString& name) const;
     ANamedSym* FindLocalText(const char* name) const;
     ANamedSym* FindGlobal(const AString& name) const;
