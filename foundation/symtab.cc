@@ -245,24 +245,14 @@ bool ASymList::AnyChanged(int32_t limit) const {
     return false;
 }
 
-ANamedSym* ASymList::FindNamed(const IStr& name) const {
-    if (index_ != nullptr) {
-        auto it = index_->find(name.Str().View());
-        if (it == index_->end()) return nullptr;
-        for (ASym* n = it->second.first; n != nullptr; n = n->nextSame_) {
-            auto* sym = static_cast<ANamedSym*>(n);
-            if (sym->GetName() == name) {
-                cursor_ = n;
-                return sym;
-            }
-        }
-        return nullptr;
-    }
-    for (ASymLinks* n = Head(); n != End(); n = n->next) {
-        ASym* sym = SymOf(n);
-        if (IsNamed(sym) && static_cast<ANamedSym*>(sym)->GetName() == name) {
-            cursor_ = sym;
-            return static_cast<ANamedSym*>(sym);
+ANamedSym* ASymList::FindIndexed(const IStr& name) const {
+    auto it = index_->find(name.Str().View());
+    if (it == index_->end()) return nullptr;
+    for (ASym* n = it->second.first; n != nullptr; n = n->nextSame_) {
+        auto* sym = static_cast<ANamedSym*>(n);
+        if (sym->GetName() == name) {
+            cursor_ = n;
+            return sym;
         }
     }
     return nullptr;
@@ -390,28 +380,9 @@ AString ASymTable::ToText() const {
     return text;
 }
 
-void ASymTable::PushScope(ANamedSymList* list) {
-    if (list == nullptr) return;
-    scopes_.push_back(list);
-    ++list->useCount_;
-}
-
-void ASymTable::PopScope() {
-    if (scopes_.size() <= 1) return;
-    --scopes_.back()->useCount_;
-    scopes_.pop_back();
-}
-
 ANamedSymList* ASymTable::Scope(int32_t index) const {
     if (index < 0 || index > Top()) return nullptr;
     return scopes_[static_cast<size_t>(index)];
-}
-
-ANamedSym* ASymTable::Find(const IStr& name) const {
-    for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
-        if (ANamedSym* sym = (*it)->Find(name)) return sym;
-    }
-    return nullptr;
 }
 
 ANamedSym* ASymTable::FindLocal(const AString& name) const {

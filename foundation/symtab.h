@@ -159,8 +159,18 @@ public:
 
 protected:
     /// First named symbol with that interned name (identity) / that name text; the
-    /// cursor is left on it.
-    ANamedSym* FindNamed(const IStr& name) const;
+    /// cursor is left on it. Inline: a scope lookup passes several short lists.
+    ANamedSym* FindNamed(const IStr& name) const {
+        if (index_ != nullptr) return FindIndexed(name);
+        for (const ASymLinks* n = Head(); n != End(); n = n->next) {
+            ASym* sym = SymOf(const_cast<ASymLinks*>(n));
+            if (sym->Kind() == ASym::kNamedSym && static_cast<ANamedSym*>(sym)->GetName() == name) {
+                cursor_ = sym;
+                return static_cast<ANamedSym*>(sym);
+            }
+        }
+        return nullptr;
+    }
     ANamedSym* FindNamedText(std::string_view name) const;
     /// True when one of the first `limit` symbols had its value set after it was made.
     bool AnyChanged(int32_t limit) const;
@@ -177,6 +187,7 @@ private:
 
     static ASym* SymOf(ASymLinks* link) { return static_cast<ASym*>(link); }
     static ASymLinks* LinkOf(ASym* sym) { return sym; }
+    ANamedSym* FindIndexed(const IStr& name) const;
     void BuildIndex();
     void IndexAppend(ASym* sym);
     void IndexUnlink(ASym* sym);
@@ -290,12 +301,25 @@ public:
 
     /// The list becomes the innermost scope. The stack grows past the capacity when it
     /// must, so every push is matched by its pop.
-    void PushScope(ANamedSymList* list);
+    void PushScope(ANamedSymList* list) {
+        if (list == nullptr) return;
+        scopes_.push_back(list);
+        ++list->useCount_;
+    }
     /// Drops the innermost scope; scope 0 is never popped.
-    void PopScope();
+    void PopScope() {
+        if (scopes_.size() <= 1) return;
+        --scopes_.back()->useCount_;
+        scopes_.pop_back();
+    }
 
-    /// Innermost first, each scope in list order; null when absent.
-    ANamedSym* Find(const IStr& name) const;
+    /// Innermost first, each scope in list order; null when absent. Inline: every
+    /// reference of a generated line comes here.
+    ANamedSym* Find(const IStr& name) const {
+        for (size_t i = scopes_.size(); i-- > 0;)
+            if (ANamedSym* sym = scopes_[i]->Find(name)) return sym;
+        return nullptr;
+    }
     ANamedSym* FindLocal(const AString& name) const;
     ANamedSym* FindLocalText(const char* name) const;
     ANamedSym* FindGlobal(const AString& name) const;

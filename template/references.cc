@@ -199,6 +199,9 @@ void ParseReference(TemStringPartVariable& ref, VexoGenerationContext& context) 
         ref.fullName = name(t);
         ref.fullText = t;
     }
+    ref.plainSymbol = !ref.negate && !ref.exists && !ref.moduleCall && !ref.hasDefault &&
+                      !ref.hasTest && !ref.hasClassTest && !ref.hasBraces && !ref.hasBrackets &&
+                      !ref.objectText.IsEmpty() && IsKnown(ref.fullName);
 }
 
 // name{key}: the value of key in the associative array name; null when the
@@ -402,8 +405,20 @@ void VexoGenerationContext::SetValue(const AString& name, const AString& value) 
     namedValues.Set(key, new DsmStringValue(value.Text()));
 }
 
+// Most references name a published variable of an element in scope: the steps of Value
+// come to this symbol when nothing is bound under the element's name. Null: take those steps.
+const ANamedSym* TemStringPartVariable::PlainSymbol(VexoGenerationContext& context) const {
+    if (!plainSymbol || context.symTable == nullptr) return nullptr;
+    if (IsKnown(objectName) && context.boundObjects.Get(objectName) != nullptr) return nullptr;
+    return context.symTable->Find(fullName);
+}
+
 void TemStringPartVariable::AppendValue(AString& result, VexoGenerationContext& context,
                                         int conditionMode) {
+    if (const ANamedSym* sym = PlainSymbol(context)) {
+        result.Append(sym->GetValue());
+        return;
+    }
     AString built;
     const AString* known = nullptr;
     const char* piece = Value(context, conditionMode, built, known);
@@ -416,6 +431,10 @@ void TemStringPartVariable::AppendValue(AString& result, VexoGenerationContext& 
 const char* TemStringPartVariable::Value(VexoGenerationContext& context, int conditionMode,
                                          AString& built, const AString*& known) {
     if (!parsed) ParseReference(*this, context);
+    if (const ANamedSym* sym = PlainSymbol(context)) {
+        known = &sym->GetValue();
+        return known->Text();
+    }
 
     // Lookup. `value` points into the element, symbol or value that holds it,
     // or into `held` when the text had to be kept. `held` is `built`: a value kept there is

@@ -10,6 +10,7 @@
 class ARegex;
 class VexoGenerationContext;
 class TemStringPart;
+class ANamedSym;
 class TemStringPartVariable;
 
 /// A template text split once, at load, into constant text, references,
@@ -83,6 +84,8 @@ public:
     /// the value or into `built`; `known` is set when it is that string's text.
     const char* Value(VexoGenerationContext& context, int conditionMode, AString& built,
                       const AString*& known);
+    /// The symbol a plain reference comes to, when it is one; else null.
+    const ANamedSym* PlainSymbol(VexoGenerationContext& context) const;
 
     AString text;  // as written between the brackets
     IStr objectName;
@@ -108,6 +111,8 @@ public:
     int32_t patternTest = 0;
     int32_t hasClassTest = 0;
     int32_t unknownJudged = 0;  // whether a miss was looked at (see references.cc)
+    /// Set when parsed: a bare element.property name, looked up as a symbol first.
+    int32_t plainSymbol = 0;
 };
 
 /// A reference whose name holds nested references: the inner string is

@@ -215,6 +215,38 @@ TEST_F(ReferenceTest, BoundObjectsAnswerPropertiesAndKeepTheFirstDecision) {
     EXPECT_EQ(Eval(later, 0), "named");
 }
 
+// A published variable and an object bound under its prefix: the bound object answers
+// while it is bound, in every form of the reference, and the symbol again once it is not.
+TEST_F(ReferenceTest, ABoundObjectComesBeforeTheVariableOfItsPrefix) {
+    Symbol("obj.name", "symbol");
+    Symbol("obj.only_here", "kept");
+    struct Case {
+        const char* text;
+        const char* unbound;
+        const char* bound;
+    };
+    const Case cases[] = {
+        {"<obj.name>", "symbol", "Motor"},
+        {"<obj.name=Motor>", "false", "true"},
+        {"<!obj.name=symbol>", "false", "true"},
+        {"<obj.name|dflt>", "symbol", "Motor"},
+        {"<@obj.name>", "true", "true"},
+        {"<obj.only_here>", "kept", "kept"},  // the object has no such property
+        {"<obj.absent>", "<obj.absent>", "<obj.absent>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TemComputedString text;
+        text.Build(c.text);
+        context_.boundObjects.Set(IStr("obj"), nullptr);
+        EXPECT_EQ(Eval(text, 0), c.unbound);
+        context_.boundObjects.Set(IStr("obj"), motor_);
+        EXPECT_EQ(Eval(text, 0), c.bound);
+        context_.boundObjects.Set(IStr("obj"), nullptr);
+        EXPECT_EQ(Eval(text, 0), c.unbound);
+    }
+}
+
 TEST_F(ReferenceTest, NamedValuesAndPropertiesThroughTheContext) {
     EXPECT_EQ(context_.FindValue(AString("x")), nullptr);
     context_.SetValue(AString("x"), AString("1"));
