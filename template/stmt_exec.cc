@@ -171,7 +171,7 @@ void TemSimpleStmt::Execute(VexoGenerationContext& context) {
     bool lastOwn = false;
     for (TemStringPart* part : text.sequence) {
         const int before = expanded.Length();
-        part->AppendValue(expanded, context, 0);
+        AppendPartValue(*part, expanded, context, 0);
         if (expanded.Length() == before) continue;
         const bool own = part->IsConstant();
         if (before < 2 && !own) leadOwn = false;
