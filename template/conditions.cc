@@ -105,7 +105,8 @@ bool IsTemplateConditionTrue(TemComputedString& condition, VexoGenerationContext
 
 // A condition's messages name the line it stands on.
 bool IsFilterTrue(TemIterStmt& stmt, VexoGenerationContext& context) {
-    if (!stmt.iterArgs.IsEmpty()) context.currentLine = stmt.line;
+    if (stmt.iterArgs.IsEmpty()) return true;
+    context.currentLine = stmt.line;
     return IsTemplateConditionTrue(stmt.iterArgs, context);
 }
 

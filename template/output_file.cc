@@ -355,7 +355,7 @@ bool GenOutputFile::WriteCounted(const char* data, size_t length) {
     return Emit(data, length);
 }
 
-bool GenOutputFile::TakeText(const char* text, size_t length, int newline) {
+inline bool GenOutputFile::TakeText(const char* text, size_t length, int newline) {
     if (!out_) return false;
     const size_t endLength = newline ? (stripReturns ? 1 : 2) : 0;
     char* at = out_->Take(length + endLength);
@@ -377,7 +377,8 @@ bool GenOutputFile::TakeText(const char* text, size_t length, int newline) {
     return true;
 }
 
-bool GenOutputFile::WriteFast(const char* text, size_t length, int newline, int32_t templateLine) {
+inline bool GenOutputFile::WriteFast(const char* text, size_t length, int newline,
+                                     int32_t templateLine) {
     if (!StartLine(templateLine)) return true;
     if (newline)
         lostSections_.WrittenLine(text, length, LineEnd());
@@ -400,7 +401,7 @@ void GenOutputFile::ReportWriteError() {
     suppressed = 1;
 }
 
-bool GenOutputFile::StartLine(int32_t templateLine) {
+inline bool GenOutputFile::StartLine(int32_t templateLine) {
     // The common line: open, and nothing to put before its text.
     if (!(suppressed | traceLines) && !dropping_ && IsOpen() &&
         (column != 1 || run_->indentLevel < 1))
