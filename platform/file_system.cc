@@ -222,6 +222,8 @@ bool WriteAll(int fd, const char* data, size_t length, std::uint64_t& done) {
 // every file it opens. A failed write fails every later one. A file being
 // rewritten is written over from its start and cut after the new bytes when
 // flushed or closed: emptied first, ext4 would force it to the disk on close.
+// The buffer's free part is the window Take hands out: a piece goes there
+// exactly when Write would have copied it there.
 class DiskOutputStream : public OutputStream {
 public:
     explicit DiskOutputStream(int fd, std::uint64_t oldSize = 0) : fd_(fd), oldSize_(oldSize) {}
@@ -229,16 +231,21 @@ public:
     bool Write(const char* data, size_t length) override {
         if (fd_ < 0 || failed_) return false;
         if (length == 0) return true;
-        if (length >= kOutputBuffer - used_) {
+        if (length >= Room()) {
             if (!Drain()) return false;
             if (length >= kOutputBuffer) {
                 failed_ = !WriteAll(fd_, data, length, position_);
+                if (failed_) free_ = end_ = nullptr;
                 return !failed_;
             }
         }
-        if (!buffer_) buffer_ = TakeBuffer();
-        std::memcpy(buffer_ + used_, data, length);
-        used_ += length;
+        if (!buffer_) {
+            buffer_ = TakeBuffer();
+            free_ = buffer_;
+            end_ = buffer_ + kOutputBuffer;
+        }
+        std::memcpy(free_, data, length);
+        free_ += length;
         return true;
     }
     bool Flush() override { return fd_ >= 0 && Drain() && Cut(); }
@@ -251,13 +258,21 @@ public:
         fd_ = -1;
         if (buffer_) GiveBack(buffer_);
         buffer_ = nullptr;
+        free_ = end_ = nullptr;
         return ok;
     }
 
 private:
+    // What Write may still copy into the buffer; a stream without one has it all.
+    size_t Room() const { return buffer_ ? static_cast<size_t>(end_ - free_) : kOutputBuffer; }
     bool Drain() {
-        if (used_ > 0 && !failed_) failed_ = !WriteAll(fd_, buffer_, used_, position_);
-        used_ = 0;
+        if (buffer_ && free_ > buffer_ && !failed_)
+            failed_ = !WriteAll(fd_, buffer_, static_cast<size_t>(free_ - buffer_), position_);
+        if (failed_) {
+            free_ = end_ = nullptr;
+        } else if (buffer_) {
+            free_ = buffer_;
+        }
         return !failed_;
     }
     // Drops what is left of the old bytes after the new ones.
@@ -266,6 +281,7 @@ private:
         oldSize_ = 0;
         if (::ftruncate(fd_, static_cast<off_t>(position_)) == 0) return true;
         failed_ = true;
+        free_ = end_ = nullptr;
         return false;
     }
 
@@ -273,7 +289,6 @@ private:
     std::uint64_t oldSize_;  // bytes of the old file that may still follow
     std::uint64_t position_ = 0;
     char* buffer_ = nullptr;
-    size_t used_ = 0;
     bool failed_ = false;
 };
 

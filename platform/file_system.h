@@ -74,6 +74,22 @@ public:
     virtual bool Flush() = 0;
     /// Flushes and closes; false when that failed. Later calls do nothing.
     virtual bool Close() = 0;
+
+    /// Room for `length` bytes in the stream's buffer, taken as written: the caller fills
+    /// it at once. Null when a Write of that length would do more than buffer it; the
+    /// bytes then go through Write. Generated text is written in short pieces: this
+    /// spares each one the call.
+    char* Take(size_t length) {
+        if (length >= static_cast<size_t>(end_ - free_)) return nullptr;
+        char* at = free_;
+        free_ += length;
+        return at;
+    }
+
+protected:
+    /// The free part of the buffer: [free_, end_); both null while there is none.
+    char* free_ = nullptr;
+    char* end_ = nullptr;
 };
 
 /// How WriteFile treats an existing file that may not be written.

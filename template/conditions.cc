@@ -1,6 +1,7 @@
 #include "template/conditions.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "foundation/charset.h"
@@ -31,6 +32,13 @@ void CollapseRuns(const AString& text, std::string& out) {
         while (IsRunChar(*p)) anyFalse |= *p++ == 'F';
         out.push_back(anyFalse ? '0' : '1');
     }
+}
+
+// Whether the text is exactly the word; the word is not empty and holds no NUL.
+bool ReadsExactly(const char* text, std::string_view word) {
+    for (char c : word)
+        if (*text++ != c) return false;
+    return *text == '\0';
 }
 
 }  // namespace
@@ -66,7 +74,7 @@ void ReduceCondition(AString& result, GenerationRun& run) {
 void TemComputedString::Evaluate(AString& result, VexoGenerationContext& context,
                                  int conditionMode) {
     result.AssignText("");
-    for (TemStringPart* part : sequence) part->AppendValue(result, context, conditionMode);
+    for (TemStringPart* part : sequence) AppendPartValue(*part, result, context, conditionMode);
     if (conditionMode == 1) ReduceCondition(result, *context.run);
 }
 
@@ -78,8 +86,9 @@ bool IsTemplateConditionTrue(TemComputedString& condition, VexoGenerationContext
         AString built;
         const AString* known = nullptr;
         const char* piece = reference->Value(context, 1, built, known);
-        if (TrueString().EqualsText(piece)) return true;
-        if (FalseString().EqualsText(piece)) return false;
+        // The texts of TrueString() and FalseString(), compared in place.
+        if (ReadsExactly(piece, "true")) return true;
+        if (ReadsExactly(piece, "false")) return false;
         AString result(piece);
         ReduceCondition(result, *context.run);
         return result.Equals(TrueString());
@@ -96,7 +105,8 @@ bool IsTemplateConditionTrue(TemComputedString& condition, VexoGenerationContext
 
 // A condition's messages name the line it stands on.
 bool IsFilterTrue(TemIterStmt& stmt, VexoGenerationContext& context) {
-    if (!stmt.iterArgs.IsEmpty()) context.currentLine = stmt.line;
+    if (stmt.iterArgs.IsEmpty()) return true;
+    context.currentLine = stmt.line;
     return IsTemplateConditionTrue(stmt.iterArgs, context);
 }
 

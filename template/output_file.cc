@@ -199,8 +199,6 @@ int32_t& GenIndentLevel() { return CurrentRun().indentLevel; }
 
 GenOutputFile::GenOutputFile() = default;
 
-GenerationRun& GenOutputFile::Run() const { return *run_; }
-
 AString GenOutputFile::OutputPath(const char* name) const {
     return MakeOutputPath(Run().OutputDirectory(), name);
 }
@@ -318,26 +316,75 @@ void GenOutputFile::OpenForAppend(const char* name) {
     EndProcess();
 }
 
-bool GenOutputFile::Put(const char* data, size_t length) {
-    lostSections_.Written(data, length);
+bool GenOutputFile::Emit(const char* data, size_t length) {
+    if (out_) {
+        if (char* at = out_->Take(length)) {
+            std::memcpy(at, data, length);
+            lastWriteOk_ = 1;
+            return true;
+        }
+    }
     return Write(data, length);
 }
 
-bool GenOutputFile::WriteCounted(const char* data, size_t length, bool note) {
+bool GenOutputFile::Put(const char* data, size_t length) {
+    lostSections_.Written(data, length);
+    return Emit(data, length);
+}
+
+void GenOutputFile::CountFeeds(const char* data, size_t length) {
     // Column: one past the bytes after the last line feed.
     const char* end = data + length;
     const char* lastFeed = nullptr;
+    int32_t feeds = 0;
     for (const char* p = data; p < end; ++p) {
         p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         if (p == nullptr) break;
-        ++lines;
+        ++feeds;
         lastFeed = p;
     }
+    lines += feeds;
     if (lastFeed != nullptr)
         column = static_cast<int32_t>(end - lastFeed);
     else
         column += static_cast<int32_t>(length);
-    return note ? Put(data, length) : Write(data, length);
+}
+
+bool GenOutputFile::WriteCounted(const char* data, size_t length) {
+    CountFeeds(data, length);
+    return Emit(data, length);
+}
+
+inline bool GenOutputFile::TakeText(const char* text, size_t length, int newline) {
+    if (!out_) return false;
+    const size_t endLength = newline ? (stripReturns ? 1 : 2) : 0;
+    char* at = out_->Take(length + endLength);
+    if (at == nullptr) return false;
+    std::memcpy(at, text, length);
+    lastWriteOk_ = 1;
+    // Values seldom hold a line feed: one look settles the count.
+    if (length > 0 && std::memchr(text, '\n', length) != nullptr)
+        CountFeeds(text, length);
+    else
+        column += static_cast<int32_t>(length);
+    if (newline) {
+        at += length;
+        if (!stripReturns) *at++ = '\r';
+        *at = '\n';
+        ++lines;
+        column = 1;
+    }
+    return true;
+}
+
+inline bool GenOutputFile::WriteFast(const char* text, size_t length, int newline,
+                                     int32_t templateLine) {
+    if (!StartLine(templateLine)) return true;
+    if (newline)
+        lostSections_.WrittenLine(text, length, LineEnd());
+    else
+        lostSections_.Written(text, length);
+    return TakeText(text, length, newline);
 }
 
 bool GenOutputFile::Flush() {
@@ -354,7 +401,15 @@ void GenOutputFile::ReportWriteError() {
     suppressed = 1;
 }
 
-bool GenOutputFile::StartLine(int32_t templateLine) {
+inline bool GenOutputFile::StartLine(int32_t templateLine) {
+    // The common line: open, and nothing to put before its text.
+    if (!(suppressed | traceLines) && !dropping_ && IsOpen() &&
+        (column != 1 || run_->indentLevel < 1))
+        return true;
+    return PrepareLine(templateLine);
+}
+
+bool GenOutputFile::PrepareLine(int32_t templateLine) {
     if (suppressed || dropping_) return false;
     if (!IsOpen()) {
         Open(kNoName);
@@ -380,36 +435,31 @@ bool GenOutputFile::StartLine(int32_t templateLine) {
 }
 
 void GenOutputFile::WriteLine(const AString& text, int newline, int32_t templateLine) {
-    if (!StartLine(templateLine)) return;
-    bool ok;
     const size_t length = static_cast<size_t>(text.Length());
-    if (newline) {
-        lostSections_.WrittenLine(text.Text(), length, LineEnd());
-        ok = WriteCounted(text.Text(), length, false);
-        if (ok) {
-            // The line end, counted as WriteCounted would.
-            ++lines;
-            column = 1;
-            ok = stripReturns ? Write("\n", 1) : Write("\r\n", 2);
-        }
-    } else {
-        ok = WriteCounted(text.Text(), length, true);
+    if (WriteFast(text.Text(), length, newline, templateLine)) return;
+    // The text, then the line end: two writes.
+    bool ok = WriteCounted(text.Text(), length);
+    if (ok && newline) {
+        // The line end, counted as WriteCounted would.
+        ++lines;
+        column = 1;
+        ok = stripReturns ? Write("\n", 1) : Write("\r\n", 2);
     }
     if (!ok) ReportWriteError();
 }
 
 void GenOutputFile::WriteLineOf(AString& text, int newline, int32_t templateLine) {
-    if (!newline) {
-        WriteLine(text, newline, templateLine);
-        return;
-    }
-    if (!StartLine(templateLine)) return;
     const size_t length = static_cast<size_t>(text.Length());
-    lostSections_.WrittenLine(text.Text(), length, LineEnd());
-    // One write for the text and its line end; the count sees the line end's feed.
-    text.AppendText(LineEnd());
-    const bool ok = WriteCounted(text.Text(), static_cast<size_t>(text.Length()), false);
-    text.TruncateOrReserve(static_cast<int>(length));
+    if (WriteFast(text.Text(), length, newline, templateLine)) return;
+    bool ok;
+    if (newline) {
+        // One write for the text and its line end; the count sees the line end's feed.
+        text.AppendText(LineEnd());
+        ok = WriteCounted(text.Text(), static_cast<size_t>(text.Length()));
+        text.TruncateOrReserve(static_cast<int>(length));
+    } else {
+        ok = WriteCounted(text.Text(), length);
+    }
     if (!ok) ReportWriteError();
 }
 

@@ -65,7 +65,7 @@ public:
 
 private:
     const char* LineEnd() const { return stripReturns ? "\n" : "\r\n"; }
-    GenerationRun& Run() const;
+    GenerationRun& Run() const { return *run_; }
     AString OutputPath(const char* name) const;
     /// TextFile::Open on the run's file system.
     bool OpenStream(int mode);
@@ -73,9 +73,23 @@ private:
     /// Before a line's text: opens "noname.xxx" when no file is open, writes
     /// the trace and the indentation. False when the text is to go nowhere.
     bool StartLine(int32_t templateLine);
+    /// StartLine for a line that needs more than a look.
+    bool PrepareLine(int32_t templateLine);
+    /// Writes the bytes, into the stream's buffer when they fit there.
+    bool Emit(const char* data, size_t length);
+    /// Emit of bytes the lost-section keeper has not seen.
     bool Put(const char* data, size_t length);
-    /// Counts lines and columns; `note` when the lost-section keeper has not seen the bytes.
-    bool WriteCounted(const char* data, size_t length, bool note);
+    /// Counts the line feeds of the bytes into `lines` and sets the column after them.
+    void CountFeeds(const char* data, size_t length);
+    /// Counts lines and columns, then emits the bytes.
+    bool WriteCounted(const char* data, size_t length);
+    /// Writes the text, and the line end when `newline` is set, into the stream's
+    /// buffer and counts them, as either way of writing a line would when they fit
+    /// there; false, with nothing done, when they do not.
+    bool TakeText(const char* text, size_t length, int newline);
+    /// What both ways of writing a line do first: StartLine, the note to the
+    /// lost-section keeper, TakeText. False when the bytes are still to be written.
+    bool WriteFast(const char* text, size_t length, int newline, int32_t templateLine);
     void Redirect(bool append);
     /// Notes that the run writes `path`; warns, once per file, when opening
     /// it afresh replaces what the run wrote there before.

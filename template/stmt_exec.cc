@@ -4,6 +4,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "foundation/astring.h"
 #include "foundation/charset.h"
@@ -53,9 +54,18 @@ private:
 };
 
 // Executes the statements of a list in order; module definitions never run in place.
-void ExecuteList(const TPtrList<TemStmt>& list, VexoGenerationContext& context) {
-    TIterator<TemStmt> it(list);
-    for (TemStmt* stmt = it.First(); stmt; stmt = it.Next()) {
+// They are walked in `inOrder`, a copy of the list made on its first run: a list is
+// complete once its template is loaded, so a copy of another length is out of date.
+void ExecuteList(const TPtrList<TemStmt>& list, std::vector<TemStmt*>& inOrder,
+                 VexoGenerationContext& context) {
+    if (inOrder.size() != static_cast<size_t>(list.Count())) {
+        inOrder.clear();
+        TIterator<TemStmt> it(list);
+        for (TemStmt* stmt = it.First(); stmt; stmt = it.Next()) inOrder.push_back(stmt);
+    }
+    // By index: a statement run from here may run this list again.
+    for (size_t i = 0; i < inOrder.size(); ++i) {
+        TemStmt* stmt = inOrder[i];
         if (stmt->kind == TemKind::Module) continue;
         if (!SpendStep(*context.run)) return;
         stmt->Execute(context);
@@ -134,11 +144,16 @@ TemModuleStmt* FindModule(const TemBlockStmt* top, std::string_view name) {
     return nullptr;
 }
 
-void TemCompoundStmt::ExecuteBody(VexoGenerationContext& context) { ExecuteList(body, context); }
+void TemCompoundStmt::ExecuteBody(VexoGenerationContext& context) {
+    ExecuteList(body, bodyInOrder, context);
+}
 
 void TemBlockStmt::Execute(VexoGenerationContext& context) {
     ModuleIndexScope modules(*context.run, this, context.topBlock);
-    ExecuteList(TemStmt::IsConditionTrue(context) ? body : elsePart, context);
+    if (TemStmt::IsConditionTrue(context))
+        ExecuteList(body, bodyInOrder, context);
+    else
+        ExecuteList(elsePart, elseInOrder, context);
 }
 
 void TemMultiblockStmt::Execute(VexoGenerationContext& context) {
@@ -171,7 +186,7 @@ void TemSimpleStmt::Execute(VexoGenerationContext& context) {
     bool lastOwn = false;
     for (TemStringPart* part : text.sequence) {
         const int before = expanded.Length();
-        part->AppendValue(expanded, context, 0);
+        AppendPartValue(*part, expanded, context, 0);
         if (expanded.Length() == before) continue;
         const bool own = part->IsConstant();
         if (before < 2 && !own) leadOwn = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/astring.h"
 #include "foundation/istr.h"
@@ -42,6 +43,8 @@ public:
     void ExecuteBody(VexoGenerationContext& context);
 
     TPtrList<TemStmt> body;
+    /// Execution time: the body again, in order, made on its first run; walked for every object.
+    std::vector<TemStmt*> bodyInOrder;
 };
 
 /// ".block" and ".if"; also the blocks of ".elsif", ".separator" and ".default".
@@ -55,6 +58,8 @@ public:
 
     /// The statements after ".else", or the one block of an ".elsif"; owned.
     TPtrList<TemStmt> elsePart;
+    /// Execution time: the else part in order, as bodyInOrder.
+    std::vector<TemStmt*> elseInOrder;
 };
 
 /// ".select": the body holds the cases.

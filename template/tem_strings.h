@@ -52,17 +52,33 @@ public:
     virtual ~TemStringPart();
     /// Appends this part's value; condition mode is 1 while a condition is evaluated.
     virtual void AppendValue(AString& result, VexoGenerationContext& context, int conditionMode);
-    virtual bool IsConstant() const { return false; }
+    /// A TemStringPartConstant. Known without a call: text lines append their
+    /// constants in place.
+    bool IsConstant() const { return constant_; }
+
+protected:
+    explicit TemStringPart(bool constant) : constant_(constant) {}
+
+private:
+    bool constant_ = false;
 };
 
 class TemStringPartConstant : public TemStringPart {
 public:
-    explicit TemStringPartConstant(const AString& constant) : text(constant) {}
+    explicit TemStringPartConstant(const AString& constant) : TemStringPart(true), text(constant) {}
     void AppendValue(AString& result, VexoGenerationContext& context, int conditionMode) override;
-    bool IsConstant() const override { return true; }
 
     AString text;
 };
+
+/// Appends the part's value as AppendValue does, a constant's text without the call.
+inline void AppendPartValue(TemStringPart& part, AString& result, VexoGenerationContext& context,
+                            int conditionMode) {
+    if (part.IsConstant())
+        result.Append(static_cast<TemStringPartConstant&>(part).text);
+    else
+        part.AppendValue(result, context, conditionMode);
+}
 
 /// Pads the output line with blanks up to a 1-based column.
 class TemStringPartTabstop : public TemStringPart {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -134,27 +135,55 @@ TEST_F(OutputFileTest, IndentGoesOnceBeforeTheLineAndTraceBeforeTheIndent) {
 
 // Text lines lend their buffer to the file, which writes text and line end at once: the
 // bytes, the counts and the sections seen must be those of WriteLine, and the buffer
-// must come back as it was lent.
+// must come back as it was lent. On the disk most pieces go straight into the stream's
+// buffer, long ones and those at its end through its writes; the memory double takes
+// every piece through its writes.
 TEST_F(OutputFileTest, ALentLineIsWrittenAndCountedAsAnyLine) {
+    const std::string nearlyFull(65530, 'n');
+    const std::string tooLong(70000, 'w');
     struct Piece {
         const char* text;
         int newline;
         int indent;
     } pieces[] = {
-        {"// BEGIN-", 0, 0}, {"UID. kept", 1, 0},        {"", 1, 40},    {"k", 0, 3},
-        {"\nin\r", 1, 3},    {"// END-UID. kept", 1, 0}, {"x\ny", 1, 0}, {"BEGIN-UID. tail", 0, 0},
+        {"// BEGIN-", 0, 0},
+        {"UID. kept", 1, 0},
+        {"", 1, 40},
+        {"k", 0, 3},
+        {"\nin\r", 1, 3},
+        {"// END-UID. kept", 1, 0},
+        {"x\ny", 1, 0},
+        {nearlyFull.c_str(), 1, 0},
+        {"ab", 0, 0},
+        {"cdef", 1, 2},
+        {"g\nh", 0, 0},
+        {tooLong.c_str(), 0, 0},
+        {"i", 1, 0},
+        {tooLong.c_str(), 1, 1},
+        {"BEGIN-UID. tail", 0, 0},
     };
     const std::string old =
         "// BEGIN-UID. kept\nold\n// END-UID. kept\n"
         "BEGIN-UID. gone\ng\nEND-UID. gone\n";
     for (const char* strip : {"false", "true"}) {
         theVarMgr().SetVar("StripReturns", strip);
-        std::string written[2];
-        int lines[2];
-        int columns[2];
-        for (int lent = 0; lent < 2; ++lent) {
+        std::string written[4];
+        int lines[4];
+        int columns[4];
+        for (int way = 0; way < 4; ++way) {
+            const bool lent = way % 2 != 0;
+            const bool inMemory = way >= 2;
             const std::string name = lent ? "lent.h" : "plain.h";
-            dir_.Write("out/" + name, old);
+            os::MemoryFileSystem memory;
+            GenerationRun run(memory, AString("out"), theDsmParser().model, RunLimits());
+            std::optional<ActiveGenerationRun> active;
+            if (inMemory) {
+                active.emplace(run);
+                memory.AddFile("out/" + name, old);
+            } else {
+                dir_.Write("out/" + name, old);
+                fs::remove(At("out/" + name + ".lost"));
+            }
             file().lines = 0;
             file().Open(name.c_str());
             for (const Piece& p : pieces) {
@@ -167,17 +196,32 @@ TEST_F(OutputFileTest, ALentLineIsWrittenAndCountedAsAnyLine) {
                     file().WriteLine(text, p.newline, 7);
                 }
             }
-            lines[lent] = file().lines;
-            columns[lent] = file().column;
+            lines[way] = file().lines;
+            columns[way] = file().column;
             file().Close();
-            written[lent] =
-                ReadBytes(At("out/" + name)) + "|" + ReadBytes(At("out/" + name + ".lost"));
+            const std::string path = "out/" + name;
+            if (inMemory) {
+                const std::string* bytes = memory.FileBytes(path);
+                const std::string* lost = memory.FileBytes(path + ".lost");
+                written[way] = (bytes ? *bytes : "") + "|" + (lost ? *lost : "");
+            } else {
+                written[way] = ReadBytes(At(path)) + "|" + ReadBytes(At(path + ".lost"));
+            }
         }
-        EXPECT_EQ(written[1], written[0]) << strip;
-        EXPECT_EQ(lines[1], lines[0]) << strip;
-        EXPECT_EQ(columns[1], columns[0]) << strip;
-        EXPECT_NE(written[0].find(std::string(40, ' ') + (strip[0] == 't' ? "\n" : "\r\n")),
-                  std::string::npos);
+        for (int way = 1; way < 4; ++way) {
+            EXPECT_EQ(written[way], written[0]) << strip << " " << way;
+            EXPECT_EQ(lines[way], lines[0]) << strip << " " << way;
+            EXPECT_EQ(columns[way], columns[0]) << strip << " " << way;
+        }
+        const std::string end = strip[0] == 't' ? "\n" : "\r\n";
+        EXPECT_NE(written[0].find(std::string(40, ' ') + end), std::string::npos);
+        EXPECT_NE(written[0].find(end + "abcdef" + end + "g\nh" + tooLong + "i" + end + " " +
+                                  tooLong + end + "BEGIN-UID. tail|BEGIN-UID. gone" + end + "g" +
+                                  end + "END-UID. gone" + end),
+                  std::string::npos)
+            << strip;
+        EXPECT_EQ(lines[0], 12) << strip;
+        EXPECT_EQ(columns[0], 16) << strip;
     }
 }
 
