@@ -114,7 +114,7 @@ bool MayBeKeyword(const char* word, size_t length) {
 }
 
 // Byte classes of the scan. No class holds NUL.
-constexpr uint8_t kSpace = 1;     // the C blanks but the line feed
+constexpr uint8_t kSpace = 1;  // the C blanks but the line feed
 constexpr uint8_t kLineFeed = 2;
 constexpr uint8_t kWordStart = 4;  // letters and '_'
 constexpr uint8_t kWordPart = 8;   // what a word holds after its first byte

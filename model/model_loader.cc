@@ -29,7 +29,6 @@ InputForm FormOf(std::string_view lowerName) {
     return InputForm::kDsm;
 }
 
-
 /// Adds the "{{" and "}}" of text[from, end) to the running counts. Outside a
 /// braced text the line is split into tokens as the scanner splits it, so that
 /// a quoted string, a "--" comment or a run the scanner reads as one token
@@ -154,9 +153,13 @@ void ScannerForDsmFile::StartScanner() {
     // The first token consumes this line feed, which makes the first line line 1.
     scanner_ = new ScannerForDsmText("\n", skipComments_, allowAda_, allowCxx_, allowJava_);
     heldLines_ = 1;
-    const void* brace = std::memchr(text_.data(), '{', text_.size());
-    nextBrace_ = brace ? static_cast<size_t>(static_cast<const char*>(brace) - text_.data())
-                       : text_.size();
+    FindNextBrace();
+}
+
+void ScannerForDsmFile::FindNextBrace() {
+    const void* brace = std::memchr(text_.data() + next_, '{', text_.size() - next_);
+    nextBrace_ =
+        brace ? static_cast<size_t>(static_cast<const char*>(brace) - text_.data()) : text_.size();
 }
 
 bool ScannerForDsmFile::Convert(os::FileSystem& fs, const std::string& given,
@@ -282,11 +285,7 @@ DsmToken ScannerForDsmFile::NextTextToken() {
             scanner_->Reset("", 0);
             return scanner_->NextToken();
         }
-        if (nextBrace_ < next_) {
-            const void* brace = std::memchr(text_.data() + next_, '{', text_.size() - next_);
-            nextBrace_ = brace ? static_cast<size_t>(static_cast<const char*>(brace) - text_.data())
-                               : text_.size();
-        }
+        if (nextBrace_ < next_) FindNextBrace();
         // Lines without a '{' open nothing: they are scanned together, each as if alone.
         HoldPlainLines();
         if (heldLines_ > 0)

@@ -61,6 +61,7 @@ public:
 private:
     bool Convert(os::FileSystem& fs, const std::string& input, const std::string& lowerName);
     void StartScanner();
+    void FindNextBrace();
     DsmToken NextTextToken();
     bool ReadLine(std::string_view& line);
     /// Holds the lines before the one with the next '{', up to about kHeldBytes.
@@ -73,11 +74,11 @@ private:
     static constexpr size_t kHeldBytes = 16384;
 
     AString path_;
-    std::string text_;  // the whole file, or the text given in memory
-    size_t next_ = 0;   // where its next line starts
+    std::string text_;      // the whole file, or the text given in memory
+    size_t next_ = 0;       // where its next line starts
     size_t nextBrace_ = 0;  // the first '{' from next_ on, or the text's size
     int lineBase_ = 0;
-    int heldLines_ = 0;  // lines in the text now held by the scanner: its line feeds
+    int heldLines_ = 0;        // lines in the text now held by the scanner: its line feeds
     bool linesApart_ = false;  // the held lines are scanned each as if alone
     int skipComments_ = 1;
     int allowAda_ = 1;
