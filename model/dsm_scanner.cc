@@ -6,7 +6,6 @@
 #include <iterator>
 #include <string_view>
 
-#include "foundation/charset.h"
 #include "foundation/reserved_words.h"
 
 namespace {
@@ -114,6 +113,47 @@ bool MayBeKeyword(const char* word, size_t length) {
     return (kKeywordStarts.bits[length][c >> 6] >> (c & 63) & 1) != 0;
 }
 
+// Byte classes of the scan. No class holds NUL.
+constexpr uint8_t kSpace = 1;  // the C blanks but the line feed
+constexpr uint8_t kLineFeed = 2;
+constexpr uint8_t kWordStart = 4;  // letters and '_'
+constexpr uint8_t kWordPart = 8;   // what a word holds after its first byte
+
+struct ByteClasses {
+    uint8_t of[256] = {};
+};
+constexpr ByteClasses kByteClasses = [] {
+    ByteClasses t;
+    for (const char c : std::string_view(" \t\v\f\r")) t.of[static_cast<unsigned char>(c)] = kSpace;
+    t.of[static_cast<unsigned char>('\n')] = kLineFeed;
+    for (int c = 0; c < 256; ++c) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (letter || c == '_') t.of[c] |= kWordStart;
+        if (letter || c == '_' || (c >= '0' && c <= '9') || c == '.' || c == '-')
+            t.of[c] |= kWordPart;
+    }
+    return t;
+}();
+
+inline uint8_t ClassOf(char c) { return kByteClasses.of[static_cast<unsigned char>(c)]; }
+
+// The one-byte tokens; Unknown for every other byte.
+struct SingleKinds {
+    DsmToken kinds[256];
+};
+constexpr SingleKinds kSingleKinds = [] {
+    SingleKinds t{};
+    for (DsmToken& k : t.kinds) k = DsmToken::Unknown;
+    t.kinds[static_cast<unsigned char>('(')] = DsmToken::LeftParen;
+    t.kinds[static_cast<unsigned char>(')')] = DsmToken::RightParen;
+    t.kinds[static_cast<unsigned char>(',')] = DsmToken::Comma;
+    t.kinds[static_cast<unsigned char>(':')] = DsmToken::Colon;
+    t.kinds[static_cast<unsigned char>(';')] = DsmToken::Semi;
+    t.kinds[static_cast<unsigned char>('[')] = DsmToken::LeftBracket;
+    t.kinds[static_cast<unsigned char>(']')] = DsmToken::RightBracket;
+    return t;
+}();
+
 }  // namespace
 
 const char* DsmTokenKindName(DsmToken kind) {
@@ -124,13 +164,13 @@ const char* DsmTokenKindName(DsmToken kind) {
 
 ScannerForDsmText::ScannerForDsmText(const char* text, int skipComments, int allowAda, int allowCxx,
                                      int allowJava)
-    : blank_(CSpaceSet()), wordStart_(NameStartSet()), wordPart_(DsmWordCharSet()),
-      skipComments_(skipComments), allowAda_(allowAda), allowCxx_(allowCxx), allowJava_(allowJava) {
+    : skipComments_(skipComments), allowAda_(allowAda), allowCxx_(allowCxx), allowJava_(allowJava),
+      plainNames_(allowAda && allowCxx && allowJava) {
     Reset(text);
 }
 
 ScannerForDsmText::~ScannerForDsmText() {
-    delete[] text_;
+    delete[] ownText_;
     delete[] tokenBuffer_;
 }
 
@@ -144,27 +184,44 @@ void ScannerForDsmText::Reset(const char* text, int length) {
 }
 
 void ScannerForDsmText::Load(const char* text, int length) {
-    // The buffers must hold the text and its NUL.
-    if (length + 1 > size_) {
-        delete[] text_;
-        delete[] tokenBuffer_;
-        text_ = nullptr;
-        tokenBuffer_ = nullptr;
-        size_ = length + 1;
-        text_ = new char[size_];
-        tokenBuffer_ = new char[size_];
+    // The buffer must hold the text and its NUL.
+    if (length + 1 > ownSize_) {
+        delete[] ownText_;
+        ownText_ = nullptr;
+        ownText_ = new char[static_cast<size_t>(length) + 1];
+        ownSize_ = length + 1;
     }
-    if (length > 0) std::memcpy(text_, text, static_cast<size_t>(length));
-    text_[length] = '\0';
+    if (length > 0) std::memcpy(ownText_, text, static_cast<size_t>(length));
+    ownText_[length] = '\0';
+    text_ = ownText_;
+    lineByLine_ = false;
+    Restart(length);
+}
+
+void ScannerForDsmText::ScanInPlace(const char* text, int length, bool lineByLine) {
+    text_ = text;
+    lineByLine_ = lineByLine;
+    Restart(length);
+}
+
+void ScannerForDsmText::Restart(int length) {
+    if (length + 1 > tokenSize_) {
+        delete[] tokenBuffer_;
+        tokenBuffer_ = nullptr;
+        tokenBuffer_ = new char[static_cast<size_t>(length) + 1];
+        tokenSize_ = length + 1;
+    }
     tokenBuffer_[0] = '\0';
     textLength_ = length;
     current_ = 0;
     tokenLength_ = 0;
     kind_ = DsmToken::Unknown;
-    inMultilineText_ = 0;
+    pending_ = Pending::kNone;
     unclosedText_ = 0;
     lfOffset_ = 0;
     lfCount_ = 0;
+    lineFeeds_ = 0;
+    lineStart_ = 0;
 }
 
 int ScannerForDsmText::LineFeedsBefore(int offset) {
@@ -186,105 +243,59 @@ int ScannerForDsmText::LineFeedsBefore(int offset) {
     return lfCount_;
 }
 
+// Every scan stops at a NUL (no class holds it), so the NUL after the text ends
+// the loops below without a test of the end; a NUL within the text is told
+// from that one by its offset. Every call made here is the last thing done, so
+// that the path of a word or a one-byte token stays short.
 DsmToken ScannerForDsmText::NextToken() {
     current_ += tokenLength_;
     if (current_ > textLength_) current_ = textLength_;
-    tokenLength_ = 0;
-    kind_ = DsmToken::Unknown;
-    unclosedText_ = 0;
-    const CharSet& blank = blank_;
-    const char* const end = text_ + textLength_;
-    if (inMultilineText_) {
-        inMultilineText_ = 0;
-        const char* start = text_ + current_;
-        const char* close = nullptr;
-        for (const char* p = start; p + 1 < end; ++p) {
-            p = static_cast<const char*>(std::memchr(p, '}', static_cast<size_t>(end - p)));
-            if (!p) break;
-            if (p + 1 < end && p[1] == '}') {
-                // In a longer run the last two braces close: the others end the value.
-                const char* q = p + 2;
-                while (q < end && *q == '}') ++q;
-                close = q - 2;
-                break;
-            }
-        }
-        if (close) {
-            kind_ = DsmToken::MultilineText;
-            tokenLength_ = static_cast<int>(close - start);
-        } else {
-            kind_ = DsmToken::Eof;
-            tokenLength_ = static_cast<int>(end - start);
-            unclosedText_ = 1;
-        }
-        return kind_;
+    if (pending_ != Pending::kNone) {
+        if (pending_ == Pending::kBracedText) return ScanBracedText();
+        // The last token ended its line.
+        ++lineFeeds_;
+        lineStart_ = current_;
+        pending_ = Pending::kNone;
     }
+    const char* p = text_ + current_;
     for (;;) {
-        const char* p = text_ + current_;
-        while (p < end && blank.Contains(*p)) ++p;
+        for (;;) {
+            while (ClassOf(*p) & kSpace) ++p;
+            if (*p != '\n') break;
+            ++p;
+            ++lineFeeds_;
+            lineStart_ = static_cast<int>(p - text_);
+        }
         current_ = static_cast<int>(p - text_);
-        if (p >= end) {
+        if (current_ >= textLength_) {
             kind_ = DsmToken::Eof;
             tokenLength_ = 0;
+            unclosedText_ = 0;
             return kind_;
         }
         const char c = *p;
-        auto runToBlank = [&]() {
+        if (ClassOf(c) & kWordStart) {
             const char* q = p + 1;
-            while (q < end && !blank.Contains(*q)) ++q;
-            kind_ = DsmToken::Unknown;
+            while (ClassOf(*q) & kWordPart) ++q;
             tokenLength_ = static_cast<int>(q - p);
-        };
-        switch (c) {
-        case '"': {
-            const char* q = p + 1;
-            for (;;) {
-                q = static_cast<const char*>(std::memchr(q, '"', static_cast<size_t>(end - q)));
-                if (!q) break;
-                int backslashes = 0;
-                for (const char* b = q - 1; b > p && *b == '\\'; --b) ++backslashes;
-                if ((backslashes & 1) == 0) break;
-                ++q;
+            // Most words are names that no table refuses: no call for them.
+            if (plainNames_ && !MayBeKeyword(p, static_cast<size_t>(tokenLength_))) {
+                kind_ = DsmToken::Identifier;
+                return kind_;
             }
-            if (q) {
-                kind_ = DsmToken::StrLiteral;
-                tokenLength_ = static_cast<int>(q - p) + 1;
-            } else {
-                kind_ = DsmToken::Unknown;
-                tokenLength_ = static_cast<int>(end - p);
-            }
+            return ClassifyToken(p);
+        }
+        const DsmToken single = kSingleKinds.kinds[static_cast<unsigned char>(c)];
+        if (single != DsmToken::Unknown) {
+            kind_ = single;
+            tokenLength_ = 1;
             return kind_;
         }
-        case '(':
-            kind_ = DsmToken::LeftParen;
-            tokenLength_ = 1;
-            return kind_;
-        case ')':
-            kind_ = DsmToken::RightParen;
-            tokenLength_ = 1;
-            return kind_;
-        case ',':
-            kind_ = DsmToken::Comma;
-            tokenLength_ = 1;
-            return kind_;
-        case ':':
-            kind_ = DsmToken::Colon;
-            tokenLength_ = 1;
-            return kind_;
-        case ';':
-            kind_ = DsmToken::Semi;
-            tokenLength_ = 1;
-            return kind_;
-        case '[':
-            kind_ = DsmToken::LeftBracket;
-            tokenLength_ = 1;
-            return kind_;
-        case ']':
-            kind_ = DsmToken::RightBracket;
-            tokenLength_ = 1;
-            return kind_;
+        // The byte after the token's first is readable: at worst the NUL after the text.
+        switch (c) {
+        case '"': return ScanString(p);
         case '=':
-            if (p + 1 < end && p[1] == '>') {
+            if (p[1] == '>') {
                 kind_ = DsmToken::RightArrow;
                 tokenLength_ = 2;
             } else {
@@ -293,58 +304,110 @@ DsmToken ScannerForDsmText::NextToken() {
             }
             return kind_;
         case '{':
-            if (p + 1 < end && p[1] == '{') {
+            if (p[1] == '{') {
                 kind_ = DsmToken::DoubleLBrace;
                 tokenLength_ = 2;
-                inMultilineText_ = 1;
+                pending_ = Pending::kBracedText;
             } else {
                 kind_ = DsmToken::Unknown;
                 tokenLength_ = 1;
             }
             return kind_;
         case '}':
-            if (p + 1 < end && p[1] == '}') {
-                kind_ = DsmToken::DoubleRBrace;
-                tokenLength_ = 2;
-                inMultilineText_ = 0;
-            } else {
-                kind_ = DsmToken::Unknown;
-                tokenLength_ = 1;
-            }
+            kind_ = p[1] == '}' ? DsmToken::DoubleRBrace : DsmToken::Unknown;
+            tokenLength_ = p[1] == '}' ? 2 : 1;
             return kind_;
         case '-':
-            if (p + 1 < end && p[1] == '-') {
-                const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
-                const char* stop = lf ? static_cast<const char*>(lf) : end;
-                if (skipComments_) {
-                    current_ = static_cast<int>(stop - text_);
-                    continue;
-                }
-                const char* b = p;
-                while (b > text_ && b[-1] != '\n' && blank.Contains(b[-1])) --b;
-                kind_ =
-                    (b == text_ || b[-1] == '\n') ? DsmToken::LineComment : DsmToken::MarginComment;
-                tokenLength_ = static_cast<int>(stop - p);
-                return kind_;
-            }
-            runToBlank();
-            return kind_;
-        default: break;
+            if (p[1] != '-') return RunToBlank(p);
+            if (!skipComments_) return ScanComment(p);
+            // A skipped comment reads as blanks up to its line end.
+            p = CommentEnd(p);
+            continue;
+        default: return RunToBlank(p);
         }
-        if (wordStart_.Contains(c)) {
-            const CharSet& wordPart = wordPart_;
-            const char* q = p + 1;
-            while (q < end && wordPart.Contains(*q)) ++q;
-            tokenLength_ = static_cast<int>(q - p);
-            // Most words are names that no table refuses: no call for them.
-            const bool plainName = allowJava_ && allowCxx_ && allowAda_ &&
-                                   !MayBeKeyword(p, static_cast<size_t>(tokenLength_));
-            kind_ = plainName ? DsmToken::Identifier : ClassifyRange(p, tokenLength_);
-            return kind_;
+    }
+}
+
+DsmToken ScannerForDsmText::ClassifyToken(const char* p) {
+    kind_ = ClassifyRange(p, tokenLength_);
+    return kind_;
+}
+
+DsmToken ScannerForDsmText::ScanBracedText() {
+    pending_ = Pending::kNone;
+    const char* const end = text_ + textLength_;
+    const char* start = text_ + current_;
+    const char* close = nullptr;
+    for (const char* p = start; p + 1 < end; ++p) {
+        p = static_cast<const char*>(std::memchr(p, '}', static_cast<size_t>(end - p)));
+        if (!p) break;
+        if (p + 1 < end && p[1] == '}') {
+            // In a longer run the last two braces close: the others end the value.
+            const char* q = p + 2;
+            while (q < end && *q == '}') ++q;
+            close = q - 2;
+            break;
         }
-        runToBlank();
+    }
+    if (close) {
+        kind_ = DsmToken::MultilineText;
+        tokenLength_ = static_cast<int>(close - start);
         return kind_;
     }
+    kind_ = DsmToken::Eof;
+    tokenLength_ = static_cast<int>(end - start);
+    unclosedText_ = 1;
+    return kind_;
+}
+
+DsmToken ScannerForDsmText::ScanString(const char* p) {
+    const char* end = text_ + textLength_;
+    if (lineByLine_) {
+        const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
+        if (lf) end = static_cast<const char*>(lf) + 1;
+    }
+    const char* q = p + 1;
+    for (;;) {
+        q = static_cast<const char*>(std::memchr(q, '"', static_cast<size_t>(end - q)));
+        if (!q) break;
+        int backslashes = 0;
+        for (const char* b = q - 1; b > p && *b == '\\'; --b) ++backslashes;
+        if ((backslashes & 1) == 0) break;
+        ++q;
+    }
+    if (q) {
+        kind_ = DsmToken::StrLiteral;
+        tokenLength_ = static_cast<int>(q - p) + 1;
+        return kind_;
+    }
+    // The rest of the line is the token, its line end with it.
+    kind_ = DsmToken::Unknown;
+    tokenLength_ = static_cast<int>(end - p);
+    if (lineByLine_ && end[-1] == '\n') pending_ = Pending::kLineEnded;
+    return kind_;
+}
+
+const char* ScannerForDsmText::CommentEnd(const char* p) const {
+    const char* const end = text_ + textLength_;
+    const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
+    return lf ? static_cast<const char*>(lf) : end;
+}
+
+DsmToken ScannerForDsmText::ScanComment(const char* p) {
+    const char* b = p;
+    while (b > text_ && (ClassOf(b[-1]) & kSpace)) --b;
+    kind_ = (b == text_ || b[-1] == '\n') ? DsmToken::LineComment : DsmToken::MarginComment;
+    tokenLength_ = static_cast<int>(CommentEnd(p) - p);
+    return kind_;
+}
+
+DsmToken ScannerForDsmText::RunToBlank(const char* p) {
+    const char* const end = text_ + textLength_;
+    const char* q = p + 1;
+    while (q < end && !(ClassOf(*q) & (kSpace | kLineFeed))) ++q;
+    kind_ = DsmToken::Unknown;
+    tokenLength_ = static_cast<int>(q - p);
+    return kind_;
 }
 
 DsmToken ScannerForDsmText::ClassifyRange(const char* word, int length) {
@@ -367,7 +430,7 @@ DsmToken ScannerForDsmText::ClassifyRange(const char* word, int length) {
 DsmToken ScannerForDsmText::ClassifyWord(const char* word) {
     if (!word) return DsmToken::Identifier;
     size_t n = std::strlen(word);
-    if (n + 1 > static_cast<size_t>(size_)) {
+    if (n + 1 > static_cast<size_t>(tokenSize_)) {
         // A word longer than the buffer cannot be a keyword of any table; only the
         // keyword comparison needs it.
         const int keyword = DsmKeywordIndex(word);

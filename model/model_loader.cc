@@ -1,5 +1,6 @@
 #include "model/model_loader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -28,20 +29,15 @@ InputForm FormOf(std::string_view lowerName) {
     return InputForm::kDsm;
 }
 
-// Trailing characters removed from every line before its line end is added.
-inline bool IsLineTrailer(char c) {
-    return c == ' ' || c == '\n' || c == '\t' || c == '\v' || c == '\b' || c == '\r' || c == '\f';
-}
-
 /// Adds the "{{" and "}}" of text[from, end) to the running counts. Outside a
 /// braced text the line is split into tokens as the scanner splits it, so that
 /// a quoted string, a "--" comment or a run the scanner reads as one token
 /// neither closes nor opens anything; inside one only its closing "}}" counts
 /// (the last two of a longer run of closing braces).
-void CountBraces(const std::string& text, size_t from, int& opens, int& closes) {
+void CountBraces(const char* text, size_t size, size_t from, int& opens, int& closes) {
     const CharSet& blank = CSpaceSet();
-    const char* p = text.data() + from;
-    const char* const end = text.data() + text.size();
+    const char* p = text + from;
+    const char* const end = text + size;
     auto runToBlank = [&](const char* q) {
         while (q < end && !blank.Contains(*q)) ++q;
         return q;
@@ -157,6 +153,13 @@ void ScannerForDsmFile::StartScanner() {
     // The first token consumes this line feed, which makes the first line line 1.
     scanner_ = new ScannerForDsmText("\n", skipComments_, allowAda_, allowCxx_, allowJava_);
     heldLines_ = 1;
+    FindNextBrace();
+}
+
+void ScannerForDsmFile::FindNextBrace() {
+    const void* brace = std::memchr(text_.data() + next_, '{', text_.size() - next_);
+    nextBrace_ =
+        brace ? static_cast<size_t>(static_cast<const char*>(brace) - text_.data()) : text_.size();
 }
 
 bool ScannerForDsmFile::Convert(os::FileSystem& fs, const std::string& given,
@@ -206,7 +209,7 @@ bool ScannerForDsmFile::Convert(os::FileSystem& fs, const std::string& given,
 ScannerForDsmFile::~ScannerForDsmFile() { delete scanner_; }
 
 // A CR before the line feed needs no dropping: the trimming removes it.
-bool ScannerForDsmFile::ReadLine(std::string_view& line) {
+inline bool ScannerForDsmFile::ReadLine(std::string_view& line) {
     if (next_ >= text_.size()) return false;
     const char* const start = text_.data() + next_;
     const size_t rest = text_.size() - next_;
@@ -217,21 +220,57 @@ bool ScannerForDsmFile::ReadLine(std::string_view& line) {
     return true;
 }
 
-void ScannerForDsmFile::AppendTrimmedLine(std::string_view line) {
+inline void ScannerForDsmFile::AppendTrimmedLine(std::string_view line) {
+    // Trailing white space, backspace included, goes before the line end is added.
+    const CharSet& trailer = WhiteSpaceSet();
     size_t n = line.size();
-    while (n > 0 && IsLineTrailer(line[n - 1])) --n;
-    held_.append(line.data(), n);
-    held_.append(stripReturns_ ? "\n" : "\r\n");
+    while (n > 0 && trailer.Contains(line[n - 1])) --n;
+    // Room for the line, its CR LF and the NUL after the held text.
+    const size_t need = heldSize_ + n + 3;
+    if (need > heldRoom_) {
+        const size_t room = std::max({need, 2 * heldRoom_, kHeldBytes + 256});
+        std::unique_ptr<char[]> grown(new char[room]);
+        if (heldSize_ > 0) std::memcpy(grown.get(), held_.get(), heldSize_);
+        held_ = std::move(grown);
+        heldRoom_ = room;
+    }
+    char* out = held_.get() + heldSize_;
+    if (n > 0) std::memcpy(out, line.data(), n);
+    out += n;
+    if (!stripReturns_) *out++ = '\r';
+    *out++ = '\n';
+    heldSize_ = static_cast<size_t>(out - held_.get());
     ++heldLines_;
 }
 
-DsmToken ScannerForDsmFile::NextToken() {
-    if (!scanner_) return DsmToken::Eof;
-    const DsmToken kind = scanner_->NextToken();
-    // A braced text that never closes already holds the rest of the file; its
-    // error names the line where it opens.
-    if (kind != DsmToken::Eof || scanner_->UnclosedText()) return kind;
-    return NextTextToken();
+void ScannerForDsmFile::HoldPlainLines() {
+    std::string_view line;
+    while (heldSize_ < kHeldBytes) {
+        const size_t at = next_;
+        if (!ReadLine(line)) return;
+        if (nextBrace_ < at + line.size()) {
+            next_ = at;
+            return;
+        }
+        AppendTrimmedLine(line);
+    }
+}
+
+void ScannerForDsmFile::HoldLineWithBrace() {
+    std::string_view line;
+    if (!ReadLine(line)) return;
+    AppendTrimmedLine(line);
+    int opens = 0;
+    int closes = 0;
+    CountBraces(held_.get(), heldSize_, 0, opens, closes);
+    // An open "{{" holds the following lines until the counts are equal again.
+    if (opens > closes) {
+        while (opens != closes && ReadLine(line)) {
+            const size_t from = heldSize_;
+            AppendTrimmedLine(line);
+            CountBraces(held_.get(), heldSize_, from, opens, closes);
+        }
+    }
 }
 
 // Out of line, so that the call for a token within the text stays short.
@@ -239,42 +278,35 @@ DsmToken ScannerForDsmFile::NextTextToken() {
     for (;;) {
         // The whole current text has been consumed.
         lineBase_ += heldLines_;
-        held_.clear();
+        heldSize_ = 0;
         heldLines_ = 0;
-        std::string_view line;
-        if (!ReadLine(line)) {
+        linesApart_ = false;
+        if (next_ >= text_.size()) {
             scanner_->Reset("", 0);
             return scanner_->NextToken();
         }
-        AppendTrimmedLine(line);
-        int opens = 0;
-        int closes = 0;
-        // Without a '{' the line opens nothing: most lines need no count.
-        if (std::memchr(held_.data(), '{', held_.size())) CountBraces(held_, 0, opens, closes);
-        // An open "{{" holds the following lines until the counts are equal again.
-        if (opens > closes) {
-            while (opens != closes && ReadLine(line)) {
-                size_t from = held_.size();
-                AppendTrimmedLine(line);
-                CountBraces(held_, from, opens, closes);
-            }
-        }
-        scanner_->Reset(held_.data(), static_cast<int>(held_.size()));
+        if (nextBrace_ < next_) FindNextBrace();
+        // Lines without a '{' open nothing: they are scanned together, each as if alone.
+        HoldPlainLines();
+        if (heldLines_ > 0)
+            linesApart_ = true;
+        else
+            HoldLineWithBrace();
+        held_[heldSize_] = '\0';
+        scanner_->ScanInPlace(held_.get(), static_cast<int>(heldSize_), linesApart_);
         const DsmToken kind = scanner_->NextToken();
         if (kind != DsmToken::Eof || scanner_->UnclosedText()) return kind;
     }
 }
 
-DsmToken ScannerForDsmFile::TokenKind() const {
-    return scanner_ ? scanner_->TokenKind() : DsmToken::Eof;
+int ScannerForDsmFile::TokenOffset() const {
+    if (!scanner_) return 0;
+    return scanner_->TokenStart() - (linesApart_ ? scanner_->TokenLineStart() : 0);
 }
-
-int ScannerForDsmFile::TokenOffset() const { return scanner_ ? scanner_->TokenStart() : 0; }
-
-int ScannerForDsmFile::TokenLength() const { return scanner_ ? scanner_->TokenLength() : 0; }
 
 int ScannerForDsmFile::TokenLine() {
     if (!scanner_) return lineBase_;
+    if (linesApart_) return lineBase_ + scanner_->TokenLineFeeds();
     // A line alone has its one line feed at its end: only the end of the text
     // lies past it.
     if (heldLines_ == 1)
@@ -285,10 +317,4 @@ int ScannerForDsmFile::TokenLine() {
 const char* ScannerForDsmFile::TokenText(int stripQuotes) {
     if (!scanner_) return "<eof>";
     return scanner_->TokenText(stripQuotes, 1);
-}
-
-std::string_view ScannerForDsmFile::WordText() const {
-    if (!scanner_ || scanner_->TokenKind() > DsmToken::Identifier) return {};
-    return std::string_view(scanner_->Text() + scanner_->TokenStart(),
-                            static_cast<size_t>(scanner_->TokenLength()));
 }

@@ -1,19 +1,20 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "foundation/astring.h"
+#include "model/dsm_scanner.h"
 #include "platform/file_system.h"
-
-class ScannerForDsmText;
-enum class DsmToken : int;
 
 /// Opens one model file for the parser and hands out its tokens with file line
 /// numbers. .xmi, .xdsm and .xml inputs are first converted into DSM text, written
 /// beside the input as "<input>.dsm", which is then read in the input's place.
-/// The file is read in one block; its lines are fed to the text scanner one at
-/// a time, except that lines stay together while a "{{" is open.
+/// The file is read in one block. Its lines, each trimmed and given its line end,
+/// are fed to the text scanner, which reads each as if alone; a line with a '{'
+/// is fed alone, and with the lines that follow while the "{{" it opens is open.
 class ScannerForDsmFile {
 public:
     /// Sets *ok to 1 when the file (after any conversion) is open on `fs`, else to 0
@@ -30,18 +31,29 @@ public:
 
     /// Kind of the next token of the file; Eof at the end and when the file is
     /// not open.
-    DsmToken NextToken();
-    DsmToken TokenKind() const;
-    /// Start of the token in the text now held: its column for a line fed alone.
+    DsmToken NextToken() {
+        if (!scanner_) return DsmToken::Eof;
+        const DsmToken kind = scanner_->NextToken();
+        // A braced text that never closes already holds the rest of the file; its
+        // error names the line where it opens.
+        if (kind != DsmToken::Eof || scanner_->UnclosedText()) return kind;
+        return NextTextToken();
+    }
+    DsmToken TokenKind() const { return scanner_ ? scanner_->TokenKind() : DsmToken::Eof; }
+    /// Start of the token in its line, or in the lines held while a "{{" is open.
     int TokenOffset() const;
-    int TokenLength() const;
+    int TokenLength() const { return scanner_ ? scanner_->TokenLength() : 0; }
     /// 1-based file line on which the current token starts.
     int TokenLine();
     /// Token text with backslash escapes resolved; quotes removed when asked.
     const char* TokenText(int stripQuotes);
     /// The bytes of a word token (a keyword or an identifier) where they lie in the
     /// text, which are its text; empty for any other token.
-    std::string_view WordText() const;
+    std::string_view WordText() const {
+        if (!scanner_ || scanner_->TokenKind() > DsmToken::Identifier) return {};
+        return std::string_view(scanner_->Text() + scanner_->TokenStart(),
+                                static_cast<size_t>(scanner_->TokenLength()));
+    }
 
     /// The file actually read (the converted file after a conversion).
     const AString& Path() const { return path_; }
@@ -49,20 +61,33 @@ public:
 private:
     bool Convert(os::FileSystem& fs, const std::string& input, const std::string& lowerName);
     void StartScanner();
+    void FindNextBrace();
     DsmToken NextTextToken();
     bool ReadLine(std::string_view& line);
+    /// Holds the lines before the one with the next '{', up to about kHeldBytes.
+    void HoldPlainLines();
+    void HoldLineWithBrace();
     void AppendTrimmedLine(std::string_view line);
 
+    // Lines held together, so that a text of short lines costs few restarts of the
+    // scanner; the held text stays small whatever the file's size.
+    static constexpr size_t kHeldBytes = 16384;
+
     AString path_;
-    std::string text_;  // the whole file, or the text given in memory
-    size_t next_ = 0;   // where its next line starts
+    std::string text_;      // the whole file, or the text given in memory
+    size_t next_ = 0;       // where its next line starts
+    size_t nextBrace_ = 0;  // the first '{' from next_ on, or the text's size
     int lineBase_ = 0;
-    int heldLines_ = 0;  // lines in the text now held by the scanner: its line feeds
+    int heldLines_ = 0;        // lines in the text now held by the scanner: its line feeds
+    bool linesApart_ = false;  // the held lines are scanned each as if alone
     int skipComments_ = 1;
     int allowAda_ = 1;
     int allowCxx_ = 1;
     int allowJava_ = 1;
     int stripReturns_ = 0;
     ScannerForDsmText* scanner_ = nullptr;
-    std::string held_;  // reused for every line or group of lines
+    // The held lines and their NUL, reused for every group of lines.
+    std::unique_ptr<char[]> held_;
+    size_t heldSize_ = 0;
+    size_t heldRoom_ = 0;
 };

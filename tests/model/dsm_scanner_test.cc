@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/charset.h"
+
 namespace {
 
 struct Tok {
@@ -214,6 +216,66 @@ TEST(DsmScanner, LineFeedsBefore) {
     EXPECT_EQ(s.LineFeedsBefore(5), 3);
     EXPECT_EQ(s.LineFeedsBefore(1), 0);
     EXPECT_EQ(s.LineFeedsBefore(99), 3);
+}
+
+// The scanner's own byte classes agree with the engine's sets for every byte.
+TEST(DsmScanner, WordsAndBlanksFollowTheEngineSets) {
+    for (int c = 1; c < 256; ++c) {
+        const char ch = static_cast<char>(c);
+        const std::string alone(1, ch);
+        const DsmToken first = Scan(alone.c_str())[0].kind;
+        if (CSpaceSet().Contains(ch))
+            EXPECT_EQ(first, DsmToken::Eof) << c;
+        else if (NameStartSet().Contains(ch))
+            EXPECT_EQ(first, DsmToken::Identifier) << c;
+        else
+            EXPECT_NE(first, DsmToken::Identifier) << c;
+        const std::string word = std::string("a") + ch + "b";
+        ScannerForDsmText s(word.c_str(), 1, 1, 1, 1);
+        s.NextToken();
+        EXPECT_EQ(s.TokenLength(), DsmWordCharSet().Contains(ch) ? 3 : 1) << c;
+    }
+}
+
+// Lines scanned in place together give each token the kind, text, length and
+// column it has when its line is scanned alone, and its line's index.
+TEST(DsmScanner, LinesScannedTogetherReadAsEachAlone) {
+    const std::vector<std::string> lines = {
+        "object A -- margin\r\n",
+        "  -- line comment\r\n",
+        "\"open string ; x\r\n",
+        "\"closed\\\"\" \"a\\\\\" b\n",
+        std::string("x\0y ;\r\n", 7),
+        "\r\n",
+        "a=>b = c }} } { ( ) [ ] , : ;\r\n",
+        "\xff\xfe \xc3 1abc a-b.c --\n",
+        "\"\n",
+        "while template BEGIN\r\n",
+    };
+    for (const int skip : {0, 1}) {
+        for (const int allow : {0, 1}) {
+            std::string all;
+            for (const std::string& l : lines) all += l;
+            ScannerForDsmText together("", skip, allow, allow, allow);
+            together.ScanInPlace(all.c_str(), static_cast<int>(all.size()), true);
+            ScannerForDsmText alone("", skip, allow, allow, allow);
+            for (size_t i = 0; i < lines.size(); ++i) {
+                alone.Reset(lines[i].data(), static_cast<int>(lines[i].size()));
+                for (DsmToken k = alone.NextToken(); k != DsmToken::Eof; k = alone.NextToken()) {
+                    const std::string at = lines[i] + " skip " + std::to_string(skip);
+                    ASSERT_EQ(together.NextToken(), k) << at;
+                    EXPECT_EQ(together.TokenLineFeeds(), static_cast<int>(i)) << at;
+                    EXPECT_EQ(together.TokenStart() - together.TokenLineStart(), alone.TokenStart())
+                        << at;
+                    EXPECT_EQ(together.TokenLength(), alone.TokenLength()) << at;
+                    const std::string text = alone.TokenText(1, 1);
+                    EXPECT_EQ(together.TokenText(1, 1), text) << at;
+                }
+            }
+            EXPECT_EQ(together.NextToken(), DsmToken::Eof);
+            EXPECT_EQ(together.TokenStart(), static_cast<int>(all.size()));
+        }
+    }
 }
 
 }  // namespace

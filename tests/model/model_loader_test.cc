@@ -152,6 +152,13 @@ TEST_F(ModelLoaderTest, AwkwardBytesKeepTheirLinesAndOffsets) {
           {K::DoubleRBrace, "}}", 3, 12, 2},
           {K::Eof, "<eof>", 4, 0, 0}}},
         {"\r\n\r\nobject\n\n", {{K::Object, "object", 3, 0, 6}, {K::Eof, "<eof>", 5, 0, 0}}},
+        // An open string ends with its line, the line end with it.
+        {"a \"b c  \n d \"e\\\"\"",
+         {{K::Identifier, "a", 1, 0, 1},
+          {K::Unknown, "\"b c\r\n", 1, 2, 6},
+          {K::Identifier, "d", 2, 1, 1},
+          {K::StrLiteral, "e\"", 2, 3, 5},
+          {K::Eof, "<eof>", 3, 0, 0}}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Tokens(WriteText("m.dsm", c.text)), c.tokens) << c.text;
