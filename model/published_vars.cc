@@ -22,15 +22,8 @@ template <class Build>
 ANamedSymList* PublishedList(DsmModelObj& e, const char* prefix, NameTail defaultPrefix,
                              PrefixRule rule, Build&& build) {
     if (!prefix) prefix = "";
-    if (!IsDot(prefix) && !e.variablesPrefix.Str().EqualsText(prefix)) {
-        // Loop symbols kept for the released list belong to its prefix: fill it again, so
-        // that another prefix gets a list of its own, as while the list was kept.
-        if (HasLoopTail(e)) e.PinReleasedVariables();
-        SelectPrefix(e, prefix);
-    }
-    const bool refill = e.variablesReleased;
-    e.variablesReleased = false;
-    ANamedSymList& list = CurrentList(e);
+    bool refill = false;
+    ANamedSymList& list = ListOfPrefix(e, prefix, refill);
     const uint32_t filterId = theModelState().publishFilterId;
     if (!list.IsEmpty()) {
         // A list filled under another run's filter may lack what this run reaches.
