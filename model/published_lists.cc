@@ -154,10 +154,11 @@ private:
     unsigned last_ = 0;
 };
 
-const PrefixRef& Asked(const char* prefix) {
-    static auto* asked = new AskedPrefixes;
-    return asked->Get(prefix);
-}
+// At namespace scope, so that the hot path tests no guard; nothing asks for a prefix
+// while statics are made or destroyed.
+AskedPrefixes asked;
+
+const PrefixRef& Asked(const char* prefix) { return asked.Get(prefix); }
 
 void RememberPrefix(DsmModelObj& e, const char* prefix) {
     if (prefix[0] != '\0')
