@@ -291,10 +291,6 @@ void ANamedSymList::Release() {
     released_ = true;
 }
 
-bool ANamedSymList::AsFilled() const {
-    return releasable_ && Edits() == filledAt_ && !AnyChanged(Count());
-}
-
 bool ANamedSymList::AsFilledBut(int32_t appended) const {
     return releasable_ && Count() >= appended && Edits() == filledAt_ + uint32_t(appended) &&
            !AnyChanged(Count() - appended);

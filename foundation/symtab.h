@@ -224,7 +224,7 @@ public:
     void MarkFilled(bool releasable);
     /// True when the list was filled releasably and nobody has appended, removed or set a
     /// symbol since: emptying it loses nothing a refill cannot bring back.
-    bool AsFilled() const;
+    bool AsFilled() const { return releasable_ && Edits() == filledAt_ && !AnyChanged(Count()); }
     /// The same for a list to which exactly `appended` symbols were added after the fill
     /// (their values may have been set since).
     bool AsFilledBut(int32_t appended) const;

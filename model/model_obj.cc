@@ -119,6 +119,18 @@ IStr CompactIStr<Index, Tag>::Get() const {
 template class CompactIStr<uint16_t, SourceFilesTag>;
 template class CompactIStr<uint8_t, VariablePrefixesTag>;
 
+DsmModelObj::ExtrasHolder::~ExtrasHolder() {
+    delete TakeList();
+    delete get();
+}
+
+DsmModelObj::Extras& DsmModelObj::ExtrasHolder::MakeNew() {
+    auto* x = new Extras;
+    x->homeList.reset(TakeList());
+    bits_ = reinterpret_cast<uintptr_t>(x);
+    return *x;
+}
+
 DsmModelObj::DsmModelObj() { DsmPropertyKeys::Init(); }
 
 DsmModelObj::~DsmModelObj() {

@@ -35,6 +35,12 @@ public:
     CompactIStr& operator=(const IStr& text);
     /// The string; a default IStr when none was set.
     IStr Get() const;
+    /// True when both hold the same string (a default IStr and IStr("") differ); without a
+    /// lookup while both are in the table.
+    bool Same(const CompactIStr& other) const {
+        if (index_ != kAside && other.index_ != kAside) return index_ == other.index_;
+        return Get() == other.Get();
+    }
     const AString& Str() const { return Get().Str(); }
     const char* Text() const { return Str().Text(); }
 
@@ -154,12 +160,14 @@ public:
 
     /// The published list of the home prefix, or null. Freed on release while no other
     /// prefix is in use, since a released list is only refilled (see variablesReleased); so
-    /// few elements hold one at a time, and the lists are kept aside, not in every element.
-    ANamedSymList* HomeVariables() const;
+    /// few elements hold one at a time, and the list shares the word of the extras.
+    ANamedSymList* HomeVariables() const { return extras_.List(); }
     /// Gives the element its home list; it has none.
-    void SetHomeVariables(std::unique_ptr<ANamedSymList> list);
+    void SetHomeVariables(std::unique_ptr<ANamedSymList> list) { extras_.SetList(list.release()); }
     /// Takes the home list back; null when there is none.
-    std::unique_ptr<ANamedSymList> TakeHomeVariables();
+    std::unique_ptr<ANamedSymList> TakeHomeVariables() {
+        return std::unique_ptr<ANamedSymList>(extras_.TakeList());
+    }
 
     DsmModelObj* owner = nullptr;
     /// Published lists kept under further prefixes, so that switching prefixes never clears
@@ -185,12 +193,11 @@ public:
         std::unique_ptr<PrefixedVariables, PrefixedVariablesDeleter> prefixedVariables;
         /// The qualified name last computed for "qname", so a text pointer can be answered.
         CompactString qnameCache;
+        /// The home list of an element with extras (see HomeVariables).
+        std::unique_ptr<ANamedSymList> homeList;
     };
     /// The rarely used members, made now when missing.
-    Extras& More() {
-        if (!extras_) extras_.reset(new Extras);
-        return *extras_;
-    }
+    Extras& More() { return extras_.Make(); }
     /// The rarely used members, or null while none was needed.
     Extras* FindMore() const { return extras_.get(); }
 
@@ -242,8 +249,52 @@ private:
     /// The characteristics; made with the first one.
     ANamedSymList& NamedStringList() { return namedStrings_.Own(); }
 
+    /// The extras, or while the element has none its home list: one word, the low bit
+    /// telling a list. Most elements never need extras, and the few that hold a list at a
+    /// time are the ones being visited, so the list costs them no lookup.
+    class ExtrasHolder {
+    public:
+        ExtrasHolder() = default;
+        ExtrasHolder(const ExtrasHolder&) = delete;
+        ExtrasHolder& operator=(const ExtrasHolder&) = delete;
+        ~ExtrasHolder();
+
+        Extras* get() const { return bits_ & 1 ? nullptr : reinterpret_cast<Extras*>(bits_); }
+        explicit operator bool() const { return get() != nullptr; }
+        Extras* operator->() const { return get(); }
+        /// The extras, made now when missing (a home list moves into them).
+        Extras& Make() {
+            if (Extras* x = get()) return *x;
+            return MakeNew();
+        }
+        ANamedSymList* List() const {
+            if (bits_ & 1) return reinterpret_cast<ANamedSymList*>(bits_ & ~uintptr_t{1});
+            return bits_ ? get()->homeList.get() : nullptr;
+        }
+        /// Takes over the list; there is none yet.
+        void SetList(ANamedSymList* list) {
+            if (Extras* x = get())
+                x->homeList.reset(list);
+            else
+                bits_ = reinterpret_cast<uintptr_t>(list) | 1;
+        }
+        /// Gives up the list; null when there is none.
+        ANamedSymList* TakeList() {
+            ANamedSymList* list = List();
+            if (bits_ & 1)
+                bits_ = 0;
+            else if (bits_)
+                get()->homeList.release();
+            return list;
+        }
+
+    private:
+        Extras& MakeNew();
+        uintptr_t bits_ = 0;
+    };
+
     NamedStringsHolder namedStrings_;
-    std::unique_ptr<Extras> extras_;
+    ExtrasHolder extras_;
 
 public:
     // Last, so that they share one word.
@@ -255,8 +306,6 @@ public:
     uint8_t deleted : 1 = 0;
     /// The home list was freed by a release and may be filled again as it was.
     uint8_t variablesReleased : 1 = 0;
-    /// A home list is kept aside for the element (see HomeVariables).
-    uint8_t hasHomeVariables : 1 = 0;
     /// Loop symbols may be remembered for the released list (see ReleaseKeepingLoopSymbols).
     uint8_t hasLoopTail : 1 = 0;
     /// A typed member (DsmObjWithType) whose kind names an object of the model: kept in
@@ -264,7 +313,7 @@ public:
     uint8_t isLocal : 1 = 0;
     // The rest of the byte, zeroed too: the constructor then writes the word whole rather
     // than reading it first from memory the element has never touched.
-    uint8_t unusedBits_ : 3 = 0;
+    uint8_t unusedBits_ : 4 = 0;
 };
 
 /// A characteristic that many elements carry with the same value (the owner's name on the

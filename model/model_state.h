@@ -36,47 +36,6 @@ struct LoopTailTable : PtrTable<LoopTail> {
 class ANamedSymList;
 class PublishFilter;
 
-/// The home lists of the elements that hold one (model/published_vars.cc), by
-/// element; the lists left in it are freed with the state. A walk frees the list of the
-/// element it leaves and makes one for the next, so the newest list is kept in a slot of
-/// its own in front of the table and most visits never touch the table.
-class HomeListTable {
-public:
-    HomeListTable() = default;
-    HomeListTable(const HomeListTable&) = delete;
-    HomeListTable& operator=(const HomeListTable&) = delete;
-    ~HomeListTable();
-
-    ANamedSymList* const* Find(const void* key) const {
-        if (key == lastKey_) return &lastList_;
-        return table_.Find(key);
-    }
-    /// Adds the key or replaces its value.
-    void Put(const void* key, ANamedSymList* list) {
-        if (key != lastKey_) {
-            if (ANamedSymList** kept = table_.Find(key)) {
-                *kept = list;
-                return;
-            }
-            if (lastKey_ != nullptr) table_.Put(lastKey_, lastList_);
-            lastKey_ = key;
-        }
-        lastList_ = list;
-    }
-    bool Take(const void* key, ANamedSymList** out) {
-        if (key == nullptr || key != lastKey_) return table_.Take(key, out);
-        if (out) *out = lastList_;
-        lastKey_ = nullptr;
-        lastList_ = nullptr;
-        return true;
-    }
-
-private:
-    PtrTable<ANamedSymList*> table_;
-    const void* lastKey_ = nullptr;
-    ANamedSymList* lastList_ = nullptr;
-};
-
 // The caches built from interned names (the loop-symbol key tuples and joined names of
 // published_vars.cc, the element table of model_obj.cc, the property keys) stay
 // process-wide instead: interned names outlive every reset, and so must they.
@@ -86,7 +45,6 @@ struct ModelState {
     LiveLists liveLists;
     /// Declared before the parser, so that they outlive the elements the parser's model frees.
     LoopTailTable loopTails;
-    HomeListTable homeLists;
     /// The parser and, in it, the current model (owned by the parser).
     DsmParser parser;
     /// The result of the last DsmFormatter::Format and its indentation level.

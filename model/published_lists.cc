@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -26,37 +27,6 @@ struct DsmModelObj::PrefixedVariables {
 
 void DsmModelObj::PrefixedVariablesDeleter::operator()(PrefixedVariables* lists) const {
     delete lists;
-}
-
-HomeListTable::~HomeListTable() {
-    table_.ForEach([](const void*, ANamedSymList* list) { delete list; });
-    table_.Free();
-    delete lastList_;
-}
-
-namespace {
-
-HomeListTable& HomeLists() { return theModelState().homeLists; }
-
-}  // namespace
-
-ANamedSymList* DsmModelObj::HomeVariables() const {
-    if (!hasHomeVariables) return nullptr;
-    ANamedSymList* const* list = HomeLists().Find(this);
-    return list ? *list : nullptr;
-}
-
-void DsmModelObj::SetHomeVariables(std::unique_ptr<ANamedSymList> list) {
-    HomeLists().Put(this, list.release());
-    hasHomeVariables = 1;
-}
-
-std::unique_ptr<ANamedSymList> DsmModelObj::TakeHomeVariables() {
-    if (!hasHomeVariables) return nullptr;
-    hasHomeVariables = 0;
-    ANamedSymList* list = nullptr;
-    HomeLists().Take(this, &list);
-    return std::unique_ptr<ANamedSymList>(list);
 }
 
 namespace {
@@ -115,7 +85,10 @@ void RestoreLoopTail(DsmModelObj& e, ANamedSymList& list) {
 namespace {
 
 // Home lists freed by a release, kept empty for the next element: a walk frees one list
-// and makes one per element.
+// and makes one per element, and a visit that ends frees the lists it kept (at most
+// VisitReleases::kKept) at once.
+constexpr size_t kSpareLists = 64;
+
 std::vector<std::unique_ptr<ANamedSymList>>& SpareLists() {
     thread_local std::vector<std::unique_ptr<ANamedSymList>> spare;
     return spare;
@@ -124,7 +97,7 @@ std::vector<std::unique_ptr<ANamedSymList>>& SpareLists() {
 void FreeHomeList(DsmModelObj& e) {
     auto& spare = SpareLists();
     std::unique_ptr<ANamedSymList> list = e.TakeHomeVariables();
-    if (spare.size() >= 16 || list->UseCount() != 0) return;
+    if (spare.size() >= kSpareLists || list->UseCount() != 0) return;
     list->Clear();
     list->MarkFilled(false);
     spare.push_back(std::move(list));
@@ -152,6 +125,56 @@ bool HomeIsFree(const DsmModelObj& e) {
 
 }  // namespace
 
+namespace {
+
+/// The prefixes last asked for: a walk asks each of its elements under one prefix (and the
+/// walks nested in it under a few more), which is then interned once and compared by index.
+/// The names are held, so a text at the address of a kept name's text is that name.
+class AskedPrefixes {
+public:
+    /// The prefix of a non-empty text; valid until the next call.
+    const PrefixRef& Get(const char* prefix) {
+        for (auto& kept : kept_)
+            if (kept.name.Text() == prefix) return kept.ref;
+        for (auto& kept : kept_)
+            if (std::strcmp(kept.name.Text(), prefix) == 0) return kept.ref;
+        last_ = (last_ + 1) % kKept;
+        kept_[last_].name = RecentName(prefix);
+        kept_[last_].ref = kept_[last_].name;
+        return kept_[last_].ref;
+    }
+
+private:
+    static constexpr unsigned kKept = 4;
+    struct Kept {
+        IStr name;
+        PrefixRef ref;
+    };
+    Kept kept_[kKept];
+    unsigned last_ = 0;
+};
+
+// At namespace scope, so that the hot path tests no guard; nothing asks for a prefix
+// while statics are made or destroyed.
+AskedPrefixes asked;
+
+const PrefixRef& Asked(const char* prefix) { return asked.Get(prefix); }
+
+void RememberPrefix(DsmModelObj& e, const char* prefix) {
+    if (prefix[0] != '\0')
+        e.variablesPrefix = Asked(prefix);
+    else
+        e.variablesPrefix = RecentName(prefix);
+}
+
+}  // namespace
+
+bool UsesPrefix(const DsmModelObj& e, const char* prefix) {
+    // A text names one string, but the empty text either of two (none and IStr("")).
+    if (prefix[0] != '\0') return e.variablesPrefix.Same(Asked(prefix));
+    return e.variablesPrefix.Str().IsEmpty();
+}
+
 ANamedSymList& CurrentList(DsmModelObj& e) {
     return e.Prefixed() ? *e.Prefixed()->current : HomeList(e);
 }
@@ -162,7 +185,7 @@ void SelectPrefix(DsmModelObj& e, const char* prefix) {
         // would have at the end of the visit, rather than making room for a second prefix.
         if (!HomeIsFree(e)) e.ReleaseVariables();
         if (HomeIsFree(e)) {
-            e.variablesPrefix = RecentName(prefix);
+            RememberPrefix(e, prefix);
             return;
         }
         e.More().prefixedVariables.reset(new DsmModelObj::PrefixedVariables);
@@ -199,7 +222,32 @@ void SelectPrefix(DsmModelObj& e, const char* prefix) {
         }
     }
     pv.current = target;
-    e.variablesPrefix = RecentName(prefix);
+    RememberPrefix(e, prefix);
+}
+
+ANamedSymList& ListOfPrefix(DsmModelObj& e, const char* prefix, bool& refill) {
+    if (IsDot(prefix)) {
+    } else if (prefix[0] != '\0') {
+        const PrefixRef& asked = Asked(prefix);
+        if (!e.variablesPrefix.Same(asked)) {
+            // Loop symbols kept for the released list belong to its prefix: fill it again, so
+            // that another prefix gets a list of its own, as while the list was kept.
+            if (HasLoopTail(e)) {
+                e.PinReleasedVariables();
+                SelectPrefix(e, prefix);
+            } else if (!e.Prefixed() && !e.HomeVariables()) {
+                e.variablesPrefix = asked;  // no list to keep apart: mostly a fresh element
+            } else {
+                SelectPrefix(e, prefix);
+            }
+        }
+    } else if (!UsesPrefix(e, prefix)) {
+        if (HasLoopTail(e)) e.PinReleasedVariables();
+        SelectPrefix(e, prefix);
+    }
+    refill = e.variablesReleased;
+    e.variablesReleased = false;
+    return CurrentList(e);
 }
 
 namespace {

@@ -22,15 +22,8 @@ template <class Build>
 ANamedSymList* PublishedList(DsmModelObj& e, const char* prefix, NameTail defaultPrefix,
                              PrefixRule rule, Build&& build) {
     if (!prefix) prefix = "";
-    if (!IsDot(prefix) && !e.variablesPrefix.Str().EqualsText(prefix)) {
-        // Loop symbols kept for the released list belong to its prefix: fill it again, so
-        // that another prefix gets a list of its own, as while the list was kept.
-        if (HasLoopTail(e)) e.PinReleasedVariables();
-        SelectPrefix(e, prefix);
-    }
-    const bool refill = e.variablesReleased;
-    e.variablesReleased = false;
-    ANamedSymList& list = CurrentList(e);
+    bool refill = false;
+    ANamedSymList& list = ListOfPrefix(e, prefix, refill);
     const uint32_t filterId = theModelState().publishFilterId;
     if (!list.IsEmpty()) {
         // A list filled under another run's filter may lack what this run reaches.
@@ -38,18 +31,18 @@ ANamedSymList* PublishedList(DsmModelObj& e, const char* prefix, NameTail defaul
         if (list.UseCount() == 0 && list.AsFilled()) list.Clear();
     }
     const IStr working = [&] {
-        const AString& remembered = e.variablesPrefix.Str();
+        const IStr rememberedName = e.variablesPrefix.Get();
+        const AString& remembered = rememberedName.Str();
         switch (rule) {
         case PrefixRule::Remembered:
             return remembered.IsEmpty() || IsDot(remembered.Text()) ? StableName(defaultPrefix)
-                                                                    : e.variablesPrefix.Get();
+                                                                    : rememberedName;
         case PrefixRule::Argument:
             // Any other argument is the remembered prefix by now.
-            return prefix[0] == '\0' || IsDot(prefix) ? StableName(defaultPrefix)
-                                                      : e.variablesPrefix.Get();
+            return prefix[0] == '\0' || IsDot(prefix) ? StableName(defaultPrefix) : rememberedName;
         case PrefixRule::Depth: break;
         }
-        IStr nested = remembered.IsEmpty() ? StableName(defaultPrefix) : e.variablesPrefix.Get();
+        IStr nested = remembered.IsEmpty() ? StableName(defaultPrefix) : rememberedName;
         static const IStr kObjDot("obj.");
         for (int depth = static_cast<DsmClass&>(e).depth; depth > 0; --depth)
             nested = JoinStable(kObjDot, nested);
@@ -318,22 +311,29 @@ ANamedSymList* DsmClassParent::GetVariables(const char* prefix) {
                          });
 }
 
-void DsmClassAttr::AddVariables(const char* prefix, ANamedSymList& target) {
-    const IStr p = RecentName(prefix);
+namespace {
+
+void PublishAttribute(DsmClassAttr& a, const IStr& p, ANamedSymList& target) {
     VarWriter w(target, p);
-    w.Put(".name", name);
-    if (w.Wants(".qname")) w.Put(".qname", QualifiedName());
-    w.Characteristics(*this);
-    PutKind(w, *this);
-    w.Bool(".has_init", !initValue.IsEmpty());
-    if (!initValue.IsEmpty()) w.Put(".init_val", initValue.Text());
-    w.TrueJoined(".", type);
+    w.Put(".name", a.name);
+    if (w.Wants(".qname")) w.Put(".qname", a.QualifiedName());
+    w.Characteristics(a);
+    PutKind(w, a);
+    w.Bool(".has_init", !a.initValue.IsEmpty());
+    if (!a.initValue.IsEmpty()) w.Put(".init_val", a.initValue.Text());
+    w.TrueJoined(".", a.type);
+}
+
+}  // namespace
+
+void DsmClassAttr::AddVariables(const char* prefix, ANamedSymList& target) {
+    PublishAttribute(*this, RecentName(prefix), target);
 }
 
 ANamedSymList* DsmClassAttr::GetVariables(const char* prefix) {
     return PublishedList(
         *this, prefix, "attr", PrefixRule::Remembered,
-        [this](const IStr& p, ANamedSymList& out) { AddVariables(p.Text(), out); });
+        [this](const IStr& p, ANamedSymList& out) { PublishAttribute(*this, p, out); });
 }
 
 ANamedSymList* DsmFunctionParam::GetVariables(const char* prefix) {
@@ -350,28 +350,35 @@ ANamedSymList* DsmFunctionParam::GetVariables(const char* prefix) {
                          });
 }
 
-void DsmFunction::AddVariables(const char* prefix, ANamedSymList& target) {
-    const IStr p = RecentName(prefix);
+namespace {
+
+void PublishFunction(DsmFunction& f, const IStr& p, ANamedSymList& target) {
     VarWriter w(target, p);
-    w.Put(".name", name);
-    w.Bool(".has_params", !params.IsEmpty());
-    w.Bool(".has_return", returnType != nullptr);
-    if (returnType) {
+    w.Put(".name", f.name);
+    w.Bool(".has_params", !f.params.IsEmpty());
+    w.Bool(".has_return", f.returnType != nullptr);
+    if (f.returnType) {
         const IStr r = p.Str().EqualsText("ftn") ? StableName("rtype") : JoinStable(p, ".rtype");
         VarWriter rw(target, r);
-        PutKind(rw, *returnType);
-        rw.TrueJoined(".", returnType->type);
-        rw.Characteristics(*returnType);
+        PutKind(rw, *f.returnType);
+        rw.TrueJoined(".", f.returnType->type);
+        rw.Characteristics(*f.returnType);
     }
-    w.Bool(".has_body", !body.IsEmpty());
-    w.Put(".body_text", body.IsEmpty() ? " " : body.Text());
-    w.Characteristics(*this);
+    w.Bool(".has_body", !f.body.IsEmpty());
+    w.Put(".body_text", f.body.IsEmpty() ? " " : f.body.Text());
+    w.Characteristics(f);
+}
+
+}  // namespace
+
+void DsmFunction::AddVariables(const char* prefix, ANamedSymList& target) {
+    PublishFunction(*this, RecentName(prefix), target);
 }
 
 ANamedSymList* DsmFunction::GetVariables(const char* prefix) {
     return PublishedList(
         *this, prefix, "ftn", PrefixRule::Remembered,
-        [this](const IStr& p, ANamedSymList& out) { AddVariables(p.Text(), out); });
+        [this](const IStr& p, ANamedSymList& out) { PublishFunction(*this, p, out); });
 }
 
 ANamedSymList* DsmClassInstance::GetVariables(const char* prefix) {

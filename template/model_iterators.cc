@@ -12,6 +12,7 @@
 #include "foundation/symtab.h"
 #include "model/dsm_model.h"
 #include "model/publish_filter.h"
+#include "model/published_names.h"
 #include "model/published_vars.h"
 #include "template/conditions.h"
 #include "template/generation.h"
@@ -112,7 +113,7 @@ struct WalkOptions {
 // Once its scopes are popped, nothing can read an element's list until it asks for it again;
 // the enclosing visit, when there is one, releases it when it ends.
 void ReleaseAfterVisit(VisitReleases* enclosing, DsmModelObj& element) {
-    if (!element.hasHomeVariables && element.Prefixed() == nullptr) return;  // holds no list
+    if (!element.HomeVariables() && !element.Prefixed()) return;  // holds no list
     if (enclosing == nullptr || !enclosing->Defer(element)) element.ReleaseVariables();
 }
 
@@ -228,10 +229,12 @@ void WalkPublished(TemIterStmt& stmt, VexoGenerationContext& context, const APtr
                    Slot*& slot, const WalkOptions& options = WalkOptions()) {
     SavedValue<Slot*> savedSlot(slot);
     SavedValue<DsmModelObj*> savedElement(context.currentElement);
+    // Interned once: each element then tells its prefix by the text's address.
+    const IStr prefix = RecentName(stmt.varName.Text());
     Walk<T>(stmt, context, source, NamesOf(stmt), options, [&](T& e, ScopeStack& scopes) {
         slot = &e;
         context.currentElement = &e;
-        scopes.Push(e.GetVariables(stmt.varName.Text()));
+        scopes.Push(e.GetVariables(prefix.Text()));
     });
 }
 
@@ -289,11 +292,12 @@ void TemObjIteratorStmt::Execute(VexoGenerationContext& context) {
 
     SavedValue<DsmClass*> savedSlot(context.currentObject);
     SavedValue<DsmModelObj*> savedElement(context.currentElement);
+    const IStr objectPrefix = RecentName(varName.Text());
     Walk<DsmClass>(*this, context, source, names, WalkOptions(),
                    [&](DsmClass& o, ScopeStack& scopes) {
                        context.currentObject = &o;
                        context.currentElement = &o;
-                       scopes.Push(o.GetVariables(varName.Text()));
+                       scopes.Push(o.GetVariables(objectPrefix.Text()));
                    });
 }
 

@@ -412,6 +412,34 @@ TEST_F(PublishedVarsTest, ListsOfInterleavedElementsStayTheirOwn) {
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(Dump(attrs[i]->GetVariables("v")), filled[i]) << i;
 }
 
+TEST_F(PublishedVarsTest, AListStaysWithItsElementWhenTheElementsExtrasAreMade) {
+    // The list shares a word with the extras: made during a visit, they take it over.
+    DsmClass* p = TopObject("P");
+    DsmClassAttr* a = Attr(p, "x", "int", "simple");
+    ANamedSymList* list = a->GetVariables("v");
+    const Entries filled = Dump(list);
+    ASSERT_EQ(a->FindMore(), nullptr);
+    a->More();
+    EXPECT_EQ(a->HomeVariables(), list);
+    EXPECT_EQ(a->GetVariables("v"), list);
+    EXPECT_EQ(Dump(list), filled);
+    a->ReleaseVariables();
+    EXPECT_EQ(a->HomeVariables(), nullptr);
+    EXPECT_EQ(Dump(a->GetVariables("v")), filled);
+}
+
+TEST_F(PublishedVarsTest, MorePrefixesThanAWalkUsesEachGetTheirOwnNames) {
+    // Asked in turn, and each time through a text of its own, as statements pass theirs.
+    DsmClass* p = TopObject("P");
+    DsmClassAttr* a = Attr(p, "x", "int", "simple");
+    for (int round = 0; round < 2; ++round)
+        for (const char* prefix : {"p1", "p2", "p3", "p4", "p5", "p6"}) {
+            const std::string text = prefix;
+            EXPECT_EQ(Names(a->GetVariables(text.c_str())).front(), text + ".name");
+            EXPECT_EQ(Names(a->GetVariables(prefix)).front(), text + ".name");
+        }
+}
+
 TEST_F(PublishedVarsTest, LoopSymbolsComeBackWithAFreedList) {
     auto* st = new DsmState;
     model->states.Append(st);
