@@ -133,7 +133,7 @@ ScannerForDsmFile::ScannerForDsmFile(const char* path, os::FileSystem& fs, int* 
         fs.IsDirectory(path_.View()) || fs.IsDirectory(fs.ResolveCase(path_.View()));
     // A file that opens but cannot be read whole is no model either: loading
     // what came before the failure would pass a part of it as the model.
-    if (isDirectory || !fs.ReadAnyCase(path_.View(), text_)) {
+    if (isDirectory || !fs.ReadAnyCasePieces(path_.View(), text_)) {
         ReportError("The file '%s' cannot be loaded.", AString(given.c_str()));
         return;
     }
@@ -143,8 +143,9 @@ ScannerForDsmFile::ScannerForDsmFile(const char* path, os::FileSystem& fs, int* 
 
 ScannerForDsmFile::ScannerForDsmFile(const char* name, std::string_view text, int skipComments,
                                      int allowAda, int allowCxx, int allowJava)
-    : path_(name), text_(text), skipComments_(skipComments), allowAda_(allowAda),
-      allowCxx_(allowCxx), allowJava_(allowJava) {
+    : path_(name), skipComments_(skipComments), allowAda_(allowAda), allowCxx_(allowCxx),
+      allowJava_(allowJava) {
+    text_.Assign(text);
     stripReturns_ = evar::StripReturns();
     StartScanner();
 }

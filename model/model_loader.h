@@ -74,7 +74,7 @@ private:
     static constexpr size_t kHeldBytes = 16384;
 
     AString path_;
-    std::string text_;      // the whole file, or the text given in memory
+    os::PageText text_;     // the whole file, or the text given in memory
     size_t next_ = 0;       // where its next line starts
     size_t nextBrace_ = 0;  // the first '{' from next_ on, or the text's size
     int lineBase_ = 0;

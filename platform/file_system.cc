@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/os_memory.h"
 #include "platform/os_path.h"
 
 namespace os {
@@ -82,6 +83,53 @@ FsResult FileSystem::ReadAnyCase(std::string_view path, std::string& out) {
         if (resolved != NativePath(path)) result = ReadFile(resolved, out);
     }
     return result;
+}
+
+FsResult FileSystem::ReadAnyCasePieces(std::string_view path, PieceSink& sink) {
+    FsResult result = ReadFilePieces(path, sink);
+    if (!result && !Exists(path)) {
+        std::string resolved = ResolveCase(path);
+        if (resolved != NativePath(path)) result = ReadFilePieces(resolved, sink);
+    }
+    return result;
+}
+
+void PageText::Assign(std::string_view text) {
+    Clear();
+    heap_.assign(text);
+}
+
+void PageText::Clear() {
+    if (pages_) UnmapPages(pages_, room_ + 1);
+    pages_ = nullptr;
+    room_ = 0;
+    size_ = 0;
+    heap_.clear();
+}
+
+void PageText::Expect(size_t length) {
+    Clear();
+    if (length >= kLarge) pages_ = static_cast<char*>(MapPages(length + 1, true));
+    if (pages_) {
+        room_ = length;
+        return;
+    }
+    heap_.reserve(length);
+}
+
+void PageText::Take(std::string_view piece) {
+    if (pages_ && piece.size() > room_ - size_) {
+        // The file grew while it was read: the heap holds the rest.
+        std::string held(pages_, size_);
+        Clear();
+        heap_ = std::move(held);
+    }
+    if (!pages_) {
+        heap_.append(piece);
+        return;
+    }
+    std::memcpy(pages_ + size_, piece.data(), piece.size());
+    size_ += piece.size();
 }
 
 FsResult FileSystem::ReadTextFile(std::string_view path, std::string& out) {

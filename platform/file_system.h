@@ -65,6 +65,31 @@ public:
     virtual void Take(std::string_view piece) = 0;
 };
 
+/// The bytes of a file read whole. A large one is held in huge pages: read into fresh small
+/// pages, it would cost a page fault every 4 KiB, more than the read itself.
+class PageText : public PieceSink {
+public:
+    PageText() = default;
+    PageText(const PageText&) = delete;
+    PageText& operator=(const PageText&) = delete;
+    ~PageText() override { Clear(); }
+
+    void Assign(std::string_view text);
+    void Clear();
+    void Expect(size_t length) override;
+    void Take(std::string_view piece) override;
+
+    const char* data() const { return pages_ ? pages_ : heap_.data(); }
+    size_t size() const { return pages_ ? size_ : heap_.size(); }
+
+private:
+    static constexpr size_t kLarge = size_t{1} << 20;
+    char* pages_ = nullptr;
+    size_t room_ = 0;
+    size_t size_ = 0;
+    std::string heap_;
+};
+
 /// A file open for writing. Writes may be buffered until Flush or Close.
 class OutputStream {
 public:
@@ -194,6 +219,8 @@ public:
     /// The whole file as bytes, with the case fallback of OpenInput; unlike
     /// ReadInputFile it reads a pipe or a device as OpenInput would.
     FsResult ReadAnyCase(std::string_view path, std::string& out);
+    /// The same, in pieces (ReadFilePieces).
+    FsResult ReadAnyCasePieces(std::string_view path, PieceSink& sink);
     /// The whole file in text mode (every CR LF read as LF), with the case
     /// fallback of OpenInput.
     FsResult ReadTextFile(std::string_view path, std::string& out);

@@ -337,6 +337,32 @@ TEST_P(FileSystemTest, ReadFilePiecesGivesTheWholeFileAfterItsLength) {
     EXPECT_EQ(none.bytes, "");
 }
 
+// A large file lands in huge pages, a small one on the heap; both read whole, NUL bytes
+// included, found under another spelling too, and a second read replaces the first.
+TEST_P(FileSystemTest, PageTextHoldsLargeAndSmallFilesWhole) {
+    std::string big(3 << 20, 'a');
+    for (size_t i = 0; i < big.size(); i += 4093) big[i] = static_cast<char>(i % 251);
+    Put("Big.dsm", big);
+    Put("small.dsm", std::string("x\0y\r\n", 5));
+    os::PageText text;
+    ASSERT_TRUE(fs_->ReadAnyCasePieces(P("big.dsm"), text));
+    ASSERT_EQ(text.size(), big.size());
+    EXPECT_TRUE(std::string_view(text.data(), text.size()) == big);
+    ASSERT_TRUE(fs_->ReadAnyCasePieces(P("small.dsm"), text));
+    EXPECT_EQ(std::string_view(text.data(), text.size()), std::string_view("x\0y\r\n", 5));
+    EXPECT_FALSE(fs_->ReadAnyCasePieces(P("none.dsm"), text));
+
+    // Pieces past the length announced (a file that grew while it was read) are kept.
+    os::PageText grown;
+    grown.Expect(size_t{1} << 20);
+    const std::string piece((size_t{1} << 20) - 1, 'p');
+    grown.Take(piece);
+    grown.Take("qr");
+    ASSERT_EQ(grown.size(), piece.size() + 2);
+    EXPECT_EQ(std::string_view(grown.data() + piece.size(), 2), "qr");
+    EXPECT_EQ(grown.data()[0], 'p');
+}
+
 INSTANTIATE_TEST_SUITE_P(DiskAndMemory, FileSystemTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Memory" : "Disk";
