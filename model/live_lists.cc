@@ -1,8 +1,6 @@
 #include "model/live_lists.h"
 
-#include <cstdlib>
-
-#include "foundation/astring.h"
+#include "foundation/chunk_pool.h"
 
 void LiveListCore::Leave(void* element) {
     ++dead_[element];
@@ -10,15 +8,15 @@ void LiveListCore::Leave(void* element) {
     if (2 * static_cast<size_t>(deadCount_) > size_) Purge();
 }
 
-// The blocks come from the heap, not the engine's pool, which is given back once no model
-// element is left.
+// The blocks come from the engine's pool, whose large chunks sit on huge pages: a block
+// of fresh heap costs a page fault, and a big model fills thousands. Every block goes back
+// as the last element of its stretch is destroyed (Purge), so the pool can still be given
+// back once no model element is left.
 LiveListCore::~LiveListCore() {
-    for (void** block : blocks_) std::free(block);
+    for (void** block : blocks_) PoolDelete(block, kBlockBytes);
 }
 
-void LiveListCore::AddBlock() {
-    blocks_.push_back(static_cast<void**>(MallocOrExit(kPerBlock * sizeof(void*))));
-}
+void LiveListCore::AddBlock() { blocks_.push_back(static_cast<void**>(PoolNew(kBlockBytes))); }
 
 void LiveListCore::Purge() {
     size_t kept = 0;
@@ -32,7 +30,7 @@ void LiveListCore::Purge() {
     }
     size_ = kept;
     while (blocks_.size() > (size_ + kPerBlock - 1) / kPerBlock) {
-        std::free(blocks_.back());
+        PoolDelete(blocks_.back(), kBlockBytes);
         blocks_.pop_back();
     }
     // A list that was read is rebuilt; one never read stays without nodes.

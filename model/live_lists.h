@@ -36,6 +36,7 @@ private:
     // Entries sit in fixed blocks, not one growing array: a model of many elements then
     // never holds an array twice over while it is copied, nor its unused half.
     static constexpr size_t kPerBlock = 512;
+    static constexpr size_t kBlockBytes = kPerBlock * sizeof(void*);
     void*& At(size_t i) { return blocks_[i / kPerBlock][i % kPerBlock]; }
     void AddBlock();
     void Purge();
