@@ -71,14 +71,20 @@ awk -v a="$wall_all" -v l="$wall_load" -v ua="$user_all" -v ul="$user_load" \
 # seconds of the best round; the peak is the whole run's, in KiB (95 MB, the peak
 # before the third speed step).
 awk -v a="$wall_all" -v l="$wall_load" -v k="$kib_all" 'BEGIN {
-    check("render-bound job, whole run s", a, 0.4, "%.2f")
-    check("render-bound job, render s", a - l, 0.2, "%.2f")
-    check("render-bound job, model load + start-up s", l, 0.12, "%.2f")
-    check("render-bound job, peak KiB", k, 95100, "%.0f")
+    check("render-bound job, whole run s", a, 0.4, "%.2f",
+          "the load and the render below")
+    check("render-bound job, render s", a - l, 0.2, "%.2f",
+          "writing the lines and publishing each element'"'"'s variables")
+    check("render-bound job, model load + start-up s", l, 0.12, "%.2f",
+          "parsing 7.3 MB into 620,000 elements and the kernel zeroing their fresh pages")
+    check("render-bound job, peak KiB", k, 95100, "%.0f", "the elements of the model")
+    if (missed) print "(where the time of a missed target goes: docs/performance.md, Rendering)"
 }
-function check(label, value, limit, form) {
+function check(label, value, limit, form, why) {
     printf "%-44s " form "  (target <= %s) ", label, value, limit
     if (value <= limit) print "met"
-    else printf "MISSED by " form "\n", value - limit
+    else {
+        printf "MISSED by " form ": %s\n", value - limit, why
+        missed = 1
+    }
 }'
-echo "(where the time of a missed target goes: docs/performance.md, Rendering)"
