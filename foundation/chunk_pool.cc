@@ -9,7 +9,8 @@ namespace {
 
 // Chunks double from the first size up to the last, so a small model maps little and a
 // large one few chunks; from the huge page size on they are backed by huge pages.
-constexpr size_t kFirstChunk = size_t{64} << 10;
+// One huge page: small first chunks would cost a page fault every 4 KiB.
+constexpr size_t kFirstChunk = os::kHugePage;
 constexpr size_t kLastChunk = size_t{32} << 20;
 
 constinit ChunkPool gEnginePool;

@@ -5,11 +5,25 @@
 #include "foundation/astring.h"
 #include "platform/os_memory.h"
 
+namespace {
+
+// From half a huge page on, a table takes huge pages: a small page costs a fault for every
+// 4 KiB touched, and a table's slots are all touched.
+constexpr size_t kOnHugePages = os::kHugePage / 2;
+
+// The last huge page too, unless most of it would stay unused.
+size_t WholeHugePages(size_t bytes) {
+    const size_t rounded = (bytes + os::kHugePage - 1) & ~(os::kHugePage - 1);
+    return rounded == os::kHugePage || rounded - bytes <= bytes / 4 ? rounded : bytes;
+}
+
+}  // namespace
+
 // Sanitizer builds take every table from the heap, so that AddressSanitizer checks its bounds.
 void* AllocTable(size_t bytes) {
 #ifndef VEXO_SANITIZE
-    if (bytes >= os::kHugePage) {
-        void* table = os::MapPages(bytes, true);
+    if (bytes >= kOnHugePages) {
+        void* table = os::MapPages(WholeHugePages(bytes), true);
         if (table == nullptr) ExitOnFatal();
         return table;
     }
@@ -20,8 +34,8 @@ void* AllocTable(size_t bytes) {
 void FreeTable(void* table, [[maybe_unused]] size_t bytes) {
     if (table == nullptr) return;
 #ifndef VEXO_SANITIZE
-    if (bytes >= os::kHugePage) {
-        os::UnmapPages(table, bytes);
+    if (bytes >= kOnHugePages) {
+        os::UnmapPages(table, WholeHugePages(bytes));
         return;
     }
 #endif

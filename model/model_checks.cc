@@ -160,9 +160,14 @@ public:
     explicit NameUses(size_t expected) {
         size_t bits = 64;
         while (bits < expected * 16) bits *= 2;
-        seen_.assign(bits / 64, 0);
-        twice_.assign(bits / 64, 0);
+        words_ = bits / 64;
+        // One table for both, so that a big model's sits on huge pages.
+        seen_ = static_cast<uint64_t*>(AllocTable(2 * words_ * sizeof(uint64_t)));
+        twice_ = seen_ + words_;
     }
+    ~NameUses() { FreeTable(seen_, 2 * words_ * sizeof(uint64_t)); }
+    NameUses(const NameUses&) = delete;
+    NameUses& operator=(const NameUses&) = delete;
 
     /// Ends the first walk: the uses of the second one are kept when they may repeat.
     void StartSecondWalk() {
@@ -231,7 +236,7 @@ private:
     bool Add(uint64_t h, DsmModelObj* element) {
         const auto hash = static_cast<uint32_t>(h ^ (h >> 32));
         const uint32_t order = order_++;
-        const size_t bit = hash & (seen_.size() * 64 - 1);
+        const size_t bit = hash & (words_ * 64 - 1);
         const uint64_t mask = uint64_t{1} << (bit % 64);
         if (!collecting_) {
             if (seen_[bit / 64] & mask) twice_[bit / 64] |= mask;
@@ -263,8 +268,9 @@ private:
         return Text(a) == Text(b);
     }
 
-    std::vector<uint64_t> seen_;   // hash bits of the first walk
-    std::vector<uint64_t> twice_;  // bits marked more than once
+    size_t words_ = 0;
+    uint64_t* seen_ = nullptr;   // hash bits of the first walk
+    uint64_t* twice_ = nullptr;  // bits marked more than once
     bool collecting_ = false;
     uint32_t order_ = 0;
     std::vector<Use> uses_;                               // the uses kept

@@ -99,8 +99,15 @@ void PageText::Assign(std::string_view text) {
     heap_.assign(text);
 }
 
+namespace {
+
+// Whole huge pages, the last one too: a tail of small pages costs a fault every 4 KiB.
+size_t PageTextBytes(size_t room) { return (room + 1 + kHugePage - 1) & ~(kHugePage - 1); }
+
+}  // namespace
+
 void PageText::Clear() {
-    if (pages_) UnmapPages(pages_, room_ + 1);
+    if (pages_) UnmapPages(pages_, PageTextBytes(room_));
     pages_ = nullptr;
     room_ = 0;
     size_ = 0;
@@ -109,7 +116,7 @@ void PageText::Clear() {
 
 void PageText::Expect(size_t length) {
     Clear();
-    if (length >= kLarge) pages_ = static_cast<char*>(MapPages(length + 1, true));
+    if (length >= kLarge) pages_ = static_cast<char*>(MapPages(PageTextBytes(length), true));
     if (pages_) {
         room_ = length;
         return;
