@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "foundation/chunk_pool.h"
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
 #include "tests/model/support/model_test_support.h"
@@ -162,4 +163,22 @@ TEST(ObjectModel, DestructionDeletesEveryElementAndEmptiesTheLiveLists) {
     EXPECT_EQ(DsmClassAttr::All().Count(), attrs);
     EXPECT_EQ(DsmNamespace::All().Count(), namespaces);
     EXPECT_EQ(DsmEvent::All().Count(), events);
+}
+
+// The live lists' blocks come from the engine pool: a model destroyed gives them back, so
+// the pool can return its chunks once no element is left.
+TEST(ObjectModel, DestroyingABigModelGivesTheLiveListBlocksBack) {
+    const size_t before = EnginePool().LiveBlocks();
+    const int attrs = DsmClassAttr::All().Count();
+    {
+        DsmObjectModel model;
+        DsmObjectModel* saved = theDsmParser().model;
+        theDsmParser().model = &model;
+        auto* o = static_cast<DsmClass*>(model.GetObject(IStr("new_object"), "Big"));
+        for (int i = 0; i < 1500; ++i) o->GetObject(IStr("new_attribute"), "");
+        EXPECT_EQ(DsmClassAttr::All().Count(), attrs + 1500);
+        theDsmParser().model = saved;
+    }
+    EXPECT_EQ(DsmClassAttr::All().Count(), attrs);
+    EXPECT_EQ(EnginePool().LiveBlocks(), before);
 }
