@@ -11,6 +11,7 @@
 #include "importers/xmi_import.h"
 #include "importers/xml_reader.h"
 #include "model/dsm_scanner.h"
+#include "model/publish_filter.h"
 #include "platform/file_system.h"
 #include "platform/os_path.h"
 
@@ -154,6 +155,7 @@ void ScannerForDsmFile::StartScanner() {
     // The first token consumes this line feed, which makes the first line line 1.
     scanner_ = new ScannerForDsmText("\n", skipComments_, allowAda_, allowCxx_, allowJava_);
     heldLines_ = 1;
+    linesAlone_ = TakesSlowPaths();
     FindNextBrace();
 }
 
@@ -288,7 +290,7 @@ DsmToken ScannerForDsmFile::NextTextToken() {
         }
         if (nextBrace_ < next_) FindNextBrace();
         // Lines without a '{' open nothing: they are scanned together, each as if alone.
-        HoldPlainLines();
+        if (!linesAlone_) HoldPlainLines();
         if (heldLines_ > 0)
             linesApart_ = true;
         else

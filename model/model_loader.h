@@ -80,6 +80,7 @@ private:
     int lineBase_ = 0;
     int heldLines_ = 0;        // lines in the text now held by the scanner: its line feeds
     bool linesApart_ = false;  // the held lines are scanned each as if alone
+    bool linesAlone_ = false;  // every line is held alone (model/publish_filter.h)
     int skipComments_ = 1;
     int allowAda_ = 1;
     int allowCxx_ = 1;

@@ -4,6 +4,7 @@
 
 #include "model/model_state.h"
 #include "model/published_names.h"
+#include "platform/os_env.h"
 
 PublishFilter::~PublishFilter() = default;
 
@@ -64,3 +65,7 @@ bool WantsPublished(const IStr& name) {
 void SetBuildEveryPublishedVariable(bool on) { theModelState().buildEveryVariable = on; }
 
 bool BuildsEveryPublishedVariable() { return theModelState().buildEveryVariable; }
+
+bool TakesSlowPaths() {
+    return BuildsEveryPublishedVariable() || os::GetEnv("VEXO_BUILD_EVERY_VARIABLE") != nullptr;
+}

@@ -69,3 +69,8 @@ bool WantsPublished(const IStr& name);
 /// so that a run can be compared with the filtered one.
 void SetBuildEveryPublishedVariable(bool on);
 bool BuildsEveryPublishedVariable();
+/// For tests: the slow paths a run is compared with, asked for by the switch above or by
+/// the environment variable VEXO_BUILD_EVERY_VARIABLE. Then every variable is built, every
+/// reference takes every lookup step, every model line is scanned alone and every text line
+/// goes through the output stream's write.
+bool TakesSlowPaths();

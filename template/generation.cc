@@ -1,4 +1,5 @@
 #include "template/generation.h"
+#include "model/publish_filter.h"
 
 #include <memory>
 #include <string>
@@ -14,7 +15,6 @@
 #include "model/object_model.h"
 #include "model/published_vars.h"
 #include "platform/file_system.h"
-#include "platform/os_env.h"
 #include "template/engine.h"
 #include "template/generation_run.h"
 #include "template/output_file.h"
@@ -119,8 +119,7 @@ void VexoTemplate::Generate(DsmObjectModel* model) {
 
     if (root) {
         // For tests that compare the filtered run with one that builds every variable.
-        if (os::GetEnv("VEXO_BUILD_EVERY_VARIABLE") != nullptr)
-            SetBuildEveryPublishedVariable(true);
+        if (TakesSlowPaths()) SetBuildEveryPublishedVariable(true);
         const ActivePublishFilter filter(*publishedNames);
         root->Execute(context);
     }

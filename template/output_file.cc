@@ -1,4 +1,5 @@
 #include "template/output_file.h"
+#include "model/publish_filter.h"
 
 #include <charconv>
 #include <cstdio>
@@ -240,6 +241,7 @@ void GenOutputFile::Open(const char* name) {
     Run().indentLevel = 0;
     stripReturns = evar::StripReturns() ? 1 : 0;
     traceLines = evar::TraceTemLines() ? 1 : 0;
+    slowPaths = TakesSlowPaths() ? 1 : 0;
 
     GenerationRun& run = Run();
     if (DsmObjectModel* model = run.Model()) model->DiscardOrphanLiterals();
@@ -298,6 +300,7 @@ void GenOutputFile::OpenForAppend(const char* name) {
     column = 1;
     stripReturns = evar::StripReturns() ? 1 : 0;
     traceLines = evar::TraceTemLines() ? 1 : 0;
+    slowPaths = TakesSlowPaths() ? 1 : 0;
 
     SetPath(path);
     if (OpenStream(2)) {
@@ -317,7 +320,7 @@ void GenOutputFile::OpenForAppend(const char* name) {
 }
 
 bool GenOutputFile::Emit(const char* data, size_t length) {
-    if (out_) {
+    if (out_ && !slowPaths) {
         if (char* at = out_->Take(length)) {
             std::memcpy(at, data, length);
             lastWriteOk_ = 1;
@@ -356,7 +359,7 @@ bool GenOutputFile::WriteCounted(const char* data, size_t length) {
 }
 
 inline bool GenOutputFile::TakeText(const char* text, size_t length, int newline) {
-    if (!out_) return false;
+    if (!out_ || slowPaths) return false;
     const size_t endLength = newline ? (stripReturns ? 1 : 2) : 0;
     char* at = out_->Take(length + endLength);
     if (at == nullptr) return false;

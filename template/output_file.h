@@ -59,6 +59,7 @@ public:
     int32_t suppressed = 0;    // set after a write error on the open file
     int32_t stripReturns = 0;  // "StripReturns" was "true" when the file was opened
     int32_t traceLines = 0;    // "TraceTemLines" was "true" when the file was opened
+    int32_t slowPaths = 0;     // every piece goes through Write (model/publish_filter.h)
     int32_t column = 1;        // 1-based column of the next character
     int32_t lines = 0;         // newline characters written
     int32_t files = 0;         // files opened for writing

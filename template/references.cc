@@ -1,4 +1,5 @@
 #include "template/references.h"
+#include "model/publish_filter.h"
 
 #include <cstring>
 #include <string>
@@ -201,7 +202,7 @@ void ParseReference(TemStringPartVariable& ref, VexoGenerationContext& context) 
     }
     ref.plainSymbol = !ref.negate && !ref.exists && !ref.moduleCall && !ref.hasDefault &&
                       !ref.hasTest && !ref.hasClassTest && !ref.hasBraces && !ref.hasBrackets &&
-                      !ref.objectText.IsEmpty() && IsKnown(ref.fullName);
+                      !ref.objectText.IsEmpty() && IsKnown(ref.fullName) && !TakesSlowPaths();
 }
 
 // name{key}: the value of key in the associative array name; null when the
