@@ -10,10 +10,11 @@
 // In expected texts "@SCRATCH@" stands for the scratch directory's path.
 // The run has cwd = scratch dir, HOME = scratch dir, XDG_CONFIG_HOME =
 // scratch/.config (so a case can bring its own settings file) and TZ=UTC.
-// Every case runs twice: as it is, and in a fresh scratch dir with every
-// published variable built (VEXO_BUILD_EVERY_VARIABLE), which must leave the
-// same files and print the same messages: the variables a template cannot
-// reach are left out only where that changes nothing.
+// Every case runs twice: as it is, and in a fresh scratch dir on the slow
+// paths (VEXO_BUILD_EVERY_VARIABLE: every published variable built, every
+// reference through every lookup step, every model line scanned alone, every
+// text line through the stream's write), which must leave the same files and
+// print the same messages.
 // Set VEXO_E2E_KEEP to keep the scratch directories of failed cases.
 
 #include <fcntl.h>
