@@ -347,6 +347,28 @@ TEST_F(EngineTest, GenerateExternalWritesWhatVexobWrites) {
     EXPECT_NE(GetVar("GenStatementCount"), "0");
 }
 
+// A model file of more than a megabyte takes the loader's large-file read and its runs of
+// lines scanned together: the server still writes what vexob writes.
+TEST_F(EngineTest, ALargeModelFileGeneratesWhatVexobWrites) {
+    std::string text = "object Big\n";
+    for (int i = 0; text.size() < (size_t{3} << 19); ++i) {
+        const std::string n = std::to_string(i);
+        text += "  field" + n + " : int = \"" + n + "\"; -- note\r\n";
+        if (i % 1000 == 0) text += "  fn" + n + " (p : int) : bool {{ return {p}; }};\n";
+    }
+    text += "end [module=\"bulk\"];\nobject Small parent Big\nend;\n";
+    const std::string model = dir_.Write("large.dsm", text);
+    std::string vexobOut = dir_.Mkdir("vexob") + "/";
+    RunVexob(model, vexobOut);
+    Files expected = ReadTree(vexobOut);
+    ASSERT_EQ(expected.size(), 2u);
+
+    Dispatch errors = Create("VexoDsmObjCollection");
+    ASSERT_EQ(External(model, errors), S_OK);
+    EXPECT_TRUE(Items(errors).empty());
+    EXPECT_TRUE(ReadTree(dir_ / "out") == expected);
+}
+
 TEST_F(EngineTest, ModelBuiltObjectByObjectGeneratesTheSameBytes) {
     std::string vexobOut = dir_.Mkdir("vexob") + "/";
     RunVexob(model_, vexobOut);

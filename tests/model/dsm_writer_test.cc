@@ -14,6 +14,7 @@
 #include "foundation/varmgr.h"
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
+#include "model/publish_filter.h"
 #include "platform/file_system.h"
 #include "tests/model/support/model_test_support.h"
 
@@ -144,6 +145,41 @@ TEST_F(DsmWriterTest, FixtureRoundTrips) {
                   ->text.Text(),
         "text with {braces} and }} inside");
     EXPECT_NE(second->FindClass("ns.deeper.Deep"), nullptr);
+}
+
+// A model file of more than a megabyte is read from huge pages and mostly in runs of lines
+// scanned together; it reads as the same model on the slow path (every line alone), and its
+// written text reads back to the same model and writes the same bytes again.
+TEST_F(DsmWriterTest, LargeModelRoundTripsAndReadsTheSameOnTheSlowPath) {
+    std::string text = "-- large\r\n";
+    for (int i = 0; text.size() < (size_t{3} << 19); ++i) {
+        const std::string n = std::to_string(i);
+        text += "object O" + n + (i > 0 ? " parent O" + std::to_string(i - 1) : "") + "\r\n";
+        text += "    a" + n + " : int [doc=\"a \\\"q\\\" " + n + "\"];  \r\n";
+        text += "    s : ref String; -- margin\n";
+        text +=
+            "    get" + n + " (p : int, q : list O" + n + " [in]) : int {{\n  return p; }\n}};\n";
+        text += "end [note={{two\nlines " + n + "}}];\n\n";
+    }
+    const std::string path = WriteText("large.dsm", text);
+    DsmObjectModel* first = Parse(path);
+    ASSERT_NE(first, nullptr);
+    const std::string dump = Dump(first);
+    EXPECT_NE(dump.find("object O5000 "), std::string::npos);
+
+    DsmObjectModel* second = ReadBack(first);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(Dump(second) == dump);
+    const std::string written = ReadBytes(Path("out.dsm"));
+    ASSERT_GT(written.size(), size_t{1} << 20);
+    ASSERT_TRUE(WriteDsmFile(second, Path("again.dsm").c_str(), os::RealFileSystem()));
+    EXPECT_TRUE(ReadBytes(Path("again.dsm")) == written);
+
+    SetBuildEveryPublishedVariable(true);
+    DsmObjectModel* alone = Parse(path);
+    SetBuildEveryPublishedVariable(false);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_TRUE(Dump(alone) == dump);
 }
 
 // Without namespaces the objects of namespaces come back as top-level objects under
