@@ -12,8 +12,8 @@ namespace {
 constexpr size_t kOnHugePages = os::kHugePage / 2;
 
 // The last huge page too, unless most of it would stay unused.
-size_t WholeHugePages(size_t bytes) {
-    const size_t rounded = (bytes + os::kHugePage - 1) & ~(os::kHugePage - 1);
+size_t TableBytes(size_t bytes) {
+    const size_t rounded = os::WholeHugePages(bytes);
     return rounded == os::kHugePage || rounded - bytes <= bytes / 4 ? rounded : bytes;
 }
 
@@ -23,7 +23,7 @@ size_t WholeHugePages(size_t bytes) {
 void* AllocTable(size_t bytes) {
 #ifndef VEXO_SANITIZE
     if (bytes >= kOnHugePages) {
-        void* table = os::MapPages(WholeHugePages(bytes), true);
+        void* table = os::MapPages(TableBytes(bytes), true);
         if (table == nullptr) ExitOnFatal();
         return table;
     }
@@ -35,7 +35,7 @@ void FreeTable(void* table, [[maybe_unused]] size_t bytes) {
     if (table == nullptr) return;
 #ifndef VEXO_SANITIZE
     if (bytes >= kOnHugePages) {
-        os::UnmapPages(table, WholeHugePages(bytes));
+        os::UnmapPages(table, TableBytes(bytes));
         return;
     }
 #endif

@@ -76,22 +76,22 @@ FsResult FileSystem::ReadInputFile(std::string_view path, std::string& out) {
     return ReadFile(resolved, out);
 }
 
-FsResult FileSystem::ReadAnyCase(std::string_view path, std::string& out) {
-    FsResult result = ReadFile(path, out);
+template <class Read>
+FsResult FileSystem::ReadWithCaseFallback(std::string_view path, Read&& read) {
+    FsResult result = read(path);
     if (!result && !Exists(path)) {
         std::string resolved = ResolveCase(path);
-        if (resolved != NativePath(path)) result = ReadFile(resolved, out);
+        if (resolved != NativePath(path)) result = read(resolved);
     }
     return result;
 }
 
+FsResult FileSystem::ReadAnyCase(std::string_view path, std::string& out) {
+    return ReadWithCaseFallback(path, [&](std::string_view p) { return ReadFile(p, out); });
+}
+
 FsResult FileSystem::ReadAnyCasePieces(std::string_view path, PieceSink& sink) {
-    FsResult result = ReadFilePieces(path, sink);
-    if (!result && !Exists(path)) {
-        std::string resolved = ResolveCase(path);
-        if (resolved != NativePath(path)) result = ReadFilePieces(resolved, sink);
-    }
-    return result;
+    return ReadWithCaseFallback(path, [&](std::string_view p) { return ReadFilePieces(p, sink); });
 }
 
 void PageText::Assign(std::string_view text) {
@@ -102,7 +102,7 @@ void PageText::Assign(std::string_view text) {
 namespace {
 
 // Whole huge pages, the last one too: a tail of small pages costs a fault every 4 KiB.
-size_t PageTextBytes(size_t room) { return (room + 1 + kHugePage - 1) & ~(kHugePage - 1); }
+size_t PageTextBytes(size_t room) { return WholeHugePages(room + 1); }
 
 }  // namespace
 

@@ -229,6 +229,12 @@ public:
     /// Copies the bytes of `from` over `to` through WriteFile. A copy onto the
     /// file itself succeeds without writing.
     FsResult CopyFile(std::string_view from, std::string_view to, ReadOnlyTarget readOnly);
+
+private:
+    /// read(path), and when it fails and the path does not exist as spelled,
+    /// read(the spelling ResolveCase finds).
+    template <class Read>
+    FsResult ReadWithCaseFallback(std::string_view path, Read&& read);
 };
 
 /// The disk.

@@ -8,6 +8,11 @@ namespace os {
 /// The size of a huge page, and the alignment MapPages gives when asked for huge pages.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
+/// The bytes rounded up to whole huge pages.
+constexpr std::size_t WholeHugePages(std::size_t bytes) {
+    return (bytes + kHugePage - 1) & ~(kHugePage - 1);
+}
+
 /// Zeroed, readable and writable pages (bytes rounded up to whole pages); null on failure.
 /// With huge set, the block is aligned to kHugePage and the system is asked to back it
 /// with huge pages, so touching it costs one fault per huge page.
