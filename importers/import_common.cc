@@ -97,13 +97,15 @@ void BlankRepeatedAttributes(std::string& text, std::string& notes) {
     size_t line = 1;
     size_t counted = 0;  // text[0, counted) holds line - 1 line ends
     auto lineAt = [&](size_t at) {
-        line += static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(counted),
-                                                text.begin() + static_cast<std::ptrdiff_t>(at),
-                                                '\n'));
+        line +=
+            static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(counted),
+                                           text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
         counted = at;
         return line;
     };
-    auto endsName = [](char c) { return IsXmlBlank(c) || c == '=' || c == '>' || c == '/' || c == '<'; };
+    auto endsName = [](char c) {
+        return IsXmlBlank(c) || c == '=' || c == '>' || c == '/' || c == '<';
+    };
     std::unordered_set<std::string_view> names;  // of the tag being read
     size_t i = 0;
     while ((i = text.find('<', i)) != std::string::npos) {
@@ -117,7 +119,11 @@ void BlankRepeatedAttributes(std::string& text, std::string& notes) {
         }
         size_t j = i + 1;
         while (j < n && !endsName(text[j])) ++j;
-        names.clear();
+        // Emptying a set costs its buckets: after a tag of many attributes, start afresh.
+        if (names.bucket_count() > 64)
+            names = std::unordered_set<std::string_view>();
+        else
+            names.clear();
         for (;;) {
             const size_t start = j;  // the blanks before the attribute go with it
             while (j < n && IsXmlBlank(text[j])) ++j;
@@ -329,13 +335,13 @@ bool HasXmiRootElement(const std::string& path, os::FileSystem& fs) {
     size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     for (;;) {
         while (i < text.size() && IsXmlBlank(text[i])) ++i;
-        const size_t end = i < text.size() && text[i] == '<' ? PastMarkup(text, i) : std::string::npos;
+        const size_t end =
+            i < text.size() && text[i] == '<' ? PastMarkup(text, i) : std::string::npos;
         if (end == std::string::npos) break;
         i = end;
     }
-    return text.compare(i, 4, "<XMI") == 0 &&
-           (i + 4 == text.size() || IsXmlBlank(text[i + 4]) || text[i + 4] == '>' ||
-            text[i + 4] == '/');
+    return text.compare(i, 4, "<XMI") == 0 && (i + 4 == text.size() || IsXmlBlank(text[i + 4]) ||
+                                               text[i + 4] == '>' || text[i + 4] == '/');
 }
 
 bool IsPlainDsmWord(std::string_view text) {

@@ -164,25 +164,24 @@ void ReadGeneralizations(const XmiElementList& elements) {
         // UML 1.1 names the sides subtype and supertype.
         std::string unnamedChild;
         std::string unnamedParent;
-        DsmObject* child = RelationEnd(
-            g,
-            {"Foundation.Core.Generalization.child", "UML:Generalization.child",
-             "Foundation.Core.Generalization.subtype", "UML:Generalization.subtype",
-             "UML:Dependency.client"},
-            realization, "client", "subtype", "child", unnamedChild);
-        DsmObject* parent = RelationEnd(
-            g,
-            {"Foundation.Core.Generalization.parent", "UML:Generalization.parent",
-             "Foundation.Core.Generalization.supertype", "UML:Generalization.supertype",
-             "UML:Dependency.supplier"},
-            realization, "supplier", "supertype", "parent", unnamedParent);
+        DsmObject* child =
+            RelationEnd(g,
+                        {"Foundation.Core.Generalization.child", "UML:Generalization.child",
+                         "Foundation.Core.Generalization.subtype", "UML:Generalization.subtype",
+                         "UML:Dependency.client"},
+                        realization, "client", "subtype", "child", unnamedChild);
+        DsmObject* parent =
+            RelationEnd(g,
+                        {"Foundation.Core.Generalization.parent", "UML:Generalization.parent",
+                         "Foundation.Core.Generalization.supertype", "UML:Generalization.supertype",
+                         "UML:Dependency.supplier"},
+                        realization, "supplier", "supertype", "parent", unnamedParent);
         if (child && parent)
             child->parents.push_back(parent);
         else if (child && !unnamedParent.empty())
             child->notes += "-- The parent of \"" + CommentText(child->name) +
-                            "\" has no name, only the reference \"" +
-                            CommentText(unnamedParent) + "\": it is left out." +
-                            std::string(kXmiLineEnd);
+                            "\" has no name, only the reference \"" + CommentText(unnamedParent) +
+                            "\": it is left out." + std::string(kXmiLineEnd);
     }
 }
 

@@ -68,8 +68,8 @@ TEST_P(ToolExport, ConvertsAndLoads) {
     fs::create_directory(scratch_ / "direct");
     fs::copy_file(dir / "input.xmi", scratch_ / "direct/input.xmi");
     auto direct = RunProgram(std::string(VEXO_BIN_DIR) + "/vexob",
-                             {"input.xmi", (kToolsDir / "list.tem").string(), ".",
-                              "/usenamespaces", "false", "/showsummary", "false"},
+                             {"input.xmi", (kToolsDir / "list.tem").string(), ".", "/usenamespaces",
+                              "false", "/showsummary", "false"},
                              (scratch_ / "direct").string());
     EXPECT_EQ(direct.exitCode, 0);
     EXPECT_EQ(direct.out.find("*ERROR"), std::string::npos) << direct.out;

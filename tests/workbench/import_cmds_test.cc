@@ -140,12 +140,12 @@ TEST_F(ImportCommands, XmiAndXmlFilesConvertWithTheRealConverters) {
 TEST_F(ImportCommands, ToolExportsImportAsXmiConvertWritesThem) {
     LinkConverter("XmiConvert");
     const std::string tools = VEXO_SOURCE_DIR "/tests/converters/tools/";
-    for (const std::string source :
+    for (const std::string& source :
          {tools + "magicdraw_profile_refs/input.xmi", tools + "ea_unnamed_datatype/input.xmi",
           tools + "umbrello_repeated_attribute/input.xmi",
           tools + "poseidon_actor_enumeration/input.xmi", tools + "uml11_generalization/input.xmi",
           kInputs + "xmi_named.xml"}) {
-        View().Select({0, View().Text().size()});
+        View().Select({0, static_cast<int>(View().Text().size())});
         host_.AnswerFile(source);
         app_->Dispatch(kIdPopulateFromXmi);
         const std::string dsm = Converted("XmiConvert", source);
@@ -158,7 +158,8 @@ TEST_F(ImportCommands, ToolExportsImportAsXmiConvertWritesThem) {
 // The XML import reads an XMI document as any XML, and says so as vexob does.
 TEST_F(ImportCommands, TheXmlImportWarnsOfAnXmiDocument) {
     LinkConverter("XmlConvert");
-    const std::string xmi = box_.dir().Write("ex port.xml", TempDir::Read(kInputs + "xmi_named.xml"));
+    const std::string xmi =
+        box_.dir().Write("ex port.xml", TempDir::Read(kInputs + "xmi_named.xml"));
     host_.AnswerFile(xmi);
     app_->Dispatch(kIdPopulateFromXml);
     const std::string dsm = Converted("XmlConvert", xmi);
