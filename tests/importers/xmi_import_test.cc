@@ -236,6 +236,41 @@ TEST_F(XmiDriver, ADoctypeWithAnInternalSubsetIsSkipped) {
                   " does not contain correct XML syntax\n");
 }
 
+// A parent given by a reference into another file is the model's own class
+// of the referenced name when it has one; an association end given by a
+// reference without a path leaves the other end's type empty, with a word.
+TEST_F(XmiDriver, ReferencesIntoOtherFilesFindTheModelsClassesByName) {
+    const std::string path =
+        Write("ref.xmi",
+              "<XMI xmi.version='1.2'><XMI.header/><XMI.content><UML:Model xmi.id='m' name='M'>"
+              "<UML:Namespace.ownedElement><UML:Class xmi.id='c1' name='Document'/>"
+              "<UML:Class xmi.id='c2' name='Invoice'/><UML:Generalization xmi.id='g1'>"
+              "<UML:Generalization.child><UML:Class xmi.idref='c2'/></UML:Generalization.child>"
+              "<UML:Generalization.parent><UML:Class href='p.xml|x1'><XMI.extension>"
+              "<referentPath xmi.value='framework::Document'/></XMI.extension></UML:Class>"
+              "</UML:Generalization.parent></UML:Generalization>"
+              "<UML:Association xmi.id='as1' name='paidBy'><UML:Association.connection>"
+              "<UML:AssociationEnd xmi.id='e1' name='invoice'><UML:AssociationEnd.participant>"
+              "<UML:Class xmi.idref='c2'/></UML:AssociationEnd.participant></UML:AssociationEnd>"
+              "<UML:AssociationEnd xmi.id='e2' name='payer'><UML:AssociationEnd.participant>"
+              "<UML:Class href='p.xml|x2'/></UML:AssociationEnd.participant></UML:AssociationEnd>"
+              "</UML:Association.connection></UML:Association>"
+              "</UML:Namespace.ownedElement></UML:Model></XMI.content></XMI>");
+    testing::internal::CaptureStderr();
+    const std::string out = Import(path);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out.substr(out.find("object")),
+              "object \"Document\"\nend [is_entity,simplename=\"Document\",uid=\"c1\"] ;\n\n"
+              "object \"Invoice\" parent \"Document\" [idref=\"c1\"]\n"
+              "-- The other end of the association \"paidBy\" has no name, only the reference "
+              "\"p.xml|x2\": the type is left empty.\n"
+              "    \"payer\" : \"\" "
+              "[attr_uid=\"as1\",dest_cardinality=\"One\",dest_role=\"payer\",is_src,\n"
+              "                    rel_id=\"invoice_Invoice.payer\",rel_type=\"association\","
+              "src_cardinality=\"One\",src_role=\"invoice\"] ;\n"
+              "end [is_entity,simplename=\"Invoice\",uid=\"c2\"] ;\n\n\n\n");
+}
+
 // A tag that repeats an attribute keeps its first value, with a word naming
 // the line in the file (line ends of either kind, quotes inside values and
 // markup before the root do not shift it); the rest reads as without the repeat.
