@@ -1,5 +1,8 @@
 #include "importers/import_common.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "platform/file_system.h"
 
 #include "foundation/charset.h"
@@ -43,7 +46,7 @@ size_t PastMarkup(const std::string& text, size_t lt) {
 }
 
 /// The document type declaration before the root element, internal subset
-/// included, removed in place: the parser cannot read a subset, and nothing
+/// included, blanked in place: the parser cannot read a subset, and nothing
 /// declared there is used. One that does not end is left for the parser to
 /// report.
 void DropDoctype(std::string& text) {
@@ -68,7 +71,9 @@ void DropDoctype(std::string& text) {
         } else if (!inSubset) {
             if (c == '[') inSubset = true;
             if (c == '>') {
-                text.erase(i, j + 1 - i);
+                // Blanked, not erased: the lines and columns after it stay where they are.
+                for (size_t k = i; k <= j; ++k)
+                    if (text[k] != '\n') text[k] = ' ';
                 return;
             }
         } else if (c == ']') {
@@ -79,6 +84,68 @@ void DropDoctype(std::string& text) {
             if (end >= n) return;
             j = end - 1;
         }
+    }
+}
+
+bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+/// Each attribute that a start tag repeats is blanked in place (its line ends
+/// stay), the first one kept, and named with its line in a "--" line of
+/// `notes`. A tag the scan cannot follow is left as it is, for the parser.
+void BlankRepeatedAttributes(std::string& text, std::string& notes) {
+    const size_t n = text.size();
+    size_t line = 1;
+    size_t counted = 0;  // text[0, counted) holds line - 1 line ends
+    auto lineAt = [&](size_t at) {
+        line +=
+            static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(counted),
+                                           text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        counted = at;
+        return line;
+    };
+    auto endsName = [](char c) {
+        return IsXmlBlank(c) || c == '=' || c == '>' || c == '/' || c == '<';
+    };
+    std::unordered_set<std::string_view> names;  // of the tag being read
+    size_t i = 0;
+    while ((i = text.find('<', i)) != std::string::npos) {
+        if (size_t end = PastMarkup(text, i); end != std::string::npos) {
+            i = end;
+            continue;
+        }
+        if (text.compare(i, 2, "</") == 0) {
+            i = Past(text, i + 2, ">");
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < n && !endsName(text[j])) ++j;
+        // Emptying a set costs its buckets: after a tag of many attributes, start afresh.
+        if (names.bucket_count() > 64)
+            names = std::unordered_set<std::string_view>();
+        else
+            names.clear();
+        for (;;) {
+            const size_t start = j;  // the blanks before the attribute go with it
+            while (j < n && IsXmlBlank(text[j])) ++j;
+            const size_t nameStart = j;
+            while (j < n && !endsName(text[j])) ++j;
+            if (j == nameStart) break;
+            const std::string_view name(text.data() + nameStart, j - nameStart);
+            while (j < n && IsXmlBlank(text[j])) ++j;
+            if (j >= n || text[j] != '=') break;
+            ++j;
+            while (j < n && IsXmlBlank(text[j])) ++j;
+            if (j >= n || (text[j] != '"' && text[j] != '\'')) break;
+            const size_t close = text.find(text[j], j + 1);
+            if (close == std::string::npos) break;
+            j = close + 1;
+            if (names.insert(name).second) continue;
+            notes += "-- Line " + std::to_string(lineAt(nameStart)) + " repeats the attribute \"" +
+                     std::string(name) + "\" in one tag: its first value is kept.\n";
+            for (size_t k = start; k < j; ++k)
+                if (text[k] != '\n') text[k] = ' ';
+        }
+        i = j;
     }
 }
 
@@ -195,9 +262,36 @@ void NormaliseLineEnds(std::string& bytes) {
 
 }  // namespace
 
+namespace {
+
+/// The second reading of a document the parser refused, in a text that keeps
+/// the file's lines and columns, with repeated attributes blanked. On failure
+/// `reason` is the parser's, with the place when the parser gives one.
+bool ParseKeepingPlaces(TiXmlDocument& doc, const std::string& path, os::FileSystem& fs,
+                        std::string& notes, std::string& reason) {
+    doc.Clear();
+    std::string bytes;
+    if (!ReadImportBytes(path, fs, bytes)) return false;
+    NormaliseLineEnds(bytes);
+    DropDoctype(bytes);
+    BlankRepeatedAttributes(bytes, notes);
+    bytes.append(kTailPadding, '\0');
+    doc.SetTabSize(1);  // a tab is one column
+    doc.Parse(bytes.c_str());
+    if (!doc.Error()) return true;
+    reason = doc.ErrorDesc();
+    if (doc.ErrorRow() > 0)
+        reason += " (line " + std::to_string(doc.ErrorRow()) + ", column " +
+                  std::to_string(doc.ErrorCol()) + ")";
+    return false;
+}
+
+}  // namespace
+
 bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSystem& fs,
                         std::ostream& out, ImportResult& result) {
-    const char* reason = "Failed to open file";
+    std::string reason = "Failed to open file";
+    bool refused = false;
     {
         std::string bytes;
         if (ReadImportBytes(path, fs, bytes)) {
@@ -216,14 +310,38 @@ bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSys
                 doc.Parse(parsed.c_str());
                 if (!doc.Error()) return true;
                 reason = doc.ErrorDesc();
+                refused = true;
             }
         }
+    }
+    // Only a refused document pays for the second reading.
+    std::string notes;
+    if (refused && ParseKeepingPlaces(doc, path, fs, notes, reason)) {
+        out << notes << std::flush;
+        return true;
     }
     result.loaded = false;
     result.converted = false;
     result.reason = reason;
     out << "Could not load file " << path << " - " << reason << '\n' << std::flush;
     return false;
+}
+
+bool HasXmiRootElement(const std::string& path, os::FileSystem& fs) {
+    std::string text;
+    if (!fs.ReadInputFile(path, text)) return false;
+    NormaliseLineEnds(text);
+    DropDoctype(text);
+    size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    for (;;) {
+        while (i < text.size() && IsXmlBlank(text[i])) ++i;
+        const size_t end =
+            i < text.size() && text[i] == '<' ? PastMarkup(text, i) : std::string::npos;
+        if (end == std::string::npos) break;
+        i = end;
+    }
+    return text.compare(i, 4, "<XMI") == 0 && (i + 4 == text.size() || IsXmlBlank(text[i + 4]) ||
+                                               text[i + 4] == '>' || text[i + 4] == '/');
 }
 
 bool IsPlainDsmWord(std::string_view text) {

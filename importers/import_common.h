@@ -28,6 +28,8 @@ struct ImportResult {
     bool loaded = true;
     bool converted = true;
     std::string reason;
+    /// Set by the XML reader when the root element is `XMI`.
+    bool xmiDocument = false;
 };
 
 /// Reads `path` once, line ends normalised as TinyXML's own file loading
@@ -36,8 +38,15 @@ struct ImportResult {
 /// failure writes the line "Could not load file <path> - <reason>" (LF,
 /// flushed) to `out` and returns false with `result` saying why. A path that
 /// is not a regular file fails with TinyXML's "Failed to open file" reason.
+/// A document TinyXML refuses is read a second time: a tag that repeats an
+/// attribute keeps the first value, with a "--" line naming the line written
+/// to `out`; any other refusal gives its reason with the line and column.
 bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSystem& fs,
                         std::ostream& out, ImportResult& result);
+
+/// Whether the root element of the XML text is `XMI` (the markup before it
+/// passed over); the file is not parsed.
+bool HasXmiRootElement(const std::string& path, os::FileSystem& fs);
 
 /// True for a text the DSM scanner reads as one word: an ASCII letter or '_'
 /// followed by letters, digits, '_', '-' and '.'.

@@ -234,6 +234,8 @@ void ReadXmi11Content(const TiXmlElement* content, const TiXmlElement* model) {
                            {"UML:AssociationClass", Region::kModel},
                            {"UML:Interface", Region::kModel},
                            {"UML:DataType", Region::kModel},
+                           {"UML:Enumeration", Region::kModel},
+                           {"UML:Actor", Region::kModel},
                            {"EAStub", Region::kRoot},
                            {"UML:Stereotype", Region::kModel},
                            {"UML:Association", Region::kModel},
@@ -243,8 +245,8 @@ void ReadXmi11Content(const TiXmlElement* content, const TiXmlElement* model) {
                            {"UML:TaggedValue", Region::kContent}});
     index.Build(content->Parent()->ToElement(), content, model);
     ReadTagDefinitions(index.Get({"UML:TagDefinition"}));
-    ReadXmi11TypeNames(index.Get(
-        {"UML:Class", "UML:Interface", "UML:DataType", "UML:AssociationClass", "EAStub"}));
+    ReadXmi11TypeNames(index.Get({"UML:Class", "UML:Interface", "UML:DataType", "UML:Enumeration",
+                                  "UML:Actor", "UML:AssociationClass", "EAStub"}));
     const XmiElementList stereotypes = index.Get({"UML:Stereotype"});
     ReadXmi11Stereotypes(stereotypes);
     ReadXmiInterfaces(index.Get({"UML:Interface"}));

@@ -45,6 +45,12 @@ void ReadXmiClasses(const XmiElementList& elements, XmiFeaturePruner* pruner = n
 /// (XMI 1.0), which then refers to them by "xmi.idref".
 void ReadXmiAssociations(const XmiElementList& elements, const XmiElementList& declaredEnds = {});
 
+/// The class that a reference into another file stands for (a parent, an
+/// association end): the class named by the last part of its referent path,
+/// made without a uid when the model has none of that name; null when the
+/// reference gives no path.
+DsmObject* ReferencedClass(const TiXmlElement* reference);
+
 /// Owners, omitted names and referential attributes, after all readers.
 void FinishImportedModel();
 

@@ -15,12 +15,19 @@ TextPair SplitMultiplicityText(const std::string& text) {
     return TextPair(text.substr(0, dots), text.substr(dots + 2));
 }
 
-DsmObject* EndClass(const TiXmlElement* end) {
+/// The class at an association end; a reference into another file without a
+/// path leaves the reference in `unnamed`.
+DsmObject* EndClass(const TiXmlElement* end, std::string& unnamed) {
     XmiElementList refs =
         CollectXmi(end, {"UML:Classifier", "Foundation.Core.Classifier", "Foundation.Core.Class",
                          "UML:Class", "UML:Interface", "UML:AssociationClass"});
     if (const TiXmlNode* typeHolder = XmiChild(end, "Foundation.Core.AssociationEnd.type"))
         CollectXmiElements(typeHolder, "XMI.reference", refs, true);
+    if (refs.size() == 1 && IsXmiHref(refs[0])) {
+        DsmObject* referenced = ReferencedClass(refs[0]);
+        if (!referenced) unnamed = AttrText(refs[0], "href");
+        return referenced;
+    }
     if (refs.size() == 1) return objectById().Lookup(AttrText(refs[0], "xmi.idref"));
     // The attribute forms: "type" (UML 1.3), "participant" (UML 1.4).
     for (const char* attr : {"type", "participant"}) {
@@ -150,20 +157,33 @@ void ReadXmiAssociations(const XmiElementList& elements, const XmiElementList& d
         if (!(kind = AggregationAttr(e2)).empty()) aggregate(dest, kind);
         if (AggregationChild(e2, kind)) aggregate(dest, kind);
 
+        // The record at one end is typed by the class at the other; an end
+        // that names no class leaves that type empty, with a word.
+        auto unnamedEnd = [&](DsmAttr* other, const std::string& href) {
+            if (!other || href.empty()) return;
+            other->type.clear();
+            other->notes += "-- The other end of the association \"" + CommentText(name) +
+                            "\" has no name, only the reference \"" + CommentText(href) +
+                            "\": the type is left empty." + std::string(kXmiLineEnd);
+        };
+        std::string unnamed;
         TextPair bounds = ReadXmiMultiplicity(e1);
         const std::string srcCard = CardinalityName(bounds.first, bounds.second);
         onBoth([&](DsmAttr& r) { SetCharacteristic(r, "src_cardinality", srcCard); });
-        if (DsmObject* c1 = EndClass(e1)) {
+        if (DsmObject* c1 = EndClass(e1, unnamed)) {
             c1->attributes.push_back(src);
             if (dest) dest->type = c1->name;
         }
+        unnamedEnd(dest, unnamed);
+        unnamed.clear();
         bounds = ReadXmiMultiplicity(e2);
         const std::string destCard = CardinalityName(bounds.first, bounds.second);
         onBoth([&](DsmAttr& r) { SetCharacteristic(r, "dest_cardinality", destCard); });
-        if (DsmObject* c2 = EndClass(e2)) {
+        if (DsmObject* c2 = EndClass(e2, unnamed)) {
             if (dest) c2->attributes.push_back(dest);
             src->type = c2->name;
         }
+        unnamedEnd(src, unnamed);
 
         const std::string srcRole = EndName(e1);
         const std::string destRole = EndName(e2);

@@ -90,19 +90,53 @@ bool NeedsFreeName(const std::string& name) {
            !IsPrimitiveTypeName(name);
 }
 
+/// A type as a typed element gives it: its name, or none, with `unnamed`
+/// holding the id or the reference ("href") that names no type.
+struct TypeName {
+    std::string name;
+    std::string unnamed;
+    bool byHref = false;
+};
+
+TypeName Named(std::string name) { return TypeName{std::move(name), std::string(), false}; }
+
 /// The type that the id names: a known object's qualified name, else the
-/// recorded type name (empty when none).
-std::string TypeNameOfId(const std::string& id) {
-    if (DsmObject* object = objectById().Lookup(id)) return object->name;
-    return typeNameById().Lookup(id);
+/// recorded type name. An id is never a name: one without a name gives none.
+TypeName TypeNameOfId(const std::string& id) {
+    TypeName type;
+    if (DsmObject* object = objectById().Lookup(id))
+        type.name = object->name;
+    else
+        type.name = typeNameById().Lookup(id);
+    if (type.name.empty()) type.unnamed = id;
+    return type;
 }
 
-/// The type named by a type element: by its "xmi.idref", else its "xmi.id".
-std::string TypeNameOf(const TiXmlElement* typeElement) {
+/// The type named by a type element: by its "xmi.idref", else its "xmi.id";
+/// a reference into another file by the last part of its referent path.
+TypeName TypeNameOf(const TiXmlElement* typeElement) {
+    if (IsXmiHref(typeElement)) {
+        TypeName type;
+        type.name = LastPathPart(ReferentPath(typeElement));
+        if (type.name.empty()) {
+            type.unnamed = AttrText(typeElement, "href");
+            type.byHref = true;
+        }
+        return type;
+    }
     std::string ref = AttrText(typeElement, "xmi.idref");
-    if (DsmObject* object = objectById().Lookup(ref)) return object->name;
     if (ref.empty()) ref = AttrText(typeElement, "xmi.id");
-    return typeNameById().Lookup(ref);
+    if (ref.empty()) return TypeName();
+    return TypeNameOfId(ref);
+}
+
+/// The "--" line above an element whose type has no name; `what` names the
+/// element ("the type of the attribute \"size\"").
+std::string UnnamedTypeNote(const std::string& what, const TypeName& type) {
+    if (type.unnamed.empty()) return std::string();
+    return "-- " + CommentText(what) + " has no name, only the " +
+           (type.byHref ? "reference" : "id") + " \"" + CommentText(type.unnamed) +
+           "\": it is left empty." + std::string(kXmiLineEnd);
 }
 
 /// The only data type element below `node`, or null.
@@ -122,11 +156,11 @@ const TiXmlElement* TypeContainer(const TiXmlElement* e,
 /// The element inside a type container that refers to the type.
 const TiXmlElement* ContainedTypeElement(const TiXmlElement* holder) {
     for (const TiXmlElement* e = holder->FirstChildElement(); e; e = e->NextSiblingElement())
-        if (!AttrText(e, "xmi.idref").empty()) return e;
+        if (!AttrText(e, "xmi.idref").empty() || IsXmiHref(e)) return e;
     return nullptr;
 }
 
-std::string ParameterType(const TiXmlElement* param) {
+TypeName ParameterType(const TiXmlElement* param) {
     // The nested form names the type inside a container; the attribute form
     // gives its id as "type".
     if (const TiXmlElement* holder =
@@ -147,7 +181,7 @@ std::string ParameterType(const TiXmlElement* param) {
     } else {
         typeElement = SoleDataType(param);
     }
-    return typeElement ? TypeNameOf(typeElement) : std::string("int");
+    return typeElement ? TypeNameOf(typeElement) : Named("int");
 }
 
 /// Body of the first "UML:Expression" below `param`.
@@ -163,13 +197,13 @@ bool IsReturnParameter(const TiXmlElement* param, const std::string& name) {
            ChildXmiValue(param, "Foundation.Core.Parameter.kind") == "return";
 }
 
-std::string AttributeType(const TiXmlElement* attribute) {
+TypeName AttributeType(const TiXmlElement* attribute) {
     const TiXmlElement* holder =
         TypeContainer(attribute, {"Foundation.Core.StructuralFeature.type",
                                   "UML:StructuralFeature.type", "UML2:TypedElement.type"});
     if (!holder) {
         const std::string typeId = AttrText(attribute, "type");
-        return typeId.empty() ? std::string("String") : TypeNameOfId(typeId);
+        return typeId.empty() ? Named("String") : TypeNameOfId(typeId);
     }
     const TiXmlElement* typeElement = nullptr;
     for (std::string_view name :
@@ -178,7 +212,7 @@ std::string AttributeType(const TiXmlElement* attribute) {
         if ((typeElement = XmiChild(holder, name))) break;
     if (!typeElement) typeElement = SoleDataType(holder);
     if (!typeElement) typeElement = ContainedTypeElement(holder);
-    if (!typeElement) return "String";
+    if (!typeElement) return Named("String");
     return TypeNameOf(typeElement);
 }
 
@@ -228,6 +262,20 @@ void NestName(DsmObject& object, const DsmObject& outer) {
 
 }  // namespace
 
+DsmObject* ReferencedClass(const TiXmlElement* reference) {
+    const std::string name = LastPathPart(ReferentPath(reference));
+    if (name.empty()) return nullptr;
+    if (DsmObject* known = classByQName().Lookup(name)) return known;
+    if (DsmObject* known = interfaceByQName().Lookup(name)) return known;
+    DsmObject* object = NewDsmObject();
+    object->name = name;
+    object->simpleName = name;
+    SetCharacteristic(object, "simplename", name);
+    classByQName()[name] = object;
+    importedObjects().push_back(object);
+    return object;
+}
+
 bool IsXmiClassifierTag(std::string_view tag) {
     for (std::string_view t :
          {"UML:Class", "UML:Interface", "UML:AssociationClass", "Foundation.Core.Class",
@@ -271,9 +319,10 @@ void ReadXmiOperation(const TiXmlElement* element, DsmObject& object) {
         for (const TiXmlElement* paramElement : params) {
             std::string name = ChildThenAttrName(paramElement);
             if (name.empty()) name = AttrText(paramElement, "kind");
-            std::string type = ParameterType(paramElement);
+            TypeName type = ParameterType(paramElement);
             if (IsReturnParameter(paramElement, name)) {
-                op->type = type;
+                op->type = type.name;
+                op->notes += UnnamedTypeNote("The return type of \"" + op->name + "\"", type);
                 continue;
             }
             if (name.empty()) name = paramNames.Next(op->params);
@@ -282,7 +331,9 @@ void ReadXmiOperation(const TiXmlElement* element, DsmObject& object) {
             op->params.push_back(param);
             paramById()[AttrText(paramElement, "xmi.id")] = param;
             param->name = name;
-            param->type = type;
+            param->type = type.name;
+            op->notes += UnnamedTypeNote(
+                "The type of the parameter \"" + name + "\" of \"" + op->name + "\"", type);
             param->defaultValue = ParameterDefault(paramElement);
             ReadXmiProperties(paramElement, *param, std::string());
         }
@@ -304,7 +355,9 @@ void ReadXmiAttribute(const TiXmlElement* element, DsmObject& object) {
         object.attributes.push_back(attr);
         std::string uid = UidOf(attrElement);
         if (!uid.empty()) SetCharacteristic(attr, "attr_uid", uid);
-        attr->type = AttributeType(attrElement);
+        const TypeName type = AttributeType(attrElement);
+        attr->type = type.name;
+        attr->notes += UnnamedTypeNote("The type of the attribute \"" + attr->name + "\"", type);
         attr->typeIsInterface = interfaceByQName().Lookup(attr->type) != nullptr;
         bool present = false;
         std::string init = AttributeInitValue(attrElement, present);

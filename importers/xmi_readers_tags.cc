@@ -10,17 +10,24 @@ namespace {
 DsmObject* ObjectAt(const std::string& id) { return objectById().Lookup(id); }
 
 /// One side of a generalization or dependency: nested, else given by the
-/// attributes (a realization's, the UML 1.3 one, then the UML 1.4 one).
+/// attributes (a realization's, the UML 1.3 one, then the UML 1.4 one). A side
+/// given by a reference into another file without a path leaves the
+/// reference in `unnamed`.
 DsmObject* RelationEnd(const TiXmlElement* relation,
                        std::initializer_list<std::string_view> sideTags, bool realization,
-                       const char* realizationAttr, const char* plainAttr, const char* uml14Attr) {
+                       const char* realizationAttr, const char* plainAttr, const char* uml14Attr,
+                       std::string& unnamed) {
     XmiElementList side = CollectXmi(relation, sideTags);
     if (side.size() == 1) {
         XmiElementList refs = CollectXmi(
             side[0], {"Foundation.Core.GeneralizableElement", "Foundation.Core.Class",
                       "Foundation.Core.Interface", "UML:Class", "UML:Interface",
                       "UML:GeneralizableElement", "UML:Classifier", "UML:AssociationClass"});
-        return refs.size() == 1 ? ObjectAt(AttrText(refs[0], "xmi.idref")) : nullptr;
+        if (refs.size() != 1) return nullptr;
+        if (!IsXmiHref(refs[0])) return ObjectAt(AttrText(refs[0], "xmi.idref"));
+        DsmObject* referenced = ReferencedClass(refs[0]);
+        if (!referenced) unnamed = AttrText(refs[0], "href");
+        return referenced;
     }
     DsmObject* end = realization ? ObjectAt(AttrText(relation, realizationAttr)) : nullptr;
     if (!end) end = ObjectAt(AttrText(relation, plainAttr));
@@ -104,10 +111,10 @@ void ReadXmi10Names(const XmiElementList& elements) {
     for (const TiXmlElement* e : elements) {
         const TiXmlNode* parent = e->Parent();
         std::string id = AttrText(parent ? parent->ToElement() : nullptr, "xmi.id");
-        if (id.empty()) continue;
-        std::string& name = typeNameById()[id];
-        name = id;
-        if (const TiXmlNode* text = e->FirstChild()) name = text->ValueStr();
+        // An element without a name gets none: its id is no name.
+        const TiXmlNode* text = e->FirstChild();
+        if (id.empty() || !text) continue;
+        typeNameById()[id] = text->ValueStr();
     }
 }
 
@@ -154,15 +161,27 @@ void ReadGeneralizations(const XmiElementList& elements) {
     for (const TiXmlElement* g : elements) {
         if (IsXmiReference(g)) continue;
         bool realization = IsRealization(g);
-        DsmObject* child = RelationEnd(g,
-                                       {"Foundation.Core.Generalization.child",
-                                        "UML:Generalization.child", "UML:Dependency.client"},
-                                       realization, "client", "subtype", "child");
-        DsmObject* parent = RelationEnd(g,
-                                        {"Foundation.Core.Generalization.parent",
-                                         "UML:Generalization.parent", "UML:Dependency.supplier"},
-                                        realization, "supplier", "supertype", "parent");
-        if (child && parent) child->parents.push_back(parent);
+        // UML 1.1 names the sides subtype and supertype.
+        std::string unnamedChild;
+        std::string unnamedParent;
+        DsmObject* child =
+            RelationEnd(g,
+                        {"Foundation.Core.Generalization.child", "UML:Generalization.child",
+                         "Foundation.Core.Generalization.subtype", "UML:Generalization.subtype",
+                         "UML:Dependency.client"},
+                        realization, "client", "subtype", "child", unnamedChild);
+        DsmObject* parent =
+            RelationEnd(g,
+                        {"Foundation.Core.Generalization.parent", "UML:Generalization.parent",
+                         "Foundation.Core.Generalization.supertype", "UML:Generalization.supertype",
+                         "UML:Dependency.supplier"},
+                        realization, "supplier", "supertype", "parent", unnamedParent);
+        if (child && parent)
+            child->parents.push_back(parent);
+        else if (child && !unnamedParent.empty())
+            child->notes += "-- The parent of \"" + CommentText(child->name) +
+                            "\" has no name, only the reference \"" + CommentText(unnamedParent) +
+                            "\": it is left out." + std::string(kXmiLineEnd);
     }
 }
 

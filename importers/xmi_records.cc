@@ -134,9 +134,29 @@ std::string FirstChildValue(const TiXmlNode* node) {
 }
 
 bool IsXmiReference(const TiXmlElement* element) {
-    const char* ref = element->Attribute("xmi.idref");
     const char* id = element->Attribute("xmi.id");
-    return ref && *ref && !(id && *id);
+    if (id && *id) return false;
+    const char* ref = element->Attribute("xmi.idref");
+    return (ref && *ref) || IsXmiHref(element);
+}
+
+bool IsXmiHref(const TiXmlElement* element) {
+    const char* href = element ? element->Attribute("href") : nullptr;
+    return href && *href;
+}
+
+std::string ReferentPath(const TiXmlElement* element) {
+    for (const TiXmlElement* extension = XmiChild(element, "XMI.extension"); extension;
+         extension = extension->NextSiblingElement())
+        if (XmiTagIs(extension->ValueStr(), "XMI.extension"))
+            if (const TiXmlElement* path = XmiChild(extension, "referentPath"))
+                return AttrText(path, "xmi.value");
+    return std::string();
+}
+
+std::string LastPathPart(const std::string& path) {
+    const auto at = path.rfind("::");
+    return at == std::string::npos ? path : path.substr(at + 2);
 }
 
 void CollectXmiElements(const TiXmlNode* node, std::string_view tag, XmiElementList& list,

@@ -44,6 +44,8 @@ struct DsmObject {
     /// What was appended to the name to free it from an earlier object's
     /// ("_2" ...); empty when the name is the model's own.
     std::string renameSuffix;
+    /// "--" lines written above the object, each with its line end.
+    std::string notes;
 };
 
 /// An attribute, an association end or a referential attribute.
@@ -56,6 +58,8 @@ struct DsmAttr {
     bool typeIsInterface = false;
     /// What was appended to a role name that an attribute of the class holds.
     std::string renameSuffix;
+    /// "--" lines written above the attribute, each with its line end.
+    std::string notes;
 };
 
 struct DsmOperation {
@@ -63,6 +67,8 @@ struct DsmOperation {
     std::string type;  // return type
     std::string name;
     std::vector<DsmParam*> params;
+    /// "--" lines written above the operation (its parameters' too).
+    std::string notes;
 };
 
 struct DsmParam {
@@ -228,8 +234,15 @@ const TiXmlElement* XmiChild(const TiXmlNode* node, std::string_view wanted);
 /// The value of the first child node, or the empty text.
 std::string FirstChildValue(const TiXmlNode* node);
 /// True for an element that only refers to a definition elsewhere: it has an
-/// "xmi.idref" and no "xmi.id".
+/// "xmi.idref" or an "href", and no "xmi.id".
 bool IsXmiReference(const TiXmlElement* element);
+/// True for an element that refers into another file by its "href".
+bool IsXmiHref(const TiXmlElement* element);
+/// The path a tool writes beside such a reference, in an "XMI.extension"
+/// ("referentPath" with "xmi.value" "datatype::Long"); empty without one.
+std::string ReferentPath(const TiXmlElement* element);
+/// The part after the last "::"; the whole text without one.
+std::string LastPathPart(const std::string& path);
 
 /// Appends every element with `tag` among the children of `node` (and, with
 /// `recurse`, all their descendants) in document order. Comments and other

@@ -124,6 +124,7 @@ void WriteImportedObject(const DsmObject& object, std::string& text, int level) 
     const std::string& printedName = object.owner ? object.simpleName : object.name;
     AppendRenameNote(text, "object", printedName, object.renameSuffix,
                      "an object before it has that name.");
+    text += object.notes;
     text += notes;
     Indent(text, level);
     text += "object ";
@@ -158,6 +159,7 @@ void WriteImportedObject(const DsmObject& object, std::string& text, int level) 
         line += kXmiLineEnd;
         AppendRenameNote(text, "role", attr->name, attr->renameSuffix,
                          "an attribute of the class has that name.");
+        text += attr->notes;
         text += notes;
         text += line;
     }
@@ -194,6 +196,7 @@ void WriteImportedObject(const DsmObject& object, std::string& text, int level) 
         line += WriteCharacteristicList(*op, &notes);
         line += "] ;";
         line += kXmiLineEnd;
+        text += op->notes;
         text += notes;
         text += line;
     }

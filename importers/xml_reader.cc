@@ -55,6 +55,7 @@ ImportResult ConvertXmlFile(const std::string& path, os::FileSystem& fs, std::os
         WriteLine(out, "-- " + result.reason);
         return result;
     }
+    result.xmiDocument = root->ValueStr() == "XMI";
     DepthGuard guard;
     WriteXmlElement(root, out);
     return result;

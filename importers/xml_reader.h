@@ -21,6 +21,12 @@ std::string& XmlNameTag();
 /// Nesting level of the walk; back at its start value after a conversion.
 int32_t& XmlNestingDepth();
 
+/// What the callers warn when an XML document's root element is `XMI`
+/// (`ImportResult::xmiDocument`); "%s" stands for the file.
+inline constexpr char kXmiReadAsXmlWarning[] =
+    "'%s' is an XMI document; it is read as generic XML. Name it .xmi to read it as a UML "
+    "model.";
+
 /// Writes the DSM text of the XML file `path` to `out`; failures show as
 /// lines in that text, and the result says whether it was converted.
 ImportResult ImportXmlFile(const std::string& path, os::FileSystem& fs, std::ostream& out);

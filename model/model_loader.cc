@@ -185,6 +185,8 @@ bool ScannerForDsmFile::Convert(os::FileSystem& fs, const std::string& given,
         // An unset "NameTag" reads "", which names every object after its tag.
         imp::XmlNameTag() = evar::NameTag();
         result = imp::ImportXmlFile(input, fs, dsm);
+        // The name decides the reading; an XMI document under an .xml name is worth a word.
+        if (result.xmiDocument) ReportWarning(imp::kXmiReadAsXmlWarning, AString(given.c_str()));
         break;
     }
     case InputForm::kDsm: break;

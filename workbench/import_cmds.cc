@@ -7,6 +7,9 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "importers/import_common.h"
+#include "importers/xml_reader.h"
+#include "platform/file_system.h"
 #include "platform/os_file.h"
 #include "platform/ui/application.h"
 #include "platform/ui/text_bytes.h"
@@ -76,6 +79,13 @@ void RunConverterCommand(EditorView& view, const ConverterRow& row) {
         return;
     }
     ReplaceSelectionNoUndo(view, out.text);
+    // The XML import reads an XMI document as generic XML, as vexob does with an .xml name.
+    if (row.command == kIdPopulateFromXml &&
+        imp::HasXmiRootElement(app.FullPath(*source), os::CurrentFileSystem())) {
+        std::string warning = imp::kXmiReadAsXmlWarning;
+        warning.replace(warning.find("%s"), 2, app.FullPath(*source));
+        app.MessageBox(warning, ui::Buttons::Ok, ui::Icon::Exclamation);
+    }
 }
 
 void PopulateFromDbSchema(EditorView& view) {

@@ -2,7 +2,7 @@
 // tests/converters/tools holds one input ("input.xmi" for XmiConvert,
 // "input.xml" for XmlConvert), the DSM text it converts to ("expected.dsm",
 // byte for byte), and what vexob reads from that text ("arrived.txt", the
-// listing written by tools/list.tem).
+// listing written by tools/list.tem), also when it converts the export itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,6 +61,21 @@ TEST_P(ToolExport, ConvertsAndLoads) {
     EXPECT_EQ(loaded.exitCode, 0);
     EXPECT_EQ(loaded.out.find("***ERROR"), std::string::npos) << loaded.out;
     EXPECT_EQ(ReadWholeFile((scratch_ / "out/arrived.txt").string()),
+              ReadWholeFile((dir / "arrived.txt").string()));
+    if (xml) return;
+
+    // vexob given the export itself converts it to the same text, and reads the same.
+    fs::create_directory(scratch_ / "direct");
+    fs::copy_file(dir / "input.xmi", scratch_ / "direct/input.xmi");
+    auto direct = RunProgram(std::string(VEXO_BIN_DIR) + "/vexob",
+                             {"input.xmi", (kToolsDir / "list.tem").string(), ".", "/usenamespaces",
+                              "false", "/showsummary", "false"},
+                             (scratch_ / "direct").string());
+    EXPECT_EQ(direct.exitCode, 0);
+    EXPECT_EQ(direct.out.find("*ERROR"), std::string::npos) << direct.out;
+    EXPECT_EQ(direct.out.find("*WARNING"), std::string::npos) << direct.out;
+    EXPECT_EQ(ReadWholeFile((scratch_ / "direct/input.xmi.dsm").string()), expected);
+    EXPECT_EQ(ReadWholeFile((scratch_ / "direct/arrived.txt").string()),
               ReadWholeFile((dir / "arrived.txt").string()));
 }
 

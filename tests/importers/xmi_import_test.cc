@@ -236,6 +236,108 @@ TEST_F(XmiDriver, ADoctypeWithAnInternalSubsetIsSkipped) {
                   " does not contain correct XML syntax\n");
 }
 
+// A parent given by a reference into another file is the model's own class
+// of the referenced name when it has one; an association end given by a
+// reference without a path leaves the other end's type empty, with a word.
+TEST_F(XmiDriver, ReferencesIntoOtherFilesFindTheModelsClassesByName) {
+    const std::string path =
+        Write("ref.xmi",
+              "<XMI xmi.version='1.2'><XMI.header/><XMI.content><UML:Model xmi.id='m' name='M'>"
+              "<UML:Namespace.ownedElement><UML:Class xmi.id='c1' name='Document'/>"
+              "<UML:Class xmi.id='c2' name='Invoice'/><UML:Generalization xmi.id='g1'>"
+              "<UML:Generalization.child><UML:Class xmi.idref='c2'/></UML:Generalization.child>"
+              "<UML:Generalization.parent><UML:Class href='p.xml|x1'><XMI.extension>"
+              "<referentPath xmi.value='framework::Document'/></XMI.extension></UML:Class>"
+              "</UML:Generalization.parent></UML:Generalization>"
+              "<UML:Association xmi.id='as1' name='paidBy'><UML:Association.connection>"
+              "<UML:AssociationEnd xmi.id='e1' name='invoice'><UML:AssociationEnd.participant>"
+              "<UML:Class xmi.idref='c2'/></UML:AssociationEnd.participant></UML:AssociationEnd>"
+              "<UML:AssociationEnd xmi.id='e2' name='payer'><UML:AssociationEnd.participant>"
+              "<UML:Class href='p.xml|x2'/></UML:AssociationEnd.participant></UML:AssociationEnd>"
+              "</UML:Association.connection></UML:Association>"
+              "</UML:Namespace.ownedElement></UML:Model></XMI.content></XMI>");
+    testing::internal::CaptureStderr();
+    const std::string out = Import(path);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out.substr(out.find("object")),
+              "object \"Document\"\nend [is_entity,simplename=\"Document\",uid=\"c1\"] ;\n\n"
+              "object \"Invoice\" parent \"Document\" [idref=\"c1\"]\n"
+              "-- The other end of the association \"paidBy\" has no name, only the reference "
+              "\"p.xml|x2\": the type is left empty.\n"
+              "    \"payer\" : \"\" "
+              "[attr_uid=\"as1\",dest_cardinality=\"One\",dest_role=\"payer\",is_src,\n"
+              "                    rel_id=\"invoice_Invoice.payer\",rel_type=\"association\","
+              "src_cardinality=\"One\",src_role=\"invoice\"] ;\n"
+              "end [is_entity,simplename=\"Invoice\",uid=\"c2\"] ;\n\n\n\n");
+}
+
+// A tag that repeats an attribute keeps its first value, with a word naming
+// the line in the file (line ends of either kind, quotes inside values and
+// markup before the root do not shift it); the rest reads as without the repeat.
+TEST_F(XmiDriver, ATagThatRepeatsAnAttributeKeepsItsFirstValue) {
+    const std::string body =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE plant [\n<!ENTITY v \"x\">\n]>\n"
+        "<plant name=\"P\">\n  <!-- <pump kind='x' kind='y'> -->\n"
+        "  <pump id=\"1\" kind=\"a\"\n        kind=\"b\" note=\"kind='c' id='d'\" id='2'/>\n"
+        "</plant>\n";
+    for (const char* lineEnd : {"\n", "\r\n"}) {
+        std::string text = body;
+        ReplaceAllText(text, "\n", lineEnd);
+        std::ostringstream dsm;
+        const ImportResult result = ImportXmlFile(Write("r.xml", text), os::RealFileSystem(), dsm);
+        EXPECT_TRUE(result.converted);
+        const std::string out = dsm.str();
+        EXPECT_EQ(out.substr(0, out.find("-- DSM from")),
+                  "-- Line 8 repeats the attribute \"kind\" in one tag: its first value is kept.\n"
+                  "-- Line 8 repeats the attribute \"id\" in one tag: its first value is kept.\n");
+        EXPECT_NE(out.find("end [tagname=\"pump\",id=\"1\",kind=\"a\",note=\"kind='c' id='d'\"];"),
+                  std::string::npos)
+            << out;
+    }
+}
+
+// Any other refusal names the line and the column in the file (a tab is one
+// column), also when the file holds a repeated attribute too.
+TEST_F(XmiDriver, ARefusedFileNamesTheLineAndColumn) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"<a><b></a>", "Error reading end tag. (line 1, column 7)"},
+        {"<plant", "Failed to read Element name (line 1, column 2)"},
+        {"<?xml version=\"1.0\"?>\r\n<!DOCTYPE a [\r\n<!ENTITY x \"y\">\r\n]>\r\n<a>\r\n"
+         "\t<b></c>\r\n</a>\r\n",
+         "Error reading end tag. (line 6, column 5)"},
+        {"<a x=\"1\" x=\"2\">\n  <b>\n</a>\n", "Error reading end tag. (line 3, column 1)"},
+    };
+    for (const auto& [text, reason] : cases) {
+        const std::string path = Write("bad.xmi", text);
+        EXPECT_EQ(Import(path), "Could not load file " + path + " - " + reason + "\n") << text;
+    }
+}
+
+TEST_F(XmiDriver, AnXmiRootElementIsToldWithoutParsing) {
+    const std::pair<const char*, bool> cases[] = {
+        {"\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<!-- <x> -->\n<!DOCTYPE XMI SYSTEM \"uml.dtd\" [\n"
+         "<!ELEMENT XMI ANY>\n]>\n<XMI xmi.version=\"1.2\"><XMI.header/>",
+         true},
+        {"<XMI/>", true},
+        {"<XMI>", true},
+        {"<XMI.header/>", false},
+        {"<XMIx/>", false},
+        {"<xmi:XMI xmi:version=\"2.1\"/>", false},
+        {"<plant><XMI/></plant>", false},
+        {"", false},
+    };
+    for (const auto& [text, xmi] : cases)
+        EXPECT_EQ(HasXmiRootElement(Write("m.xml", text), os::RealFileSystem()), xmi) << text;
+    EXPECT_FALSE(HasXmiRootElement((dir_ / "missing.xml").string(), os::RealFileSystem()));
+
+    // The XML reader tells it of the documents it reads.
+    for (const auto& [text, xmi] : {std::pair{"<XMI xmi.version='1.2'><XMI.header/></XMI>", true},
+                                    std::pair{"<plant name='XMI'/>", false}}) {
+        std::ostringstream dsm;
+        EXPECT_EQ(ImportXmlFile(Write("x.xml", text), os::RealFileSystem(), dsm).xmiDocument, xmi);
+    }
+}
+
 TEST_F(XmiDriver, SwitchAliasesShareTheFlags) {
     XmiKeepFalse() = true;
     XmiSourceOnlyRelations() = true;

@@ -134,6 +134,47 @@ TEST_F(ImportCommands, XmiAndXmlFilesConvertWithTheRealConverters) {
     EXPECT_EQ(MessageCount(), 0u);
 }
 
+// Each exporter's quirks (types by reference, unnamed types, a repeated
+// attribute, UML 1.1 generalizations) reach the editor as XmiConvert writes
+// them; an XMI document under an .xml name too, by its content.
+TEST_F(ImportCommands, ToolExportsImportAsXmiConvertWritesThem) {
+    LinkConverter("XmiConvert");
+    const std::string tools = VEXO_SOURCE_DIR "/tests/converters/tools/";
+    for (const std::string& source :
+         {tools + "magicdraw_profile_refs/input.xmi", tools + "ea_unnamed_datatype/input.xmi",
+          tools + "umbrello_repeated_attribute/input.xmi",
+          tools + "poseidon_actor_enumeration/input.xmi", tools + "uml11_generalization/input.xmi",
+          kInputs + "xmi_named.xml"}) {
+        View().Select({0, static_cast<int>(View().Text().size())});
+        host_.AnswerFile(source);
+        app_->Dispatch(kIdPopulateFromXmi);
+        const std::string dsm = Converted("XmiConvert", source);
+        ASSERT_NE(dsm.find("-- UML Model DSM for "), std::string::npos) << source << "\n" << dsm;
+        EXPECT_EQ(View().Text(), ui::WithLineEnds(dsm, "\r\n")) << source;
+    }
+    EXPECT_EQ(MessageCount(), 0u) << LastMessage();
+}
+
+// The XML import reads an XMI document as any XML, and says so as vexob does.
+TEST_F(ImportCommands, TheXmlImportWarnsOfAnXmiDocument) {
+    LinkConverter("XmlConvert");
+    const std::string xmi =
+        box_.dir().Write("ex port.xml", TempDir::Read(kInputs + "xmi_named.xml"));
+    host_.AnswerFile(xmi);
+    app_->Dispatch(kIdPopulateFromXml);
+    const std::string dsm = Converted("XmlConvert", xmi);
+    ASSERT_NE(dsm.find("object \"XMI\""), std::string::npos) << dsm;
+    EXPECT_EQ(View().Text(), "-- head\r\n" + ui::WithLineEnds(dsm, "\r\n") + "\r\n");
+    ASSERT_EQ(MessageCount(), 1u);
+    EXPECT_EQ(host_.prompts.back().kind, Kind::Message);
+    EXPECT_EQ(host_.prompts.back().text,
+              "'" + xmi +
+                  "' is an XMI document; it is read as generic XML. Name it .xmi to read it as a "
+                  "UML model.");
+    EXPECT_EQ(host_.prompts.back().icon, ui::Icon::Exclamation);
+    EXPECT_EQ(host_.prompts.back().buttons, ui::Buttons::Ok);
+}
+
 TEST_F(ImportCommands, AMissingConverterIsNeverLookedForElsewhere) {
     // Programs of the same name in the current directory and on PATH must not run.
     std::string marker = box_.dir() / "planted-ran";
