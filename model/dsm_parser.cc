@@ -90,10 +90,10 @@ DsmToken DsmParser::Next() {
     if (!ok) return scanner->TokenKind();
     // Kept as bytes: the scanner's text may be replaced by the time the next token fails.
     const DsmToken kind = scanner->TokenKind();
-    const std::string_view word = scanner->WordText();
     previousWordLength_ = 0;
     if ((kind == DsmToken::Identifier || kind == DsmToken::LanguageKeyword) &&
-        word.size() < sizeof previousWord_) {
+        scanner->TokenLength() < static_cast<int>(sizeof previousWord_)) {
+        const std::string_view word = scanner->WordText();
         std::memcpy(previousWord_, word.data(), word.size());
         previousWordLength_ = word.size();
     }
