@@ -11,7 +11,7 @@ LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPIL
 # WERROR=ON makes every warning an error (the CI build does this).
 WERROR  ?= OFF
 
-.PHONY: deps configure build test test-asan demo bench fuzz install clean
+.PHONY: deps configure build build-all test test-asan demo bench fuzz install clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -26,10 +26,15 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_WERROR=$(WERROR) $(LAUNCHER) $(CMAKE_EXTRA) >/dev/null
 
+# The five programs and what installing them needs.
 build: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target programs
+
+# Everything: the programs, the test suites, the fuzz targets' replays, the benchmarks' clients.
+build-all: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+test: build-all
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # `make install PREFIX=/opt/vexo`; /usr/local by default.
@@ -61,7 +66,7 @@ fuzz:
 	@cmake --build build-fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	@sh tests/fuzz/run.sh build-fuzz $(FUZZ_TIME) $(FUZZ_TARGETS)
 
-bench: build
+bench: build-all
 	@command -v python3 >/dev/null || { $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq python3 >/dev/null; }
 	@sh bench/render_bench.sh $(BUILD)
 	@sh bench/run.sh $(BUILD) $(N)

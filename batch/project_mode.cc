@@ -26,7 +26,10 @@ int RunProjectMode(const char* projectPath) {
 
     ProjObjProject project;
     // A project whose records end early or nest too deeply is not generated half.
-    if (!reader.ReadTree(project, version)) {
+    const bool whole = reader.ReadTree(project, version);
+    for (const std::string& warning : reader.Warnings())
+        ReportWarning("%s", AString(warning.c_str()));
+    if (!whole) {
         if (!reader.Message().empty()) ReportError("%s", AString(reader.Message().c_str()));
         return 2;
     }

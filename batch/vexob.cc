@@ -45,7 +45,7 @@ constexpr OptionRow kOptions[] = {
     {"nb", Var(), nullptr, nullptr, "no banner", 1},
     {"ver", Var(), nullptr, nullptr, "(no arg) cites version and exits", 2},
     {"help", Var(), nullptr, nullptr, "(no arg) display help", 3},
-    {"homedir", Var(), nullptr, nullptr, "(string) where vexo is installed", 4},
+    {"homedir", Var(), nullptr, nullptr, "(string) accepted and without effect", 4},
     {"showfiles", Var::kShowFileNames, kCodegen, "true",
      "(true|false) show files as they are generated", 5},
     {"showsummary", Var::kShowGenSummary, kCodegen, "true", "(true|false) show generation summary",
@@ -176,16 +176,70 @@ bool OneEditApart(const char* a, const char* b) {
     return std::strcmp(shorter + i, longer + i + 1) == 0;
 }
 
-// An option is known when its name begins with the name of a row.
-void WarnUnknownOptions() {
+// The argv index of the n-th option (1-based), or 0.
+int OptionArgIndex(int argc, const char* const* argv, int n) {
+    int seen = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (!IsOptionArg(argv[i])) continue;
+        if (++seen == n) return i;
+        const int source = GetOptionValueSource(seen);
+        if (source == CommandLineTable::kNextArg) ++i;
+    }
+    return 0;
+}
+
+// An absolute folder without a further '/' reads as an option: the hint says
+// how to write it when the word names a folder, or stands where the output
+// folder goes and could be one.
+void AppendFolderHint(AString& message, int argc, const char* const* argv, int n, bool isModel) {
+    const int at = OptionArgIndex(argc, argv, n);
+    if (at == 0 || argv[at][0] != '/' || std::strcmp(argv[at] + 1, GetOptionName(n)) != 0) return;
+    os::FileSystem& fs = os::CurrentFileSystem();
+    const std::string folder(argv[at]);
+    const bool outDirPlace = isModel && at == 3 && !IsOptionArg(argv[1]) && !IsOptionArg(argv[2]) &&
+                             GetPositionalArg(3) == nullptr;
+    if (fs.IsDirectory(folder)) {
+        message.AppendText(" '");
+        message.AppendText(folder.c_str());
+        message.AppendText("' is a folder: as the output folder, write it '");
+    } else if (outDirPlace && fs.IsDirectory(os::DirectoryPart(folder))) {
+        message.AppendText(" '");
+        message.AppendText(folder.c_str());
+        message.AppendText("' can be a new folder: as the output folder, write it '");
+    } else {
+        return;
+    }
+    message.AppendText(folder.c_str());
+    message.AppendText("/'.");
+}
+
+// An option is known when its name begins with the name of a row. A project
+// decides every setting, so there every known option is dropped with a word;
+// "/nb" and "/homedir" are without effect anywhere.
+void WarnAboutOptions(int argc, const char* const* argv, bool isModel, bool isProject) {
     for (int n = 1;; ++n) {
         const char* name = GetOptionName(n);
         if (!name) break;
-        bool known = false;
-        for (const OptionRow& row : kOptions) known = known || AString(name).StartsWith(row.option);
-        if (known) continue;
+        const OptionRow* known = nullptr;
+        for (const OptionRow& row : kOptions)
+            if (!known && AString(name).StartsWith(row.option)) known = &row;
+        const bool noValue = GetOptionValueSource(n) == CommandLineTable::kNoValue;
+        if (known) {
+            if (!isProject || std::strcmp(known->option, "nb") == 0 ||
+                std::strcmp(known->option, "homedir") == 0)
+                continue;
+            if (noValue)
+                ReportWarning("Option '/%s' ignored: the project decides every setting.",
+                              AString(name));
+            else
+                ReportWarning(
+                    "Option '/%s' ignored, with its value '%s': the project decides every "
+                    "setting.",
+                    AString(name), AString(GetOptionValueAt(n)));
+            continue;
+        }
         AString message("Unknown option '/%s' ignored");
-        if (GetOptionValueSource(n) == CommandLineTable::kNoValue)
+        if (noValue)
             message.AppendText(".");
         else
             message.AppendText(", with its value '%s'.");
@@ -197,7 +251,8 @@ void WarnUnknownOptions() {
             message.AppendText(suggestion);
             message.AppendText("'?");
         }
-        if (GetOptionValueSource(n) == CommandLineTable::kNoValue)
+        AppendFolderHint(message, argc, argv, n, isModel);
+        if (noValue)
             ReportWarning(message, AString(name));
         else
             ReportWarning(message, AString(name), AString(GetOptionValueAt(n)));
@@ -242,7 +297,7 @@ AString SearchArgument(const char* arg, const char* searchPath) {
 
 void PrintUsage() {
     ReportInfo("Command line:");
-    AString synopsis("    vexob {<dsm/xdsm/xmi/xml_file> <tem_file> | <prj_file>} <out_dir> ");
+    AString synopsis("    vexob {<dsm/xdsm/xmi/xml_file> <tem_file> [<out_dir>] | <prj_file>} ");
     const char* separator = "";
     for (int place = 1;; ++place) {
         const OptionRow* row = nullptr;
@@ -311,16 +366,16 @@ int RunVexob(int argc, const char* const* argv) {
         PrintUsage();
         return 0;
     }
-    WarnUnknownOptions();
     const char* first = GetPositionalArg(1);
+    const AString lowerFirst = LowerCopy(first ? first : "");
+    const bool isModel = Contains(lowerFirst, ".dsm") || Contains(lowerFirst, ".xdsm") ||
+                         Contains(lowerFirst, ".xml") || Contains(lowerFirst, ".xmi");
+    const bool isProject = !isModel && Contains(lowerFirst, ".spj");
+    WarnAboutOptions(argc, argv, isModel, isProject);
     if (!first)
         return PositionalError(
             "The first arg is required, and must be a .dsm,.xdsm,.xmi,.xml or .spj file (object "
             "model or project).\n");
-    const AString lowerFirst = LowerCopy(first);
-    const bool isModel = Contains(lowerFirst, ".dsm") || Contains(lowerFirst, ".xdsm") ||
-                         Contains(lowerFirst, ".xml") || Contains(lowerFirst, ".xmi");
-    const bool isProject = Contains(lowerFirst, ".spj");
     if (!isModel && !isProject)
         return PositionalError(
             "First arg (%s) must be an object model (.dsm/.xdsm/.xmi/.xml file) or a project (.spj "

@@ -17,6 +17,16 @@ bool IsOption(const char* arg, std::string_view name) {
     return a.size() == name.size() + 1 && (a[0] == '/' || a[0] == '-') && a.substr(1) == name;
 }
 
+// A word led by '-', or by '/' without a further '/' (an absolute path has one)
+// unless it names a file, is an option, as vexob reads them.
+bool LooksLikeOption(const char* arg) {
+    const std::string_view a(arg);
+    if (a.size() < 2) return false;
+    if (a[0] == '-') return true;
+    return a[0] == '/' && a.find('/', 1) == std::string_view::npos &&
+           !os::CurrentFileSystem().IsRegularFile(a);
+}
+
 // "--help", "-h", "/help" or "-help" anywhere but as an option's value, as vexob takes them.
 bool AsksForHelp(int argc, const char* const* argv, std::string_view valuedOption) {
     for (int i = 1; i < argc; ++i) {
@@ -28,9 +38,60 @@ bool AsksForHelp(int argc, const char* const* argv, std::string_view valuedOptio
     return false;
 }
 
+// "--version", "/ver" or "-ver" anywhere but as an option's value.
+bool AsksForVersion(int argc, const char* const* argv, std::string_view valuedOption) {
+    for (int i = 1; i < argc; ++i) {
+        if (!argv[i]) continue;
+        if (std::string_view(argv[i]) == "--version" || IsOption(argv[i], "ver")) return true;
+        if (IsOption(argv[i], valuedOption)) ++i;
+    }
+    return false;
+}
+
+void Warn(std::ostream& err, const std::string& text) {
+    err << " **WARNING  " << text << '\n' << std::flush;
+}
+
+// The file is the first word that is no option; an option is applied by
+// `apply`, which returns how many arguments it took, or 0 when it is unknown.
+// Options and further words that nothing takes are warned about.
+template <class Apply>
+std::string ScanArguments(int argc, const char* const* argv, std::ostream& err, Apply apply) {
+    std::string path;
+    bool havePath = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i] ? argv[i] : "";
+        if (LooksLikeOption(arg)) {
+            const int taken = apply(i);
+            if (taken == 0)
+                Warn(err, "Unknown option '" + std::string(arg) + "' ignored.");
+            else
+                i += taken - 1;
+        } else if (!havePath) {
+            path = arg;
+            havePath = true;
+        } else {
+            Warn(err, "Argument '" + std::string(arg) + "' ignored: one file is converted.");
+        }
+    }
+    return path;
+}
+
+// The value of a valued option at argv[i], or a warning when none follows.
+int TakeValue(int argc, const char* const* argv, int i, std::string& value, const char* what,
+              std::ostream& err) {
+    if (i + 1 < argc && argv[i + 1]) {
+        value = argv[i + 1];
+        return 2;
+    }
+    Warn(err, "Option '" + std::string(argv[i]) + "' takes " + what + "; it is ignored.");
+    return 1;
+}
+
 void PrintXmiUsage(std::ostream& to) {
     to << '\n'
        << "usage:  XmiConvert xmi_file [/keepfalse] [/srconlyrels] [/exclude_tags TAGLIST]\n"
+       << "        XmiConvert --help | --version\n"
        << '\n'
        << "              '/keepfalse'    keeps false characteristic values normally filtered "
           "out\n"
@@ -43,7 +104,11 @@ void PrintXmiUsage(std::ostream& to) {
 }
 
 void PrintXmlUsage(std::ostream& to) {
-    to << '\n' << "usage:  XmlConvert xml-file  [/nametag tag-name]\n" << '\n' << std::flush;
+    to << '\n'
+       << "usage:  XmlConvert xml-file  [/nametag tag-name]\n"
+       << "        XmlConvert --help | --version\n"
+       << '\n'
+       << std::flush;
 }
 
 }  // namespace
@@ -53,23 +118,32 @@ int RunXmiConvert(int argc, const char* const* argv, std::ostream& out, std::ost
         PrintXmiUsage(out);
         return 0;
     }
-    std::string path = argc > 1 && argv[1] ? argv[1] : "";
+    if (AsksForVersion(argc, argv, "exclude_tags")) {
+        out << kXmiConvertVersion << '\n' << std::flush;
+        return 0;
+    }
+    bool keepFalse = false;
+    bool sourceOnly = false;
+    std::string excludedTags;
+    const std::string path = ScanArguments(argc, argv, err, [&](int i) {
+        if (IsOption(argv[i], "keepfalse")) {
+            keepFalse = true;
+            return 1;
+        }
+        if (IsOption(argv[i], "srconlyrels")) {
+            sourceOnly = true;
+            return 1;
+        }
+        if (IsOption(argv[i], "exclude_tags"))
+            return TakeValue(argc, argv, i, excludedTags, "a list of tags", err);
+        return 0;
+    });
     if (path.empty()) {
         PrintXmiUsage(err);
         return 0;
     }
-    imp::keepFalseValues() = false;
-    imp::sourceOnlyRelations() = false;
-    std::string excludedTags;
-    for (int i = 2; i < argc; ++i) {
-        if (IsOption(argv[i], "keepfalse")) {
-            imp::keepFalseValues() = true;
-        } else if (IsOption(argv[i], "srconlyrels")) {
-            imp::sourceOnlyRelations() = true;
-        } else if (IsOption(argv[i], "exclude_tags")) {
-            excludedTags = i + 1 < argc ? argv[++i] : "";
-        }
-    }
+    imp::keepFalseValues() = keepFalse;
+    imp::sourceOnlyRelations() = sourceOnly;
     const imp::ImportResult result =
         imp::ImportXmiFile(path, os::CurrentFileSystem(), out, excludedTags);
     out.flush();
@@ -81,12 +155,23 @@ int RunXmlConvert(int argc, const char* const* argv, std::ostream& out, std::ost
         PrintXmlUsage(out);
         return 0;
     }
-    std::string path = argc > 1 && argv[1] ? argv[1] : "";
+    if (AsksForVersion(argc, argv, "nametag")) {
+        out << kXmlConvertVersion << '\n' << std::flush;
+        return 0;
+    }
+    std::string nameTag;
+    bool haveNameTag = false;
+    const std::string path = ScanArguments(argc, argv, err, [&](int i) {
+        if (!IsOption(argv[i], "nametag")) return 0;
+        const int taken = TakeValue(argc, argv, i, nameTag, "a tag name", err);
+        haveNameTag = haveNameTag || taken == 2;
+        return taken;
+    });
     if (path.empty()) {
         PrintXmlUsage(err);
         return 0;
     }
-    if (argc == 4 && IsOption(argv[2], "nametag")) imp::XmlNameTag() = argv[3];
+    if (haveNameTag) imp::XmlNameTag() = nameTag;
     const imp::ImportResult result = imp::ImportXmlFile(path, os::CurrentFileSystem(), out);
     out.flush();
     return result.converted ? 0 : 1;

@@ -3,11 +3,14 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "foundation/engine_vars.h"
 #include "foundation/file.h"
 #include "foundation/messages.h"
+#include "foundation/reserved_words.h"
 #include "model/compile_options.h"
 #include "model/dsm_model.h"
 #include "model/dsm_scanner.h"
@@ -84,7 +87,17 @@ DsmParser& theDsmParser() { return theModelState().parser; }
 // After a failed test the failing token stays current, so its position can be reported.
 DsmToken DsmParser::Next() {
     if (!scanner) return DsmToken::Eof;
-    return ok ? scanner->NextToken() : scanner->TokenKind();
+    if (!ok) return scanner->TokenKind();
+    // Kept as bytes: the scanner's text may be replaced by the time the next token fails.
+    const DsmToken kind = scanner->TokenKind();
+    previousWordLength_ = 0;
+    if ((kind == DsmToken::Identifier || kind == DsmToken::LanguageKeyword) &&
+        scanner->TokenLength() < static_cast<int>(sizeof previousWord_)) {
+        const std::string_view word = scanner->WordText();
+        std::memcpy(previousWord_, word.data(), word.size());
+        previousWordLength_ = word.size();
+    }
+    return scanner->NextToken();
 }
 
 DsmToken DsmParser::Kind() const { return scanner ? scanner->TokenKind() : DsmToken::Eof; }
@@ -141,7 +154,27 @@ int DsmParser::ExpectList(DsmToken kind, const DsmToken* kinds, int count) {
     return RefuseToken(msg, kind);
 }
 
+AString DsmParser::KeywordCaseHint(std::string_view word) {
+    char lower[16];
+    if (word.empty() || word.size() >= sizeof lower) return AString();
+    for (size_t i = 0; i < word.size(); ++i)
+        lower[i] =
+            word[i] >= 'A' && word[i] <= 'Z' ? static_cast<char>(word[i] + ('a' - 'A')) : word[i];
+    const std::string_view folded(lower, word.size());
+    if (folded == word || DsmKeywordIndex(folded) < 0) return AString();
+    AString hint(" Keywords are lower case: write '");
+    hint.AppendText(std::string(folded).c_str());
+    hint.AppendText("' for '");
+    hint.AppendText(std::string(word).c_str());
+    hint.AppendText("'.");
+    return hint;
+}
+
 int DsmParser::RefuseToken(AString expected, DsmToken kind) {
+    // The word at fault is the found one, or the one before it, taken as a name.
+    const AString hint = kind == DsmToken::Identifier || kind == DsmToken::LanguageKeyword
+                             ? KeywordCaseHint(scanner ? scanner->WordText() : std::string_view())
+                             : AString();
     expected += ", but found '";
     expected += Text();
     expected += "' (type = ";
@@ -149,6 +182,10 @@ int DsmParser::RefuseToken(AString expected, DsmToken kind) {
     expected += ") on line ";
     expected += DecimalText(Line());
     expected += ".";
+    if (!hint.IsEmpty())
+        expected += hint;
+    else
+        expected += KeywordCaseHint(std::string_view(previousWord_, previousWordLength_));
     ReportError(expected);
     ok = 0;
     return 0;

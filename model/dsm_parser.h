@@ -91,6 +91,9 @@ private:
     int ExpectList(DsmToken kind, const DsmToken* kinds, int count);
     /// Reports the expectation message for the found token and ends the parse; answers 0.
     int RefuseToken(AString expected, DsmToken kind);
+    /// " Keywords are lower case: write 'end' for 'End'." when the word is a keyword in
+    /// another letter case, else "".
+    static AString KeywordCaseHint(std::string_view word);
     DsmToken Next();
     DsmToken Kind() const;
     /// The current token's text: quotes removed, escapes resolved.
@@ -170,6 +173,10 @@ private:
     // Names read lately, by a hash of their bytes: member and type names repeat,
     // and a name found here costs no lookup in the string pool.
     std::array<IStr, 256> recentNames_;
+    // The word before the current token when it could be a keyword in another
+    // letter case ("End"), for the syntax error it may cause a token later.
+    char previousWord_[10] = {};
+    size_t previousWordLength_ = 0;
     // Top-level objects read but not yet in the name maps, and the objects, attributes
     // and functions read since they were last entered.
     std::vector<DsmClass*> pendingObjects_;

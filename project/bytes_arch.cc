@@ -77,17 +77,73 @@ int BytesTextArch::ReadInt(int& value) {
     return value;
 }
 
+int BytesTextArch::LineAt(size_t pos) {
+    for (; linesCountedTo_ < pos && linesCountedTo_ < data_.size(); ++linesCountedTo_)
+        if (data_[linesCountedTo_] == '\n') ++linesBefore_;
+    return linesBefore_ + 1;
+}
+
+// The writer puts LF as backslash-n and drops CR, so the text's length may be
+// the length record's or up to one more per backslash-n (a path's "\n" is no LF).
+void BytesTextArch::CheckLength(std::string_view lengthKey, int length, size_t textStart,
+                                size_t textEnd) {
+    constexpr std::string_view kSuffix = "Length";
+    if (lengthKey.size() <= kSuffix.size() || lengthKey.find('\n') != std::string_view::npos ||
+        lengthKey.substr(lengthKey.size() - kSuffix.size()) != kSuffix)
+        return;
+    const std::string_view key = lengthKey.substr(0, lengthKey.size() - kSuffix.size());
+    size_t chars = 0;
+    bool read = length > 0;
+    if (read) {
+        chars = textEnd - textStart;
+    } else {
+        // A text line that a length of 0 leaves unread is the next record's key.
+        const size_t lineEnd = data_.find('\n', pos_);
+        const std::string_view next = data_.substr(pos_, lineEnd - pos_);
+        if (next.size() <= key.size() || next.substr(0, key.size()) != key ||
+            next[key.size()] != '=')
+            return;
+        textStart = pos_ + key.size() + 1;
+        chars = next.size() - key.size() - 1;
+        if (chars > 0 && next.back() == '\r') --chars;
+        if (chars == 0) return;
+    }
+    size_t escapes = 0;
+    const std::string_view text = data_.substr(textStart, chars);
+    for (size_t at = text.find("\\n"); at != std::string_view::npos; at = text.find("\\n", at + 2))
+        ++escapes;
+    const size_t wanted = length > 0 ? static_cast<size_t>(length) : 0;
+    if (read && wanted + escapes >= chars && wanted <= chars) return;
+    const std::string name =
+        fileName_.IsEmpty() ? std::string("the data") : std::string(fileName_.View());
+    lengthWarnings_.push_back("The project file " + name + ", line " +
+                              std::to_string(LineAt(textStart)) + ": '" + std::string(key) +
+                              "' holds " + std::to_string(chars) + " characters where '" +
+                              std::string(lengthKey) + "' says " + std::to_string(length) +
+                              (read ? "; the text is read as it stands." : "; it is not read."));
+}
+
 void BytesTextArch::ReadString(AString& value) {
+    // The length record's key, for the warning when it does not match.
+    size_t keyStart = pos_;
+    while (keyStart < data_.size() && IsBlank(data_[keyStart])) ++keyStart;
+    const size_t eq = data_.find('=', keyStart);
+    const std::string_view lengthKey =
+        eq == std::string_view::npos ? std::string_view() : data_.substr(keyStart, eq - keyStart);
     int length = 0;
     ReadInt(length);
     value = "";
-    if (length <= 0) return;
+    if (length <= 0) {
+        CheckLength(lengthKey, length, pos_, pos_);
+        return;
+    }
     SkipPastEquals();
     // The rest of the line, whatever the length record claims.
     size_t end = data_.find('\n', pos_);
     size_t next = end == std::string_view::npos ? data_.size() : end + 1;
     if (end == std::string_view::npos) end = data_.size();
     if (end > pos_ && data_[end - 1] == '\r') --end;
+    CheckLength(lengthKey, length, pos_, end);
     if (end > pos_) value.AssignRange(data_.data() + pos_, data_.data() + end - 1);  // inclusive
     pos_ = next;
 }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "project/text_arch.h"
 
@@ -42,8 +43,14 @@ public:
     /// Integer fields keep at most this many characters.
     static constexpr size_t kMaxNumberChars = 63;
 
+    /// One text per string record whose length record does not match its
+    /// text, naming the file and the line; the value read is not changed.
+    const std::vector<std::string>& LengthWarnings() const { return lengthWarnings_; }
+
 private:
     void SkipPastEquals();
+    int LineAt(size_t pos);
+    void CheckLength(std::string_view lengthKey, int length, size_t textStart, size_t textEnd);
     void SkipLine();
     [[noreturn]] void Fail(ArchiveError::Cause cause) const;
 
@@ -51,6 +58,9 @@ private:
     std::string_view data_;
     size_t pos_ = 0;
     AString fileName_;
+    size_t linesCountedTo_ = 0;  // LineAt counts on from here, so a whole read stays linear
+    int linesBefore_ = 0;
+    std::vector<std::string> lengthWarnings_;
 };
 
 /// Reads a whole project file, given as its bytes, in two steps: the version
@@ -67,6 +77,8 @@ public:
     /// nest too deeply; the tree then holds what was read.
     bool ReadTree(ProjObjProject& project, int version);
     const std::string& Message() const { return message_; }
+    /// The warnings about length records that do not match their text.
+    const std::vector<std::string>& Warnings() const { return arch_.LengthWarnings(); }
 
 private:
     template <class Read>

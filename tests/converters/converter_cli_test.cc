@@ -19,6 +19,7 @@ struct XmiCase {
     bool keepFalse;
     bool sourceOnly;
     Names omitted;  // empty: the built-in list
+    const char* warnings = "";
 };
 
 TEST(XmiConvertOptions, SwitchesAndExcludedTags) {
@@ -26,11 +27,21 @@ TEST(XmiConvertOptions, SwitchesAndExcludedTags) {
         {{}, false, false, {}},
         {{"/keepfalse", "/srconlyrels"}, true, true, {}},
         {{"-keepfalse", "-srconlyrels"}, true, true, {}},
-        {{"/KEEPFALSE", "keepfalse", "/keepfalse=1"}, false, false, {}},
+        {{"/KEEPFALSE", "keepfalse", "/keepfalse=1"},
+         false,
+         false,
+         {},
+         " **WARNING  Unknown option '/KEEPFALSE' ignored.\n"
+         " **WARNING  Argument 'keepfalse' ignored: one file is converted.\n"
+         " **WARNING  Unknown option '/keepfalse=1' ignored.\n"},
         {{"/exclude_tags", "a,b", "/keepfalse"}, true, false, {"a", "b"}},
         {{"/exclude_tags", "a", "/exclude_tags", "c"}, false, false, {"c"}},
         {{"/exclude_tags", "/keepfalse"}, false, false, {"/keepfalse"}},
-        {{"/exclude_tags"}, false, false, {}},
+        {{"/exclude_tags"},
+         false,
+         false,
+         {},
+         " **WARNING  Option '/exclude_tags' takes a list of tags; it is ignored.\n"},
     };
     for (const XmiCase& c : cases) {
         std::vector<const char*> argv = {"XmiConvert", "/nonexistent/m.xmi"};
@@ -44,7 +55,7 @@ TEST(XmiConvertOptions, SwitchesAndExcludedTags) {
         std::string trace = argv.size() > 2 ? argv[2] : "(no options)";
         EXPECT_EQ(out.str(), "Could not load file /nonexistent/m.xmi - Failed to open file\n")
             << trace;
-        EXPECT_EQ(err.str(), "") << trace;
+        EXPECT_EQ(err.str(), c.warnings) << trace;
         EXPECT_EQ(imp::keepFalseValues(), c.keepFalse) << trace;
         EXPECT_EQ(imp::sourceOnlyRelations(), c.sourceOnly) << trace;
         if (c.omitted.empty())
@@ -56,15 +67,19 @@ TEST(XmiConvertOptions, SwitchesAndExcludedTags) {
     imp::omittedTags().clear();
 }
 
-TEST(XmlConvertOptions, NameTagOnlyAsExactlyTwoMoreArguments) {
+TEST(XmlConvertOptions, NameTagFromTheOptionAndItsValue) {
     struct Case {
         std::vector<const char*> args;
         const char* tag;
     };
     const Case cases[] = {
-        {{"/nametag", "id"}, "id"},      {{"-nametag", "id"}, "id"},
-        {{"/nametag"}, "not-set"},       {{"/nametag", "id", "x"}, "not-set"},
-        {{"/NAMETAG", "id"}, "not-set"}, {{"x", "/nametag"}, "not-set"},
+        {{"/nametag", "id"}, "id"},
+        {{"-nametag", "id"}, "id"},
+        {{"/nametag"}, "not-set"},
+        {{"/nametag", "id", "x"}, "id"},
+        {{"/NAMETAG", "id"}, "not-set"},
+        {{"x", "/nametag"}, "not-set"},
+        {{"/nametag", "a", "/nametag", "b"}, "b"},
     };
     for (const Case& c : cases) {
         imp::XmlNameTag() = "not-set";

@@ -82,4 +82,39 @@ TEST(ProjectRecordReader, TooDeepATreeIsRefusedWithTheTreesOwnMessage) {
     ASSERT_EQ(messages.lines.size(), 1u);
 }
 
+// A length record that does not fit its text is warned about with the text's
+// line; a backslash-n in the text may be a line feed (one character) or a
+// path's backslash and "n" (two), so both counts fit.
+TEST(ProjectRecordReader, LengthRecordsThatDoNotFitTheirTextAreWarnedAbout) {
+    const struct {
+        const char* what;
+        std::string records;  // the project's name and description
+        const char* warning;  // "" for none
+    } cases[] = {
+        {"fitting", "nameLength=3 \r\nname=abc\r\ndescLength=0 \r\n", ""},
+        {"a line feed", "nameLength=1 \r\nname=a\r\ndescLength=3 \r\ndesc=a\\nb\r\n", ""},
+        {"a path", "nameLength=1 \r\nname=a\r\ndescLength=4 \r\ndesc=a\\nb\r\n", ""},
+        {"longer", "nameLength=2 \r\nname=abc\r\ndescLength=0 \r\n",
+         "The project file p.spj, line 3: 'name' holds 3 characters where 'nameLength' says 2; "
+         "the text is read as it stands."},
+        {"shorter", "nameLength=1 \r\nname=a\r\ndescLength=9 \r\ndesc=a\\nb\r\n",
+         "The project file p.spj, line 5: 'desc' holds 4 characters where 'descLength' says 9; "
+         "the text is read as it stands."},
+        {"a text that 0 leaves unread", "nameLength=0 \r\nname=abc\r\n",
+         "The project file p.spj, line 3: 'name' holds 3 characters where 'nameLength' says 0; "
+         "it is not read."},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = IntRec("dbVersion", 1) + c.records + StrRec("outDir", "gen");
+        ProjectRecordReader reader(bytes, AString("p.spj"));
+        int version = 0;
+        ASSERT_TRUE(reader.ReadVersion(version)) << c.what;
+        ProjObjProject project;
+        reader.ReadTree(project, version);
+        const std::vector<std::string> expected =
+            *c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{};
+        EXPECT_EQ(reader.Warnings(), expected) << c.what;
+    }
+}
+
 }  // namespace
