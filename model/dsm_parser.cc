@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
-#include <unordered_set>
 
 #include "foundation/engine_vars.h"
 #include "foundation/file.h"
