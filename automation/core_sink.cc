@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "automation/class_table.h"
 #include "automation/collection.h"
@@ -34,14 +35,29 @@ const char* SeverityPrefix(int level) {
     }
 }
 
+// Appends `text` with every line break as "\r\n", the one convention of
+// the messages handed out, whichever the engine wrote.
+void AppendLines(std::string& out, const char* text) {
+    if (!text) return;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '\n' && (p == text || p[-1] != '\r')) out += '\r';
+        out += *p;
+    }
+}
+
 class VexoCoreMsgHandler final : public MsgHandler {
 public:
     void Message(int level, const char* text) override {
-        MessageList().push_back(std::string(SeverityPrefix(level)) + (text ? text : ""));
+        std::string message(SeverityPrefix(level));
+        AppendLines(message, text);
+        MessageList().push_back(std::move(message));
     }
     void TitledError(const char* title, const char* text) override {
-        MessageList().push_back(std::string("**ERROR ") + (title ? title : "") + "\r\n" +
-                                (text ? text : ""));
+        std::string message("**ERROR ");
+        AppendLines(message, title);
+        message += "\r\n";
+        AppendLines(message, text);
+        MessageList().push_back(std::move(message));
     }
     void FileCreated(const char* path) override { FileList().push_back(path ? path : ""); }
 };
@@ -71,7 +87,7 @@ void AddResult(ClassId cls, std::string_view field, const std::string& text,
     if (com::Failed(CreateServerObject(cls, com::IID_IDispatch, &p))) return;
     auto* item = static_cast<com::IDispatch*>(p);
     ModelObject* own = ModelObject::Own(item);
-    own->SetText(own->FindField(field), text);
+    own->SetText(own->RequireField(field), text);
     com::VARIANT v;
     v.vt = com::VT_DISPATCH;
     v.pdispVal = item;

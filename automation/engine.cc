@@ -5,6 +5,7 @@
 #include "automation/class_table.h"
 #include "automation/core_sink.h"
 #include "automation/model_bridge.h"
+#include "automation/model_classes.h"
 #include "automation/property_params.h"
 #include "foundation/engine_vars.h"
 #include "foundation/messages.h"
@@ -197,12 +198,22 @@ HRESULT CVexoEngine::GenerateExternal(const std::string& modelFile, IDispatch* e
 
 HRESULT CVexoEngine::ReadModelFromFile(const std::string& path, IDispatch* model) {
     if (!model) return S_FALSE;
+    // The copy fills the fields of a model: any other element lacks them.
+    ModelObject* own = ModelObject::Own(model);
+    if (!own || own->Class() != ClassId::kVexoDsmObjectModel) {
+        const std::string given = own ? std::string("a ") + Class(own->Class()).name
+                                      : std::string("an object the server did not create");
+        SetMemberError(
+            "The model argument of ReadModelFromFile is " + given + ", not a VexoDsmObjectModel.",
+            1);
+        return DISP_E_TYPEMISMATCH;
+    }
     InstallCoreMsgHandler();
     auto* engineModel = new DsmObjectModel;
     MakeCurrent(engineModel);
     const bool ok =
         theDsmParser().ParseFile(path.c_str(), CurrentEngine().FileSystem(), engineModel).Ok();
-    if (ok) CopyEngineModel(engineModel, model);
+    if (ok) CopyEngineModel(engineModel, own);
     DropModel(engineModel);
     RemoveCoreMsgHandler();
     // The client holds copies of the texts; the names the read interned go

@@ -517,9 +517,9 @@ ModelObject* AddNew(ClassId cls, IDispatch* collection) {
     return own;
 }
 
-IDispatch* Field(ModelObject* obj, const char* name) { return obj->Ref(obj->FindField(name)); }
+IDispatch* Field(ModelObject* obj, const char* name) { return obj->Ref(obj->RequireField(name)); }
 void Put(ModelObject* obj, const char* name, const char* text) {
-    obj->SetText(obj->FindField(name), text);
+    obj->SetText(obj->RequireField(name), text);
 }
 
 void CopyCharacteristics(const DsmModelObj& source, ModelObject* target) {
@@ -611,8 +611,7 @@ int ConvertComModel(IDispatch* model, DsmObjectModel* target) {
     return result;
 }
 
-void CopyEngineModel(DsmObjectModel* source, IDispatch* target) {
-    ModelObject* model = ModelObject::Own(target);
+void CopyEngineModel(DsmObjectModel* source, ModelObject* model) {
     if (!source || !model) return;
     CopyCharacteristics(*source, model);
     TIterator<DsmClass> objects = source->Objects();

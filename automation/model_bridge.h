@@ -7,13 +7,15 @@ class DsmObjectModel;
 
 namespace vexo::automation {
 
+class ModelObject;
+
 /// Builds the engine model from a client's model, which must be the
 /// engine's current model meanwhile. Every missing required text is
 /// reported; 1 when the conversion reported, else 0.
 int ConvertComModel(com::IDispatch* model, DsmObjectModel* target);
 
 /// Appends the model's characteristics, objects and namespaces to the
-/// client's model.
-void CopyEngineModel(DsmObjectModel* source, com::IDispatch* target);
+/// client's model, the server's own VexoDsmObjectModel.
+void CopyEngineModel(DsmObjectModel* source, ModelObject* target);
 
 }  // namespace vexo::automation

@@ -1,6 +1,8 @@
 #include "automation/model_classes.h"
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <utility>
 
@@ -423,8 +425,25 @@ ClassId ModelObject::Class() const { return cls_.id; }
 const std::vector<FieldInfo>& ModelObject::Fields() const { return cls_.fields; }
 int ModelObject::FindField(std::string_view name) const { return FieldIndex(cls_.fields, name); }
 
+int ModelObject::RequireField(std::string_view name) const {
+    const int field = FindField(name);
+    if (field < 0) {
+        std::fprintf(stderr, "VexoGenServer: internal error: %s has no field '%.*s'\n",
+                     vexo::automation::Class(cls_.id).name, static_cast<int>(name.size()),
+                     name.data());
+        std::abort();
+    }
+    return field;
+}
+
+void ModelObject::NoSuchField(int field) const {
+    std::fprintf(stderr, "VexoGenServer: internal error: %s has no field %d\n",
+                 vexo::automation::Class(cls_.id).name, field);
+    std::abort();
+}
+
 void ModelObject::SetRef(int field, IDispatch* object) {
-    IDispatch*& slot = values_[static_cast<std::size_t>(field)].ref;
+    IDispatch*& slot = At(field).ref;
     if (slot == object) return;
     if (object) object->AddRef();
     IDispatch* old = std::exchange(slot, object);

@@ -37,19 +37,19 @@ public:
 
     /// The field of that name (exact spelling), or -1.
     int FindField(std::string_view name) const;
+    /// The field of that name, which the class must have: a caller that asks
+    /// for one it lacks is a fault of the server, which ends the process
+    /// with a message rather than touch memory that is no field.
+    int RequireField(std::string_view name) const;
     const std::vector<FieldInfo>& Fields() const;
 
-    const std::string& Text(int field) const {
-        return values_[static_cast<std::size_t>(field)].text;
-    }
-    void SetText(int field, std::string text) {
-        values_[static_cast<std::size_t>(field)].text = std::move(text);
-    }
-    std::int32_t Long(int field) const { return values_[static_cast<std::size_t>(field)].number; }
-    void SetLong(int field, std::int32_t n) { values_[static_cast<std::size_t>(field)].number = n; }
+    const std::string& Text(int field) const { return At(field).text; }
+    void SetText(int field, std::string text) { At(field).text = std::move(text); }
+    std::int32_t Long(int field) const { return At(field).number; }
+    void SetLong(int field, std::int32_t n) { At(field).number = n; }
     /// The collection or object held (no reference added); null only when
     /// its creation failed.
-    com::IDispatch* Ref(int field) const { return values_[static_cast<std::size_t>(field)].ref; }
+    com::IDispatch* Ref(int field) const { return At(field).ref; }
     /// Holds `object` (a reference added) in place of what was held.
     void SetRef(int field, com::IDispatch* object);
 
@@ -62,6 +62,13 @@ private:
         std::int32_t number = 0;
         com::IDispatch* ref = nullptr;
     };
+    Value& At(int field) {
+        if (field < 0 || static_cast<std::size_t>(field) >= values_.size()) NoSuchField(field);
+        return values_[static_cast<std::size_t>(field)];
+    }
+    const Value& At(int field) const { return const_cast<ModelObject*>(this)->At(field); }
+    [[noreturn]] void NoSuchField(int field) const;
+
     const ModelClass& cls_;
     std::vector<Value> values_;
 };

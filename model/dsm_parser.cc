@@ -16,6 +16,7 @@
 #include "model/dsm_scanner.h"
 #include "model/model_loader.h"
 #include "model/model_state.h"
+#include "model/model_warnings.h"
 #include "platform/os_path.h"
 
 namespace {
@@ -51,25 +52,6 @@ AString DecimalText(int value) {
     auto r = std::to_chars(buf, buf + sizeof buf, value);
     *r.ptr = '\0';
     return AString(buf);
-}
-
-// A transition to a state its owner does not have loads as written, but a
-// template that follows it finds nothing there: say so. `owner` is "object
-// 'X'" or "the model"; `file` is null when each transition names its own.
-void WarnStrayTransitions(TIterator<DsmState> it, const AString& owner, const AString* file) {
-    std::unordered_set<const void*> names;
-    for (DsmState* s = it.First(); s; s = it.Next()) names.insert(s->name.Handle());
-    for (DsmState* s = it.First(); s; s = it.Next()) {
-        TIterator<DsmStateTx> tit = s->Transitions();
-        for (DsmStateTx* tx = tit.First(); tx; tx = tit.Next()) {
-            if (names.count(tx->targetState.Handle())) continue;
-            ReportWarning(AString("The transition '") + tx->event.Str() + " => " +
-                          tx->targetState.Str() + "' of state '" + s->name.Str() +
-                          "' leads to no state of " + owner + " (line " +
-                          DecimalText(tx->sourceLine) + " of file '" +
-                          (file ? *file : AString(tx->sourceFile.Text())) + "').");
-        }
-    }
 }
 
 }  // namespace

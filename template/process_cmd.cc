@@ -12,6 +12,7 @@
 #include "model/compile_options.h"
 #include "model/dsm_parser.h"
 #include "model/formatter.h"
+#include "model/model_warnings.h"
 #include "model/object_model.h"
 #include "model/published_vars.h"
 #include "template/engine.h"
@@ -57,11 +58,16 @@ void CompileObjDefs(VexoEngine& engine) {
         if (!model) {
             // "internal" without a model installed by the host: nothing to compile.
             result.status = CompileStatus::kFileError;
-        } else if (model->CheckSemantics()) {
-            model->ResolveReferences();
-            if (!internal) model->SetName(ModelNameFromPath(modelName.View()));
         } else {
-            result.status = CompileStatus::kSemanticError;
+            // Before the checks, which bind members to foreign types by their kinds. A
+            // model read from a file had its transitions checked as it was read.
+            WarnModel(*model, internal);
+            if (model->CheckSemantics()) {
+                model->ResolveReferences();
+                if (!internal) model->SetName(ModelNameFromPath(modelName.View()));
+            } else {
+                result.status = CompileStatus::kSemanticError;
+            }
         }
     }
     PublishCompileResult(result);

@@ -2,11 +2,27 @@
 
 #include <atomic>
 #include <new>
+#include <utility>
+
+#include "platform/com/bstr.h"
 
 namespace com {
 
 namespace {
 std::atomic<std::int32_t> lockCount{0};
+
+// The refusal of the member that runs on this thread; a member may call
+// into another object's, so each Invoke keeps the one around it.
+struct MemberError {
+    bool set = false;
+    std::string text;
+    std::uint32_t param = 0;
+};
+thread_local MemberError memberError;
+}  // namespace
+
+void SetMemberError(std::string text, std::uint32_t param) {
+    memberError = {true, std::move(text), param};
 }
 
 void ModuleLock() { ++lockCount; }
@@ -75,12 +91,24 @@ HRESULT DispatchObject::GetIDsOfNames(const IID& riid, char16_t** names, std::ui
 }
 
 HRESULT DispatchObject::Invoke(DISPID id, const IID& riid, LCID, std::uint16_t flags,
-                               DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                               DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
                                std::uint32_t* argErr) {
     if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
     // Keep the object alive while a member releases the last outside reference.
     AddRef();
+    MemberError outer = std::exchange(memberError, MemberError());
     HRESULT hr = DispatchInvoke(Type(), this, id, flags, params, result, argErr);
+    MemberError mine = std::exchange(memberError, std::move(outer));
+    if (mine.set) {
+        if (argErr && params && mine.param < params->cArgs)
+            *argErr = params->cArgs - 1 - mine.param;
+        if (excep) {
+            *excep = EXCEPINFO();
+            excep->bstrSource = BstrFromNarrow(Type().name);
+            excep->bstrDescription = BstrFromNarrow(mine.text);
+            excep->scode = hr;
+        }
+    }
     Release();
     return hr;
 }

@@ -6,11 +6,18 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "platform/com/dispatch.h"
 #include "platform/com/unknown.h"
 
 namespace com {
+
+/// Called by a member that refuses an argument: the caller's EXCEPINFO, when
+/// it passes one, receives `text` with the member's result, and puArgErr the
+/// position of the argument (`param`, counted first-first from 0) as the
+/// caller numbers them. Good for the current call of this thread only.
+void SetMemberError(std::string text, std::uint32_t param);
 
 /// Live objects plus LockServer locks of this library.
 void ModuleLock();

@@ -30,11 +30,14 @@ int RunShell(const std::string& command, const std::string& log, std::string* ou
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The files and the console block of the guide's example "client".
+// The files and the console block of the guide's example "client", and the
+// guide's commands that build a client.
 struct GuideExample {
     std::map<std::string, std::string> files;
     std::string command;   // after "$ "
     std::string expected;  // the lines after it
+    std::string install;   // "make install ..."
+    std::string build;     // "c++ ..."
 };
 
 GuideExample ReadGuideExample() {
@@ -47,6 +50,13 @@ GuideExample ReadGuideExample() {
         if (inBlock) {
             if (line.rfind("```", 0) == 0) {
                 inBlock = false;
+            } else if (block == "syntax") {
+                if (line.rfind("make install", 0) == 0 && example.install.empty())
+                    example.install = line;
+                if (line.rfind("c++ ", 0) == 0 && example.build.empty()) {
+                    if (example.install.empty()) example.install = "(none before the build)";
+                    example.build = line;
+                }
             } else if (block.rfind("file=", 0) == 0) {
                 example.files[block.substr(5)] += line + "\n";
             } else if (block == "console") {
@@ -61,7 +71,7 @@ GuideExample ReadGuideExample() {
             inExample = line == "<!-- example: client -->";
         } else if (line.rfind("```", 0) == 0) {
             inBlock = true;
-            block = "other";
+            block = line == "```syntax" ? "syntax" : "other";
             if (!inExample) continue;
             std::istringstream words(line.substr(3));
             std::string word;
@@ -93,22 +103,20 @@ constexpr const char* kClientFlags = "";
 
 class ClientKitTest : public ::testing::Test {
 protected:
-    // Builds the guide's client with pkg-config from `pcDir` into a folder of
-    // its own and runs the guide's command with it in an empty home.
+    // Builds the guide's client with the guide's command and pkg-config from
+    // `pcDir` in a folder of its own, and runs the guide's command there in
+    // an empty home, with nothing of the build on PATH.
     void BuildAndRun(const std::string& pcDir, const std::string& name) {
+        ASSERT_EQ(example_.build.rfind("c++ -o automation_client ", 0), 0u) << example_.build;
         const std::string work = tmp_.Mkdir(name + "/work");
         for (const auto& [file, text] : example_.files) tmp_.Write(name + "/work/" + file, text);
-        const std::string bin = tmp_.Mkdir(name + "/bin");
         std::string output;
-        ASSERT_EQ(
-            RunShell("cd " + Quote(work) + " && export PKG_CONFIG_PATH=" + Quote(pcDir) +
-                         " && c++" + kClientFlags + " -o " + Quote(bin + "/automation_client") +
-                         " client.cc $(pkg-config --cflags --libs vexo-automation)",
-                     tmp_ / (name + "-build.log"), &output),
-            0)
+        ASSERT_EQ(RunShell("cd " + Quote(work) + " && export PKG_CONFIG_PATH=" + Quote(pcDir) +
+                               " && c++" + kClientFlags + example_.build.substr(3),
+                           tmp_ / (name + "-build.log"), &output),
+                  0)
             << output;
-        EXPECT_EQ(RunShell(Env(name) + " PATH=" + Quote(bin) + ":\"$PATH\" sh -c " +
-                               Quote("cd " + work + " && " + example_.command),
+        EXPECT_EQ(RunShell(Env(name) + " sh -c " + Quote("cd " + work + " && " + example_.command),
                            tmp_ / (name + "-run.log"), &output),
                   0)
             << output;
@@ -126,7 +134,13 @@ protected:
 
 TEST_F(ClientKitTest, TheGuidesClientBuildsAndRunsAgainstAnInstalledPrefix) {
     ASSERT_EQ(example_.files.count("client.cc"), 1u);
-    ASSERT_FALSE(example_.command.empty());
+    // The guide installs first, as the README does, then builds the program
+    // that its console block runs from the current folder.
+    EXPECT_EQ(example_.install, "make install PREFIX=/opt/vexo");
+    EXPECT_NE(TempDir::Read(std::string(VEXO_SOURCE_DIR) + "/README.md")
+                  .find("    " + example_.install + " "),
+              std::string::npos);
+    EXPECT_EQ(example_.command.rfind("./automation_client ", 0), 0u) << example_.command;
     const std::string prefix = tmp_ / "prefix";
     std::string output;
     ASSERT_EQ(RunShell(Quote(VEXO_CMAKE) + " --install " + Quote(VEXO_BUILD_DIR) + " --prefix " +
@@ -181,14 +195,14 @@ TEST_F(ClientKitTest, TheGuidesClientBuildsAndRunsAgainstAnInstalledPrefix) {
     // Without the server the client says why, on stderr.
     fs::rename(prefix + "/lib/libVexoGenServer.so", prefix + "/lib/moved.so");
     const int status =
-        std::system((Env("missing") + " " + Quote(tmp_ / "installed/bin/automation_client") +
+        std::system((Env("missing") + " " + Quote(tmp_ / "installed/work/automation_client") +
                      " a.tem out/ b.dsm >/dev/null 2>" + Quote(tmp_ / "missing.log"))
                         .c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
     EXPECT_EQ(TempDir::Read(tmp_ / "missing.log"),
               "cannot find libVexoGenServer.so: VexoGenServer.VexoEngine is not registered in " +
                   tmp_ / "missing/home/.config/vexo/registry.reg" + "; it is not in " + prefix +
-                  "/lib/; it is not in " + tmp_ / "installed/bin/" + "\n");
+                  "/lib/; it is not in " + tmp_ / "installed/work/" + "\n");
 }
 
 TEST_F(ClientKitTest, TheGuidesClientBuildsAgainstTheBuildTree) {

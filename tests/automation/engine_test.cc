@@ -391,12 +391,17 @@ TEST_F(EngineTest, MessagesComeBackAsErrorObjects) {
     };
     const Case cases[] = {
         {"unnamed model", "", {"**ERROR The object model requires a name"}},
+        // A titled error and its list: the same line breaks as the template warning's.
+        {"titled error",
+         "object A end;\nobject A end;\n",
+         {"**ERROR Names of objects and attributes must be unique.  These names are used more "
+          "than once in the object model.\r\nA (line 2)\r\n"}},
         {"redundant characteristic",
          "object A end [x, x];\n",
          {"**WARNING The characteristic 'x' is redundantly defined (line 1 of obj model).",
           // No element of this model has the characteristic the template reads.
           "**WARNING Template line 3.  '<obj.module>' names no variable of 'obj'; it is written "
-          "as it stands.\n   in template file '" +
+          "as it stands.\r\n   in template file '" +
               template_ + "'"}},
     };
     for (const Case& c : cases) {
@@ -489,6 +494,143 @@ TEST_F(EngineTest, ReadModelFromFileGivesEveryElementWithItsProperties) {
     EXPECT_EQ(engine_.Call("ReadModelFromFile", {dir_ / "missing.dsm", model.get()}), S_FALSE);
     EXPECT_EQ(Items(Child(model, "Objects")).size(), 4u);
     EXPECT_EQ(engine_.Call("ReadModelFromFile", {model_, Dispatch().get()}), S_FALSE);
+}
+
+// Anything but a model of the server's own is refused before the file is
+// read: every other element lacks the fields the copy fills.
+TEST_F(EngineTest, ReadModelFromFileRefusesAnArgumentThatIsNoModel) {
+    using vexo::automation::ClassId;
+    struct Case {
+        const char* what;
+        Dispatch given;
+        const char* description;
+    };
+    const Case cases[] = {
+        {"a characteristic", Create("VexoDsmCharacteristic"),
+         "The model argument of ReadModelFromFile is a VexoDsmCharacteristic, not a "
+         "VexoDsmObjectModel."},
+        {"an attribute", Create("VexoDsmAttribute"),
+         "The model argument of ReadModelFromFile is a VexoDsmAttribute, not a "
+         "VexoDsmObjectModel."},
+        // The model file holds a namespace, which an object has no collection for.
+        {"an object", Create("VexoDsmObject"),
+         "The model argument of ReadModelFromFile is a VexoDsmObject, not a VexoDsmObjectModel."},
+        {"a model of the client's own", ClientObject::Make(ClassId::kVexoDsmObjectModel, {}),
+         "The model argument of ReadModelFromFile is an object the server did not create, not a "
+         "VexoDsmObjectModel."},
+    };
+    DISPID id = DISPID_UNKNOWN;
+    ASSERT_EQ(engine_.Id("ReadModelFromFile", id), S_OK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(engine_.Call("ReadModelFromFile", {model_, c.given.get()}), DISP_E_TYPEMISMATCH);
+
+        // As a client that asks for the reason calls it: arguments last first.
+        Variant file(model_);
+        Variant given(c.given.get());
+        VARIANT args[2] = {given.raw(), file.raw()};
+        DISPPARAMS params;
+        params.rgvarg = args;
+        params.cArgs = 2;
+        EXCEPINFO excep;
+        std::uint32_t argErr = 99;
+        EXPECT_EQ(engine_.get()->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, &excep,
+                                        &argErr),
+                  DISP_E_TYPEMISMATCH);
+        EXPECT_EQ(argErr, 0u);
+        EXPECT_EQ(excep.scode, DISP_E_TYPEMISMATCH);
+        EXPECT_EQ(NarrowFromBstr(excep.bstrDescription), c.description);
+        EXPECT_EQ(NarrowFromBstr(excep.bstrSource), "IVexoEngine");
+        SysFreeString(excep.bstrDescription);
+        SysFreeString(excep.bstrSource);
+    }
+    // Nothing was added to the elements refused.
+    EXPECT_TRUE(Items(Child(cases[2].given, "Objects")).empty());
+    EXPECT_TRUE(Items(Child(cases[1].given, "Characteristics")).empty());
+
+    // The next call's reason is its own: a model is read, and no reason is given.
+    Dispatch model = Create("VexoDsmObjectModel");
+    Variant file(model_);
+    Variant given(model.get());
+    VARIANT args[2] = {given.raw(), file.raw()};
+    DISPPARAMS params;
+    params.rgvarg = args;
+    params.cArgs = 2;
+    EXCEPINFO excep;
+    EXPECT_EQ(
+        engine_.get()->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, &excep, nullptr),
+        S_OK);
+    EXPECT_EQ(excep.bstrDescription, nullptr);
+    EXPECT_EQ(Texts(Child(model, "Namespaces"), "Name"), Strings{"Plant"});
+}
+
+// A model built through the server warns as the same model in a file does,
+// without the lines and file that built elements do not have; the files are
+// written all the same.
+TEST_F(EngineTest, ABuiltModelGetsTheWarningsOfTheModelFile) {
+    template_ = dir_.Write("names.tem", ".file names.txt\n.each_object\n:<obj.name>\n.end\n");
+    Options(dir_ / "out/");
+    const std::string file = dir_.Write("warn.dsm",
+                                        "object Motor\n"
+                                        "  owner : ref Iten;\n"
+                                        "  pump : ref Pump;\n"
+                                        "  state Idle\n"
+                                        "    go => Runing;\n"
+                                        "  end;\n"
+                                        "  state Running end;\n"
+                                        "end;\n"
+                                        "object Pump end;\n"
+                                        "state Parked\n"
+                                        "  x => Nowhere;\n"
+                                        "end;\n");
+    Dispatch model = Create("VexoDsmObjectModel");
+    EXPECT_EQ(model.Put("ModelName", "warn"), S_OK);
+    Dispatch motor = Named("VexoDsmObject", "Motor");
+    Add(motor, "addAttribute", Attribute("owner", "Iten", "ref", ""));
+    Add(motor, "addAttribute", Attribute("pump", "Pump", "ref", ""));
+    // A built model has the built-in types: a reference to one names something.
+    Add(motor, "addAttribute", Attribute("size", "int", "ref", ""));
+    Add(motor, "addState", State("Idle", "go", "Runing"));
+    Add(motor, "addState", Named("VexoDsmState", "Running"));
+    Add(model, "addObject", motor);
+    Add(model, "addObject", Named("VexoDsmObject", "Pump"));
+    Add(model, "addState", State("Parked", "x", "Nowhere"));
+
+    struct Case {
+        const char* what;
+        std::function<HRESULT(const Dispatch&)> call;
+        Strings messages;
+    };
+    const std::string in = " (line ";
+    const std::string of = " of file '" + file + "')";
+    const Case cases[] = {
+        {"built",
+         [&](const Dispatch& errors) { return Generate(model, errors); },
+         {"**WARNING The attribute 'owner' of object 'Motor' refers to 'Iten', which is no "
+          "object of the model.",
+          "**WARNING The transition 'go => Runing' of state 'Idle' leads to no state of object "
+          "'Motor'.",
+          "**WARNING The transition 'x => Nowhere' of state 'Parked' leads to no state of the "
+          "model."}},
+        {"file",
+         [&](const Dispatch& errors) { return External(file, errors); },
+         {"**WARNING The transition 'go => Runing' of state 'Idle' leads to no state of object "
+          "'Motor'" +
+              in + "5" + of + ".",
+          "**WARNING The transition 'x => Nowhere' of state 'Parked' leads to no state of the "
+          "model" +
+              in + "11" + of + ".",
+          "**WARNING The attribute 'owner' of object 'Motor' refers to 'Iten', which is no "
+          "object of the model" +
+              in + "2" + of + "."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dispatch errors = Create("VexoDsmObjCollection");
+        EXPECT_EQ(c.call(errors), S_FALSE);
+        EXPECT_EQ(Texts(errors, "ErrorText"), c.messages);
+        EXPECT_EQ(TempDir::Read(dir_ / "out/names.txt"), "Motor\r\nPump\r\n");
+    }
 }
 
 TEST_F(EngineTest, RepeatedGenerationsDoNotGrowTheHeap) {

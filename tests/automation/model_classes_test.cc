@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "automation/class_table.h"
+#include "automation/model_classes.h"
 #include "platform/com/activation.h"
 #include "tests/automation/support/server_fixture.h"
 #include "tests/platform/support/com_outer.h"
@@ -480,6 +482,32 @@ TEST_F(ModelClassesTest, TheServerMakesItsOwnObjectsWithoutTheRegistry) {
     static_cast<IDispatch*>(obj)->Release();
     EXPECT_TRUE(Child(function, "ReturnType"));
     EXPECT_EQ(CountOf(Child(function, "Parameters")), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Asking an element for a field its class lacks is a fault of the server: it
+// ends the process with a message, never reads beyond the element's fields.
+TEST(ModelObjectDeathTest, AFieldTheClassLacksEndsTheProcessLoudly) {
+    using vexo::automation::ClassId;
+    using vexo::automation::ModelObject;
+    void* p = nullptr;
+    ASSERT_EQ(
+        vexo::automation::CreateServerObject(ClassId::kVexoDsmCharacteristic, IID_IDispatch, &p),
+        S_OK);
+    Dispatch characteristic(static_cast<IDispatch*>(p));
+    static_cast<IDispatch*>(p)->Release();
+    ModelObject* own = ModelObject::Own(characteristic.get());
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->Text(own->RequireField("Name")), "");
+    EXPECT_DEATH(own->RequireField("Characteristics"),
+                 "internal error: VexoDsmCharacteristic has no field 'Characteristics'");
+    const int missing = own->FindField("Characteristics");
+    EXPECT_DEATH(own->Ref(missing), "internal error: VexoDsmCharacteristic has no field -1");
+    EXPECT_DEATH(own->SetText(static_cast<int>(own->Fields().size()), "x"),
+                 "VexoDsmCharacteristic has no field");
 }
 
 }  // namespace

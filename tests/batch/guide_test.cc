@@ -7,7 +7,9 @@
 //   ```LANG expect=PATH      PATH must hold exactly the block afterwards
 //   ```console               "$ command" lines run through /bin/sh; the lines
 //                            after each are its expected output, ending with
-//                            "[exit N]" when the exit code is not 0
+//                            "[exit N]" when the exit code is not 0; a
+//                            command "./PROGRAM" runs the built PROGRAM, put
+//                            there as the guide's build command leaves it
 // "crlf" after file= or expect= turns every line end of the block into CR LF;
 // "same-as=SRC" after file= demands that the block equal the file SRC of the
 // source tree, so a program the guide shows is the one that is built.
@@ -155,6 +157,12 @@ void RunConsole(const Block& block, const std::string& scratch, const std::strin
         if (exitAt != std::string::npos && (exitAt == 0 || expected[exitAt - 1] == '\n')) {
             exitCode = std::atoi(expected.c_str() + exitAt + 6);
             expected.erase(exitAt);
+        }
+        if (command.rfind("./", 0) == 0) {
+            const std::string program = command.substr(2, command.find(' ') - 2);
+            const fs::path built = fs::path(VEXO_BIN_DIR) / program;
+            if (!fs::exists(fs::path(scratch) / program) && fs::exists(built))
+                fs::create_symlink(built, fs::path(scratch) / program);
         }
         const batchtest::CommandResult run = batchtest::RunCommand(command, scratch);
         EXPECT_EQ(run.exitCode, exitCode) << where << ": exit code of: " << command << "\n"

@@ -1,0 +1,97 @@
+#include "model/model_warnings.h"
+
+#include <charconv>
+#include <unordered_set>
+
+#include "foundation/messages.h"
+#include "model/dsm_model.h"
+
+namespace {
+
+// " (line N of file 'F')", or nothing for an element read from no file.
+AString Place(int line, const AString& file) {
+    if (file.IsEmpty()) return AString();
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, line);
+    *r.ptr = '\0';
+    return AString(" (line ") + buf + " of file '" + file + "')";
+}
+
+class ModelWarnings {
+public:
+    ModelWarnings(const DsmObjectModel& model, bool transitions)
+        : model_(model), transitions_(transitions) {}
+
+    void Run() {
+        TIterator<DsmNamespace> nit = model_.Namespaces();
+        for (DsmNamespace* ns = nit.First(); ns; ns = nit.Next()) Namespace(*ns);
+        TIterator<DsmClass> oit = model_.Objects();
+        for (DsmClass* o = oit.First(); o; o = oit.Next()) Object(*o);
+        if (transitions_ && !model_.states.IsEmpty())
+            WarnStrayTransitions(model_.States(), AString("the model"), nullptr);
+    }
+
+private:
+    void Namespace(const DsmNamespace& ns) {
+        TIterator<DsmNamespace> nit = ns.Namespaces();
+        for (DsmNamespace* inner = nit.First(); inner; inner = nit.Next()) Namespace(*inner);
+        TIterator<DsmClass> oit = ns.Objects();
+        for (DsmClass* o = oit.First(); o; o = oit.Next()) Object(*o);
+    }
+
+    void Object(const DsmClass& o) {
+        static const IStr kRef("ref");
+        TIterator<DsmClassAttr> ait = o.Attributes();
+        for (DsmClassAttr* a = ait.First(); a; a = ait.Next())
+            if (a->type == kRef && !NamesSomething(*a))
+                ReportWarning(AString("The attribute '") + a->name.Str() + "' of object '" +
+                              o.name.Str() + "' refers to '" + a->kind.Str() +
+                              "', which is no object of the model" +
+                              Place(a->sourceLine, AString(a->sourceFile.Text())) + ".");
+        if (transitions_ && !o.states.IsEmpty())
+            WarnStrayTransitions(o.States(), AString("object '") + o.name.Str() + "'", nullptr);
+        TIterator<DsmClass> nit = o.Objects();
+        for (DsmClass* nested = nit.First(); nested; nested = nit.Next()) Object(*nested);
+    }
+
+    // What the reference pass binds a kind to: an object, another attribute
+    // or a foreign type (the built-in ones too).
+    bool NamesSomething(const DsmClassAttr& a) {
+        if (model_.FindClass(a.kind.Text())) return true;
+        const DsmClassAttr* r = model_.FindAttribute(a.kind.Text());
+        if (r && r != &a) return true;
+        if (!foreignKnown_) {
+            foreignKnown_ = true;
+            TIterator<DsmForeignDef> fit = model_.ForeignDefs();
+            for (DsmForeignDef* f = fit.First(); f; f = fit.Next())
+                foreign_.insert(f->name.Handle());
+        }
+        return foreign_.count(a.kind.Handle()) != 0;
+    }
+
+    const DsmObjectModel& model_;
+    const bool transitions_;
+    bool foreignKnown_ = false;
+    std::unordered_set<const AString*> foreign_;
+};
+
+}  // namespace
+
+void WarnStrayTransitions(TIterator<DsmState> it, const AString& owner, const AString* file) {
+    std::unordered_set<const void*> names;
+    for (DsmState* s = it.First(); s; s = it.Next()) names.insert(s->name.Handle());
+    for (DsmState* s = it.First(); s; s = it.Next()) {
+        TIterator<DsmStateTx> tit = s->Transitions();
+        for (DsmStateTx* tx = tit.First(); tx; tx = tit.Next()) {
+            if (names.count(tx->targetState.Handle())) continue;
+            ReportWarning(
+                AString("The transition '") + tx->event.Str() + " => " + tx->targetState.Str() +
+                "' of state '" + s->name.Str() + "' leads to no state of " + owner +
+                Place(tx->sourceLine, file ? *file : AString(tx->sourceFile.Text())) + ".");
+        }
+    }
+}
+
+void WarnModel(const DsmObjectModel& model, bool transitions) {
+    ModelWarnings(model, transitions).Run();
+}
