@@ -1,7 +1,8 @@
 // The render-bound job in ctemplate: reads the model as JSON into a small
 // tree, fills a dictionary from it, expands render.tpl (its lines made to end
 // in CR LF as vexob's do) into one string and writes it. ctemplate has no
-// conditions, so the driver shows the section of each attribute's kind. usage: render_ctemplate TEMPLATE MODEL.json OUT
+// conditions, so the driver shows the section of each attribute's kind.
+// usage: render_ctemplate TEMPLATE MODEL.json OUT
 #include <ctemplate/template.h>
 
 #include <cstdio>

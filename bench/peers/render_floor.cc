@@ -20,7 +20,8 @@ struct Member {
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == ';' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == ';' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -76,10 +77,12 @@ int main(int argc, char** argv) {
                 else if (a.kind == "string")
                     Put(out, "  std::string "), Put(out, a.name), Put(out, ";\r\n");
                 else
-                    Put(out, "  "), Put(out, a.kind), Put(out, " "), Put(out, a.name), Put(out, "{};\r\n");
+                    Put(out, "  "), Put(out, a.kind), Put(out, " "), Put(out, a.name),
+                        Put(out, "{};\r\n");
             }
             for (const Member& a : attrs)
-                Put(out, "  // "), Put(out, a.name), Put(out, ": "), Put(out, a.kind), Put(out, "\r\n");
+                Put(out, "  // "), Put(out, a.name), Put(out, ": "), Put(out, a.kind),
+                    Put(out, "\r\n");
             for (const auto& [name, params] : ftns) {
                 Put(out, "  void "), Put(out, name), Put(out, "(");
                 for (std::size_t i = 0; i < params.size(); ++i) {
@@ -95,7 +98,8 @@ int main(int argc, char** argv) {
             }
             Put(out, "\r\n};\r\n");
         } else if (const std::size_t open = line.find('('); open != std::string_view::npos) {
-            auto& [name, params] = ftns.emplace_back(Trim(line.substr(0, open)), std::vector<Member>{});
+            auto& [name, params] =
+                ftns.emplace_back(Trim(line.substr(0, open)), std::vector<Member>{});
             std::string_view list = line.substr(open + 1, line.rfind(')') - open - 1);
             while (!list.empty()) {
                 const std::size_t comma = list.find(',');
