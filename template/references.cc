@@ -347,7 +347,8 @@ bool IsKnownWord(VexoGenerationContext& context, std::string_view word) {
 // a negated one reads, and is written, as true.
 void WarnMissing(VexoGenerationContext& context, const TemStringPartVariable& ref,
                  const AString& what, bool inCondition) {
-    const char* outcome = ref.negate ? (inCondition ? "it is read as true" : "it is written as true")
+    const char* outcome = ref.negate
+                              ? (inCondition ? "it is read as true" : "it is written as true")
                           : inCondition ? "it is read as false"
                                         : "it is written as it stands";
     AString text = FormatMessage("Template line %s.  '<%s>' %s",

@@ -132,9 +132,8 @@ void LoadOneFile(ScannerForTemFile& scanner, const ImportLine& from, TemBlockStm
     }
     if (ok) return;
     if (!scanner.IsOpen() && !isMain)
-        ReportError(
-            "Error(s) found during load of template file '%s', imported on line %s of '%s'",
-            scanner.Path(), LineNumberText(from.line), from.path);
+        ReportError("Error(s) found during load of template file '%s', imported on line %s of '%s'",
+                    scanner.Path(), LineNumberText(from.line), from.path);
     else
         ReportError("Error(s) found during load of template file '%s'", scanner.Path());
 }
