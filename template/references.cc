@@ -357,7 +357,8 @@ void WarnMissing(VexoGenerationContext& context, const TemStringPartVariable& re
     text.AppendText(outcome);
     text.AppendChar('.');
     text += FormatMessage("\n   in template file '%s'", AString(evar::TemplatePath()));
-    ReportWarning(text);
+    // The same reference twice on a line is named once.
+    if (context.run->warnedOnce.insert(std::string(text.View())).second) ReportWarning(text);
 }
 
 // Some symbol in scope is named "prefix." and more: the prefix names a family of the run's
