@@ -162,7 +162,8 @@ struct UnclosedReference {
     int at = -1;  // the bracket's index; -1 when there is none
     /// The text from the bracket to the end of the name that follows it.
     std::string_view opening;
-    /// The part of that name before its first dot; empty for a module call.
+    /// The part of that name before its first dot; empty for a module call and for a
+    /// reference that swallows the rest.
     std::string_view firstPart;
     /// Whether the reading rules take it for a reference, which then swallows the rest of
     /// the text; otherwise it stays text.
