@@ -2,14 +2,18 @@
 
 #include <charconv>
 #include <climits>
+#include <string>
 #include <string_view>
 
 #include "foundation/charset.h"
+#include "foundation/engine_vars.h"
 #include "foundation/istr.h"
+#include "foundation/messages.h"
 #include "foundation/regex.h"
 #include "foundation/symtab.h"
 #include "template/directives.h"
 #include "template/generation.h"
+#include "template/generation_run.h"
 
 namespace {
 
@@ -20,11 +24,13 @@ const CharSet& White() { return WhiteSpaceSet(); }
 struct VariableText {
     AString text;
     ANamedSym* symbol = nullptr;  // where an edit goes when the text came from it
+    bool found = false;           // something of that name was set
 };
 
 VariableText ReadVariable(VexoGenerationContext& context, const AString& name) {
     VariableText v;
     const char* found = context.FindValue(name);
+    v.found = found != nullptr;
     if (found != nullptr && *found != '\0') {
         v.text.AssignText(found);
         return v;
@@ -33,6 +39,7 @@ VariableText ReadVariable(VexoGenerationContext& context, const AString& name) {
         if (ANamedSym* sym = context.symTable->Find(IStr(name))) {
             v.symbol = sym;
             v.text = sym->GetValue();
+            v.found = true;
             return v;
         }
     }
@@ -255,6 +262,16 @@ void ApplyEdit(AString& text, const AString& edit, const char* args) {
     }
 }
 
+// Most likely a misspelt name. Once per line and name.
+void WarnEditOfUnset(VexoGenerationContext& context, const AString& name) {
+    AString text = FormatMessage(
+        "Template line %s.  $$EDITVAR names '%s', which nothing has set; there is nothing to "
+        "edit.",
+        AString::FromInt(context.currentLine), name);
+    text += FormatMessage("\n   in template file '%s'", AString(evar::TemplatePath()));
+    if (context.run->warnedOnce.insert(std::string(text.View())).second) ReportWarning(text);
+}
+
 }  // namespace
 
 bool IsEditName(std::string_view word) {
@@ -277,6 +294,7 @@ void EditVarDirective(VexoGenerationContext& context, const AString& args) {
     const AString name = NextWord(args.Text(), &rest);
     if (name.IsEmpty()) return;
     VariableText variable = ReadVariable(context, name);
+    if (!variable.found) WarnEditOfUnset(context, name);
     const AString edit = NextWord(rest, &rest);
     ApplyEdit(variable.text, edit, rest);
     if (variable.symbol != nullptr)

@@ -98,6 +98,7 @@ void VexoTemplate::Generate(DsmObjectModel* model) {
     GenerationRun& generation = CurrentRun();
     generatedIn = &generation;
     generation.refusedModules.clear();
+    generation.warnedOnce.clear();
     generation.stepsLeft = generation.limits.steps;
     RunObjects run(generation);
     ASymTable& table = run.table;
@@ -121,6 +122,13 @@ void VexoTemplate::Generate(DsmObjectModel* model) {
         // For tests that compare the filtered run with one that builds every variable.
         if (TakesSlowPaths()) SetBuildEveryPublishedVariable(true);
         const ActivePublishFilter filter(*publishedNames);
+        // The run outlives the tree, so it holds the reach only while the tree runs.
+        struct HeldReach {
+            GenerationRun& run;
+            TemplateReach* previous;
+            ~HeldReach() { run.reach = previous; }
+        } held{generation, generation.reach};
+        generation.reach = publishedNames.get();
         root->Execute(context);
     }
     generation.outputFile.Close();

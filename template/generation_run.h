@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "foundation/astring.h"
 #include "template/output_file.h"
@@ -19,6 +20,7 @@ class ASymTable;
 class DsmObjectModel;
 class TemBlockStmt;
 class TemModuleStmt;
+class TemplateReach;
 
 /// The module "$$SETDEFAULTMODULE" named, remembered by name together with the
 /// template it was set in, so that a call never reaches into a freed tree: the
@@ -93,6 +95,13 @@ public:
     /// reference that finds nothing first needs them.
     std::unordered_set<std::string> modelNames;
     bool modelNamesGathered = false;
+    /// What the running template sets and binds, for judging a reference that finds
+    /// nothing; null while no template runs.
+    TemplateReach* reach = nullptr;
+    /// The variable names of the element loops running now, innermost last.
+    std::vector<const AString*> elementLoops;
+    /// Warnings that are given once per run, by their text.
+    std::unordered_set<std::string> warnedOnce;
 
 private:
     friend class ActiveGenerationRun;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/astring.h"
 #include "foundation/compact_string.h"
@@ -16,6 +17,7 @@
 #include "model/published_vars.h"
 #include "template/conditions.h"
 #include "template/generation.h"
+#include "template/generation_run.h"
 #include "template/iterators.h"
 #include "template/tem_statements.h"
 #include "template/tem_strings.h"
@@ -167,12 +169,28 @@ private:
     uint32_t edits_ = 0;
 };
 
+// Names the loop's variable as bound while the loop runs, also when an output error
+// unwinds it.
+class ElementLoopMark {
+public:
+    ElementLoopMark(GenerationRun& run, const AString& name) : loops_(run.elementLoops) {
+        loops_.push_back(&name);
+    }
+    ~ElementLoopMark() { loops_.pop_back(); }
+    ElementLoopMark(const ElementLoopMark&) = delete;
+    ElementLoopMark& operator=(const ElementLoopMark&) = delete;
+
+private:
+    std::vector<const AString*>& loops_;
+};
+
 // The common loop. `enter` sets the slots and pushes the element's scopes;
 // `define` adds symbols to the innermost scope before the loop symbols.
 template <class T, class Enter, class Define = NoDefinitions>
 void Walk(TemIterStmt& stmt, VexoGenerationContext& context, const APtrList& source,
           const LoopSymbolNames& names, const WalkOptions& options, Enter&& enter,
           Define&& define = Define()) {
+    const ElementLoopMark mark(*context.run, stmt.varName);
     int32_t pending = 0;
     stmt.separatorPending = 0;
     ANamedSymList loopScope;

@@ -19,9 +19,11 @@
 #include "platform/os_env.h"
 #include "template/directives.h"
 #include "template/generation.h"
+#include "template/generation_run.h"
 #include "template/output_file.h"
 #include "template/tem_statements.h"
 #include "template/tem_strings.h"
+#include "template/template_reach.h"
 #include "template/template_state.h"
 
 namespace {
@@ -341,6 +343,71 @@ bool IsKnownWord(VexoGenerationContext& context, std::string_view word) {
     return ModelNames(context).count(std::string(word)) != 0;
 }
 
+// "Template line N.  '<REF>' WHAT; it is ..." with what the run does with the reference:
+// a negated one reads, and is written, as true.
+void WarnMissing(VexoGenerationContext& context, const TemStringPartVariable& ref,
+                 const AString& what, bool inCondition) {
+    const char* outcome = ref.negate
+                              ? (inCondition ? "it is read as true" : "it is written as true")
+                          : inCondition ? "it is read as false"
+                                        : "it is written as it stands";
+    AString text = FormatMessage("Template line %s.  '<%s>' %s",
+                                 AString::FromInt(context.currentLine), ref.text, what);
+    text.AppendText("; ");
+    text.AppendText(outcome);
+    text.AppendChar('.');
+    text += FormatMessage("\n   in template file '%s'", AString(evar::TemplatePath()));
+    // The same reference twice on a line is named once.
+    if (context.run->warnedOnce.insert(std::string(text.View())).second) ReportWarning(text);
+}
+
+// Some symbol in scope is named "prefix." and more: the prefix names a family of the run's
+// symbols ("dsm.", "date.", a dotted /setvar name).
+bool IsSymbolPrefix(const VexoGenerationContext& context, std::string_view prefix) {
+    if (context.symTable == nullptr) return false;
+    for (int32_t i = context.symTable->Top(); i >= 0; --i) {
+        ANamedSymIterator it(context.symTable->Scope(i));
+        for (ANamedSym* sym = it.First(); sym; sym = it.Next()) {
+            const std::string_view name = sym->GetName().Str().View();
+            if (name.size() > prefix.size() && name[prefix.size()] == '.' &&
+                name.starts_with(prefix))
+                return true;
+        }
+    }
+    return false;
+}
+
+// A dotted reference whose first part is no element in scope. An element loop's name that
+// no running loop binds is named as such; any other first part is judged a misspelling
+// when nothing of the run, the template or the model could make it.
+void JudgeUnboundPrefix(VexoGenerationContext& context, const TemStringPartVariable& ref,
+                        bool inCondition) {
+    TemplateReach* reach = context.run->reach;
+    if (reach == nullptr || ref.propertyText.IsEmpty()) return;
+    const std::string_view prefix = ref.objectText.View();
+    if (reach->IsElementLoopName(prefix)) {
+        for (const AString* loop : context.run->elementLoops)
+            if (loop->View() == prefix) return;  // bound further out, hidden by an inner loop
+        WarnMissing(context, ref,
+                    FormatMessage("names no variable: nothing binds '%s' here", ref.objectText),
+                    inCondition);
+        return;
+    }
+    // A template that makes names at run time may make this one.
+    if (reach->BuildsAll() || reach->MentionsName(prefix)) return;
+    if (ExistingName(ref.objectText.Text()) != nullptr &&
+        NamedValue(context, IStr(ref.objectText)) != nullptr)
+        return;
+    if (IsSymbolPrefix(context, prefix) || ModelNames(context).count(std::string(prefix)) != 0)
+        return;
+    // Only a word a variable could end in makes it a misspelt name rather than text that
+    // looks like one ("<stdio.h>").
+    std::string_view word = ref.propertyText.View();
+    word.remove_prefix(word.rfind('.') + 1);
+    if (!IsKnownWord(context, word)) return;
+    WarnMissing(context, ref, AString("names no variable"), inCondition);
+}
+
 // A misspelt property of an element in scope is written as it stands (or read
 // as false), which passes unseen in generated code. Judged once per reference
 // of the template, so a loop over many elements pays for it once.
@@ -351,19 +418,16 @@ void JudgeMissingProperty(VexoGenerationContext& context, TemStringPartVariable&
     if (ref.transient || ref.hasBrackets || ref.hasBraces || ref.moduleCall || ref.exists ||
         ref.hasDefault || ref.objectText.IsEmpty() || ref.propertyText.IsEmpty())
         return;
-    if (ElementNamed(context, ref) == nullptr) return;
+    if (ElementNamed(context, ref) == nullptr) {
+        JudgeUnboundPrefix(context, ref, inCondition);
+        return;
+    }
     std::string_view word = ref.propertyText.View();
     const size_t dot = word.rfind('.');
     if (dot != std::string_view::npos) word.remove_prefix(dot + 1);
     if (IsKnownWord(context, word)) return;
-    AString text =
-        FormatMessage(inCondition ? "Template line %s.  '<%s>' names no variable of '%s'; it "
-                                    "is read as false."
-                                  : "Template line %s.  '<%s>' names no variable of '%s'; it "
-                                    "is written as it stands.",
-                      AString::FromInt(context.currentLine), ref.text, ref.objectText);
-    text += FormatMessage("\n   in template file '%s'", AString(evar::TemplatePath()));
-    ReportWarning(text);
+    WarnMissing(context, ref, FormatMessage("names no variable of '%s'", ref.objectText),
+                inCondition);
 }
 
 }  // namespace

@@ -209,6 +209,8 @@ void TemSimpleStmt::Execute(VexoGenerationContext& context) {
 }
 
 void TemFileStmt::Execute(VexoGenerationContext& context) {
+    // Before the name is expanded: its references' messages name this line.
+    context.currentLine = line;
     AString name;
     fileName.Evaluate(name, context, 0);
     context.currentLine = line;

@@ -183,9 +183,11 @@ TemStmt* ParseTextLine(ScannerForTemFile& scanner, int32_t&) {
         const AString condition = line.Before(colon);
         if (!IsBlankText(condition)) stmt->SetCondition(condition.Text());
         stmt->text.Build(line.PtrAt(colon.pos + 1));
+        scanner.CheckTextReferences(line.PtrAt(colon.pos + 1));
     } else {
         const StrRange dollar = line.FindChar('$');
         stmt->text.Build(line.PtrAt(dollar.len != 0 ? dollar.pos : 0));
+        scanner.CheckTextReferences(line.PtrAt(dollar.len != 0 ? dollar.pos : 0));
     }
     return stmt;
 }

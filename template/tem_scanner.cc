@@ -11,6 +11,8 @@
 #include "template/directives.h"
 #include "template/generation_run.h"
 #include "template/tem_statements.h"
+#include "template/tem_strings.h"
+#include "template/template_reach.h"
 
 ScannerForTemFile::ScannerForTemFile(const char* path, os::FileSystem& fs) : fs_(fs) { Open(path); }
 
@@ -69,6 +71,7 @@ bool ScannerForTemFile::ReadPhysicalLine() {
     const size_t end = strnlen(start, length);
     size_t first = 0;
     while (first < end && WhiteSpaceSet().Contains(start[first])) ++first;
+    indent_ = static_cast<int32_t>(first);
     if (first < end)
         line_.AssignRange(start + first, start + end - 1);
     else
@@ -123,12 +126,22 @@ void ScannerForTemFile::CheckDirectiveLine() {
         NextWord(wordEnd, &rest);
         const AString edit = NextWord(rest, &rest);
         if (edit.IsEmpty() || edit.FindChar('<').len || IsEditName(edit.View())) return;
-        callLines_.push_back(CallLine{lineNumber_, edit, true});
+        callLines_.push_back(CallLine{lineNumber_, edit, true, 0, AString(), false});
         return;
     }
     const char* nameEnd = ArgSeparatorSet().Find(text + 2);
     if (nameEnd == text + 2) return;
-    callLines_.push_back(CallLine{lineNumber_, AString(text + 2, nameEnd - 1), false});
+    callLines_.push_back(
+        CallLine{lineNumber_, AString(text + 2, nameEnd - 1), false, 0, AString(), false});
+}
+
+void ScannerForTemFile::CheckTextReferences(const char* text) {
+    const UnclosedReference open = FindUnclosedReference(text);
+    if (open.at < 0) return;
+    const auto column = static_cast<int32_t>(indent_ + (text - line_.Text()) + open.at + 1);
+    callLines_.push_back(CallLine{lineNumber_, AString(std::string(open.opening).c_str()), false,
+                                  column, AString(std::string(open.firstPart).c_str()),
+                                  open.swallows});
 }
 
 TemKind ScannerForTemFile::ClassifyTemKeyword() {
@@ -152,8 +165,10 @@ void CallLineCheck::Collect(const ScannerForTemFile& scanner) {
         lines_.push_back({scanner.Path(), call});
 }
 
-void CallLineCheck::Report(const TemBlockStmt& root) const {
+void CallLineCheck::Report(const TemBlockStmt& root, const TemplateReach* names) const {
     if (lines_.empty()) return;
+    const TemplateReach noNames;
+    const TemplateReach& loops = names != nullptr ? *names : noNames;
     std::unordered_set<std::string_view> modules;
     TIterator<TemStmt> it(root.body);
     for (TemStmt* stmt = it.First(); stmt; stmt = it.Next())
@@ -161,7 +176,21 @@ void CallLineCheck::Report(const TemBlockStmt& root) const {
             modules.insert(static_cast<TemModuleStmt*>(stmt)->moduleName.View());
     for (const Line& l : lines_) {
         AString text;
-        if (l.call.edit)
+        if (l.call.column != 0) {
+            // Only a name a loop binds makes a dotted opening a reference meant.
+            if (l.call.swallows)
+                text = FormatMessage(
+                    "Template line %s, column %s.  A reference opens here that is never closed "
+                    "on its line; the rest of the line is left out.",
+                    AString::FromInt(l.call.line), AString::FromInt(l.call.column));
+            else if (l.call.firstPart.IsEmpty() || loops.IsElementLoopName(l.call.firstPart.View()))
+                text = FormatMessage(
+                    "Template line %s, column %s.  '%s' opens a reference that is never closed "
+                    "on its line; it is written as text.",
+                    AString::FromInt(l.call.line), AString::FromInt(l.call.column), l.call.name);
+            else
+                continue;
+        } else if (l.call.edit)
             text = FormatMessage(
                 "Template line %s.  '%s' is no edit of $$EDITVAR; the variable is left as it is.",
                 AString::FromInt(l.call.line), l.call.name);

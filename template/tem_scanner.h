@@ -9,6 +9,7 @@
 #include "template/tem_keywords.h"
 
 class TemBlockStmt;
+class TemplateReach;
 
 namespace os {
 class FileSystem;
@@ -63,12 +64,20 @@ public:
     /// A "$$" line whose word is no directive: a module call, or text when no
     /// module has that name (known only once every file is loaded); or a
     /// "$$EDITVAR" line whose edit is none of the edits (`edit` set).
+    /// Also a text line with a reference never closed (`column` set): judged once every
+    /// file is loaded, when the loops' names are known.
     struct CallLine {
         int32_t line;
-        AString name;
+        AString name;  // for an unclosed reference, its opening ("<attr.name")
         bool edit;
+        int32_t column = 0;  // of the unclosed reference's bracket, from 1
+        AString firstPart;   // of its name, before the first dot
+        bool swallows = false;
     };
     const std::vector<CallLine>& CallLines() const { return callLines_; }
+    /// Notes a reference never closed in `text`, the text of the current line (it points
+    /// into LineText()).
+    void CheckTextReferences(const char* text);
     /// How deeply the statements being read are nested.
     int parseNesting = 0;
 
@@ -88,6 +97,7 @@ private:
     AString path_;
     AString line_;
     int32_t lineNumber_ = 0;
+    int32_t indent_ = 0;  // white space the current line lost in front
     int32_t atEnd_ = 0;
     int32_t open_ = 1;
     std::vector<CallLine> callLines_;
@@ -100,7 +110,8 @@ private:
 class CallLineCheck {
 public:
     void Collect(const ScannerForTemFile& scanner);
-    void Report(const TemBlockStmt& root) const;
+    /// `names`, when given, tells the loops' names of the loaded template.
+    void Report(const TemBlockStmt& root, const TemplateReach* names = nullptr) const;
 
 private:
     struct Line {

@@ -197,6 +197,65 @@ std::vector<TextSpan> ReferenceSpans(const char* text) {
     return spans;
 }
 
+namespace {
+
+bool IsNameByte(char c) { return LetterSet().Contains(c) || DigitSet().Contains(c) || c == '_'; }
+
+// The reference-like opening of an unclosed bracket at p, as FindUnclosedReference takes it.
+bool LooksLikeReference(const char* text, int p, UnclosedReference& found) {
+    int q = p + 1;
+    while (text[q] == '!' || text[q] == '@') ++q;
+    const int nameStart = q;
+    if (text[q] == '$' && text[q + 1] == '$' && IsNameByte(text[q + 2])) {
+        q += 2;
+        while (IsNameByte(text[q])) ++q;
+        found.firstPart = {};
+    } else {
+        if (!LetterSet().Contains(text[q]) && text[q] != '_') return false;
+        while (IsNameByte(text[q])) ++q;
+        if (text[q] != '.' || !IsNameByte(text[q + 1])) return false;
+        found.firstPart = std::string_view(text + nameStart, static_cast<size_t>(q - nameStart));
+        while (IsNameByte(text[q]) || text[q] == '.') ++q;
+    }
+    found.at = p;
+    found.opening = std::string_view(text + p, static_cast<size_t>(q - p));
+    return true;
+}
+
+}  // namespace
+
+UnclosedReference FindUnclosedReference(const char* text) {
+    UnclosedReference found;
+    if (text == nullptr) return found;
+    if (std::strchr(text, '<') == nullptr) return found;
+    const int n = static_cast<int>(std::strlen(text));
+    const ReferenceStarts starts(text, n);
+    // Index of the last closing bracket: one after p closes a bracket at p.
+    const char* lastClose = std::strrchr(text, '>');
+    const int closeAt = lastClose ? static_cast<int>(lastClose - text) : -1;
+    int i = 0;
+    while (i < n) {
+        if (text[i] == '\\' && text[i + 1] != '\0') {
+            i += 2;
+        } else if (text[i] != '<') {
+            ++i;
+        } else if (starts.At(i)) {
+            const int end = ReferenceEnd(text, i);
+            if (end < 0) {
+                found.at = i;
+                found.opening = std::string_view(text + i, static_cast<size_t>(n - i));
+                found.swallows = true;
+                return found;
+            }
+            i = end + 1;
+        } else {
+            if (closeAt < i && LooksLikeReference(text, i, found)) return found;
+            ++i;
+        }
+    }
+    return found;
+}
+
 TemStringPart::~TemStringPart() = default;
 
 void TemStringPart::AppendValue(AString&, VexoGenerationContext&, int) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "foundation/astring.h"
@@ -155,6 +156,24 @@ struct TextSpan {
     int start;
     int end;
 };
+
+/// An opening bracket of a text that begins a reference no bracket closes.
+struct UnclosedReference {
+    int at = -1;  // the bracket's index; -1 when there is none
+    /// The text from the bracket to the end of the name that follows it.
+    std::string_view opening;
+    /// The part of that name before its first dot; empty for a module call and for a
+    /// reference that swallows the rest.
+    std::string_view firstPart;
+    /// Whether the reading rules take it for a reference, which then swallows the rest of
+    /// the text; otherwise it stays text.
+    bool swallows = false;
+};
+
+/// The first opening bracket that starts a reference never closed, or that no closing
+/// bracket follows and that a dotted name ("<attr.name;") or a module call ("<$$name")
+/// follows; a blank, a bare word or a closed reference after a bracket is no such one.
+UnclosedReference FindUnclosedReference(const char* text);
 
 /// The outermost references of a template text as BuildNested reads them,
 /// each from its '<' to its '>'; an unclosed one runs to the end of the text.

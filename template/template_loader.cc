@@ -4,6 +4,7 @@
 
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "foundation/charset.h"
 #include "foundation/engine_vars.h"
@@ -18,6 +19,12 @@
 
 namespace {
 
+// Where an imported file was named.
+struct ImportLine {
+    AString path;  // of the importing file
+    int32_t line = 0;
+};
+
 // The files of one load, each read once in list order. A file is known by
 // its absolute form, so a file reached under two spellings (a diamond of
 // imports from different directories, or a cycle) is read only once.
@@ -25,11 +32,15 @@ class TemplateFileList {
 public:
     TemplateFileList(const char* mainPath, os::FileSystem& fs) : fs_(fs) { Add(AString(mainPath)); }
 
-    void Add(const AString& name) {
-        if (seen_.insert(Identity(name)).second) names_.Append(name);
+    /// `from` is the import line that names the file; none for the main file.
+    void Add(const AString& name, const ImportLine& from = ImportLine()) {
+        if (!seen_.insert(Identity(name)).second) return;
+        names_.Append(name);
+        from_.push_back(from);
     }
     int Count() const { return names_.Count(); }
     const AString& At(int index) const { return names_.GetAt(index); }
+    const ImportLine& From(int index) const { return from_[static_cast<size_t>(index)]; }
 
 private:
     std::string Identity(const AString& name) const {
@@ -38,6 +49,7 @@ private:
 
     os::FileSystem& fs_;
     StrArray names_;
+    std::vector<ImportLine> from_;
     std::unordered_set<std::string> seen_;
 };
 
@@ -72,11 +84,12 @@ void ImportFile(ScannerForTemFile& scanner, int32_t& ok, TemplateFileList& files
             FindInSearchPath(evar::TemplateSearchPath(), name.Text(), found, fs))
             candidate = found;
     }
-    files.Add(candidate);
+    files.Add(candidate, ImportLine{scanner.Path(), scanner.LineNumber()});
 }
 
-void LoadOneFile(ScannerForTemFile& scanner, bool isMain, TemBlockStmt& root, int32_t& ok,
-                 TemplateFileList& files, TemplateReach* names) {
+void LoadOneFile(ScannerForTemFile& scanner, const ImportLine& from, TemBlockStmt& root,
+                 int32_t& ok, TemplateFileList& files, TemplateReach* names) {
+    const bool isMain = from.line == 0;
     ok = scanner.IsOpen() ? 1 : 0;
     TemKind kind = TemKind::EndOfFile;
     if (ok) {
@@ -117,7 +130,12 @@ void LoadOneFile(ScannerForTemFile& scanner, bool isMain, TemBlockStmt& root, in
         ReportError("Template line %s. \nExtra .end statement found in template: %s",
                     LineNumberText(scanner.LineNumber()), scanner.Path());
     }
-    if (!ok) ReportError("Error(s) found during load of template file '%s'", scanner.Path());
+    if (ok) return;
+    if (!scanner.IsOpen() && !isMain)
+        ReportError("Error(s) found during load of template file '%s', imported on line %s of '%s'",
+                    scanner.Path(), LineNumberText(from.line), from.path);
+    else
+        ReportError("Error(s) found during load of template file '%s'", scanner.Path());
 }
 
 // The main file (read by `scanner`) and then every file it imports.
@@ -125,16 +143,17 @@ TemBlockStmt* LoadTemplate(ScannerForTemFile& scanner, int32_t& ok, TemplateReac
     auto* root = new TemBlockStmt;
     TemplateFileList files(scanner.Path().Text(), scanner.FileSystem());
     CallLineCheck calls;
-    LoadOneFile(scanner, true, *root, ok, files, names);
+    LoadOneFile(scanner, ImportLine(), *root, ok, files, names);
     calls.Collect(scanner);
     for (int i = 1; ok && i < files.Count(); ++i) {
-        const AString name = files.At(i);  // a copy: the list grows while the file loads
+        const AString name = files.At(i);  // copies: the list grows while the file loads
+        const ImportLine from = files.From(i);
         if (name.IsEmpty()) break;
         ScannerForTemFile imported(name.Text(), scanner.FileSystem());
-        LoadOneFile(imported, false, *root, ok, files, names);
+        LoadOneFile(imported, from, *root, ok, files, names);
         calls.Collect(imported);
     }
-    if (ok) calls.Report(*root);
+    if (ok) calls.Report(*root, names);
     if (!ok) {
         delete root;
         return nullptr;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "foundation/charset.h"
 #include "foundation/ptrlist.h"
 #include "template/references.h"
+#include "template/tem_keywords.h"
 #include "template/tem_statements.h"
 #include "template/tem_strings.h"
 
@@ -54,6 +56,39 @@ bool NamesItsVariableFirst(std::string_view directive) {
     while (name < directive.size() && (directive[name] == ' ' || directive[name] == '\t')) ++name;
     if (name == word || name == directive.size()) return false;
     return directive.find_first_of(" \t=", name) != std::string_view::npos;
+}
+
+// The loops whose variable names a model element: they publish its variables under that
+// name or bind it. Text loops, ".while", ".module" and the pragma and string-array loops
+// name values, not elements.
+bool BindsElements(TemKind kind) {
+    switch (kind) {
+    case TemKind::Module:
+    case TemKind::While:
+    case TemKind::EachToken:
+    case TemKind::EachTokenSplit:
+    case TemKind::EachFile:
+    case TemKind::EachDir:
+    case TemKind::EachPragmaValue:
+    case TemKind::EachVarItem: return false;
+    default: return true;
+    }
+}
+
+// The names the element loops take when the template gives them none.
+const std::unordered_set<std::string>& DefaultElementLoopNames() {
+    static const auto* names = [] {
+        auto* set = new std::unordered_set<std::string>;
+        for (int32_t k = 0; k <= static_cast<int32_t>(TemKind::EndOfFile); ++k) {
+            const auto kind = static_cast<TemKind>(k);
+            const TemKeyword* row = IteratorKeyword(kind);
+            if (row == nullptr || !BindsElements(kind)) continue;
+            const std::unique_ptr<TemIterStmt> stmt(row->iterator.make());
+            set->emplace(stmt->varName.View());
+        }
+        return set;
+    }();
+    return *names;
 }
 
 uint32_t FourBytes(const char* p) {
@@ -166,6 +201,7 @@ void TemplateReach::NoteOne(const TemStmt& stmt, std::vector<const TemStmt*>& he
     Noter note(*this, record);
     note.Expanded(stmt.condition);
     auto iterator = [&](const TemIterStmt& s) {
+        NoteLoopName(s.kind, s.varName);
         note.Naming(s.iterArgs);
         if (s.separator != nullptr) held.push_back(s.separator);
     };
@@ -307,6 +343,15 @@ void TemplateReach::NoteOne(const TemStmt& stmt, std::vector<const TemStmt*>& he
     case TemKind::EndOfFile: break;
     }
     if (record.computesNames) buildsAll_ = true;
+}
+
+void TemplateReach::NoteLoopName(TemKind kind, const AString& name) {
+    if (BindsElements(kind) && !name.IsEmpty()) elementLoopNames_.emplace(name.View());
+}
+
+bool TemplateReach::IsElementLoopName(std::string_view name) const {
+    const std::string key(name);
+    return elementLoopNames_.count(key) != 0 || DefaultElementLoopNames().count(key) != 0;
 }
 
 bool TemplateReach::Reaches(const IStr& name) {

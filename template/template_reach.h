@@ -6,8 +6,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "foundation/astring.h"
 #include "foundation/istr.h"
 #include "model/publish_filter.h"
+#include "template/tem_keywords.h"
 
 class TemComputedString;
 class TemStmt;
@@ -35,6 +37,13 @@ public:
     /// One record per statement, in the order the load met them.
     const std::vector<StmtReach>& Statements() const { return statements_; }
 
+    /// The name is the variable of a loop that binds model elements: one the template
+    /// names, or the name such a loop takes when it is given none.
+    bool IsElementLoopName(std::string_view name) const;
+    /// The name occurs in a text the template takes names from (a directive's or an
+    /// iterator's arguments), so the template may set or bind it.
+    bool MentionsName(std::string_view name) { return InNameTexts(name); }
+
 protected:
     bool Reaches(const IStr& name) override;
 
@@ -43,9 +52,11 @@ private:
     friend class Noter;
     void NoteOne(const TemStmt& stmt, std::vector<const TemStmt*>& held);
     bool InNameTexts(std::string_view name);
+    void NoteLoopName(TemKind kind, const AString& name);
 
     std::vector<StmtReach> statements_;
     std::unordered_set<IStr> names_;
+    std::unordered_set<std::string> elementLoopNames_;
     bool buildsAll_ = false;
     // The texts names can be taken from, each followed by a line feed, and every four bytes
     // of them with the position they end at (value << 32 | end), sorted; built on first use.

@@ -1,5 +1,7 @@
 #include "template/tem_strings.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "tests/template/support/tem_test_support.h"
@@ -105,6 +107,42 @@ TEST(TemComputedString, DeeplyNestedTextBuildsInLinearTime) {
         ++depth;
     }
     EXPECT_EQ(depth, kMaxReferenceNesting);
+}
+
+TEST(TemComputedString, FindsAReferenceNeverClosedOnItsText) {
+    struct Case {
+        const char* text;
+        int at;  // -1: none
+        const char* opening;
+        const char* firstPart;
+        bool swallows;
+    } cases[] = {
+        {"<attr.name;", 0, "<attr.name", "attr", false},
+        {"x = <a.b.c|none + 1", 4, "<a.b.c", "a", false},
+        {"<!obj.is_iface", 0, "<!obj.is_iface", "obj", false},
+        {"<$$fmt(attr.name)", 0, "<$$fmt", "", false},
+        {"<attr.doc|<none> lost", 0, "<attr.doc|<none> lost", "", true},
+        {"<obj.name> then <attr.name;", 16, "<attr.name", "attr", false},
+        // Ordinary brackets of code, escapes and closed references are none.
+        {"a < b && c<d", -1, "", "", false},
+        {"i<count.x; j>0", -1, "", "", false},
+        {"#include <stdio.h>", -1, "", "", false},
+        {"\\<attr.name;", -1, "", "", false},
+        {"<> <1.2", -1, "", "", false},
+        {"<.name <9.x", -1, "", "", false},
+    };
+    for (const Case& c : cases) {
+        const UnclosedReference found = FindUnclosedReference(c.text);
+        EXPECT_EQ(found.at, c.at) << c.text;
+        if (c.at < 0) continue;
+        EXPECT_EQ(found.opening, c.opening) << c.text;
+        EXPECT_EQ(found.firstPart, c.firstPart) << c.text;
+        EXPECT_EQ(found.swallows, c.swallows) << c.text;
+    }
+    // Linear in the text: a long line of unclosed openings is read once.
+    std::string text;
+    for (int i = 0; i < 100000; ++i) text += "<aaaa";
+    EXPECT_EQ(FindUnclosedReference(text.c_str()).at, -1);
 }
 
 }  // namespace

@@ -130,7 +130,8 @@ TEST(TemplateLoader, ImportErrors) {
          "E: Error(s) found during load of template file 'DIR/main.tem'"},
         {"missing file", ".module M\n.end\n$$import nowhere.tem\n", "",
          "E: Error opening file 'DIR/nowhere.tem'.  Check that the file exists.\n---\n"
-         "E: Error(s) found during load of template file 'DIR/nowhere.tem'"},
+         "E: Error(s) found during load of template file 'DIR/nowhere.tem', imported on line 3 "
+         "of 'DIR/main.tem'"},
         {"statement in imported file", "$$import lib.tem\n", ".module M\n.end\n:text\n",
          "E: Template line 3.  Only .module blocks and other import directives can appear\n"
          "inside an imported .tem file:\n   ':text'\n---\n"
