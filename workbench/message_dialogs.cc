@@ -110,8 +110,12 @@ void DlgFileGenerationLog::AddFile(const std::string& path) {
     // Shown as the editors show names; the bytes stay with the line.
     auto* item = new QListWidgetItem(ui::FromFileName(path), list_);
     item->setData(Qt::UserRole, QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-    // A generation keeps the thread busy; show the line now.
-    list_->repaint();
+    // A generation keeps the thread busy, so the window is painted here; but
+    // each paint lays the whole list out again, so not for every line.
+    if (!painted_.isValid() || painted_.elapsed() >= kRepaintMs) {
+        list_->repaint();
+        painted_.start();
+    }
 }
 
 int DlgFileGenerationLog::Count() const { return list_->count(); }
