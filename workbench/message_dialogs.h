@@ -57,12 +57,13 @@ private:
     /// The selected line, or false when none is.
     bool Selected(std::string& path) const;
 
-    // How often a running generation shows its new lines.
+    // How often at most a running generation shows its new lines.
     static constexpr int kRepaintMs = 100;
 
     QListWidget* list_;
     DlgFileGenerationLog** slot_;
     QElapsedTimer painted_;
+    qint64 paintNs_ = 0;  // what the last paint took
 };
 
 /// "Question": Yes or No, with "Don't ask again".
