@@ -184,6 +184,11 @@ bool MainFrame::Create(const FrameSpec& spec) {
 
     messagePane_ = new QLabel(FromBytes(spec.idlePrompt));
     statusBar()->addWidget(messagePane_, 1);
+    // A message covers the pane. The status bar hides it only until it lays
+    // its panes out again, which would show both texts over each other.
+    QObject::connect(
+        statusBar(), &QStatusBar::messageChanged, messagePane_,
+        [pane = messagePane_](const QString& text) { pane->setVisible(text.isEmpty()); });
     for (const std::string& name : spec.indicators) {
         auto* pane = new QLabel(FromBytes(name));
         pane->setEnabled(false);

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QToolBar>
 
 #include <filesystem>
@@ -419,6 +420,10 @@ TEST_F(FrameConventionsTest, SetAsActiveSaysWhichTemplateIsActive) {
     app_->Dispatch(kIdSetActiveTemplate);
     EXPECT_EQ(theVarMgr().GetVar("CGenTemplate"), tem);
     EXPECT_EQ(Frame().MessageText(), "Active template: " + tem);
+    // Over the idle prompt, not beside it, also once the bar lays out again.
+    QApplication::processEvents();
+    for (QLabel* pane : Frame().statusBar()->findChildren<QLabel*>())
+        EXPECT_FALSE(pane->isVisible() && pane->text() == "For Help, Press F1");
     EXPECT_TRUE(app_->IsChecked(kIdSetActiveTemplate));
     Shoot(Frame(), "frame_set_as_active");
 }
