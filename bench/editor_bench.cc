@@ -2,25 +2,35 @@
 // "DSM Correctness", and type into the text. Offscreen Qt, scripted prompts.
 //
 // usage: editor_bench MODEL.dsm [KEYSTROKES] [open]
+//        editor_bench MODEL.dsm gen TEMPLATE.tem OUTDIR
 // prints: "open_s check_s keystroke_us status", CPU seconds of this process;
 // with "open" only the opening is timed. The model shows coloured, or the
-// bench fails.
+// bench fails. With "gen" the model's window runs Code Generation with the
+// template into OUTDIR, the generation log showing every file, and prints
+// "gen_s boxes": each message box is a real one, answered with OK after
+// 50 ms, as a user would.
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 
+#include "foundation/engine_vars.h"
 #include "model/compile_options.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/ui_host.h"
 #include "workbench/command_ids.h"
 #include "workbench/editor_docs.h"
 #include "workbench/editor_views.h"
+#include "workbench/message_dialogs.h"
 #include "workbench/vexo_app.h"
 #include "workbench/vexo_frame.h"
 
@@ -33,28 +43,81 @@ double Now() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+// Prompts as the scripted host answers them, but message boxes are real
+// modal boxes that a timer answers with OK: the box's event loop runs as it
+// does for a user.
+class BoxHost : public ui::ScriptedUiHost {
+public:
+    int MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
+                   ui::Buttons buttons, ui::Icon icon) override {
+        ScriptedUiHost::MessageBox(owner, text, caption, buttons, icon);
+        QTimer::singleShot(50, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->click();
+        });
+        return real_.MessageBox(owner, text, caption, buttons, icon);
+    }
+
+private:
+    ui::QtUiHost real_;
+};
+
+// The model's window generates with the template into the folder.
+int Generate(workbench::CVexoApp& app, const ui::ScriptedUiHost& host, const std::string& model,
+             const std::string& tem, const std::string& out) {
+    if (!app.OpenDocumentFile(model)) return 1;
+    QApplication::processEvents();
+    evar::SetTemplatePath(tem.c_str());
+    evar::SetOutPath(nullptr);
+    evar::SetOutputDirectory(out.c_str());
+    evar::SetShowFileNames(true);
+    evar::SetShowGenSummary(false);
+    double t0 = Now();
+    app.Dispatch(workbench::kIdGenerateCode);
+    QApplication::processEvents();
+    double gen = Now() - t0;
+    auto* log = app.MainFrame()->GenerationLog();
+    if (!log || log->Count() == 0) {
+        std::fprintf(stderr, "the generation logged no file\n");
+        return 1;
+    }
+    std::printf("%.3f %zu\n", gen, host.prompts.size());
+    app.CloseAllDocuments();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: editor_bench MODEL.dsm [KEYSTROKES] [open]\n");
+        std::fprintf(stderr,
+                     "usage: editor_bench MODEL.dsm [KEYSTROKES] [open]\n"
+                     "       editor_bench MODEL.dsm gen TEMPLATE.tem OUTDIR\n");
         return 2;
     }
     std::string model = argv[1];
+    const bool gen = argc > 2 && std::string(argv[2]) == "gen";
+    if (gen && argc != 5) {
+        std::fprintf(stderr, "usage: editor_bench MODEL.dsm gen TEMPLATE.tem OUTDIR\n");
+        return 2;
+    }
     int keys = argc > 2 ? std::atoi(argv[2]) : 200;
     bool openOnly = argc > 3 && std::string(argv[3]) == "open";
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qt(argc, argv);
 
-    ui::ScriptedUiHost host;
+    std::unique_ptr<ui::ScriptedUiHost> host =
+        gen ? std::make_unique<BoxHost>() : std::make_unique<ui::ScriptedUiHost>();
     ui::RecordingShell shell;
     workbench::CVexoApp app;
-    app.SetHost(&host);
+    app.SetHost(host.get());
     app.SetShell(&shell);
     app.SetProgramPath(argv[0]);
     app.SetCommandLine("-e");
     if (!app.InitInstance()) return 1;
     QApplication::processEvents();  // the frame laid out, as a user finds it
+    if (gen) return Generate(app, *host, model, argv[3], argv[4]);
 
     double t0 = Now();
     if (!app.OpenDocumentFile(model)) return 1;

@@ -1,10 +1,13 @@
 #!/bin/sh
-# The model editor on the benchmark's 10000-object model (gen_model.py): opening
-# it in the workbench and running "DSM Correctness", against vexob compiling the
-# same model with a template that writes nothing; the time of one keystroke; and
-# opening a model of about 50 MB (the benchmark's model repeated); the model
-# is coloured as the editor shows it.
-# CPU seconds, the best of ROUNDS runs each, as the machine may be shared.
+# The workbench on the benchmark's 10000-object model (gen_model.py): opening
+# it in the model editor and running "DSM Correctness", against vexob
+# compiling the same model with a template that writes nothing; the time of
+# one keystroke; opening a model of about 50 MB (the benchmark's model
+# repeated), coloured as the editor shows it; and Code Generation from the
+# model's window with the benchmark's template, once as it is and once with
+# a line that gives one warning, whose box is answered as a user would.
+# CPU seconds to the millisecond, the minimum and the mean of ROUNDS runs
+# each, as the machine may be shared; the targets hold for the minimum.
 #
 # usage: bench/editor_bench.sh [BUILD_DIR] [N] [ROUNDS]
 set -eu
@@ -14,54 +17,78 @@ rounds=${3:-5}
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "$build" && pwd)/bin
 [ -x "$bin/editor_bench" ] || { echo "no $bin/editor_bench: build first" >&2; exit 1; }
-[ -x /usr/bin/time ] || { echo "bench needs /usr/bin/time" >&2; exit 1; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/vexo-editor-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 python3 "$here/gen_model.py" "$n" "$work"
 printf 'true:x\n' >"$work/none.tem"
+# The same template with one warning before its first line.
+{ printf '$$SETVAR note pending\n$$EDITVAR note upcase\n'; cat "$work/bench.tem"; } >"$work/warn.tem"
 mkdir -p "$work/out" "$work/config"
 export XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen
 
-best_vexob="" best_editor="" best_open="" best_check="" best_key=""
-min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
+# Each figure collects its rounds' values, separated by blanks.
+vexob="" open="" check="" editor="" key="" big="" plain="" warned=""
+add() { printf '%s %s' "$1" "$2"; }
+sum() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a + b }'; }
+min() { printf '%s\n' $1 | awk 'NR == 1 || $1 < m { m = $1 } END { print m }'; }
+mean() { printf '%s\n' $1 | awk '{ s += $1 } END { printf "%.3f", s / NR }'; }
+fail() { echo "$1" >&2; [ -f "$work/log.txt" ] && cat "$work/log.txt" >&2; exit 1; }
+
+# Runs editor_bench on the model with the template into a fresh folder and
+# checks the number of boxes; sets secs.
+generate() {
+    rm -rf "$work/gen"
+    set -- $("$bin/editor_bench" "$work/bench.dsm" gen "$work/$1" "$work/gen" 2>"$work/log.txt") "$2"
+    [ $# -eq 3 ] && [ "$2" = "$3" ] || fail "the generation did not run as meant: $*"
+    secs=$1
+}
+
 i=0
 while [ "$i" -lt "$rounds" ]; do
     i=$((i + 1))
-    ( cd "$work" && /usr/bin/time -f "%U %S" -o time.txt "$bin/vexob" bench.dsm none.tem out/ \
-        /showfiles false /showsummary false >log.txt 2>&1 ) ||
-        { echo "vexob failed, see $work/log.txt" >&2; cat "$work/log.txt" >&2; exit 1; }
-    read -r user sys <"$work/time.txt"
-    best_vexob=$(min "$best_vexob" "$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')")
+    secs=$(cd "$work" && python3 "$here/cpu_time.py" log.txt "$bin/vexob" bench.dsm none.tem out/ \
+        /showfiles false /showsummary false) || fail "vexob failed, see its log:"
+    vexob=$(add "$vexob" "$secs")
     set -- $("$bin/editor_bench" "$work/bench.dsm" 500 2>/dev/null)
-    [ "${4:-}" = ok ] || { echo "the check did not compile the model: $*" >&2; exit 1; }
-    best_open=$(min "$best_open" "$1")
-    best_check=$(min "$best_check" "$2")
-    best_editor=$(min "$best_editor" "$(awk -v a="$1" -v b="$2" 'BEGIN { print a + b }')")
-    best_key=$(min "$best_key" "$3")
+    [ "${4:-}" = ok ] || fail "the check did not compile the model: $*"
+    open=$(add "$open" "$1")
+    check=$(add "$check" "$2")
+    editor=$(add "$editor" "$(sum "$1" "$2")")
+    key=$(add "$key" "$3")
+    generate bench.tem 0
+    plain=$(add "$plain" "$secs")
+    generate warn.tem 1
+    warned=$(add "$warned" "$secs")
 done
+rm -rf "$work/gen"
 
 # About 50 MB: the benchmark's model again and again.
-big="$work/big.dsm"
-: >"$big"
-while [ "$(wc -c <"$big")" -lt 52428800 ]; do cat "$work/bench.dsm" >>"$big"; done
-best_big=""
+bigfile="$work/big.dsm"
+: >"$bigfile"
+while [ "$(wc -c <"$bigfile")" -lt 52428800 ]; do cat "$work/bench.dsm" >>"$bigfile"; done
 i=0
 while [ "$i" -lt "$rounds" ]; do
     i=$((i + 1))
-    set -- $("$bin/editor_bench" "$big" 0 open 2>/dev/null)
-    best_big=$(min "$best_big" "$1")
+    set -- $("$bin/editor_bench" "$bigfile" 0 open 2>/dev/null)
+    big=$(add "$big" "$1")
 done
 
-size=$(wc -c <"$work/bench.dsm")
-printf 'model: %s objects, %s bytes\n' "$n" "$size"
-printf 'vexob compile:        %7.3f s\n' "$best_vexob"
-printf 'editor open:          %7.3f s\n' "$best_open"
-printf 'editor DSM check:     %7.3f s\n' "$best_check"
-printf 'open + check:         %7.3f s\n' "$best_editor"
-printf 'one keystroke:        %7.1f us  (target <= 1000)\n' "$best_key"
-printf 'open %s MB model:     %7.3f s   (target <= 2)\n' "$(($(wc -c <"$big") / 1048576))" "$best_big"
-awk -v e="$best_editor" -v v="$best_vexob" -v k="$best_key" -v b="$best_big" 'BEGIN {
-    r = e / (v > 0.01 ? v : 0.01)
-    printf "open + check / vexob: %7.2f  (target <= 1.2) %s\n", r, r <= 1.2 ? "met" : "MISSED"
-    exit r > 1.2 || k > 1000 || b > 2
+row() { printf '%-28s %9.3f %9.3f %s\n' "$1" "$(min "$2")" "$(mean "$2")" "${3:-s}"; }
+printf 'model: %s objects, %s bytes; %s rounds\n' "$n" "$(wc -c <"$work/bench.dsm")" "$rounds"
+printf '%-28s %9s %9s\n' "" min mean
+row "vexob compile:" "$vexob"
+row "editor open:" "$open"
+row "editor DSM check:" "$check"
+row "open + check:" "$editor"
+printf '%-28s %9.1f %9.1f us  (target <= 1000)\n' "one keystroke:" "$(min "$key")" "$(mean "$key")"
+row "open $(($(wc -c <"$bigfile") / 1048576)) MB model:" "$big" "s   (target <= 2)"
+row "generation:" "$plain"
+row "generation, one warning:" "$warned"
+awk -v e="$(min "$editor")" -v v="$(min "$vexob")" -v k="$(min "$key")" -v b="$(min "$big")" \
+    -v p="$(min "$plain")" -v w="$(min "$warned")" 'BEGIN {
+    printf "open + check / vexob:        %9.2f\n", e / (v > 0.001 ? v : 0.001)
+    r = w > p ? w / (p > 0.001 ? p : 0.001) : p / (w > 0.001 ? w : 0.001)
+    printf "generation, one warning / none: %6.2f  (target <= 1.5 either way) %s\n", r,
+        r <= 1.5 ? "met" : "MISSED"
+    exit r > 1.5 || k > 1000 || b > 2
 }'

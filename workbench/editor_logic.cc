@@ -9,23 +9,24 @@
 namespace workbench {
 
 const SkeletonRow kModelElements[9] = {
+    // Each one is a model as it stands, so that it loads before a name is changed.
     {20770,
      "\r\n\r\n-- substitute the items in UPPERCASE with your own names and types\r\nobject "
-     "NAME\r\n    NAME  :  TYPENAME ;          -- description\r\n    NAME  :  list_of OBJ_NAME ;  "
-     "-- description\r\n    NAME  :  ref_to  OBJ_NAME ;  -- description\r\n\r\n    NAME_1 (PARAM_1 "
-     ": TYPE_NAME, PARAM_2 : TYPE_NAME, ...) : RETURN_TYPE ;\r\n    NAME_2 (PARAM_1 : TYPE_NAME, "
-     "PARAM_2 : TYPE_NAME, ...) ;\r\n    NAME_3 () ;\r\n\r\nend [ CTIC1=VAL1, CTIC2=VAL2, ... ] "
+     "OBJ_NAME\r\n    ATTR_1  :  TYPENAME ;          -- description\r\n    ATTR_2  :  list_of "
+     "OBJ_NAME ;  -- description\r\n    ATTR_3  :  ref_to  OBJ_NAME ;  -- description\r\n\r\n    "
+     "NAME_1 (PARAM_1 : TYPE_NAME, PARAM_2 : TYPE_NAME) : RETURN_TYPE ;\r\n    NAME_2 (PARAM_1 : "
+     "TYPE_NAME, PARAM_2 : TYPE_NAME) ;\r\n    NAME_3 () ;\r\n\r\nend [ CTIC1=VAL1, CTIC2=VAL2 ] "
      ";\r\n"},
     {20775,
      "\r\n\r\n-- substitute the names and param values with your own values\r\nINSTANCE_NAME : "
-     "OBJECT_NAME (PARAM_NAME_1 = \"value_1\", PARAM_NAME_2 = \"value_2\", ...) ;\r\n"},
+     "OBJECT_NAME (PARAM_NAME_1 = \"value_1\", PARAM_NAME_2 = \"value_2\") ;\r\n"},
     {20774,
      "\r\n\r\n-- substitute your own function, argument and type names\r\nNAME_1 (PARAM_1 : "
-     "TYPE_1, PARAM_2 : TYPE_2) : RETURN_TYPE ;\r\nNAME_2 (PARAM_2 : TYPE_2, PARAM_2 : TYPE_2) "
+     "TYPE_1, PARAM_2 : TYPE_2) : RETURN_TYPE ;\r\nNAME_2 (PARAM_1 : TYPE_1, PARAM_2 : TYPE_2) "
      ";\r\nNAME_3 () ;\r\n"},
     {20776,
      "\r\n\r\n-- substitute your own event names\r\nevents : EVENT_NAME_1, EVENT_NAME_2, "
-     "EVENT_NAME_3, ... ;\r\n"},
+     "EVENT_NAME_3 ;\r\n"},
     {20772,
      "\r\n\r\n-- substitute the name and string definition with your own values\r\nNAME = "
      "\"<str_definition>\"\r\n    \r\n    \r\n-- alternatively, define the type decl and its "
@@ -34,18 +35,19 @@ const SkeletonRow kModelElements[9] = {
      ";\r\n"},
     {20773,
      "\r\n\r\n-- substitute the pragma name and value list with your own name and values\r\npragma "
-     "PRAGMA_NAME ( VAL_1, VAL_2, ... ) [ CTIC1=VAL1, CTIC2=VAL2, ... ] ;\r\n"},
+     "PRAGMA_NAME ( VAL_1, VAL_2 ) [ CTIC1=VAL1, CTIC2=VAL2 ] ;\r\n"},
     {20781,
      "\r\n\r\n-- substitute your own names in place of NAME place-holders\r\nstate STATE_NAME\r\n  "
-     "  action : ACTION_NAME ;\r\n    \r\n    EVENT_1 => NEXT_STATE_NAME_1 ;\r\n    EVENT_2 => "
-     "NEXT_STATE_NAME_2 ;\r\nend [ CTIC1=VAL1, CTIC2=VAL2, ... ] ;\r\n"},
+     "  action : ACTION_NAME ;\r\n    \r\n    EVENT_1 => NEXT_STATE_NAME ;\r\n    EVENT_2 => "
+     "STATE_NAME ;\r\nend [ CTIC1=VAL1, CTIC2=VAL2 ] ;\r\nstate NEXT_STATE_NAME\r\n    EVENT_3 => "
+     "STATE_NAME ;\r\nend ;\r\n"},
     {20782,
      "\r\n\r\n-- substitute your own names in place of NAME place-holders\r\nprocess "
      "PROC_NAME_1\r\n    flow FLOW_NAME_1 from PROC_NAME_2 ;\r\n    flow FLOW_NAME_2 to   "
-     "PROC_NAME_2 ;\r\nend [ CTIC1=VAL1, CTIC2=VAL2, ... ] ;\r\n"},
+     "PROC_NAME_2 ;\r\nend [ CTIC1=VAL1, CTIC2=VAL2 ] ;\r\n"},
     {20783,
      "\r\n\r\n-- substitute your own names in place of NAME place-holders\r\nliteral LITERAL_NAME "
-     "[ CTIC1=VAL1, CTIC2=VAL2, ... ] {{\r\n    text goes here ...\r\n}} ;\r\n"},
+     "[ CTIC1=VAL1, CTIC2=VAL2 ] {{\r\n    text goes here ...\r\n}} ;\r\n"},
 };
 
 const SkeletonRow kTemplateStatements[21] = {

@@ -18,6 +18,7 @@
 #include "platform/file_system.h"
 #include "platform/ui/application.h"
 #include "platform/ui/find_dialog.h"
+#include "platform/ui/mdi_frame.h"
 #include "platform/ui/popup_menu.h"
 #include "platform/ui/text_bytes.h"
 #include "platform/ui/ui_host.h"
@@ -403,6 +404,8 @@ void TemView::SetAsActive() {
         return;
     }
     evar::SetTemplatePath(Doc()->Path().c_str());
+    if (ui::MainFrame* frame = ui::Application::Instance()->Frame())
+        frame->ShowStatus("Active template: " + Doc()->Path());
 }
 
 DlgRegExpSearch::DlgRegExpSearch(QWidget* parent, const std::string& pattern)

@@ -26,6 +26,13 @@ std::string ExpandLineFeeds(const std::string& text) {
 
 bool IsNewGenerationNotice(const std::string& path) { return os::EqualsFolded(path, "-NEW-"); }
 
+std::string HelpViewerFailure(int status, const std::string& page) {
+    const std::string where = "\r\nThe help page is " + page;
+    if (status == kNoViewer) return "No program to open HTML pages was found." + where;
+    return "The program that opens HTML pages failed (xdg-open ended with status " +
+           std::to_string(status) + ")." + where;
+}
+
 std::string HelpTopicPath(const std::string& exePath, const std::string& topic) {
     size_t sep = exePath.find_last_of("/\\");
     std::string dir = sep == std::string::npos ? std::string() : exePath.substr(0, sep + 1);
@@ -105,6 +112,13 @@ std::string ContainingFolder(const std::string& path) {
     StrRange run = s.FindLastRunOf(CharSet("\\/"));
     if (run.len == 0) return path;
     return std::string(s.Before(run).View());
+}
+
+std::string OutputFolderStart(const std::string& outDir, const std::string& model) {
+    if (!outDir.empty() && os::IsDirectory(outDir)) return outDir;
+    if (model.find_first_of("\\/") == std::string::npos) return {};
+    const std::string folder = ContainingFolder(model);
+    return !folder.empty() && os::IsDirectory(folder) ? folder : std::string();
 }
 
 std::vector<std::string> EditorArgv(const std::string& editor, const std::string& path) {

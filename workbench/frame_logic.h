@@ -30,6 +30,12 @@ bool IsNewGenerationNotice(const std::string& path);
 /// "share/doc/vexo" (an installed program), the topic file there.
 std::string HelpTopicPath(const std::string& exePath, const std::string& topic);
 
+/// The viewer's status when it finds no program for a page (xdg-open's own).
+inline constexpr int kNoViewer = 3;
+/// What the user reads when the viewer of help page `page` ended with
+/// `status` (kNoViewer also when there is no viewer at all).
+std::string HelpViewerFailure(int status, const std::string& page);
+
 struct HelpTopic {
     int command;
     const char* file;
@@ -43,6 +49,11 @@ ui::FileDialogSpec OpenFileSpec(const std::string& viewKind, const std::string& 
 
 /// The path before its last run of separators; the path itself without one.
 std::string ContainingFolder(const std::string& path);
+
+/// Where the output-folder chooser starts: the output folder when it is
+/// one, else the model's folder when that is one; "" (the current folder)
+/// for neither.
+std::string OutputFolderStart(const std::string& outDir, const std::string& model);
 
 /// The editor with the file as its one argument; xdg-open with the file when
 /// the editor is not found along PATH.

@@ -56,7 +56,7 @@ std::optional<std::string> ChooseSource(EditorView& view, const ConverterRow& ro
         if (app.MessageBox("This operation make take several minutes to complete: continue?",
                            ui::Buttons::YesNo) != ui::kAnswerYes)
             return std::nullopt;
-        return app.Host().ChooseFolder(view.Widget(), "");
+        return app.Host().ChooseFolder(view.Widget(), "", "");
     }
     ui::FileDialogSpec spec;
     spec.defaultExt = row.defaultExt;

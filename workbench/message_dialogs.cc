@@ -1,5 +1,7 @@
 #include "workbench/message_dialogs.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -110,8 +112,15 @@ void DlgFileGenerationLog::AddFile(const std::string& path) {
     // Shown as the editors show names; the bytes stay with the line.
     auto* item = new QListWidgetItem(ui::FromFileName(path), list_);
     item->setData(Qt::UserRole, QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-    // A generation keeps the thread busy; show the line now.
-    list_->repaint();
+    // A generation keeps the thread busy, so the window is painted here; but
+    // each paint lays the whole list out again, so not for every line, and
+    // the longer the list the rarer: the paints take a tenth of the run at most.
+    const qint64 wait = std::max<qint64>(qint64{kRepaintMs} * 1000000, 10 * paintNs_);
+    if (!painted_.isValid() || painted_.nsecsElapsed() >= wait) {
+        painted_.start();
+        list_->repaint();
+        paintNs_ = painted_.nsecsElapsed();
+    }
 }
 
 int DlgFileGenerationLog::Count() const { return list_->count(); }

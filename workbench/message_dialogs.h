@@ -3,6 +3,7 @@
 // the question with "Don't ask again" and the line-number prompt.
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include <string>
 
@@ -56,8 +57,13 @@ private:
     /// The selected line, or false when none is.
     bool Selected(std::string& path) const;
 
+    // How often at most a running generation shows its new lines.
+    static constexpr int kRepaintMs = 100;
+
     QListWidget* list_;
     DlgFileGenerationLog** slot_;
+    QElapsedTimer painted_;
+    qint64 paintNs_ = 0;  // what the last paint took
 };
 
 /// "Question": Yes or No, with "Don't ask again".

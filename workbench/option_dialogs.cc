@@ -15,6 +15,7 @@
 #include "template/generation.h"
 #include "template/process_cmd.h"
 #include "workbench/dialog_controls.h"
+#include "workbench/frame_logic.h"
 #include "workbench/info_files.h"
 #include "workbench/vexo_frame.h"
 
@@ -144,7 +145,8 @@ void DlgAllCodegenOpts::ChooseTemplate() {
 }
 
 void DlgAllCodegenOpts::ChooseOutputFolder() {
-    std::optional<std::string> folder = Host().ChooseFolder(this, "");
+    std::optional<std::string> folder =
+        Host().ChooseFolder(this, "", OutputFolderStart(ui::PathText(outDir_), evar::ModelName()));
     if (!folder) return;
     evar::SetOutPath(nullptr);
     evar::SetOutputDirectory(folder->c_str());

@@ -3,16 +3,35 @@
 #include "foundation/engine_vars.h"
 #include "platform/file_system.h"
 #include "platform/ui/application.h"
+#include "workbench/frame_logic.h"
 #include "workbench/proj_arch.h"
 
 namespace workbench {
 
 namespace {
 int nextProjectNumber = 1;
+
+// The rules' files as the project file at `to` stores them: below its folder,
+// relative to it. Relative paths were relative to the file at `from`.
+void StorePathsFor(ProjObj& node, const std::string& from, const std::string& to) {
+    if (node.TypeId() == kProjTypeGenRule) {
+        auto& rule = static_cast<ProjObjGenRule&>(node);
+        auto rebase = [&](const AString& stored) {
+            return AString(PathForProject(PathFromProject(stored.Text(), from), to).c_str());
+        };
+        if (rule.modelNode) rule.SetModelPath(rebase(rule.ModelPath()));
+        if (rule.templateNode) rule.SetTemplatePath(rebase(rule.TemplatePath()));
+    }
+    ProjObjIterator it(node.children);
+    for (ProjObj* child = it.First(); child; child = it.Next()) StorePathsFor(*child, from, to);
+}
+
 }  // namespace
 
 CProjDoc::CProjDoc() : titleText_("ProjFile" + std::to_string(nextProjectNumber++)) {
-    OnCommandUpdate(ui::kIdFileSave, [this](ui::CommandState& s) { s.enabled = IsModified(); });
+    // A project without a file yet is saved under a name asked for.
+    OnCommandUpdate(ui::kIdFileSave,
+                    [this](ui::CommandState& s) { s.enabled = IsModified() || Path().empty(); });
 }
 
 std::string CProjDoc::ProjectBytes(ProjObjProject& project, const std::string& path) {
@@ -58,6 +77,7 @@ bool CProjDoc::OnOpenDocument(const std::string& path) {
 }
 
 bool CProjDoc::OnSaveDocument(const std::string& path) {
+    StorePathsFor(project_, project_.projectPath.Text(), App().FullPath(path));
     const std::string bytes = ProjectBytes(project_, path);
     const os::FsResult written =
         os::CurrentFileSystem().WriteFile(path, bytes, os::ReadOnlyTarget::kReplace);
@@ -67,6 +87,7 @@ bool CProjDoc::OnSaveDocument(const std::string& path) {
     }
     titleText_ = App().FullPath(path);
     evar::SetProjName(titleText_.c_str());
+    UpdateAllViews(nullptr);
     return true;
 }
 

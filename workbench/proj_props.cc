@@ -157,7 +157,7 @@ public:
             Show(on);
         });
         connect(browse_, &QPushButton::clicked, [this, &host] {
-            if (auto folder = host.ChooseFolder(this, "Output Directory")) {
+            if (auto folder = host.ChooseFolder(this, "Output Directory", "")) {
                 ui::SetPathText(dir_, *folder);
                 Changed();
             }

@@ -276,6 +276,14 @@ void CProjView::OnInitialUpdate() {
     GetDocument()->SetModified(false);
 }
 
+void CProjView::OnUpdate(ui::View*) {
+    filling_ = true;
+    for (QTreeWidgetItemIterator it(tree_); *it; ++it)
+        if (const ProjObj* node = NodeOf(*it); IsEntry(node))
+            ShowEntry(**it, std::string(node->name.View()));
+    filling_ = false;
+}
+
 void CProjView::PlaceFrame() {
     // Every project window shown in this process steps 30 pixels further.
     static int shown = 0;

@@ -41,6 +41,8 @@ public:
     CProjDoc* Doc() const;
 
     void OnInitialUpdate() override;
+    /// Shows the files' paths as the tree now stores them.
+    void OnUpdate(ui::View* sender) override;
 
     static ProjObj* NodeOf(const QTreeWidgetItem* item);
     ProjObj* SelectedNode() const;

@@ -29,7 +29,7 @@ ui::Application& App() { return *ui::Application::Instance(); }
 }  // namespace
 
 bool BrowseAndAdd(FileCatalog& catalog, bool rebuild) {
-    std::optional<std::string> folder = App().Host().ChooseFolder(App().FrameWidget(), "");
+    std::optional<std::string> folder = App().Host().ChooseFolder(App().FrameWidget(), "", "");
     if (!folder) return false;
     ui::WaitCursor wait;
     if (rebuild)

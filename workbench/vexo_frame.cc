@@ -59,7 +59,7 @@ CMainFrame::CMainFrame(ui::Application& app)
     OnCommand(ui::kIdViewStatusBar, [this] { statusBar()->setVisible(statusBar()->isHidden()); });
     OnCommandUpdate(ui::kIdViewStatusBar,
                     [this](ui::CommandState& s) { s.checked = !statusBar()->isHidden(); });
-    OnCommand(ui::kIdWindowCascade, [this] { MdiArea()->cascadeSubWindows(); });
+    OnCommand(ui::kIdWindowCascade, [this] { Cascade(); });
     OnCommand(ui::kIdWindowTile, [this] { MdiArea()->tileSubWindows(); });
     OnCommand(ui::kIdWindowArrange, [this] { MdiArea()->tileSubWindows(); });
 }
@@ -111,13 +111,19 @@ void CMainFrame::LogGeneratedFile(const std::string& path) {
 
 void CMainFrame::OpenHelpTopic(const std::string& topic) {
     std::string path = HelpTopicPath(evar::ExePath(), topic);
-    if (FileExists(path.c_str())) {
-        // Without a viewer the user can still open the page by hand.
-        if (!app_.GetShell().Open(path))
-            app_.MessageBox("No program to open HTML pages was found.\r\nThe help page is " + path,
-                            ui::Buttons::Ok, ui::Icon::Information);
-    } else
+    if (!FileExists(path.c_str())) {
         app_.MessageBox("File does not exist: " + path, ui::Buttons::Ok, ui::Icon::Stop);
+        return;
+    }
+    // Without a viewer the user can still open the page by hand. The viewer
+    // may be there and find no program for HTML pages: its status says so.
+    auto tell = [path](int status) {
+        ui::Application* app = ui::Application::Instance();
+        if (app)
+            app->MessageBox(HelpViewerFailure(status, path), ui::Buttons::Ok,
+                            ui::Icon::Information);
+    };
+    if (!app_.GetShell().Open(path, tell)) tell(kNoViewer);
 }
 
 void CMainFrame::OfferActiveTemplate(const std::string& path) {
@@ -164,7 +170,8 @@ void CMainFrame::OnSelectTemplateByFile() {
 }
 
 void CMainFrame::OnOutputDirectory() {
-    std::optional<std::string> folder = app_.Host().ChooseFolder(this, "");
+    std::optional<std::string> folder = app_.Host().ChooseFolder(
+        this, "", OutputFolderStart(evar::OutputDirectory(), evar::ModelName()));
     if (!folder) return;
     evar::SetOutPath(nullptr);
     evar::SetOutputDirectory(folder->c_str());

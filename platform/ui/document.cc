@@ -107,12 +107,20 @@ TextDocument::TextDocument() : store_(std::make_unique<QsciScintilla>()) {
     QObject::connect(store_.get(), &QsciScintillaBase::SCN_SAVEPOINTLEFT, [this] {
         if (!loading_) SetModified(true);
     });
+    // Undo or redo back to the saved text: nothing is left to save.
+    QObject::connect(store_.get(), &QsciScintillaBase::SCN_SAVEPOINTREACHED, [this] {
+        if (!loading_ && savePointSaved_) Document::SetModified(false);
+    });
     SetBytes({});
 }
 
 void TextDocument::SetModified(bool modified) {
     // The next edit leaves the save point again.
     if (!modified) store_->SendScintilla(QsciScintillaBase::SCI_SETSAVEPOINT);
+    // Marked modified by hand (a reformatted text, say): the save point is no
+    // longer the saved text, until the next save.
+    savePointSaved_ = !modified || (savePointSaved_ &&
+                                    store_->SendScintilla(QsciScintillaBase::SCI_GETMODIFY) != 0);
     Document::SetModified(modified);
 }
 

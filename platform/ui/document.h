@@ -101,6 +101,8 @@ private:
     // Kept here: a view taking the document on sets its own line end on it.
     std::string_view lineEnd_ = "\r\n";
     bool loading_ = false;
+    // Whether the editor's save point holds the text as last loaded or saved.
+    bool savePointSaved_ = true;
 };
 
 class View : public CommandTarget {

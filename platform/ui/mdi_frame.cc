@@ -184,6 +184,11 @@ bool MainFrame::Create(const FrameSpec& spec) {
 
     messagePane_ = new QLabel(FromBytes(spec.idlePrompt));
     statusBar()->addWidget(messagePane_, 1);
+    // A message covers the pane. The status bar hides it only until it lays
+    // its panes out again, which would show both texts over each other.
+    QObject::connect(
+        statusBar(), &QStatusBar::messageChanged, messagePane_,
+        [pane = messagePane_](const QString& text) { pane->setVisible(text.isEmpty()); });
     for (const std::string& name : spec.indicators) {
         auto* pane = new QLabel(FromBytes(name));
         pane->setEnabled(false);
@@ -214,6 +219,10 @@ std::string MainFrame::MessageText() const {
     return ToBytes(temp.isEmpty() && messagePane_ ? messagePane_->text() : temp);
 }
 
+void MainFrame::ShowStatus(const std::string& text) {
+    statusBar()->showMessage(FromShownText(text));
+}
+
 QRect MainFrame::CascadeSlot(int index) const {
     const QSize area = mdi_->viewport()->size();
     int step = style()->pixelMetric(QStyle::PM_TitleBarHeight);
@@ -225,6 +234,42 @@ QRect MainFrame::CascadeSlot(int index) const {
     const int room = std::min((area.width() - width) / step, (area.height() - height) / step);
     const int at = room > 0 ? index % (room + 1) : 0;
     return QRect(at * step, at * step, std::max(width, 1), std::max(height, 1));
+}
+
+std::vector<QRect> CascadeRects(QSize area, int step, const std::vector<QSize>& sizes) {
+    std::vector<QRect> rects;
+    rects.reserve(sizes.size());
+    int offset = 0;
+    for (QSize size : sizes) {
+        if (offset > 0 &&
+            (offset + size.width() > area.width() || offset + size.height() > area.height()))
+            offset = 0;
+        const int width = std::max(1, std::min(size.width(), area.width() - offset));
+        const int height = std::max(1, std::min(size.height(), area.height() - offset));
+        rects.emplace_back(offset, offset, width, height);
+        offset += step;
+    }
+    return rects;
+}
+
+void MainFrame::Cascade() {
+    std::vector<QMdiSubWindow*> windows;
+    std::vector<QSize> sizes;
+    for (QMdiSubWindow* w : mdi_->subWindowList(QMdiArea::StackingOrder)) {
+        if (w->isHidden() || w->isMinimized()) continue;
+        auto* child = dynamic_cast<ChildFrame*>(w);
+        windows.push_back(w);
+        sizes.push_back(child && child->FirstSize().isValid() ? child->FirstSize() : w->size());
+    }
+    int step = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    if (step <= 0) step = 24;
+    const std::vector<QRect> rects = CascadeRects(mdi_->viewport()->size(), step, sizes);
+    for (size_t i = 0; i < windows.size(); ++i) {
+        if (windows[i]->isMaximized()) windows[i]->showNormal();
+        windows[i]->setGeometry(rects[i]);
+        windows[i]->raise();
+    }
+    childrenMaximized_ = false;
 }
 
 ChildFrame* MainFrame::AddView(std::unique_ptr<View> view) {
@@ -239,6 +284,7 @@ ChildFrame* MainFrame::AddView(std::unique_ptr<View> view) {
     // The default place first: a view may place its window itself.
     child->setGeometry(CascadeSlot(index));
     v->OnInitialUpdate();
+    child->SetFirstSize(child->size());
     // As the window the user works in, or as the last one closed.
     if (QMdiSubWindow* current = mdi_->currentSubWindow(); current && current != child)
         childrenMaximized_ = current->isMaximized();

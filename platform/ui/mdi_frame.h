@@ -63,6 +63,9 @@ public:
     ChildFrame(Application& app, std::unique_ptr<View> view);
     ~ChildFrame() override;
     View* GetView() const { return view_.get(); }
+    /// The size the window opened with; Cascade gives it back.
+    QSize FirstSize() const { return firstSize_; }
+    void SetFirstSize(QSize size) { firstSize_ = size; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -70,6 +73,7 @@ protected:
 private:
     Application& app_;
     std::unique_ptr<View> view_;
+    QSize firstSize_;
 };
 
 class MainFrame : public QMainWindow, public CommandTarget {
@@ -88,6 +92,8 @@ public:
     QToolBar* ToolBar() const { return toolbar_; }
     /// The message pane's text (the idle prompt when nothing else is shown).
     std::string MessageText() const;
+    /// Shows the text in the message pane until the next prompt replaces it.
+    void ShowStatus(const std::string& text);
     const std::string& MenuTitles() const { return shownMenu_; }
     int ShownMenu() const { return shownMenuId_; }
 
@@ -99,6 +105,9 @@ public:
     std::vector<ChildFrame*> Children() const;
     /// A child window is about to go; the last one tells how the next opens.
     void ChildGoing(ChildFrame& child);
+    /// Window > Cascade: the shown windows, front-most last, each a step down
+    /// the area with the size it opened with (what the area leaves of it).
+    void Cascade();
 
     /// Shows the menu bar of the active document's type.
     void UpdateMenuBar();
@@ -134,6 +143,11 @@ private:
     // A child window opens maximised when the last one the user touched was.
     bool childrenMaximized_ = false;
 };
+
+/// Where Cascade puts windows of these sizes, in order, in an area: each a
+/// step below and right of the one before, at the top again when it would
+/// not fit from there, and cut to what the area leaves.
+std::vector<QRect> CascadeRects(QSize area, int step, const std::vector<QSize>& sizes);
 
 /// The number of window entries the Window menu lists.
 inline constexpr int kWindowListSize = 9;

@@ -14,13 +14,45 @@ namespace ui {
 
 bool Shell::Open(const std::string& path) { return Start({"xdg-open", os::NativePath(path)}); }
 
+bool Shell::Open(const std::string& path, Failed failed) {
+    return StartWatched({"xdg-open", os::NativePath(path)}, std::move(failed));
+}
+
+namespace {
+
+QStringList Arguments(const std::vector<std::string>& argv) {
+    QStringList args;
+    for (size_t i = 1; i < argv.size(); ++i) args << FromBytes(argv[i]);
+    return args;
+}
+
+}  // namespace
+
 bool SystemShell::Start(const std::vector<std::string>& argv) {
     if (argv.empty()) return false;
     std::string program = FindProgram(argv[0]);
     if (program.empty()) return false;
-    QStringList args;
-    for (size_t i = 1; i < argv.size(); ++i) args << FromBytes(argv[i]);
-    return QProcess::startDetached(FromBytes(program), args);
+    return QProcess::startDetached(FromBytes(program), Arguments(argv));
+}
+
+bool SystemShell::StartWatched(const std::vector<std::string>& argv, Failed failed) {
+    if (argv.empty()) return false;
+    std::string program = FindProgram(argv[0]);
+    if (program.empty()) return false;
+    // No parent: the program outlives the workbench as a detached one does,
+    // and the object goes once the program has ended.
+    auto* process = new QProcess;
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(process, &QProcess::finished,
+                     [process, failed = std::move(failed)](int code, QProcess::ExitStatus how) {
+                         const int status = how == QProcess::CrashExit ? 128 : code;
+                         if (status != 0 && failed) failed(status);
+                         process->deleteLater();
+                     });
+    process->start(FromBytes(program), Arguments(argv));
+    if (process->waitForStarted()) return true;
+    delete process;
+    return false;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -86,6 +87,20 @@ void WatchAccessibility() {
     QAccessible::installActivationObserver(&watch);
 }
 
+// An Alt key with text that no menu or key took reaches the editor, which
+// would type the text; it types nothing.
+class UnboundAltKeys : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(e);
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        return (mods & Qt::AltModifier) && !(mods & (Qt::ControlModifier | Qt::MetaModifier)) &&
+               !key->text().isEmpty() && key->text().front().isPrint();
+    }
+};
+
 void SetMargins(QPrinter& printer) {
     printer.setPageMargins(QMarginsF(0.75, 0.75, 0.75, 0.75), QPageLayout::Inch);
 }
@@ -99,6 +114,7 @@ TextView::TextView() : edit_(new QsciScintilla) {
     for (int m = 0; m < 5; ++m) edit_->setMarginWidth(m, 0);
     // Pasted text takes the document's line end, as typed text does.
     edit_->SendScintilla(S::SCI_SETPASTECONVERTENDINGS, 1UL);
+    edit_->installEventFilter(new UnboundAltKeys(edit_));
     WatchAccessibility();
     ReportTextChanges(*edit_, assistiveTool);
     OnCommand(kIdEditCut, [this] { edit_->cut(); });

@@ -163,8 +163,10 @@ void FolderDialog::accept() {
     QFileDialog::accept();
 }
 
-std::optional<std::string> QtUiHost::ChooseFolder(QWidget* owner, const std::string& title) {
+std::optional<std::string> QtUiHost::ChooseFolder(QWidget* owner, const std::string& title,
+                                                  const std::string& start) {
     FolderDialog dlg(owner, FromBytes(title));
+    if (!start.empty()) dlg.setDirectory(FromFileName(start));
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     std::string folder = dlg.Folder();
     if (folder.empty()) return std::nullopt;
@@ -254,9 +256,12 @@ std::optional<std::string> ScriptedUiHost::SaveFileName(QWidget* owner,
     return path;
 }
 
-std::optional<std::string> ScriptedUiHost::ChooseFolder(QWidget* owner, const std::string& title) {
+std::optional<std::string> ScriptedUiHost::ChooseFolder(QWidget* owner, const std::string& title,
+                                                        const std::string& start) {
+    FileDialogSpec where;
+    where.fileName = start;
     prompts.push_back(Prompt{
-        Kind::Folder, title, {}, Buttons::OkCancel, Icon::None, owner != nullptr, {}, {}, {}});
+        Kind::Folder, title, {}, Buttons::OkCancel, Icon::None, owner != nullptr, where, {}, {}});
     std::optional<std::string> path;
     Take(folders_, path);
     return path;

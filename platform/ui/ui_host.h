@@ -75,7 +75,9 @@ public:
                            Buttons buttons, Icon icon) = 0;
     virtual std::optional<std::string> OpenFileName(QWidget* owner, const FileDialogSpec& spec) = 0;
     virtual std::optional<std::string> SaveFileName(QWidget* owner, const FileDialogSpec& spec) = 0;
-    virtual std::optional<std::string> ChooseFolder(QWidget* owner, const std::string& title) = 0;
+    /// `start` is the folder the chooser shows first ("": the current one).
+    virtual std::optional<std::string> ChooseFolder(QWidget* owner, const std::string& title,
+                                                    const std::string& start) = 0;
     /// Index of the chosen item, or -1 on Cancel; `label` names the list.
     virtual int ChooseFromList(QWidget* owner, const std::string& caption, const std::string& label,
                                const std::vector<std::string>& items) = 0;
@@ -110,7 +112,8 @@ public:
                    Buttons buttons, Icon icon) override;
     std::optional<std::string> OpenFileName(QWidget* owner, const FileDialogSpec& spec) override;
     std::optional<std::string> SaveFileName(QWidget* owner, const FileDialogSpec& spec) override;
-    std::optional<std::string> ChooseFolder(QWidget* owner, const std::string& title) override;
+    std::optional<std::string> ChooseFolder(QWidget* owner, const std::string& title,
+                                            const std::string& start) override;
     int ChooseFromList(QWidget* owner, const std::string& caption, const std::string& label,
                        const std::vector<std::string>& items) override;
     int RunDialog(QDialog& dialog) override;
@@ -132,7 +135,7 @@ public:
         Buttons buttons = Buttons::Ok;
         Icon icon = Icon::None;
         bool hadOwner = false;
-        FileDialogSpec file;             // choosers
+        FileDialogSpec file;             // choosers (a folder's start in fileName)
         std::vector<std::string> items;  // list chooser (its label in `text`)
         std::string dialogClass;         // dialogs: the QObject name of the dialog
     };
@@ -156,7 +159,8 @@ public:
                    Buttons buttons, Icon icon) override;
     std::optional<std::string> OpenFileName(QWidget* owner, const FileDialogSpec& spec) override;
     std::optional<std::string> SaveFileName(QWidget* owner, const FileDialogSpec& spec) override;
-    std::optional<std::string> ChooseFolder(QWidget* owner, const std::string& title) override;
+    std::optional<std::string> ChooseFolder(QWidget* owner, const std::string& title,
+                                            const std::string& start) override;
     int ChooseFromList(QWidget* owner, const std::string& caption, const std::string& label,
                        const std::vector<std::string>& items) override;
     int RunDialog(QDialog& dialog) override;

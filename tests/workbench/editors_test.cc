@@ -31,6 +31,7 @@
 #include "tests/workbench/support/workbench_test_support.h"
 #include "workbench/command_ids.h"
 #include "workbench/editor_docs.h"
+#include "workbench/editor_logic.h"
 #include "workbench/editor_views.h"
 #include "workbench/message_dialogs.h"
 #include "workbench/vexo_app.h"
@@ -78,7 +79,7 @@ TEST_F(EditorsTest, NewDocumentsCountTitlesAndAppendSkeletonsAtTheEnd) {
     app_->Dispatch(20776);  // events skeleton
     std::string events =
         "\r\n\r\n-- substitute your own event names\r\nevents : EVENT_NAME_1, EVENT_NAME_2, "
-        "EVENT_NAME_3, ... ;\r\n";
+        "EVENT_NAME_3 ;\r\n";
     EXPECT_EQ(View().Bytes(), "-- New DSM Title\r\n-- New DSM Description\r\n\r\n" + events);
     EXPECT_EQ(View().Selection().start, static_cast<int>(View().Text().size()));
     EXPECT_TRUE(Doc().IsModified());
@@ -89,6 +90,29 @@ TEST_F(EditorsTest, NewDocumentsCountTitlesAndAppendSkeletonsAtTheEnd) {
     EXPECT_EQ(Doc().Title(), "TemFile1");
     EXPECT_EQ(View().Bytes(), "# New Template Title\r\n# New Template Description\r\n\r\n");
     EXPECT_EQ(View().Selection().start, 0);
+}
+
+TEST_F(EditorsTest, EverySkeletonTheInsertMenuGivesPassesDsmCorrectness) {
+    for (const SkeletonRow& row : kModelElements) {
+        host_.AnswerList(0);
+        app_->Dispatch(ui::kIdFileNew);
+        app_->Dispatch(row.id);
+        ASSERT_NE(View().Text().find(std::string_view(row.text).substr(4)), std::string::npos)
+            << row.id;
+        host_.AnswerFile(box_.dir() / ("skeleton" + std::to_string(row.id) + ".dsm"));
+        app_->Dispatch(ui::kIdFileSave);
+        app_->Dispatch(kIdCheckDsmSyntax);
+        EXPECT_EQ(LastMessage(), "The DSM Syntax is correct") << row.id << ":\n" << row.text;
+        app_->Dispatch(ui::kIdFileClose);
+    }
+    // All of them in one model, as a user adds one after another.
+    host_.AnswerList(0);
+    app_->Dispatch(ui::kIdFileNew);
+    for (const SkeletonRow& row : kModelElements) app_->Dispatch(row.id);
+    host_.AnswerFile(box_.dir() / "all.dsm");
+    app_->Dispatch(ui::kIdFileSave);
+    app_->Dispatch(kIdCheckDsmSyntax);
+    EXPECT_EQ(LastMessage(), "The DSM Syntax is correct") << View().Bytes();
 }
 
 TEST_F(EditorsTest, ModelsLoadAndSaveByteForByteAndSetTheModelName) {

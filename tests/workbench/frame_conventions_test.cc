@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QToolBar>
 
 #include <filesystem>
@@ -102,6 +104,30 @@ TEST_F(FrameConventionsTest, TitlesCarryTheModifiedMarkTheQtWay) {
     EXPECT_FALSE(child->isWindowModified());
     EXPECT_FALSE(Frame().isWindowModified());
     EXPECT_EQ(WindowList(), (std::vector<std::string>{"&1 " + model + " [x]"}));
+
+    // Undo back to the saved text takes the mark away; Redo brings it back.
+    v.Insert("x");
+    v.Insert("y");
+    app_->Dispatch(ui::kIdEditUndo);
+    EXPECT_TRUE(child->isWindowModified());
+    app_->Dispatch(ui::kIdEditUndo);
+    EXPECT_FALSE(child->isWindowModified());
+    EXPECT_FALSE(Frame().isWindowModified());
+    EXPECT_FALSE(v.Doc()->IsModified());
+    EXPECT_EQ(WindowList(), (std::vector<std::string>{"&1 " + model + " [x]"}));
+    app_->Dispatch(ui::kIdEditRedo);
+    EXPECT_TRUE(child->isWindowModified());
+    EXPECT_EQ(WindowList(), (std::vector<std::string>{"&1 " + model + "* [x]"}));
+    app_->Dispatch(ui::kIdFileSave);
+
+    // A reformatted text differs from the file though its undo is empty:
+    // undoing a later edit leaves it marked.
+    app_->Dispatch(kIdFormatDsm);
+    ASSERT_TRUE(v.Doc()->IsModified());
+    v.Insert("-- z\r\n");
+    app_->Dispatch(ui::kIdEditUndo);
+    EXPECT_TRUE(v.Doc()->IsModified());
+    EXPECT_TRUE(child->isWindowModified());
 }
 
 TEST_F(FrameConventionsTest, TheWindowMenuListsTheOpenWindowsAndActivatesThem) {
@@ -168,6 +194,61 @@ TEST_F(FrameConventionsTest, ChildWindowsCascadeInsideTheFrameAndOpenMaximisedAf
     ChildOf(again)->showNormal();
     EditorView& normal = Open(box_.dir().Write("normal.dsm", "object A end;\r\n"));
     EXPECT_FALSE(ChildOf(normal)->isMaximized());
+}
+
+TEST_F(FrameConventionsTest, CascadeGivesTheWindowsTheirFirstSizeInsideTheFrame) {
+    QWidget* area = Frame().MdiArea()->viewport();
+    const QRect inside(QPoint(0, 0), area->size());
+    std::vector<ui::ChildFrame*> children;
+    std::vector<QSize> first;
+    for (int i = 0; i < 7; ++i) {
+        EditorView& v =
+            Open(box_.dir().Write("c" + std::to_string(i) + ".dsm", "object A end;\r\n"));
+        children.push_back(ChildOf(v));
+        first.push_back(children.back()->size());
+    }
+    // The user shrinks one, moves one off to a corner and maximises the last.
+    children[0]->resize(200, 150);
+    children[1]->move(inside.width() - 50, inside.height() - 50);
+    children.back()->showMaximized();
+    QApplication::processEvents();
+
+    app_->Dispatch(ui::kIdWindowCascade);
+    QApplication::processEvents();
+    std::vector<QRect> placed;
+    for (size_t i = 0; i < children.size(); ++i) {
+        const QRect g = children[i]->geometry();
+        placed.push_back(g);
+        EXPECT_FALSE(children[i]->isMaximized()) << i;
+        EXPECT_TRUE(inside.contains(g))
+            << i << ": " << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+        // Their first size, or what the area leaves of it from their place.
+        EXPECT_EQ(g.width(), std::min(first[i].width(), inside.width() - g.x())) << i;
+        EXPECT_EQ(g.height(), std::min(first[i].height(), inside.height() - g.y())) << i;
+        EXPECT_GE(g.width() * 3, inside.width() * 2) << i;
+    }
+    EXPECT_EQ(placed[0].topLeft(), QPoint(0, 0));
+    EXPECT_GT(placed[1].x(), placed[0].x());
+    EXPECT_EQ(placed[2].topLeft() - placed[1].topLeft(), placed[1].topLeft() - placed[0].topLeft());
+    // The window the user worked in stays in front.
+    EXPECT_EQ(Frame().MdiArea()->subWindowList(QMdiArea::StackingOrder).back(), children.back());
+    Shoot(Frame(), "frame_window_cascade");
+}
+
+TEST(CascadeRectsTest, StepsDownTheAreaAndStartsAgainAtTheTop) {
+    const QSize area(500, 400);
+    struct Case {
+        std::vector<QSize> sizes;
+        std::vector<QRect> rects;
+    } cases[] = {
+        {{{300, 200}, {300, 200}}, {{0, 0, 300, 200}, {20, 20, 300, 200}}},
+        // Cut to the area; the next one would not fit from 20 and starts at 0.
+        {{{800, 100}, {500, 100}}, {{0, 0, 500, 100}, {0, 0, 500, 100}}},
+        {{{480, 380}, {480, 380}, {480, 380}},
+         {{0, 0, 480, 380}, {20, 20, 480, 380}, {0, 0, 480, 380}}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ui::CascadeRects(area, 20, c.sizes), c.rects);
 }
 
 TEST_F(FrameConventionsTest, ToolbarButtonsHaveTooltipsAndEditOffersRedo) {
@@ -247,16 +328,34 @@ TEST_F(FrameConventionsTest, F3OpensFindEveryTimeAndWorksInTheFindDialogToo) {
 TEST_F(FrameConventionsTest, HelpWithoutAViewerSaysWhereThePageIs) {
     const std::string page = box_.dir().Write("bin/doc/VexoOverview.htm", "<html></html>");
     theVarMgr().SetVar("ExePath", (box_.dir() / "bin/vexo").c_str());
-    shell_.result = false;
-    app_->Dispatch(kIdHelpOverview);
-    ASSERT_EQ(MessageCount(), 1u);
-    EXPECT_EQ(LastMessage(),
-              "No program to open HTML pages was found.\r\nThe help page is " + page);
-    EXPECT_EQ(host_.prompts.back().icon, ui::Icon::Information);
-
-    shell_.result = true;
-    app_->Dispatch(kIdHelpOverview);
-    EXPECT_EQ(MessageCount(), 1u);
+    const std::string none = "No program to open HTML pages was found.\r\nThe help page is " + page;
+    struct Case {
+        bool started;  // the viewer could be started
+        int status;    // its exit status
+        std::string message;
+    } cases[] = {
+        {false, 0, none},
+        {true, 3, none},  // xdg-open found no program for HTML pages
+        {true, 4,
+         "The program that opens HTML pages failed (xdg-open ended with status 4).\r\n"
+         "The help page is " +
+             page},
+        {true, 0, ""},
+    };
+    for (const Case& c : cases) {
+        shell_.result = c.started;
+        shell_.exitStatus = c.status;
+        const size_t before = MessageCount();
+        app_->Dispatch(kIdHelpOverview);
+        EXPECT_EQ(shell_.started.back(), (std::vector<std::string>{"xdg-open", page}));
+        if (c.message.empty()) {
+            EXPECT_EQ(MessageCount(), before) << c.status;
+            continue;
+        }
+        ASSERT_EQ(MessageCount(), before + 1) << c.status;
+        EXPECT_EQ(LastMessage(), c.message);
+        EXPECT_EQ(host_.prompts.back().icon, ui::Icon::Information);
+    }
 }
 
 TEST_F(FrameConventionsTest, TheSmallDialogsLabelTheirFieldsAndListsAndLineUpTheirButtons) {
@@ -289,6 +388,60 @@ TEST_F(FrameConventionsTest, TheSmallDialogsLabelTheirFieldsAndListsAndLineUpThe
     ASSERT_NE(label, nullptr);
     EXPECT_NE(label->buddy(), nullptr);
     Shoot(*chooser, "dialog_file_new");
+}
+
+TEST_F(FrameConventionsTest, AnAltKeyThatNoMenuTakesTypesNothing) {
+    EditorView& v = Open(box_.dir().Write("k.dsm", "object A end;\r\n"));
+    QWidget* edit = v.Editor();
+    edit->setFocus();
+    v.SetCaret(0);
+    const std::string before(v.Text());
+    auto press = [&](int key, Qt::KeyboardModifiers mods, const QString& text) {
+        // The shortcut path first, as a real key takes it.
+        if (qt_sendShortcutOverrideEvent(edit, 0, key, mods, text)) return true;
+        QKeyEvent e(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(edit, &e);
+        return false;
+    };
+    for (auto [key, text] : {std::pair{Qt::Key_A, "a"}, {Qt::Key_Q, "q"}, {Qt::Key_1, "1"}}) {
+        EXPECT_FALSE(press(key, Qt::AltModifier, QString::fromLatin1(text))) << text;
+        EXPECT_EQ(v.Text(), before) << text;
+    }
+    press(Qt::Key_A, Qt::ShiftModifier | Qt::AltModifier, QStringLiteral("A"));
+    EXPECT_EQ(v.Text(), before);
+    // Without Alt the letter is typed.
+    press(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    EXPECT_EQ(v.Text(), "a" + before);
+}
+
+TEST_F(FrameConventionsTest, SetAsActiveSaysWhichTemplateIsActive) {
+    const std::string tem = box_.dir().Write("rules.tem", "# t\r\n");
+    Open(tem);
+    app_->Dispatch(kIdSetActiveTemplate);
+    EXPECT_EQ(theVarMgr().GetVar("CGenTemplate"), tem);
+    EXPECT_EQ(Frame().MessageText(), "Active template: " + tem);
+    // Over the idle prompt, not beside it, also once the bar lays out again.
+    QApplication::processEvents();
+    for (QLabel* pane : Frame().statusBar()->findChildren<QLabel*>())
+        EXPECT_FALSE(pane->isVisible() && pane->text() == "For Help, Press F1");
+    EXPECT_TRUE(app_->IsChecked(kIdSetActiveTemplate));
+    Shoot(Frame(), "frame_set_as_active");
+}
+
+TEST_F(FrameConventionsTest, TheOutputFolderChooserStartsInTheOutputFolderElseTheModels) {
+    const std::string out = box_.dir().Mkdir("out");
+    const std::string model = box_.dir().Write("models/m.dsm", "object A end;\r\n");
+    Open(model);
+    auto startOf = [&] {
+        host_.AnswerFolder(std::nullopt);
+        app_->Dispatch(kIdOutputDirectory);
+        EXPECT_EQ(host_.prompts.back().kind, Kind::Folder);
+        return host_.prompts.back().file.fileName;
+    };
+    theVarMgr().SetVar("CGenOutdir", out.c_str());
+    EXPECT_EQ(startOf(), out);
+    theVarMgr().SetVar("CGenOutdir", (box_.dir() / "not-yet").c_str());
+    EXPECT_EQ(startOf(), box_.dir() / "models");
 }
 
 TEST_F(FrameConventionsTest, TheFolderChooserTakesANewFolderName) {

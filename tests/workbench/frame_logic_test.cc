@@ -131,6 +131,31 @@ TEST(FrameLogicTest, TemplateTestLooksAnywhereAfterTheFirstCharacter) {
     EXPECT_FALSE(LooksLikeTemplate("/x.dsm"));
 }
 
+TEST(FrameLogicTest, AFailedHelpViewerNamesThePage) {
+    EXPECT_EQ(HelpViewerFailure(kNoViewer, "/d/VexoOverview.htm"),
+              "No program to open HTML pages was found.\r\nThe help page is /d/VexoOverview.htm");
+    EXPECT_EQ(HelpViewerFailure(4, "/d/a b.htm"),
+              "The program that opens HTML pages failed (xdg-open ended with status 4).\r\n"
+              "The help page is /d/a b.htm");
+}
+
+TEST(FrameLogicTest, TheOutputChooserStartsInTheOutputFolderElseTheModels) {
+    TempDir dir;
+    const std::string out = dir.Mkdir("out");
+    const std::string models = dir.Mkdir("models");
+    const std::string model = models + "/m.dsm";
+    struct Case {
+        std::string outDir, model, start;
+    } cases[] = {
+        {out, model, out},   {dir / "gone", model, models},  // an output folder not made yet
+        {"", model, models}, {dir / "gone", dir / "nowhere/m.dsm", ""},
+        {"", "m.dsm", ""},  // a model in the current folder
+        {"", "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OutputFolderStart(c.outDir, c.model), c.start) << c.outDir << " " << c.model;
+}
+
 TEST(FrameLogicTest, ProjectsStorePathsBelowTheirFolderRelativeToIt) {
     struct Case {
         const char* path;

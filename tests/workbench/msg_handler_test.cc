@@ -5,14 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+
+#include <functional>
 
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/shell.h"
+#include "tests/workbench/support/artifacts.h"
 #include "tests/workbench/support/workbench_test_support.h"
 #include "workbench/command_ids.h"
 #include "workbench/message_dialogs.h"
@@ -139,6 +143,79 @@ TEST_F(MsgHandlerTest, EachGenerationGetsItsOwnLogWindow) {
     EXPECT_EQ(Frame().GenerationLog(), second);
     second->close();
     EXPECT_EQ(Frame().GenerationLog(), nullptr);
+}
+
+// Message boxes run an event loop, as real ones do: windows shown before
+// the box are painted while it is open.
+class ModalLoopHost : public ui::ScriptedUiHost {
+public:
+    int MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
+                   ui::Buttons buttons, ui::Icon icon) override {
+        QApplication::processEvents();
+        if (onBox) onBox();
+        return ScriptedUiHost::MessageBox(owner, text, caption, buttons, icon);
+    }
+    std::function<void()> onBox;
+};
+
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+    int paints = 0;
+};
+
+// A warning's box used to leave the log window painted, and laid out whole,
+// for every file the rest of the run wrote.
+TEST(GenerationLogTest, ARunAfterAWarningsBoxDoesNotPaintTheLogForEveryFile) {
+    for (const char* v : {"suppress_messages", "continue_tx"}) theVarMgr().SetVar(v, nullptr);
+    wbtest::SettingsSandbox box;
+    ModalLoopHost host;
+    ui::RecordingShell shell;
+    CVexoApp app;
+    app.SetHost(&host);
+    app.SetShell(&shell);
+    app.SetProgramPath(box.dir() / "bin/vexo");
+    app.SetCommandLine("-e");
+    ASSERT_TRUE(app.InitInstance());
+    app.MainFrame()->show();
+    QApplication::processEvents();
+
+    constexpr int kObjects = 400;
+    std::string model;
+    for (int i = 0; i < kObjects; ++i) model += "object O" + std::to_string(i) + " end;\n";
+    const std::string dsm = box.dir().Write("m.dsm", model);
+    const std::string tem = box.dir().Write(
+        "t.tem",
+        "$$SETVAR note x\n$$EDITVAR note upcase\n.each_object\n.file <obj.name>.txt\n"
+        ":<obj.name>\n.end\n");
+    ASSERT_NE(app.OpenDocumentFile(dsm), nullptr);
+    theVarMgr().SetVar("CGenTemplate", tem.c_str());
+    theVarMgr().SetVar("CGenOutdir", box.dir().Mkdir("out").c_str());
+    theVarMgr().SetVar("ShowFileNames", "true");
+    theVarMgr().SetVar("ShowGenSummary", "false");
+
+    PaintCounter counter;
+    host.onBox = [&] {
+        DlgFileGenerationLog* log = app.MainFrame()->GenerationLog();
+        ASSERT_NE(log, nullptr);
+        EXPECT_TRUE(log->isVisible());
+        log->List()->viewport()->installEventFilter(&counter);
+    };
+    app.Dispatch(kIdGenerateCode);
+    ASSERT_EQ(host.prompts.size(), 1u);
+    EXPECT_NE(host.prompts[0].text.find("'upcase' is no edit"), std::string::npos)
+        << host.prompts[0].text;
+    DlgFileGenerationLog* log = app.MainFrame()->GenerationLog();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->Count(), kObjects);
+    EXPECT_EQ(TempDir::Read(box.dir() / "out/O399.txt"), "O399\r\n");
+    // Shown now and then while the run goes on, not once per file.
+    EXPECT_LT(counter.paints, kObjects / 4) << counter.paints;
+    QApplication::processEvents();
+    wbtest::Shoot(*log, "generation_log_after_warning");
 }
 
 TEST_F(MsgHandlerTest, LogButtonsOpenTheEditorTheFolderAndCopyThePath) {

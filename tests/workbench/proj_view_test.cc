@@ -672,3 +672,66 @@ TEST_F(ProjViewTest, EnterInTheOutputFolderFieldConfirmsTheSheet) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProjViewTest, ANewProjectSavedAfterItsFilesArePickedStoresThemRelativeAndMovesWithThem) {
+    const std::string model = box_.dir().Write("work/models/m.dsm", "object M end;\r\n");
+    const std::string tem =
+        box_.dir().Write("work/t.tem", ".each_object\r\n.file t.txt\r\n:<obj.name>\r\n.end\r\n");
+    const std::string elsewhere = box_.dir().Write("shared/x.tem", ":x\r\n");
+    theVarMgr().SetVar("ShowGenSummary", "false");
+
+    // A new project, a rule, its files picked; then saved with Ctrl+S.
+    host_.AnswerList(2);
+    app_->Dispatch(ui::kIdFileNew);
+    CProjView* view = Active();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(app_->IsEnabled(ui::kIdFileSave));
+    Select(view, Root(view));
+    app_->Dispatch(kIdAddGenRule);
+    auto pick = [&](int tab, const char* page, const std::string& file) {
+        host_.AnswerDialog([&, tab, page](QDialog& d) {
+            static_cast<ProjPropertySheet&>(d).Tabs()->setCurrentIndex(tab);
+            host_.AnswerFile(file);
+            d.findChild<QWidget*>(page)->findChild<QPushButton*>("184")->click();
+            d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            return d.result();
+        });
+        Select(view, Root(view)->child(0));
+        app_->Dispatch(kIdProperties);
+    };
+    pick(1, "PPageGenSpecModel", model);
+    pick(2, "PPageGenSpecTemplate", tem);
+    EXPECT_EQ(Shape(Root(view)->child(0)), "New Gen Rule(" + model + "," + tem + ")");
+    CProjView::NodeOf(Root(view))->outDir = "gen";
+
+    const std::string spj = box_.dir() / "work/p.spj";
+    host_.AnswerFile(spj);
+    app_->Dispatch(ui::kIdFileSave);
+    EXPECT_EQ(host_.prompts.back().kind, Kind::SaveFile);
+    std::string bytes = TempDir::Read(spj);
+    EXPECT_NE(bytes.find("dsmPath=models/m.dsm\r\n"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("temPath=t.tem\r\n"), std::string::npos) << bytes;
+    EXPECT_EQ(Shape(Root(view)->child(0)), "New Gen Rule(models/m.dsm,t.tem)");
+
+    // A file outside the folder stays absolute.
+    pick(2, "PPageGenSpecTemplate", elsewhere);
+    app_->Dispatch(ui::kIdFileSave);
+    bytes = TempDir::Read(spj);
+    EXPECT_NE(bytes.find("temPath=" + elsewhere + "\r\n"), std::string::npos) << bytes;
+    pick(2, "PPageGenSpecTemplate", tem);
+    app_->Dispatch(ui::kIdFileSave);
+    app_->Dispatch(ui::kIdFileClose);
+
+    // The folder moves; the project opens there and generates from its files.
+    const std::string moved = box_.dir() / "moved";
+    std::filesystem::rename(box_.dir() / "work", moved);
+    view = Open(moved + "/p.spj");
+    ASSERT_NE(view, nullptr);
+    Select(view, Root(view)->child(0));
+    app_->Dispatch(kIdGenerateCode);
+    EXPECT_EQ(TempDir::Read(moved + "/gen/t.txt"), "M\r\n") << LastMessage();
+}
+
+}  // namespace

@@ -1,8 +1,12 @@
 // The window-free parts of the framework layer: profile files, the recent
-// list, line ends between files and editors, command routing, file filters.
+// list, line ends between files and editors, command routing, file filters,
+// the exit status of programs started from the workbench.
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -11,6 +15,7 @@
 #include "platform/ui/command.h"
 #include "platform/ui/profile.h"
 #include "platform/ui/recent_files.h"
+#include "platform/ui/shell.h"
 #include "platform/ui/text_bytes.h"
 #include "platform/ui/ui_host.h"
 #include "tests/platform/support/temp_dir.h"
@@ -249,6 +254,33 @@ TEST(FileFilterTest, PairsOfDisplayAndPattern) {
     EXPECT_EQ(pairs[0].first, "Template Files (*.tem)");
     EXPECT_EQ(pairs[0].second, "*.tem");
     EXPECT_EQ(pairs[1].second, "*.*");
+}
+
+TEST(SystemShellTest, AWatchedProgramReportsAFailingStatusFromTheEventLoop) {
+    struct Case {
+        std::vector<std::string> argv;
+        int status;  // 0: never reported
+    } cases[] = {
+        {{"sh", "-c", "exit 3"}, 3},
+        {{"false"}, 1},
+        {{"true"}, 0},
+    };
+    ui::SystemShell shell;
+    for (const Case& c : cases) {
+        int status = 0, later = 0;
+        ASSERT_TRUE(shell.StartWatched(c.argv, [&](int s) { status = s; })) << c.argv[0];
+        EXPECT_EQ(status, 0);  // not before the event loop runs
+        // A program started after it and ending later says when it has surely ended.
+        ASSERT_TRUE(
+            shell.StartWatched({"sh", "-c", "sleep 0.3; exit 5"}, [&](int s) { later = s; }));
+        QElapsedTimer waited;
+        waited.start();
+        while (later == 0 && waited.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        EXPECT_EQ(later, 5);
+        EXPECT_EQ(status, c.status) << c.argv[0];
+    }
+    EXPECT_FALSE(shell.StartWatched({"no-such-program-vexo"}, [](int) {}));
 }
 
 }  // namespace

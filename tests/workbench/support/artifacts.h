@@ -19,7 +19,9 @@ inline std::filesystem::path ArtifactsDir() {
 /// Shows the widget and saves its picture as artifacts/NAME.png.
 inline void Shoot(QWidget& w, const std::string& name) {
     std::filesystem::create_directories(ArtifactsDir());
-    w.show();
+    // Showing a shown window again would show the status bar's panes that a
+    // message hides.
+    if (!w.isVisible()) w.show();
     QApplication::processEvents();
     EXPECT_TRUE(w.grab().save(QString::fromStdString((ArtifactsDir() / (name + ".png")).string())))
         << name;
