@@ -1,6 +1,7 @@
 #include "workbench/proj_doc.h"
 
 #include "foundation/engine_vars.h"
+#include "foundation/messages.h"
 #include "platform/file_system.h"
 #include "platform/ui/application.h"
 #include "workbench/frame_logic.h"
@@ -65,7 +66,11 @@ bool CProjDoc::OnOpenDocument(const std::string& path) {
                          ui::Buttons::Ok, ui::Icon::Stop);
         return false;
     }
-    if (!reader.ReadTree(project_, version)) {
+    const bool whole = reader.ReadTree(project_, version);
+    // The same words vexob gives for a record that does not fit its length.
+    for (const std::string& warning : reader.Warnings())
+        ReportWarning("%s", AString(warning.c_str()));
+    if (!whole) {
         if (!reader.Message().empty())
             App().MessageBox(reader.Message(), ui::Buttons::Ok, ui::Icon::Stop);
         return false;

@@ -195,6 +195,23 @@ TEST_F(DialogFaultsTest, AProjectRunWithAFailedRuleEndsWithAnErrorThatCountsTheF
     EXPECT_EQ(host_.prompts.back().icon, ui::Icon::Information);
 }
 
+TEST_F(DialogFaultsTest, AProjectRecordThatDoesNotFitItsLengthIsWarnedAboutAsVexobDoes) {
+    std::string bytes = Project({Rule("r", "m.dsm", "t.tem")});
+    const std::string fitting = "outDirLength=3 \r\noutDir=gen\r\n";
+    bytes.replace(bytes.find(fitting), fitting.size(), "outDirLength=3 \r\noutDir=generated\r\n");
+    const std::string spj = box_.dir().Write("l/p.spj", bytes);
+    for (int i = 0; i < 4; ++i) host_.AnswerMessage(ui::kAnswerOk);
+    const size_t before = host_.prompts.size();
+    ASSERT_NE(OpenProject(spj), nullptr);
+    ASSERT_EQ(host_.prompts.size(), before + 1) << TextsSince(before);
+    EXPECT_NE(host_.prompts.back().text.find(
+                  "The project file " + spj +
+                  ", line 6: 'outDir' holds 9 characters where 'outDirLength' says 3; the text "
+                  "is read as it stands."),
+              std::string::npos)
+        << TextsSince(before);
+}
+
 TEST_F(DialogFaultsTest, TreeEntriesKeepTheirFileNamesAndTheRuleSheetKeepsOneSize) {
     const std::string longDir = "a-rather-long-folder-name/and-another-long-one/and-a-third/models";
     const std::string model =
