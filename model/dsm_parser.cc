@@ -84,7 +84,14 @@ DsmParser& theDsmParser() { return theModelState().parser; }
 // After a failed test the failing token stays current, so its position can be reported.
 DsmToken DsmParser::Next() {
     if (!scanner) return DsmToken::Eof;
-    return ok ? scanner->NextToken() : scanner->TokenKind();
+    if (!ok) return scanner->TokenKind();
+    const DsmToken kind = scanner->NextToken();
+    if (scanner->AtNul()) {
+        ReportError(AString("Found a NUL byte on line ") + DecimalText(scanner->TokenLine()) +
+                    ": model text cannot hold one.");
+        ok = 0;
+    }
+    return kind;
 }
 
 DsmToken DsmParser::Kind() const { return scanner ? scanner->TokenKind() : DsmToken::Eof; }

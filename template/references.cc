@@ -352,9 +352,8 @@ void JudgeMissingProperty(VexoGenerationContext& context, TemStringPartVariable&
         ref.hasDefault || ref.objectText.IsEmpty() || ref.propertyText.IsEmpty())
         return;
     if (ElementNamed(context, ref) == nullptr) return;
-    std::string_view word = ref.propertyText.View();
-    const size_t dot = word.rfind('.');
-    if (dot != std::string_view::npos) word.remove_prefix(dot + 1);
+    // All that follows the prefix is the name, dots and all: a characteristic "a.b".
+    const std::string_view word = ref.propertyText.View();
     if (IsKnownWord(context, word)) return;
     AString text =
         FormatMessage(inCondition ? "Template line %s.  '<%s>' names no variable of '%s'; it "
