@@ -4,8 +4,9 @@
 # through the automation server has for its language's built-in types. Compiling
 # binds each member to the definition twice; the cost must grow with the model.
 # Usage: bench/foreign_bench.sh BUILD_DIR [N...]   (default sizes 10000 and 100000)
-# Prints wall time and peak memory per size; exits 1 when the largest size costs
-# more than 11 times the time or memory of the smallest, for a tenfold model.
+# Prints the best wall time of three runs and its peak memory per size; exits 1 when
+# the largest size costs more than 11 times the time or memory of the smallest, for a
+# tenfold model.
 set -eu
 build=${1:-build}
 [ $# -gt 0 ] && shift
@@ -29,11 +30,16 @@ with open(path, "w") as out:
         out.write("object O%d a0 : int; a1 : int; a2 : int; a3 : int; a4 : int; a5 : int; end;\n" % i)
 EOF
     mkdir -p "$work/out$n"
-    /usr/bin/time -f '%e %M' -o "$work/time.txt" "$vexob" "$work/m$n.dsm" "$work/t.tem" \
-        "$work/out$n/" /showfiles false /showsummary false >"$work/log.txt" 2>&1 ||
-        { echo "vexob failed for N=$n:" >&2; cat "$work/log.txt" >&2; exit 1; }
-    read -r secs kb <"$work/time.txt"
-    results="$results$n $secs $kb
+    # The best of three runs: the machine's other work only ever adds time.
+    best=""
+    for run in 1 2 3; do
+        /usr/bin/time -f '%e %M' -o "$work/time.txt" "$vexob" "$work/m$n.dsm" "$work/t.tem" \
+            "$work/out$n/" /showfiles false /showsummary false >"$work/log.txt" 2>&1 ||
+            { echo "vexob failed for N=$n:" >&2; cat "$work/log.txt" >&2; exit 1; }
+        read -r secs kb <"$work/time.txt"
+        best=$(echo "$best $secs $kb" | awk 'NF == 2 || $1 <= $3 { print $1, $2; next } { print $3, $4 }')
+    done
+    results="$results$n $best
 "
     rm -rf "$work/m$n.dsm" "$work/out$n"
 done
