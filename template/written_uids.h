@@ -30,7 +30,9 @@ public:
     /// A line's text followed by its line end.
     void WrittenLine(const char* text, size_t length, int32_t templateLine) {
         if (line_.empty() && std::char_traits<char>::find(text, length, '\n') == nullptr) {
-            Line(std::string_view(text, length), templateLine);
+            // Both markers hold a '-': a line without one changes nothing.
+            if (std::char_traits<char>::find(text, length, '-') != nullptr)
+                Line(std::string_view(text, length), templateLine);
             return;
         }
         Note(text, length, templateLine);
