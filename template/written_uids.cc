@@ -16,17 +16,35 @@ void WrittenUids::Start(const AString& path) {
     path_ = path;
     uids_.clear();
     inside_ = false;
-    line_.clear();
-    lineFrom_ = 0;
+    EndLine();
 }
 
 void WrittenUids::Finish() {
     if (!line_.empty()) Line(line_, lineFrom_);
-    line_.clear();
+    EndLine();
 }
 
+void WrittenUids::EndLine() {
+    line_.clear();
+    lineFrom_ = 0;
+    dash_ = false;
+}
+
+// Both tags hold a '-': of a line written in pieces, none of whose bytes so far is one,
+// only the last letters are kept, which may yet begin a tag.
 void WrittenUids::Pending(const char* data, size_t length, int32_t templateLine) {
     if (line_.empty()) lineFrom_ = templateLine;
+    if (!dash_ && std::memchr(data, '-', length) == nullptr) {
+        constexpr size_t kKept = 5;  // "BEGIN" before its '-'
+        if (length >= kKept) {
+            line_.assign(data + length - kKept, kKept);
+        } else {
+            line_.append(data, length);
+            if (line_.size() > kKept) line_.erase(0, line_.size() - kKept);
+        }
+        return;
+    }
+    dash_ = true;
     line_.append(data, length);
 }
 
@@ -42,9 +60,9 @@ void WrittenUids::Note(const char* data, size_t length, int32_t templateLine) {
         if (line_.empty()) {
             Line(std::string_view(data, static_cast<size_t>(feed - data)), templateLine);
         } else {
-            line_.append(data, feed);
+            Pending(data, static_cast<size_t>(feed - data), templateLine);
             Line(line_, lineFrom_);
-            line_.clear();
+            EndLine();
         }
         data = feed + 1;
     }

@@ -47,12 +47,14 @@ private:
         bool reported = false;
     };
     void Pending(const char* data, size_t length, int32_t templateLine);
+    void EndLine();
     void Note(const char* data, size_t length, int32_t templateLine);
     void Line(std::string_view line, int32_t templateLine);
 
     AString path_;
     std::unordered_map<std::string, Mark> uids_;
     bool inside_ = false;   // within a section: its lines are text
-    std::string line_;      // the start of a line written in pieces
-    int32_t lineFrom_ = 0;  // the template line that started it
+    std::string line_;       // what counts of a line written in pieces
+    int32_t lineFrom_ = 0;   // the template line that started it
+    bool dash_ = false;      // line_ holds a '-' (see Pending)
 };
