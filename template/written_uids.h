@@ -54,7 +54,7 @@ private:
     AString path_;
     std::unordered_map<std::string, Mark> uids_;
     bool inside_ = false;   // within a section: its lines are text
-    std::string line_;       // what counts of a line written in pieces
-    int32_t lineFrom_ = 0;   // the template line that started it
-    bool dash_ = false;      // line_ holds a '-' (see Pending)
+    std::string line_;      // what counts of a line written in pieces
+    int32_t lineFrom_ = 0;  // the template line that started it
+    bool dash_ = false;     // line_ holds a '-' (see Pending)
 };
