@@ -70,6 +70,7 @@ bench: build-all
 	@command -v python3 >/dev/null || { $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq python3 >/dev/null; }
 	@sh bench/render_bench.sh $(BUILD)
 	@sh bench/run.sh $(BUILD) $(N)
+	@sh bench/foreign_bench.sh $(BUILD)
 	@sh bench/editor_bench.sh $(BUILD)
 
 clean:

@@ -140,6 +140,12 @@ void APtrList::Remove(void* p) {
     body_->cursor = 0;
 }
 
+void APtrList::RemoveAtSlot(uint32_t slot) {
+    if (!body_ || slot >= body_->size || !body_->Items()[slot]) return;
+    Unlink(static_cast<long>(slot));
+    Settle();
+}
+
 void APtrList::Clear() {
     if (!body_) return;
     body_->size = 0;

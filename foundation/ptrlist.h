@@ -29,6 +29,15 @@ public:
     void Clear();
 
     int Count() const { return body_ ? static_cast<int>(body_->count) : 0; }
+    /// Slots in use, holes included: an append lands in slot SlotCount() - 1. A slot keeps
+    /// its element until the holes are closed up (after a removal or on growth).
+    uint32_t SlotCount() const { return body_ ? body_->size : 0; }
+    /// The element in the slot; null for a hole or a slot past the end.
+    void* AtSlot(uint32_t slot) const {
+        return body_ && slot < body_->size ? body_->Items()[slot] : nullptr;
+    }
+    /// Removes the element in the slot, as Remove would; nothing happens for a hole.
+    void RemoveAtSlot(uint32_t slot);
     /// The last element, or null when empty.
     void* Last() const { return body_ && body_->size ? body_->Items()[body_->size - 1] : nullptr; }
 

@@ -10,7 +10,20 @@ namespace imp {
 
 namespace {
 
-void WriteLine(std::ostream& out, std::string_view text) { out << text << '\n' << std::flush; }
+// XML has no NUL character, yet a character reference can spell one; model text cannot
+// hold the byte, so it is written as the reference, as braces are.
+void Put(std::ostream& out, std::string_view text) {
+    for (size_t nul = text.find('\0'); nul != std::string_view::npos; nul = text.find('\0')) {
+        out << text.substr(0, nul) << "&#0;";
+        text.remove_prefix(nul + 1);
+    }
+    out << text;
+}
+
+void WriteLine(std::ostream& out, std::string_view text) {
+    Put(out, text);
+    out << '\n' << std::flush;
+}
 
 void WriteIndent(std::ostream& out) {
     for (int32_t i = 0; i < XmlNestingDepth(); ++i) out << "  ";
@@ -79,7 +92,10 @@ void WriteXmlObjectLine(const TiXmlElement* element, std::ostream& out) {
     for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
         if (a->ValueStr().find('\n') != std::string::npos)
             BraceBlockText(a->ValueStr(), a->NameTStr(), notes);
-    if (!notes.empty()) out << notes << std::flush;
+    if (!notes.empty()) {
+        Put(out, notes);
+        out << std::flush;
+    }
     WriteIndent(out);
     const std::string& tag = XmlNameTag();
     std::string name = AttrText(element, tag == "not-set" ? "name" : tag.c_str());

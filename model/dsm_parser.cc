@@ -71,15 +71,21 @@ DsmToken DsmParser::Next() {
     if (!scanner) return DsmToken::Eof;
     if (!ok) return scanner->TokenKind();
     // Kept as bytes: the scanner's text may be replaced by the time the next token fails.
-    const DsmToken kind = scanner->TokenKind();
+    const DsmToken previous = scanner->TokenKind();
     previousWordLength_ = 0;
-    if ((kind == DsmToken::Identifier || kind == DsmToken::LanguageKeyword) &&
+    if ((previous == DsmToken::Identifier || previous == DsmToken::LanguageKeyword) &&
         scanner->TokenLength() < static_cast<int>(sizeof previousWord_)) {
         const std::string_view word = scanner->WordText();
         std::memcpy(previousWord_, word.data(), word.size());
         previousWordLength_ = word.size();
     }
-    return scanner->NextToken();
+    const DsmToken kind = scanner->NextToken();
+    if (scanner->AtNul()) {
+        ReportError(AString("Found a NUL byte on line ") + DecimalText(scanner->TokenLine()) +
+                    ": model text cannot hold one.");
+        ok = 0;
+    }
+    return kind;
 }
 
 DsmToken DsmParser::Kind() const { return scanner ? scanner->TokenKind() : DsmToken::Eof; }

@@ -72,39 +72,73 @@ AString Decimal(int value) {
 // Interned names compare by handle.
 using NameKey = const AString*;
 
-// Membership of the relation lists that one pass appends to "once", so that
-// adding to a list used by thousands of elements does not rescan it each time.
+// Membership of the relation lists that one pass appends to "once" or moves
+// members to the end of, so that a list used by thousands of elements (every
+// member of one foreign type) is not rescanned for each of them.
 class ListMembership {
 public:
     /// Appends unless present.
     void AddOnce(APtrList& list, void* element) {
-        if (Insert(list, element)) list.Append(element);
+        if (Members* members = Long(list)) {
+            if (members->slots.try_emplace(element, 0).second) Append(list, *members, element);
+            return;
+        }
+        if (!::Contains(list, element)) list.Append(element);
     }
     /// Moves to the end: removed when present, then appended.
     void MoveToEnd(APtrList& list, void* element) {
-        if (!Insert(list, element)) {
-            if (list.Last() == element) return;  // members are unique: already in place
+        if (Members* members = Long(list)) {
+            auto [at, added] = members->slots.try_emplace(element, 0);
+            if (!added) {
+                if (list.Last() == element) return;  // members are unique: already in place
+                RemoveMember(list, *members, at->second, element);
+            }
+            Append(list, *members, element);
+            return;
+        }
+        if (::Contains(list, element)) {
+            if (list.Last() == element) return;
             list.Remove(element);
         }
         list.Append(element);
     }
 
 private:
-    /// Records the element as a member; false when it was one already. Short lists
-    /// are scanned; a list that grows long gets a set of its members.
-    bool Insert(APtrList& list, void* element) {
-        auto found = sets_.find(&list);
-        if (found == sets_.end()) {
-            if (list.Count() < kScanLimit) return !::Contains(list, element);
-            std::unordered_set<void*>& set = sets_[&list];
-            APtrIterator it(list);
-            for (void* p = it.First(); p; p = it.Next()) set.insert(p);
-            return set.insert(element).second;
+    // The slot each member of a long list stands in. Slots move when the list closes up
+    // its holes; a slot found stale has every slot read again, which happens once per
+    // closing up, and a list closes up only after as many removals as it has members.
+    struct Members {
+        std::unordered_map<void*, uint32_t> slots;
+    };
+    /// The record of a list that has grown long; short lists are scanned.
+    Members* Long(APtrList& list) {
+        auto found = lists_.find(&list);
+        if (found != lists_.end()) return &found->second;
+        if (list.Count() < kScanLimit) return nullptr;
+        Members& members = lists_[&list];
+        ReadSlots(list, members);
+        return &members;
+    }
+    static void ReadSlots(const APtrList& list, Members& members) {
+        members.slots.clear();
+        for (uint32_t i = 0; i < list.SlotCount(); ++i)
+            if (void* p = list.AtSlot(i)) members.slots[p] = i;
+    }
+    static void Append(APtrList& list, Members& members, void* element) {
+        list.Append(element);
+        members.slots[element] = list.SlotCount() - 1;
+    }
+    static void RemoveMember(APtrList& list, Members& members, uint32_t slot, void* element) {
+        if (list.AtSlot(slot) != element) {
+            ReadSlots(list, members);
+            auto found = members.slots.find(element);
+            if (found == members.slots.end()) return;  // taken out by other means
+            slot = found->second;
         }
-        return found->second.insert(element).second;
+        list.RemoveAtSlot(slot);
     }
     static constexpr int kScanLimit = 32;
-    std::unordered_map<APtrList*, std::unordered_set<void*>> sets_;
+    std::unordered_map<APtrList*, Members> lists_;
 };
 
 // Binding a member to what it refers to: characteristics copied, the member on

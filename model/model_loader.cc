@@ -287,6 +287,7 @@ DsmToken ScannerForDsmFile::NextTextToken() {
         heldLines_ = 0;
         linesApart_ = false;
         if (next_ >= text_.size()) {
+            nulAt_ = -1;
             scanner_->Reset("", 0);
             return scanner_->NextToken();
         }
@@ -298,19 +299,43 @@ DsmToken ScannerForDsmFile::NextTextToken() {
         else
             HoldLineWithBrace();
         held_[heldSize_] = '\0';
+        const void* nul = std::memchr(held_.get(), '\0', heldSize_);
+        nulAt_ = nul ? static_cast<const char*>(nul) - held_.get() : -1;
         scanner_->ScanInPlace(held_.get(), static_cast<int>(heldSize_), linesApart_);
         const DsmToken kind = scanner_->NextToken();
+        if (nulAt_ >= 0 && ReachesNul()) return StopAtNul();
         if (kind != DsmToken::Eof || scanner_->UnclosedText()) return kind;
     }
 }
 
+DsmToken ScannerForDsmFile::StopAtNul() {
+    // The held lines are the file's lines, trimmed at their ends only: the NUL's line and
+    // its offset there are the file's.
+    const char* const held = held_.get();
+    const char* const nul = held + nulAt_;
+    int feeds = 0;
+    const char* lineStart = held;
+    for (const char* p = held; p < nul; ++p) {
+        p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(nul - p)));
+        if (p == nullptr) break;
+        ++feeds;
+        lineStart = p + 1;
+    }
+    nulLine_ = lineBase_ + feeds;
+    nulOffset_ = static_cast<int>(nul - lineStart);
+    atNul_ = true;
+    return DsmToken::Eof;
+}
+
 int ScannerForDsmFile::TokenOffset() const {
     if (!scanner_) return 0;
+    if (atNul_) return nulOffset_;
     return scanner_->TokenStart() - (linesApart_ ? scanner_->TokenLineStart() : 0);
 }
 
 int ScannerForDsmFile::TokenLine() {
     if (!scanner_) return lineBase_;
+    if (atNul_) return nulLine_;
     if (linesApart_) return lineBase_ + scanner_->TokenLineFeeds();
     // A line alone has its one line feed at its end: only the end of the text
     // lies past it.
@@ -320,6 +345,6 @@ int ScannerForDsmFile::TokenLine() {
 }
 
 const char* ScannerForDsmFile::TokenText(int stripQuotes) {
-    if (!scanner_) return "<eof>";
+    if (!scanner_ || atNul_) return "<eof>";
     return scanner_->TokenText(stripQuotes, 1);
 }

@@ -32,17 +32,24 @@ public:
     /// Kind of the next token of the file; Eof at the end and when the file is
     /// not open.
     DsmToken NextToken() {
-        if (!scanner_) return DsmToken::Eof;
+        if (!scanner_ || atNul_) return DsmToken::Eof;
         const DsmToken kind = scanner_->NextToken();
+        if (nulAt_ >= 0 && ReachesNul()) return StopAtNul();
         // A braced text that never closes already holds the rest of the file; its
         // error names the line where it opens.
         if (kind != DsmToken::Eof || scanner_->UnclosedText()) return kind;
         return NextTextToken();
     }
-    DsmToken TokenKind() const { return scanner_ ? scanner_->TokenKind() : DsmToken::Eof; }
+    DsmToken TokenKind() const {
+        return scanner_ && !atNul_ ? scanner_->TokenKind() : DsmToken::Eof;
+    }
+    /// True once the tokens have reached a NUL byte of the text (in a value, a comment or
+    /// between tokens): no token is handed out after it, as none may be cut there in
+    /// silence. The token is then the NUL byte itself, placed by TokenLine and TokenOffset.
+    bool AtNul() const { return atNul_; }
     /// Start of the token in its line, or in the lines held while a "{{" is open.
     int TokenOffset() const;
-    int TokenLength() const { return scanner_ ? scanner_->TokenLength() : 0; }
+    int TokenLength() const { return atNul_ ? 1 : scanner_ ? scanner_->TokenLength() : 0; }
     /// 1-based file line on which the current token starts.
     int TokenLine();
     /// Token text with backslash escapes resolved; quotes removed when asked.
@@ -50,7 +57,7 @@ public:
     /// The bytes of a word token (a keyword or an identifier) where they lie in the
     /// text, which are its text; empty for any other token.
     std::string_view WordText() const {
-        if (!scanner_ || scanner_->TokenKind() > DsmToken::Identifier) return {};
+        if (!scanner_ || TokenKind() > DsmToken::Identifier) return {};
         return std::string_view(scanner_->Text() + scanner_->TokenStart(),
                                 static_cast<size_t>(scanner_->TokenLength()));
     }
@@ -63,6 +70,12 @@ private:
     void StartScanner();
     void FindNextBrace();
     DsmToken NextTextToken();
+    /// The token ends past the held text's first NUL, or the scan has skipped past it.
+    bool ReachesNul() const {
+        return scanner_->TokenStart() + scanner_->TokenLength() > nulAt_ ||
+               scanner_->TokenKind() == DsmToken::Eof;
+    }
+    DsmToken StopAtNul();
     bool ReadLine(std::string_view& line);
     /// Holds the lines before the one with the next '{', up to about kHeldBytes.
     void HoldPlainLines();
@@ -91,4 +104,10 @@ private:
     std::unique_ptr<char[]> held_;
     size_t heldSize_ = 0;
     size_t heldRoom_ = 0;
+    // The held text's first NUL byte (-1: none); once reached, its line and its offset
+    // in that line.
+    long nulAt_ = -1;
+    bool atNul_ = false;
+    int nulLine_ = 0;
+    int nulOffset_ = 0;
 };

@@ -291,7 +291,9 @@ void DsmModelObj::RefreshVariables() {
     variablesReleased = false;
     ForEachList(*this, [this](ANamedSymList& list, const AString& prefix) {
         list.ForgetRelease();
-        if (list.IsEmpty()) return;
+        // A pushed list left empty by the filter is filled again too: what changed may be
+        // just what the template reads of the element.
+        if (list.IsEmpty() && list.UseCount() == 0) return;
         list.Clear();
         if (list.UseCount() > 0) RebuildPushed(*this, list, prefix);
     });

@@ -60,15 +60,19 @@ bool NextTextLine(std::string_view bytes, size_t& pos, std::string_view& line) {
 
 // The backup is written from the bytes the sections were read from; `old`,
 // when given, is the file itself, still open.
-void MakeBackup(os::FileSystem& fs, const AString& path, std::string_view bytes,
+void MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
                 os::RewriteFile* old) {
+    os::FileSystem& fs = run.FileSystem();
     const AString backup = MakeBackupPath(path, evar::BackupFileMap());
     // Writing a file onto itself would only risk it.
     const bool saved = old ? old->SaveCopy(backup.View())
                            : fs.SameFile(path.View(), backup.View()) ||
                                  fs.WriteFile(backup.View(), bytes, os::ReadOnlyTarget::kRefuse);
-    if (!saved)
+    if (!saved) {
         ReportWarning("Failed to create backup file '%s' before\nreplacing '%s'", backup, path);
+        return;
+    }
+    run.outputFile.NoteBackup(path, backup);
 }
 
 // LoadUidSections on the old file's bytes.
@@ -124,7 +128,7 @@ bool LoadSections(GenerationRun& run, std::string_view bytes, const AString& pat
     DsmObjectModel* model = run.Model();
     if (model && sections.count > 0) {
         model->CaptureUidSections(sections, uids);
-        if (evar::MakeBackupFiles()) MakeBackup(run.FileSystem(), path, bytes, old);
+        if (evar::MakeBackupFiles()) MakeBackup(run, path, bytes, old);
     }
     return ok;
 }
@@ -228,6 +232,18 @@ void GenOutputFile::NoteWritten(const AString& path, bool replaces) {
         "The file '%s' is written a second time in this run; its earlier text is replaced.", path);
 }
 
+void GenOutputFile::NoteBackup(const AString& path, const AString& backup) {
+    auto [at, added] =
+        backupsThisRun_.try_emplace(std::string(AbsolutePath(backup).View()), path.View());
+    if (added || at->second == path.View()) return;
+    const AString earlier(at->second.c_str());
+    at->second = path.View();
+    ReportWarning(
+        "The files '%s' and '%s' are both backed up to '%s'; the second backup replaces the "
+        "first. /bakext can give their extensions backup extensions of their own.",
+        earlier, path, backup);
+}
+
 void GenOutputFile::Open(const char* name) {
     const AString path = OutputPath(name);
     dropping_ = false;
@@ -273,6 +289,7 @@ void GenOutputFile::Open(const char* name) {
 
     SetPath(path);
     if (old ? AttachOutput(old->Rewrite()) : OpenStream(1)) {
+        uids_.Start(path);
         // The fallback file has had its own message each time.
         if (!IsNoName(name)) NoteWritten(path, true);
         ++files;
@@ -304,6 +321,7 @@ void GenOutputFile::OpenForAppend(const char* name) {
 
     SetPath(path);
     if (OpenStream(2)) {
+        if (!uids_.Continues(path)) uids_.Start(path);
         NoteWritten(path, false);
         TraceFileName(path.Text());
         return;
@@ -383,10 +401,13 @@ inline bool GenOutputFile::TakeText(const char* text, size_t length, int newline
 inline bool GenOutputFile::WriteFast(const char* text, size_t length, int newline,
                                      int32_t templateLine) {
     if (!StartLine(templateLine)) return true;
-    if (newline)
+    if (newline) {
         lostSections_.WrittenLine(text, length, LineEnd());
-    else
+        uids_.WrittenLine(text, length, templateLine);
+    } else {
         lostSections_.Written(text, length);
+        uids_.Written(text, length, templateLine);
+    }
     return TakeText(text, length, newline);
 }
 
@@ -505,6 +526,7 @@ void GenOutputFile::Close() {
     dropping_ = false;
     TextFile::Close();
     column = 1;
+    if (wasOpen) uids_.Finish();
     // Only a file that was written is settled: SetPath closes before a first open.
     if (wasOpen) lostSections_.Settle(Run().FileSystem(), path_, LineEnd());
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "foundation/astring.h"
 #include "foundation/file.h"
 #include "template/lost_sections.h"
 #include "template/path_marks.h"
+#include "template/written_uids.h"
 
 class GenerationRun;
 
@@ -50,8 +53,14 @@ public:
     /// After a refused file name: text goes nowhere until the next file
     /// opens, so that it never lands in the file opened before.
     void DropUntilNextOpen() { dropping_ = true; }
-    /// Forgets which files this run has written (the start of a run).
-    void StartRun() { writtenThisRun_.Clear(); }
+    /// Forgets which files this run has written and backed up (the start of a run).
+    void StartRun() {
+        writtenThisRun_.Clear();
+        backupsThisRun_.clear();
+    }
+    /// Notes that the file at `path` was backed up to `backup`; warns when another file
+    /// of this run was backed up there before, as that backup is now replaced.
+    void NoteBackup(const AString& path, const AString& backup);
     /// Flushes for something outside to look at the file, which may change
     /// it: the sections it holds are then read back when it is closed.
     bool Flush();
@@ -100,7 +109,10 @@ private:
     /// Files written in this run, by absolute path: whether the second-write
     /// warning was given.
     PathMarks writtenThisRun_;
+    /// The file each backup made in this run was made of, by the backup's absolute path.
+    std::unordered_map<std::string, std::string> backupsThisRun_;
     LostSectionKeeper lostSections_;  // old sections of the file being rewritten
+    WrittenUids uids_;                // the section markers written into it
     GenerationRun* run_ = nullptr;
 };
 

@@ -422,9 +422,8 @@ void JudgeMissingProperty(VexoGenerationContext& context, TemStringPartVariable&
         JudgeUnboundPrefix(context, ref, inCondition);
         return;
     }
-    std::string_view word = ref.propertyText.View();
-    const size_t dot = word.rfind('.');
-    if (dot != std::string_view::npos) word.remove_prefix(dot + 1);
+    // All that follows the prefix is the name, dots and all: a characteristic "a.b".
+    const std::string_view word = ref.propertyText.View();
     if (IsKnownWord(context, word)) return;
     WarnMissing(context, ref, FormatMessage("names no variable of '%s'", ref.objectText),
                 inCondition);

@@ -13,6 +13,7 @@
 #include "foundation/varmgr.h"
 #include "model/compile_options.h"
 #include "model/dsm_model.h"
+#include "model/publish_filter.h"
 #include "platform/file_system.h"
 #include "tests/model/support/model_test_support.h"
 
@@ -149,6 +150,35 @@ TEST_F(DsmParserTest, ExpectationMessages) {
         EXPECT_EQ(Status(), "syntax-error");
         EXPECT_EQ(M(), nullptr);
     }
+}
+
+// The bad token of a model with a NUL byte is the byte itself, which the workbench
+// selects: its line and its offset in that line, on the fast path and on the slow one.
+TEST_F(DsmParserTest, ANulByteIsTheBadToken) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;
+        int line, offset;
+    } cases[] = {
+        {"object A\nend [c = \"ab\0cd\"];\n"s, 2, 12},
+        {"object A\n  f () {{ one\n  tw\0o }};\nend;\n"s, 3, 4},
+        {"\0object A end;"s, 1, 0},
+        {"object A end;\n\0"s, 2, 0},
+    };
+    for (bool slow : {false, true}) {
+        SetBuildEveryPublishedVariable(slow);
+        for (const Case& c : cases) {
+            EXPECT_EQ(ParseText(c.text), 0) << c.text;
+            EXPECT_EQ(sink_.Errors(), "Found a NUL byte on line " + std::to_string(c.line) +
+                                          ": model text cannot hold one.\n")
+                << c.text;
+            EXPECT_EQ(line_, c.line) << c.text;
+            EXPECT_EQ(offset_, c.offset) << c.text;
+            EXPECT_EQ(length_, 1) << c.text;
+            EXPECT_EQ(Status(), "syntax-error");
+        }
+    }
+    SetBuildEveryPublishedVariable(false);
 }
 
 TEST_F(DsmParserTest, OnlyTheIdentifierFormsSkipOneMoreSemicolon) {

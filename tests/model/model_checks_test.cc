@@ -186,6 +186,37 @@ TEST_F(ModelChecksTest, ForeignBindingTakesTheDeclaredName) {
     EXPECT_EQ(All(t->Referrers()), (std::vector<DsmModelObj*>{attrs[0], First(f->params)}));
 }
 
+// Every member of a foreign type is bound twice, by the clash check and by the reference
+// pass, which visit them in different orders (a function's parameters before or after its
+// return type, namespaces last or first). The referrers end in the reference pass's order,
+// the same for a list long enough to be kept apart from the short ones.
+TEST_F(ModelChecksTest, ForeignReferrersKeepTheReferencePassOrder) {
+    for (int count : {3, 200}) {
+        std::string text = "foreign int [is_builtin];\nnamespace NS\n";
+        for (int i = 0; i < count; ++i)
+            text += "  object Z" + std::to_string(i) + " z : int; end;\n";
+        text += "end;\n";
+        for (int i = 0; i < count; ++i)
+            text += "object O" + std::to_string(i) +
+                    " a : int; f(p : int, q : int) : int; object N" + std::to_string(i) +
+                    " n : int; end; end;\n";
+        Resolve(text);
+        std::vector<DsmModelObj*> expected;
+        TIterator<DsmClass> zit = M()->FindNamespace("NS")->Objects();
+        for (DsmClass* z = zit.First(); z; z = zit.Next()) expected.push_back(First(z->attributes));
+        TIterator<DsmClass> oit = M()->Objects();
+        for (DsmClass* o = oit.First(); o; o = oit.Next()) {
+            expected.push_back(First(o->attributes));
+            DsmFunction* f = First(o->functions);
+            expected.push_back(f->returnType);
+            for (DsmFunctionParam* p : All(f->params)) expected.push_back(p);
+            expected.push_back(First(First(o->objects)->attributes));
+        }
+        ASSERT_EQ(expected.size(), static_cast<size_t>(count) * 6);
+        EXPECT_EQ(All(First(M()->foreignDefs)->Referrers()), expected) << count;
+    }
+}
+
 TEST_F(ModelChecksTest, ReferencePassConnectsTheModel) {
     Resolve(
         "object Base title : int; end [shared = b, only_base];\n"

@@ -133,12 +133,9 @@ TEST_F(ModelLoaderTest, AwkwardBytesKeepTheirLinesAndOffsets) {
           {K::Identifier, "b", 1, 2, 1},
           {K::Identifier, "c", 2, 0, 1},
           {K::Eof, "<eof>", 3, 0, 0}}},
+        // Nothing is handed out from a NUL byte on: the end stands on the byte.
         {std::string("x\0y\n\0\n z", 8),
-         {{K::Identifier, "x", 1, 0, 1},
-          {K::Unknown, "", 1, 1, 2},
-          {K::Unknown, "", 2, 0, 1},
-          {K::Identifier, "z", 3, 1, 1},
-          {K::Eof, "<eof>", 4, 0, 0}}},
+         {{K::Identifier, "x", 1, 0, 1}, {K::Eof, "<eof>", 1, 1, 1}}},
         {"\xff\xfe a \"\xc3\" \xe2\x82\n",
          {{K::Unknown, "\xff\xfe", 1, 0, 2},
           {K::Identifier, "a", 1, 3, 1},
@@ -170,9 +167,6 @@ TEST_F(ModelLoaderTest, AwkwardBytesKeepTheirLinesAndOffsets) {
 // The messages and source lines count the file's lines through those bytes; an
 // unclosed braced text is named at the line where it opens.
 TEST_F(ModelLoaderTest, MessagesNameFileLinesThroughAwkwardBytes) {
-    const std::string members =
-        "Expecting one of [parent, identifier, str_literal, state, process, literal,\n"
-        "pragma, events, object, end], but found ";
     const std::string top =
         "Expecting one of [namespace, object, pragma, identifier, events, state,\n"
         "process, foreign, literal, import], but found ";
@@ -180,7 +174,8 @@ TEST_F(ModelLoaderTest, MessagesNameFileLinesThroughAwkwardBytes) {
         std::string text;
         std::string errors;
     } cases[] = {
-        {std::string("object A\r\n\0 end;", 16), members + "'' (type = unknown) on line 2.\n"},
+        {std::string("object A\r\n\0 end;", 16),
+         "Found a NUL byte on line 2: model text cannot hold one.\n"},
         {"object A\r  x : int;\r\nend [k = {{ v\r\n\n",
          "Expecting multiline_text, but found '<eof>' (type = eof) on line 2.\n"},
         {"\xef\xbb\xbfobject A end;", top + "'\xef\xbb\xbfobject' (type = unknown) on line 1.\n"},

@@ -1,0 +1,3 @@
+// BEGIN-UID. ts
+hand-written ts
+// END-UID. ts

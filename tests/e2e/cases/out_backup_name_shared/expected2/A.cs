@@ -1,0 +1,3 @@
+// BEGIN-UID. cs
+hand-written cs
+// END-UID. cs
