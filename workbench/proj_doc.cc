@@ -1,7 +1,6 @@
 #include "workbench/proj_doc.h"
 
 #include "foundation/engine_vars.h"
-#include "foundation/messages.h"
 #include "platform/file_system.h"
 #include "platform/ui/application.h"
 #include "workbench/frame_logic.h"
@@ -67,9 +66,13 @@ bool CProjDoc::OnOpenDocument(const std::string& path) {
         return false;
     }
     const bool whole = reader.ReadTree(project_, version);
-    // The same words vexob gives for a record that does not fit its length.
-    for (const std::string& warning : reader.Warnings())
-        ReportWarning("%s", AString(warning.c_str()));
+    // The words vexob gives for records that do not fit their lengths, in one box.
+    if (!reader.Warnings().empty()) {
+        std::string text;
+        for (const std::string& warning : reader.Warnings())
+            text += (text.empty() ? "" : "\r\n") + warning;
+        App().MessageBox(text, ui::Buttons::Ok, ui::Icon::Exclamation);
+    }
     if (!whole) {
         if (!reader.Message().empty())
             App().MessageBox(reader.Message(), ui::Buttons::Ok, ui::Icon::Stop);
