@@ -16,6 +16,7 @@
 #include "platform/file_system.h"
 #include "platform/os_env.h"
 #include "platform/os_path.h"
+#include "template/engine.h"
 #include "template/generation.h"
 #include "template/process_cmd.h"
 
@@ -25,6 +26,8 @@ using evar::Var;
 
 constexpr const char kSettingsFileName[] = "vexo.ini";
 constexpr const char kSearchEnvVar[] = "ZZZVEXOSRCHZZZ";
+// Set: the engine takes its slow paths, which the tests compare with the fast ones.
+constexpr const char kSlowPathsEnvVar[] = "VEXO_BUILD_EVERY_VARIABLE";
 
 // One row per option: what the option sets, where the settings file keeps
 // it, its default and its usage line. The variable's name is also the
@@ -301,6 +304,7 @@ int RunModelMode(const char* settingsDir) {
 }
 
 int RunVexob(int argc, const char* const* argv) {
+    theEngine().SetSlowPaths(os::GetEnv(kSlowPathsEnvVar) != nullptr);
     ParseCommandLine(argc, argv);
     if (GetOptionValue("ver", 1) || HasLongForm(argc, argv, "--version")) {
         ReportInfo(kVexobVersion);

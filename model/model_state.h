@@ -64,8 +64,9 @@ struct ModelState {
     PublishFilter* publishFilter = nullptr;
     uint32_t publishFilterId = 0;
     uint32_t publishFilterRuns = 0;
-    /// Set by tests: no filter is installed, every variable is built.
-    bool buildEveryVariable = false;
+    /// The engine's slow-path option (model/publish_filter.h); a run reads it when it starts
+    /// and a model load when it begins.
+    bool slowPaths = false;
 };
 
 /// The model part of the current engine; in a program without an engine, a

@@ -4,7 +4,6 @@
 
 #include "model/model_state.h"
 #include "model/published_names.h"
-#include "platform/os_env.h"
 
 PublishFilter::~PublishFilter() = default;
 
@@ -35,12 +34,12 @@ bool PublishFilter::Learn(const IStr& name) {
     return occurs;
 }
 
-ActivePublishFilter::ActivePublishFilter(PublishFilter& filter) {
+ActivePublishFilter::ActivePublishFilter(PublishFilter& filter, bool everyVariable) {
     ForgetWantedNames();
     ModelState& state = theModelState();
     previous_ = state.publishFilter;
     previousId_ = state.publishFilterId;
-    if (state.buildEveryVariable || filter.BuildsAll()) {
+    if (everyVariable || filter.BuildsAll()) {
         state.publishFilter = nullptr;
         state.publishFilterId = 0;
         return;
@@ -62,10 +61,6 @@ bool WantsPublished(const IStr& name) {
     return filter == nullptr || filter->Holds(name);
 }
 
-void SetBuildEveryPublishedVariable(bool on) { theModelState().buildEveryVariable = on; }
+void SetTakesSlowPaths(bool on) { theModelState().slowPaths = on; }
 
-bool BuildsEveryPublishedVariable() { return theModelState().buildEveryVariable; }
-
-bool TakesSlowPaths() {
-    return BuildsEveryPublishedVariable() || os::GetEnv("VEXO_BUILD_EVERY_VARIABLE") != nullptr;
-}
+bool TakesSlowPaths() { return theModelState().slowPaths; }

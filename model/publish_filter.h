@@ -48,11 +48,12 @@ private:
 };
 
 /// Installs a filter for the published lists filled while it lives (a generation run);
-/// a filter that builds all installs none, and so does every run while the switch below
-/// is on. Lists filled under another filter are completed when they are asked for again.
+/// a filter that builds all installs none, and so does a run on the slow paths. Lists
+/// filled under another filter are completed when they are asked for again.
 class ActivePublishFilter {
 public:
-    explicit ActivePublishFilter(PublishFilter& filter);
+    /// `everyVariable`: install none, so that every variable is built.
+    ActivePublishFilter(PublishFilter& filter, bool everyVariable);
     ~ActivePublishFilter();
     ActivePublishFilter(const ActivePublishFilter&) = delete;
     ActivePublishFilter& operator=(const ActivePublishFilter&) = delete;
@@ -65,12 +66,9 @@ private:
 /// False when the running template cannot reach a published variable of that name.
 bool WantsPublished(const IStr& name);
 
-/// For tests: every run builds every published variable, whatever its template reaches,
-/// so that a run can be compared with the filtered one.
-void SetBuildEveryPublishedVariable(bool on);
-bool BuildsEveryPublishedVariable();
-/// For tests: the slow paths a run is compared with, asked for by the switch above or by
-/// the environment variable VEXO_BUILD_EVERY_VARIABLE. Then every variable is built, every
-/// reference takes every lookup step, every model line is scanned alone and every text line
-/// goes through the output stream's write.
+/// The engine's slow-path option, for tests that compare a run with the fast one: a run
+/// started while it is on builds every variable, sends every reference through every
+/// lookup step and every text line through the output stream's write; a model load begun
+/// while it is on scans every model line alone. Off unless a host or a test turns it on.
+void SetTakesSlowPaths(bool on);
 bool TakesSlowPaths();

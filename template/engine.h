@@ -38,6 +38,11 @@ public:
     /// was current before.
     VexoEngine& MakeCurrent();
 
+    /// The slow paths the fast ones are compared with (model/publish_filter.h); off
+    /// unless a host turns them on. A run reads the option when it starts, a model load
+    /// when it begins; Reset keeps it.
+    void SetSlowPaths(bool on) { model.slowPaths = on; }
+
     /// The file system the engine was made with: models, templates and the
     /// files a generation writes are reached through it.
     os::FileSystem& FileSystem() const { return fs_; }

@@ -99,6 +99,7 @@ void VexoTemplate::Generate(DsmObjectModel* model) {
     generatedIn = &generation;
     generation.refusedModules.clear();
     generation.stepsLeft = generation.limits.steps;
+    generation.slowPaths = TakesSlowPaths();
     RunObjects run(generation);
     ASymTable& table = run.table;
 
@@ -118,9 +119,7 @@ void VexoTemplate::Generate(DsmObjectModel* model) {
     context.boundObjects.Set(IStr("model"), model);
 
     if (root) {
-        // For tests that compare the filtered run with one that builds every variable.
-        if (TakesSlowPaths()) SetBuildEveryPublishedVariable(true);
-        const ActivePublishFilter filter(*publishedNames);
+        const ActivePublishFilter filter(*publishedNames, generation.slowPaths);
         root->Execute(context);
     }
     generation.outputFile.Close();

@@ -85,6 +85,9 @@ public:
     std::set<std::string, std::less<>> refusedModules;
     /// What the run has left of the engine's step limit.
     int64_t stepsLeft = 0;
+    /// The engine's slow-path option as it stood when the run started
+    /// (model/publish_filter.h).
+    bool slowPaths = false;
     /// Buffers lent to one condition evaluation at a time.
     AString conditionBufferSlot;
     AString conditionScratch;

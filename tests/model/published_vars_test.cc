@@ -561,7 +561,7 @@ TEST_F(PublishedVarsTest, AFilteredListIsCompletedOutsideItsRun) {
     DsmClassAttr* y = Attr(p, "y", "long", "simple");
     NamesFilter filter({"attr.name", "attr.kind", "attr.kindint"});
     {
-        const ActivePublishFilter active(filter);
+        const ActivePublishFilter active(filter, false);
         EXPECT_EQ(Names(x->GetVariables("attr")),
                   (std::vector<std::string>{"attr.name", "attr.kind", "attr.kindint"}));
         EXPECT_EQ(Names(y->GetVariables("attr")),
@@ -582,17 +582,15 @@ TEST_F(PublishedVarsTest, AFilteredListIsCompletedOutsideItsRun) {
     EXPECT_EQ(Dump(y->GetVariables("attr")), completed);
 }
 
-TEST_F(PublishedVarsTest, TheTestSwitchBuildsEveryVariable) {
+TEST_F(PublishedVarsTest, ARunOnTheSlowPathsBuildsEveryVariable) {
     DsmClassAttr* x = Attr(TopObject("P"), "x", "int", "simple");
     NamesFilter filter({"attr.name"});
-    SetBuildEveryPublishedVariable(true);
     {
-        const ActivePublishFilter active(filter);
+        const ActivePublishFilter active(filter, true);
         EXPECT_EQ(Names(x->GetVariables("attr")).size(), 8u);
     }
-    SetBuildEveryPublishedVariable(false);
     x->RefreshVariables();
-    const ActivePublishFilter active(filter);
+    const ActivePublishFilter active(filter, false);
     EXPECT_EQ(Names(x->GetVariables("attr")), (std::vector<std::string>{"attr.name"}));
     // Filled again, the list asks the filter nothing new.
     const int asked = filter.asked;
@@ -641,7 +639,7 @@ TEST_F(PublishedVarsTest, AFilteredFillKeepsEachPrefixsNamesWhenPrefixesOutnumbe
         reached.insert(prefix + ".kindint");
     }
     NamesFilter filter(reached);
-    const ActivePublishFilter active(filter);
+    const ActivePublishFilter active(filter, false);
     for (int round = 0; round < 2; ++round)
         for (int i = 0; i < 40; ++i) {
             const std::string prefix = "a" + std::to_string(i);
