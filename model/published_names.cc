@@ -93,7 +93,7 @@ WordPlan& PlanOf(const IStr& prefix) {
 }
 
 const IStr* LearnWord(WordPlan& plan, unsigned word) {
-    JoinedNames::Entry& entry = JoinedEntry(plan.prefix, NameTail::Fixed(kPublishedWords[word]));
+    JoinedNames::Entry& entry = JoinedEntry(plan.prefix, NameTail::Word(word));
     const uint64_t bit = uint64_t{1} << word;
     plan.names[word] = entry.joined;
     plan.asked |= bit;
@@ -148,11 +148,6 @@ const IStr* TripleMiss(JoinedNames::Triple& slot, const IStr& prefix, NameTail w
     slot.wanted = name != nullptr;
     if (name) slot.joined = *name;
     return name ? &slot.joined : nullptr;
-}
-
-IStr StableName(NameTail literal) {
-    static const IStr kNone;
-    return JoinStable(kNone, literal);
 }
 
 namespace {

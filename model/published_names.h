@@ -15,27 +15,6 @@
 #include "foundation/astring.h"
 #include "foundation/istr.h"
 
-/// The tail of a joined name: a string literal, or the text of an interned name. Both keep
-/// their address at least until the next sweep of the names, which is as long as a cache
-/// keyed by it lives.
-class NameTail {
-public:
-    template <size_t N>
-    NameTail(const char (&literal)[N]) : text_(literal) {}
-    NameTail(const IStr& name) : text_(name.Text()) {}
-
-    /// A text that keeps its address as long as a literal does.
-    static NameTail Fixed(const char* text) { return NameTail(text, 0); }
-
-    const char* Text() const { return text_; }
-    const void* Key() const { return text_; }
-
-private:
-    NameTail(const char* text, int) : text_(text) {}
-
-    const char* text_;
-};
-
 /// The words writers join to their prefixes, one table for all of them.
 inline constexpr const char* kPublishedWords[] = {
     ".name",
@@ -94,6 +73,25 @@ private:
     }
 
     unsigned index_;
+};
+
+/// The tail of a joined name: an interned name, or a word of the table above. Both keep
+/// their address at least until the next sweep of the names, which is as long as a cache
+/// keyed by it lives.
+class NameTail {
+public:
+    NameTail(const IStr& name) : text_(name.Text()) {}
+    explicit NameTail(PublishedWord word) : text_(word.Text()) {}
+    /// The word of the table at `index`.
+    static NameTail Word(unsigned index) { return NameTail(kPublishedWords[index]); }
+
+    const char* Text() const { return text_; }
+    const void* Key() const { return text_; }
+
+private:
+    explicit NameTail(const char* text) : text_(text) {}
+
+    const char* text_;
 };
 
 /// prefix + each word of the table, found by the word's place, so that a writer passes a
@@ -174,8 +172,6 @@ JoinedNames::Entry& JoinedEntry(const IStr& head, NameTail tail);
 
 /// Interns head + tail.
 IStr JoinStable(const IStr& head, NameTail tail);
-/// The interned name of a literal.
-IStr StableName(NameTail literal);
 /// head + tail when the running template can reach that name, else null; valid until the
 /// next pair is entered. The answer is kept with the pair until the filter changes.
 const IStr* WantedName(const IStr& head, NameTail tail);

@@ -2,16 +2,26 @@
 
 #include <set>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
 #include "model/publish_filter.h"
+#include "model/published_names.h"
 #include "model/published_vars.h"
 #include "tests/model/support/model_test_support.h"
 
 namespace {
+
+// The caches of joined names key on the tail's address, so a tail is an interned name or a
+// word of the table, never a text in a buffer of the caller's.
+static_assert(std::is_constructible_v<NameTail, const IStr&>);
+static_assert(std::is_constructible_v<NameTail, PublishedWord>);
+static_assert(!std::is_constructible_v<NameTail, const char (&)[6]>);
+static_assert(!std::is_constructible_v<NameTail, char (&)[64]>);
+static_assert(!std::is_constructible_v<NameTail, const char*>);
 
 using modeltest::Dump;
 using modeltest::Entries;
