@@ -1,9 +1,8 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "foundation/address_map.h"
 #include "foundation/istr.h"
 
 /// The published names a running template can reach. A run that installs one builds no
@@ -20,10 +19,7 @@ public:
     virtual bool BuildsAll() const = 0;
     /// True when the template can reach a variable of that name.
     bool Holds(const IStr& name) {
-        if (!known_.empty()) {
-            const Answer& a = known_[SlotOf(known_, name.Handle())];
-            if (a.key == name.Handle()) return a.occurs;
-        }
+        if (const Answer* a = known_.Find({name.Handle()})) return a->occurs;
         return Learn(name);
     }
 
@@ -34,17 +30,13 @@ protected:
     void ForgetAnswers();
 
 private:
-    // By the name's address, open addressing over a power-of-two table kept half full at
-    // most; the IStr holds the name, so its address stays its own.
+    // By the name's address; the IStr holds the name, so its address stays its own.
     struct Answer {
-        const void* key = nullptr;
         IStr name;
         bool occurs = false;
     };
-    static size_t SlotOf(const std::vector<Answer>& table, const void* handle);
     bool Learn(const IStr& name);
-    std::vector<Answer> known_;
-    size_t knownCount_ = 0;
+    AddressMap<Answer> known_;
 };
 
 /// Installs a filter for the published lists filled while it lives (a generation run);

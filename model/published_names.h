@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/address_map.h"
 #include "foundation/astring.h"
 #include "foundation/istr.h"
 
@@ -107,15 +108,14 @@ struct WordPlan {
 
 /// The pairs joined so far, and the trails of the writers that ask for them.
 struct JoinedNames {
-    // Open addressing over a power-of-two table, half full at most.
+    // By the addresses of the two halves.
     struct Entry {
-        const void* head;
-        const void* tail;
+        const void* head = nullptr;
+        const void* tail = nullptr;
         IStr joined;
         int8_t wanted = -1;  // can the running template reach it? -1: not asked yet
     };
-    std::vector<Entry> table = std::vector<Entry>(256, Entry{nullptr, nullptr, IStr()});
-    size_t used = 0;
+    AddressMap<Entry, 2> table;
 
     // The pairs a writer asked for under one prefix, in the order it asked for them last:
     // the elements of a kind ask for the same names in the same order, so most are found by
@@ -134,14 +134,10 @@ struct JoinedNames {
     // elements of a kind (attr.kind + the kind text): the trail would miss at that step on
     // every other element, so these are found by all three addresses, across elements.
     struct Triple {
-        const void* prefix = nullptr;
-        const void* word = nullptr;
-        const void* tail = nullptr;
         IStr joined;
         bool wanted = false;
     };
-    static constexpr size_t kTriples = 256;
-    std::vector<Triple> triples = std::vector<Triple>(kTriples);
+    AddressMap<Triple, 3> triples;
 
     static constexpr size_t kPlans = 16;
     std::vector<WordPlan> plans = std::vector<WordPlan>(kPlans);
@@ -155,9 +151,6 @@ struct JoinedNames {
 
     Trail& TrailOf(const IStr& prefix);
     void ForgetTrails();
-    static size_t SlotOf(const std::vector<Entry>& t, const void* h, const void* tl);
-    /// Joins, interns and enters a pair not seen before.
-    Entry& Add(size_t i, const IStr& head, NameTail tail);
 };
 
 /// The one table of joined names.
@@ -214,23 +207,14 @@ private:
     size_t step_ = 0;
 };
 
-const IStr* TripleMiss(JoinedNames::Triple& slot, const IStr& prefix, NameTail word,
-                       const IStr& tail);
+const IStr* TripleMiss(JoinedNames& names, const IStr& prefix, NameTail word, const IStr& tail);
 
 /// prefix + word + tail when the running template can reach it, else null; valid until the
 /// next call.
 inline const IStr* WantedTriple(JoinedNames& names, const IStr& prefix, NameTail word,
                                 const IStr& tail) {
-    const void* p = prefix.Handle();
-    const void* w = word.Key();
-    const void* t = tail.Handle();
-    const uint64_t mixed =
-        (reinterpret_cast<uintptr_t>(p) ^ reinterpret_cast<uintptr_t>(w) * 0x9E3779B97F4A7C15u ^
-         reinterpret_cast<uintptr_t>(t) * 0xC2B2AE3D27D4EB4Fu) *
-        0xBF58476D1CE4E5B9u;
-    JoinedNames::Triple& slot =
-        names.triples[static_cast<size_t>(mixed >> 40) & (JoinedNames::kTriples - 1)];
-    if (slot.prefix == p && slot.word == w && slot.tail == t)
-        return slot.wanted ? &slot.joined : nullptr;
-    return TripleMiss(slot, prefix, word, tail);
+    if (const JoinedNames::Triple* t =
+            names.triples.Find({prefix.Handle(), word.Key(), tail.Handle()}))
+        return t->wanted ? &t->joined : nullptr;
+    return TripleMiss(names, prefix, word, tail);
 }
