@@ -304,7 +304,7 @@ int RunModelMode(const char* settingsDir) {
 }
 
 int RunVexob(int argc, const char* const* argv) {
-    theEngine().SetSlowPaths(os::GetEnv(kSlowPathsEnvVar) != nullptr);
+    CurrentEngine().SetSlowPaths(os::GetEnv(kSlowPathsEnvVar) != nullptr);
     ParseCommandLine(argc, argv);
     if (GetOptionValue("ver", 1) || HasLongForm(argc, argv, "--version")) {
         ReportInfo(kVexobVersion);
