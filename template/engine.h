@@ -34,8 +34,8 @@ public:
     /// Other engines are left as they are.
     void Reset();
 
-    /// Makes the accessors reach this engine's parts; answers the engine that
-    /// was current before.
+    /// Makes the accessors reach this engine's parts and installs its file
+    /// system as the current one; answers the engine that was current before.
     VexoEngine& MakeCurrent();
 
     /// The slow paths the fast ones are compared with (model/publish_filter.h); off
@@ -44,7 +44,8 @@ public:
     void SetSlowPaths(bool on) { model.slowPaths = on; }
 
     /// The file system the engine was made with: models, templates and the
-    /// files a generation writes are reached through it.
+    /// files a generation writes are reached through it, and while the engine
+    /// is current the hosts' own files too (os::CurrentFileSystem()).
     os::FileSystem& FileSystem() const { return fs_; }
 
     // Lower layers first: the upper parts are freed first.

@@ -37,7 +37,6 @@ public:
 
 private:
     os::MemoryFileSystem fs_;
-    os::ScopedFileSystem installed_{fs_};
     VexoEngine engine_{fs_};
     CurrentEngineScope current_{engine_};
 };

@@ -159,7 +159,10 @@ TEST(Registry, UpdatesGoThroughTheCurrentFileSystemAndFixTheMode) {
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 
     os::MemoryFileSystem memory;
-    os::ScopedFileSystem use(memory);
+    struct Installed {
+        os::FileSystem* previous;
+        ~Installed() { os::SetCurrentFileSystem(previous); }
+    } const use{os::SetCurrentFileSystem(&memory)};
     const std::string path = "/vexo-memory-registry/vexo/registry.reg";
     memory.AddFile(path, "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\A]\n@=\"1\"\n");
     ASSERT_EQ(UpdateRegistry(path, error, addKey), S_OK) << error;
