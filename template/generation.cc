@@ -94,8 +94,7 @@ void VexoGenerationContext::CopyForModuleCall(const VexoGenerationContext& calle
 
 VexoGenerationContext::~VexoGenerationContext() = default;
 
-void VexoTemplate::Generate(DsmObjectModel* model) {
-    GenerationRun& generation = CurrentRun();
+void VexoTemplate::Generate(GenerationRun& generation, DsmObjectModel* model) {
     generatedIn = &generation;
     generation.refusedModules.clear();
     generation.stepsLeft = generation.limits.steps;
@@ -137,7 +136,7 @@ GenerationOptions GenerationOptions::FromEngineVars() {
 void BeginGeneration() { BeginGeneration(CurrentRun(), GenerationOptions::FromEngineVars()); }
 
 void BeginGeneration(GenerationRun& run, const GenerationOptions& options) {
-    theTemplateState().generation = options;
+    run.options = options;
     GenOutputFile& out = run.outputFile;
     out.StartRun();
     if (!options.doingBatchGen) {
@@ -149,7 +148,7 @@ void BeginGeneration(GenerationRun& run, const GenerationOptions& options) {
 void EndGeneration() { EndGeneration(CurrentRun()); }
 
 void EndGeneration(GenerationRun& run) {
-    const GenerationOptions& options = theTemplateState().generation;
+    const GenerationOptions& options = run.options;
     evar::SetOutputDirectory(options.outdir.Text());
     if (DsmObjectModel* model = run.Model()) model->FreeDiscardedOrphans();
     if (options.showSummary && !options.doingBatchGen) {
@@ -188,7 +187,7 @@ void RunCodeGeneration(DsmObjectModel* model, os::FileSystem& fs) {
     const char* status = "ok";
     if (tem->loadOk == 1 && tem->root && !tem->root->body.IsEmpty()) {
         BeginGeneration(run, options);
-        tem->Generate(model);
+        tem->Generate(run, model);
         EndGeneration(run);
     } else {
         ReportError("Code generation aborted due to template loading error(s).");

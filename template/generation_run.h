@@ -53,6 +53,16 @@ struct RunLimits {
     bool shellAllowed = true;
 };
 
+/// The engine variables a generation depends on, read once when it starts.
+struct GenerationOptions {
+    AString templatePath;
+    AString outdir;
+    bool showSummary = false;
+    bool doingBatchGen = false;
+
+    static GenerationOptions FromEngineVars();
+};
+
 class GenerationRun {
 public:
     /// The engine's standing run, in force between runs: it uses the engine's
@@ -88,6 +98,9 @@ public:
     /// The engine's slow-path option as it stood when the run started
     /// (model/publish_filter.h).
     bool slowPaths = false;
+    /// The options of the generation in progress, from BeginGeneration to
+    /// EndGeneration ("CGenOutdir" as it found it is restored at its end).
+    GenerationOptions options;
     /// Buffers lent to one condition evaluation at a time.
     AString conditionBufferSlot;
     AString conditionScratch;

@@ -28,9 +28,6 @@ struct TemplateState {
     RunLimits limits;
     /// The module names of the template being loaded.
     StrArray moduleNames;
-    /// The options of the generation in progress ("CGenOutdir" as it found it
-    /// is restored at its end).
-    GenerationOptions generation;
 };
 
 /// The template part of the current engine (template/engine.h).
