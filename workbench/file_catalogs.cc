@@ -346,7 +346,7 @@ void FileCatalog::Load(bool rebuildIfMissing) {
             AString(index.c_str()));
     entries_.reserve(stored.size());
     for (FileDesc& e : stored) {
-        if (FileExists(e.path.c_str())) {
+        if (FileExists(e.path.c_str(), os::CurrentFileSystem())) {
             FileText fresh = ReadFileText(e.path);
             e.title = std::move(fresh.title);
             e.description = std::move(fresh.description);
