@@ -16,7 +16,7 @@
 #include "model/object_model.h"
 #include "platform/file_system.h"
 #include "template/generation_run.h"
-#include "template/lost_sections.h"
+#include "template/preserved_section_files.h"
 #include "template/template_state.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "foundation/astring.h"
 #include "foundation/file.h"
-#include "template/lost_sections.h"
 #include "template/path_marks.h"
+#include "template/preserved_section_files.h"
 
 class GenerationRun;
 
