@@ -16,7 +16,7 @@
 #include "platform/file_system.h"
 #include "platform/os_env.h"
 #include "platform/os_path.h"
-#include "template/engine.h"
+#include "template/engine_state.h"
 #include "template/generation.h"
 #include "template/process_cmd.h"
 

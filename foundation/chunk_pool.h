@@ -9,7 +9,7 @@
 /// carry no header: a block is freed with the size it was allocated with.
 ///
 /// One pool for every engine of the process, without a lock or atomic counts: only engine
-/// objects allocate here and one engine runs at a time per process (template/engine.h; the
+/// objects allocate here and one engine runs at a time per process (template/engine_state.h; the
 /// workbench's Qt threads never make or delete them).
 class ChunkPool {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 // The changeable state of the model layer: one part of the engine's state
-// (template/engine.h aggregates the parts of every layer).
+// (template/engine_state.h aggregates the parts of every layer).
 
 #include <cstdint>
 
@@ -74,7 +74,7 @@ struct ModelState {
 ModelState& theModelState();
 
 /// Makes `state` (not owned) the part theModelState() reaches; null: the
-/// program's own. The engine installs its part this way (template/engine.h).
+/// program's own. The engine installs its part this way (template/engine_state.h).
 void UseModelState(ModelState* state);
 
 /// Drops the model of `state` and returns it to its start-up state; its

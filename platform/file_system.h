@@ -241,7 +241,7 @@ private:
 FileSystem& RealFileSystem();
 
 /// The file system of the current engine, which installs it when it is made current
-/// (template/engine.h); the disk in a program without an engine. Hosts take it at
+/// (template/engine_state.h); the disk in a program without an engine. Hosts take it at
 /// start-up; the engine's own code uses the one it was made with.
 FileSystem& CurrentFileSystem();
 

@@ -10,7 +10,7 @@
 #include "foundation/varmgr.h"
 #include "model/compile_options.h"
 #include "project/text_arch.h"
-#include "template/engine.h"
+#include "template/engine_state.h"
 #include "template/generation.h"
 #include "template/output_file.h"
 #include "template/process_cmd.h"

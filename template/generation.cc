@@ -15,7 +15,7 @@
 #include "model/object_model.h"
 #include "model/published_vars.h"
 #include "platform/file_system.h"
-#include "template/engine.h"
+#include "template/engine_state.h"
 #include "template/generation_run.h"
 #include "template/output_file.h"
 #include "template/template_loader.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The changeable state of the template layer: one part of the engine's state
-// (template/engine.h aggregates the parts of every layer).
+// (template/engine_state.h aggregates the parts of every layer).
 
 #include <cstdint>
 
@@ -30,7 +30,7 @@ struct TemplateState {
     StrArray moduleNames;
 };
 
-/// The template part of the current engine (template/engine.h).
+/// The template part of the current engine (template/engine_state.h).
 TemplateState& theTemplateState();
 
 /// Closes the output file of `state` and returns it to its start-up state,

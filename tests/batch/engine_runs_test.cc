@@ -20,7 +20,7 @@
 #include "foundation/chunk_pool.h"
 #include "foundation/messages.h"
 #include "platform/memory_file_system.h"
-#include "template/engine.h"
+#include "template/engine_state.h"
 
 namespace fs = std::filesystem;
 

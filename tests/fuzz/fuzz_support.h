@@ -10,7 +10,7 @@
 
 #include "platform/file_system.h"
 #include "platform/memory_file_system.h"
-#include "template/engine.h"
+#include "template/engine_state.h"
 
 namespace fuzz {
 

@@ -11,7 +11,7 @@
 #include "model/dsm_parser.h"
 #include "model/object_model.h"
 #include "platform/memory_file_system.h"
-#include "template/engine.h"
+#include "template/engine_state.h"
 #include "template/generation_run.h"
 #include "template/output_file.h"
 #include "template/process_cmd.h"

@@ -1,5 +1,5 @@
 // Apart from the other support files: the engine's headers do not mix with Qt's keywords.
-#include "template/engine.h"
+#include "template/engine_state.h"
 #include "tests/workbench/support/workbench_test_support.h"
 
 namespace wbtest {

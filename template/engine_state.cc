@@ -1,4 +1,4 @@
-#include "template/engine.h"
+#include "template/engine_state.h"
 
 #include <new>
 
