@@ -110,7 +110,7 @@ bool IsTrueFalseOption(const OptionRow& row) {
 class SettingsSource {
 public:
     explicit SettingsSource(const char* dir) : dir_(dir) {
-        os::FileSystem& fs = os::CurrentFileSystem();
+        os::FileSystem& fs = CurrentEngine().FileSystem();
         const std::string path = fs.ResolveCase(os::JoinPath(dir, kSettingsFileName));
         if (!fs.Exists(path)) {
             state_ = kMissing;
@@ -125,8 +125,9 @@ public:
     void Apply(const OptionRow& row) {
         AString value(row.defaultValue);
         if (state_ == kReadable || state_ == kUnreadable) {
-            char* read = ReadSettingsValue(dir_, kSettingsFileName, row.section,
-                                           evar::Name(row.variable), row.defaultValue);
+            char* read =
+                ReadSettingsValue(dir_, kSettingsFileName, row.section, evar::Name(row.variable),
+                                  row.defaultValue, CurrentEngine().FileSystem());
             if (read != row.defaultValue) {
                 value.AssignText(read);
                 std::free(read);
@@ -354,7 +355,7 @@ int RunVexob(int argc, const char* const* argv) {
             "many.\n",
             extra);
 
-    const char* settingsDir = FindSettingsDirectory();
+    const char* settingsDir = FindSettingsDirectory(CurrentEngine().FileSystem());
     if (isModel) return RunModelMode(settingsDir);
     return RunProjectMode(first);
 }

@@ -194,7 +194,8 @@ std::string CatalogProgramFolder() {
 
 std::string FileCatalog::GetCatalogIndexPath() const {
     std::string folder = CatalogProgramFolder();
-    if (!os::CurrentFileSystem().IsWritableDirectory(folder)) folder = FindSettingsDirectory();
+    if (!os::CurrentFileSystem().IsWritableDirectory(folder))
+        folder = FindSettingsDirectory(os::CurrentFileSystem());
     return os::JoinPath(folder, IndexFileName());
 }
 
