@@ -216,7 +216,7 @@ const char* MisplacedOption(AString& value) {
         if (!name) return nullptr;
         if (GetOptionValueSource(n) != CommandLineTable::kNextArg) continue;
         value = AString(GetOptionValueAt(n));
-        if (os::CurrentFileSystem().IsRegularFile(value.View())) return name;
+        if (CurrentEngine().FileSystem().IsRegularFile(value.View())) return name;
     }
 }
 
