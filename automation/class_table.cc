@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "automation/collection.h"
-#include "automation/engine.h"
+#include "automation/engine_object.h"
 #include "automation/model_classes.h"
 #include "automation/server_state.h"
 

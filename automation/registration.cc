@@ -1,6 +1,7 @@
 #include "automation/registration.h"
 
 #include "automation/class_table.h"
+#include "platform/file_system.h"
 #include "platform/os_path.h"
 
 namespace vexo::automation {
@@ -87,7 +88,7 @@ HRESULT RegisterServerFile(const std::string& modulePath, std::string& error) {
         error = "no registry file: set VEXO_REGISTRY or HOME";
         return REGDB_E_WRITEREGDB;
     }
-    return UpdateRegistry(path, error,
+    return UpdateRegistry(path, os::CurrentFileSystem(), error,
                           [&](Registry& reg) { return RegisterServer(reg, modulePath); });
 }
 
@@ -97,7 +98,8 @@ HRESULT UnregisterServerFile(std::string& error) {
         error = "no registry file: set VEXO_REGISTRY or HOME";
         return REGDB_E_WRITEREGDB;
     }
-    return UpdateRegistry(path, error, [](Registry& reg) { return UnregisterServer(reg); });
+    return UpdateRegistry(path, os::CurrentFileSystem(), error,
+                          [](Registry& reg) { return UnregisterServer(reg); });
 }
 
 }  // namespace vexo::automation

@@ -9,13 +9,14 @@
 #include "platform/file_system.h"
 #include "project/bytes_arch.h"
 #include "project/proj_obj.h"
+#include "template/engine_state.h"
 #include "template/output_file.h"
 
 int RunProjectMode(const char* projectPath) {
     const int errorsBefore = ReportedErrorCount();
     // A file that cannot be read has no version either.
     std::string bytes;
-    os::CurrentFileSystem().ReadTextFile(projectPath, bytes);
+    CurrentEngine().FileSystem().ReadTextFile(projectPath, bytes);
     ProjectRecordReader reader(bytes, AString(projectPath));
     int version = 0;
     reader.ReadVersion(version);

@@ -16,6 +16,7 @@
 #include "platform/file_system.h"
 #include "platform/os_env.h"
 #include "platform/os_path.h"
+#include "template/engine_state.h"
 #include "template/generation.h"
 #include "template/process_cmd.h"
 
@@ -25,6 +26,8 @@ using evar::Var;
 
 constexpr const char kSettingsFileName[] = "vexo.ini";
 constexpr const char kSearchEnvVar[] = "ZZZVEXOSRCHZZZ";
+// Set: the engine takes its slow paths, which the tests compare with the fast ones.
+constexpr const char kSlowPathsEnvVar[] = "VEXO_BUILD_EVERY_VARIABLE";
 
 // One row per option: what the option sets, where the settings file keeps
 // it, its default and its usage line. The variable's name is also the
@@ -107,7 +110,7 @@ bool IsTrueFalseOption(const OptionRow& row) {
 class SettingsSource {
 public:
     explicit SettingsSource(const char* dir) : dir_(dir) {
-        os::FileSystem& fs = os::CurrentFileSystem();
+        os::FileSystem& fs = CurrentEngine().FileSystem();
         const std::string path = fs.ResolveCase(os::JoinPath(dir, kSettingsFileName));
         if (!fs.Exists(path)) {
             state_ = kMissing;
@@ -122,8 +125,9 @@ public:
     void Apply(const OptionRow& row) {
         AString value(row.defaultValue);
         if (state_ == kReadable || state_ == kUnreadable) {
-            char* read = ReadSettingsValue(dir_, kSettingsFileName, row.section,
-                                           evar::Name(row.variable), row.defaultValue);
+            char* read =
+                ReadSettingsValue(dir_, kSettingsFileName, row.section, evar::Name(row.variable),
+                                  row.defaultValue, CurrentEngine().FileSystem());
             if (read != row.defaultValue) {
                 value.AssignText(read);
                 std::free(read);
@@ -267,7 +271,7 @@ const char* MisplacedOption(AString& value) {
         if (!name) return nullptr;
         if (GetOptionValueSource(n) != CommandLineTable::kNextArg) continue;
         value = AString(GetOptionValueAt(n));
-        if (os::CurrentFileSystem().IsRegularFile(value.View())) return name;
+        if (CurrentEngine().FileSystem().IsRegularFile(value.View())) return name;
     }
 }
 
@@ -356,6 +360,7 @@ int RunModelMode(const char* settingsDir) {
 }
 
 int RunVexob(int argc, const char* const* argv) {
+    CurrentEngine().SetSlowPaths(os::GetEnv(kSlowPathsEnvVar) != nullptr);
     ParseCommandLine(argc, argv);
     if (GetOptionValue("ver", 1) || HasLongForm(argc, argv, "--version")) {
         ReportInfo(kVexobVersion);
@@ -405,7 +410,7 @@ int RunVexob(int argc, const char* const* argv) {
             "many.\n",
             extra);
 
-    const char* settingsDir = FindSettingsDirectory();
+    const char* settingsDir = FindSettingsDirectory(CurrentEngine().FileSystem());
     if (isModel) return RunModelMode(settingsDir);
     return RunProjectMode(first);
 }

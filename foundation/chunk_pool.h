@@ -8,7 +8,8 @@
 /// reuse, and every chunk goes back to the system as soon as no block is live. Blocks
 /// carry no header: a block is freed with the size it was allocated with.
 ///
-/// No lock: only engine objects allocate here and the engine runs on one thread (the
+/// One pool for every engine of the process, without a lock or atomic counts: only engine
+/// objects allocate here and one engine runs at a time per process (template/engine_state.h; the
 /// workbench's Qt threads never make or delete them).
 class ChunkPool {
 public:

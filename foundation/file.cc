@@ -220,11 +220,10 @@ AString FindInputFile(const char* path, os::FileSystem& fs) {
     return AString(path);
 }
 
-bool CopyBinaryFile(const char* destination, const char* source, int& flag) {
+bool CopyBinaryFile(const char* destination, const char* source, int& flag, os::FileSystem& fs) {
     flag = 0;
     if (IsEmpty(destination) || IsEmpty(source)) return false;
-    if (!os::CurrentFileSystem().CopyFile(source, destination, os::ReadOnlyTarget::kRefuse))
-        return false;
+    if (!fs.CopyFile(source, destination, os::ReadOnlyTarget::kRefuse)) return false;
     flag = 1;
     return true;
 }

@@ -154,36 +154,36 @@ char* TranslateFileName(const char* name);
 
 /// The whole file in text mode in one NUL-terminated heap buffer (free()); a
 /// missing input is looked up ignoring letter case. Null when unreadable.
-char* ReadFileText(const char* path, os::FileSystem& fs = os::CurrentFileSystem());
+char* ReadFileText(const char* path, os::FileSystem& fs);
 
 /// True when the path (as spelled) is an existing regular file.
-bool FileExists(const char* path, os::FileSystem& fs = os::CurrentFileSystem());
+bool FileExists(const char* path, os::FileSystem& fs);
 /// True when the path (as spelled) is an existing directory.
-bool DirExists(const char* path, os::FileSystem& fs = os::CurrentFileSystem());
+bool DirExists(const char* path, os::FileSystem& fs);
 
 /// The spelling under which an input named in a stored text exists: the path
 /// itself when it exists, else the one entry per missing component that
 /// matches ignoring ASCII case, else the path unchanged.
-AString FindInputFile(const char* path, os::FileSystem& fs = os::CurrentFileSystem());
+AString FindInputFile(const char* path, os::FileSystem& fs);
 
 /// Copies source to destination byte for byte. `flag` becomes 1 on success and
 /// 0 when a name is null or empty, a file cannot be opened, or a write or the
 /// close fails. Returns the flag as bool.
-bool CopyBinaryFile(const char* destination, const char* source, int& flag);
+bool CopyBinaryFile(const char* destination, const char* source, int& flag, os::FileSystem& fs);
 
 /// Replaces the lines between the first two lines of the target that begin
 /// with `marker` by the whole insert file; the marker lines stay. The target is
 /// replaced through a temporary file beside it, only when both markers were
 /// found. Nothing happens when `flag` is 0 already; otherwise it ends 1 on success.
 void InsertFileSection(const char* target, const char* insert, const char* marker, int& flag,
-                       os::FileSystem& fs = os::CurrentFileSystem());
+                       os::FileSystem& fs);
 
 /// Looks `name` up in the ';'-separated directories (empty entries skipped,
 /// blanks kept); relative candidates are taken below the current directory.
 /// True and the path of the first regular file found, or false and "".
 bool FindInSearchPath(const char* searchPath, const char* name, AString& result,
-                      os::FileSystem& fs = os::CurrentFileSystem());
+                      os::FileSystem& fs);
 
 /// Creates the directory, creating missing parents first. `flag` 1 when the
 /// directory was created; an existing directory gives 0.
-void MakeDirectoryPath(const char* path, int& flag, os::FileSystem& fs = os::CurrentFileSystem());
+void MakeDirectoryPath(const char* path, int& flag, os::FileSystem& fs);

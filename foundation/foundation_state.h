@@ -1,6 +1,6 @@
 #pragma once
 // The changeable state of the foundation layer. It is one part of the engine's
-// state (template/engine.h aggregates the parts of every layer); nothing in
+// state (template/engine_state.h aggregates the parts of every layer); nothing in
 // this layer keeps run state anywhere else.
 
 #include <cstdint>
@@ -31,7 +31,7 @@ struct FoundationState {
 FoundationState& theFoundationState();
 
 /// Makes `state` (not owned) the part theFoundationState() reaches; null: the
-/// program's own. The engine installs its part this way (template/engine.h).
+/// program's own. The engine installs its part this way (template/engine_state.h).
 void UseFoundationState(FoundationState* state);
 
 /// Returns `state` to its start-up state, keeping the installed message sink.

@@ -136,6 +136,8 @@ private:
 /// in one record cut from large blocks, and found through an open-addressed table, since
 /// regeneration interns several names per preserved section. A record that no IStr refers to
 /// any more stays until Sweep, which frees it for reuse by the next records of its size.
+/// One pool for every engine of the process, without a lock or atomic reference counts:
+/// one engine runs at a time per process (template/engine_state.h).
 class IStrPool {
 public:
     IStrPool() = default;

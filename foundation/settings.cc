@@ -25,8 +25,7 @@ std::string DefaultSettingsDirectory() {
     return os::JoinPath(home ? home : "", ".config/vexo");
 }
 
-bool HoldsSettingsFile(const std::string& dir) {
-    os::FileSystem& fs = os::CurrentFileSystem();
+bool HoldsSettingsFile(const std::string& dir, os::FileSystem& fs) {
     return fs.IsRegularFile(fs.ResolveCase(os::JoinPath(dir, kSettingsFile)));
 }
 
@@ -72,7 +71,7 @@ const char* ValueOfKey(std::string_view text, std::string_view key) {
 
 }  // namespace
 
-const char* FindSettingsDirectory() {
+const char* FindSettingsDirectory(os::FileSystem& fs) {
     std::vector<std::string> candidates;
     if (const char* v = os::GetEnv("PROGRAMDATA"))
         candidates.push_back(os::JoinPath(v, "ZRN/Vexo38"));
@@ -84,7 +83,7 @@ const char* FindSettingsDirectory() {
         answer = candidates.front();
     } else {
         for (const std::string& dir : candidates) {
-            if (HoldsSettingsFile(dir)) {
+            if (HoldsSettingsFile(dir, fs)) {
                 answer = dir;
                 break;
             }
@@ -96,11 +95,11 @@ const char* FindSettingsDirectory() {
 }
 
 char* ReadSettingsValue(const char* directory, const char* fileName, const char* section,
-                        const char* key, const char* defaultValue) {
+                        const char* key, const char* defaultValue, os::FileSystem& fs) {
     if (IsEmpty(directory) || IsEmpty(fileName) || IsEmpty(section) || IsEmpty(key))
         return const_cast<char*>(defaultValue);
     std::string path = os::JoinPath(directory, fileName);
-    std::unique_ptr<os::InputStream> in = os::CurrentFileSystem().OpenInput(path);
+    std::unique_ptr<os::InputStream> in = fs.OpenInput(path);
     if (!in) {
         ReportError("The file '%s' cannot be opened.", AString(path.c_str()));
         return const_cast<char*>(defaultValue);

@@ -50,7 +50,7 @@ struct ImporterState {
 /// a part of its own, created on first use and never destroyed.
 ImporterState& theImporterState();
 /// Makes `state` (not owned) the part theImporterState() reaches; null: the
-/// program's own. The engine installs its part this way (template/engine.h).
+/// program's own. The engine installs its part this way (template/engine_state.h).
 void UseImporterState(ImporterState* state);
 /// Returns every importer value of `state` to its start-up state.
 void ResetImporterState(ImporterState& state);

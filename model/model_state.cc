@@ -21,7 +21,10 @@ LiveLists& CurrentLiveLists() { return theModelState().liveLists; }
 void UseModelState(ModelState* state) { current = state; }
 
 void ResetModelState(ModelState& state) {
-    // Rebuilt in place, so references handed out earlier stay valid.
+    // Rebuilt in place, so references handed out earlier stay valid; the slow-path
+    // option is the host's and stays.
+    const bool slowPaths = state.slowPaths;
     state.~ModelState();
     new (&state) ModelState;
+    state.slowPaths = slowPaths;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The changeable state of the model layer: one part of the engine's state
-// (template/engine.h aggregates the parts of every layer).
+// (template/engine_state.h aggregates the parts of every layer).
 
 #include <cstdint>
 
@@ -64,8 +64,9 @@ struct ModelState {
     PublishFilter* publishFilter = nullptr;
     uint32_t publishFilterId = 0;
     uint32_t publishFilterRuns = 0;
-    /// Set by tests: no filter is installed, every variable is built.
-    bool buildEveryVariable = false;
+    /// The engine's slow-path option (model/publish_filter.h); a run reads it when it starts
+    /// and a model load when it begins.
+    bool slowPaths = false;
 };
 
 /// The model part of the current engine; in a program without an engine, a
@@ -73,7 +74,7 @@ struct ModelState {
 ModelState& theModelState();
 
 /// Makes `state` (not owned) the part theModelState() reaches; null: the
-/// program's own. The engine installs its part this way (template/engine.h).
+/// program's own. The engine installs its part this way (template/engine_state.h).
 void UseModelState(ModelState* state);
 
 /// Drops the model of `state` and returns it to its start-up state; its

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "foundation/address_map.h"
 #include "foundation/istr.h"
 
 /// The published names a running template can reach. A run that installs one builds no
@@ -20,10 +19,7 @@ public:
     virtual bool BuildsAll() const = 0;
     /// True when the template can reach a variable of that name.
     bool Holds(const IStr& name) {
-        if (!known_.empty()) {
-            const Answer& a = known_[SlotOf(known_, name.Handle())];
-            if (a.key == name.Handle()) return a.occurs;
-        }
+        if (const Answer* a = known_.Find({name.Handle()})) return a->occurs;
         return Learn(name);
     }
 
@@ -34,25 +30,22 @@ protected:
     void ForgetAnswers();
 
 private:
-    // By the name's address, open addressing over a power-of-two table kept half full at
-    // most; the IStr holds the name, so its address stays its own.
+    // By the name's address; the IStr holds the name, so its address stays its own.
     struct Answer {
-        const void* key = nullptr;
         IStr name;
         bool occurs = false;
     };
-    static size_t SlotOf(const std::vector<Answer>& table, const void* handle);
     bool Learn(const IStr& name);
-    std::vector<Answer> known_;
-    size_t knownCount_ = 0;
+    AddressMap<Answer> known_;
 };
 
 /// Installs a filter for the published lists filled while it lives (a generation run);
-/// a filter that builds all installs none, and so does every run while the switch below
-/// is on. Lists filled under another filter are completed when they are asked for again.
+/// a filter that builds all installs none, and so does a run on the slow paths. Lists
+/// filled under another filter are completed when they are asked for again.
 class ActivePublishFilter {
 public:
-    explicit ActivePublishFilter(PublishFilter& filter);
+    /// `everyVariable`: install none, so that every variable is built.
+    ActivePublishFilter(PublishFilter& filter, bool everyVariable);
     ~ActivePublishFilter();
     ActivePublishFilter(const ActivePublishFilter&) = delete;
     ActivePublishFilter& operator=(const ActivePublishFilter&) = delete;
@@ -65,12 +58,9 @@ private:
 /// False when the running template cannot reach a published variable of that name.
 bool WantsPublished(const IStr& name);
 
-/// For tests: every run builds every published variable, whatever its template reaches,
-/// so that a run can be compared with the filtered one.
-void SetBuildEveryPublishedVariable(bool on);
-bool BuildsEveryPublishedVariable();
-/// For tests: the slow paths a run is compared with, asked for by the switch above or by
-/// the environment variable VEXO_BUILD_EVERY_VARIABLE. Then every variable is built, every
-/// reference takes every lookup step, every model line is scanned alone and every text line
-/// goes through the output stream's write.
+/// The engine's slow-path option, for tests that compare a run with the fast one: a run
+/// started while it is on builds every variable, sends every reference through every
+/// lookup step and every text line through the output stream's write; a model load begun
+/// while it is on scans every model line alone. Off unless a host or a test turns it on.
+void SetTakesSlowPaths(bool on);
 bool TakesSlowPaths();

@@ -17,37 +17,12 @@ JoinedNames::Trail& JoinedNames::TrailOf(const IStr& prefix) {
 
 void JoinedNames::ForgetTrails() {
     for (Trail& t : trails) t.steps.clear();
-    for (Triple& t : triples) t = Triple{};
+    triples.Clear();
     for (WordPlan& p : plans) {
         p.key = nullptr;
         p.asked = 0;
         p.wanted = 0;
     }
-}
-
-size_t JoinedNames::SlotOf(const std::vector<Entry>& t, const void* h, const void* tl) {
-    const size_t mask = t.size() - 1;
-    const uint64_t mixed =
-        (reinterpret_cast<uintptr_t>(h) ^ (reinterpret_cast<uintptr_t>(tl) * 0x9E3779B97F4A7C15u)) *
-        0xBF58476D1CE4E5B9u;
-    size_t i = static_cast<size_t>(mixed >> 32) & mask;
-    while (t[i].head != nullptr && (t[i].head != h || t[i].tail != tl)) i = (i + 1) & mask;
-    return i;
-}
-
-JoinedNames::Entry& JoinedNames::Add(size_t i, const IStr& head, NameTail tail) {
-    AString full(head.Str());
-    full.AppendText(tail.Text());
-    const void* h = head.Handle();
-    table[i] = Entry{h, tail.Key(), IStr(full)};
-    if (++used * 2 > table.size()) {
-        std::vector<Entry> bigger(table.size() * 2, Entry{nullptr, nullptr, IStr()});
-        for (const Entry& e : table)
-            if (e.head != nullptr) bigger[SlotOf(bigger, e.head, e.tail)] = e;
-        table.swap(bigger);
-        return table[SlotOf(table, h, tail.Key())];
-    }
-    return table[i];
 }
 
 namespace {
@@ -93,7 +68,7 @@ WordPlan& PlanOf(const IStr& prefix) {
 }
 
 const IStr* LearnWord(WordPlan& plan, unsigned word) {
-    JoinedNames::Entry& entry = JoinedEntry(plan.prefix, NameTail::Fixed(kPublishedWords[word]));
+    JoinedNames::Entry& entry = JoinedEntry(plan.prefix, NameTail::Word(word));
     const uint64_t bit = uint64_t{1} << word;
     plan.names[word] = entry.joined;
     plan.asked |= bit;
@@ -103,10 +78,14 @@ const IStr* LearnWord(WordPlan& plan, unsigned word) {
 }
 
 JoinedNames::Entry& JoinedEntry(const IStr& head, NameTail tail) {
-    JoinedNames& names = Joined();
-    const size_t i = JoinedNames::SlotOf(names.table, head.Handle(), tail.Key());
-    if (names.table[i].head != nullptr) return names.table[i];
-    return names.Add(i, head, tail);
+    bool added = false;
+    JoinedNames::Entry& entry = Joined().table.At({head.Handle(), tail.Key()}, &added);
+    if (added) {
+        AString full(head.Str());
+        full.AppendText(tail.Text());
+        entry = JoinedNames::Entry{head.Handle(), tail.Key(), IStr(full)};
+    }
+    return entry;
 }
 
 IStr JoinStable(const IStr& head, NameTail tail) { return JoinedEntry(head, tail).joined; }
@@ -117,7 +96,7 @@ const IStr* WantedName(const IStr& head, NameTail tail) {
 }
 
 void ForgetWantedNames() {
-    for (JoinedNames::Entry& entry : Joined().table) entry.wanted = -1;
+    Joined().table.ForEach([](JoinedNames::Entry& entry) { entry.wanted = -1; });
     Joined().ForgetTrails();
 }
 
@@ -138,21 +117,13 @@ TrailCursor::Found TrailCursor::Miss(const IStr& head, NameTail tail) {
     return Found{&entry.joined, wanted};
 }
 
-const IStr* TripleMiss(JoinedNames::Triple& slot, const IStr& prefix, NameTail word,
-                       const IStr& tail) {
+const IStr* TripleMiss(JoinedNames& names, const IStr& prefix, NameTail word, const IStr& tail) {
     const IStr head = JoinStable(prefix, word);
     const IStr* name = WantedName(head, tail);
-    slot.prefix = prefix.Handle();
-    slot.word = word.Key();
-    slot.tail = tail.Handle();
-    slot.wanted = name != nullptr;
-    if (name) slot.joined = *name;
-    return name ? &slot.joined : nullptr;
-}
-
-IStr StableName(NameTail literal) {
-    static const IStr kNone;
-    return JoinStable(kNone, literal);
+    JoinedNames::Triple& t = names.triples.At({prefix.Handle(), word.Key(), tail.Handle()});
+    t.wanted = name != nullptr;
+    if (name) t.joined = *name;
+    return name ? &t.joined : nullptr;
 }
 
 namespace {

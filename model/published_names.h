@@ -12,29 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/address_map.h"
 #include "foundation/astring.h"
 #include "foundation/istr.h"
-
-/// The tail of a joined name: a string literal, or the text of an interned name. Both keep
-/// their address at least until the next sweep of the names, which is as long as a cache
-/// keyed by it lives.
-class NameTail {
-public:
-    template <size_t N>
-    NameTail(const char (&literal)[N]) : text_(literal) {}
-    NameTail(const IStr& name) : text_(name.Text()) {}
-
-    /// A text that keeps its address as long as a literal does.
-    static NameTail Fixed(const char* text) { return NameTail(text, 0); }
-
-    const char* Text() const { return text_; }
-    const void* Key() const { return text_; }
-
-private:
-    NameTail(const char* text, int) : text_(text) {}
-
-    const char* text_;
-};
 
 /// The words writers join to their prefixes, one table for all of them.
 inline constexpr const char* kPublishedWords[] = {
@@ -96,6 +76,25 @@ private:
     unsigned index_;
 };
 
+/// The tail of a joined name: an interned name, or a word of the table above. Both keep
+/// their address at least until the next sweep of the names, which is as long as a cache
+/// keyed by it lives.
+class NameTail {
+public:
+    NameTail(const IStr& name) : text_(name.Text()) {}
+    explicit NameTail(PublishedWord word) : text_(word.Text()) {}
+    /// The word of the table at `index`.
+    static NameTail Word(unsigned index) { return NameTail(kPublishedWords[index]); }
+
+    const char* Text() const { return text_; }
+    const void* Key() const { return text_; }
+
+private:
+    explicit NameTail(const char* text) : text_(text) {}
+
+    const char* text_;
+};
+
 /// prefix + each word of the table, found by the word's place, so that a writer passes a
 /// word the running template cannot reach with a bit test. A word is joined and asked of
 /// the filter when a writer first puts it.
@@ -109,15 +108,14 @@ struct WordPlan {
 
 /// The pairs joined so far, and the trails of the writers that ask for them.
 struct JoinedNames {
-    // Open addressing over a power-of-two table, half full at most.
+    // By the addresses of the two halves.
     struct Entry {
-        const void* head;
-        const void* tail;
+        const void* head = nullptr;
+        const void* tail = nullptr;
         IStr joined;
         int8_t wanted = -1;  // can the running template reach it? -1: not asked yet
     };
-    std::vector<Entry> table = std::vector<Entry>(256, Entry{nullptr, nullptr, IStr()});
-    size_t used = 0;
+    AddressMap<Entry, 2> table;
 
     // The pairs a writer asked for under one prefix, in the order it asked for them last:
     // the elements of a kind ask for the same names in the same order, so most are found by
@@ -136,14 +134,10 @@ struct JoinedNames {
     // elements of a kind (attr.kind + the kind text): the trail would miss at that step on
     // every other element, so these are found by all three addresses, across elements.
     struct Triple {
-        const void* prefix = nullptr;
-        const void* word = nullptr;
-        const void* tail = nullptr;
         IStr joined;
         bool wanted = false;
     };
-    static constexpr size_t kTriples = 256;
-    std::vector<Triple> triples = std::vector<Triple>(kTriples);
+    AddressMap<Triple, 3> triples;
 
     static constexpr size_t kPlans = 16;
     std::vector<WordPlan> plans = std::vector<WordPlan>(kPlans);
@@ -157,9 +151,6 @@ struct JoinedNames {
 
     Trail& TrailOf(const IStr& prefix);
     void ForgetTrails();
-    static size_t SlotOf(const std::vector<Entry>& t, const void* h, const void* tl);
-    /// Joins, interns and enters a pair not seen before.
-    Entry& Add(size_t i, const IStr& head, NameTail tail);
 };
 
 /// The one table of joined names.
@@ -174,8 +165,6 @@ JoinedNames::Entry& JoinedEntry(const IStr& head, NameTail tail);
 
 /// Interns head + tail.
 IStr JoinStable(const IStr& head, NameTail tail);
-/// The interned name of a literal.
-IStr StableName(NameTail literal);
 /// head + tail when the running template can reach that name, else null; valid until the
 /// next pair is entered. The answer is kept with the pair until the filter changes.
 const IStr* WantedName(const IStr& head, NameTail tail);
@@ -218,23 +207,14 @@ private:
     size_t step_ = 0;
 };
 
-const IStr* TripleMiss(JoinedNames::Triple& slot, const IStr& prefix, NameTail word,
-                       const IStr& tail);
+const IStr* TripleMiss(JoinedNames& names, const IStr& prefix, NameTail word, const IStr& tail);
 
 /// prefix + word + tail when the running template can reach it, else null; valid until the
 /// next call.
 inline const IStr* WantedTriple(JoinedNames& names, const IStr& prefix, NameTail word,
                                 const IStr& tail) {
-    const void* p = prefix.Handle();
-    const void* w = word.Key();
-    const void* t = tail.Handle();
-    const uint64_t mixed =
-        (reinterpret_cast<uintptr_t>(p) ^ reinterpret_cast<uintptr_t>(w) * 0x9E3779B97F4A7C15u ^
-         reinterpret_cast<uintptr_t>(t) * 0xC2B2AE3D27D4EB4Fu) *
-        0xBF58476D1CE4E5B9u;
-    JoinedNames::Triple& slot =
-        names.triples[static_cast<size_t>(mixed >> 40) & (JoinedNames::kTriples - 1)];
-    if (slot.prefix == p && slot.word == w && slot.tail == t)
-        return slot.wanted ? &slot.joined : nullptr;
-    return TripleMiss(slot, prefix, word, tail);
+    if (const JoinedNames::Triple* t =
+            names.triples.Find({prefix.Handle(), word.Key(), tail.Handle()}))
+        return t->wanted ? &t->joined : nullptr;
+    return TripleMiss(names, prefix, word, tail);
 }

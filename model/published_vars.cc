@@ -19,7 +19,7 @@ enum class PrefixRule {
 /// The rule that every class's GetVariables shares: pick the list of the prefix; when it is
 /// empty, fill it under the working prefix.
 template <class Build>
-ANamedSymList* PublishedList(DsmModelObj& e, const char* prefix, NameTail defaultPrefix,
+ANamedSymList* PublishedList(DsmModelObj& e, const char* prefix, const IStr& defaultPrefix,
                              PrefixRule rule, Build&& build) {
     if (!prefix) prefix = "";
     bool refill = false;
@@ -35,14 +35,14 @@ ANamedSymList* PublishedList(DsmModelObj& e, const char* prefix, NameTail defaul
         const AString& remembered = rememberedName.Str();
         switch (rule) {
         case PrefixRule::Remembered:
-            return remembered.IsEmpty() || IsDot(remembered.Text()) ? StableName(defaultPrefix)
+            return remembered.IsEmpty() || IsDot(remembered.Text()) ? defaultPrefix
                                                                     : rememberedName;
         case PrefixRule::Argument:
             // Any other argument is the remembered prefix by now.
-            return prefix[0] == '\0' || IsDot(prefix) ? StableName(defaultPrefix) : rememberedName;
+            return prefix[0] == '\0' || IsDot(prefix) ? defaultPrefix : rememberedName;
         case PrefixRule::Depth: break;
         }
-        IStr nested = remembered.IsEmpty() ? StableName(defaultPrefix) : rememberedName;
+        IStr nested = remembered.IsEmpty() ? defaultPrefix : rememberedName;
         static const IStr kObjDot("obj.");
         for (int depth = static_cast<DsmClass&>(e).depth; depth > 0; --depth)
             nested = JoinStable(kObjDot, nested);
@@ -113,7 +113,7 @@ public:
     }
     /// prefix + word + tail = "true", e.g. attr.kind followed by the kind text.
     void TrueJoined(PublishedWord word, const IStr& tail) {
-        if (const IStr* name = WantedTriple(names_, prefix_, NameTail::Fixed(word.Text()), tail))
+        if (const IStr* name = WantedTriple(names_, prefix_, NameTail(word), tail))
             out_.Append(ANamedSym::MakeBorrowing(*name, "true"));
     }
     void TrueJoined(PublishedWord word, const AString& tail) {
@@ -197,12 +197,12 @@ void PublishLiteral(ANamedSymList& out, DsmLiteralText& literal) {
     static const IStr kLiteral("literal.");
     const IStr name = JoinStable(kLiteral, literal.name);
     AppendCopy(out, name, literal.text.View());
-    PublishCharacteristics(literal, out, JoinStable(name, "."));
+    PublishCharacteristics(literal, out, JoinStable(name, NameTail(PublishedWord("."))));
 }
 
 void PublishPragma(ANamedSymList& out, DsmPragma& pragma) {
     AppendBorrowing(out, pragma.name, "true");
-    PublishCharacteristics(pragma, out, JoinStable(pragma.name, "."));
+    PublishCharacteristics(pragma, out, JoinStable(pragma.name, NameTail(PublishedWord("."))));
     if (pragma.name.Str().EqualsText("options")) {
         static const IStr kOptions("options.");
         TIterator<DsmStringValue> values = pragma.Values();
@@ -275,8 +275,9 @@ void DsmClass::AddVariables(const char* prefix, ANamedSymList& target) {
 }
 
 ANamedSymList* DsmClass::GetVariables(const char* prefix) {
+    static const IStr kDefault("obj");
     return PublishedList(
-        *this, prefix, "obj", PrefixRule::Depth,
+        *this, prefix, kDefault, PrefixRule::Depth,
         [this](const IStr& p, ANamedSymList& out) { AddVariables(p.Text(), out); });
 }
 
@@ -291,13 +292,15 @@ void DsmNamespace::AddVariables(const char* prefix, ANamedSymList& target) {
 }
 
 ANamedSymList* DsmNamespace::GetVariables(const char* prefix) {
+    static const IStr kDefault("ns");
     return PublishedList(
-        *this, prefix, "ns", PrefixRule::Remembered,
+        *this, prefix, kDefault, PrefixRule::Remembered,
         [this](const IStr& p, ANamedSymList& out) { AddVariables(p.Text(), out); });
 }
 
 ANamedSymList* DsmClassParent::GetVariables(const char* prefix) {
-    return PublishedList(*this, prefix, "parent", PrefixRule::Remembered,
+    static const IStr kDefault("parent");
+    return PublishedList(*this, prefix, kDefault, PrefixRule::Remembered,
                          [this](const IStr& p, ANamedSymList& out) {
                              VarWriter w(out, p);
                              if (parentClass) {
@@ -331,13 +334,15 @@ void DsmClassAttr::AddVariables(const char* prefix, ANamedSymList& target) {
 }
 
 ANamedSymList* DsmClassAttr::GetVariables(const char* prefix) {
+    static const IStr kDefault("attr");
     return PublishedList(
-        *this, prefix, "attr", PrefixRule::Remembered,
+        *this, prefix, kDefault, PrefixRule::Remembered,
         [this](const IStr& p, ANamedSymList& out) { PublishAttribute(*this, p, out); });
 }
 
 ANamedSymList* DsmFunctionParam::GetVariables(const char* prefix) {
-    return PublishedList(*this, prefix, "param", PrefixRule::Argument,
+    static const IStr kDefault("param");
+    return PublishedList(*this, prefix, kDefault, PrefixRule::Argument,
                          [this](const IStr& p, ANamedSymList& out) {
                              VarWriter w(out, p);
                              w.Put(".name", name);
@@ -358,7 +363,9 @@ void PublishFunction(DsmFunction& f, const IStr& p, ANamedSymList& target) {
     w.Bool(".has_params", !f.params.IsEmpty());
     w.Bool(".has_return", f.returnType != nullptr);
     if (f.returnType) {
-        const IStr r = p.Str().EqualsText("ftn") ? StableName("rtype") : JoinStable(p, ".rtype");
+        static const IStr kRtype("rtype");
+        static const IStr kDotRtype(".rtype");
+        const IStr r = p.Str().EqualsText("ftn") ? kRtype : JoinStable(p, kDotRtype);
         VarWriter rw(target, r);
         PutKind(rw, *f.returnType);
         rw.TrueJoined(".", f.returnType->type);
@@ -376,13 +383,15 @@ void DsmFunction::AddVariables(const char* prefix, ANamedSymList& target) {
 }
 
 ANamedSymList* DsmFunction::GetVariables(const char* prefix) {
+    static const IStr kDefault("ftn");
     return PublishedList(
-        *this, prefix, "ftn", PrefixRule::Remembered,
+        *this, prefix, kDefault, PrefixRule::Remembered,
         [this](const IStr& p, ANamedSymList& out) { PublishFunction(*this, p, out); });
 }
 
 ANamedSymList* DsmClassInstance::GetVariables(const char* prefix) {
-    return PublishedList(*this, prefix, "inst", PrefixRule::Remembered,
+    static const IStr kDefault("inst");
+    return PublishedList(*this, prefix, kDefault, PrefixRule::Remembered,
                          [this](const IStr& p, ANamedSymList& out) {
                              VarWriter w(out, p);
                              w.Put(".name", name);
@@ -392,11 +401,13 @@ ANamedSymList* DsmClassInstance::GetVariables(const char* prefix) {
 }
 
 ANamedSymList* DsmForeignDef::GetVariables(const char* prefix) {
-    return PublishedList(*this, prefix, "foreign", PrefixRule::Remembered,
+    static const IStr kDefault("foreign");
+    static const IStr kSubs("subs");
+    return PublishedList(*this, prefix, kDefault, PrefixRule::Remembered,
                          [this](const IStr& p, ANamedSymList& out) {
                              const char* decl = NamedString(Key(DsmKey::type_decl));
                              const char* value = decl ? decl : name.Text();
-                             VarWriter s(out, StableName("subs"));
+                             VarWriter s(out, kSubs);
                              s.Put(".name", name);
                              s.Put(".value", value);
                              s.Characteristics(*this);
@@ -408,7 +419,9 @@ ANamedSymList* DsmForeignDef::GetVariables(const char* prefix) {
 }
 
 ANamedSymList* DsmState::GetVariables(const char* prefix) {
-    return PublishedList(*this, prefix, "state", PrefixRule::Remembered,
+    static const IStr kDefault("state");
+    static const IStr kStateAction("state_action");
+    return PublishedList(*this, prefix, kDefault, PrefixRule::Remembered,
                          [this](const IStr& p, ANamedSymList& out) {
                              VarWriter w(out, p);
                              w.Put(".name", name);
@@ -416,7 +429,7 @@ ANamedSymList* DsmState::GetVariables(const char* prefix) {
                              w.Bool(".is_terminal", transitions.IsEmpty());
                              w.Characteristics(*this);
                              if (action) {
-                                 VarWriter aw(out, StableName("state_action"));
+                                 VarWriter aw(out, kStateAction);
                                  aw.Put(".name", action->name);
                                  aw.Bool(".has_body", !action->body.IsEmpty());
                                  aw.Put(".body_text", action->body.Text());
@@ -426,7 +439,8 @@ ANamedSymList* DsmState::GetVariables(const char* prefix) {
 }
 
 ANamedSymList* DsmStateAction::GetVariables(const char* prefix) {
-    return PublishedList(*this, prefix, "state_action", PrefixRule::Remembered,
+    static const IStr kDefault("state_action");
+    return PublishedList(*this, prefix, kDefault, PrefixRule::Remembered,
                          [this](const IStr& p, ANamedSymList& out) {
                              VarWriter w(out, p);
                              w.Put(".name", name);
@@ -437,7 +451,8 @@ ANamedSymList* DsmStateAction::GetVariables(const char* prefix) {
 }
 
 ANamedSymList* DsmStateTx::GetVariables(const char* prefix) {
-    return PublishedList(*this, prefix, "tx", PrefixRule::Remembered,
+    static const IStr kDefault("tx");
+    return PublishedList(*this, prefix, kDefault, PrefixRule::Remembered,
                          [this](const IStr& p, ANamedSymList& out) {
                              VarWriter w(out, p);
                              w.Put(".event", event);
@@ -448,7 +463,8 @@ ANamedSymList* DsmStateTx::GetVariables(const char* prefix) {
 }
 
 ANamedSymList* DsmProcess::GetVariables(const char* prefix) {
-    return PublishedList(*this, prefix, "proc", PrefixRule::Remembered,
+    static const IStr kDefault("proc");
+    return PublishedList(*this, prefix, kDefault, PrefixRule::Remembered,
                          [this](const IStr& p, ANamedSymList& out) {
                              VarWriter w(out, p);
                              w.Put(".name", name);
@@ -458,7 +474,8 @@ ANamedSymList* DsmProcess::GetVariables(const char* prefix) {
 }
 
 ANamedSymList* DsmProcessFlow::GetVariables(const char* prefix) {
-    return PublishedList(*this, prefix, "flow", PrefixRule::Remembered,
+    static const IStr kDefault("flow");
+    return PublishedList(*this, prefix, kDefault, PrefixRule::Remembered,
                          [this](const IStr& p, ANamedSymList& out) {
                              VarWriter w(out, p);
                              w.Put(".name", name);
@@ -470,7 +487,8 @@ ANamedSymList* DsmProcessFlow::GetVariables(const char* prefix) {
 }
 
 ANamedSymList* DsmLiteralText::GetVariables(const char* prefix) {
-    return PublishedList(*this, prefix, "literal", PrefixRule::Remembered,
+    static const IStr kDefault("literal");
+    return PublishedList(*this, prefix, kDefault, PrefixRule::Remembered,
                          [this](const IStr& p, ANamedSymList& out) {
                              VarWriter w(out, p);
                              w.Put(".name", name);

@@ -240,23 +240,13 @@ private:
 /// The disk.
 FileSystem& RealFileSystem();
 
-/// The file system the engine uses; the disk unless a test installed another.
+/// The file system of the current engine, which installs it when it is made current
+/// (template/engine_state.h); the disk in a program without an engine. Hosts take it at
+/// start-up; the engine's own code uses the one it was made with.
 FileSystem& CurrentFileSystem();
 
-/// Installs `fs` as the current file system (null: the disk again) and
-/// returns the one installed before.
+/// Installs `fs` as the current file system (null: the disk again) and returns the one
+/// installed before. The engine calls it; so do the platform's own tests, which have none.
 FileSystem* SetCurrentFileSystem(FileSystem* fs);
-
-/// Installs a file system for the lifetime of the object.
-class ScopedFileSystem {
-public:
-    explicit ScopedFileSystem(FileSystem& fs) : previous_(SetCurrentFileSystem(&fs)) {}
-    ~ScopedFileSystem() { SetCurrentFileSystem(previous_); }
-    ScopedFileSystem(const ScopedFileSystem&) = delete;
-    ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
-
-private:
-    FileSystem* previous_;
-};
 
 }  // namespace os

@@ -10,6 +10,7 @@
 #include "foundation/varmgr.h"
 #include "model/compile_options.h"
 #include "project/text_arch.h"
+#include "template/engine_state.h"
 #include "template/generation.h"
 #include "template/output_file.h"
 #include "template/process_cmd.h"
@@ -270,8 +271,9 @@ bool ResolveInput(const AString& stored, const AString& projectPath, const AStri
     }
     resolved = stored;
     if (IsRelativePath(stored.Text()) && !projectPath.IsEmpty()) {
-        resolved = FindInputFile((ProjectFolder(projectPath) + stored).Text());
-        if (!FileExists(resolved.Text())) {
+        resolved = FindInputFile((ProjectFolder(projectPath) + stored).Text(),
+                                 CurrentEngine().FileSystem());
+        if (!FileExists(resolved.Text(), CurrentEngine().FileSystem())) {
             ReportError(notFoundMsg, ruleName, stored);
             return false;
         }
@@ -316,9 +318,9 @@ int ProjObjGenRule::GenerateRule() {
     AString outdir = effectiveOut;
     if (IsRelativePath(outdir.Text()) && !projectPath.IsEmpty()) {
         outdir = ProjectFolder(projectPath) + outdir;
-        if (!DirExists(outdir.Text())) {
+        if (!DirExists(outdir.Text(), CurrentEngine().FileSystem())) {
             int created = 0;
-            MakeDirectoryPath(outdir.Text(), created);
+            MakeDirectoryPath(outdir.Text(), created, CurrentEngine().FileSystem());
             if (!created)
                 ReportError(
                     "GenerationRule '%s' relative Ouput path\n'%s' could not be found/created",

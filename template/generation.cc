@@ -15,7 +15,7 @@
 #include "model/object_model.h"
 #include "model/published_vars.h"
 #include "platform/file_system.h"
-#include "template/engine.h"
+#include "template/engine_state.h"
 #include "template/generation_run.h"
 #include "template/output_file.h"
 #include "template/template_loader.h"
@@ -94,12 +94,12 @@ void VexoGenerationContext::CopyForModuleCall(const VexoGenerationContext& calle
 
 VexoGenerationContext::~VexoGenerationContext() = default;
 
-void VexoTemplate::Generate(DsmObjectModel* model) {
-    GenerationRun& generation = CurrentRun();
+void VexoTemplate::Generate(GenerationRun& generation, DsmObjectModel* model) {
     generatedIn = &generation;
     generation.refusedModules.clear();
     generation.warnedOnce.clear();
     generation.stepsLeft = generation.limits.steps;
+    generation.slowPaths = TakesSlowPaths();
     RunObjects run(generation);
     ASymTable& table = run.table;
 
@@ -119,9 +119,7 @@ void VexoTemplate::Generate(DsmObjectModel* model) {
     context.boundObjects.Set(IStr("model"), model);
 
     if (root) {
-        // For tests that compare the filtered run with one that builds every variable.
-        if (TakesSlowPaths()) SetBuildEveryPublishedVariable(true);
-        const ActivePublishFilter filter(*publishedNames);
+        const ActivePublishFilter filter(*publishedNames, generation.slowPaths);
         // The run outlives the tree, so it holds the reach only while the tree runs.
         struct HeldReach {
             GenerationRun& run;
@@ -146,7 +144,7 @@ GenerationOptions GenerationOptions::FromEngineVars() {
 void BeginGeneration() { BeginGeneration(CurrentRun(), GenerationOptions::FromEngineVars()); }
 
 void BeginGeneration(GenerationRun& run, const GenerationOptions& options) {
-    theTemplateState().generation = options;
+    run.options = options;
     GenOutputFile& out = run.outputFile;
     out.StartRun();
     if (!options.doingBatchGen) {
@@ -158,7 +156,7 @@ void BeginGeneration(GenerationRun& run, const GenerationOptions& options) {
 void EndGeneration() { EndGeneration(CurrentRun()); }
 
 void EndGeneration(GenerationRun& run) {
-    const GenerationOptions& options = theTemplateState().generation;
+    const GenerationOptions& options = run.options;
     evar::SetOutputDirectory(options.outdir.Text());
     if (DsmObjectModel* model = run.Model()) model->FreeDiscardedOrphans();
     if (options.showSummary && !options.doingBatchGen) {
@@ -197,7 +195,7 @@ void RunCodeGeneration(DsmObjectModel* model, os::FileSystem& fs) {
     const char* status = "ok";
     if (tem->loadOk == 1 && tem->root && !tem->root->body.IsEmpty()) {
         BeginGeneration(run, options);
-        tem->Generate(model);
+        tem->Generate(run, model);
         EndGeneration(run);
     } else {
         ReportError("Code generation aborted due to template loading error(s).");

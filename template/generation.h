@@ -10,6 +10,7 @@ class FileSystem;
 }
 class ASymTable;
 class GenerationRun;
+struct GenerationOptions;
 class NamePtrMap;
 class StrArray;
 class TemBlockStmt;
@@ -100,16 +101,6 @@ public:
     int32_t currentLine = 0;
     /// Number of module calls this context is nested in (0 for the run's own).
     int32_t moduleDepth = 0;
-};
-
-/// The engine variables a generation depends on, read once when it starts.
-struct GenerationOptions {
-    AString templatePath;
-    AString outdir;
-    bool showSummary = false;
-    bool doingBatchGen = false;
-
-    static GenerationOptions FromEngineVars();
 };
 
 /// Defines in the table's global scope one symbol per variable "setvar1",

@@ -55,6 +55,16 @@ struct RunLimits {
     bool shellAllowed = true;
 };
 
+/// The engine variables a generation depends on, read once when it starts.
+struct GenerationOptions {
+    AString templatePath;
+    AString outdir;
+    bool showSummary = false;
+    bool doingBatchGen = false;
+
+    static GenerationOptions FromEngineVars();
+};
+
 class GenerationRun {
 public:
     /// The engine's standing run, in force between runs: it uses the engine's
@@ -87,6 +97,12 @@ public:
     std::set<std::string, std::less<>> refusedModules;
     /// What the run has left of the engine's step limit.
     int64_t stepsLeft = 0;
+    /// The engine's slow-path option as it stood when the run started
+    /// (model/publish_filter.h).
+    bool slowPaths = false;
+    /// The options of the generation in progress, from BeginGeneration to
+    /// EndGeneration ("CGenOutdir" as it found it is restored at its end).
+    GenerationOptions options;
     /// Buffers lent to one condition evaluation at a time.
     AString conditionBufferSlot;
     AString conditionScratch;

@@ -1,5 +1,4 @@
 #include "template/output_file.h"
-#include "model/publish_filter.h"
 
 #include <charconv>
 #include <cstdio>
@@ -17,7 +16,7 @@
 #include "model/object_model.h"
 #include "platform/file_system.h"
 #include "template/generation_run.h"
-#include "template/lost_sections.h"
+#include "template/preserved_section_files.h"
 #include "template/template_state.h"
 
 namespace {
@@ -257,7 +256,7 @@ void GenOutputFile::Open(const char* name) {
     Run().indentLevel = 0;
     stripReturns = evar::StripReturns() ? 1 : 0;
     traceLines = evar::TraceTemLines() ? 1 : 0;
-    slowPaths = TakesSlowPaths() ? 1 : 0;
+    slowPaths = Run().slowPaths ? 1 : 0;
 
     GenerationRun& run = Run();
     if (DsmObjectModel* model = run.Model()) model->DiscardOrphanLiterals();
@@ -317,7 +316,7 @@ void GenOutputFile::OpenForAppend(const char* name) {
     column = 1;
     stripReturns = evar::StripReturns() ? 1 : 0;
     traceLines = evar::TraceTemLines() ? 1 : 0;
-    slowPaths = TakesSlowPaths() ? 1 : 0;
+    slowPaths = Run().slowPaths ? 1 : 0;
 
     SetPath(path);
     if (OpenStream(2)) {

@@ -6,8 +6,8 @@
 
 #include "foundation/astring.h"
 #include "foundation/file.h"
-#include "template/lost_sections.h"
 #include "template/path_marks.h"
+#include "template/preserved_section_files.h"
 #include "template/written_uids.h"
 
 class GenerationRun;

@@ -15,7 +15,7 @@
 #include "model/model_warnings.h"
 #include "model/object_model.h"
 #include "model/published_vars.h"
-#include "template/engine.h"
+#include "template/engine_state.h"
 #include "template/generation.h"
 
 namespace {

@@ -1,5 +1,4 @@
 #include "template/references.h"
-#include "model/publish_filter.h"
 
 #include <cstring>
 #include <string>
@@ -204,7 +203,7 @@ void ParseReference(TemStringPartVariable& ref, VexoGenerationContext& context) 
     }
     ref.plainSymbol = !ref.negate && !ref.exists && !ref.moduleCall && !ref.hasDefault &&
                       !ref.hasTest && !ref.hasClassTest && !ref.hasBraces && !ref.hasBrackets &&
-                      !ref.objectText.IsEmpty() && IsKnown(ref.fullName) && !TakesSlowPaths();
+                      !ref.objectText.IsEmpty() && IsKnown(ref.fullName);
 }
 
 // name{key}: the value of key in the associative array name; null when the
@@ -470,9 +469,10 @@ void VexoGenerationContext::SetValue(const AString& name, const AString& value) 
 }
 
 // Most references name a published variable of an element in scope: the steps of Value
-// come to this symbol when nothing is bound under the element's name. Null: take those steps.
+// come to this symbol when nothing is bound under the element's name. Null: take those steps,
+// as every reference does on the slow paths.
 const ANamedSym* TemStringPartVariable::PlainSymbol(VexoGenerationContext& context) const {
-    if (!plainSymbol || context.symTable == nullptr) return nullptr;
+    if (!plainSymbol || context.symTable == nullptr || context.run->slowPaths) return nullptr;
     if (IsKnown(objectName) && context.boundObjects.Get(objectName) != nullptr) return nullptr;
     return context.symTable->Find(fullName);
 }

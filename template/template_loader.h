@@ -23,8 +23,8 @@ public:
     VexoTemplate& operator=(const VexoTemplate&) = delete;
     virtual ~VexoTemplate();
 
-    /// Runs the loaded tree over the model.
-    void Generate(DsmObjectModel* model);
+    /// Runs the loaded tree over the model in `run`, the run in progress.
+    void Generate(GenerationRun& run, DsmObjectModel* model);
 
     TemBlockStmt* root = nullptr;  // owned; null when the load failed
     int32_t loadOk = 1;            // 1 when every file loaded without error

@@ -1,6 +1,6 @@
 #pragma once
 // The changeable state of the template layer: one part of the engine's state
-// (template/engine.h aggregates the parts of every layer).
+// (template/engine_state.h aggregates the parts of every layer).
 
 #include <cstdint>
 
@@ -28,12 +28,9 @@ struct TemplateState {
     RunLimits limits;
     /// The module names of the template being loaded.
     StrArray moduleNames;
-    /// The options of the generation in progress ("CGenOutdir" as it found it
-    /// is restored at its end).
-    GenerationOptions generation;
 };
 
-/// The template part of the current engine (template/engine.h).
+/// The template part of the current engine (template/engine_state.h).
 TemplateState& theTemplateState();
 
 /// Closes the output file of `state` and returns it to its start-up state,

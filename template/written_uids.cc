@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "foundation/messages.h"
-#include "template/lost_sections.h"
+#include "template/preserved_section_files.h"
 
 namespace {
 

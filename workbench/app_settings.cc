@@ -51,7 +51,7 @@ const char* CodegenKey(Var var) {
 
 std::string SettingsFilePath() {
     os::FileSystem& fs = os::CurrentFileSystem();
-    std::string path = os::JoinPath(FindSettingsDirectory(), kSettingsFileName);
+    std::string path = os::JoinPath(FindSettingsDirectory(fs), kSettingsFileName);
     if (!fs.Exists(path)) {
         std::string found = fs.ResolveCase(path);
         if (fs.Exists(found)) return found;

@@ -194,7 +194,8 @@ std::string CatalogProgramFolder() {
 
 std::string FileCatalog::GetCatalogIndexPath() const {
     std::string folder = CatalogProgramFolder();
-    if (!os::CurrentFileSystem().IsWritableDirectory(folder)) folder = FindSettingsDirectory();
+    if (!os::CurrentFileSystem().IsWritableDirectory(folder))
+        folder = FindSettingsDirectory(os::CurrentFileSystem());
     return os::JoinPath(folder, IndexFileName());
 }
 
@@ -346,7 +347,7 @@ void FileCatalog::Load(bool rebuildIfMissing) {
             AString(index.c_str()));
     entries_.reserve(stored.size());
     for (FileDesc& e : stored) {
-        if (FileExists(e.path.c_str())) {
+        if (FileExists(e.path.c_str(), os::CurrentFileSystem())) {
             FileText fresh = ReadFileText(e.path);
             e.title = std::move(fresh.title);
             e.description = std::move(fresh.description);

@@ -14,6 +14,7 @@
 
 #include "foundation/file.h"
 #include "foundation/messages.h"
+#include "platform/file_system.h"
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/ui_host.h"
@@ -506,7 +507,8 @@ void CProjView::OpenEntry(ProjObj* entry) {
         if (cut != std::string::npos) path = project.substr(0, cut + 1) + path;
     }
     // Stored paths keep their backslashes; the file system gets its own form.
-    GetDocument()->App().OpenDocumentFile(std::string(FindInputFile(path.c_str()).View()));
+    GetDocument()->App().OpenDocumentFile(
+        std::string(FindInputFile(path.c_str(), os::CurrentFileSystem()).View()));
 }
 
 void CProjView::Properties() {

@@ -6,6 +6,7 @@
 
 #include "foundation/engine_vars.h"
 #include "foundation/file.h"
+#include "platform/file_system.h"
 #include "platform/ui/application.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/ui_host.h"
@@ -43,7 +44,7 @@ CMainFrame::CMainFrame(ui::Application& app)
     OnCommand(kIdCharacteristics, [this] { OnCharacteristics(); });
     OnCommandUpdate(kIdCharacteristics, [](ui::CommandState& s) {
         const char* tem = evar::TemplatePath();
-        s.enabled = *tem && FileExists(tem);
+        s.enabled = *tem && FileExists(tem, os::CurrentFileSystem());
     });
     OnCommand(ui::kIdHelp, [] {});
     for (const HelpTopic& t : kHelpTopics) {
@@ -111,7 +112,7 @@ void CMainFrame::LogGeneratedFile(const std::string& path) {
 
 void CMainFrame::OpenHelpTopic(const std::string& topic) {
     std::string path = HelpTopicPath(evar::ExePath(), topic);
-    if (!FileExists(path.c_str())) {
+    if (!FileExists(path.c_str(), os::CurrentFileSystem())) {
         app_.MessageBox("File does not exist: " + path, ui::Buttons::Ok, ui::Icon::Stop);
         return;
     }
@@ -207,7 +208,7 @@ void CMainFrame::OnExternalEditor() {
 
 void CMainFrame::OnCharacteristics() {
     std::string tem = evar::TemplatePath();
-    if (tem.empty() || !FileExists(tem.c_str())) return;
+    if (tem.empty() || !FileExists(tem.c_str(), os::CurrentFileSystem())) return;
     dialogs_->ShowCharacteristics(this, tem);
 }
 

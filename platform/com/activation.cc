@@ -9,6 +9,7 @@
 
 #include "platform/com/dll_exports.h"
 #include "platform/com/registry.h"
+#include "platform/file_system.h"
 #include "platform/os_path.h"
 #include "platform/os_process.h"
 
@@ -76,7 +77,8 @@ HRESULT OpenRegistry(const Registry*& out) {
     if (!same) {
         cache.valid = false;
         std::string error;
-        if (Failed(cache.reg.Load(path, error))) return Fail(REGDB_E_READREGDB, error);
+        if (Failed(cache.reg.Load(path, os::CurrentFileSystem(), error)))
+            return Fail(REGDB_E_READREGDB, error);
         cache.path = path;
         cache.st = st;
         cache.valid = true;

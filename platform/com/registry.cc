@@ -286,8 +286,7 @@ bool Registry::Parse(std::string_view text, std::string_view name, std::string& 
     return true;
 }
 
-HRESULT Registry::Load(const std::string& path, std::string& error) {
-    os::FileSystem& fs = os::CurrentFileSystem();
+HRESULT Registry::Load(const std::string& path, os::FileSystem& fs, std::string& error) {
     // Reading a FIFO or a device would wait for ever, or never end.
     os::FileInfo info;
     if (fs.Stat(path, info) && !info.isRegular) {
@@ -308,8 +307,7 @@ HRESULT Registry::Load(const std::string& path, std::string& error) {
     return Parse(text, path, error) ? S_OK : REGDB_E_READREGDB;
 }
 
-HRESULT Registry::Save(const std::string& path, std::string& error) const {
-    os::FileSystem& fs = os::CurrentFileSystem();
+HRESULT Registry::Save(const std::string& path, os::FileSystem& fs, std::string& error) const {
     std::string native = os::NativePath(path);
     std::size_t slash = native.rfind('/');
     if (slash != std::string::npos && slash > 0 && !fs.MakeDirs(native.substr(0, slash))) {
@@ -330,8 +328,8 @@ HRESULT Registry::Save(const std::string& path, std::string& error) const {
 }
 
 // A lock between processes, so a registry in memory, one process's own, needs none.
-RegistryLock::RegistryLock(const std::string& path) {
-    if (&os::CurrentFileSystem() != &os::RealFileSystem()) return;
+RegistryLock::RegistryLock(const std::string& path, os::FileSystem& fs) {
+    if (&fs != &os::RealFileSystem()) return;
     std::string native = os::NativePath(path);
     std::size_t slash = native.rfind('/');
     if (slash != std::string::npos && slash > 0) os::MakeDirs(native.substr(0, slash));

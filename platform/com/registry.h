@@ -20,6 +20,10 @@
 
 #include "platform/com/hresult.h"
 
+namespace os {
+class FileSystem;
+}
+
 namespace com {
 
 class Registry {
@@ -40,12 +44,12 @@ public:
     /// The text form: every key in order of its folded path, one section each.
     std::string Format() const;
 
-    /// Reads the file; a missing file is an empty registry. On failure the
-    /// result is REGDB_E_READREGDB and `error` says why, naming the file.
-    HRESULT Load(const std::string& path, std::string& error);
+    /// Reads the file from `fs`; a missing file is an empty registry. On failure
+    /// the result is REGDB_E_READREGDB and `error` says why, naming the file.
+    HRESULT Load(const std::string& path, os::FileSystem& fs, std::string& error);
     /// Replaces the file by a new one written beside it (creating its folder),
     /// readable by all and writable by its owner only. REGDB_E_WRITEREGDB on failure.
-    HRESULT Save(const std::string& path, std::string& error) const;
+    HRESULT Save(const std::string& path, os::FileSystem& fs, std::string& error) const;
 
     bool KeyExists(std::string_view key) const;
     /// The string value; `name` "" is the key's default value.
@@ -70,17 +74,18 @@ private:
     std::unique_ptr<Key> root_;
 };
 
-/// Loads the registry at `path` for an update, lets `change` edit it and
+/// Loads the registry at `path` of `fs` for an update, lets `change` edit it and
 /// saves it, under an exclusive lock of a lock file beside it so that
 /// concurrent registrations do not lose each other's keys. The registry is
 /// saved only when `change` succeeds; its result is returned otherwise.
 template <class F>
-HRESULT UpdateRegistry(const std::string& path, std::string& error, F change);
+HRESULT UpdateRegistry(const std::string& path, os::FileSystem& fs, std::string& error, F change);
 
-/// Holds an exclusive lock on "<path>.lock" for its lifetime.
+/// Holds an exclusive lock on "<path>.lock" for its lifetime; none on a file system
+/// other than the disk, which is one process's own.
 class RegistryLock {
 public:
-    explicit RegistryLock(const std::string& path);
+    RegistryLock(const std::string& path, os::FileSystem& fs);
     ~RegistryLock();
     RegistryLock(const RegistryLock&) = delete;
     RegistryLock& operator=(const RegistryLock&) = delete;
@@ -90,14 +95,14 @@ private:
 };
 
 template <class F>
-HRESULT UpdateRegistry(const std::string& path, std::string& error, F change) {
-    RegistryLock lock(path);
+HRESULT UpdateRegistry(const std::string& path, os::FileSystem& fs, std::string& error, F change) {
+    RegistryLock lock(path, fs);
     Registry reg;
-    HRESULT hr = reg.Load(path, error);
+    HRESULT hr = reg.Load(path, fs, error);
     if (Failed(hr)) return hr;
     hr = change(reg);
     if (Failed(hr)) return hr;
-    return reg.Save(path, error);
+    return reg.Save(path, fs, error);
 }
 
 }  // namespace com

@@ -8,6 +8,7 @@
 
 #include "platform/com/activation.h"
 #include "platform/com/registry.h"
+#include "platform/file_system.h"
 #include "tests/automation/support/server_fixture.h"
 
 namespace {
@@ -82,7 +83,7 @@ void CollectKeys(const Registry& reg, const std::string& key, std::set<std::stri
 std::set<std::string> AllKeys(const std::string& path) {
     Registry reg;
     std::string error;
-    EXPECT_EQ(reg.Load(path, error), S_OK) << error;
+    EXPECT_EQ(reg.Load(path, os::RealFileSystem(), error), S_OK) << error;
     std::set<std::string> keys;
     CollectKeys(reg, "HKEY_CLASSES_ROOT", keys);
     return keys;
@@ -123,9 +124,9 @@ TEST_F(ServerTest, RegistrationWritesExactlyItsKeysAndUnregistrationRemovesThem)
     {
         Registry reg;
         std::string error;
-        ASSERT_EQ(reg.Load(registry_, error), S_OK);
+        ASSERT_EQ(reg.Load(registry_, os::RealFileSystem(), error), S_OK);
         reg.SetValue(staleKey, "", "old");
-        ASSERT_EQ(reg.Save(registry_, error), S_OK);
+        ASSERT_EQ(reg.Save(registry_, os::RealFileSystem(), error), S_OK);
     }
     ASSERT_EQ(Register(), S_OK);
 
@@ -150,7 +151,7 @@ TEST_F(ServerTest, RegistrationWritesExactlyItsKeysAndUnregistrationRemovesThem)
 
     Registry reg;
     std::string error;
-    ASSERT_EQ(reg.Load(registry_, error), S_OK);
+    ASSERT_EQ(reg.Load(registry_, os::RealFileSystem(), error), S_OK);
     for (const ClassRow& c : kClasses) {
         std::string title = std::string(c.name) + " Class";
         std::string prog = std::string("VexoGenServer.") + c.name;
@@ -238,7 +239,7 @@ TEST_F(ServerTest, KeysBeyondTheLimitsAreDamage) {
     EXPECT_LE(TempDir::Read(registry_).size(), atLimits.size() + added);
     Registry reg;
     std::string error;
-    ASSERT_EQ(reg.Load(registry_, error), S_OK) << error;
+    ASSERT_EQ(reg.Load(registry_, os::RealFileSystem(), error), S_OK) << error;
     EXPECT_EQ(reg.SubKeys("HKEY_CLASSES_ROOT\\" + std::string(255, 'k')).size(), 1u);
 }
 
@@ -315,9 +316,9 @@ TEST_F(ServerTest, ActivationRefusesUnsafeRegistriesAndLibraries) {
     for (const Case& c : cases) {
         Registry reg;
         std::string error;
-        ASSERT_EQ(reg.Load(registry_, error), S_OK);
+        ASSERT_EQ(reg.Load(registry_, os::RealFileSystem(), error), S_OK);
         reg.SetValue(kRoot + "CLSID\\" + kClasses[2].clsid + "\\InprocServer32", "", c.library);
-        ASSERT_EQ(reg.Save(registry_, error), S_OK);
+        ASSERT_EQ(reg.Save(registry_, os::RealFileSystem(), error), S_OK);
         EXPECT_EQ(Dispatch::Create("VexoGenServer.VexoDsmObject", d), c.hr) << c.library;
     }
     EXPECT_EQ(Dispatch::Create("VexoGenServer.NoSuchClass", d), CO_E_CLASSSTRING);

@@ -19,7 +19,8 @@
 #include "batch/vexob.h"
 #include "foundation/chunk_pool.h"
 #include "foundation/messages.h"
-#include "template/engine.h"
+#include "platform/memory_file_system.h"
+#include "template/engine_state.h"
 
 namespace fs = std::filesystem;
 
@@ -173,6 +174,33 @@ TEST_F(EngineRunsTest, RepeatedRunsDoNotGrowTheEngine) {
     EXPECT_EQ(LiveBlocks(), afterFirst);
     // Nothing of the model outlives the reset, so its pool memory is back with the system.
     EXPECT_EQ(EnginePool().MappedBytes(), 0u);
+}
+
+// vexob's entry point on an engine made on a memory file system: the settings, the
+// model, the template and the output are all reached through it, and nothing touches
+// the disk.
+TEST(HostOnMemory, VexobCompilesAndGeneratesWithNothingOnDisk) {
+    const std::string root = "/vexo-host-on-memory";
+    os::MemoryFileSystem memory;
+    memory.AddFile(root + "/m.dsm", "object Motor\n  speed : int;\nend;\nobject Pump end;\n");
+    memory.AddFile(root + "/t.tem", ".each_object\n.file <obj.name>.txt\n:<obj.name>\n.end\n");
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    VexoEngine engine(memory);
+    const CurrentEngineScope use(engine);
+    const std::string model = root + "/m.dsm", tem = root + "/t.tem", out = root + "/out/";
+    std::vector<const char*> argv{"vexob",      model.c_str(), tem.c_str(),    out.c_str(),
+                                  "/showfiles", "false",       "/showsummary", "false"};
+    MsgHandler silent;
+    SetMsgHandler(&silent);
+    const int code = RunVexob(static_cast<int>(argv.size()), argv.data());
+    SetMsgHandler(nullptr);
+    EXPECT_EQ(code, 0);
+    const std::string* motor = memory.FileBytes(root + "/out/Motor.txt");
+    const std::string* pump = memory.FileBytes(root + "/out/Pump.txt");
+    ASSERT_TRUE(motor && pump);
+    EXPECT_EQ(*motor, "Motor\r\n");
+    EXPECT_EQ(*pump, "Pump\r\n");
+    EXPECT_FALSE(fs::exists(root));
 }
 
 }  // namespace

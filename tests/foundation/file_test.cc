@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "tests/platform/support/temp_dir.h"
 
 namespace {
@@ -158,29 +159,31 @@ TEST(TextFile, SetPathClosesAndResetsState) {
 TEST(ReadFileText, TextModeWholeFile) {
     TempDir t;
     std::string p = t.Write("Data.TXT", "a\r\nb\rc\r\n");
-    char* text = ReadFileText(p.c_str());
+    char* text = ReadFileText(p.c_str(), os::RealFileSystem());
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "a\nb\rc\n");
     std::free(text);
-    text = ReadFileText((t / "data.txt").c_str());  // an input found whatever its case
+    text = ReadFileText((t / "data.txt").c_str(),
+                        os::RealFileSystem());  // an input found whatever its case
     ASSERT_NE(text, nullptr);
     std::free(text);
-    EXPECT_EQ(ReadFileText((t / "missing").c_str()), nullptr);
-    EXPECT_EQ(ReadFileText(t.path().c_str()), nullptr);  // a directory
-    EXPECT_EQ(ReadFileText(nullptr), nullptr);
+    EXPECT_EQ(ReadFileText((t / "missing").c_str(), os::RealFileSystem()), nullptr);
+    EXPECT_EQ(ReadFileText(t.path().c_str(), os::RealFileSystem()), nullptr);  // a directory
+    EXPECT_EQ(ReadFileText(nullptr, os::RealFileSystem()), nullptr);
 }
 
 TEST(Exists, RegularFilesDirectoriesAndInputSpelling) {
     TempDir t;
     std::string f = t.Write("Models/Shop.dsm", "");
-    EXPECT_TRUE(FileExists(f.c_str()));
-    EXPECT_FALSE(FileExists((t / "Models").c_str()));
-    EXPECT_TRUE(DirExists((t / "Models").c_str()));
-    EXPECT_FALSE(DirExists(f.c_str()));
-    EXPECT_FALSE(FileExists((t / "models/shop.dsm").c_str()));  // exact spelling here
-    EXPECT_FALSE(FileExists(nullptr));
-    EXPECT_EQ(FindInputFile((t / "models\\SHOP.dsm").c_str()).View(), f);
-    EXPECT_EQ(FindInputFile((t / "none.dsm").c_str()).View(), t / "none.dsm");
+    EXPECT_TRUE(FileExists(f.c_str(), os::RealFileSystem()));
+    EXPECT_FALSE(FileExists((t / "Models").c_str(), os::RealFileSystem()));
+    EXPECT_TRUE(DirExists((t / "Models").c_str(), os::RealFileSystem()));
+    EXPECT_FALSE(DirExists(f.c_str(), os::RealFileSystem()));
+    EXPECT_FALSE(
+        FileExists((t / "models/shop.dsm").c_str(), os::RealFileSystem()));  // exact spelling here
+    EXPECT_FALSE(FileExists(nullptr, os::RealFileSystem()));
+    EXPECT_EQ(FindInputFile((t / "models\\SHOP.dsm").c_str(), os::RealFileSystem()).View(), f);
+    EXPECT_EQ(FindInputFile((t / "none.dsm").c_str(), os::RealFileSystem()).View(), t / "none.dsm");
 }
 
 TEST(CopyBinaryFile, CopiesBytesAndReportsEveryFailure) {
@@ -189,7 +192,7 @@ TEST(CopyBinaryFile, CopiesBytesAndReportsEveryFailure) {
     bytes += std::string(20000, 'z');
     std::string src = t.Write("src.bin", bytes);
     int flag = 7;
-    EXPECT_TRUE(CopyBinaryFile((t / "dst.bin").c_str(), src.c_str(), flag));
+    EXPECT_TRUE(CopyBinaryFile((t / "dst.bin").c_str(), src.c_str(), flag, os::RealFileSystem()));
     EXPECT_EQ(flag, 1);
     EXPECT_EQ(TempDir::Read(t / "dst.bin"), bytes);
 
@@ -206,13 +209,14 @@ TEST(CopyBinaryFile, CopiesBytesAndReportsEveryFailure) {
     };
     for (const Case& c : failures) {
         flag = 1;
-        EXPECT_FALSE(CopyBinaryFile(c.dst, c.src, flag)) << (c.dst ? c.dst : "null");
+        EXPECT_FALSE(CopyBinaryFile(c.dst, c.src, flag, os::RealFileSystem()))
+            << (c.dst ? c.dst : "null");
         EXPECT_EQ(flag, 0);
     }
-    EXPECT_FALSE(FileExists("x"));
+    EXPECT_FALSE(FileExists("x", os::RealFileSystem()));
 
     // Onto itself: the content survives.
-    EXPECT_TRUE(CopyBinaryFile((t / "./src.bin").c_str(), src.c_str(), flag));
+    EXPECT_TRUE(CopyBinaryFile((t / "./src.bin").c_str(), src.c_str(), flag, os::RealFileSystem()));
     EXPECT_EQ(TempDir::Read(src), bytes);
 }
 
@@ -224,26 +228,26 @@ TEST(InsertFileSection, ReplacesBetweenMarkersOnly) {
                                               "old 2\r\n//MARK end\r\ntail");
     std::string insert = t.Write("ins.txt", "new 1\r\nnew 2");
     int flag = 1;
-    InsertFileSection(target.c_str(), insert.c_str(), "//MARK", flag);
+    InsertFileSection(target.c_str(), insert.c_str(), "//MARK", flag, os::RealFileSystem());
     EXPECT_EQ(flag, 1);
     EXPECT_EQ(TempDir::Read(target), "head\r\n//MARK begin\r\nnew 1\r\nnew 2//MARK end\r\ntail");
 
     std::string one = t.Write("one.cpp", "a\n//MARK only\nb\n");
     flag = 1;
-    InsertFileSection(one.c_str(), insert.c_str(), "//MARK", flag);
+    InsertFileSection(one.c_str(), insert.c_str(), "//MARK", flag, os::RealFileSystem());
     EXPECT_EQ(flag, 0);
     EXPECT_EQ(TempDir::Read(one), "a\n//MARK only\nb\n");
 
     flag = 0;  // already failed: nothing happens
     std::string two = t.Write("two.cpp", "//M\nold\n//M\n");
-    InsertFileSection(two.c_str(), insert.c_str(), "//M", flag);
+    InsertFileSection(two.c_str(), insert.c_str(), "//M", flag, os::RealFileSystem());
     EXPECT_EQ(TempDir::Read(two), "//M\nold\n//M\n");
 
     flag = 1;
-    InsertFileSection(two.c_str(), (t / "missing").c_str(), "//M", flag);
+    InsertFileSection(two.c_str(), (t / "missing").c_str(), "//M", flag, os::RealFileSystem());
     EXPECT_EQ(flag, 0);
     flag = 1;
-    InsertFileSection(two.c_str(), insert.c_str(), nullptr, flag);
+    InsertFileSection(two.c_str(), insert.c_str(), nullptr, flag, os::RealFileSystem());
     EXPECT_EQ(flag, 0);
 
     // No temporary file is left behind.
@@ -260,7 +264,7 @@ TEST(InsertFileSection, ThroughASymlinkTheLinkStays) {
     ASSERT_EQ(::symlink("real.h", link.c_str()), 0);
     std::string insert = t.Write("ins", "new\n");
     int flag = 1;
-    InsertFileSection(link.c_str(), insert.c_str(), "//M", flag);
+    InsertFileSection(link.c_str(), insert.c_str(), "//M", flag, os::RealFileSystem());
     EXPECT_EQ(flag, 1);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(TempDir::Read(real), "//M\nnew\n//M\n");
@@ -276,50 +280,52 @@ TEST(FindInSearchPath, DirectoriesInOrderRelativeBelowTheCwd) {
     std::string absDir = "C:" + Cwd() + "/abs\\";
     std::string search = "lib;;" + absDir;
     AString found;
-    EXPECT_TRUE(FindInSearchPath(search.c_str(), "x.tem", found));
+    EXPECT_TRUE(FindInSearchPath(search.c_str(), "x.tem", found, os::RealFileSystem()));
     EXPECT_EQ(found.View(), absDir + "x.tem");
-    EXPECT_TRUE(FindInSearchPath(search.c_str(), "y.tem", found));
+    EXPECT_TRUE(FindInSearchPath(search.c_str(), "y.tem", found, os::RealFileSystem()));
     EXPECT_EQ(found.View(), Cwd() + "/lib/y.tem");
-    EXPECT_TRUE(FindInSearchPath(search.c_str(), "mixed.tem", found));
+    EXPECT_TRUE(FindInSearchPath(search.c_str(), "mixed.tem", found, os::RealFileSystem()));
     EXPECT_EQ(found.View(), Cwd() + "/abs/Mixed.TEM");
-    EXPECT_FALSE(FindInSearchPath(search.c_str(), "none.tem", found));
+    EXPECT_FALSE(FindInSearchPath(search.c_str(), "none.tem", found, os::RealFileSystem()));
     EXPECT_EQ(found.View(), "");
-    EXPECT_FALSE(FindInSearchPath(" lib", "y.tem", found));        // blanks belong to the name
-    EXPECT_FALSE(FindInSearchPath(search.c_str(), "lib", found));  // directories do not count
+    EXPECT_FALSE(FindInSearchPath(" lib", "y.tem", found,
+                                  os::RealFileSystem()));  // blanks belong to the name
+    EXPECT_FALSE(FindInSearchPath(search.c_str(), "lib", found,
+                                  os::RealFileSystem()));  // directories do not count
 }
 
 TEST(MakeDirectoryPath, CreatesMissingParents) {
     TempDir t;
     ScopedCwd cwd(t.path());
     int flag = 0;
-    MakeDirectoryPath("a\\b\\c", flag);
+    MakeDirectoryPath("a\\b\\c", flag, os::RealFileSystem());
     EXPECT_EQ(flag, 1);
-    EXPECT_TRUE(DirExists("a/b/c"));
-    MakeDirectoryPath("a\\b\\c", flag);
+    EXPECT_TRUE(DirExists("a/b/c", os::RealFileSystem()));
+    MakeDirectoryPath("a\\b\\c", flag, os::RealFileSystem());
     EXPECT_EQ(flag, 0);  // existing directory
-    MakeDirectoryPath("d/e/", flag);
+    MakeDirectoryPath("d/e/", flag, os::RealFileSystem());
     EXPECT_EQ(flag, 1);
-    EXPECT_TRUE(DirExists("d/e"));
+    EXPECT_TRUE(DirExists("d/e", os::RealFileSystem()));
     std::string drive = "C:" + Cwd() + "\\f\\g";
-    MakeDirectoryPath(drive.c_str(), flag);
+    MakeDirectoryPath(drive.c_str(), flag, os::RealFileSystem());
     EXPECT_EQ(flag, 1);
-    EXPECT_TRUE(DirExists("f/g"));
+    EXPECT_TRUE(DirExists("f/g", os::RealFileSystem()));
     t.Write("file", "");
-    MakeDirectoryPath("file/sub", flag);
+    MakeDirectoryPath("file/sub", flag, os::RealFileSystem());
     EXPECT_EQ(flag, 0);
 
     std::string deep(1200, 'n');
     for (size_t i = 10; i < deep.size(); i += 11) deep[i] = '/';
-    MakeDirectoryPath(deep.c_str(), flag);
+    MakeDirectoryPath(deep.c_str(), flag, os::RealFileSystem());
     EXPECT_EQ(flag, 1);
-    EXPECT_TRUE(DirExists(deep.c_str()));
+    EXPECT_TRUE(DirExists(deep.c_str(), os::RealFileSystem()));
 
     // Longer than the system takes: refused at once, nothing made.
     std::string tooLong(5000, 'm');
     for (size_t i = 1; i < tooLong.size(); i += 2) tooLong[i] = '/';
-    MakeDirectoryPath(tooLong.c_str(), flag);
+    MakeDirectoryPath(tooLong.c_str(), flag, os::RealFileSystem());
     EXPECT_EQ(flag, 0);
-    EXPECT_FALSE(DirExists("m"));
+    EXPECT_FALSE(DirExists("m", os::RealFileSystem()));
 }
 
 }  // namespace

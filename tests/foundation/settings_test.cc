@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/messages.h"
+#include "platform/file_system.h"
 #include "tests/platform/support/temp_dir.h"
 
 namespace {
@@ -43,7 +44,7 @@ const char kIni[] =
 
 std::string Read(const std::string& dir, const char* section, const char* key) {
     const char* def = "<default>";
-    char* v = ReadSettingsValue(dir.c_str(), "Vexo.INI", section, key, def);
+    char* v = ReadSettingsValue(dir.c_str(), "Vexo.INI", section, key, def, os::RealFileSystem());
     std::string out = v ? v : "<null>";
     if (v != def) std::free(v);
     return out;
@@ -84,8 +85,9 @@ TEST(ReadSettingsValue, DefaultPointerItselfOnFailureAndTheErrorNamesTheFile) {
     TempDir t;
     ErrorRecorder rec;
     const char* def = "d";
-    EXPECT_EQ(ReadSettingsValue(t.path().c_str(), "Vexo.INI", "S", "K", def), def);
-    EXPECT_EQ(ReadSettingsValue(nullptr, "Vexo.INI", "S", "K", def), def);
+    EXPECT_EQ(ReadSettingsValue(t.path().c_str(), "Vexo.INI", "S", "K", def, os::RealFileSystem()),
+              def);
+    EXPECT_EQ(ReadSettingsValue(nullptr, "Vexo.INI", "S", "K", def, os::RealFileSystem()), def);
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_EQ(rec.messages[0], "1:The file '" + t.path() + "/Vexo.INI' cannot be opened.");
 }
@@ -108,16 +110,16 @@ protected:
 };
 
 TEST_F(SettingsSearch, LinuxDefaultWithoutCandidates) {
-    EXPECT_STREQ(FindSettingsDirectory(), "/home/someone/.config/vexo");
+    EXPECT_STREQ(FindSettingsDirectory(os::RealFileSystem()), "/home/someone/.config/vexo");
     ScopedEnv emptyXdg("XDG_CONFIG_HOME", "");
-    EXPECT_STREQ(FindSettingsDirectory(), "/home/someone/.config/vexo");
+    EXPECT_STREQ(FindSettingsDirectory(os::RealFileSystem()), "/home/someone/.config/vexo");
     ScopedEnv setXdg("XDG_CONFIG_HOME", "/cfg");
-    EXPECT_STREQ(FindSettingsDirectory(), "/cfg/vexo");
+    EXPECT_STREQ(FindSettingsDirectory(os::RealFileSystem()), "/cfg/vexo");
 }
 
 TEST_F(SettingsSearch, SingleCandidateWinsEvenWithoutTheFile) {
     ScopedEnv w("WinDir", t.path().c_str());
-    EXPECT_EQ(FindSettingsDirectory(), t.path());
+    EXPECT_EQ(FindSettingsDirectory(os::RealFileSystem()), t.path());
 }
 
 TEST_F(SettingsSearch, SeveralCandidatesTheFirstHoldingTheFileWins) {
@@ -126,22 +128,22 @@ TEST_F(SettingsSearch, SeveralCandidatesTheFirstHoldingTheFileWins) {
     ScopedEnv p("PROGRAMDATA", data.c_str());
     ScopedEnv w("WinDir", win.c_str());
     ScopedEnv x("XDG_CONFIG_HOME", "/cfg");
-    EXPECT_STREQ(FindSettingsDirectory(), "/cfg/vexo");
+    EXPECT_STREQ(FindSettingsDirectory(os::RealFileSystem()), "/cfg/vexo");
 
     t.Write("win/VEXO.ini", "");
-    EXPECT_EQ(FindSettingsDirectory(), win);
+    EXPECT_EQ(FindSettingsDirectory(os::RealFileSystem()), win);
 
     t.Write("data/ZRN/Vexo38/Vexo.INI", "");
-    EXPECT_EQ(FindSettingsDirectory(), data + "/ZRN/Vexo38");
+    EXPECT_EQ(FindSettingsDirectory(os::RealFileSystem()), data + "/ZRN/Vexo38");
 }
 
 TEST_F(SettingsSearch, EqualTextsStayTwoCandidates) {
     ScopedEnv x("XDG_CONFIG_HOME", "/cfg");
     ScopedEnv w("WinDir", t.path().c_str());
     ScopedEnv s("SystemRoot", t.path().c_str());
-    EXPECT_STREQ(FindSettingsDirectory(), "/cfg/vexo");
+    EXPECT_STREQ(FindSettingsDirectory(os::RealFileSystem()), "/cfg/vexo");
     t.Write("Vexo.INI", "");
-    EXPECT_EQ(FindSettingsDirectory(), t.path());
+    EXPECT_EQ(FindSettingsDirectory(os::RealFileSystem()), t.path());
 }
 
 }  // namespace

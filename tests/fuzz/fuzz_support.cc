@@ -11,7 +11,7 @@
 #include "model/dsm_writer.h"
 #include "model/object_model.h"
 #include "model/xdsm_writer.h"
-#include "template/engine.h"
+#include "template/engine_state.h"
 #include "template/process_cmd.h"
 
 #ifdef VEXO_SANITIZE

@@ -10,7 +10,7 @@
 
 #include "platform/file_system.h"
 #include "platform/memory_file_system.h"
-#include "template/engine.h"
+#include "template/engine_state.h"
 
 namespace fuzz {
 
@@ -37,7 +37,6 @@ public:
 
 private:
     os::MemoryFileSystem fs_;
-    os::ScopedFileSystem installed_{fs_};
     VexoEngine engine_{fs_};
     CurrentEngineScope current_{engine_};
 };

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "foundation/settings.h"
+#include "platform/file_system.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     static const char kDefault[] = "default";
     for (const auto& row : kLookups) {
-        char* value = ReadSettingsValue(fuzz::kDir, "Vexo.INI", row[0], row[1], kDefault);
+        char* value = ReadSettingsValue(fuzz::kDir, "Vexo.INI", row[0], row[1], kDefault,
+                                        os::CurrentFileSystem());
         if (value != kDefault) std::free(value);
     }
     return 0;

@@ -1,6 +1,6 @@
 // Template text: scanner, loader and statement parsers.
 
-#include "template/engine.h"
+#include "template/engine_state.h"
 #include "template/template_loader.h"
 #include "tests/fuzz/fuzz_support.h"
 

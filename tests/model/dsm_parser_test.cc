@@ -166,7 +166,7 @@ TEST_F(DsmParserTest, ANulByteIsTheBadToken) {
         {"object A end;\n\0"s, 2, 0},
     };
     for (bool slow : {false, true}) {
-        SetBuildEveryPublishedVariable(slow);
+        SetTakesSlowPaths(slow);
         for (const Case& c : cases) {
             EXPECT_EQ(ParseText(c.text), 0) << c.text;
             EXPECT_EQ(sink_.Errors(), "Found a NUL byte on line " + std::to_string(c.line) +
@@ -178,7 +178,7 @@ TEST_F(DsmParserTest, ANulByteIsTheBadToken) {
             EXPECT_EQ(Status(), "syntax-error");
         }
     }
-    SetBuildEveryPublishedVariable(false);
+    SetTakesSlowPaths(false);
 }
 
 TEST_F(DsmParserTest, OnlyTheIdentifierFormsSkipOneMoreSemicolon) {

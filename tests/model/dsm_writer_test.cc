@@ -175,9 +175,9 @@ TEST_F(DsmWriterTest, LargeModelRoundTripsAndReadsTheSameOnTheSlowPath) {
     ASSERT_TRUE(WriteDsmFile(second, Path("again.dsm").c_str(), os::RealFileSystem()));
     EXPECT_TRUE(ReadBytes(Path("again.dsm")) == written);
 
-    SetBuildEveryPublishedVariable(true);
+    SetTakesSlowPaths(true);
     DsmObjectModel* alone = Parse(path);
-    SetBuildEveryPublishedVariable(false);
+    SetTakesSlowPaths(false);
     ASSERT_NE(alone, nullptr);
     EXPECT_TRUE(Dump(alone) == dump);
 }

@@ -2,16 +2,26 @@
 
 #include <set>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
 #include "model/publish_filter.h"
+#include "model/published_names.h"
 #include "model/published_vars.h"
 #include "tests/model/support/model_test_support.h"
 
 namespace {
+
+// The caches of joined names key on the tail's address, so a tail is an interned name or a
+// word of the table, never a text in a buffer of the caller's.
+static_assert(std::is_constructible_v<NameTail, const IStr&>);
+static_assert(std::is_constructible_v<NameTail, PublishedWord>);
+static_assert(!std::is_constructible_v<NameTail, const char (&)[6]>);
+static_assert(!std::is_constructible_v<NameTail, char (&)[64]>);
+static_assert(!std::is_constructible_v<NameTail, const char*>);
 
 using modeltest::Dump;
 using modeltest::Entries;
@@ -561,7 +571,7 @@ TEST_F(PublishedVarsTest, AFilteredListIsCompletedOutsideItsRun) {
     DsmClassAttr* y = Attr(p, "y", "long", "simple");
     NamesFilter filter({"attr.name", "attr.kind", "attr.kindint"});
     {
-        const ActivePublishFilter active(filter);
+        const ActivePublishFilter active(filter, false);
         EXPECT_EQ(Names(x->GetVariables("attr")),
                   (std::vector<std::string>{"attr.name", "attr.kind", "attr.kindint"}));
         EXPECT_EQ(Names(y->GetVariables("attr")),
@@ -582,17 +592,15 @@ TEST_F(PublishedVarsTest, AFilteredListIsCompletedOutsideItsRun) {
     EXPECT_EQ(Dump(y->GetVariables("attr")), completed);
 }
 
-TEST_F(PublishedVarsTest, TheTestSwitchBuildsEveryVariable) {
+TEST_F(PublishedVarsTest, ARunOnTheSlowPathsBuildsEveryVariable) {
     DsmClassAttr* x = Attr(TopObject("P"), "x", "int", "simple");
     NamesFilter filter({"attr.name"});
-    SetBuildEveryPublishedVariable(true);
     {
-        const ActivePublishFilter active(filter);
+        const ActivePublishFilter active(filter, true);
         EXPECT_EQ(Names(x->GetVariables("attr")).size(), 8u);
     }
-    SetBuildEveryPublishedVariable(false);
     x->RefreshVariables();
-    const ActivePublishFilter active(filter);
+    const ActivePublishFilter active(filter, false);
     EXPECT_EQ(Names(x->GetVariables("attr")), (std::vector<std::string>{"attr.name"}));
     // Filled again, the list asks the filter nothing new.
     const int asked = filter.asked;
@@ -641,7 +649,7 @@ TEST_F(PublishedVarsTest, AFilteredFillKeepsEachPrefixsNamesWhenPrefixesOutnumbe
         reached.insert(prefix + ".kindint");
     }
     NamesFilter filter(reached);
-    const ActivePublishFilter active(filter);
+    const ActivePublishFilter active(filter, false);
     for (int round = 0; round < 2; ++round)
         for (int i = 0; i < 40; ++i) {
             const std::string prefix = "a" + std::to_string(i);

@@ -107,7 +107,7 @@ TEST(Registry, SavesAtomicallyOwnerWritableOnlyAndNeverOverDamage) {
     TempDir t;
     std::string path = t / "cfg/vexo/registry.reg";
     std::string error;
-    ASSERT_EQ(UpdateRegistry(path, error,
+    ASSERT_EQ(UpdateRegistry(path, os::RealFileSystem(), error,
                              [](Registry& r) {
                                  return r.SetValue("HKEY_CLASSES_ROOT\\A", "", "1") ? S_OK : E_FAIL;
                              }),
@@ -122,14 +122,15 @@ TEST(Registry, SavesAtomicallyOwnerWritableOnlyAndNeverOverDamage) {
 
     // A change that fails saves nothing.
     EXPECT_EQ(
-        UpdateRegistry(path, error,
+        UpdateRegistry(path, os::RealFileSystem(), error,
                        [](Registry& r) { return r.DeleteTree("HKEY_CLASSES_ROOT\\A"), E_FAIL; }),
         E_FAIL);
     EXPECT_NE(TempDir::Read(path).find("[HKEY_CLASSES_ROOT\\A]"), std::string::npos);
 
     // A damaged file stays as it is and the update reports where.
     t.Write("cfg/vexo/registry.reg", "REGEDIT4\n[HKEY_CLASSES_ROOT\\A]\nbroken\n");
-    EXPECT_EQ(UpdateRegistry(path, error, [](Registry&) { return S_OK; }), REGDB_E_READREGDB);
+    EXPECT_EQ(UpdateRegistry(path, os::RealFileSystem(), error, [](Registry&) { return S_OK; }),
+              REGDB_E_READREGDB);
     EXPECT_EQ(error, path + ":3: a value name must be @ or a quoted text");
     EXPECT_EQ(TempDir::Read(path), "REGEDIT4\n[HKEY_CLASSES_ROOT\\A]\nbroken\n");
 
@@ -152,17 +153,16 @@ TEST(Registry, UpdatesGoThroughTheCurrentFileSystemAndFixTheMode) {
     ::chmod(loose.c_str(), 0666);
     std::string error;
     const mode_t mask = ::umask(0);
-    EXPECT_EQ(UpdateRegistry(loose, error, addKey), S_OK) << error;
+    EXPECT_EQ(UpdateRegistry(loose, os::RealFileSystem(), error, addKey), S_OK) << error;
     ::umask(mask);
     struct stat st;
     ASSERT_EQ(::stat(loose.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 
     os::MemoryFileSystem memory;
-    os::ScopedFileSystem use(memory);
     const std::string path = "/vexo-memory-registry/vexo/registry.reg";
     memory.AddFile(path, "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\A]\n@=\"1\"\n");
-    ASSERT_EQ(UpdateRegistry(path, error, addKey), S_OK) << error;
+    ASSERT_EQ(UpdateRegistry(path, memory, error, addKey), S_OK) << error;
     ASSERT_NE(memory.FileBytes(path), nullptr);
     EXPECT_EQ(*memory.FileBytes(path),
               "REGEDIT4\n\n[HKEY_CLASSES_ROOT]\n\n[HKEY_CLASSES_ROOT\\A]\n@=\"1\"\n\n"

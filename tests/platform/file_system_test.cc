@@ -521,16 +521,12 @@ TEST(DiskFileSystem, RewriteKeepsLinksAndModeAndCopiesKeepTheCopysMode) {
 TEST(CurrentFileSystem, IsTheDiskUnlessAnotherIsInstalled) {
     EXPECT_EQ(&os::CurrentFileSystem(), &os::RealFileSystem());
     os::MemoryFileSystem memory;
-    {
-        os::ScopedFileSystem use(memory);
-        EXPECT_EQ(&os::CurrentFileSystem(), &memory);
-        os::MemoryFileSystem inner;
-        {
-            os::ScopedFileSystem nested(inner);
-            EXPECT_EQ(&os::CurrentFileSystem(), &inner);
-        }
-        EXPECT_EQ(&os::CurrentFileSystem(), &memory);
-    }
+    EXPECT_EQ(os::SetCurrentFileSystem(&memory), &os::RealFileSystem());
+    EXPECT_EQ(&os::CurrentFileSystem(), &memory);
+    os::MemoryFileSystem inner;
+    EXPECT_EQ(os::SetCurrentFileSystem(&inner), &memory);
+    EXPECT_EQ(&os::CurrentFileSystem(), &inner);
+    EXPECT_EQ(os::SetCurrentFileSystem(nullptr), &inner);
     EXPECT_EQ(&os::CurrentFileSystem(), &os::RealFileSystem());
 }
 

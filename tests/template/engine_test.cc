@@ -8,7 +8,7 @@
 #include "foundation/varmgr.h"
 #include "model/dsm_parser.h"
 #include "model/object_model.h"
-#include "template/engine.h"
+#include "template/engine_state.h"
 #include "tests/template/support/tem_test_support.h"
 
 namespace {

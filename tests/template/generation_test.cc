@@ -11,7 +11,7 @@
 #include "model/dsm_parser.h"
 #include "model/object_model.h"
 #include "platform/memory_file_system.h"
-#include "template/engine.h"
+#include "template/engine_state.h"
 #include "template/generation_run.h"
 #include "template/output_file.h"
 #include "template/process_cmd.h"
@@ -179,16 +179,14 @@ constexpr const char kSeamTemplate[] =
     ":$$COPYDIRTREE @ROOT@/src @ROOT@/out/tree\n";
 
 // Runs the model and template stored under `root` of `fs` into root/out, in an
-// engine of its own made on `fs`, through the commands a host gives. An empty file
-// system stands in as the process-wide one meanwhile: whatever reached it instead of
-// `fs` would be missing from the run or left in it. The messages come back with
+// engine of its own made on `fs`, through the commands a host gives; while the engine
+// is current, `fs` is the process-wide file system too. The messages come back with
 // `root` written ROOT.
 std::string RunStoredInputs(const std::string& root, os::FileSystem& fs) {
-    os::MemoryFileSystem trap;
-    const os::ScopedFileSystem global(trap);
     VexoEngine engine(fs);
     const CurrentEngineScope use(engine);
     EXPECT_EQ(&engine.FileSystem(), &fs);
+    EXPECT_EQ(&os::CurrentFileSystem(), &fs);
     temtest::MessageCapture messages;
     AVarMgr& vars = theVarMgr();
     vars.SetVar("ModelName", (root + "/M.DSM").c_str());  // found ignoring case
@@ -201,7 +199,6 @@ std::string RunStoredInputs(const std::string& root, os::FileSystem& fs) {
     EXPECT_STREQ(theVarMgr().GetVar("CompileStatus"), "ok") << messages.Joined();
     process_cmd("GenerateCode");
     EXPECT_STREQ(theVarMgr().GetVar("CodegenStatus"), "ok");
-    EXPECT_TRUE(trap.FilePaths().empty());
     std::string joined = messages.Joined();
     for (size_t at; (at = joined.find(root)) != std::string::npos;)
         joined.replace(at, root.size(), "ROOT");
@@ -290,8 +287,6 @@ TEST(InMemoryGeneration, AConvertedModelIsReadAndWrittenThroughTheEnginesFileSys
     memory.AddFile("/mem/m.xdsm", "<xdsm><object name=\"Motor\"/></xdsm>\n");
     memory.AddFile("/mem/t.tem", ".each_object\n.file <obj.name>.txt\n:<obj.name>\n.end\n");
     ASSERT_TRUE(memory.MakeDirs("/mem/out"));
-    os::MemoryFileSystem trap;
-    const os::ScopedFileSystem global(trap);
     VexoEngine engine(memory);
     const CurrentEngineScope use(engine);
     temtest::MessageCapture messages;
@@ -306,7 +301,6 @@ TEST(InMemoryGeneration, AConvertedModelIsReadAndWrittenThroughTheEnginesFileSys
     process_cmd("GenerateCode");
     ASSERT_NE(memory.FileBytes("/mem/out/Motor.txt"), nullptr) << messages.Joined();
     EXPECT_EQ(*memory.FileBytes("/mem/out/Motor.txt"), "Motor\n");
-    EXPECT_TRUE(trap.FilePaths().empty());
     EXPECT_FALSE(std::filesystem::exists("/mem"));
 }
 

@@ -332,7 +332,7 @@ end;
 class ReferencesInWalksTest : public temtest::GenerationTest {
 protected:
     void TearDown() override {
-        SetBuildEveryPublishedVariable(false);
+        SetTakesSlowPaths(false);
         temtest::GenerationTest::TearDown();
     }
 
@@ -340,7 +340,7 @@ protected:
     std::string Run(const std::string& tem, bool everyVariable) {
         temtest::ResetGeneration();
         LoadModel(kWalkModel, 3, true);
-        SetBuildEveryPublishedVariable(everyVariable);
+        SetTakesSlowPaths(everyVariable);
         return temtest::RunTemplate(dir_, tem);
     }
 };

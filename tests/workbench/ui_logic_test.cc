@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/settings.h"
+#include "platform/file_system.h"
 #include "platform/ui/command.h"
 #include "platform/ui/profile.h"
 #include "platform/ui/recent_files.h"
@@ -80,7 +81,8 @@ TEST(ProfileTest, TheBatchReaderFindsWhatTheWorkbenchFinds) {
                                       {"LastCodegenSettings", "Editor"}};
     const char* const dflt = "dflt";
     for (const auto& l : lookups) {
-        char* batch = ReadSettingsValue(dir.path().c_str(), "Vexo.INI", l[0], l[1], dflt);
+        char* batch = ReadSettingsValue(dir.path().c_str(), "Vexo.INI", l[0], l[1], dflt,
+                                        os::RealFileSystem());
         EXPECT_EQ(std::string(batch), GetPrivateProfileString(l[0], l[1], "dflt", path))
             << l[0] << "/" << l[1];
         if (batch != dflt) std::free(batch);

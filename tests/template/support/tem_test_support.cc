@@ -8,7 +8,7 @@
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
 #include "platform/file_system.h"
-#include "template/engine.h"
+#include "template/engine_state.h"
 #include "template/generation.h"
 #include "template/output_file.h"
 #include "template/tem_statements.h"

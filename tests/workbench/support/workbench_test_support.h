@@ -5,12 +5,30 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/memory_file_system.h"
 #include "tests/platform/support/temp_dir.h"
 
+class VexoEngine;
+
 namespace wbtest {
+
+/// An engine made on `fs` and current while it lives, so that the workbench and the
+/// engine both reach `fs`. Made in the support file: the engine's headers do not mix
+/// with Qt's keywords.
+class CurrentMemoryEngine {
+public:
+    explicit CurrentMemoryEngine(os::FileSystem& fs);
+    ~CurrentMemoryEngine();
+    CurrentMemoryEngine(const CurrentMemoryEngine&) = delete;
+    CurrentMemoryEngine& operator=(const CurrentMemoryEngine&) = delete;
+
+private:
+    std::unique_ptr<VexoEngine> engine_;
+    VexoEngine* previous_;
+};
 
 /// While the object lives the Windows folders are unset and XDG_CONFIG_HOME
 /// is `config`, so the settings directory is `config`/vexo.
@@ -71,7 +89,7 @@ public:
 
 private:
     os::MemoryFileSystem fs_;
-    os::ScopedFileSystem use_{fs_};
+    CurrentMemoryEngine use_{fs_};
     SettingsEnv env_{Path("config")};
 };
 

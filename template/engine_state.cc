@@ -1,4 +1,4 @@
-#include "template/engine.h"
+#include "template/engine_state.h"
 
 #include <new>
 
@@ -58,6 +58,7 @@ void VexoEngine::Reset() {
 VexoEngine& VexoEngine::MakeCurrent() {
     VexoEngine& previous = CurrentEngine();
     current = this;
+    os::SetCurrentFileSystem(&fs_);
     UseFoundationState(&foundation);
     imp::UseImporterState(&importer);
     UseModelState(&model);

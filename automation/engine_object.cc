@@ -1,4 +1,4 @@
-#include "automation/engine.h"
+#include "automation/engine_object.h"
 
 #include <utility>
 
@@ -13,7 +13,7 @@
 #include "model/dsm_parser.h"
 #include "model/object_model.h"
 #include "model/published_vars.h"
-#include "template/engine.h"
+#include "template/engine_state.h"
 #include "template/output_file.h"
 
 namespace vexo::automation {

@@ -5,6 +5,14 @@
 // and the process-wide accessors (theVarMgr(), theDsmParser(), theGenOutputFile(),
 // ...) reach the parts of the current engine: the default one, unless a host
 // or a test made another one current.
+//
+// What every engine of the process shares instead: the interning pool of names
+// (foundation/istr.h), the pool the model's elements are allocated from
+// (foundation/chunk_pool.h), the caches built from interned names and a few
+// buffers of the thread (tests/static_state_allowed.txt lists each with its
+// reason). None of them locks or counts atomically, so one engine runs at a
+// time per process: engines may be kept side by side and used in turn, but two
+// calls into engines never overlap.
 
 #include "foundation/foundation_state.h"
 #include "importers/importer_state.h"
@@ -17,9 +25,9 @@ class FileSystem;
 
 class VexoEngine {
 public:
-    /// An engine of its own, sharing no state with any other, that reads and
-    /// writes every file through `fs` (not owned; it outlives the engine); the
-    /// accessors reach it once it is made current.
+    /// An engine with parts of its own (beside what every engine shares, see
+    /// above), that reads and writes every file through `fs` (not owned; it
+    /// outlives the engine); the accessors reach it once it is made current.
     explicit VexoEngine(os::FileSystem& fs);
     /// The same on the disk.
     VexoEngine();
@@ -34,12 +42,18 @@ public:
     /// Other engines are left as they are.
     void Reset();
 
-    /// Makes the accessors reach this engine's parts; answers the engine that
-    /// was current before.
+    /// Makes the accessors reach this engine's parts and installs its file
+    /// system as the current one; answers the engine that was current before.
     VexoEngine& MakeCurrent();
 
+    /// The slow paths the fast ones are compared with (model/publish_filter.h); off
+    /// unless a host turns them on. A run reads the option when it starts, a model load
+    /// when it begins; Reset keeps it.
+    void SetSlowPaths(bool on) { model.slowPaths = on; }
+
     /// The file system the engine was made with: models, templates and the
-    /// files a generation writes are reached through it.
+    /// files a generation writes are reached through it, and while the engine
+    /// is current the hosts' own files too (os::CurrentFileSystem()).
     os::FileSystem& FileSystem() const { return fs_; }
 
     // Lower layers first: the upper parts are freed first.

@@ -1,4 +1,4 @@
-#include "template/lost_sections.h"
+#include "template/preserved_section_files.h"
 
 #include <cstring>
 #include <memory>
