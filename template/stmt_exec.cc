@@ -196,10 +196,12 @@ void TemSimpleStmt::Execute(VexoGenerationContext& context) {
 
     context.currentLine = line;
     const char first = expanded.Text()[0];
-    if (directiveFixed)
-        ExecuteDirectiveRow(context, directive, expanded, write);
-    else if ((first == '$' || first == '*') && leadOwn)
-        ExecuteDirective(context, expanded, write);
+    if ((first == '$' || first == '*') && leadOwn) {
+        if (directiveFixed)
+            ExecuteDirectiveRow(context, directive, expanded, write);
+        else
+            ExecuteDirective(context, expanded, write);
+    }
     if (write == 1) {
         const int n = expanded.Length();
         if (n > 0 && expanded.Text()[n - 1] == '\\' && lastOwn) {
