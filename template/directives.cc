@@ -16,152 +16,159 @@
 
 namespace {
 
-using Handler = void (*)(VexoGenerationContext& context, const AString& line, const AString& args);
+using Handler = DirectiveHandler;
 
 // What follows the directive word, less the one character after the word.
 AString AfterOne(const AString& args) { return args.IsEmpty() ? AString() : args.SubstringFrom(1); }
 
 constexpr std::string_view kExecModule = "$$EXECMODULE";
 
-struct DirectiveRow {
-    std::string_view name;
-    Handler run;
-    int32_t writesLine;  // the line also goes into the generated file
-};
+constexpr DirectiveNames kArgs = DirectiveNames::Arguments;
+constexpr DirectiveNames kFirst = DirectiveNames::WrittenFirst;
 
 void RunSetDefaultModule(VexoGenerationContext& context, const AString& line, const AString& call);
 
 constexpr DirectiveRow kDirectives[] = {
     {"**ERROR",
-     [](VexoGenerationContext&, const AString&, const AString& a) { ReportError(AfterOne(a)); }, 1},
+     [](VexoGenerationContext&, const AString&, const AString& a) { ReportError(AfterOne(a)); }, 1,
+     kArgs},
     {"**WARNING",
      [](VexoGenerationContext&, const AString&, const AString& a) { ReportWarning(AfterOne(a)); },
-     1},
+     1, kArgs},
     {"**INFO",
-     [](VexoGenerationContext&, const AString&, const AString& a) { ReportInfo(AfterOne(a)); }, 0},
+     [](VexoGenerationContext&, const AString&, const AString& a) { ReportInfo(AfterOne(a)); }, 0,
+     kArgs},
     {"$$ADDTOCOLLECTION",
      [](VexoGenerationContext& c, const AString&, const AString& a) {
          AddToCollectionDirective(c, a);
      },
-     0},
+     0, kArgs},
     {"$$REMOVEFROMCOLLECTION",
      [](VexoGenerationContext& c, const AString&, const AString& a) {
          RemoveFromCollectionDirective(c, a);
      },
-     0},
+     0, kArgs},
     {"$$REMOVEFILE",
      [](VexoGenerationContext& c, const AString&, const AString& a) { RemoveFileDirective(c, a); },
-     0},
+     0, kArgs},
     {"$$CLEARCOLLECTION",
      [](VexoGenerationContext& c, const AString&, const AString& a) {
          ClearCollectionDirective(c, a);
      },
-     0},
+     0, kArgs},
     {"$$SET",
-     [](VexoGenerationContext& c, const AString&, const AString& a) { SetDirective(c, a); }, 0},
+     [](VexoGenerationContext& c, const AString&, const AString& a) { SetDirective(c, a); }, 0,
+     kFirst},
     {"$$SETVAR",
      [](VexoGenerationContext& c, const AString&, const AString& a) {
          SetVarDirective(c, a, SetvarScope::Any);
      },
-     0},
+     0, kFirst},
     {"$$SETCTIC",
      [](VexoGenerationContext& c, const AString& l, const AString& a) {
          SetCticDirective(c, l, a);
      },
-     0},
+     0, kFirst},
     {"$$SETGVAR",
      [](VexoGenerationContext& c, const AString&, const AString& a) {
          SetVarDirective(c, a, SetvarScope::Global);
      },
-     0},
+     0, kFirst},
     {"$$SETLVAR",
      [](VexoGenerationContext& c, const AString&, const AString& a) {
          SetVarDirective(c, a, SetvarScope::Local);
      },
-     0},
+     0, kFirst},
     {"$$CLEARVAR",
-     [](VexoGenerationContext& c, const AString&, const AString& a) { ClearVarDirective(c, a); },
-     0},
+     [](VexoGenerationContext& c, const AString&, const AString& a) { ClearVarDirective(c, a); }, 0,
+     kArgs},
     {"$$DELETE",
-     [](VexoGenerationContext& c, const AString&, const AString& a) { DeleteDirective(c, a); }, 0},
+     [](VexoGenerationContext& c, const AString&, const AString& a) { DeleteDirective(c, a); }, 0,
+     kArgs},
     {"$$EDITVAR",
-     [](VexoGenerationContext& c, const AString&, const AString& a) { EditVarDirective(c, a); }, 0},
+     [](VexoGenerationContext& c, const AString&, const AString& a) { EditVarDirective(c, a); }, 0,
+     kArgs},
     {"$$SEARCHVAR",
      [](VexoGenerationContext& c, const AString&, const AString& a) { SearchVarDirective(c, a); },
-     0},
+     0, kArgs},
     {kExecModule,
-     [](VexoGenerationContext& c, const AString& l, const AString&) { CallModule(c, l, 0); }, 0},
-    {"$$SETDEFAULTMODULE", RunSetDefaultModule, 0},
+     [](VexoGenerationContext& c, const AString& l, const AString&) { CallModule(c, l, 0); }, 0,
+     kArgs},
+    {"$$SETDEFAULTMODULE", RunSetDefaultModule, 0, kFirst},
     {"$$SHELLCMD",
      [](VexoGenerationContext& c, const AString&, const AString& a) {
          ShellCmdDirective(c, AfterOne(a));
      },
-     0},
+     0, kArgs},
     {"$$SYMDUMP",
-     [](VexoGenerationContext& c, const AString&, const AString&) { SymDumpDirective(c); }, 0},
+     [](VexoGenerationContext& c, const AString&, const AString&) { SymDumpDirective(c); }, 0,
+     DirectiveNames::Every},
     {"$$INCLUDE",
-     [](VexoGenerationContext& c, const AString&, const AString& a) { IncludeDirective(c, a); }, 0},
+     [](VexoGenerationContext& c, const AString&, const AString& a) { IncludeDirective(c, a); }, 0,
+     kArgs},
     {"$$INDENT",
      [](VexoGenerationContext& c, const AString&, const AString& a) {
          IndentDirective(c, a, false);
      },
-     0},
+     0, kArgs},
     {"$$UNDENT",
      [](VexoGenerationContext& c, const AString&, const AString& a) {
          IndentDirective(c, a, true);
      },
-     0},
+     0, kArgs},
     {"$$NEWFILE",
      [](VexoGenerationContext& c, const AString&, const AString& a) {
          NewFileDirective(c, a, false);
      },
-     0},
+     0, kArgs},
     {"$$NEWDIR",
-     [](VexoGenerationContext& c, const AString&, const AString& a) { NewDirDirective(c, a); }, 0},
+     [](VexoGenerationContext& c, const AString&, const AString& a) { NewDirDirective(c, a); }, 0,
+     kArgs},
     {"$$SETDIR",
-     [](VexoGenerationContext& c, const AString&, const AString& a) { SetDirDirective(c, a); }, 0},
+     [](VexoGenerationContext& c, const AString&, const AString& a) { SetDirDirective(c, a); }, 0,
+     kFirst},
     {"$$SET_RETURN_VALUE",
      [](VexoGenerationContext& c, const AString&, const AString& a) {
          SetReturnValueDirective(c, a);
      },
-     0},
+     0, kFirst},
     {"$$FILEEXISTS",
      [](VexoGenerationContext& c, const AString&, const AString& a) { FileExistsDirective(c, a); },
-     0},
+     0, kArgs},
     {"$$DIREXISTS",
      [](VexoGenerationContext& c, const AString&, const AString& a) { DirExistsDirective(c, a); },
-     0},
+     0, kArgs},
     {"$$APPENDFILE",
      [](VexoGenerationContext& c, const AString&, const AString& a) {
          NewFileDirective(c, a, true);
      },
-     0},
+     0, kArgs},
     {"$$INSERTFILE",
      [](VexoGenerationContext& c, const AString&, const AString& a) { InsertFileDirective(c, a); },
-     0},
+     0, kArgs},
     {"$$READFILE",
-     [](VexoGenerationContext& c, const AString&, const AString& a) { ReadFileDirective(c, a); },
-     0},
+     [](VexoGenerationContext& c, const AString&, const AString& a) { ReadFileDirective(c, a); }, 0,
+     kArgs},
     {"$$SAVEMODEL",
      [](VexoGenerationContext& c, const AString&, const AString& a) {
          SaveModelDirective(c, a, false);
      },
-     0},
+     0, kArgs},
     {"$$SAVEXDSM",
      [](VexoGenerationContext& c, const AString&, const AString& a) {
          SaveModelDirective(c, a, true);
      },
-     0},
+     0, kArgs},
     {"$$COPYDIR",
      [](VexoGenerationContext& c, const AString&, const AString& a) {
          CopyDirDirective(c, AfterOne(a), false);
      },
-     0},
+     0, kArgs},
     {"$$COPYDIRTREE",
      [](VexoGenerationContext& c, const AString&, const AString& a) {
          CopyDirDirective(c, AfterOne(a), true);
      },
-     0},
+     0, kArgs},
 };
 
 TemModuleStmt* CurrentDefaultModule(VexoGenerationContext& context) {
@@ -278,23 +285,28 @@ AString NextWord(const char* text, const char** rest) {
     return end > start ? AString(start, end - 1) : AString();
 }
 
-bool IsDirectiveWord(std::string_view word) {
+const DirectiveRow* FindDirective(std::string_view word) {
     for (const DirectiveRow& row : kDirectives)
-        if (os::EqualsFolded(row.name, word)) return true;
-    return false;
+        if (os::EqualsFolded(row.name, word)) return &row;
+    return nullptr;
 }
 
 bool IsEditVarWord(std::string_view word) { return os::EqualsFolded("$$EDITVAR", word); }
 
 void ExecuteDirective(VexoGenerationContext& context, const AString& text, int32_t& write) {
-    write = 0;
     const char* start = text.Text();
     const std::string_view word(start, static_cast<size_t>(WhiteSpaceSet().Find(start) - start));
-    for (const DirectiveRow& row : kDirectives) {
-        if (!os::EqualsFolded(row.name, word)) continue;
-        const AString args(text.PtrAt(static_cast<int>(word.size())));
-        row.run(context, text, args);
-        write = row.writesLine;
+    ExecuteDirectiveRow(context, FindDirective(word), text, write);
+}
+
+void ExecuteDirectiveRow(VexoGenerationContext& context, const DirectiveRow* row,
+                         const AString& text, int32_t& write) {
+    write = 0;
+    if (row != nullptr) {
+        // The word matched the row's name folded, so it has the name's length.
+        const AString args(text.PtrAt(static_cast<int>(row->name.size())));
+        row->run(context, text, args);
+        write = row->writesLine;
         return;
     }
     if (IsModuleCall(context, text)) {

@@ -29,9 +29,29 @@ bool IsModuleCall(VexoGenerationContext& context, const AString& text);
 /// white space and "(),"; a double-quoted argument keeps its quotes; in every
 /// argument a backslash-quote pair becomes a quote. Always true.
 bool ParseModuleCall(const AString& text, AString& name, StrArray& args);
-/// True when the word names a directive or message line ("$$SETVAR",
-/// "**ERROR", ...), in any letter case.
-bool IsDirectiveWord(std::string_view word);
+/// How a directive's arguments name variables, for the reach analysis.
+enum class DirectiveNames : uint8_t {
+    Arguments,     // what its arguments expand to may be read as names
+    WrittenFirst,  // once a word is written before its references, they give only a value
+    Every,         // it reads every variable
+};
+
+using DirectiveHandler = void (*)(VexoGenerationContext& context, const AString& line,
+                                  const AString& args);
+
+/// One directive or message line.
+struct DirectiveRow {
+    std::string_view name;
+    DirectiveHandler run;
+    int32_t writesLine;  // the line also goes into the generated file
+    DirectiveNames names;
+};
+
+/// The row of a directive or message word ("$$SETVAR", "**ERROR", ...), in
+/// any letter case; null when the word names none.
+const DirectiveRow* FindDirective(std::string_view word);
+/// True when the word names a directive or message line.
+inline bool IsDirectiveWord(std::string_view word) { return FindDirective(word) != nullptr; }
 /// True when that directive word is "$$EDITVAR".
 bool IsEditVarWord(std::string_view word);
 /// Forgets the module set by "$$SETDEFAULTMODULE" in the run. Call when a

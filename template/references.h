@@ -8,6 +8,7 @@
 
 #include "foundation/astring.h"
 
+struct DirectiveRow;
 class TemBlockStmt;
 class TemModuleStmt;
 class VexoGenerationContext;
@@ -34,6 +35,10 @@ AString ReferenceFullName(const AString& written);
 /// directive, message line or module call it names. `write` is cleared on
 /// entry; the caller writes the line only when it is 1 afterwards.
 void ExecuteDirective(VexoGenerationContext& context, const AString& text, int32_t& write);
+/// ExecuteDirective for a line whose first word the caller knows: `row` is the
+/// directive it names, or null when it names none.
+void ExecuteDirectiveRow(VexoGenerationContext& context, const DirectiveRow* row,
+                         const AString& text, int32_t& write);
 
 /// Runs a module call. The call text is `text` without its first 2 characters
 /// when `fromLine` is 1 (a "$$name ..." line or a reference), without its

@@ -14,6 +14,7 @@
 #include "foundation/symtab.h"
 #include "model/model_obj.h"
 #include "template/conditions.h"
+#include "template/directives.h"
 #include "template/generation.h"
 #include "template/output_file.h"
 #include "template/references.h"
@@ -195,7 +196,12 @@ void TemSimpleStmt::Execute(VexoGenerationContext& context) {
 
     context.currentLine = line;
     const char first = expanded.Text()[0];
-    if ((first == '$' || first == '*') && leadOwn) ExecuteDirective(context, expanded, write);
+    if ((first == '$' || first == '*') && leadOwn) {
+        if (directiveFixed)
+            ExecuteDirectiveRow(context, directive, expanded, write);
+        else
+            ExecuteDirective(context, expanded, write);
+    }
     if (write == 1) {
         const int n = expanded.Length();
         if (n > 0 && expanded.Text()[n - 1] == '\\' && lastOwn) {
@@ -214,8 +220,7 @@ void TemFileStmt::Execute(VexoGenerationContext& context) {
     AString name;
     fileName.Evaluate(name, context, 0);
     context.currentLine = line;
-    int32_t write = 0;
-    ExecuteDirective(context, AString("$$newfile ") + name, write);
+    NewFileDirective(context, AString(" ") + name, false);
 }
 
 void TemReturnStmt::Execute(VexoGenerationContext& context) {

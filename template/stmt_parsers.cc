@@ -4,6 +4,7 @@
 
 #include "foundation/charset.h"
 #include "foundation/messages.h"
+#include "template/directives.h"
 #include "template/template_state.h"
 
 namespace {
@@ -107,6 +108,25 @@ int WordOffset(const char* line, int index) {
     return -1;
 }
 
+// Finds the directive of a text line once. The run may skip its own lookup when the
+// expanded line must begin with the same word: the constant leads the line and the word
+// ends inside it, or the constant is all the line.
+void ResolveDirective(TemSimpleStmt& stmt) {
+    const std::vector<TemStringPart*>& parts = stmt.text.sequence;
+    const TemStringPartConstant* first = nullptr;
+    for (const TemStringPart* part : parts) {
+        if (!part->IsConstant()) continue;
+        first = static_cast<const TemStringPartConstant*>(part);
+        break;
+    }
+    if (first == nullptr || first->text.IsEmpty()) return;
+    const char* start = first->text.Text();
+    if (*start != '$' && *start != '*') return;
+    const char* end = WhiteSpaceSet().Find(start);
+    stmt.directive = FindDirective(std::string_view(start, static_cast<size_t>(end - start)));
+    stmt.directiveFixed = parts.front() == first && (*end != '\0' || parts.size() == 1);
+}
+
 }  // namespace
 
 AString LineNumberText(int32_t line) { return AString::FromInt(line); }
@@ -189,6 +209,7 @@ TemStmt* ParseTextLine(ScannerForTemFile& scanner, int32_t&) {
         stmt->text.Build(line.PtrAt(dollar.len != 0 ? dollar.pos : 0));
         scanner.CheckTextReferences(line.PtrAt(dollar.len != 0 ? dollar.pos : 0));
     }
+    ResolveDirective(*stmt);
     return stmt;
 }
 

@@ -10,6 +10,7 @@
 #include "template/tem_keywords.h"
 #include "template/tem_strings.h"
 
+struct DirectiveRow;
 class VexoGenerationContext;
 
 /// Base of every statement of a loaded template. Built once by the parsers;
@@ -382,6 +383,11 @@ public:
     void Execute(VexoGenerationContext& context) override;
 
     TemComputedString text;
+    /// The directive named by the first word of the line's first constant text,
+    /// found at load; null when it names none.
+    const DirectiveRow* directive = nullptr;
+    /// The expanded line always begins with that word: the run looks up nothing.
+    bool directiveFixed = false;
     AString expandedText;  // execution work buffer
     int32_t endLine = 1;   // execution: 0 for a text that ends in a backslash
 };

@@ -6,20 +6,13 @@
 
 #include "foundation/charset.h"
 #include "foundation/ptrlist.h"
+#include "template/directives.h"
 #include "template/references.h"
 #include "template/tem_keywords.h"
 #include "template/tem_statements.h"
 #include "template/tem_strings.h"
 
 namespace {
-
-// Compares the start of text with an upper-case word, folding the text's ASCII letters.
-bool StartsWithFolded(std::string_view text, std::string_view word) {
-    if (text.size() < word.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i)
-        if (ToUpperMap().Map(text[i]) != word[i]) return false;
-    return true;
-}
 
 std::string_view FirstWord(std::string_view text) {
     size_t end = 0;
@@ -47,10 +40,9 @@ bool OpensDirective(const TemStringPartConstant* first) {
     return c == '$' || c == '*';
 }
 
-// "$$SET..." with the variable's name written out before the first reference: the
+// A directive whose variable's name is written out before the first reference: the
 // references give only the value, so they make no name.
 bool NamesItsVariableFirst(std::string_view directive) {
-    if (!StartsWithFolded(directive, "$$SET")) return false;
     const size_t word = FirstWord(directive).size();
     size_t name = word;
     while (name < directive.size() && (directive[name] == ' ' || directive[name] == '\t')) ++name;
@@ -117,16 +109,17 @@ public:
         Naming(built);
     }
     /// A text line: a directive when its first constant part opens one.
-    void Line(const TemComputedString& text) {
+    void Line(const TemSimpleStmt& line) {
+        const TemComputedString& text = line.text;
         const TemStringPartConstant* first = FirstConstant(text);
         if (!OpensDirective(first)) {
             Expanded(text);
             return;
         }
         const std::string_view directive = first->text.View();
-        if (StartsWithFolded(directive, "$$SYMDUMP") && FirstWord(directive).size() == 9) {
-            record_.computesNames = true;
-        }
+        const DirectiveNames names =
+            line.directive != nullptr ? line.directive->names : DirectiveNames::Arguments;
+        if (names == DirectiveNames::Every) record_.computesNames = true;
         bool referenceInArguments = false;
         bool seenFirst = false;
         TIterator<TemStringPart> it(text.parts);
@@ -139,7 +132,9 @@ public:
             }
         }
         // The expanded arguments are read as names wherever the directive stands on its line.
-        if (referenceInArguments && !NamesItsVariableFirst(directive)) record_.computesNames = true;
+        if (referenceInArguments &&
+            !(names == DirectiveNames::WrittenFirst && NamesItsVariableFirst(directive)))
+            record_.computesNames = true;
         Naming(text);
     }
 
@@ -210,7 +205,7 @@ void TemplateReach::NoteOne(const TemStmt& stmt, std::vector<const TemStmt*>& he
         for (const TemStmt* child = it.First(); child; child = it.Next()) held.push_back(child);
     };
     switch (stmt.kind) {
-    case TemKind::Text: note.Line(static_cast<const TemSimpleStmt&>(stmt).text); break;
+    case TemKind::Text: note.Line(static_cast<const TemSimpleStmt&>(stmt)); break;
     case TemKind::File: note.Naming(static_cast<const TemFileStmt&>(stmt).fileName); break;
     case TemKind::SetReturnValue:
         note.Naming(static_cast<const TemReturnStmt&>(stmt).valueText);

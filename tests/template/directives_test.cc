@@ -102,6 +102,30 @@ TEST_F(DispatchTest, UnknownWordsAreTextAndModulesAreCalled) {
     EXPECT_TRUE(messages_.lines.empty());
 }
 
+TEST_F(DispatchTest, DirectivesWinOverModulesOfTheirName) {
+    const std::string tem =
+        ".module SETVAR(a, b)\n:module <a> <b>\n.end\n"
+        ".module Set_Return_Value(a)\n:module <a>\n.end\n"
+        ":$$setvar x 1\n:<x>\n:$$SETVAR(y, 2)\n:<$$SETVAR \"3\" \"4\">\n"
+        ":$$EXECMODULE SETVAR \"5\" \"6\"\n:$$SET_RETURN_VALUE 7\n";
+    // "$$SETVAR(y," is no directive word: the module runs, its arguments naming no variable.
+    EXPECT_EQ(Run(tem), "1\nmodule <a> <b>\nmodule 3 4\n<$$SETVAR \"3\" \"4\">\nmodule 5 6\n");
+    EXPECT_TRUE(messages_.lines.empty());
+}
+
+TEST_F(DispatchTest, DirectiveWordsMadeAtRunTimeAreLookedUpThen) {
+    const std::string tem =
+        ".module FOO(a)\n:foo <a>\n.end\n"
+        "$$SETVAR tail VAR\n$$SETVAR empty \"\"\n$$SETVAR lead x\n"
+        ":$$SET<tail> a 1\n:<a>\n"
+        ":<empty>$$SETVAR b 2\n:<b>\n"
+        ":<lead>$$SETVAR c 3\n:[<c>]\n"
+        ":$$SETVAR<20>d 4\n:<d>\n"
+        ":$$F<tail> 5\n:$$F<empty>OO \"6\"\n:**INFO<empty> seen\n";
+    EXPECT_EQ(Run(tem), "1\n2\nx$$SETVAR c 3\n[<c>]\n4\n$$FVAR 5\nfoo 6\n");
+    EXPECT_EQ(messages_.lines, (std::vector<std::string>{"I: seen"}));
+}
+
 TEST_F(DispatchTest, DefaultModuleServesUnknownCallsUntilSwitchedOff) {
     const std::string tem =
         ".module Fb(x)\n:fb <x>\n.end\n"

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/file_system.h"
+#include "template/directives.h"
 #include "template/template_loader.h"
 #include "tests/template/support/tem_test_support.h"
 
@@ -282,6 +286,62 @@ const ErrorCase kErrorCases[] = {
      "E: Syntax error in .for statement (line 3):\n  '.for x'\n---\n"
      "E: Template line 6. \nExtra .end statement found in template: PATH\n---\n" LOAD_ERROR},
 };
+
+TEST(StmtParsers, DirectiveSpellingsResolveToTheirRow) {
+    // name: the row's, "" for none; fixed: the run needs no lookup of its own.
+    const struct {
+        const char* line;
+        const char* name;
+        bool fixed;
+    } cases[] = {
+        {"$$SETVAR x 1", "$$SETVAR", true},
+        {"$$setvar x 1", "$$SETVAR", true},
+        {":$$SetVar\tx 1", "$$SETVAR", true},
+        {"$$SymDump", "$$SYMDUMP", true},
+        {"$$SET x 1", "$$SET", true},
+        {"$$set_return_value 1", "$$SET_RETURN_VALUE", true},
+        {"$$ExecModule m", "$$EXECMODULE", true},
+        {":**error bad", "**ERROR", true},
+        {":**Info", "**INFO", true},
+        // Unknown words and module calls: known at load to name no directive.
+        {":**INFOx", "", true},
+        {"$$SETVAR(x) 1", "", true},
+        {"$$mymodule a", "", true},
+        {"$$SYMDUMPS", "", true},
+        // The expanded line's first word may differ: the run looks it up.
+        {":$$SET<v> x 1", "$$SET", false},
+        {":$$SYMDUMP<v>", "$$SYMDUMP", false},
+        {":$$SETVAR<12>", "$$SETVAR", false},
+        {":<v>$$SETVAR x 1", "$$SETVAR", false},
+        {":$$<v> x", "", false},
+        // No directive opens the line.
+        {":text $$SETVAR x 1", "", false},
+        {":<v>", "", false},
+    };
+    for (const auto& c : cases) {
+        temtest::MessageCapture messages;
+        VexoTemplate tem(TemText{"t.tem", std::string(c.line) + "\n"}, os::RealFileSystem());
+        ASSERT_EQ(tem.loadOk, 1) << c.line;
+        TIterator<TemStmt> it(tem.root->body);
+        const auto* stmt = static_cast<const TemSimpleStmt*>(it.First());
+        ASSERT_EQ(stmt->Kind(), TemKind::Text) << c.line;
+        EXPECT_EQ(stmt->directive != nullptr ? std::string(stmt->directive->name) : "", c.name)
+            << c.line;
+        EXPECT_EQ(stmt->directiveFixed, c.fixed) << c.line;
+        if (*c.name != '\0') {
+            EXPECT_EQ(FindDirective(c.name), stmt->directive) << c.line;
+        }
+    }
+}
+
+TEST(StmtParsers, MisspeltDirectiveIsTextWithAWarning) {
+    const auto result = LoadText("$$SETVRA x 1\n");
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.tree, "6@1 text='$$SETVRA x 1'\n");
+    EXPECT_EQ(result.messages,
+              "W: Template line 1.  '$$SETVRA' is no directive or module; the line is written as "
+              "text.\n   in template file 'PATH'");
+}
 
 TEST(StmtParsers, ErrorsCarryLineAndTextAndStopTheLoad) {
     for (const ErrorCase& c : kErrorCases) {

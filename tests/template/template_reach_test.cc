@@ -34,6 +34,9 @@ TEST(TemplateReach, StatementsThatMakeNamesAtRunTimeBuildAll) {
         {":$$SETVAR which = <attr.kind>\n", false},
         {"$$SETVAR <which> 1\n", true},
         {"$$SETDEFAULTMODULE <m>\n", true},
+        {"$$setlvar which = <attr.kind>\n", false},
+        // A module call is no "$$SET" directive, however it begins.
+        {"$$SETX which = <attr.kind>\n", true},
         {"$$Show attr.<which>\n", true},
         {":**INFO <attr.name>\n", true},
         {":$$symdump\n", true},
