@@ -506,7 +506,8 @@ void GenOutputFile::InsertFile(const char* target, const char* insert, const cha
     // Only a file that was open is reopened: text must not land in a file
     // that an earlier run or "noname.xxx" left behind. A file that cannot be
     // reopened is settled now: no close would settle it.
-    if (wasOpen && !OpenStream(2)) lostSections_.Settle(Run().FileSystem(), path_, LineEnd(), uids_);
+    if (wasOpen && !OpenStream(2))
+        lostSections_.Settle(Run().FileSystem(), path_, LineEnd(), uids_);
     TraceFileName(targetPath.Text());
 }
 

@@ -70,11 +70,13 @@ TEST(WrittenUids, PiecesAndWholeLinesFindWhatTheLoaderFinds) {
         {"BEGIN-UID. a\nEND-UID. a\n  BEGIN-UID. a  \nEND-UID. a\nBEGIN-UID. a\n", {"a"}, 1},
         {"BEGIN-UID a\n-UID. x\nBEGIN-UI.D b\nBEGINUID. c\n--UID.-UID BEGIN-UID.d", {"d"}, 0},
         {"a-b--c->d\nx- BEGIN-UID.e END-UID.e\nBEGIN-UID. f\nEND-UID. f\nBEGIN-UID. g\n",
-         {"e", "g"}, 0},
+         {"e", "g"},
+         0},
         {"BEGIN-UID. g\r\nEND-UID. g\r\nBEGIN-UID. g\r\n", {"g"}, 1},
         {longRun + "BEGIN-UID. h " + longRun + "\n" + longRun + "-END-UID." + longRun +
              "\n-BEGIN-UID.-BEGIN-UID.x\n",
-         {"h", "-BEGIN-UID.x"}, 0},
+         {"h", "-BEGIN-UID.x"},
+         0},
         {"END-UID. a\nBEGIN-UID. UID.\n\n\nEND-UID.\nBEGIN-UID.  \t \n", {"UID.", ""}, 0},
     };
     for (const Case& c : cases) {
@@ -84,9 +86,8 @@ TEST(WrittenUids, PiecesAndWholeLinesFindWhatTheLoaderFinds) {
         EXPECT_EQ(twice, c.twice) << c.bytes;
 
         std::vector<std::pair<std::string, std::function<void(WrittenUids&)>>> ways;
-        ways.emplace_back("whole", [&](WrittenUids& u) {
-            u.Written(c.bytes.data(), c.bytes.size(), 1);
-        });
+        ways.emplace_back("whole",
+                          [&](WrittenUids& u) { u.Written(c.bytes.data(), c.bytes.size(), 1); });
         for (size_t size = 1; size <= 12; ++size)
             ways.emplace_back("chunks of " + std::to_string(size), [&, size](WrittenUids& u) {
                 for (size_t at = 0; at < c.bytes.size(); at += size)
