@@ -347,11 +347,6 @@ bool GenOutputFile::Emit(const char* data, size_t length) {
     return Write(data, length);
 }
 
-bool GenOutputFile::Put(const char* data, size_t length) {
-    lostSections_.Written(data, length);
-    return Emit(data, length);
-}
-
 void GenOutputFile::CountFeeds(const char* data, size_t length) {
     // Column: one past the bytes after the last line feed.
     const char* end = data + length;
@@ -375,15 +370,14 @@ bool GenOutputFile::WriteCounted(const char* data, size_t length) {
     return Emit(data, length);
 }
 
-inline bool GenOutputFile::TakeText(const char* text, size_t length, int newline) {
+inline bool GenOutputFile::TakeText(const char* text, size_t length, int newline, bool feeds) {
     if (!out_ || slowPaths) return false;
     const size_t endLength = newline ? (stripReturns ? 1 : 2) : 0;
     char* at = out_->Take(length + endLength);
     if (at == nullptr) return false;
     std::memcpy(at, text, length);
     lastWriteOk_ = 1;
-    // Values seldom hold a line feed: one look settles the count.
-    if (length > 0 && std::memchr(text, '\n', length) != nullptr)
+    if (feeds)
         CountFeeds(text, length);
     else
         column += static_cast<int32_t>(length);
@@ -400,14 +394,13 @@ inline bool GenOutputFile::TakeText(const char* text, size_t length, int newline
 inline bool GenOutputFile::WriteFast(const char* text, size_t length, int newline,
                                      int32_t templateLine) {
     if (!StartLine(templateLine)) return true;
-    if (newline) {
-        lostSections_.WrittenLine(text, length, LineEnd());
+    // Values seldom hold a line feed: one look serves the uid scan and the count.
+    const bool feeds = length > 0 && std::memchr(text, '\n', length) != nullptr;
+    if (newline)
         uids_.WrittenLine(text, length, templateLine);
-    } else {
-        lostSections_.Written(text, length);
-        uids_.Written(text, length, templateLine);
-    }
-    return TakeText(text, length, newline);
+    else
+        uids_.Written(text, length, templateLine, feeds);
+    return TakeText(text, length, newline, feeds);
 }
 
 bool GenOutputFile::Flush() {
@@ -438,19 +431,20 @@ bool GenOutputFile::PrepareLine(int32_t templateLine) {
         Open(kNoName);
         if (suppressed || !IsOpen()) return false;
     }
+    // The trace and the indentation hold no marker: the uid scan need not see them.
     bool ok = true;
     if (traceLines && templateLine != 0) {
         char buf[32] = " ( ";
         auto res = std::to_chars(buf + 3, buf + sizeof(buf) - 4, templateLine);
         std::memcpy(res.ptr, " ) ", 3);
-        ok = Put(buf, static_cast<size_t>(res.ptr + 3 - buf));
+        ok = Emit(buf, static_cast<size_t>(res.ptr + 3 - buf));
     }
     const int32_t indent = Run().indentLevel;
     if (ok && column == 1 && indent >= 1) {
         static constexpr char kBlanks[] = "                                ";
         constexpr int32_t kChunk = sizeof(kBlanks) - 1;
         for (int32_t left = indent; ok && left > 0; left -= kChunk)
-            ok = Put(kBlanks, static_cast<size_t>(left < kChunk ? left : kChunk));
+            ok = Emit(kBlanks, static_cast<size_t>(left < kChunk ? left : kChunk));
         column = indent + 1;
     }
     if (!ok) ReportWriteError();
@@ -512,7 +506,8 @@ void GenOutputFile::InsertFile(const char* target, const char* insert, const cha
     // Only a file that was open is reopened: text must not land in a file
     // that an earlier run or "noname.xxx" left behind. A file that cannot be
     // reopened is settled now: no close would settle it.
-    if (wasOpen && !OpenStream(2)) lostSections_.Settle(Run().FileSystem(), path_, LineEnd());
+    if (wasOpen && !OpenStream(2))
+        lostSections_.Settle(Run().FileSystem(), path_, LineEnd(), uids_);
     TraceFileName(targetPath.Text());
 }
 
@@ -527,5 +522,5 @@ void GenOutputFile::Close() {
     column = 1;
     if (wasOpen) uids_.Finish();
     // Only a file that was written is settled: SetPath closes before a first open.
-    if (wasOpen) lostSections_.Settle(Run().FileSystem(), path_, LineEnd());
+    if (wasOpen) lostSections_.Settle(Run().FileSystem(), path_, LineEnd(), uids_);
 }

@@ -87,18 +87,16 @@ private:
     bool PrepareLine(int32_t templateLine);
     /// Writes the bytes, into the stream's buffer when they fit there.
     bool Emit(const char* data, size_t length);
-    /// Emit of bytes the lost-section keeper has not seen.
-    bool Put(const char* data, size_t length);
     /// Counts the line feeds of the bytes into `lines` and sets the column after them.
     void CountFeeds(const char* data, size_t length);
     /// Counts lines and columns, then emits the bytes.
     bool WriteCounted(const char* data, size_t length);
     /// Writes the text, and the line end when `newline` is set, into the stream's
     /// buffer and counts them, as either way of writing a line would when they fit
-    /// there; false, with nothing done, when they do not.
-    bool TakeText(const char* text, size_t length, int newline);
+    /// there; false, with nothing done, when they do not. `feeds`: the text holds a line feed.
+    bool TakeText(const char* text, size_t length, int newline, bool feeds);
     /// What both ways of writing a line do first: StartLine, the note to the
-    /// lost-section keeper, TakeText. False when the bytes are still to be written.
+    /// written uids, TakeText. False when the bytes are still to be written.
     bool WriteFast(const char* text, size_t length, int newline, int32_t templateLine);
     void Redirect(bool append);
     /// Notes that the run writes `path`; warns, once per file, when opening
@@ -112,7 +110,7 @@ private:
     /// The file each backup made in this run was made of, by the backup's absolute path.
     std::unordered_map<std::string, std::string> backupsThisRun_;
     LostSectionKeeper lostSections_;  // old sections of the file being rewritten
-    WrittenUids uids_;                // the section markers written into it
+    WrittenUids uids_;                // the section markers written into it, for both
     GenerationRun* run_ = nullptr;
 };
 

@@ -2,14 +2,15 @@
 
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 
 #include "foundation/charset.h"
 #include "foundation/messages.h"
 #include "platform/file_system.h"
+#include "template/written_uids.h"
 
 namespace {
 
-constexpr const char kBeginTag[] = "BEGIN-UID.";
 constexpr const char kEndTag[] = "END-UID.";
 
 // A section whose lines between its markers hold only blanks carries no
@@ -35,17 +36,6 @@ AString SectionUidAt(std::string_view line, size_t from) {
     return AString(std::string(line.substr(b, e - b)).c_str());
 }
 
-void LostSectionKeeper::UidScan::Line(std::string_view line) {
-    if (inside) {
-        inside = line.find(kEndTag) == std::string_view::npos;
-        return;
-    }
-    const size_t begin = line.find(kBeginTag);
-    if (begin == std::string_view::npos) return;
-    uids.insert(std::string(SectionUidAt(line, begin + sizeof(kBeginTag) - 1).View()));
-    inside = true;
-}
-
 void LostSectionKeeper::Begin(const AString& uid, std::string_view beginLine) {
     sections_.push_back(Section{uid, {std::string(beginLine)}});
 }
@@ -59,56 +49,31 @@ void LostSectionKeeper::End(std::string_view endLine) { AddLine(endLine); }
 void LostSectionKeeper::Clear() {
     sections_.clear();
     tracking_ = true;
-    written_ = UidScan();
-    line_.clear();
 }
 
-void LostSectionKeeper::Note(const char* data, size_t length) {
-    const char* end = data + length;
-    while (data < end) {
-        const char* newline =
-            static_cast<const char*>(std::memchr(data, '\n', static_cast<size_t>(end - data)));
-        if (!newline) {
-            line_.append(data, end);
-            return;
-        }
-        line_.append(data, newline);
-        // As the text-mode reader sees the line: the CR before the LF goes.
-        if (!line_.empty() && line_.back() == '\r') line_.pop_back();
-        written_.Line(line_);
-        line_.clear();
-        data = newline + 1;
-    }
-}
-
-void LostSectionKeeper::NoteLine(const char* text, size_t length, const char* lineEnd) {
-    // Most lines come whole: they are looked at where they stand.
-    if (line_.empty() && !std::memchr(text, '\n', length)) {
-        written_.Line(std::string_view(text, length));
-        return;
-    }
-    Note(text, length);
-    Note(lineEnd, std::strlen(lineEnd));
-}
-
-void LostSectionKeeper::Settle(os::FileSystem& fs, const AString& path, const char* lineEnd) {
+void LostSectionKeeper::Settle(os::FileSystem& fs, const AString& path, const char* lineEnd,
+                               const WrittenUids& written) {
     if (sections_.empty()) {
         Clear();
         return;
     }
-    UidScan kept;
-    if (tracking_) {
-        if (!line_.empty()) written_.Line(line_);
-        kept = std::move(written_);
-    } else if (std::unique_ptr<os::InputStream> in = fs.OpenRead(path.View())) {
-        std::string line;
-        while (in->ReadTextLine(line)) kept.Line(line);
+    std::unordered_set<std::string> readBack;
+    if (!tracking_) {
+        if (std::unique_ptr<os::InputStream> in = fs.OpenRead(path.View())) {
+            std::string line;
+            bool inside = false;
+            AString uid;
+            while (in->ReadTextLine(line))
+                if (OpensSection(line, inside, uid)) readBack.insert(std::string(uid.View()));
+        }
     }
     AString lostPath(path);
     lostPath.AppendText(".lost");
     std::unique_ptr<os::OutputStream> lost;
     for (const Section& section : sections_) {
-        if (kept.uids.count(std::string(section.uid.View()))) continue;
+        if (tracking_ ? written.Holds(section.uid)
+                      : readBack.count(std::string(section.uid.View())) != 0)
+            continue;
         if (HoldsOnlyBlanks(section.lines)) continue;
         if (!lost) lost = fs.OpenWrite(lostPath.View(), true);
         bool ok = lost != nullptr;

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "foundation/astring.h"
@@ -11,6 +10,7 @@
 namespace os {
 class FileSystem;
 }
+class WrittenUids;
 
 /// The uid on a marker line: the first run of non-white characters at or
 /// after `from` (just past "BEGIN-UID." or "END-UID.").
@@ -33,42 +33,22 @@ public:
     /// Forgets the old sections (the old file was left as it was).
     void Clear();
 
-    /// Notes bytes as they go into the new file, so that Settle knows its
-    /// sections without reading it back.
-    void Written(const char* data, size_t length) {
-        if (tracking_ && !sections_.empty()) Note(data, length);
-    }
-    /// As Written for a line's text and the line end after it.
-    void WrittenLine(const char* text, size_t length, const char* lineEnd) {
-        if (tracking_ && !sections_.empty()) NoteLine(text, length, lineEnd);
-    }
     /// The new file may not hold just what was noted (a write failed, or it was
     /// changed by other means): Settle reads it back.
     void Untrack() { tracking_ = false; }
 
     /// Saves the old sections that the closed file at `path` no longer holds
     /// to `path` + ".lost", lines ending with `lineEnd`; warns once per saved
-    /// section. Forgets the old sections.
-    void Settle(os::FileSystem& fs, const AString& path, const char* lineEnd);
+    /// section. What the file holds is known from `written` unless untracked.
+    /// Forgets the old sections.
+    void Settle(os::FileSystem& fs, const AString& path, const char* lineEnd,
+                const WrittenUids& written);
 
 private:
     struct Section {
         AString uid;
         std::vector<std::string> lines;  // marker lines included
     };
-    // The uids of the sections in a file's lines, read as the section loader
-    // reads them: text inside a section is not looked at.
-    struct UidScan {
-        std::unordered_set<std::string> uids;
-        bool inside = false;
-        void Line(std::string_view line);
-    };
-
-    void Note(const char* data, size_t length);
-    void NoteLine(const char* text, size_t length, const char* lineEnd);
-
     std::vector<Section> sections_;
     bool tracking_ = true;
-    UidScan written_;   // sections of the lines written so far
-    std::string line_;  // the line being written
 };

@@ -1,6 +1,6 @@
 #include "template/written_uids.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "foundation/messages.h"
 #include "template/preserved_section_files.h"
@@ -12,39 +12,49 @@ constexpr std::string_view kEndTag = "END-UID.";
 
 }  // namespace
 
+bool OpensSection(std::string_view line, bool& inside, AString& uid) {
+    if (inside) {
+        inside = line.find(kEndTag) == std::string_view::npos;
+        return false;
+    }
+    const size_t begin = line.find(kBeginTag);
+    if (begin == std::string_view::npos) return false;
+    inside = true;
+    uid = SectionUidAt(line, begin + kBeginTag.size());
+    return true;
+}
+
 void WrittenUids::Start(const AString& path) {
     path_ = path;
     uids_.clear();
     inside_ = false;
-    EndLine();
+    marked_ = false;  // what was begun is not looked at
+    LineEnd();
 }
 
-void WrittenUids::Finish() {
-    if (!line_.empty()) Line(line_, lineFrom_);
-    EndLine();
-}
-
-void WrittenUids::EndLine() {
-    line_.clear();
+void WrittenUids::LineEnd() {
+    if (pending_ && marked_) Line(line_, lineFrom_);
+    pending_ = false;
+    marked_ = false;
     lineFrom_ = 0;
-    dash_ = false;
+    line_.clear();
+    keptLength_ = 0;
 }
 
-// Both tags hold a '-': of a line written in pieces, none of whose bytes so far is one,
-// only the last letters are kept, which may yet begin a tag.
-void WrittenUids::Pending(const char* data, size_t length, int32_t templateLine) {
-    if (line_.empty()) lineFrom_ = templateLine;
-    if (!dash_ && std::memchr(data, '-', length) == nullptr) {
-        constexpr size_t kKept = 5;  // "BEGIN" before its '-'
-        if (length >= kKept) {
-            line_.assign(data + length - kKept, kKept);
-        } else {
-            line_.append(data, length);
-            if (line_.size() > kKept) line_.erase(0, line_.size() - kKept);
-        }
-        return;
-    }
-    dash_ = true;
+// "-UID." begun by the kept bytes and ended by the new ones.
+bool WrittenUids::MarkAcross(const char* data, size_t length) const {
+    char joined[2 * (kMarkLength - 1)];
+    const size_t before = std::min(keptLength_, static_cast<size_t>(kMarkLength - 1));
+    const size_t after = std::min(length, static_cast<size_t>(kMarkLength - 1));
+    std::memcpy(joined, kept_ + keptLength_ - before, before);
+    std::memcpy(joined + before, data, after);
+    return HoldsMark(joined, before + after);
+}
+
+// From here on the line is kept whole; the kept bytes hold what of a tag stands before.
+void WrittenUids::Marked(const char* data, size_t length) {
+    marked_ = true;
+    line_.assign(kept_, keptLength_);
     line_.append(data, length);
 }
 
@@ -54,29 +64,24 @@ void WrittenUids::Note(const char* data, size_t length, int32_t templateLine) {
         const char* feed =
             static_cast<const char*>(std::memchr(data, '\n', static_cast<size_t>(end - data)));
         if (feed == nullptr) {
-            Pending(data, static_cast<size_t>(end - data), templateLine);
+            Piece(data, static_cast<size_t>(end - data), templateLine);
             return;
         }
-        if (line_.empty()) {
-            Line(std::string_view(data, static_cast<size_t>(feed - data)), templateLine);
+        const size_t part = static_cast<size_t>(feed - data);
+        if (!pending_) {
+            // A whole line: looked at where it stands.
+            if (HoldsMark(data, part)) Line(std::string_view(data, part), templateLine);
         } else {
-            Pending(data, static_cast<size_t>(feed - data), templateLine);
-            Line(line_, lineFrom_);
-            EndLine();
+            if (part > 0) Piece(data, part, templateLine);
+            LineEnd();
         }
         data = feed + 1;
     }
 }
 
 void WrittenUids::Line(std::string_view line, int32_t templateLine) {
-    if (inside_) {
-        inside_ = line.find(kEndTag) == std::string_view::npos;
-        return;
-    }
-    const size_t begin = line.find(kBeginTag);
-    if (begin == std::string_view::npos) return;
-    inside_ = true;
-    const AString uid = SectionUidAt(line, begin + kBeginTag.size());
+    AString uid;
+    if (!OpensSection(line, inside_, uid)) return;
     auto [at, added] = uids_.try_emplace(std::string(uid.View()), Mark{templateLine, false});
     if (added || at->second.reported) return;
     at->second.reported = true;

@@ -1,0 +1,155 @@
+#include "template/written_uids.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/template/support/tem_test_support.h"
+
+namespace {
+
+struct Outcome {
+    std::set<std::string> held;
+    std::vector<std::string> messages;
+    bool operator==(const Outcome&) const = default;
+};
+
+const char* const kProbes[] = {"a", "b", "c", "d", "e", "f", "g", "h", "x", "UID."};
+
+// The bytes fed in one way, then read as a whole.
+Outcome Feed(const std::function<void(WrittenUids&)>& feed) {
+    temtest::MessageCapture messages;
+    WrittenUids uids;
+    uids.Start(AString("out/f.txt"));
+    feed(uids);
+    uids.Finish();
+    Outcome outcome;
+    for (const char* uid : kProbes)
+        if (uids.Holds(AString(uid))) outcome.held.insert(uid);
+    outcome.messages = messages.lines;
+    return outcome;
+}
+
+// As the section loader reads the whole file: line by line. `twice`: the uids
+// marked more than once.
+std::set<std::string> ReadAsLoader(const std::string& bytes, int& twice) {
+    std::set<std::string> held;
+    std::set<std::string> again;
+    bool inside = false;
+    AString uid;
+    size_t from = 0;
+    twice = 0;
+    while (from <= bytes.size()) {
+        size_t feed = bytes.find('\n', from);
+        if (feed == std::string::npos) feed = bytes.size();
+        if (OpensSection(std::string_view(bytes).substr(from, feed - from), inside, uid) &&
+            !held.insert(std::string(uid.View())).second)
+            again.insert(std::string(uid.View()));
+        from = feed + 1;
+    }
+    twice = static_cast<int>(again.size());
+    return held;
+}
+
+}  // namespace
+
+// Every way of cutting the bytes into pieces, whole lines or not, finds what the
+// loader would find in the whole file.
+TEST(WrittenUids, PiecesAndWholeLinesFindWhatTheLoaderFinds) {
+    const std::string longRun(40, '-');
+    struct Case {
+        std::string bytes;
+        std::set<std::string> held;
+        int twice;
+    } cases[] = {
+        {"BEGIN-UID. a\nx\nEND-UID. a\n", {"a"}, 0},
+        {"// BEGIN-UID. a\nBEGIN-UID. b\n// END-UID. a\nBEGIN-UID.c\nEND-UID.c", {"a", "c"}, 0},
+        {"BEGIN-UID. a\nEND-UID. a\n  BEGIN-UID. a  \nEND-UID. a\nBEGIN-UID. a\n", {"a"}, 1},
+        {"BEGIN-UID a\n-UID. x\nBEGIN-UI.D b\nBEGINUID. c\n--UID.-UID BEGIN-UID.d", {"d"}, 0},
+        {"a-b--c->d\nx- BEGIN-UID.e END-UID.e\nBEGIN-UID. f\nEND-UID. f\nBEGIN-UID. g\n",
+         {"e", "g"},
+         0},
+        {"BEGIN-UID. g\r\nEND-UID. g\r\nBEGIN-UID. g\r\n", {"g"}, 1},
+        {longRun + "BEGIN-UID. h " + longRun + "\n" + longRun + "-END-UID." + longRun +
+             "\n-BEGIN-UID.-BEGIN-UID.x\n",
+         {"h", "-BEGIN-UID.x"},
+         0},
+        {"END-UID. a\nBEGIN-UID. UID.\n\n\nEND-UID.\nBEGIN-UID.  \t \n", {"UID.", ""}, 0},
+    };
+    for (const Case& c : cases) {
+        int twice = 0;
+        const std::set<std::string> loaded = ReadAsLoader(c.bytes, twice);
+        EXPECT_EQ(loaded, c.held) << c.bytes;
+        EXPECT_EQ(twice, c.twice) << c.bytes;
+
+        std::vector<std::pair<std::string, std::function<void(WrittenUids&)>>> ways;
+        ways.emplace_back("whole",
+                          [&](WrittenUids& u) { u.Written(c.bytes.data(), c.bytes.size(), 1); });
+        for (size_t size = 1; size <= 12; ++size)
+            ways.emplace_back("chunks of " + std::to_string(size), [&, size](WrittenUids& u) {
+                for (size_t at = 0; at < c.bytes.size(); at += size)
+                    u.Written(c.bytes.data() + at, std::min(size, c.bytes.size() - at), 1);
+            });
+        for (size_t cut = 0; cut <= c.bytes.size(); ++cut)
+            ways.emplace_back("cut at " + std::to_string(cut), [&, cut](WrittenUids& u) {
+                u.Written(c.bytes.data(), cut, 1);
+                u.Written(c.bytes.data() + cut, c.bytes.size() - cut, 1);
+            });
+        // Whole lines with their line ends, and lines begun in pieces.
+        for (size_t piece : {size_t{0}, size_t{3}, size_t{7}})
+            ways.emplace_back("lines after " + std::to_string(piece), [&, piece](WrittenUids& u) {
+                size_t from = 0;
+                for (size_t feed; (feed = c.bytes.find('\n', from)) != std::string::npos;
+                     from = feed + 1) {
+                    const size_t first = std::min(piece, feed - from);
+                    u.Written(c.bytes.data() + from, first, 1);
+                    u.WrittenLine(c.bytes.data() + from + first, feed - from - first, 1);
+                }
+                u.Written(c.bytes.data() + from, c.bytes.size() - from, 1);
+            });
+
+        const Outcome whole = Feed(ways.front().second);
+        std::set<std::string> probed;
+        for (const std::string& uid : loaded)
+            for (const char* probe : kProbes)
+                if (uid == probe) probed.insert(uid);
+        EXPECT_EQ(whole.held, probed) << c.bytes;
+        EXPECT_EQ(whole.messages.size(), static_cast<size_t>(c.twice)) << c.bytes;
+        for (const auto& [name, way] : ways) EXPECT_EQ(Feed(way), whole) << name << ": " << c.bytes;
+    }
+}
+
+// A file written on from its end keeps what it held; one written afresh does not.
+TEST(WrittenUids, AFileWrittenOnKeepsItsUidsAndAFreshOneForgetsThem) {
+    temtest::MessageCapture messages;
+    WrittenUids uids;
+    const AString path("out/f.txt");
+    EXPECT_FALSE(uids.Continues(path));
+    uids.Start(path);
+    uids.WrittenLine("BEGIN-UID. a", 12, 3);
+    uids.Written("x\nBEGIN-", 8, 4);  // begun, never ended: forgotten by Start
+    uids.Finish();
+    EXPECT_TRUE(uids.Continues(path));
+    EXPECT_FALSE(uids.Continues(AString("out/g.txt")));
+    // Still inside the section: its text is not looked at.
+    uids.WrittenLine("BEGIN-UID. b", 12, 5);
+    uids.WrittenLine("END-UID. a", 10, 6);
+    uids.Written("BEGIN-UID. a", 12, 7);
+    uids.Finish();
+    EXPECT_TRUE(uids.Holds(AString("a")));
+    EXPECT_FALSE(uids.Holds(AString("b")));
+    ASSERT_EQ(messages.lines.size(), 1u) << messages.Joined();
+    EXPECT_EQ(messages.lines[0],
+              "E: The uid 'a' is written twice into the file 'out/f.txt' (template lines 3 and "
+              "7); the next run will refuse to rewrite the file.");
+    uids.Start(path);
+    uids.Written("BEGIN-", 6, 8);
+    uids.Start(path);
+    uids.Written("UID. c", 6, 9);
+    uids.Finish();
+    EXPECT_FALSE(uids.Holds(AString("a")));
+    EXPECT_FALSE(uids.Holds(AString("c")));
+}
