@@ -430,10 +430,11 @@ TEST_F(VexoAppTest, TheTextViewKeepsEveryByteAndSavesItBack) {
     EXPECT_EQ(Messages().size(), 1u);  // the NUL warning only
 }
 
-// Documents open and save through the current file system: here one in memory.
-TEST_F(VexoAppTest, DocumentsOpenAndSaveThroughTheCurrentFileSystem) {
-    Start("-e");
+// Documents open and save through the file system the application took from its
+// engine at start-up: here one in memory.
+TEST_F(VexoAppTest, DocumentsOpenAndSaveThroughTheEnginesFileSystem) {
     wbtest::MemorySandbox memory;
+    Start("-e");
     const auto path = wbtest::MemorySandbox::Path;
     const std::string bytes = "first\r\nsecond\rthird\n";
     memory.fs().AddFile(path("m.dsm"), bytes);
@@ -466,6 +467,7 @@ TEST_F(VexoAppTest, DocumentsOpenAndSaveThroughTheCurrentFileSystem) {
     EXPECT_EQ(app_->OpenDocumentFile(path("missing.dsm")), nullptr);
     EXPECT_EQ(Messages().size(), before);
     EXPECT_TRUE(app_->Documents().empty());
+    app_.reset();  // before its file system goes
 }
 
 TEST_F(VexoAppTest, TheEditorHasItsFontTabsAndNoWrap) {
