@@ -470,6 +470,28 @@ TEST_F(VexoAppTest, DocumentsOpenAndSaveThroughTheEnginesFileSystem) {
     app_.reset();  // before its file system goes
 }
 
+// Generate Code compiles the open model and writes the template's files through the
+// engine's file system: with one in memory, nothing is read from or written to the disk.
+TEST_F(VexoAppTest, GenerateCodeRunsOnTheEnginesFileSystemWithNothingOnDisk) {
+    for (const char* v : {"CGenTemplate", "CGenOutdir", "CompileStatus", "ShowGenSummary"})
+        theVarMgr().SetVar(v, nullptr);
+    wbtest::MemorySandbox memory;
+    const auto path = wbtest::MemorySandbox::Path;
+    memory.fs().AddFile(path("m.dsm"), "object A end;\r\nobject B end;\r\n");
+    memory.fs().AddFile(path("t.tem"), ".file names.txt\n.each_object\n:<obj.name>\n.end\n");
+    Start("-e");
+    theVarMgr().SetVar("CGenTemplate", path("t.tem").c_str());
+    theVarMgr().SetVar("CGenOutdir", path("out/").c_str());
+    ASSERT_NE(app_->OpenDocumentFile(path("m.dsm")), nullptr);
+    app_->Dispatch(kIdGenerateCode);
+
+    EXPECT_EQ(Var("CompileStatus"), "ok") << LastMessageText();
+    const std::string* written = memory.fs().FileBytes(path("out/names.txt"));
+    ASSERT_NE(written, nullptr) << LastMessageText();
+    EXPECT_EQ(*written, "A\r\nB\r\n");
+    app_.reset();  // before its file system goes
+}
+
 TEST_F(VexoAppTest, TheEditorHasItsFontTabsAndNoWrap) {
     Start("-e");
     std::string path = box_.dir().Write("m.dsm", "\tx\r\n" + std::string(2000, 'y') + "\r\n");
