@@ -492,6 +492,16 @@ TEST_F(VexoAppTest, GenerateCodeRunsOnTheEnginesFileSystemWithNothingOnDisk) {
     app_.reset();  // before its file system goes
 }
 
+// The start-up sets the engine's slow paths from VEXO_BUILD_EVERY_VARIABLE, as vexob does.
+TEST_F(VexoAppTest, StartUpTakesTheSlowPathsFromTheEnvironment) {
+    for (const char* value : {"1", static_cast<const char*>(nullptr)}) {
+        const ScopedEnv every("VEXO_BUILD_EVERY_VARIABLE", value);
+        Start("-e");
+        EXPECT_EQ(wbtest::CurrentEngineTakesSlowPaths(), value != nullptr);
+        app_.reset();
+    }
+}
+
 TEST_F(VexoAppTest, TheEditorHasItsFontTabsAndNoWrap) {
     Start("-e");
     std::string path = box_.dir().Write("m.dsm", "\tx\r\n" + std::string(2000, 'y') + "\r\n");
