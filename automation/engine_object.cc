@@ -125,6 +125,7 @@ void DropModel(DsmObjectModel* model) {
 }  // namespace
 
 CVexoEngine::CVexoEngine(IUnknown* outer) : DispatchObject(outer) {
+    CurrentEngine().SetSlowPathsFromEnvironment();
     texts[kLanguageTarget] = "c++";
     texts[kBackupFileMap] = "h bkh hxx bkh cpp bkc cxx bkc c bkc";
     void* p = nullptr;

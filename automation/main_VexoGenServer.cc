@@ -8,6 +8,7 @@
 #include "automation/class_table.h"
 #include "automation/registration.h"
 #include "platform/com/dll_exports.h"
+#include "platform/file_system.h"
 #include "platform/os_dir.h"
 #include "platform/os_path.h"
 
@@ -36,10 +37,10 @@ VEXO_EXPORT com::HRESULT DllRegisterServer() {
     std::string error;
     std::string path = ModulePath();
     if (path.empty()) return com::SELFREG_E_CLASS;
-    return vexo::automation::RegisterServerFile(path, error);
+    return vexo::automation::RegisterServerFile(path, os::CurrentFileSystem(), error);
 }
 
 VEXO_EXPORT com::HRESULT DllUnregisterServer() {
     std::string error;
-    return vexo::automation::UnregisterServerFile(error);
+    return vexo::automation::UnregisterServerFile(os::CurrentFileSystem(), error);
 }

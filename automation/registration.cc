@@ -82,24 +82,23 @@ HRESULT UnregisterServer(Registry& reg) {
     return S_OK;
 }
 
-HRESULT RegisterServerFile(const std::string& modulePath, std::string& error) {
+HRESULT RegisterServerFile(const std::string& modulePath, os::FileSystem& fs, std::string& error) {
     std::string path = Registry::DefaultPath();
     if (path.empty()) {
         error = "no registry file: set VEXO_REGISTRY or HOME";
         return REGDB_E_WRITEREGDB;
     }
-    return UpdateRegistry(path, os::CurrentFileSystem(), error,
+    return UpdateRegistry(path, fs, error,
                           [&](Registry& reg) { return RegisterServer(reg, modulePath); });
 }
 
-HRESULT UnregisterServerFile(std::string& error) {
+HRESULT UnregisterServerFile(os::FileSystem& fs, std::string& error) {
     std::string path = Registry::DefaultPath();
     if (path.empty()) {
         error = "no registry file: set VEXO_REGISTRY or HOME";
         return REGDB_E_WRITEREGDB;
     }
-    return UpdateRegistry(path, os::CurrentFileSystem(), error,
-                          [](Registry& reg) { return UnregisterServer(reg); });
+    return UpdateRegistry(path, fs, error, [](Registry& reg) { return UnregisterServer(reg); });
 }
 
 }  // namespace vexo::automation

@@ -16,7 +16,8 @@ com::HRESULT RegisterServer(com::Registry& reg, const std::string& modulePath);
 com::HRESULT UnregisterServer(com::Registry& reg);
 
 /// Both on the registry file at Registry::DefaultPath(), updated atomically.
-com::HRESULT RegisterServerFile(const std::string& modulePath, std::string& error);
-com::HRESULT UnregisterServerFile(std::string& error);
+com::HRESULT RegisterServerFile(const std::string& modulePath, os::FileSystem& fs,
+                                std::string& error);
+com::HRESULT UnregisterServerFile(os::FileSystem& fs, std::string& error);
 
 }  // namespace vexo::automation

@@ -26,8 +26,6 @@ using evar::Var;
 
 constexpr const char kSettingsFileName[] = "vexo.ini";
 constexpr const char kSearchEnvVar[] = "ZZZVEXOSRCHZZZ";
-// Set: the engine takes its slow paths, which the tests compare with the fast ones.
-constexpr const char kSlowPathsEnvVar[] = "VEXO_BUILD_EVERY_VARIABLE";
 
 // One row per option: what the option sets, where the settings file keeps
 // it, its default and its usage line. The variable's name is also the
@@ -198,7 +196,7 @@ int OptionArgIndex(int argc, const char* const* argv, int n) {
 void AppendFolderHint(AString& message, int argc, const char* const* argv, int n, bool isModel) {
     const int at = OptionArgIndex(argc, argv, n);
     if (at == 0 || argv[at][0] != '/' || std::strcmp(argv[at] + 1, GetOptionName(n)) != 0) return;
-    os::FileSystem& fs = os::CurrentFileSystem();
+    os::FileSystem& fs = CurrentEngine().FileSystem();
     const std::string folder(argv[at]);
     const bool outDirPlace = isModel && at == 3 && !IsOptionArg(argv[1]) && !IsOptionArg(argv[2]) &&
                              GetPositionalArg(3) == nullptr;
@@ -360,7 +358,7 @@ int RunModelMode(const char* settingsDir) {
 }
 
 int RunVexob(int argc, const char* const* argv) {
-    CurrentEngine().SetSlowPaths(os::GetEnv(kSlowPathsEnvVar) != nullptr);
+    CurrentEngine().SetSlowPathsFromEnvironment();
     ParseCommandLine(argc, argv);
     if (GetOptionValue("ver", 1) || HasLongForm(argc, argv, "--version")) {
         ReportInfo(kVexobVersion);

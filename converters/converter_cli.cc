@@ -19,12 +19,11 @@ bool IsOption(const char* arg, std::string_view name) {
 
 // A word led by '-', or by '/' without a further '/' (an absolute path has one)
 // unless it names a file, is an option, as vexob reads them.
-bool LooksLikeOption(const char* arg) {
+bool LooksLikeOption(os::FileSystem& fs, const char* arg) {
     const std::string_view a(arg);
     if (a.size() < 2) return false;
     if (a[0] == '-') return true;
-    return a[0] == '/' && a.find('/', 1) == std::string_view::npos &&
-           !os::CurrentFileSystem().IsRegularFile(a);
+    return a[0] == '/' && a.find('/', 1) == std::string_view::npos && !fs.IsRegularFile(a);
 }
 
 // "--help", "-h", "/help" or "-help" anywhere but as an option's value, as vexob takes them.
@@ -56,12 +55,13 @@ void Warn(std::ostream& err, const std::string& text) {
 // `apply`, which returns how many arguments it took, or 0 when it is unknown.
 // Options and further words that nothing takes are warned about.
 template <class Apply>
-std::string ScanArguments(int argc, const char* const* argv, std::ostream& err, Apply apply) {
+std::string ScanArguments(os::FileSystem& fs, int argc, const char* const* argv, std::ostream& err,
+                          Apply apply) {
     std::string path;
     bool havePath = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i] ? argv[i] : "";
-        if (LooksLikeOption(arg)) {
+        if (LooksLikeOption(fs, arg)) {
             const int taken = apply(i);
             if (taken == 0)
                 Warn(err, "Unknown option '" + std::string(arg) + "' ignored.");
@@ -113,7 +113,8 @@ void PrintXmlUsage(std::ostream& to) {
 
 }  // namespace
 
-int RunXmiConvert(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int RunXmiConvert(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                  os::FileSystem& fs) {
     if (AsksForHelp(argc, argv, "exclude_tags")) {
         PrintXmiUsage(out);
         return 0;
@@ -125,7 +126,7 @@ int RunXmiConvert(int argc, const char* const* argv, std::ostream& out, std::ost
     bool keepFalse = false;
     bool sourceOnly = false;
     std::string excludedTags;
-    const std::string path = ScanArguments(argc, argv, err, [&](int i) {
+    const std::string path = ScanArguments(fs, argc, argv, err, [&](int i) {
         if (IsOption(argv[i], "keepfalse")) {
             keepFalse = true;
             return 1;
@@ -144,13 +145,13 @@ int RunXmiConvert(int argc, const char* const* argv, std::ostream& out, std::ost
     }
     imp::keepFalseValues() = keepFalse;
     imp::sourceOnlyRelations() = sourceOnly;
-    const imp::ImportResult result =
-        imp::ImportXmiFile(path, os::CurrentFileSystem(), out, excludedTags);
+    const imp::ImportResult result = imp::ImportXmiFile(path, fs, out, excludedTags);
     out.flush();
     return result.converted ? 0 : 1;
 }
 
-int RunXmlConvert(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int RunXmlConvert(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                  os::FileSystem& fs) {
     if (AsksForHelp(argc, argv, "nametag")) {
         PrintXmlUsage(out);
         return 0;
@@ -161,7 +162,7 @@ int RunXmlConvert(int argc, const char* const* argv, std::ostream& out, std::ost
     }
     std::string nameTag;
     bool haveNameTag = false;
-    const std::string path = ScanArguments(argc, argv, err, [&](int i) {
+    const std::string path = ScanArguments(fs, argc, argv, err, [&](int i) {
         if (!IsOption(argv[i], "nametag")) return 0;
         const int taken = TakeValue(argc, argv, i, nameTag, "a tag name", err);
         haveNameTag = haveNameTag || taken == 2;
@@ -172,7 +173,7 @@ int RunXmlConvert(int argc, const char* const* argv, std::ostream& out, std::ost
         return 0;
     }
     if (haveNameTag) imp::XmlNameTag() = nameTag;
-    const imp::ImportResult result = imp::ImportXmlFile(path, os::CurrentFileSystem(), out);
+    const imp::ImportResult result = imp::ImportXmlFile(path, fs, out);
     out.flush();
     return result.converted ? 0 : 1;
 }

@@ -2,5 +2,8 @@
 #include <iostream>
 
 #include "converters/converter_cli.h"
+#include "platform/file_system.h"
 
-int main(int argc, char** argv) { return conv::RunXmiConvert(argc, argv, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+    return conv::RunXmiConvert(argc, argv, std::cout, std::cerr, os::CurrentFileSystem());
+}

@@ -35,8 +35,9 @@ std::string StringRecordText(const AString& value, const AString& key) {
     return text;
 }
 
-TextFileArch::TextFileArch(const AString& path, int storing)
+TextFileArch::TextFileArch(const AString& path, int storing, os::FileSystem& fs)
     : TextArch(storing), path_(path), file_(new TextFile(path)) {
+    file_->UseFileSystem(&fs);
     if (!file_->Open(storing ? 1 : 0)) atEnd_ = true;
 }
 

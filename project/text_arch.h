@@ -8,6 +8,9 @@
 #include "foundation/astring.h"
 
 class TextFile;
+namespace os {
+class FileSystem;
+}
 
 /// Abstract archive through which project nodes read and write themselves.
 class TextArch {
@@ -49,7 +52,8 @@ std::string StringRecordText(const AString& value, const AString& key);
 /// TextArch over a text file that it opens itself ("wb" storing, "r" reading).
 class TextFileArch : public TextArch {
 public:
-    TextFileArch(const AString& path, int storing);
+    /// Reads or writes the file at `path` on `fs`.
+    TextFileArch(const AString& path, int storing, os::FileSystem& fs);
     ~TextFileArch() override;
 
     void WriteInt(int value, const AString& key) override;

@@ -4,6 +4,7 @@
 
 #include "model/published_vars.h"
 #include "platform/file_system.h"
+#include "platform/os_env.h"
 
 namespace {
 
@@ -37,6 +38,10 @@ void ResetTemplateState(TemplateState& state) {
 }
 
 VexoEngine::VexoEngine(os::FileSystem& fs) : templ(fs), fs_(fs) {}
+
+void VexoEngine::SetSlowPathsFromEnvironment() {
+    SetSlowPaths(os::GetEnv("VEXO_BUILD_EVERY_VARIABLE") != nullptr);
+}
 
 VexoEngine::VexoEngine() : VexoEngine(os::RealFileSystem()) {}
 

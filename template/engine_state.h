@@ -50,6 +50,9 @@ public:
     /// unless a host turns them on. A run reads the option when it starts, a model load
     /// when it begins; Reset keeps it.
     void SetSlowPaths(bool on) { model.slowPaths = on; }
+    /// SetSlowPaths(true) when VEXO_BUILD_EVERY_VARIABLE is set, else false: how
+    /// every host turns them on at its start-up, so the twin runs reach each of them.
+    void SetSlowPathsFromEnvironment();
 
     /// The file system the engine was made with: models, templates and the
     /// files a generation writes are reached through it, and while the engine

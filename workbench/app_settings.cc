@@ -7,6 +7,7 @@
 #include "platform/os_path.h"
 #include "platform/ui/profile.h"
 #include "platform/ui/recent_files.h"
+#include "workbench/engine_link.h"
 
 namespace workbench {
 
@@ -50,7 +51,7 @@ const char* CodegenKey(Var var) {
 }  // namespace
 
 std::string SettingsFilePath() {
-    os::FileSystem& fs = os::CurrentFileSystem();
+    os::FileSystem& fs = WorkbenchFileSystem();
     std::string path = os::JoinPath(FindSettingsDirectory(fs), kSettingsFileName);
     if (!fs.Exists(path)) {
         std::string found = fs.ResolveCase(path);
@@ -60,14 +61,15 @@ std::string SettingsFilePath() {
 }
 
 std::string ReadSetting(const char* section, const char* key, const char* defaultValue) {
-    return ui::GetPrivateProfileString(section, key, defaultValue, SettingsFilePath());
+    return ui::GetPrivateProfileString(WorkbenchFileSystem(), section, key, defaultValue,
+                                       SettingsFilePath());
 }
 
 bool WriteSetting(const char* section, const char* key, const char* value) {
     std::string path = SettingsFilePath();
     size_t sep = path.find_last_of('/');
-    if (sep != std::string::npos && sep > 0) os::CurrentFileSystem().MakeDirs(path.substr(0, sep));
-    return ui::WritePrivateProfileString(section, key, value, path);
+    if (sep != std::string::npos && sep > 0) WorkbenchFileSystem().MakeDirs(path.substr(0, sep));
+    return ui::WritePrivateProfileString(WorkbenchFileSystem(), section, key, value, path);
 }
 
 void WriteCodegenVariable(Var var) {

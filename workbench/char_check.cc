@@ -6,6 +6,7 @@
 #include "foundation/symtab.h"
 #include "model/dsm_model.h"
 #include "model/visitor.h"
+#include "workbench/engine_link.h"
 
 namespace workbench {
 
@@ -155,6 +156,7 @@ void CollectModelCharacteristics(DsmModelObj& model, StrSet& result) {
 
 bool ScanFileForCharacteristics(const char* path, StrSet& result) {
     TextFile file{AString(path)};
+    file.UseFileSystem(&WorkbenchFileSystem());
     if (!file.Open(0)) {
         ReportError("Can't open '%s' to scan for characteristics.", AString(path));
         return false;

@@ -18,6 +18,7 @@
 #include "workbench/command_ids.h"
 #include "workbench/editor_logic.h"
 #include "workbench/editor_views.h"
+#include "workbench/engine_link.h"
 #include "workbench/message_dialogs.h"
 #include "workbench/msg_handler.h"
 
@@ -73,7 +74,7 @@ bool EditorDocument::OnSaveDocument(const std::string& path) {
     // A file removed behind the editor's back is said so; the save writes it anew.
     os::FileInfo info;
     if (!Path().empty() && App().FullPath(path) == Path() &&
-        os::CurrentFileSystem().Stat(path, info).NotFound())
+        WorkbenchFileSystem().Stat(path, info).NotFound())
         ReportWarning("The file %s was deleted on disk; it is written again from the editor",
                       path.c_str());
     if (!TextDocument::OnSaveDocument(path)) return false;
@@ -99,7 +100,7 @@ void EditorDocument::ReloadIfChangedOnDisk() {
     if (IsModified() || checkDepth_ > 0) return;
     ++checkDepth_;
     os::FileInfo info;
-    if (!Path().empty() && os::CurrentFileSystem().Stat(Path(), info)) {
+    if (!Path().empty() && WorkbenchFileSystem().Stat(Path(), info)) {
         std::time_t now = std::time(nullptr);
         bool future = info.mtime > now;
         if (!(future && ignoreFutureTimes_) && info.mtime > syncTime_) {
@@ -120,7 +121,7 @@ bool EditorDocument::Reload() {
     // A document never saved has no file to come back to.
     if (Path().empty()) return false;
     std::string bytes;
-    if (!os::CurrentFileSystem().ReadFile(Path(), bytes)) return false;
+    if (!WorkbenchFileSystem().ReadFile(Path(), bytes)) return false;
     SetBytes(bytes);
     ReportNul(Path());
     syncTime_ = std::time(nullptr);

@@ -24,6 +24,7 @@
 #include "platform/ui/ui_host.h"
 #include "workbench/command_ids.h"
 #include "workbench/editor_docs.h"
+#include "workbench/engine_link.h"
 #include "workbench/import_cmds.h"
 #include "workbench/message_dialogs.h"
 
@@ -236,7 +237,7 @@ bool EditorView::UpdateOpenSelection() {
     std::string candidate = SelectedText();
     state_.openSelectionPath = candidate;
     if (candidate.empty()) return false;
-    os::FileSystem& fs = os::CurrentFileSystem();
+    os::FileSystem& fs = WorkbenchFileSystem();
     if (fs.IsRegularFile(candidate)) return true;
     std::string folder = Doc() ? Doc()->Path() : std::string();
     size_t sep = folder.find_last_of("/\\");
@@ -383,7 +384,7 @@ void TemView::InsertFile() {
     std::optional<std::string> path = app.Host().OpenFileName(app.FrameWidget(), spec);
     if (!path) return;
     std::string bytes;
-    if (const os::FsResult read = os::CurrentFileSystem().ReadFile(*path, bytes); !read) {
+    if (const os::FsResult read = WorkbenchFileSystem().ReadFile(*path, bytes); !read) {
         app.ReportFileError(*path, read.error(), true);
         return;
     }

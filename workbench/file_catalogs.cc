@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 #include "platform/os_path.h"
 #include "platform/os_process.h"
+#include "workbench/engine_link.h"
 #include "workbench/proj_arch.h"
 
 namespace workbench {
@@ -101,7 +102,7 @@ private:
 /// Reads only the leading comment block of the file.
 FileText ReadFileHeader(const std::string& path, std::string_view titlePrefix,
                         std::string_view commentPrefix) {
-    std::unique_ptr<os::InputStream> in = os::CurrentFileSystem().OpenInput(path);
+    std::unique_ptr<os::InputStream> in = WorkbenchFileSystem().OpenInput(path);
     if (!in) return {};
     CommentHeader header(titlePrefix, commentPrefix);
     std::string line;
@@ -182,7 +183,7 @@ FileText ReadCommentHeader(std::string_view text, std::string_view titlePrefix,
 
 void FileList::Scan(const std::string& extension, const std::string& folder, bool recursive) {
     std::vector<os::DirId> seen;
-    ScanFolder(os::CurrentFileSystem(), folder, extension, recursive, seen, paths_);
+    ScanFolder(WorkbenchFileSystem(), folder, extension, recursive, seen, paths_);
 }
 
 FileCatalog::~FileCatalog() = default;
@@ -194,8 +195,8 @@ std::string CatalogProgramFolder() {
 
 std::string FileCatalog::GetCatalogIndexPath() const {
     std::string folder = CatalogProgramFolder();
-    if (!os::CurrentFileSystem().IsWritableDirectory(folder))
-        folder = FindSettingsDirectory(os::CurrentFileSystem());
+    if (!WorkbenchFileSystem().IsWritableDirectory(folder))
+        folder = FindSettingsDirectory(WorkbenchFileSystem());
     return os::JoinPath(folder, IndexFileName());
 }
 
@@ -332,7 +333,7 @@ void FileCatalog::Load(bool rebuildIfMissing) {
     RemoveAll();
     const std::string index = GetCatalogIndexPath();
     std::string text;
-    if (!os::CurrentFileSystem().ReadTextFile(index, text)) {
+    if (!WorkbenchFileSystem().ReadTextFile(index, text)) {
         if (rebuildIfMissing) {
             AddDirectory(GetCatalogDirectory());
             Save();
@@ -347,7 +348,7 @@ void FileCatalog::Load(bool rebuildIfMissing) {
             AString(index.c_str()));
     entries_.reserve(stored.size());
     for (FileDesc& e : stored) {
-        if (FileExists(e.path.c_str(), os::CurrentFileSystem())) {
+        if (FileExists(e.path.c_str(), WorkbenchFileSystem())) {
             FileText fresh = ReadFileText(e.path);
             e.title = std::move(fresh.title);
             e.description = std::move(fresh.description);
@@ -358,7 +359,7 @@ void FileCatalog::Load(bool rebuildIfMissing) {
 
 bool FileCatalog::Save() {
     if (!dirty_) return true;
-    os::FileSystem& fs = os::CurrentFileSystem();
+    os::FileSystem& fs = WorkbenchFileSystem();
     const std::string index = GetCatalogIndexPath();
     const std::string folder = os::DirectoryPart(index);
     if (!folder.empty()) fs.MakeDirs(folder);
@@ -436,7 +437,7 @@ FileText VexoTemCatalog::ReadFileText(const std::string& path) const {
 
 FileText VexoProjCatalog::ReadFileText(const std::string& path) const {
     std::string bytes;
-    if (!os::CurrentFileSystem().ReadTextFile(path, bytes)) return {};
+    if (!WorkbenchFileSystem().ReadTextFile(path, bytes)) return {};
     // The name and description are the first records after the version; the
     // rest of the tree is not needed for them.
     AString name, desc;

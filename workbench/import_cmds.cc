@@ -19,6 +19,7 @@
 #include "workbench/converter_run.h"
 #include "workbench/editor_docs.h"
 #include "workbench/editor_views.h"
+#include "workbench/engine_link.h"
 #include "workbench/vexo_app.h"
 
 namespace workbench {
@@ -81,7 +82,7 @@ void RunConverterCommand(EditorView& view, const ConverterRow& row) {
     ReplaceSelectionNoUndo(view, out.text);
     // The XML import reads an XMI document as generic XML, as vexob does with an .xml name.
     if (row.command == kIdPopulateFromXml &&
-        imp::HasXmiRootElement(app.FullPath(*source), os::CurrentFileSystem())) {
+        imp::HasXmiRootElement(app.FullPath(*source), WorkbenchFileSystem())) {
         std::string warning = imp::kXmiReadAsXmlWarning;
         warning.replace(warning.find("%s"), 2, app.FullPath(*source));
         app.MessageBox(warning, ui::Buttons::Ok, ui::Icon::Exclamation);

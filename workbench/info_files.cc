@@ -5,6 +5,7 @@
 #include "platform/file_system.h"
 #include "platform/os_path.h"
 #include "platform/ui/shell.h"
+#include "workbench/engine_link.h"
 #include "workbench/frame_logic.h"
 
 namespace workbench {
@@ -19,7 +20,7 @@ std::string WithExtension(const std::string& path, const char* extension) {
 
 std::string FindDescribingFile(const std::string& path,
                                std::initializer_list<const char*> extensions) {
-    os::FileSystem& fs = os::CurrentFileSystem();
+    os::FileSystem& fs = WorkbenchFileSystem();
     for (const char* ext : extensions) {
         std::string candidate = WithExtension(path, ext);
         if (fs.IsRegularFile(candidate)) return candidate;

@@ -3,6 +3,7 @@
 #include "foundation/engine_vars.h"
 #include "platform/file_system.h"
 #include "platform/ui/application.h"
+#include "workbench/engine_link.h"
 #include "workbench/frame_logic.h"
 #include "workbench/proj_arch.h"
 
@@ -46,7 +47,7 @@ void CProjDoc::SetTitle(const std::string&) { ui::Document::SetTitle(titleText_)
 
 bool CProjDoc::OnOpenDocument(const std::string& path) {
     std::string bytes;
-    if (const os::FsResult read = os::CurrentFileSystem().ReadFile(path, bytes); !read) {
+    if (const os::FsResult read = WorkbenchFileSystem().ReadFile(path, bytes); !read) {
         App().ReportFileError(path, read.error(), true);
         return false;
     }
@@ -88,7 +89,7 @@ bool CProjDoc::OnSaveDocument(const std::string& path) {
     StorePathsFor(project_, project_.projectPath.Text(), App().FullPath(path));
     const std::string bytes = ProjectBytes(project_, path);
     const os::FsResult written =
-        os::CurrentFileSystem().WriteFile(path, bytes, os::ReadOnlyTarget::kReplace);
+        WorkbenchFileSystem().WriteFile(path, bytes, os::ReadOnlyTarget::kReplace);
     if (!written) {
         App().ReportFileError(path, written.error(), false);
         return false;

@@ -157,7 +157,11 @@ public:
             Show(on);
         });
         connect(browse_, &QPushButton::clicked, [this, &host] {
-            if (auto folder = host.ChooseFolder(this, "Output Directory", "")) {
+            // As the other output-folder choosers: the field's folder, else the project's.
+            const std::string project(node_.ProjectPath().View());
+            const std::string start =
+                OutputFolderStart(PathFromProject(ui::PathText(dir_), project), project);
+            if (auto folder = host.ChooseFolder(this, "Output Directory", start)) {
                 ui::SetPathText(dir_, *folder);
                 Changed();
             }

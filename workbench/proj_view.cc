@@ -20,6 +20,7 @@
 #include "platform/ui/ui_host.h"
 #include "platform/ui/wait_cursor.h"
 #include "workbench/command_ids.h"
+#include "workbench/engine_link.h"
 #include "workbench/proj_arch.h"
 #include "workbench/proj_doc.h"
 #include "workbench/proj_images.h"
@@ -508,7 +509,7 @@ void CProjView::OpenEntry(ProjObj* entry) {
     }
     // Stored paths keep their backslashes; the file system gets its own form.
     GetDocument()->App().OpenDocumentFile(
-        std::string(FindInputFile(path.c_str(), os::CurrentFileSystem()).View()));
+        std::string(FindInputFile(path.c_str(), WorkbenchFileSystem()).View()));
 }
 
 void CProjView::Properties() {

@@ -22,6 +22,7 @@
 #include "workbench/app_icons.h"
 #include "workbench/app_settings.h"
 #include "workbench/doc_types.h"
+#include "workbench/engine_link.h"
 #include "workbench/file_catalogs.h"
 #include "workbench/frame_logic.h"
 #include "workbench/frame_menus.h"
@@ -30,7 +31,13 @@
 
 namespace workbench {
 
-CVexoApp::CVexoApp() : ui::Application("VEXO"), handler_(std::make_unique<MsgHandlerForVexo>()) {
+os::FileSystem& WorkbenchFileSystem() {
+    ui::Application* app = ui::Application::Instance();
+    return app ? app->FileSystem() : EngineFileSystem();
+}
+
+CVexoApp::CVexoApp()
+    : ui::Application("VEXO", EngineFileSystem()), handler_(std::make_unique<MsgHandlerForVexo>()) {
     SetMsgHandler(handler_.get());
     exePath_ = os::RealPath("/proc/self/exe");
     OnCommand(ui::kIdFileOpen, [this] { OnFileOpen(); });
@@ -42,6 +49,7 @@ CVexoApp::~CVexoApp() { SetMsgHandler(nullptr); }
 CMainFrame* CVexoApp::MainFrame() const { return dynamic_cast<CMainFrame*>(Frame()); }
 
 bool CVexoApp::InitInstance() {
+    SetEngineSlowPathsFromEnvironment();
     LoadStartupVariables(commandLine_, exePath_);
     EnableRecentFiles(kRecentFileCount, kRecentDisplayLength);
     LoadRecentFiles(*RecentFiles());
@@ -79,7 +87,7 @@ ui::Document* CVexoApp::OpenDocumentFile(const std::string& given) {
     std::string path;
     for (char c : given)
         if (c != '"') path += c;
-    os::FileSystem& fs = os::CurrentFileSystem();
+    os::FileSystem& fs = FileSystem();
     os::FsResult opened;
     if (!fs.TryOpenRead(path, opened)) {
         if (FileExists(path.c_str(), fs)) ReportFileError(path, opened.error(), true);

@@ -13,6 +13,7 @@
 #include "platform/ui/wait_cursor.h"
 #include "workbench/app_settings.h"
 #include "workbench/command_ids.h"
+#include "workbench/engine_link.h"
 #include "workbench/frame_logic.h"
 #include "workbench/message_dialogs.h"
 
@@ -44,7 +45,7 @@ CMainFrame::CMainFrame(ui::Application& app)
     OnCommand(kIdCharacteristics, [this] { OnCharacteristics(); });
     OnCommandUpdate(kIdCharacteristics, [](ui::CommandState& s) {
         const char* tem = evar::TemplatePath();
-        s.enabled = *tem && FileExists(tem, os::CurrentFileSystem());
+        s.enabled = *tem && FileExists(tem, WorkbenchFileSystem());
     });
     OnCommand(ui::kIdHelp, [] {});
     for (const HelpTopic& t : kHelpTopics) {
@@ -112,7 +113,7 @@ void CMainFrame::LogGeneratedFile(const std::string& path) {
 
 void CMainFrame::OpenHelpTopic(const std::string& topic) {
     std::string path = HelpTopicPath(evar::ExePath(), topic);
-    if (!FileExists(path.c_str(), os::CurrentFileSystem())) {
+    if (!FileExists(path.c_str(), WorkbenchFileSystem())) {
         app_.MessageBox("File does not exist: " + path, ui::Buttons::Ok, ui::Icon::Stop);
         return;
     }
@@ -208,7 +209,7 @@ void CMainFrame::OnExternalEditor() {
 
 void CMainFrame::OnCharacteristics() {
     std::string tem = evar::TemplatePath();
-    if (tem.empty() || !FileExists(tem.c_str(), os::CurrentFileSystem())) return;
+    if (tem.empty() || !FileExists(tem.c_str(), WorkbenchFileSystem())) return;
     dialogs_->ShowCharacteristics(this, tem);
 }
 

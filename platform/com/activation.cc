@@ -77,7 +77,7 @@ HRESULT OpenRegistry(const Registry*& out) {
     if (!same) {
         cache.valid = false;
         std::string error;
-        if (Failed(cache.reg.Load(path, os::CurrentFileSystem(), error)))
+        if (Failed(cache.reg.Load(path, os::RealFileSystem(), error)))
             return Fail(REGDB_E_READREGDB, error);
         cache.path = path;
         cache.st = st;

@@ -16,8 +16,8 @@ namespace {
 Application* theApp = nullptr;
 }
 
-Application::Application(std::string title)
-    : title_(std::move(title)), ownHost_(std::make_unique<QtUiHost>()),
+Application::Application(std::string title, os::FileSystem& fs)
+    : title_(std::move(title)), fs_(fs), ownHost_(std::make_unique<QtUiHost>()),
       ownShell_(std::make_unique<SystemShell>()), host_(ownHost_.get()), shell_(ownShell_.get()) {
     theApp = this;
     OnCommand(kIdFileNew, [this] { OnFileNew(); });

@@ -13,6 +13,10 @@
 
 class QWidget;
 
+namespace os {
+class FileSystem;
+}
+
 namespace ui {
 
 class MainFrame;
@@ -21,7 +25,8 @@ class Shell;
 
 class Application : public CommandTarget {
 public:
-    explicit Application(std::string title);
+    /// Reads and writes its documents through `fs` (not owned; it outlives the object).
+    Application(std::string title, os::FileSystem& fs);
     ~Application() override;
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -30,6 +35,8 @@ public:
     static Application* Instance();
 
     const std::string& Title() const { return title_; }
+    /// The file system its host took at start-up.
+    os::FileSystem& FileSystem() const { return fs_; }
 
     /// Start-up; false ends the program before the event loop.
     virtual bool InitInstance() { return true; }
@@ -105,6 +112,7 @@ protected:
 
 private:
     std::string title_;
+    os::FileSystem& fs_;
     std::unique_ptr<UiHost> ownHost_;
     std::unique_ptr<Shell> ownShell_;
     UiHost* host_;

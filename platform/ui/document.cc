@@ -195,7 +195,7 @@ bool TextDocument::OnOpenDocument(const std::string& path) {
     };
     BeginLoad();
     ToStore sink(*store_);
-    const os::FsResult read = os::CurrentFileSystem().ReadFilePieces(path, sink);
+    const os::FsResult read = App().FileSystem().ReadFilePieces(path, sink);
     // No part of a file that failed is shown as if it were all of it.
     if (!read) store_->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
     EndLoad(nullptr);
@@ -210,7 +210,7 @@ bool TextDocument::OnOpenDocument(const std::string& path) {
 bool TextDocument::OnSaveDocument(const std::string& path) {
     // Renamed over the old file, so a read-only one is replaced as well.
     const os::FsResult written =
-        os::CurrentFileSystem().WriteFile(path, Bytes(), os::ReadOnlyTarget::kReplace);
+        App().FileSystem().WriteFile(path, Bytes(), os::ReadOnlyTarget::kReplace);
     if (!written) App().ReportFileError(path, written.error(), false);
     return written.Ok();
 }

@@ -50,9 +50,9 @@ struct IniFile {
     bool endsWithEol = true;
 };
 
-bool Load(const std::string& path, IniFile& ini) {
+bool Load(os::FileSystem& fs, const std::string& path, IniFile& ini) {
     std::string bytes;
-    if (!os::CurrentFileSystem().ReadFile(path, bytes)) return false;
+    if (!fs.ReadFile(path, bytes)) return false;
     size_t firstLf = bytes.find('\n');
     if (firstLf != std::string::npos)
         ini.eol = (firstLf > 0 && bytes[firstLf - 1] == '\r') ? "\r\n" : "\n";
@@ -93,23 +93,23 @@ long FindKey(const IniFile& ini, size_t header, size_t end, std::string_view key
     return -1;
 }
 
-bool Save(const std::string& path, const IniFile& ini) {
+bool Save(os::FileSystem& fs, const std::string& path, const IniFile& ini) {
     std::string out;
     for (size_t i = 0; i < ini.lines.size(); ++i) {
         out += ini.lines[i];
         if (i + 1 < ini.lines.size() || ini.endsWithEol) out += ini.eol;
     }
-    return os::CurrentFileSystem().WriteFile(path, out, os::ReadOnlyTarget::kReplace).Ok();
+    return fs.WriteFile(path, out, os::ReadOnlyTarget::kReplace).Ok();
 }
 
 }  // namespace
 
-std::string GetPrivateProfileString(std::string_view section, std::string_view key,
-                                    std::string_view defaultValue, const std::string& path,
-                                    size_t maxChars) {
+std::string GetPrivateProfileString(os::FileSystem& fs, std::string_view section,
+                                    std::string_view key, std::string_view defaultValue,
+                                    const std::string& path, size_t maxChars) {
     std::string result(defaultValue);
     IniFile ini;
-    if (Load(path, ini)) {
+    if (Load(fs, path, ini)) {
         long header = FindSection(ini, section);
         if (header >= 0) {
             long at = FindKey(ini, static_cast<size_t>(header),
@@ -127,16 +127,16 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     return result;
 }
 
-bool WritePrivateProfileString(std::string_view section, const char* key, const char* value,
-                               const std::string& path) {
+bool WritePrivateProfileString(os::FileSystem& fs, std::string_view section, const char* key,
+                               const char* value, const std::string& path) {
     IniFile ini;
-    bool existed = Load(path, ini);
+    bool existed = Load(fs, path, ini);
     long header = FindSection(ini, section);
     if (!key) {
         if (header < 0) return true;
         size_t end = SectionEnd(ini, static_cast<size_t>(header));
         ini.lines.erase(ini.lines.begin() + header, ini.lines.begin() + static_cast<long>(end));
-        return Save(path, ini);
+        return Save(fs, path, ini);
     }
     std::string pair = std::string(key) + "=" + (value ? value : "");
     if (header < 0) {
@@ -146,7 +146,7 @@ bool WritePrivateProfileString(std::string_view section, const char* key, const 
         ini.lines.push_back("[" + std::string(section) + "]");
         ini.lines.push_back(pair);
         ini.endsWithEol = true;
-        return Save(path, ini);
+        return Save(fs, path, ini);
     }
     size_t end = SectionEnd(ini, static_cast<size_t>(header));
     long at = FindKey(ini, static_cast<size_t>(header), end, key);
@@ -160,7 +160,7 @@ bool WritePrivateProfileString(std::string_view section, const char* key, const 
             size_t indent = static_cast<size_t>(keyAsSpelled.data() - line.data());
             line = line.substr(0, indent) + std::string(keyAsSpelled) + "=" + value;
         }
-        return Save(path, ini);
+        return Save(fs, path, ini);
     }
     if (!value) return true;
     // After the section's last non-blank line, so blank separators stay below it.
@@ -169,7 +169,7 @@ bool WritePrivateProfileString(std::string_view section, const char* key, const 
         --insertAt;
     ini.lines.insert(ini.lines.begin() + static_cast<long>(insertAt), pair);
     if (insertAt == ini.lines.size() - 1) ini.endsWithEol = true;
-    return Save(path, ini);
+    return Save(fs, path, ini);
 }
 
 }  // namespace ui

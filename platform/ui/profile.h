@@ -8,19 +8,25 @@
 #include <string>
 #include <string_view>
 
+namespace os {
+class FileSystem;
+}
+
 namespace ui {
+
+// Each reads and writes the file through `fs`.
 
 /// The value of `key` in the first section named `section`, at most
 /// `maxChars` characters (the rest is cut, as a fixed buffer would); the
 /// default when the file, the section or the key is missing.
-std::string GetPrivateProfileString(std::string_view section, std::string_view key,
-                                    std::string_view defaultValue, const std::string& path,
-                                    size_t maxChars = 255);
+std::string GetPrivateProfileString(os::FileSystem& fs, std::string_view section,
+                                    std::string_view key, std::string_view defaultValue,
+                                    const std::string& path, size_t maxChars = 255);
 
 /// Sets `key` to `value` in `section`, creating the file, the section and the
 /// key as needed. A null value removes the key; a null key removes the whole
 /// section. New files use CR LF. False when the file cannot be written.
-bool WritePrivateProfileString(std::string_view section, const char* key, const char* value,
-                               const std::string& path);
+bool WritePrivateProfileString(os::FileSystem& fs, std::string_view section, const char* key,
+                               const char* value, const std::string& path);
 
 }  // namespace ui

@@ -8,6 +8,7 @@
 
 #include "importers/xmi_records.h"
 #include "importers/xml_reader.h"
+#include "platform/file_system.h"
 
 namespace conv {
 namespace {
@@ -50,7 +51,8 @@ TEST(XmiConvertOptions, SwitchesAndExcludedTags) {
         imp::sourceOnlyRelations() = !c.sourceOnly;
         imp::omittedTags().clear();
         std::ostringstream out, err;
-        EXPECT_EQ(RunXmiConvert(static_cast<int>(argv.size()), argv.data(), out, err),
+        EXPECT_EQ(RunXmiConvert(static_cast<int>(argv.size()), argv.data(), out, err,
+                                os::CurrentFileSystem()),
                   1);  // not loaded
         std::string trace = argv.size() > 2 ? argv[2] : "(no options)";
         EXPECT_EQ(out.str(), "Could not load file /nonexistent/m.xmi - Failed to open file\n")
@@ -86,7 +88,8 @@ TEST(XmlConvertOptions, NameTagFromTheOptionAndItsValue) {
         std::vector<const char*> argv = {"XmlConvert", "/nonexistent/d.xml"};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         std::ostringstream out, err;
-        EXPECT_EQ(RunXmlConvert(static_cast<int>(argv.size()), argv.data(), out, err),
+        EXPECT_EQ(RunXmlConvert(static_cast<int>(argv.size()), argv.data(), out, err,
+                                os::CurrentFileSystem()),
                   1);  // not loaded
         EXPECT_EQ(imp::XmlNameTag(), c.tag) << argv.size();
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file_system.h"
 #include "project/proj_obj.h"
 #include "tests/project/support/proj_test_support.h"
 
@@ -28,13 +29,13 @@ const std::string kExampleProject =
     "temPath=t.tem\r\n";
 
 void WriteProject(ProjObjProject& project, const std::string& path) {
-    TextFileArch arch(AString(path.c_str()), 1);
+    TextFileArch arch(AString(path.c_str()), 1, os::RealFileSystem());
     arch.WriteInt(1, "dbVersion");
     project.Serialize(arch, 1);
 }
 
 int ReadProject(ProjObjProject& project, const std::string& path) {
-    TextFileArch arch(AString(path.c_str()), 0);
+    TextFileArch arch(AString(path.c_str()), 0, os::RealFileSystem());
     int version = 0;
     arch.ReadInt(version);
     project.Serialize(arch, version);
@@ -111,12 +112,12 @@ TEST(TextFileArch, StringRecordsWriteAndReadBack) {
         SCOPED_TRACE(c.label);
         const std::string path = dir / "s.txt";
         {
-            TextFileArch out(AString(path.c_str()), 1);
+            TextFileArch out(AString(path.c_str()), 1, os::RealFileSystem());
             out.WriteString(AString(c.value.c_str()), "k");
             out.WriteInt(7, "after");
         }
         EXPECT_EQ(ReadAll(path), c.record + "after=7 \r\n");
-        TextFileArch in(AString(path.c_str()), 0);
+        TextFileArch in(AString(path.c_str()), 0, os::RealFileSystem());
         AString value("junk");
         in.ReadString(value);
         EXPECT_EQ(std::string(value.View()), c.readBack);
@@ -147,7 +148,7 @@ TEST(TextFileArch, IntegerRecords) {
     TempDir dir;
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.text);
-        TextFileArch in(AString(dir.Write("i.txt", c.text).c_str()), 0);
+        TextFileArch in(AString(dir.Write("i.txt", c.text).c_str()), 0, os::RealFileSystem());
         int value = -1;
         EXPECT_EQ(in.ReadInt(value), c.value);
         EXPECT_EQ(value, c.value);
@@ -156,12 +157,12 @@ TEST(TextFileArch, IntegerRecords) {
 
 TEST(TextFileArch, MissingOrExhaustedInputReadsAsZerosAndEmpty) {
     TempDir dir;
-    TextFileArch missing(AString((dir / "none.spj").c_str()), 0);
+    TextFileArch missing(AString((dir / "none.spj").c_str()), 0, os::RealFileSystem());
     int value = 9;
     EXPECT_EQ(missing.ReadInt(value), 0);
     EXPECT_TRUE(missing.AtEnd());
 
-    TextFileArch in(AString(dir.Write("one.txt", "a=1 \r\n").c_str()), 0);
+    TextFileArch in(AString(dir.Write("one.txt", "a=1 \r\n").c_str()), 0, os::RealFileSystem());
     EXPECT_EQ(in.ReadInt(value), 1);
     for (int i = 0; i < 3; ++i) {  // the end stays the end: the file is never reread
         EXPECT_EQ(in.ReadInt(value), 0);
@@ -242,7 +243,7 @@ TEST(TextFileArch, NestingDeeperThanTheCapIsRefusedWithTheFileName) {
     for (int i = 0; i < 100000; ++i) text += IntRec("typeID", 1) + NodeRecs("S", "", 1, 1);
     const std::string path = dir.Write("deep.spj", text);
     projtest::MessageCapture messages;
-    TextFileArch arch(AString(path.c_str()), 0);
+    TextFileArch arch(AString(path.c_str()), 0, os::RealFileSystem());
     int version = 0;
     arch.ReadInt(version);
     ProjObjProject project;

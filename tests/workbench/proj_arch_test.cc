@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/file_system.h"
 #include "project/proj_obj.h"
 #include "tests/platform/support/temp_dir.h"
 #include "tests/workbench/support/workbench_test_support.h"
@@ -112,7 +113,7 @@ TEST(MfcTextArch, ProjectBytesEqualTheEngineFileArchive) {
 
     TempDir dir;
     {
-        TextFileArch file(AString((dir / "e.spj").c_str()), 1);
+        TextFileArch file(AString((dir / "e.spj").c_str()), 1, os::RealFileSystem());
         file.WriteInt(1, "dbVersion");
         project.Serialize(file, 1);
     }

@@ -1,5 +1,6 @@
 // The Model and Template pages of a generation rule's property sheet: the
-// catalog behind their title lists, choosing files and editing them.
+// catalog behind their title lists, choosing files and editing them; and where
+// the Output page's folder chooser starts.
 
 #include "workbench/proj_props.h"
 
@@ -149,6 +150,34 @@ TEST_F(GenSpecPageTest, FilesChosenDirectlyStayCataloguedAfterCancelAndOpenInThe
     // The catalog knows the rule's relative file by its full path.
     EXPECT_NE(index.find(box_.dir() / "p/m.dsm|"), std::string::npos) << index;
     EXPECT_NE(index.find(alpha_ + "|Alpha\r\n"), std::string::npos);
+}
+
+// The output folder's chooser starts in the field's folder (a relative one lies in the
+// project's folder), else in the project's folder.
+TEST_F(GenSpecPageTest, TheOutputFolderChooserStartsInTheFieldsFolderElseTheProjects) {
+    ASSERT_NE(OpenRule(wbtest::kExampleProject), nullptr);
+    const std::string projectFolder = box_.dir() / "p";
+    const std::string gen = box_.dir().Mkdir("p/gen");
+    const std::string elsewhere = box_.dir().Mkdir("elsewhere");
+    view_->Tree()->setCurrentItem(view_->Tree()->topLevelItem(0));
+    std::vector<std::string> starts;
+    host_.AnswerDialog([&](QDialog& d) {
+        QTabWidget* tabs = static_cast<ProjPropertySheet&>(d).Tabs();
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == QStringLiteral("Output")) ShowTab(d, i);
+        auto* field = Get<QLineEdit>(d, "173");
+        for (const std::string& text :
+             {std::string("gen"), elsewhere, std::string("missing"), std::string()}) {
+            field->setText(QString::fromStdString(text));
+            host_.AnswerFolder(std::nullopt);
+            Get<QPushButton>(d, "169")->click();
+            starts.push_back(host_.prompts.back().file.fileName);
+            EXPECT_EQ(field->text().toStdString(), text);  // a cancelled choice changes nothing
+        }
+        return static_cast<int>(QDialog::Rejected);
+    });
+    app_->Dispatch(kIdProperties);
+    EXPECT_EQ(starts, (std::vector<std::string>{gen, elsewhere, projectFolder, projectFolder}));
 }
 
 }  // namespace

@@ -59,9 +59,11 @@ TEST(ProfileTest, ReadsAsWindowsDoes) {
         {"OTHER", "KEY", "other"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "dflt", path), c.expected)
+        EXPECT_EQ(GetPrivateProfileString(os::RealFileSystem(), c.section, c.key, "dflt", path),
+                  c.expected)
             << c.section << "/" << c.key;
-    EXPECT_EQ(GetPrivateProfileString("X", "Y", "dflt", dir / "missing.ini"), "dflt");
+    EXPECT_EQ(GetPrivateProfileString(os::RealFileSystem(), "X", "Y", "dflt", dir / "missing.ini"),
+              "dflt");
 }
 
 // An option set in the workbench must reach batch runs, however the file was edited.
@@ -83,7 +85,8 @@ TEST(ProfileTest, TheBatchReaderFindsWhatTheWorkbenchFinds) {
     for (const auto& l : lookups) {
         char* batch = ReadSettingsValue(dir.path().c_str(), "Vexo.INI", l[0], l[1], dflt,
                                         os::RealFileSystem());
-        EXPECT_EQ(std::string(batch), GetPrivateProfileString(l[0], l[1], "dflt", path))
+        EXPECT_EQ(std::string(batch),
+                  GetPrivateProfileString(os::RealFileSystem(), l[0], l[1], "dflt", path))
             << l[0] << "/" << l[1];
         if (batch != dflt) std::free(batch);
     }
@@ -92,7 +95,7 @@ TEST(ProfileTest, TheBatchReaderFindsWhatTheWorkbenchFinds) {
 TEST(ProfileTest, ValuesAreCutToTheBufferLength) {
     TempDir dir;
     std::string path = dir.Write("a.ini", "[S]\nK=" + std::string(300, 'v') + "\n");
-    EXPECT_EQ(GetPrivateProfileString("S", "K", "", path).size(), 255u);
+    EXPECT_EQ(GetPrivateProfileString(os::RealFileSystem(), "S", "K", "", path).size(), 255u);
 }
 
 TEST(ProfileTest, WritesInPlaceKeepingOtherLinesAndTheLineEndStyle) {
@@ -105,9 +108,10 @@ TEST(ProfileTest, WritesInPlaceKeepingOtherLinesAndTheLineEndStyle) {
                                  "\n"
                                  "[Recent File List]\n"
                                  "File1=a\n");
-    ASSERT_TRUE(WritePrivateProfileString("BROWSING", "Editor", "vi", path));
-    ASSERT_TRUE(WritePrivateProfileString("Browsing", "New", "n", path));
-    ASSERT_TRUE(WritePrivateProfileString("LastCodegenSettings", "CGenModel", "m.dsm", path));
+    ASSERT_TRUE(WritePrivateProfileString(os::RealFileSystem(), "BROWSING", "Editor", "vi", path));
+    ASSERT_TRUE(WritePrivateProfileString(os::RealFileSystem(), "Browsing", "New", "n", path));
+    ASSERT_TRUE(WritePrivateProfileString(os::RealFileSystem(), "LastCodegenSettings", "CGenModel",
+                                          "m.dsm", path));
     EXPECT_EQ(TempDir::Read(path),
               "; keep me\n"
               "[Browsing]\n"
@@ -120,8 +124,10 @@ TEST(ProfileTest, WritesInPlaceKeepingOtherLinesAndTheLineEndStyle) {
               "\n"
               "[LastCodegenSettings]\n"
               "CGenModel=m.dsm\n");
-    ASSERT_TRUE(WritePrivateProfileString("Browsing", "Other", nullptr, path));
-    ASSERT_TRUE(WritePrivateProfileString("Recent File List", nullptr, nullptr, path));
+    ASSERT_TRUE(
+        WritePrivateProfileString(os::RealFileSystem(), "Browsing", "Other", nullptr, path));
+    ASSERT_TRUE(WritePrivateProfileString(os::RealFileSystem(), "Recent File List", nullptr,
+                                          nullptr, path));
     EXPECT_EQ(
         TempDir::Read(path),
         "; keep me\n[Browsing]\n  editor=vi\nNew=n\n\n[LastCodegenSettings]\nCGenModel=m.dsm\n");
@@ -130,15 +136,17 @@ TEST(ProfileTest, WritesInPlaceKeepingOtherLinesAndTheLineEndStyle) {
 TEST(ProfileTest, CreatesTheFileWithCrLfAndCompletesAnUnterminatedLastLine) {
     TempDir dir;
     std::string path = dir / "new.ini";
-    ASSERT_TRUE(WritePrivateProfileString("Browsing", "Editor", "notepad.exe", path));
-    ASSERT_TRUE(WritePrivateProfileString("Browsing", "Other", "", path));
+    ASSERT_TRUE(
+        WritePrivateProfileString(os::RealFileSystem(), "Browsing", "Editor", "notepad.exe", path));
+    ASSERT_TRUE(WritePrivateProfileString(os::RealFileSystem(), "Browsing", "Other", "", path));
     EXPECT_EQ(TempDir::Read(path), "[Browsing]\r\nEditor=notepad.exe\r\nOther=\r\n");
 
     std::string open = dir.Write("open.ini", "[S]\r\nA=1");
-    ASSERT_TRUE(WritePrivateProfileString("S", "B", "2", open));
+    ASSERT_TRUE(WritePrivateProfileString(os::RealFileSystem(), "S", "B", "2", open));
     EXPECT_EQ(TempDir::Read(open), "[S]\r\nA=1\r\nB=2\r\n");
 
-    EXPECT_FALSE(WritePrivateProfileString("S", "K", "v", dir / "no/such/dir/x.ini"));
+    EXPECT_FALSE(
+        WritePrivateProfileString(os::RealFileSystem(), "S", "K", "v", dir / "no/such/dir/x.ini"));
 }
 
 TEST(RecentFilesTest, MostRecentFirstWithoutDuplicatesAndAtMostFour) {

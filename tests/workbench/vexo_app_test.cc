@@ -430,10 +430,11 @@ TEST_F(VexoAppTest, TheTextViewKeepsEveryByteAndSavesItBack) {
     EXPECT_EQ(Messages().size(), 1u);  // the NUL warning only
 }
 
-// Documents open and save through the current file system: here one in memory.
-TEST_F(VexoAppTest, DocumentsOpenAndSaveThroughTheCurrentFileSystem) {
-    Start("-e");
+// Documents open and save through the file system the application took from its
+// engine at start-up: here one in memory.
+TEST_F(VexoAppTest, DocumentsOpenAndSaveThroughTheEnginesFileSystem) {
     wbtest::MemorySandbox memory;
+    Start("-e");
     const auto path = wbtest::MemorySandbox::Path;
     const std::string bytes = "first\r\nsecond\rthird\n";
     memory.fs().AddFile(path("m.dsm"), bytes);
@@ -466,6 +467,39 @@ TEST_F(VexoAppTest, DocumentsOpenAndSaveThroughTheCurrentFileSystem) {
     EXPECT_EQ(app_->OpenDocumentFile(path("missing.dsm")), nullptr);
     EXPECT_EQ(Messages().size(), before);
     EXPECT_TRUE(app_->Documents().empty());
+    app_.reset();  // before its file system goes
+}
+
+// Generate Code compiles the open model and writes the template's files through the
+// engine's file system: with one in memory, nothing is read from or written to the disk.
+TEST_F(VexoAppTest, GenerateCodeRunsOnTheEnginesFileSystemWithNothingOnDisk) {
+    for (const char* v : {"CGenTemplate", "CGenOutdir", "CompileStatus", "ShowGenSummary"})
+        theVarMgr().SetVar(v, nullptr);
+    wbtest::MemorySandbox memory;
+    const auto path = wbtest::MemorySandbox::Path;
+    memory.fs().AddFile(path("m.dsm"), "object A end;\r\nobject B end;\r\n");
+    memory.fs().AddFile(path("t.tem"), ".file names.txt\n.each_object\n:<obj.name>\n.end\n");
+    Start("-e");
+    theVarMgr().SetVar("CGenTemplate", path("t.tem").c_str());
+    theVarMgr().SetVar("CGenOutdir", path("out/").c_str());
+    ASSERT_NE(app_->OpenDocumentFile(path("m.dsm")), nullptr);
+    app_->Dispatch(kIdGenerateCode);
+
+    EXPECT_EQ(Var("CompileStatus"), "ok") << LastMessageText();
+    const std::string* written = memory.fs().FileBytes(path("out/names.txt"));
+    ASSERT_NE(written, nullptr) << LastMessageText();
+    EXPECT_EQ(*written, "A\r\nB\r\n");
+    app_.reset();  // before its file system goes
+}
+
+// The start-up sets the engine's slow paths from VEXO_BUILD_EVERY_VARIABLE, as vexob does.
+TEST_F(VexoAppTest, StartUpTakesTheSlowPathsFromTheEnvironment) {
+    for (const char* value : {"1", static_cast<const char*>(nullptr)}) {
+        const ScopedEnv every("VEXO_BUILD_EVERY_VARIABLE", value);
+        Start("-e");
+        EXPECT_EQ(wbtest::CurrentEngineTakesSlowPaths(), value != nullptr);
+        app_.reset();
+    }
 }
 
 TEST_F(VexoAppTest, TheEditorHasItsFontTabsAndNoWrap) {

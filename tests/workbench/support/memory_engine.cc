@@ -9,4 +9,6 @@ CurrentMemoryEngine::CurrentMemoryEngine(os::FileSystem& fs)
 
 CurrentMemoryEngine::~CurrentMemoryEngine() { previous_->MakeCurrent(); }
 
+bool CurrentEngineTakesSlowPaths() { return CurrentEngine().model.slowPaths; }
+
 }  // namespace wbtest

@@ -15,6 +15,9 @@ class VexoEngine;
 
 namespace wbtest {
 
+/// True when the current engine takes its slow paths.
+bool CurrentEngineTakesSlowPaths();
+
 /// An engine made on `fs` and current while it lives, so that the workbench and the
 /// engine both reach `fs`. Made in the support file: the engine's headers do not mix
 /// with Qt's keywords.
