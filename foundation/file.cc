@@ -11,7 +11,9 @@
 
 File::File() = default;
 
-File::File(const AString& path) : path_(path) {}
+File::File(os::FileSystem& fs) : fs_(&fs) {}
+
+File::File(const AString& path, os::FileSystem& fs) : path_(path), fs_(&fs) {}
 
 File::~File() { File::Close(); }
 
@@ -52,7 +54,11 @@ bool File::Flush() { return out_ ? out_->Flush() : in_ != nullptr; }
 
 TextFile::TextFile() { line_.reserve(32768); }
 
-TextFile::TextFile(const AString& path) : File(path) { line_.reserve(32768); }
+TextFile::TextFile(os::FileSystem& fs) : File(fs) { line_.reserve(32768); }
+
+TextFile::TextFile(const AString& path, os::FileSystem& fs) : File(path, fs) {
+    line_.reserve(32768);
+}
 
 bool TextFile::Open(int mode) {
     if (mode >= 0 && mode <= 2 && HasStream()) {

@@ -10,19 +10,16 @@
 #include "foundation/astring.h"
 #include "platform/file_system.h"
 
-/// A stream of the current file system with a path, an open state and error flags.
+/// A stream of a file system with a path, an open state and error flags.
 class File {
 public:
-    File();
-    explicit File(const AString& path);
+    explicit File(os::FileSystem& fs);
+    File(const AString& path, os::FileSystem& fs);
     File(const File&) = delete;
     File& operator=(const File&) = delete;
     File(File&&) noexcept = default;
     File& operator=(File&&) noexcept = default;
     virtual ~File();
-
-    /// The file system the stream is opened on; null (the default): the current one.
-    void UseFileSystem(os::FileSystem* fs) { fs_ = fs; }
 
     /// Closes an open stream, clears the state and takes the new path.
     virtual void SetPath(const AString& path);
@@ -45,8 +42,11 @@ public:
     bool LastWriteOk() const { return lastWriteOk_ != 0; }
 
 protected:
+    /// For a file that is told its file system before it opens a stream.
+    File();
+    void UseFileSystem(os::FileSystem& fs) { fs_ = &fs; }
     bool HasStream() const { return in_ || out_; }
-    os::FileSystem& FileSystem() const { return fs_ ? *fs_ : os::CurrentFileSystem(); }
+    os::FileSystem& FileSystem() const { return *fs_; }
     /// Takes a stream opened for writing elsewhere, as Open would; true when there is one.
     bool AttachOutput(std::unique_ptr<os::OutputStream> out);
 
@@ -63,8 +63,8 @@ protected:
 /// before LF is dropped. Lines of any length arrive whole.
 class TextFile : public File {
 public:
-    TextFile();
-    explicit TextFile(const AString& path);
+    explicit TextFile(os::FileSystem& fs);
+    TextFile(const AString& path, os::FileSystem& fs);
     TextFile(TextFile&&) noexcept = default;
     TextFile& operator=(TextFile&&) noexcept = default;
 
@@ -96,6 +96,10 @@ public:
     /// excluded; NUL when the file is not open or its end is reached. Its first
     /// use reopens the file at the first line.
     friend TextFile& operator>>(TextFile& file, char& c);
+
+protected:
+    /// For a file that is told its file system before it opens a stream.
+    TextFile();
 
 private:
     std::string line_;

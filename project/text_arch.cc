@@ -36,8 +36,7 @@ std::string StringRecordText(const AString& value, const AString& key) {
 }
 
 TextFileArch::TextFileArch(const AString& path, int storing, os::FileSystem& fs)
-    : TextArch(storing), path_(path), file_(new TextFile(path)) {
-    file_->UseFileSystem(&fs);
+    : TextArch(storing), path_(path), file_(new TextFile(path, fs)) {
     if (!file_->Open(storing ? 1 : 0)) atEnd_ = true;
 }
 

@@ -114,8 +114,7 @@ DsmModelObj* CurrentElementNamed(VexoGenerationContext& context, const AString& 
 
 // Lines of a written file, as the output file counts them.
 int CountLines(const AString& path, os::FileSystem& fs) {
-    TextFile in(path);
-    in.UseFileSystem(&fs);
+    TextFile in(path, fs);
     if (!in.Open(0)) return 0;
     int lines = 0;
     while (in.ReadLine() != nullptr) ++lines;

@@ -208,7 +208,7 @@ AString GenOutputFile::OutputPath(const char* name) const {
 }
 
 bool GenOutputFile::OpenStream(int mode) {
-    UseFileSystem(&Run().FileSystem());
+    UseFileSystem(Run().FileSystem());
     return TextFile::Open(mode);
 }
 
@@ -486,8 +486,7 @@ int32_t GenOutputFile::NextColumn() const {
 }
 
 void GenOutputFile::IncludeFile(const char* name) {
-    TextFile in(OutputPath(name));
-    in.UseFileSystem(&Run().FileSystem());
+    TextFile in(OutputPath(name), Run().FileSystem());
     if (!in.Open(0)) return;
     for (const char* line = in.ReadLine(); line; line = in.ReadLine())
         WriteLine(AString(line), 1, 0);

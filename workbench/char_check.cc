@@ -155,8 +155,7 @@ void CollectModelCharacteristics(DsmModelObj& model, StrSet& result) {
 }
 
 bool ScanFileForCharacteristics(const char* path, StrSet& result) {
-    TextFile file{AString(path)};
-    file.UseFileSystem(&WorkbenchFileSystem());
+    TextFile file{AString(path), WorkbenchFileSystem()};
     if (!file.Open(0)) {
         ReportError("Can't open '%s' to scan for characteristics.", AString(path));
         return false;

@@ -94,7 +94,7 @@ TEST(TextFile, ReadsCrLfLinesWholeAndEndsWithNull) {
     TempDir t;
     std::string longLine(40000, 'L');
     std::string p = t.Write("in.txt", "first\r\n" + longLine + "\r\n\r\nlast");
-    TextFile f(p.c_str());
+    TextFile f(p.c_str(), os::RealFileSystem());
     EXPECT_FALSE(f.IsOpen());
     ASSERT_STREQ(f.ReadLine(), "first");  // a closed file opens on the first read
     EXPECT_TRUE(f.IsOpen());
@@ -109,7 +109,7 @@ TEST(TextFile, ReadsCrLfLinesWholeAndEndsWithNull) {
     EXPECT_EQ(f.ReadLine(), nullptr);  // stays at the end
     EXPECT_STREQ(f.ReadFirstLine(), "first");
 
-    TextFile missing((t / "none.txt").c_str());
+    TextFile missing((t / "none.txt").c_str(), os::RealFileSystem());
     EXPECT_EQ(missing.ReadFirstLine(), nullptr);
     EXPECT_FALSE(missing.Open(0));
 }
@@ -117,7 +117,7 @@ TEST(TextFile, ReadsCrLfLinesWholeAndEndsWithNull) {
 TEST(TextFile, WritesAppendsAndReadsCharacters) {
     TempDir t;
     std::string p = t / "out.txt";
-    TextFile f(p.c_str());
+    TextFile f(p.c_str(), os::RealFileSystem());
     ASSERT_TRUE(f.Open(1));
     f << 'a' << 'b' << '\r' << '\n';
     EXPECT_TRUE(f.WriteText("\r\ncd\n"));
@@ -130,7 +130,7 @@ TEST(TextFile, WritesAppendsAndReadsCharacters) {
     EXPECT_EQ(TempDir::Read(p), "ab\r\n\r\ncd\ne");
 
     // The reader walks the lines without their ends; empty lines give nothing.
-    TextFile r(p.c_str());
+    TextFile r(p.c_str(), os::RealFileSystem());
     std::string chars;
     char c;
     while ((r >> c, c) != '\0') chars.push_back(c);
@@ -138,7 +138,7 @@ TEST(TextFile, WritesAppendsAndReadsCharacters) {
     r >> c;
     EXPECT_EQ(c, '\0');
 
-    TextFile closedWriter;
+    TextFile closedWriter(os::RealFileSystem());
     closedWriter << 'x';
     EXPECT_FALSE(closedWriter.LastWriteOk());
 }
@@ -147,7 +147,7 @@ TEST(TextFile, SetPathClosesAndResetsState) {
     TempDir t;
     std::string a = t.Write("a", "1\n");
     std::string b = t.Write("b", "2\n");
-    TextFile f(a.c_str());
+    TextFile f(a.c_str(), os::RealFileSystem());
     EXPECT_STREQ(f.ReadLine(), "1");
     EXPECT_EQ(f.ReadLine(), nullptr);
     f.SetPath(b.c_str());
