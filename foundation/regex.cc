@@ -16,12 +16,14 @@ constexpr const char kQuotedPattern[] = "(\"(\\\\?|[^\\\\\"])*\")";
 
 class ARegex::Compiler {
 public:
-    Compiler(const std::string& pattern, std::vector<Node>& nodes) : p_(pattern), nodes_(nodes) {}
+    Compiler(const std::string& pattern, std::vector<Node>& nodes, std::string& fault)
+        : p_(pattern), nodes_(nodes), fault_(fault) {}
 
     void Run() {
         nodes_.clear();
         NewNode(1, CharSet());  // start node
         Frag f = Alternation();
+        if (!AtEnd()) Fail("')' closes no group");  // the rest of the pattern is ignored
         Link(f.exit, 0);
         nodes_[0].next1 = nodes_[0].next2 = f.entry;
     }
@@ -40,6 +42,10 @@ private:
         nodes_[static_cast<size_t>(from)].next1 = nodes_[static_cast<size_t>(from)].next2 = to;
     }
     static constexpr int kMaxDepth = 200;
+
+    void Fail(const char* why) {
+        if (fault_.empty()) fault_ = why;
+    }
 
     bool AtEnd() const { return i_ >= p_.size(); }
     char Peek() const { return p_[i_]; }
@@ -83,7 +89,10 @@ private:
             ++depth_;
             f = Alternation();
             --depth_;
-            if (!AtEnd() && Peek() == ')') ++i_;
+            if (!AtEnd() && Peek() == ')')
+                ++i_;
+            else
+                Fail("'(' opens a group that no ')' closes");
         } else {
             int n = NewNode(0, c == '[' ? ClassSet() : c == '\\' ? EscapeSet() : AtomSet(c));
             f = {n, n};
@@ -163,7 +172,11 @@ private:
                 items.push_back({p_[i_++], false});
             }
         }
-        if (!AtEnd()) ++i_;
+        if (AtEnd())
+            Fail("'[' opens a class that no ']' closes");
+        else
+            ++i_;
+        if (items.empty() && !negate) Fail("'[]' is a class of no characters");
         CharSet set;
         for (size_t k = 0; k < items.size(); ++k) {
             bool range = k + 2 < items.size() && items[k + 1].c == '-' && !items[k + 1].escaped;
@@ -182,6 +195,7 @@ private:
 
     const std::string& p_;
     std::vector<Node>& nodes_;
+    std::string& fault_;
     size_t i_ = 0;
     int depth_ = 0;
 };
@@ -197,6 +211,7 @@ void ARegex::SetPattern(const AString& pattern) {
     queue_.clear();
     mark_.clear();
     anchoredStart_ = anchoredEnd_ = false;
+    fault_.clear();
 
     const char* p = pattern.Text();
     size_t n = static_cast<size_t>(pattern.Length());
@@ -230,7 +245,7 @@ void ARegex::SetPattern(const AString& pattern) {
     }
     if (text.empty()) return;
 
-    Compiler(text, nodes_).Run();
+    Compiler(text, nodes_, fault_).Run();
     queue_.assign(4 * nodes_.size() + 1, 0);
     mark_.assign(nodes_.size(), 0);
     stamp_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "foundation/astring.h"
@@ -21,6 +22,10 @@ public:
     /// Replaces the compiled pattern; "" leaves the object without one.
     void SetPattern(const AString& pattern);
     bool IsCompiled() const { return !nodes_.empty(); }
+    /// Why the pattern does not compile as written, "" when it does: a class or a
+    /// group left open, a class of no characters, a ')' that closes no group. The
+    /// pattern is compiled all the same, as the language reads it.
+    const std::string& Fault() const { return fault_; }
 
     /// Tries each start position from start to end (-1: the last character); a match
     /// may run past end. Sets out to the match, or to 0, 0 when none; returns out.
@@ -43,4 +48,5 @@ private:
     mutable int stamp_ = 0;
     bool anchoredStart_ = false;
     bool anchoredEnd_ = false;
+    std::string fault_;
 };

@@ -13,6 +13,7 @@
 
 #include "foundation/astring.h"
 
+class ARegex;
 class GenerationRun;
 class StrArray;
 namespace os {
@@ -98,6 +99,15 @@ bool IsEditName(std::string_view word);
 void SearchVarDirective(VexoGenerationContext& context, const AString& args);
 /// The word in lower case is one of the words "headline" keeps in lower case.
 bool IsSmallWord(const AString& word);
+/// "Template line N.  WHAT" and a line naming the template file, as an error or a
+/// warning; once per line and text, so a loop does not repeat it.
+void ReportTemplateLine(VexoGenerationContext& context, const AString& what, bool error);
+inline void ReportTemplateLineError(VexoGenerationContext& context, const AString& what) {
+    ReportTemplateLine(context, what, true);
+}
+/// False when the regex's pattern (as the template gave it) does not compile as
+/// written; the error names the template line, once per line and pattern.
+bool UsablePattern(VexoGenerationContext& context, const ARegex& regex, const AString& pattern);
 
 // Files, directories, shell commands and indentation (file_directives.cc).
 

@@ -151,8 +151,7 @@ void Pluralize(AString& text) {
     }
 }
 
-void RemoveMatches(AString& text, const AString& pattern, bool all) {
-    const ARegex regex(pattern);
+void RemoveMatches(AString& text, const ARegex& regex, bool all) {
     int from = 0;
     while (from <= text.Length()) {
         const StrRange match = regex.Match(text, from);
@@ -164,8 +163,7 @@ void RemoveMatches(AString& text, const AString& pattern, bool all) {
     }
 }
 
-void Substitute(AString& text, const AString& pattern, const AString& replacement) {
-    const ARegex regex(pattern);
+void Substitute(AString& text, const ARegex& regex, const AString& replacement) {
     int from = 0;
     while (from < text.Length()) {
         const StrRange match = regex.Match(text, from);
@@ -182,7 +180,7 @@ void KeepEnd(AString& text, const char* args, bool left) {
     text.Keep(left ? StrRange{0, n} : StrRange{n == INT_MAX ? INT_MIN + 1 : -n, n});
 }
 
-void KeepSubstring(AString& text, const char* args) {
+void KeepSubstring(VexoGenerationContext&, AString& text, const char* args) {
     const char* rest = nullptr;
     int start = 0;
     int len = 0;
@@ -196,19 +194,24 @@ void KeepSubstring(AString& text, const char* args) {
     text.Keep(StrRange{start, len});
 }
 
-void KeepMatch(AString& text, const char* args) {
-    const ARegex regex(TrimUnquote(AString(args)));
+// A pattern that does not compile leaves the text as it is.
+void KeepMatch(VexoGenerationContext& context, AString& text, const char* args) {
+    const AString pattern = TrimUnquote(AString(args));
+    const ARegex regex(pattern);
+    if (!UsablePattern(context, regex, pattern)) return;
     const StrRange match = regex.Match(text);
     text = match.len ? AString(text, match) : AString();
 }
 
-void RemovePattern(AString& text, const char* args, bool all) {
+void RemovePattern(VexoGenerationContext& context, AString& text, const char* args, bool all) {
     AString pattern = TrimWhite(AString(args));
     DropOuterQuotes(pattern);
-    if (!pattern.IsEmpty()) RemoveMatches(text, pattern, all);
+    if (pattern.IsEmpty()) return;
+    const ARegex regex(pattern);
+    if (UsablePattern(context, regex, pattern)) RemoveMatches(text, regex, all);
 }
 
-void ReplaceText(AString& text, const char* args) {
+void ReplaceText(VexoGenerationContext&, AString& text, const char* args) {
     const char* rest = nullptr;
     AString from = NextToken(args, &rest);
     AString to = NextToken(rest, &rest);
@@ -217,62 +220,85 @@ void ReplaceText(AString& text, const char* args) {
     if (!from.IsEmpty()) text.ReplaceAll(from.Text(), to.Text());
 }
 
-void SubstitutePattern(AString& text, const char* args) {
+void SubstitutePattern(VexoGenerationContext& context, AString& text, const char* args) {
     const char* rest = nullptr;
     const AString pattern = NextToken(args, &rest);
     const AString replacement = NextToken(rest, &rest);
-    if (!pattern.IsEmpty()) Substitute(text, pattern, replacement);
+    if (pattern.IsEmpty()) return;
+    const ARegex regex(pattern);
+    if (UsablePattern(context, regex, pattern)) Substitute(text, regex, replacement);
 }
 
 // The edits of "$$EDITVAR"; `args` is what follows the edit name.
 struct EditRow {
     std::string_view name;
-    void (*apply)(AString& text, const char* args);
+    void (*apply)(VexoGenerationContext& context, AString& text, const char* args);
 };
 
+using Ctx = VexoGenerationContext;
+
 constexpr EditRow kEdits[] = {
-    {"left", [](AString& t, const char* a) { KeepEnd(t, a, true); }},
-    {"right", [](AString& t, const char* a) { KeepEnd(t, a, false); }},
-    {"lowercase", [](AString& t, const char*) { t.Translate(ToLowerMap()); }},
-    {"uppercase", [](AString& t, const char*) { t.Translate(ToUpperMap()); }},
-    {"flatcase", [](AString& t, const char*) { t.ToFlatCase(); }},
-    {"camelcase", [](AString& t, const char*) { t.ToCamelCase(); }},
-    {"headline", [](AString& t, const char*) { Headline(t); }},
-    {"singularize", [](AString& t, const char*) { Singularize(t); }},
-    {"pluralize", [](AString& t, const char*) { Pluralize(t); }},
+    {"left", [](Ctx&, AString& t, const char* a) { KeepEnd(t, a, true); }},
+    {"right", [](Ctx&, AString& t, const char* a) { KeepEnd(t, a, false); }},
+    {"lowercase", [](Ctx&, AString& t, const char*) { t.Translate(ToLowerMap()); }},
+    {"uppercase", [](Ctx&, AString& t, const char*) { t.Translate(ToUpperMap()); }},
+    {"flatcase", [](Ctx&, AString& t, const char*) { t.ToFlatCase(); }},
+    {"camelcase", [](Ctx&, AString& t, const char*) { t.ToCamelCase(); }},
+    {"headline", [](Ctx&, AString& t, const char*) { Headline(t); }},
+    {"singularize", [](Ctx&, AString& t, const char*) { Singularize(t); }},
+    {"pluralize", [](Ctx&, AString& t, const char*) { Pluralize(t); }},
     {"capitalize",
-     [](AString& t, const char*) {
+     [](Ctx&, AString& t, const char*) {
          t.TrimLeft(White());
          UpperFirst(t);
      }},
     {"substr", KeepSubstring},
     {"keep", KeepMatch},
-    {"remove", [](AString& t, const char* a) { RemovePattern(t, a, false); }},
-    {"remove_all", [](AString& t, const char* a) { RemovePattern(t, a, true); }},
+    {"remove", [](Ctx& c, AString& t, const char* a) { RemovePattern(c, t, a, false); }},
+    {"remove_all", [](Ctx& c, AString& t, const char* a) { RemovePattern(c, t, a, true); }},
     {"replace", ReplaceText},
     {"substitute", SubstitutePattern},
 };
 
 // An unknown edit leaves the text as it is.
-void ApplyEdit(AString& text, const AString& edit, const char* args) {
+void ApplyEdit(VexoGenerationContext& context, AString& text, const AString& edit,
+               const char* args) {
     for (const EditRow& row : kEdits) {
         if (row.name != edit.View()) continue;
-        row.apply(text, args);
+        row.apply(context, text, args);
         return;
     }
 }
 
 // Most likely a misspelt name. Once per line and name.
 void WarnEditOfUnset(VexoGenerationContext& context, const AString& name) {
-    AString text = FormatMessage(
-        "Template line %s.  $$EDITVAR names '%s', which nothing has set; there is nothing to "
-        "edit.",
-        AString::FromInt(context.currentLine), name);
-    text += FormatMessage("\n   in template file '%s'", AString(evar::TemplatePath()));
-    if (context.run->warnedOnce.insert(std::string(text.View())).second) ReportWarning(text);
+    ReportTemplateLine(context,
+                       FormatMessage("$$EDITVAR names '%s', which nothing has set; there is "
+                                     "nothing to edit.",
+                                     name),
+                       false);
 }
 
 }  // namespace
+
+void ReportTemplateLine(VexoGenerationContext& context, const AString& what, bool error) {
+    AString text = FormatMessage("Template line %s.  ", AString::FromInt(context.currentLine));
+    text += what;
+    text += FormatMessage("\n   in template file '%s'", AString(evar::TemplatePath()));
+    if (!context.run->warnedOnce.insert(std::string(text.View())).second) return;
+    if (error)
+        ReportError(text);
+    else
+        ReportWarning(text);
+}
+
+bool UsablePattern(VexoGenerationContext& context, const ARegex& regex, const AString& pattern) {
+    if (regex.Fault().empty()) return true;
+    ReportTemplateLineError(
+        context, FormatMessage("The pattern '%s' cannot be compiled: %s; it matches nothing.",
+                               pattern, AString(regex.Fault().c_str())));
+    return false;
+}
 
 bool IsEditName(std::string_view word) {
     for (const EditRow& row : kEdits)
@@ -294,9 +320,13 @@ void EditVarDirective(VexoGenerationContext& context, const AString& args) {
     const AString name = NextWord(args.Text(), &rest);
     if (name.IsEmpty()) return;
     VariableText variable = ReadVariable(context, name);
-    if (!variable.found) WarnEditOfUnset(context, name);
+    if (!variable.found) {
+        // Storing the edit of "" would shadow the variable a later $$SETVAR sets.
+        WarnEditOfUnset(context, name);
+        return;
+    }
     const AString edit = NextWord(rest, &rest);
-    ApplyEdit(variable.text, edit, rest);
+    ApplyEdit(context, variable.text, edit, rest);
     if (variable.symbol != nullptr)
         variable.symbol->SetValue(variable.text);
     else
@@ -318,7 +348,8 @@ void SearchVarDirective(VexoGenerationContext& context, const AString& args) {
     AString match;
     if (!pattern.IsEmpty()) {
         const ARegex regex(pattern);
-        const StrRange m = regex.Match(text, 0);
+        const StrRange m =
+            UsablePattern(context, regex, pattern) ? regex.Match(text, 0) : StrRange{};
         if (m.len > 0) {
             found = TrueString();
             match = AString(text, m);

@@ -125,6 +125,20 @@ AString ReferenceFullName(const AString& written) {
 
 namespace {
 
+// The test always matches the whole value; anchors written at its ends, as the
+// other pattern forms take them, add nothing (an escaped '^' stays).
+AString WholeValuePattern(const AString& test) {
+    AString pattern(test);
+    if (pattern.StartsWith("^")) pattern.DropFirst();
+    const int n = pattern.Length();
+    if (n > 0 && pattern.Text()[n - 1] == '^') {
+        int backslashes = 0;
+        while (backslashes < n - 1 && pattern.Text()[n - 2 - backslashes] == '\\') ++backslashes;
+        if (backslashes % 2 == 0) pattern.DropLast();
+    }
+    return AString("^") + pattern + "^";
+}
+
 void ParseReference(TemStringPartVariable& ref, VexoGenerationContext& context) {
     ref.parsed = 1;
     AString t(ref.text);
@@ -154,7 +168,7 @@ void ParseReference(TemStringPartVariable& ref, VexoGenerationContext& context) 
         if (ref.testText.StartsWith("~")) {
             ref.patternTest = 1;
             ref.testText.DropFirst();
-            ref.pattern = new ARegex(AString("^") + ref.testText + "^");
+            ref.pattern = new ARegex(WholeValuePattern(ref.testText));
         }
     }
     if (Contains(t, "#is_") || Contains(t, "#only_") || Contains(t, "#has_")) {
@@ -547,7 +561,10 @@ const char* TemStringPartVariable::Value(VexoGenerationContext& context, int con
                                                                  : FalseString().Text();
     } else if (value != nullptr) {
         if (hasTest && patternTest) {
-            piece = pattern->Match(AString(value)).len ? TrueString().Text() : FalseString().Text();
+            // A pattern that does not compile as written matches nothing.
+            const bool match =
+                UsablePattern(context, *pattern, testText) && pattern->Match(AString(value)).len;
+            piece = match ? TrueString().Text() : FalseString().Text();
         } else if (hasTest) {
             piece = testText.EqualsText(value) ? TrueString().Text() : FalseString().Text();
         } else if (hasClassTest) {

@@ -268,14 +268,15 @@ void TemModuleStmt::Execute(VexoGenerationContext& context) {
         return;
     }
     if (n < p) {
-        AString line("*** Call to module ");
-        line += moduleName;
-        line += " with too few parameters (";
-        line += AString::FromInt(n);
-        line += " vs. ";
-        line += AString::FromInt(p);
-        line += ")";
-        context.run->outputFile.WriteLine(line, 1, context.currentLine);
+        auto counted = [](int count, const char* word) {
+            AString text = AString::FromInt(count) + " " + word;
+            if (count != 1) text.AppendChar('s');
+            return text;
+        };
+        ReportTemplateLineError(
+            context, FormatMessage("The call of module '%s' gives %s for its %s; the module "
+                                   "does not run.",
+                                   moduleName, counted(n, "argument"), counted(p, "parameter")));
         return;
     }
 

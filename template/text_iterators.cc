@@ -10,6 +10,7 @@
 #include "foundation/regex.h"
 #include "foundation/strarray.h"
 #include "foundation/symtab.h"
+#include "template/directives.h"
 #include "template/generation.h"
 #include "template/generation_run.h"
 #include "template/iterators.h"
@@ -31,22 +32,25 @@ bool AllMarks(const AString& text, StrRange range) {
     return true;
 }
 
-// Pattern and text of the arguments; false when they cannot be split.
-bool SplitTokenArgs(const AString& args, AString& pattern, AString& text) {
-    if (args.Length() < 3 || !args.FindRunOf(WhiteSpaceSet()).len) return false;
+// Pattern and text of the arguments; the text may be empty. "" when they
+// split, else why they do not, with a "%s" for the arguments.
+const char* SplitTokenArgs(const AString& args, AString& pattern, AString& text) {
+    if (args.IsEmpty()) return "there is neither a pattern nor a text to search";
+    const StrRange run = args.FindRunOf(WhiteSpaceSet());
     if (args.Text()[0] == '"') {
         const char* open = args.Text() + 1;
         const char* close = FindClosingQuote(open);
-        if (*close != '"') return false;  // no closing quote
+        if (*close != '"') return "the double quote that opens the pattern in '%s' is never closed";
+        if (!run.len) return "'%s' holds a pattern but no text to search after it";
         pattern = AString(open, close - 1);
         text.AssignText(close + 1);
         text.TrimLeft(WhiteSpaceSet());
-        return true;
+        return "";
     }
-    const StrRange run = args.FindRunOf(WhiteSpaceSet());
+    if (!run.len) return "'%s' holds a pattern but no text to search after it";
     pattern = args.Before(run);
     text = args.After(run);
-    return true;
+    return "";
 }
 
 void RunPathWalk(TemIterStmt& stmt, VexoGenerationContext& context, const StrArray& paths) {
@@ -74,16 +78,21 @@ void TemTokenIteratorStmt::Execute(VexoGenerationContext& context) {
     int32_t pending = 0;
     separatorPending = 0;
     AString args;
+    context.currentLine = line;
     iterArgs.Evaluate(args, context, 0);
+    context.currentLine = line;
     AString pattern;
     AString text;
-    if (!SplitTokenArgs(args, pattern, text)) {
-        AString message("Malformed args to .each_token statement at template line");
-        message.Append(AString::FromInt(line));
-        context.run->outputFile.WriteLine(message, 1, line);
+    if (const char* why = SplitTokenArgs(args, pattern, text); *why != '\0') {
+        AString what(mode == 1 ? "Malformed args to .each_token_split: "
+                               : "Malformed args to .each_token: ");
+        what += FormatMessage(why, args);
+        what.AppendChar('.');
+        ReportTemplateLineError(context, what);
         return;
     }
     ARegex regex(pattern);
+    if (!UsablePattern(context, regex, pattern)) return;
     StrRange match;
     if (mode == 1) {
         // Every separator becomes one mark; a match made of marks only would

@@ -79,6 +79,40 @@ TEST(ARegex, OrdinaryOperatorCharacters) {
     for (const Case& c : cases) Check(c);
 }
 
+// The language reads every pattern (above); these are the ones it cannot read as
+// written, which templates are told about.
+TEST(ARegex, FaultsOfPatternsNotCompiledAsWritten) {
+    const struct {
+        const char* pattern;
+        const char* fault;
+    } cases[] = {
+        {"[abc", "'[' opens a class that no ']' closes"},
+        {"x[a\\]", "'[' opens a class that no ']' closes"},
+        {"[]a", "'[]' is a class of no characters"},
+        {"ab[]]", "'[]' is a class of no characters"},
+        {"(a|b", "'(' opens a group that no ')' closes"},
+        {"a)b", "')' closes no group"},
+        {"|)", "')' closes no group"},
+        {"(a[b", "'[' opens a class that no ']' closes"},  // the first fault is named
+        {"ab[[]]", ""},
+        {"\\[\\]", ""},
+        {"[^]", ""},
+        {"[\\]]", ""},
+        {"a\\)", ""},
+        {")", ""},
+        {"a|)", ""},
+        {"(a|b)+c", ""},
+        {"\\C", ""},
+        {"\\Q", ""},
+        {"a\\", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ARegex(c.pattern).Fault(), c.fault) << c.pattern;
+    ARegex re("[a");
+    re.SetPattern(AString("a"));
+    EXPECT_EQ(re.Fault(), "");
+}
+
 TEST(ARegex, CommentAndQuotedStringPatterns) {
     const Case cases[] = {
         {"\\C", "x -- note\nnext", 0, 2, 7},

@@ -86,8 +86,10 @@ TEST_F(EditTest, ResultGoesWhereTheTextCameFrom) {
     EXPECT_EQ(Symbol("s"), "sym");
     EXPECT_STREQ(context_.FindValue(AString("s")), "");
 
+    // A name nothing has set stays unset, so that a later $$SETVAR is seen.
     EditVarDirective(context_, AString(" fresh pluralize"));
-    EXPECT_STREQ(context_.FindValue(AString("fresh")), "s");
+    EXPECT_EQ(context_.FindValue(AString("fresh")), nullptr);
+    EXPECT_EQ(table_.Find(IStr("fresh")), nullptr);
     EditVarDirective(context_, AString("   "));
 }
 

@@ -167,10 +167,18 @@ TEST_F(ModuleTest, ParametersTakeQuotedTextsObjectsValuesAndSymbols) {
     EXPECT_EQ(context_.FindValue(AString("type")), nullptr);
 }
 
-TEST_F(ModuleTest, TooFewArgumentsWriteALineAndRunNothing) {
-    Load(".module Decl(type, name)\n:<type> <name>;\n.end\n");
-    EXPECT_EQ(Call("Decl", {"x"}), "*** Call to module Decl with too few parameters (1 vs. 2)\n");
-    EXPECT_EQ(Call("Decl", {}), "*** Call to module Decl with too few parameters (0 vs. 2)\n");
+TEST_F(ModuleTest, TooFewArgumentsAreAnErrorAndRunNothing) {
+    Load(".module Decl(type, name)\n:<type> <name>;\n.end\n.module One(a)\n:<a>\n.end\n");
+    context_.currentLine = 4;
+    EXPECT_EQ(Call("Decl", {"x"}), "");
+    EXPECT_EQ(Call("One", {}), "");
+    ASSERT_EQ(messages_.lines.size(), 2u) << messages_.Joined();
+    EXPECT_EQ(messages_.lines[0].substr(0, messages_.lines[0].find('\n')),
+              "E: Template line 4.  The call of module 'Decl' gives 1 argument for its 2 "
+              "parameters; the module does not run.");
+    EXPECT_EQ(messages_.lines[1].substr(0, messages_.lines[1].find('\n')),
+              "E: Template line 4.  The call of module 'One' gives 0 arguments for its 1 "
+              "parameter; the module does not run.");
 }
 
 TEST_F(ModuleTest, ReturnValuesComeBackToTheCaller) {

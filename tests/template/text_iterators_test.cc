@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "foundation/istr.h"
 #include "foundation/strarray.h"
@@ -62,14 +63,41 @@ TEST_F(TextIteratorTest, TokensTakeTheirArgumentsFromReferencesAndRunTheSeparato
               "x, y, z\n");
 }
 
-TEST_F(TextIteratorTest, MalformedTokenArgumentsAreReportedInTheOutput) {
+// The first line of each message.
+std::vector<std::string> FirstLines(const std::vector<std::string>& lines) {
+    std::vector<std::string> firsts;
+    for (const std::string& line : lines) firsts.push_back(line.substr(0, line.find('\n')));
+    return firsts;
+}
+
+TEST_F(TextIteratorTest, MalformedTokenArgumentsAreErrorsAndWriteNothing) {
     const std::string tem =
-        ":first\n.each_token t ab\n:never\n.end\n.each_token t abc\n:never\n.end\n"
-        ".each_token t \"[a x y\n:never\n.end\n";
-    EXPECT_EQ(Run(tem),
-              "first\nMalformed args to .each_token statement at template line2\n"
-              "Malformed args to .each_token statement at template line5\n"
-              "Malformed args to .each_token statement at template line8\n");
+        "$$SETVAR empty \"\"\n:first\n.each_token t ab\n:never\n.end\n"
+        ".each_token_split t \"a\"\n:never\n.end\n.each_token t \"[a x y\n:never\n.end\n"
+        ".each_token t <empty>\n:never\n.end\n";
+    EXPECT_EQ(Run(tem), "first\n");
+    EXPECT_EQ(FirstLines(messages_.lines),
+              (std::vector<std::string>{
+                  "E: Template line 3.  Malformed args to .each_token: 'ab' holds a pattern but "
+                  "no text to search after it.",
+                  "E: Template line 6.  Malformed args to .each_token_split: '\"a\"' holds a "
+                  "pattern but no text to search after it.",
+                  "E: Template line 9.  Malformed args to .each_token: the double quote that "
+                  "opens the pattern in '\"[a x y' is never closed.",
+                  "E: Template line 12.  Malformed args to .each_token: there is neither a "
+                  "pattern nor a text to search.",
+              }));
+}
+
+// A text that comes out empty has no token; a pattern that comes out empty
+// matches nothing, and so splits nothing off.
+TEST_F(TextIteratorTest, EmptyTextsAndPatternsAreNoMistake) {
+    const std::string tem =
+        "$$SETVAR empty \"\"\n.each_token_split t , <empty>\n:never\n.end\n"
+        ".each_token t \"#\" <empty>\n:never\n.end\n.each_token t <empty> a b\n:never\n.end\n"
+        ".each_token_split t <empty> a b\n:split <t>\n.end\n";
+    EXPECT_EQ(Run(tem), "split a b\n");
+    EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
 }
 
 TEST_F(TextIteratorTest, FilesAndDirectoriesInFoldedNameOrder) {
