@@ -105,7 +105,7 @@ void VexoTemplate::Generate(GenerationRun& generation, DsmObjectModel* model) {
 
     table.DefineSymbol(AString("template.path"), path, 1);
     DefineSetvarSymbols(table);
-    table.DefineSymbol(AString("dsm.outdir"), AString(generation.OutputDirectory()), 1);
+    table.DefineSymbol(AString("dsm.outdir"), AsOutputFolder(generation.OutputDirectory()), 1);
 
     run.modelScope = model ? model->GetVariables("") : nullptr;
     if (run.modelScope) table.PushScope(run.modelScope);
@@ -145,6 +145,8 @@ void BeginGeneration() { BeginGeneration(CurrentRun(), GenerationOptions::FromEn
 
 void BeginGeneration(GenerationRun& run, const GenerationOptions& options) {
     run.options = options;
+    // "CGenOutdir" shows the folder as the run uses it until EndGeneration restores it.
+    run.SetOutputDirectory(AString(run.OutputDirectory()));
     GenOutputFile& out = run.outputFile;
     out.StartRun();
     if (!options.doingBatchGen) {
