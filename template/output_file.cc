@@ -63,7 +63,17 @@ void MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
                 os::RewriteFile* old) {
     os::FileSystem& fs = run.FileSystem();
     const AString backup = MakeBackupPath(path, evar::BackupFileMap());
-    // Writing a file onto itself would only risk it.
+    // A file that is its own backup ("A.bak") has none: writing a file onto
+    // itself would only risk it.
+    if (backup == path) return;
+    // Another output's text, with its hand-written sections, is worth more than a backup.
+    if (run.outputFile.WrittenThisRun(backup)) {
+        ReportWarning(
+            "The file '%s' is not backed up: its backup '%s' is a file that this run writes. "
+            "/bakext can give its extension a backup extension of its own.",
+            path, backup);
+        return;
+    }
     const bool saved = old ? old->SaveCopy(backup.View())
                            : fs.SameFile(path.View(), backup.View()) ||
                                  fs.WriteFile(backup.View(), bytes, os::ReadOnlyTarget::kRefuse);
@@ -229,6 +239,11 @@ void GenOutputFile::NoteWritten(const AString& path, bool replaces) {
     state = kWarned;
     ReportWarning(
         "The file '%s' is written a second time in this run; its earlier text is replaced.", path);
+}
+
+bool GenOutputFile::WrittenThisRun(const AString& path) {
+    // A path noted here for the first time stays "not written" (0).
+    return writtenThisRun_.Note(AbsolutePath(path).View()) != 0;
 }
 
 void GenOutputFile::NoteBackup(const AString& path, const AString& backup) {

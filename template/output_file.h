@@ -58,6 +58,8 @@ public:
         writtenThisRun_.Clear();
         backupsThisRun_.clear();
     }
+    /// Whether this run has opened the file at `path` as an output.
+    bool WrittenThisRun(const AString& path);
     /// Notes that the file at `path` was backed up to `backup`; warns when another file
     /// of this run was backed up there before, as that backup is now replaced.
     void NoteBackup(const AString& path, const AString& backup);
