@@ -162,11 +162,22 @@ void EndGeneration(GenerationRun& run) {
     evar::SetOutputDirectory(options.outdir.Text());
     if (DsmObjectModel* model = run.Model()) model->FreeDiscardedOrphans();
     if (options.showSummary && !options.doingBatchGen) {
-        AString text("Code Generation Is Finished.\n\n   Files:  ");
+        // A file that could not be written makes the run a failure, not a finish.
+        const int32_t unopened = run.outputFile.unopened;
+        AString text(unopened ? "Code Generation Failed.\n\n   " : "Code Generation Is Finished.");
+        if (unopened) {
+            text.Append(AString::FromInt(unopened));
+            text.AppendText(unopened == 1 ? " file could not be written."
+                                          : " files could not be written.");
+        }
+        text.AppendText("\n\n   Files:  ");
         text.Append(AString::FromInt(run.outputFile.files));
         text.AppendText("\n\n   Lines:  ");
         text.Append(AString::FromInt(run.outputFile.lines));
-        ReportInfo(text);
+        if (unopened)
+            ReportError(text);
+        else
+            ReportInfo(text);
     }
 }
 
