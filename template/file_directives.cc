@@ -26,6 +26,7 @@
 #include "platform/os_process.h"
 #include "template/directives.h"
 #include "template/generation.h"
+#include "template/generation_run.h"
 #include "template/output_file.h"
 #include "template/template_state.h"
 
@@ -66,7 +67,7 @@ void DefineInnermostFlag(VexoGenerationContext& context, const char* name, bool 
 
 void SetOutputDirectory(VexoGenerationContext& context, const AString& directory) {
     context.run->SetOutputDirectory(directory);
-    DefineGlobal(context, "dsm.outdir", directory);
+    DefineGlobal(context, "dsm.outdir", AsOutputFolder(context.run->OutputDirectory()));
 }
 
 // atoi: optional sign and leading digits, 0 when there are none; saturates.
@@ -243,7 +244,7 @@ void NewFileDirective(VexoGenerationContext& context, const AString& args, bool 
     else
         OutputFile(context).Open(translatedName.Text());
     DefineGlobal(context, "dsm.outfile", translatedName);
-    DefineGlobal(context, "dsm.outdir", AString(context.run->OutputDirectory()));
+    DefineGlobal(context, "dsm.outdir", AsOutputFolder(context.run->OutputDirectory()));
 }
 
 bool NewDirDirective(VexoGenerationContext& context, const AString& args) {

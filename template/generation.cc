@@ -105,7 +105,7 @@ void VexoTemplate::Generate(GenerationRun& generation, DsmObjectModel* model) {
 
     table.DefineSymbol(AString("template.path"), path, 1);
     DefineSetvarSymbols(table);
-    table.DefineSymbol(AString("dsm.outdir"), AString(generation.OutputDirectory()), 1);
+    table.DefineSymbol(AString("dsm.outdir"), AsOutputFolder(generation.OutputDirectory()), 1);
 
     run.modelScope = model ? model->GetVariables("") : nullptr;
     if (run.modelScope) table.PushScope(run.modelScope);
@@ -145,6 +145,8 @@ void BeginGeneration() { BeginGeneration(CurrentRun(), GenerationOptions::FromEn
 
 void BeginGeneration(GenerationRun& run, const GenerationOptions& options) {
     run.options = options;
+    // "CGenOutdir" shows the folder as the run uses it until EndGeneration restores it.
+    run.SetOutputDirectory(AString(run.OutputDirectory()));
     GenOutputFile& out = run.outputFile;
     out.StartRun();
     if (!options.doingBatchGen) {
@@ -160,11 +162,22 @@ void EndGeneration(GenerationRun& run) {
     evar::SetOutputDirectory(options.outdir.Text());
     if (DsmObjectModel* model = run.Model()) model->FreeDiscardedOrphans();
     if (options.showSummary && !options.doingBatchGen) {
-        AString text("Code Generation Is Finished.\n\n   Files:  ");
+        // A file that could not be written makes the run a failure, not a finish.
+        const int32_t unopened = run.outputFile.unopened;
+        AString text(unopened ? "Code Generation Failed.\n\n   " : "Code Generation Is Finished.");
+        if (unopened) {
+            text.Append(AString::FromInt(unopened));
+            text.AppendText(unopened == 1 ? " file could not be written."
+                                          : " files could not be written.");
+        }
+        text.AppendText("\n\n   Files:  ");
         text.Append(AString::FromInt(run.outputFile.files));
         text.AppendText("\n\n   Lines:  ");
         text.Append(AString::FromInt(run.outputFile.lines));
-        ReportInfo(text);
+        if (unopened)
+            ReportError(text);
+        else
+            ReportInfo(text);
     }
 }
 

@@ -11,7 +11,8 @@ GenerationRun::GenerationRun(os::FileSystem& fs) : fs_(&fs) { outputFile.Bind(th
 
 GenerationRun::GenerationRun(os::FileSystem& fs, const AString& outputDirectory,
                              DsmObjectModel* model, const RunLimits& limits)
-    : limits(limits), fs_(&fs), outputDirectory_(outputDirectory), model_(model), standing_(false) {
+    : limits(limits), fs_(&fs), outputDirectory_(AsOutputFolder(outputDirectory.Text())),
+      model_(model), standing_(false) {
     outputFile.Bind(this);
 }
 
@@ -22,8 +23,9 @@ const char* GenerationRun::OutputDirectory() const {
 }
 
 void GenerationRun::SetOutputDirectory(const AString& directory) {
-    if (!standing_) outputDirectory_ = directory;
-    evar::SetOutputDirectory(directory.Text());
+    const AString folder = AsOutputFolder(directory.Text());
+    if (!standing_) outputDirectory_ = folder;
+    evar::SetOutputDirectory(folder.Text());
 }
 
 DsmObjectModel* GenerationRun::Model() const { return model_ ? model_ : CurrentDsmModel(); }
@@ -44,6 +46,17 @@ ActiveGenerationRun::ActiveGenerationRun(GenerationRun& run)
 ActiveGenerationRun::~ActiveGenerationRun() {
     previous_->TradeOutput(run_);
     theTemplateState().run = previous_;
+}
+
+AString AsOutputFolder(const char* directory) {
+    AString folder(directory ? directory : "");
+    if (folder.IsEmpty()) return folder;
+    char& last = folder.CharAt(folder.Length() - 1);
+    if (last == '\\')
+        last = '/';
+    else if (last != '/')
+        folder.AppendChar('/');
+    return folder;
 }
 
 GenerationRun& CurrentRun() { return *theTemplateState().run; }

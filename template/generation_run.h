@@ -80,7 +80,8 @@ public:
     os::FileSystem& FileSystem() const;
     /// The directory output names are taken relative to.
     const char* OutputDirectory() const;
-    /// Changes the output directory and publishes it as "CGenOutdir".
+    /// Changes the output directory and publishes it as "CGenOutdir", both
+    /// as AsOutputFolder gives it.
     void SetOutputDirectory(const AString& directory);
     /// The model whose elements claim the sections of the files the run
     /// rewrites; for the standing run and a run over no model, the current model.
@@ -153,6 +154,10 @@ inline bool SpendStep(GenerationRun& run) {
     --run.stepsLeft;
     return true;
 }
+
+/// The output folder as runs show it: ending in '/', so that a name written
+/// right after it lands inside it. An empty text (no folder) stays empty.
+AString AsOutputFolder(const char* directory);
 
 /// The run in progress; the engine's standing run when there is none. For hosts
 /// and for making a context: code that runs in a context reaches its run through

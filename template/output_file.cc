@@ -1,5 +1,6 @@
 #include "template/output_file.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -29,11 +30,9 @@ bool IsNoName(const char* name) { return name && std::strcmp(name, kNoName) == 0
 
 GenOutputFatalHandler& FatalHandler() { return theTemplateState().fatalHandler; }
 
-[[noreturn]] void EndProcess() {
-    if (GenOutputFatalHandler handler = FatalHandler()) handler();
-    std::fflush(stdout);
-    ExitOnFatal();
-}
+// The system's reason for the failure that left `error`; a file system that
+// gave none failed all the same.
+AString SystemReason(int error) { return AString(std::strerror(error ? error : EIO)); }
 
 std::string_view TrimTrailingWhite(std::string_view line) {
     const CharSet& ws = WhiteSpaceSet();
@@ -63,7 +62,17 @@ void MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
                 os::RewriteFile* old) {
     os::FileSystem& fs = run.FileSystem();
     const AString backup = MakeBackupPath(path, evar::BackupFileMap());
-    // Writing a file onto itself would only risk it.
+    // A file that is its own backup ("A.bak") has none: writing a file onto
+    // itself would only risk it.
+    if (backup == path) return;
+    // Another output's text, with its hand-written sections, is worth more than a backup.
+    if (run.outputFile.WrittenThisRun(backup)) {
+        ReportWarning(
+            "The file '%s' is not backed up: its backup '%s' is a file that this run writes. "
+            "/bakext can give its extension a backup extension of its own.",
+            path, backup);
+        return;
+    }
     const bool saved = old ? old->SaveCopy(backup.View())
                            : fs.SameFile(path.View(), backup.View()) ||
                                  fs.WriteFile(backup.View(), bytes, os::ReadOnlyTarget::kRefuse);
@@ -212,12 +221,18 @@ bool GenOutputFile::OpenStream(int mode) {
     return TextFile::Open(mode);
 }
 
-void GenOutputFile::Redirect(bool append) {
+void GenOutputFile::Redirect() {
     Run().SetOutputDirectory(AString("."));
-    if (append)
-        OpenForAppend(kNoName);
-    else
-        Open(kNoName);
+    Open(kNoName);
+}
+
+void GenOutputFile::RefuseUnopened(const AString& path, int error) {
+    ++unopened;
+    ReportError(
+        "The file '%s' cannot be opened for output: %s.\nThe text up to the next file is "
+        "not written.",
+        path, SystemReason(error));
+    DropUntilNextOpen();
 }
 
 void GenOutputFile::NoteWritten(const AString& path, bool replaces) {
@@ -229,6 +244,11 @@ void GenOutputFile::NoteWritten(const AString& path, bool replaces) {
     state = kWarned;
     ReportWarning(
         "The file '%s' is written a second time in this run; its earlier text is replaced.", path);
+}
+
+bool GenOutputFile::WrittenThisRun(const AString& path) {
+    // A path noted here for the first time stays "not written" (0).
+    return writtenThisRun_.Note(AbsolutePath(path).View()) != 0;
 }
 
 void GenOutputFile::NoteBackup(const AString& path, const AString& backup) {
@@ -280,13 +300,14 @@ void GenOutputFile::Open(const char* name) {
         // cannot be opened.
         const char* folder = run.OutputDirectory();
         if (*folder && !fs.IsDirectory(folder))
-            Redirect(false);
+            Redirect();
         else
             Open(kNoName);
         return;
     }
 
     SetPath(path);
+    errno = 0;
     if (old ? AttachOutput(old->Rewrite()) : OpenStream(1)) {
         uids_.Start(path);
         // The fallback file has had its own message each time.
@@ -295,16 +316,12 @@ void GenOutputFile::Open(const char* name) {
         TraceFileName(path.Text());
         return;
     }
+    const int error = errno;
     // The old file was not truncated: its sections are where they were.
+    old.reset();
     lostSections_.Clear();
-    if (!IsNoName(name)) {
-        ReportWarning("The file '%s' cannot be opened for output.\nUsing 'noname.xxx' instead.",
-                      path);
-        Redirect(false);
-        return;
-    }
-    ReportError("The file '%s' also cannot be opened for output.  Exiting...", path);
-    EndProcess();
+    // Another folder would put the text where nobody asked for it.
+    RefuseUnopened(path, error);
 }
 
 void GenOutputFile::OpenForAppend(const char* name) {
@@ -319,21 +336,14 @@ void GenOutputFile::OpenForAppend(const char* name) {
     slowPaths = Run().slowPaths ? 1 : 0;
 
     SetPath(path);
+    errno = 0;
     if (OpenStream(2)) {
         if (!uids_.Continues(path)) uids_.Start(path);
         NoteWritten(path, false);
         TraceFileName(path.Text());
         return;
     }
-    if (!IsNoName(name)) {
-        ReportWarning("The file '%s' cannot be opened for output.\nUsing 'noname.xxx' instead.",
-                      path);
-        Redirect(true);
-        TraceFileName(path_.Text());
-        return;
-    }
-    ReportError("The file '%s' also cannot be opened.  Exiting...", path);
-    EndProcess();
+    RefuseUnopened(path, errno);
 }
 
 bool GenOutputFile::Emit(const char* data, size_t length) {

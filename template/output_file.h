@@ -28,6 +28,7 @@ public:
     /// Opens the file "CGenOutdir" + name for writing, after loading its old
     /// sections. A file open at the same path stays open and grows. A file
     /// with malformed sections is left alone: output goes to "noname.xxx".
+    /// A file that cannot be opened is an error: its text goes nowhere.
     void Open(const char* name);
     /// Opens the file for appending: no sections, no backup, not counted.
     /// Nothing happens when that path is already open.
@@ -55,9 +56,12 @@ public:
     void DropUntilNextOpen() { dropping_ = true; }
     /// Forgets which files this run has written and backed up (the start of a run).
     void StartRun() {
+        unopened = 0;
         writtenThisRun_.Clear();
         backupsThisRun_.clear();
     }
+    /// Whether this run has opened the file at `path` as an output.
+    bool WrittenThisRun(const AString& path);
     /// Notes that the file at `path` was backed up to `backup`; warns when another file
     /// of this run was backed up there before, as that backup is now replaced.
     void NoteBackup(const AString& path, const AString& backup);
@@ -72,6 +76,7 @@ public:
     int32_t column = 1;        // 1-based column of the next character
     int32_t lines = 0;         // newline characters written
     int32_t files = 0;         // files opened for writing
+    int32_t unopened = 0;      // files of this run that could not be opened
 
 private:
     const char* LineEnd() const { return stripReturns ? "\n" : "\r\n"; }
@@ -98,7 +103,11 @@ private:
     /// What both ways of writing a line do first: StartLine, the note to the
     /// written uids, TakeText. False when the bytes are still to be written.
     bool WriteFast(const char* text, size_t length, int newline, int32_t templateLine);
-    void Redirect(bool append);
+    /// Output to "noname.xxx" in the current folder, for the rest of the run.
+    void Redirect();
+    /// A file that cannot be opened: reported with the system's reason; its
+    /// text goes nowhere until the next file opens.
+    void RefuseUnopened(const AString& path, int error);
     /// Notes that the run writes `path`; warns, once per file, when opening
     /// it afresh replaces what the run wrote there before.
     void NoteWritten(const AString& path, bool replaces);
@@ -139,7 +148,7 @@ bool LoadUidSections(const AString& path, const char* lineEnd, LostSectionKeeper
 bool LoadUidSections(GenerationRun& run, const AString& path, const char* lineEnd,
                      LostSectionKeeper* keeper);
 
-/// What ends the process when "noname.xxx" cannot be opened either; the
-/// default exits with code 2. A host without a console may install another.
+/// A host's way to end a run that cannot go on; the default exits with code 2.
+/// A file that cannot be opened does not call it: only its own text is dropped.
 using GenOutputFatalHandler = void (*)();
 void SetGenOutputFatalHandler(GenOutputFatalHandler handler);

@@ -699,8 +699,9 @@ TEST_F(EngineTest, GenerationsOverModelsWithNewNamesDoNotGrowTheHeap) {
 }
 
 TEST_F(EngineTest, UnwritableOutputEndsTheRunNotTheProcess) {
-    // A folder where the first file should go, and a current folder that
-    // is gone: neither the file nor the fallback "noname.xxx" can be opened.
+    // A folder where the first file should go, and a current folder that is
+    // gone: the file is an error with the system's reason, and nothing is
+    // tried elsewhere.
     Options(dir_.Mkdir("blocked") + "/");
     dir_.Mkdir("blocked/Motor.txt");
     Dispatch errors = Create("VexoDsmObjCollection");
@@ -711,8 +712,9 @@ TEST_F(EngineTest, UnwritableOutputEndsTheRunNotTheProcess) {
     }
     Strings texts = Texts(errors, "ErrorText");
     ASSERT_FALSE(texts.empty());
-    EXPECT_NE(texts.back().find("also cannot be opened for output.  Exiting..."), std::string::npos)
-        << ::testing::PrintToString(texts);
+    EXPECT_EQ(texts, Strings{"**ERROR The file '" + dir_ / "blocked/Motor.txt" +
+                             "' cannot be opened for output: Is a directory.\r\nThe text up to "
+                             "the next file is not written."});
 
     Options(dir_ / "out/");
     errors = Create("VexoDsmObjCollection");

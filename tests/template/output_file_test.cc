@@ -1,6 +1,7 @@
 #include "template/output_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -487,30 +488,58 @@ TEST_F(OutputFileTest, MalformedSectionsLeaveTheFileAloneAndRedirectToNoname) {
     file().WriteLine(AString("new"), 1, 0);
     file().Close();
     EXPECT_EQ(ReadBytes(At("noname.xxx")), "new\r\n");
-    EXPECT_STREQ(theVarMgr().GetVar("CGenOutdir"), ".");
+    EXPECT_STREQ(theVarMgr().GetVar("CGenOutdir"), "./");
 }
 
-TEST_F(OutputFileTest, AFileThatCannotBeOpenedFallsBackToNoname) {
-    theVarMgr().SetVar("CGenOutdir", "missing-dir");
-    file().Open("a.h");
-    file().WriteLine(AString("x"), 1, 0);
-    file().Close();
-    EXPECT_EQ(ReadBytes(At("noname.xxx")), "x\r\n");
-    ASSERT_EQ(messages_.lines.size(), 1u) << messages_.Joined();
-    EXPECT_EQ(
-        messages_.lines[0],
-        "W: The file 'missing-dir/a.h' cannot be opened for output.\nUsing 'noname.xxx' instead.");
-    EXPECT_EQ(file().files, 1);
-}
+// A file whose folder cannot take it is an error with the system's reason; its
+// text goes nowhere, not to "noname.xxx", and the next file opens as usual.
+TEST_F(OutputFileTest, AFileThatCannotBeOpenedIsAnErrorAndItsTextGoesNowhere) {
+    dir_.Write("plain", "a plain file\n");
+    fs::create_directories(At("locked"));
+    fs::permissions(At("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+    struct Case {
+        const char* outdir;
+        const char* reason;
+        bool permissionOnly;  // root writes there all the same
+    } cases[] = {
+        {"plain/", "Not a directory", false},
+        {"missing-dir/", "No such file or directory", false},
+        {"locked/", "Permission denied", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outdir);
+        if (c.permissionOnly && ::geteuid() == 0) continue;
+        theVarMgr().SetVar("CGenOutdir", c.outdir);
+        messages_.lines.clear();
+        file().StartRun();
+        file().files = 0;
+        // Before any file, after a file, and appended: each is refused alone.
+        file().WriteLine(AString("default"), 1, 0);
+        file().Open("a.h");
+        file().WriteLine(AString("x"), 1, 0);
+        file().OpenForAppend("b.h");
+        file().WriteLine(AString("y"), 1, 0);
+        const std::string dir = c.outdir;
+        auto refused = [&](const char* name) {
+            return "E: The file '" + dir + name + "' cannot be opened for output: " + c.reason +
+                   ".\nThe text up to the next file is not written.";
+        };
+        EXPECT_EQ(messages_.lines, (std::vector<std::string>{refused("noname.xxx"), refused("a.h"),
+                                                             refused("b.h")}));
+        EXPECT_EQ(file().unopened, 3);
+        EXPECT_EQ(file().files, 0);
+        EXPECT_FALSE(fs::exists(At("noname.xxx")));
+        EXPECT_FALSE(fs::exists(At("out/noname.xxx")));
+        EXPECT_EQ(ReadBytes(At("plain")), "a plain file\n");
 
-TEST_F(OutputFileTest, NonameThatCannotBeOpenedEitherEndsTheProcess) {
-    theVarMgr().SetVar("CGenOutdir", "missing-dir");
-    EXPECT_EXIT(
-        {
-            temtest::MessageCapture inner;
-            theGenOutputFile().Open("noname.xxx");
-        },
-        ::testing::ExitedWithCode(2), "");
+        theVarMgr().SetVar("CGenOutdir", "out");
+        file().Open("good.h");
+        file().WriteLine(AString("fine"), 1, 0);
+        file().Close();
+        EXPECT_EQ(ReadBytes(At("out/good.h")), "fine\r\n");
+        EXPECT_EQ(file().files, 1);
+    }
+    fs::permissions(At("locked"), fs::perms::owner_all);
 }
 
 TEST_F(OutputFileTest, AWriteErrorSilencesOnlyThatFile) {

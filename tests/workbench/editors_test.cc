@@ -213,6 +213,80 @@ TEST_F(EditorsTest, GenerateIntoAFolderThatCannotBeMadeWritesNothingAsVexobSays)
     EXPECT_EQ(out, "***ERROR    " + error + "\n");
 }
 
+// An output folder given without its slash still ends in one as <dsm.outdir>,
+// in the workbench's run as in vexob's.
+TEST_F(EditorsTest, GenerateShowsTheOutputFolderWithItsSlashAsVexobDoes) {
+    const std::string tem = box_.dir().Write("t.tem", ".file <dsm.outdir>A.txt\n:[<dsm.outdir>]\n");
+    const std::string model = box_.dir().Write("m.dsm", "object A end;\r\n");
+    const std::string outdir = box_.dir() / "wb";
+    theVarMgr().SetVar("CGenTemplate", tem.c_str());
+    theVarMgr().SetVar("CGenOutdir", outdir.c_str());
+    Open(model);
+    app_->Dispatch(kIdGenerateCode);
+    EXPECT_EQ(TempDir::Read(outdir + "/A.txt"), "[" + outdir + "/]\r\n");
+    EXPECT_FALSE(std::filesystem::exists(outdir + "A.txt"));
+    EXPECT_STREQ(theVarMgr().GetVar("CGenOutdir"), outdir.c_str());
+
+    const std::string byVexob = box_.dir() / "vexob";
+    std::string out;
+    EXPECT_EQ(os::RunProgram({VEXO_BIN_DIR "/vexob", model, tem, byVexob}, &out), 0) << out;
+    EXPECT_EQ(TempDir::Read(byVexob + "/A.txt"), "[" + byVexob + "/]\r\n");
+}
+
+// A folder that stops taking files (here it has become a plain file, which
+// stops root as well): each file is an error with the system's reason, nothing
+// lands anywhere else, and the run ends as a failure, as in vexob.
+TEST_F(EditorsTest, GenerateIntoAFolderThatCannotTakeTheFilesFailsAsVexobDoes) {
+    const std::string model = box_.dir().Write("m.dsm", "object A end;\r\n");
+    auto templateFor = [&](const std::string& outdir) {
+        return box_.dir().Write("t.tem", ".file a.txt\n:one\n$$SHELLCMD rm -r '" + outdir +
+                                             "' && echo plain > '" + outdir +
+                                             "'\n.file b.txt\n:two\n");
+    };
+    const std::string started = box_.dir().Mkdir("started");
+    os::SetCwd(started);  // where a run that gave up on its folder would write
+    const std::string outdir = box_.dir().Mkdir("wb");
+    theVarMgr().SetVar("CGenTemplate", templateFor(outdir).c_str());
+    theVarMgr().SetVar("CGenOutdir", (outdir + "/").c_str());
+    theVarMgr().SetVar("ShowGenSummary", "true");
+    Open(model);
+    for (int i = 0; i < 4; ++i) host_.AnswerMessage(ui::kAnswerOk);
+    const size_t before = host_.prompts.size();
+    app_->Dispatch(kIdGenerateCode);
+
+    const std::string error = "The file '" + outdir +
+                              "/b.txt' cannot be opened for output: Not a directory.\nThe text "
+                              "up to the next file is not written.";
+    auto shown = [](std::string text) {
+        for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
+            text.replace(at, 1, "\r\n");
+        return text;
+    };
+    ASSERT_EQ(host_.prompts.size(), before + 2) << LastMessage();
+    EXPECT_EQ(host_.prompts[before].text, shown(error));
+    EXPECT_EQ(host_.prompts[before].icon, ui::Icon::Stop);
+    EXPECT_EQ(host_.prompts.back().text,
+              shown("Code Generation Failed.\n\n   1 file could not be written.\n\n   Files:  "
+                    "1\n\n   Lines:  1"));
+    EXPECT_EQ(host_.prompts.back().icon, ui::Icon::Stop);
+    EXPECT_TRUE(std::filesystem::is_empty(started));
+    EXPECT_EQ(TempDir::Read(outdir), "plain\n");
+
+    const std::string byVexob = box_.dir().Mkdir("vexob");
+    std::string out;
+    EXPECT_EQ(os::RunProgram({VEXO_BIN_DIR "/vexob", model, templateFor(byVexob), byVexob + "/",
+                              "/showfiles", "false"},
+                             &out),
+              1);
+    EXPECT_EQ(out, "***ERROR    The file '" + byVexob +
+                       "/b.txt' cannot be opened for output: Not a directory.\n            The "
+                       "text up to the next file is not written.\n***ERROR    Code Generation "
+                       "Failed.\n            \n               1 file could not be written.\n    "
+                       "        \n               Files:  1\n            \n               "
+                       "Lines:  1\n");
+    EXPECT_TRUE(std::filesystem::is_empty(started));
+}
+
 // A file that cannot be safely overwritten: its text goes to noname.xxx in
 // the output folder and the later files where they belong, as vexob puts them.
 TEST_F(EditorsTest, AFileThatCannotBeSafelyOverwrittenRedirectsAsVexobDoes) {

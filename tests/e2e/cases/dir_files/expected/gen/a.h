@@ -1,1 +1,1 @@
-in a.h [a.h] [@SCRATCH@/gen]
+in a.h [a.h] [@SCRATCH@/gen/]

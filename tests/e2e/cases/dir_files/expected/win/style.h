@@ -1,1 +1,1 @@
-in style.h @SCRATCH@/win
+in style.h @SCRATCH@/win/

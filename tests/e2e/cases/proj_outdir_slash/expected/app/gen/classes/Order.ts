@@ -1,0 +1,1 @@
+[@SCRATCH@/app/gen/classes/]
