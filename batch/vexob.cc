@@ -13,6 +13,7 @@
 #include "foundation/messages.h"
 #include "foundation/settings.h"
 #include "model/compile_options.h"
+#include "model/model_loader.h"
 #include "platform/file_system.h"
 #include "platform/os_env.h"
 #include "platform/os_path.h"
@@ -345,6 +346,13 @@ int RunModelMode(const char* settingsDir) {
     }
 
     const CompileStatus status = CompileModelCommand();
+    // The importer's notes are only in the converted file: say that they are there.
+    for (const ConversionNotes& notes : LastConversionNotes())
+        ReportWarning(
+            "The importer wrote %s into '%s' (lines beginning with \"--\"), the "
+            "first on line %s.",
+            AString::FromInt(notes.count) + (notes.count == 1 ? " note" : " notes"), notes.output,
+            AString::FromInt(notes.firstLine));
     if (status == CompileStatus::kSyntaxError)
         ReportError("Syntax error in model %s (line %s)", LastCompileResult().file,
                     AString::FromInt(LastCompileResult().line));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -264,6 +265,33 @@ void NormaliseLineEnds(std::string& bytes) {
 
 namespace {
 
+/// " (line L, column C)" of a position in the text, both counted from 1.
+std::string PlaceText(const std::string& text, size_t at) {
+    size_t line = 1;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < at && i < text.size(); ++i)
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    return " (line " + std::to_string(line) + ", column " + std::to_string(at - lineStart + 1) +
+           ")";
+}
+
+/// Where the parser stopped looking for the root element: past the blanks, the
+/// declaration and the comments at the start.
+size_t NoElementAt(const std::string& text) {
+    size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    for (;;) {
+        while (i < text.size() && IsXmlBlank(text[i])) ++i;
+        const size_t end =
+            i < text.size() && text[i] == '<' ? PastMarkup(text, i) : std::string::npos;
+        if (end == std::string::npos) break;
+        i = end;
+    }
+    return i;
+}
+
 /// The second reading of a document the parser refused, in a text that keeps
 /// the file's lines and columns, with repeated attributes blanked. On failure
 /// `reason` is the parser's, with the place when the parser gives one.
@@ -280,7 +308,11 @@ bool ParseKeepingPlaces(TiXmlDocument& doc, const std::string& path, os::FileSys
     doc.Parse(bytes.c_str());
     if (!doc.Error()) return true;
     reason = doc.ErrorDesc();
-    if (doc.ErrorRow() > 0)
+    if (doc.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY) {
+        // No element where one must start: a model text or any other file that is no XML.
+        reason +=
+            PlaceText(bytes, NoElementAt(bytes)) + ": the file is not XML and holds no model.";
+    } else if (doc.ErrorRow() > 0)
         reason += " (line " + std::to_string(doc.ErrorRow()) + ", column " +
                   std::to_string(doc.ErrorCol()) + ")";
     return false;
@@ -325,6 +357,65 @@ bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSys
     result.reason = reason;
     out << "Could not load file " << path << " - " << reason << '\n' << std::flush;
     return false;
+}
+
+std::string ElementPlace(const std::string& path, os::FileSystem& fs, std::string_view tag) {
+    std::string text;
+    if (!fs.ReadInputFile(path, text)) return std::string();
+    NormaliseLineEnds(text);
+    DropDoctype(text);
+    text.append(kTailPadding, '\0');
+    TiXmlDocument doc;
+    doc.SetTabSize(1);
+    doc.Parse(text.c_str());
+    if (doc.Error()) return std::string();
+    std::vector<const TiXmlElement*> pending;
+    if (const TiXmlElement* root = doc.RootElement()) pending.push_back(root);
+    while (!pending.empty()) {
+        const TiXmlElement* e = pending.back();
+        pending.pop_back();
+        if (e->ValueStr() == tag)
+            return " (line " + std::to_string(e->Row()) + ", column " +
+                   std::to_string(e->Column()) + ")";
+        std::vector<const TiXmlElement*> children;
+        for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
+            children.push_back(c);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return std::string();
+}
+
+ImportNotes CountImportNotes(std::string_view text) {
+    // The two lines each importer begins its text with.
+    constexpr std::string_view kHeaders[] = {
+        "-- UML Model DSM for ",  "-- DSM representing the contents of XMI input source for ",
+        "-- DSM from XDSM File ", "-- DSM translated from XDSM File: ",
+        "-- DSM from XML File ",  "-- DSM translated from XML File: "};
+    ImportNotes notes;
+    bool inText = false;  // within a "{{" value, whose lines are no notes
+    int line = 0;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view l = text.substr(start, end - start);
+        start = end + 1;
+        ++line;
+        if (!inText && l.substr(0, 2) == "--") {
+            bool header = false;
+            for (std::string_view h : kHeaders) header |= l.substr(0, h.size()) == h;
+            if (!header && notes.count++ == 0) notes.firstLine = line;
+            continue;
+        }
+        // Quoted texts hold no "{{" or "}}": the writers escape their braces.
+        for (size_t at = 0; at + 1 < l.size(); ++at) {
+            const std::string_view pair = l.substr(at, 2);
+            if (pair == (inText ? "}}" : "{{")) {
+                inText = !inText;
+                ++at;
+            }
+        }
+    }
+    return notes;
 }
 
 bool HasXmiRootElement(const std::string& path, os::FileSystem& fs) {

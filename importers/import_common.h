@@ -44,6 +44,19 @@ struct ImportResult {
 bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSystem& fs,
                         std::ostream& out, ImportResult& result);
 
+/// " (line L, column C)" of the first element named `tag` in the file, read
+/// again with its lines kept; "" when there is none or the file is unreadable.
+std::string ElementPlace(const std::string& path, os::FileSystem& fs, std::string_view tag);
+
+/// The "--" lines of the DSM text an importer wrote that are its notes (what it
+/// left out or changed), its header lines not counted: how many, and the line of
+/// the first (0 without notes).
+struct ImportNotes {
+    int count = 0;
+    int firstLine = 0;
+};
+ImportNotes CountImportNotes(std::string_view dsmText);
+
 /// Whether the root element of the XML text is `XMI` (the markup before it
 /// passed over); the file is not parsed.
 bool HasXmiRootElement(const std::string& path, os::FileSystem& fs);

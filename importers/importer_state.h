@@ -3,7 +3,9 @@
 // of the import under way, the reader switches, the XML reader's name tag and depth.
 
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "importers/xmi_records.h"
@@ -40,6 +42,10 @@ struct ImporterState {
     bool isXmi11 = false;
     bool isXmi12 = false;
     int32_t anonymousNameCounter = 1;
+    // What the xmi.id values of the document name, read when a type gives only an id:
+    // whether it is a template parameter, and its name.
+    std::unordered_map<std::string, std::pair<bool, std::string>> idTargets;
+    bool idTargetsRead = false;
     UnnamedCounts unnamedObjectCounts;
 
     std::string xmlNameTag = "not-set";

@@ -139,6 +139,19 @@ ImportResult ConvertXmiFile(const std::string& path, os::FileSystem& fs, std::os
         importError() = "Error: The file " + path + " does not contain correct XML syntax";
     else
         ReadXmiDocument(root);
+    if (importError() == kNoModel) {
+        // Nothing to find a model in: say so, and where, rather than point at the schema.
+        const TiXmlElement* content = XmiChild(root, "XMI.content");
+        if (!content)
+            importError() = "*** The file " + path + " is not a UML model: its " +
+                            root->ValueStr() + " element" +
+                            ElementPlace(path, fs, root->ValueStr()) +
+                            " has no XMI.content, so the file holds no model.";
+        else if (!content->FirstChildElement())
+            importError() = "*** The file " + path + " is not a UML model: its XMI.content" +
+                            ElementPlace(path, fs, content->ValueStr()) +
+                            " is empty, so the file holds no model.";
+    }
     // The records hold copies of all they need: the tree can go before the text is written.
     doc.Clear();
     if (!importError().empty()) {

@@ -2,6 +2,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "importers/importer_state.h"
 #include "importers/xmi_readers.h"
 #include "importers/xmi_writer.h"
 
@@ -90,25 +91,93 @@ bool NeedsFreeName(const std::string& name) {
            !IsPrimitiveTypeName(name);
 }
 
+/// What an id that gives no type name stands for.
+enum class IdTarget { kNameless, kTemplateParameter, kNoElement };
+
 /// A type as a typed element gives it: its name, or none, with `unnamed`
 /// holding the id or the reference ("href") that names no type.
 struct TypeName {
     std::string name;
     std::string unnamed;
     bool byHref = false;
+    IdTarget target = IdTarget::kNameless;
+    std::string parameterName;  // of a template parameter
 };
 
-TypeName Named(std::string name) { return TypeName{std::move(name), std::string(), false}; }
+TypeName Named(std::string name) {
+    TypeName type;
+    type.name = std::move(name);
+    return type;
+}
+
+bool IsTemplateParameterTag(std::string_view tag) {
+    std::string lower(tag);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower.find("templateparameter") != std::string::npos;
+}
+
+std::string ElementName(const TiXmlElement* e) {
+    std::string name = AttrText(e, "name");
+    return name.empty() ? ChildText(e, "Foundation.Core.ModelElement.name") : name;
+}
+
+/// The first name below a template parameter: that of the element it declares.
+std::string DeclaredName(const TiXmlElement* e) {
+    for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
+        std::string name = ElementName(c);
+        if (name.empty()) name = DeclaredName(c);
+        if (!name.empty()) return name;
+    }
+    return std::string();
+}
+
+void ReadIdTargets(const TiXmlElement* node, bool inTemplateParameter,
+                   std::unordered_map<std::string, std::pair<bool, std::string>>& targets) {
+    for (const TiXmlElement* e = node->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        const bool parameter = inTemplateParameter || IsTemplateParameterTag(e->ValueStr());
+        const std::string id = AttrText(e, "xmi.id");
+        if (!id.empty() && !targets.count(id)) {
+            std::string name = ElementName(e);
+            if (parameter && name.empty()) name = DeclaredName(e);
+            targets.emplace(id, std::make_pair(parameter, name));
+        }
+        ReadIdTargets(e, parameter, targets);
+    }
+}
+
+/// Says what an id without a type name stands for, from the document `near` is in.
+void FindIdTarget(TypeName& type, const TiXmlNode* near) {
+    ImporterState& state = theImporterState();
+    if (!state.idTargetsRead) {
+        // Read once, when first needed: most documents never need it.
+        state.idTargetsRead = true;
+        const TiXmlDocument* doc = near ? near->GetDocument() : nullptr;
+        if (const TiXmlElement* root = doc ? doc->RootElement() : nullptr)
+            ReadIdTargets(root, false, state.idTargets);
+    }
+    auto found = state.idTargets.find(type.unnamed);
+    if (found == state.idTargets.end()) {
+        type.target = IdTarget::kNoElement;
+    } else if (found->second.first) {
+        type.target = IdTarget::kTemplateParameter;
+        type.parameterName = found->second.second;
+    }
+}
 
 /// The type that the id names: a known object's qualified name, else the
 /// recorded type name. An id is never a name: one without a name gives none.
-TypeName TypeNameOfId(const std::string& id) {
+/// `near` is an element of the document, to find what such an id stands for.
+TypeName TypeNameOfId(const std::string& id, const TiXmlNode* near) {
     TypeName type;
     if (DsmObject* object = objectById().Lookup(id))
         type.name = object->name;
     else
         type.name = typeNameById().Lookup(id);
-    if (type.name.empty()) type.unnamed = id;
+    if (type.name.empty()) {
+        type.unnamed = id;
+        FindIdTarget(type, near);
+    }
     return type;
 }
 
@@ -127,16 +196,25 @@ TypeName TypeNameOf(const TiXmlElement* typeElement) {
     std::string ref = AttrText(typeElement, "xmi.idref");
     if (ref.empty()) ref = AttrText(typeElement, "xmi.id");
     if (ref.empty()) return TypeName();
-    return TypeNameOfId(ref);
+    return TypeNameOfId(ref, typeElement);
 }
 
 /// The "--" line above an element whose type has no name; `what` names the
 /// element ("the type of the attribute \"size\"").
 std::string UnnamedTypeNote(const std::string& what, const TypeName& type) {
     if (type.unnamed.empty()) return std::string();
-    return "-- " + CommentText(what) + " has no name, only the " +
-           (type.byHref ? "reference" : "id") + " \"" + CommentText(type.unnamed) +
-           "\": it is left empty." + std::string(kXmiLineEnd);
+    const std::string id = "\"" + CommentText(type.unnamed) + "\"";
+    std::string said;
+    if (type.byHref)
+        said = " has no name, only the reference " + id;
+    else if (type.target == IdTarget::kTemplateParameter)
+        said = " is the template parameter \"" + CommentText(type.parameterName) + "\" (id " + id +
+               "), which is no type";
+    else if (type.target == IdTarget::kNoElement)
+        said = " is the id " + id + ", which no element of the file has";
+    else
+        said = " has no name, only the id " + id;
+    return "-- " + CommentText(what) + said + ": it is left empty." + std::string(kXmiLineEnd);
 }
 
 /// The only data type element below `node`, or null.
@@ -169,7 +247,7 @@ TypeName ParameterType(const TiXmlElement* param) {
         if (const TiXmlElement* typeElement = ContainedTypeElement(holder))
             return TypeNameOf(typeElement);
     const std::string typeId = AttrText(param, "type");
-    if (!typeId.empty()) return TypeNameOfId(typeId);
+    if (!typeId.empty()) return TypeNameOfId(typeId, param);
 
     XmiElementList holders = CollectXmi(
         param, {"UML:Classifier", "Foundation.Core.Classifier", "UML:StructuralFeature.type"});
@@ -203,7 +281,7 @@ TypeName AttributeType(const TiXmlElement* attribute) {
                                   "UML:StructuralFeature.type", "UML2:TypedElement.type"});
     if (!holder) {
         const std::string typeId = AttrText(attribute, "type");
-        return typeId.empty() ? Named("String") : TypeNameOfId(typeId);
+        return typeId.empty() ? Named("String") : TypeNameOfId(typeId, attribute);
     }
     const TiXmlElement* typeElement = nullptr;
     for (std::string_view name :

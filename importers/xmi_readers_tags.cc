@@ -12,11 +12,11 @@ DsmObject* ObjectAt(const std::string& id) { return objectById().Lookup(id); }
 /// One side of a generalization or dependency: nested, else given by the
 /// attributes (a realization's, the UML 1.3 one, then the UML 1.4 one). A side
 /// given by a reference into another file without a path leaves the
-/// reference in `unnamed`.
+/// reference in `unnamed`; one with a path leaves the path in `referent`.
 DsmObject* RelationEnd(const TiXmlElement* relation,
                        std::initializer_list<std::string_view> sideTags, bool realization,
                        const char* realizationAttr, const char* plainAttr, const char* uml14Attr,
-                       std::string& unnamed) {
+                       std::string& unnamed, std::string& referent) {
     XmiElementList side = CollectXmi(relation, sideTags);
     if (side.size() == 1) {
         XmiElementList refs = CollectXmi(
@@ -27,6 +27,7 @@ DsmObject* RelationEnd(const TiXmlElement* relation,
         if (!IsXmiHref(refs[0])) return ObjectAt(AttrText(refs[0], "xmi.idref"));
         DsmObject* referenced = ReferencedClass(refs[0]);
         if (!referenced) unnamed = AttrText(refs[0], "href");
+        referent = ReferentPath(refs[0]);
         return referenced;
     }
     DsmObject* end = realization ? ObjectAt(AttrText(relation, realizationAttr)) : nullptr;
@@ -164,19 +165,28 @@ void ReadGeneralizations(const XmiElementList& elements) {
         // UML 1.1 names the sides subtype and supertype.
         std::string unnamedChild;
         std::string unnamedParent;
+        std::string childPath;
+        std::string parentPath;
         DsmObject* child =
             RelationEnd(g,
                         {"Foundation.Core.Generalization.child", "UML:Generalization.child",
                          "Foundation.Core.Generalization.subtype", "UML:Generalization.subtype",
                          "UML:Dependency.client"},
-                        realization, "client", "subtype", "child", unnamedChild);
+                        realization, "client", "subtype", "child", unnamedChild, childPath);
         DsmObject* parent =
             RelationEnd(g,
                         {"Foundation.Core.Generalization.parent", "UML:Generalization.parent",
                          "Foundation.Core.Generalization.supertype", "UML:Generalization.supertype",
                          "UML:Dependency.supplier"},
-                        realization, "supplier", "supertype", "parent", unnamedParent);
-        if (child && parent)
+                        realization, "supplier", "supertype", "parent", unnamedParent, parentPath);
+        if (child && parent == child && !parentPath.empty())
+            // A profile class of the same name ("profile::Entity" above "Entity") is
+            // another class, not this one: taking it would make the class its own parent.
+            child->notes += "-- The parent of \"" + CommentText(child->name) +
+                            "\" is the profile reference \"" + CommentText(parentPath) +
+                            "\", which would name the class itself: it is left out." +
+                            std::string(kXmiLineEnd);
+        else if (child && parent)
             child->parents.push_back(parent);
         else if (child && !unnamedParent.empty())
             child->notes += "-- The parent of \"" + CommentText(child->name) +

@@ -109,6 +109,8 @@ void ResetXmiImport() {
     tagDefNameById().Clear();
     stereotypeNameById().Clear();
     unnamedObjectCounts().clear();
+    state.idTargets.clear();
+    state.idTargetsRead = false;
 }
 
 std::string_view XmiTagKey(std::string_view tag) {

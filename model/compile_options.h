@@ -22,6 +22,15 @@ struct ParseResult {
     bool Ok() const { return status == CompileStatus::kOk; }
 };
 
+/// A model file converted by an importer whose text holds notes ("--" lines saying
+/// what was left out or changed): the input, the text read, how many, the first's line.
+struct ConversionNotes {
+    AString input;
+    AString output;
+    int count = 0;
+    int firstLine = 0;
+};
+
 /// Keeps the result as the last compile's and publishes it: "CompileStatus",
 /// "BadTokenOffset", "BadTokenLength", "BadTokenLine" and "BadFile".
 void PublishCompileResult(const ParseResult& result);

@@ -198,6 +198,7 @@ ParseResult DsmParser::ParseFile(const char* path, os::FileSystem& fs, DsmObject
     modelPath = new DOSFilePath(absolute.Text());
 
     ParseResult result;
+    theModelState().conversionNotes.clear();
     fs_ = &fs;
     ok = 1;
     nesting_ = 0;
@@ -215,8 +216,10 @@ ParseResult DsmParser::ParseFile(const char* path, os::FileSystem& fs, DsmObject
 
     files_.clear();
     fileSet_.clear();
+    importedFrom_.clear();
     files_.push_back(absolute);
-    fileSet_.insert(std::string(absolute.View()));
+    importedFrom_.push_back({});
+    fileSet_.insert(FileKey(absolute.View()));
 
     for (size_t i = 0; ok && i < files_.size(); ++i) {
         const AString entry = files_[i];
@@ -224,7 +227,14 @@ ParseResult DsmParser::ParseFile(const char* path, os::FileSystem& fs, DsmObject
         fileNamespace = useNamespaces_ ? NamespaceNameOf(entry) : AString();
 
         delete scanner;
-        if (i == 0 && mainText_)
+        scanner = nullptr;
+        // A missing import is named with the line that imports it.
+        if (i > 0 && !fs.IsRegularFile(FindInputFile(entry.Text(), fs).View())) {
+            const ImportPlace& from = importedFrom_[i];
+            ReportError("The file '%s' cannot be loaded, imported on line %s of '%s'.", entry,
+                        DecimalText(from.line), from.file);
+            ok = 0;
+        } else if (i == 0 && mainText_)
             scanner = new ScannerForDsmFile(entry.Text(), *mainText_, 1, allowAda_, allowCxx_,
                                             allowJava_);
         else
@@ -265,6 +275,7 @@ ParseResult DsmParser::ParseFile(const char* path, os::FileSystem& fs, DsmObject
         WarnStrayTransitions(TIterator<DsmState>(model->states), AString("the model"), nullptr);
     files_.clear();
     fileSet_.clear();
+    importedFrom_.clear();
     std::vector<DsmClass*>().swap(pendingObjects_);
     fs_ = nullptr;
     recentNames_.fill(IStr());
@@ -660,5 +671,15 @@ void DsmParser::AddImport(const AString& written, int line) {
                 candidate = hit.Text();
         }
     }
-    if (fileSet_.insert(candidate).second) files_.push_back(AString(candidate.c_str()));
+    // Compared by the file named: "sub/../common.dsm" and "common.dsm" are one file,
+    // read once, in the namespace of the folder it lies in.
+    const AString normalised = AbsolutePath(AString(candidate.c_str()));
+    if (fileSet_.insert(FileKey(normalised.View())).second) {
+        files_.push_back(normalised);
+        importedFrom_.push_back({line, currentFile_});
+    }
+}
+
+std::string DsmParser::FileKey(std::string_view path) const {
+    return std::string(FindInputFile(std::string(path).c_str(), *fs_).View());
 }

@@ -119,6 +119,8 @@ private:
     [[gnu::noinline]] void WarnObjectTransitions(DsmClass& obj);
     void ParseImport();
     void AddImport(const AString& name, int line);
+    /// The spelling under which a normalised path exists, which names its file.
+    std::string FileKey(std::string_view path) const;
     void AddTopLevelObject(DsmClass* obj);
     /// Enters the top-level objects parsed since the last call in the name maps, sized
     /// once for all of them, in the order they were read.
@@ -165,6 +167,12 @@ private:
     AString currentFile_;
     std::vector<AString> files_;
     std::unordered_set<std::string> fileSet_;
+    /// Where each file of files_ was first imported (nothing for the main file).
+    struct ImportPlace {
+        int line = 0;
+        AString file;
+    };
+    std::vector<ImportPlace> importedFrom_;
     const std::string_view* mainText_ = nullptr;  // ParseText's text for the main file
     SourceFileRef scannerFile_;                   // the scanner's path, looked up once
     const IStr simpleType_{"simple"};             // the type of a member given a kind only

@@ -644,6 +644,112 @@ private:
     ListMembership lists_;
 };
 
+/// The objects whose parent chains return to where they start, each cycle reported
+/// once; a model with one cannot be resolved, as every walk of its ancestors would
+/// meet itself. Iterative: chains may be as long as the model.
+class ParentCycles {
+public:
+    explicit ParentCycles(DsmObjectModel& model) : model_(model) {}
+
+    /// Answers whether a cycle was found.
+    bool Check() {
+        bool found = false;
+        for (DsmClass* c : AllObjects())
+            if (state_[c] == kUnseen) found |= Walk(c);
+        return found;
+    }
+
+private:
+    enum : uint8_t { kUnseen, kOnPath, kDone };
+    struct Step {
+        DsmClass* object;
+        std::vector<DsmClass*> parents;
+        size_t next = 0;
+    };
+
+    std::vector<DsmClass*> AllObjects() const {
+        std::vector<DsmClass*> all;
+        TIterator<DsmNamespace> nit = model_.Namespaces();
+        std::vector<DsmNamespace*> spaces;
+        for (DsmNamespace* ns = nit.First(); ns; ns = nit.Next()) spaces.push_back(ns);
+        for (size_t i = 0; i < spaces.size(); ++i) {
+            TIterator<DsmNamespace> inner = spaces[i]->Namespaces();
+            for (DsmNamespace* ns = inner.First(); ns; ns = inner.Next()) spaces.push_back(ns);
+        }
+        std::vector<DsmClass*> pending;
+        TIterator<DsmClass> oit = model_.Objects();
+        for (DsmClass* o = oit.First(); o; o = oit.Next()) pending.push_back(o);
+        for (DsmNamespace* ns : spaces) {
+            TIterator<DsmClass> it = ns->Objects();
+            for (DsmClass* o = it.First(); o; o = it.Next()) pending.push_back(o);
+        }
+        for (size_t i = 0; i < pending.size(); ++i) {
+            all.push_back(pending[i]);
+            TIterator<DsmClass> nested = pending[i]->Objects();
+            for (DsmClass* o = nested.First(); o; o = nested.Next()) pending.push_back(o);
+        }
+        return all;
+    }
+
+    /// The objects the links name, as the reference pass will find them.
+    std::vector<DsmClass*> ParentsOf(DsmClass* object) const {
+        std::vector<DsmClass*> parents;
+        TIterator<DsmClassParent> pit = object->Parents();
+        for (DsmClassParent* link = pit.First(); link; link = pit.Next()) {
+            const IStr& name = link->parentClass ? link->parentClass->name : link->name;
+            if (DsmClass* c = model_.FindClass(name.Text())) parents.push_back(c);
+        }
+        return parents;
+    }
+
+    bool Walk(DsmClass* start) {
+        bool found = false;
+        std::vector<Step> path;
+        path.push_back({start, ParentsOf(start), 0});
+        state_[start] = kOnPath;
+        while (!path.empty()) {
+            Step& step = path.back();
+            if (step.next == step.parents.size()) {
+                state_[step.object] = kDone;
+                path.pop_back();
+                continue;
+            }
+            DsmClass* parent = step.parents[step.next++];
+            uint8_t& seen = state_[parent];
+            if (seen == kOnPath) {
+                Report(path, parent);
+                found = true;
+            } else if (seen == kUnseen) {
+                seen = kOnPath;
+                path.push_back({parent, ParentsOf(parent), 0});
+            }
+        }
+        return found;
+    }
+
+    static void Report(const std::vector<Step>& path, DsmClass* returnsTo) {
+        size_t from = 0;
+        while (path[from].object != returnsTo) ++from;
+        AString chain;
+        for (size_t i = from; i < path.size(); ++i) {
+            const DsmClass* o = path[i].object;
+            chain += o->QualifiedName();
+            if (o->sourceLine > 0) {
+                chain += " (line ";
+                chain += Decimal(o->sourceLine);
+                chain += ")";
+            }
+            chain += " -> ";
+        }
+        chain += returnsTo->QualifiedName();
+        ReportError("The parent chain returns to '%s': %s. An object cannot be its own ancestor.",
+                    returnsTo->QualifiedName(), chain);
+    }
+
+    DsmObjectModel& model_;
+    std::unordered_map<const DsmClass*, uint8_t> state_;
+};
+
 }  // namespace
 
 int DsmObjectModel::CheckSemantics() {
@@ -666,6 +772,7 @@ int DsmObjectModel::CheckSemantics() {
         ReportDuplicateForeignDefs(defs);
     }
     checks.CheckForeignClashes();
+    if (ParentCycles(*this).Check()) valid = 0;
     return valid;
 }
 

@@ -11,6 +11,7 @@
 #include "importers/xmi_import.h"
 #include "importers/xml_reader.h"
 #include "model/dsm_scanner.h"
+#include "model/model_state.h"
 #include "model/publish_filter.h"
 #include "platform/file_system.h"
 #include "platform/os_path.h"
@@ -208,7 +209,16 @@ bool ScannerForDsmFile::Convert(os::FileSystem& fs, const std::string& given,
                     AString(result.reason.c_str()));
         return false;
     }
+    // Kept for the host to point at: the notes are only in the converted file.
+    const imp::ImportNotes notes = imp::CountImportNotes(text);
+    if (notes.count > 0)
+        theModelState().conversionNotes.push_back(
+            {AString(given.c_str()), AString(output.c_str()), notes.count, notes.firstLine});
     return true;
+}
+
+const std::vector<ConversionNotes>& LastConversionNotes() {
+    return theModelState().conversionNotes;
 }
 
 ScannerForDsmFile::~ScannerForDsmFile() { delete scanner_; }

@@ -4,10 +4,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/astring.h"
+#include "model/compile_options.h"
 #include "model/dsm_scanner.h"
 #include "platform/file_system.h"
+
+/// The converted files of the last parse whose text holds the importer's notes.
+const std::vector<ConversionNotes>& LastConversionNotes();
 
 /// Opens one model file for the parser and hands out its tokens with file line
 /// numbers. .xmi, .xdsm and .xml inputs are first converted into DSM text, written

@@ -3,6 +3,7 @@
 // (template/engine_state.h aggregates the parts of every layer).
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/astring.h"
 #include "foundation/ptr_table.h"
@@ -52,6 +53,8 @@ struct ModelState {
     int formatterLevel = 0;
     /// What the last parse or compile came to (model/compile_options.h).
     ParseResult compileResult;
+    /// The converted files of the last parse that hold notes, in the order read.
+    std::vector<ConversionNotes> conversionNotes;
     /// The text published as the version of the generator.
     AString versionText{"VEXOB 3.8.75"};
     /// Counts changes of captured sections, so that a stale section index is rebuilt;

@@ -6,6 +6,7 @@
 
 #include "foundation/astring.h"
 #include "foundation/engine_vars.h"
+#include "foundation/file.h"
 #include "foundation/istr.h"
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
@@ -40,6 +41,13 @@ IStr ModelNameFromPath(std::string_view path) {
     return IStr(AString(std::string(name).c_str()));
 }
 
+bool HoldsNoElement(const DsmObjectModel& model) {
+    return model.objects.IsEmpty() && model.namespaces.IsEmpty() && model.functions.IsEmpty() &&
+           model.states.IsEmpty() && model.instances.IsEmpty() && model.events.IsEmpty() &&
+           model.foreignDefs.IsEmpty() && model.pragmas.IsEmpty() && model.literals.IsEmpty() &&
+           model.processes.IsEmpty();
+}
+
 void CompileObjDefs(VexoEngine& engine) {
     DsmParser& parser = engine.model.parser;
     const CompileOptions options = CompileOptions::FromEngineVars();
@@ -62,6 +70,12 @@ void CompileObjDefs(VexoEngine& engine) {
             // Before the checks, which bind members to foreign types by their kinds. A
             // model read from a file had its transitions checked as it was read.
             WarnModel(*model, internal);
+            // An empty or comment-only file compiles, but is seldom what was meant.
+            if (!internal && HoldsNoElement(*model))
+                ReportWarning(
+                    "The model file '%s' holds no element; the template runs on an "
+                    "empty model.",
+                    AbsolutePath(modelName));
             if (model->CheckSemantics()) {
                 model->ResolveReferences();
                 if (!internal) model->SetName(ModelNameFromPath(modelName.View()));

@@ -633,6 +633,23 @@ TEST_F(EngineTest, ABuiltModelGetsTheWarningsOfTheModelFile) {
     }
 }
 
+TEST_F(EngineTest, ABuiltModelWhoseParentsFormACycleIsRefused) {
+    Dispatch model = Create("VexoDsmObjectModel");
+    EXPECT_EQ(model.Put("ModelName", "cycle"), S_OK);
+    Dispatch a = Named("VexoDsmObject", "A");
+    Add(a, "addParent", Named("VexoDsmParent", "B"));
+    Dispatch b = Named("VexoDsmObject", "B");
+    Add(b, "addParent", Named("VexoDsmParent", "A"));
+    Add(model, "addObject", a);
+    Add(model, "addObject", b);
+    Dispatch errors = Create("VexoDsmObjCollection");
+    EXPECT_EQ(Generate(model, errors), S_FALSE);
+    EXPECT_EQ(Texts(errors, "ErrorText"),
+              Strings{"**ERROR The parent chain returns to 'A': A -> B -> A. An object cannot be "
+                      "its own ancestor."});
+    EXPECT_TRUE(Items(Child(engine_, "GeneratedFiles")).empty());
+}
+
 TEST_F(EngineTest, RepeatedGenerationsDoNotGrowTheHeap) {
     Dispatch model = BuildModel();
     auto run = [&](int times) {

@@ -73,7 +73,23 @@ TEST_P(ToolExport, ConvertsAndLoads) {
                              (scratch_ / "direct").string());
     EXPECT_EQ(direct.exitCode, 0);
     EXPECT_EQ(direct.out.find("*ERROR"), std::string::npos) << direct.out;
-    EXPECT_EQ(direct.out.find("*WARNING"), std::string::npos) << direct.out;
+    // The importer's notes are pointed at, in the only warning there is.
+    size_t notes = expected.compare(0, 3, "-- ") == 0 ? 1 : 0;
+    for (size_t at = expected.find("\n-- "); at != std::string::npos;
+         at = expected.find("\n-- ", at + 1))
+        ++notes;
+    notes -= 2;  // the header's two lines
+    const std::string pointer = notes == 0
+                                    ? std::string()
+                                    : " **WARNING  The importer wrote " + std::to_string(notes) +
+                                          (notes == 1 ? " note into '" : " notes into '");
+    const size_t warning = direct.out.find("*WARNING");
+    if (notes == 0) {
+        EXPECT_EQ(warning, std::string::npos) << direct.out;
+    } else {
+        EXPECT_NE(direct.out.find(pointer), std::string::npos) << direct.out;
+        EXPECT_EQ(direct.out.find("*WARNING", warning + 1), std::string::npos) << direct.out;
+    }
     EXPECT_EQ(ReadWholeFile((scratch_ / "direct/input.xmi.dsm").string()), expected);
     EXPECT_EQ(ReadWholeFile((scratch_ / "direct/arrived.txt").string()),
               ReadWholeFile((dir / "arrived.txt").string()));

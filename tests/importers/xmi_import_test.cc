@@ -210,12 +210,14 @@ TEST_F(XmiDriver, ADoctypeWithAnInternalSubsetIsSkipped) {
     testing::internal::GetCapturedStderr();
 
     // One that does not end leaves the file as the parser reads it today.
-    EXPECT_EQ(Import(Write("open.xmi",
-                           "<?xml version=\"1.0\"?>\n<!DOCTYPE XMI SYSTEM \"uml.dtd\" [\n"
-                           "<!ELEMENT XMI ANY>\n<XMI xmi.version=\"1.0\"><XMI.header/>"
-                           "<XMI.content/></XMI>\n")),
-              "-- *** Model / TopLevel package not found please use XMI 1.0/1.1 for UML 1.3 "
-              "schema, without an in-line DTD\n");
+    const std::string unended =
+        Write("open.xmi",
+              "<?xml version=\"1.0\"?>\n<!DOCTYPE XMI SYSTEM \"uml.dtd\" [\n"
+              "<!ELEMENT XMI ANY>\n<XMI xmi.version=\"1.0\"><XMI.header/>"
+              "<XMI.content/></XMI>\n");
+    EXPECT_EQ(Import(unended), "-- *** The file " + unended +
+                                   " is not a UML model: its XMI.content (line 4, column 37) is "
+                                   "empty, so the file holds no model.\n");
 
     // XML files alike.
     auto xml = [&](const std::string& name, const std::string& body) {

@@ -390,9 +390,11 @@ TEST_F(DsmParserTest, ImportsAreReadOnceEachInOrder) {
               1)
         << sink_.Errors();
     EXPECT_EQ(TopObjectNames(), (std::vector<std::string>{"M", "C", "B", "S"}));
-    // The same file under another text is another entry.
-    ASSERT_EQ(ParseText("import \"c.dsm\";\nimport \"./c.dsm\";\n"), 1);
-    EXPECT_EQ(TopObjectNames(), (std::vector<std::string>{"C", "C"}));
+    // The same file under another text is the same file.
+    WriteText("sub/d.dsm", "import \"../c.dsm\";\nimport \"./../sub/d.dsm\";\n");
+    ASSERT_EQ(ParseText("import \"c.dsm\";\nimport \"./c.dsm\";\nimport \"sub/d.dsm\";\n"), 1)
+        << sink_.Errors();
+    EXPECT_EQ(TopObjectNames(), (std::vector<std::string>{"C"}));
 }
 
 TEST_F(DsmParserTest, ImportsWithBackslashesAndSubfoldersIntoNamespaces) {
@@ -423,7 +425,10 @@ TEST_F(DsmParserTest, MissingImportIsAFileError) {
     EXPECT_EQ(Status(), "file-error");
     EXPECT_EQ(M(), nullptr);
     EXPECT_EQ(badFile_.Text(), dir_ + "/gone.dsm");
-    EXPECT_EQ(sink_.Errors(), "The file '" + dir_ + "/gone.dsm' cannot be loaded.\n");
+    EXPECT_EQ(sink_.Errors(), "The file '" + dir_ +
+                                  "/gone.dsm' cannot be loaded, imported on "
+                                  "line 2 of '" +
+                                  dir_ + "/m.dsm'.\n");
     EXPECT_EQ(offset_, 0);
     EXPECT_EQ(line_, 0);
 

@@ -169,6 +169,19 @@ TEST_F(EditorsTest, DsmCorrectnessReportsOnlyACleanCompileAndSelectsTheBadToken)
     EXPECT_EQ(LastMessage(), "This file needs to be an object model (DSM file)...");
 }
 
+TEST_F(EditorsTest, DsmCorrectnessRefusesAnObjectThatIsItsOwnAncestor) {
+    for (const char* text :
+         {"object A parent B end;\r\nobject B parent A end;\r\n", "object A parent A end;\r\n"}) {
+        Open(box_.dir().Write("cycle.dsm", text));
+        app_->Dispatch(kIdCheckDsmSyntax);
+        EXPECT_EQ(theVarMgr().GetVar("CompileStatus"), std::string("semantic-error")) << text;
+        EXPECT_NE(LastMessage().find("The parent chain returns to 'A': A (line 1) -> "),
+                  std::string::npos)
+            << LastMessage();
+        app_->Dispatch(ui::kIdFileClose);
+    }
+}
+
 TEST_F(EditorsTest, GenerateStopsWhenTheUnsavedModelCannotBeSaved) {
     std::string tem = box_.dir().Write("t.tem", ".for_each obj in model.objects\n.end\n");
     theVarMgr().SetVar("CGenTemplate", tem.c_str());
