@@ -6,9 +6,11 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -16,6 +18,7 @@
 #include <cmath>
 
 #include "platform/ui/application.h"
+#include "platform/ui/text_bytes.h"
 #include "platform/ui/ui_host.h"
 #include "platform/ui/wait_cursor.h"
 
@@ -119,7 +122,14 @@ TextView::TextView() : edit_(new QsciScintilla) {
     ReportTextChanges(*edit_, assistiveTool);
     OnCommand(kIdEditCut, [this] { edit_->cut(); });
     OnCommand(kIdEditCopy, [this] { edit_->copy(); });
-    OnCommand(kIdEditPaste, [this] { edit_->paste(); });
+    OnCommand(kIdEditPaste, [this] {
+        // The editor's own paste ends the text at a NUL byte.
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        if (data && data->hasText() && data->text().contains(QChar(0)))
+            InsertText(data->text());
+        else
+            edit_->paste();
+    });
     OnCommand(kIdEditUndo, [this] { Undo(); });
     OnCommand(kIdEditRedo, [this] { Redo(); });
     OnCommand(kIdEditSelectAll, [this] { edit_->selectAll(); });
@@ -213,6 +223,8 @@ void TextView::Insert(std::string_view bytes) {
     Replace(from, SelectionEnd(), bytes);
     SetCaret(from + static_cast<int>(bytes.size()));
 }
+
+void TextView::InsertText(const QString& text) { Insert(WithLineEnds(BytesOf(text), LineEnd())); }
 
 void TextView::Undo() { edit_->SendScintilla(S::SCI_UNDO); }
 

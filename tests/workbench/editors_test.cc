@@ -8,13 +8,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRadioButton>
 #include <ctime>
@@ -502,18 +507,42 @@ TEST_F(EditorsTest, TwoViewsOfOneDocumentShowOneTextAndEditInTurn) {
     EXPECT_EQ(TempDir::Read(path), "object A -- a\r\nend;\r\n");
 }
 
-TEST_F(EditorsTest, DroppedTextIsInsertedUpToItsLimit) {
+// A drop inserts what paste inserts: all of it, past 64 KB and past a NUL.
+TEST_F(EditorsTest, DroppedTextIsInsertedWholeAsPasteInsertsIt) {
+    QString big;
+    for (int i = 0; i < 7000; ++i) big += QStringLiteral("line %1\r\n").arg(i, 4);
+    const QString texts[] = {big, QString::fromLatin1("p\r\nq\0r\ns", 8)};
+    int n = 0;
+    for (const QString& dropped : texts) {
+        const std::string name = std::to_string(++n) + ".tem";
+        EditorView& pasted = Open(box_.dir().Write("paste" + name, "ab\n"));
+        QGuiApplication::clipboard()->setText(dropped);
+        pasted.SetCaret(0);
+        app_->Dispatch(ui::kIdEditPaste);
+        const std::string byPaste = pasted.Bytes();
+
+        EditorView& v = Open(box_.dir().Write("drop" + name, "ab\n"));
+        QMimeData text;
+        text.setText(dropped);
+        // As another window's drag arrives: enter, move, drop.
+        QWidget* target = v.Editor()->viewport();
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(QPoint(0, 0), offered, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(QPoint(0, 0), offered, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        ASSERT_TRUE(move.isAccepted());
+        QDropEvent drop(QPointF(0, 0), offered, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        ASSERT_TRUE(drop.isAccepted());
+        EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+        EXPECT_EQ(v.Bytes(), byPaste);
+        EXPECT_EQ(v.Bytes().size(), static_cast<size_t>(dropped.size() - dropped.count('\r') + 3));
+        EXPECT_TRUE(Doc().IsModified());
+        v.Undo();  // one step
+        EXPECT_EQ(v.Bytes(), "ab\n");
+    }
     EditorView& v = Open(box_.dir().Write("t.tem", "ab\n"));
-    QMimeData text;
-    text.setText(QString(70000, QLatin1Char('x')));
-    ASSERT_TRUE(v.DropText(text, QPoint(0, 0)));
-    EXPECT_EQ(v.Text().size(), 64512u + 3);
-    EXPECT_TRUE(Doc().IsModified());
-    v.Undo();
-    EXPECT_EQ(v.Bytes(), "ab\n");
-    text.setText(QString::fromLatin1("p\r\nq\0r", 6));
-    ASSERT_TRUE(v.DropText(text, QPoint(0, 0)));
-    EXPECT_EQ(v.Bytes(), "p\nqab\n");  // the text ends at its NUL
     QMimeData none;
     none.setData(QStringLiteral("application/octet-stream"), "x");
     EXPECT_FALSE(v.DropText(none, QPoint(0, 0)));
