@@ -104,9 +104,7 @@ public:
     }
 };
 
-void SetMargins(QPrinter& printer) {
-    printer.setPageMargins(QMarginsF(0.75, 0.75, 0.75, 0.75), QPageLayout::Inch);
-}
+void SetPage(QPrinter& printer) { Application::Instance()->Page().ApplyTo(printer); }
 
 }  // namespace
 
@@ -252,7 +250,7 @@ void TextView::OnUpdate(View*) {
 
 void TextView::Print() {
     QsciPrinter printer;
-    SetMargins(printer);
+    SetPage(printer);
     QPrintDialog dlg(&printer, edit_);
     dlg.setObjectName(QStringLiteral("PrintDialog"));
     if (Application::Instance()->Host().RunDialog(dlg) != QDialog::Accepted) return;
@@ -262,7 +260,7 @@ void TextView::Print() {
 
 void TextView::PrintPreview() {
     QsciPrinter printer;
-    SetMargins(printer);
+    SetPage(printer);
     QPrintPreviewDialog dlg(&printer, edit_);
     dlg.setObjectName(QStringLiteral("PrintPreviewDialog"));
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, edit_,

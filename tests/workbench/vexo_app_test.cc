@@ -116,7 +116,8 @@ TEST_F(VexoAppTest, StartsWithTheFrameItsMenusToolbarAndStatusBar) {
     EXPECT_NE(panes.find("CAP;NUM;SCRL;"), std::string::npos) << panes;
 
     // Commands nobody handles are disabled; the frame's own are enabled.
-    EXPECT_FALSE(app_->IsEnabled(ui::kIdFilePrintSetup));
+    EXPECT_FALSE(app_->IsEnabled(ui::kIdContextHelp));
+    EXPECT_TRUE(app_->IsEnabled(ui::kIdFilePrintSetup));
     EXPECT_TRUE(app_->IsEnabled(kIdDsmInputOptions));
     EXPECT_FALSE(app_->IsEnabled(ui::kIdFileSave));  // saved and unmodified
     EXPECT_TRUE(app_->IsChecked(ui::kIdViewToolbar));
