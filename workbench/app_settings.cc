@@ -1,5 +1,8 @@
 #include "workbench/app_settings.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "foundation/engine_vars.h"
 #include "foundation/file.h"
 #include "foundation/settings.h"
@@ -41,6 +44,10 @@ constexpr CodegenSetting kCodegenSettings[] = {
     {Var::kTemSearchPath, nullptr, ""},
     {Var::kUseNamespaces, nullptr, "true"},
 };
+
+// What exit writes back, in this order.
+constexpr Var kExitVariables[] = {Var::kModelName, Var::kProjName, Var::kCGenTemplate,
+                                  Var::kCGenOutdir};
 
 const char* CodegenKey(Var var) {
     for (const CodegenSetting& s : kCodegenSettings)
@@ -87,9 +94,14 @@ std::string ProgramFolder(const std::string& exePath) {
 void LoadStartupVariables(const std::string& commandLine, const std::string& exePath) {
     evar::SetFileName(commandLine.c_str());
     const char* editorKey = evar::Name(Var::kEditor);
-    std::string editor = ReadSetting(kBrowsingSection, editorKey, "notepad.exe");
-    WriteSetting(kBrowsingSection, editorKey, editor.c_str());
-    evar::SetEditor(editor.c_str());
+    // Written only so that the key exists: a value the user wrote stays as written.
+    std::optional<std::string> editor = ui::FindPrivateProfileString(
+        WorkbenchFileSystem(), kBrowsingSection, editorKey, SettingsFilePath());
+    if (!editor) {
+        editor = "notepad.exe";
+        WriteSetting(kBrowsingSection, editorKey, editor->c_str());
+    }
+    evar::SetEditor(editor->c_str());
 
     std::string folder = ProgramFolder(exePath);
     evar::SetExePath(exePath.c_str());
@@ -123,9 +135,24 @@ std::string StartupDocument(const std::string& commandLine) {
     return commandLine;
 }
 
-void SaveExitVariables() {
-    for (Var var : {Var::kModelName, Var::kProjName, Var::kCGenTemplate, Var::kCGenOutdir})
+StartValues CaptureStartValues(const ui::RecentFileList* list) {
+    StartValues values;
+    for (Var var : kExitVariables) values.variables.emplace_back(var, evar::Text(var));
+    if (list)
+        for (int i = 0; i < kRecentFileCount; ++i) values.recentFiles.push_back(list->At(i));
+    return values;
+}
+
+void SaveExitVariables(const StartValues* started) {
+    for (Var var : kExitVariables) {
+        if (started) {
+            auto same = [var](const std::pair<Var, std::string>& v) {
+                return v.first == var && v.second == evar::Text(var);
+            };
+            if (std::any_of(started->variables.begin(), started->variables.end(), same)) continue;
+        }
         WriteCodegenVariable(var);
+    }
 }
 
 void LoadRecentFiles(ui::RecentFileList& list) {
@@ -137,8 +164,11 @@ void LoadRecentFiles(ui::RecentFileList& list) {
     }
 }
 
-void SaveRecentFiles(const ui::RecentFileList& list) {
+void SaveRecentFiles(const ui::RecentFileList& list, const StartValues* started) {
     for (int i = 0; i < kRecentFileCount; ++i) {
+        const size_t at = static_cast<size_t>(i);
+        if (started && at < started->recentFiles.size() && started->recentFiles[at] == list.At(i))
+            continue;
         std::string key = "File" + std::to_string(i + 1);
         WriteSetting(kRecentSection, key.c_str(), list.At(i).c_str());
     }

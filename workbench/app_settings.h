@@ -4,6 +4,8 @@
 // exit, the program folder and what the command line opens.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/engine_vars.h"
 
@@ -24,7 +26,7 @@ constexpr int kRecentDisplayLength = 30;
 /// letter case it exists there.
 std::string SettingsFilePath();
 
-/// A value of the settings file (at most 255 characters).
+/// A value of the settings file, whole.
 std::string ReadSetting(const char* section, const char* key, const char* defaultValue);
 /// Writes a value; the settings directory is made when it is missing.
 bool WriteSetting(const char* section, const char* key, const char* value);
@@ -34,7 +36,7 @@ void WriteCodegenVariable(evar::Var var);
 /// The drive and directory of the program's path, joined without a separator.
 std::string ProgramFolder(const std::string& exePath);
 
-/// Start-up: sets "FileName", "Editor" (written straight back), "ExePath",
+/// Start-up: sets "FileName", "Editor" (written when the key is missing), "ExePath",
 /// the defaults, every LastCodegenSettings variable and "NameTag", in the
 /// order the workbench has always read them.
 void LoadStartupVariables(const std::string& commandLine, const std::string& exePath);
@@ -42,10 +44,20 @@ void LoadStartupVariables(const std::string& commandLine, const std::string& exe
 /// The document the command line asks for: "" for none.
 std::string StartupDocument(const std::string& commandLine);
 
-/// Shutdown: the last model, project, template and output folder.
-void SaveExitVariables();
+/// The values that exit writes back, as the session started with them.
+struct StartValues {
+    std::vector<std::pair<evar::Var, std::string>> variables;
+    std::vector<std::string> recentFiles;  // File1 first
+};
+StartValues CaptureStartValues(const ui::RecentFileList* list);
+
+/// Shutdown: the last model, project, template and output folder; with
+/// `started`, only those the session changed, so that a value the user
+/// wrote stays as written.
+void SaveExitVariables(const StartValues* started = nullptr);
 
 void LoadRecentFiles(ui::RecentFileList& list);
-void SaveRecentFiles(const ui::RecentFileList& list);
+/// Every entry; with `started`, only the entries that changed.
+void SaveRecentFiles(const ui::RecentFileList& list, const StartValues* started = nullptr);
 
 }  // namespace workbench

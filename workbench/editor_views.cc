@@ -88,9 +88,6 @@ private:
     EditorView& view_;
 };
 
-// The most a drop inserts.
-constexpr size_t kMaxDropBytes = 64512;
-
 std::string FieldText(const QLineEdit* field) { return ui::ToBytes(field->text()); }
 
 }  // namespace
@@ -260,12 +257,8 @@ QMenu* EditorView::ShowPopupMenu(QPoint globalPos) {
 
 bool EditorView::DropText(const QMimeData& data, QPoint viewportPos) {
     if (!data.hasText()) return false;
-    std::string bytes = BytesOf(data.text());
-    size_t nul = bytes.find('\0');
-    if (nul != std::string::npos) bytes.resize(nul);
-    if (bytes.size() > kMaxDropBytes) bytes.resize(kMaxDropBytes);
     SetCaret(PositionAt(viewportPos));
-    Insert(ui::WithLineEnds(bytes, LineEnd()));
+    InsertText(data.text());
     return true;
 }
 

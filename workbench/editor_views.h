@@ -80,8 +80,8 @@ public:
 
     /// The context menu at a point of the screen.
     QMenu* ShowPopupMenu(QPoint globalPos);
-    /// Inserts dropped text at a point of the editor's viewport; false when
-    /// the data holds no text.
+    /// Inserts dropped text whole at a point of the editor's viewport, as
+    /// paste does; false when the data holds no text.
     bool DropText(const QMimeData& data, QPoint viewportPos);
 
     // Called by the editor's event filter.

@@ -114,15 +114,24 @@ FileText ReadFileHeader(const std::string& path, std::string_view titlePrefix,
     return header.Finish();
 }
 
-/// The comparison key of a path: ASCII case and separators folded.
+/// The comparison key of a path: separators folded, letter case kept, as
+/// the file system tells names apart.
 std::string PathKey(std::string_view path) {
     std::string key(path);
-    for (char& c : key) c = c == '\\' ? '/' : static_cast<char>(os::FoldAscii(c));
+    for (char& c : key)
+        if (c == '\\') c = '/';
     return key;
 }
 
+std::string Folded(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(os::FoldAscii(c));
+    return out;
+}
+
+/// Extension tests ignore case: Order.DSM is a model.
 bool NameHolds(std::string_view name, std::string_view extension) {
-    return PathKey(name).find(PathKey(extension)) != std::string::npos;
+    return Folded(name).find(Folded(extension)) != std::string::npos;
 }
 
 /// Not empty and free of control bytes: what a scan can have written.

@@ -77,8 +77,8 @@ public:
     /// any leaves the catalog as it is. Returns how many were found.
     size_t RebuildFrom(const std::string& folder);
 
-    /// The first entry whose path equals the given one ignoring ASCII case
-    /// (either separator), or null.
+    /// The first entry whose path equals the given one, letter case
+    /// included (either separator), or null.
     const FileDesc* FindEntry(const std::string& path) const;
     /// Position of FindEntry's entry; -1 when none.
     long FindEntryIndex(const std::string& path) const;
@@ -99,7 +99,7 @@ private:
 
     bool dirty_ = false;
     std::vector<FileDesc> entries_;
-    std::unordered_map<std::string, size_t> byPath_;  // folded path to first entry
+    std::unordered_map<std::string, size_t> byPath_;  // path key to first entry
 };
 
 class VexoDsmCatalog : public FileCatalog {

@@ -75,7 +75,8 @@ MenuEntry ViewMenu() {
 MenuEntry WindowMenu() {
     return {0,
             "&Window",
-            {{ui::kIdWindowCascade, "&Cascade", {}},
+            {{ui::kIdWindowNew, "&New Window", {}},
+             {ui::kIdWindowCascade, "&Cascade", {}},
              {ui::kIdWindowTile, "&Tile", {}},
              {ui::kIdWindowArrange, "&Arrange Icons", {}},
              {ui::kIdWindowFirst, "", {}}}};

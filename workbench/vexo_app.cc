@@ -53,6 +53,7 @@ bool CVexoApp::InitInstance() {
     LoadStartupVariables(commandLine_, exePath_);
     EnableRecentFiles(kRecentFileCount, kRecentDisplayLength);
     LoadRecentFiles(*RecentFiles());
+    started_ = CaptureStartValues(RecentFiles());
     RegisterDocumentTypes(*this);
 
     // Desktops whose theme lacks the standard pictures still get Adwaita's.
@@ -74,8 +75,9 @@ bool CVexoApp::InitInstance() {
 }
 
 int CVexoApp::ExitInstance() {
-    SaveExitVariables();
-    if (RecentFiles()) SaveRecentFiles(*RecentFiles());
+    const StartValues* started = started_ ? &*started_ : nullptr;
+    SaveExitVariables(started);
+    if (RecentFiles()) SaveRecentFiles(*RecentFiles(), started);
     return ui::Application::ExitInstance();
 }
 

@@ -5,9 +5,11 @@
 #include <QRect>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ui/application.h"
+#include "workbench/app_settings.h"
 
 namespace workbench {
 
@@ -47,6 +49,8 @@ private:
     std::unique_ptr<MsgHandlerForVexo> handler_;
     std::string exePath_;
     std::string commandLine_;
+    // What the settings file held at start; exit writes only what changed.
+    std::optional<StartValues> started_;
 };
 
 /// Where the main frame first opens: four fifths of the screen, centred.

@@ -21,6 +21,7 @@ Application::Application(std::string title, os::FileSystem& fs)
       ownShell_(std::make_unique<SystemShell>()), host_(ownHost_.get()), shell_(ownShell_.get()) {
     theApp = this;
     OnCommand(kIdFileNew, [this] { OnFileNew(); });
+    OnCommand(kIdFilePrintSetup, [this] { pageSetup_.Run(Host(), FrameWidget()); });
     OnCommand(kIdAppExit, [this] {
         if (frame_) frame_->close();
     });

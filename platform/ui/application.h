@@ -9,6 +9,7 @@
 
 #include "platform/ui/command.h"
 #include "platform/ui/document.h"
+#include "platform/ui/page_setup.h"
 #include "platform/ui/ui_host.h"
 
 class QWidget;
@@ -103,6 +104,9 @@ public:
 
     void SetExitCode(int code) { exitCode_ = code; }
 
+    /// The page Print and Print Preview use; File > Print Setup sets it.
+    PageSetup& Page() { return pageSetup_; }
+
 protected:
     /// Called before every routed command.
     virtual void OnBeforeCommand(int /*id*/) {}
@@ -121,6 +125,7 @@ private:
     // Declared before the frame: the frame's windows close their documents.
     std::vector<std::unique_ptr<DocTemplate>> templates_;
     std::unique_ptr<MainFrame> frame_;
+    PageSetup pageSetup_;
     int exitCode_ = 0;
     bool closing_ = false;
 };

@@ -39,6 +39,7 @@ enum FrameworkCommand : int {
     kIdDefaultHelp = 57671,
     kIdNextPane = 57680,
     kIdPrevPane = 57681,
+    kIdWindowNew = 57648,
     kIdWindowCascade = 57650,
     kIdWindowTile = 57651,
     kIdWindowArrange = 57649,

@@ -38,7 +38,10 @@ ChildFrame::~ChildFrame() {
     Document* doc = view_->GetDocument();
     // The widget is deleted with this window; the view must not outlive it.
     view_.reset();
-    if (doc && doc->Views().empty()) app_.CloseDocument(doc);
+    if (doc && doc->Views().empty())
+        app_.CloseDocument(doc);
+    else if (MainFrame* frame = app_.Frame(); doc && frame && !app_.Closing())
+        frame->UpdateTitle();  // the numbers of the windows left
 }
 
 void ChildFrame::closeEvent(QCloseEvent* event) {
@@ -63,6 +66,12 @@ std::string Prompt(const std::string& text, bool tooltip) {
 
 MainFrame::MainFrame(Application& app) : app_(app) {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    OnCommand(kIdWindowNew, [this] { NewWindow(); });
+    OnCommandUpdate(kIdWindowNew, [this](CommandState& s) {
+        View* v = ActiveView();
+        s.enabled =
+            v && dynamic_cast<TextDocument*>(v->GetDocument()) && v->GetDocument()->Template();
+    });
     for (int i = 0; i < kWindowListSize; ++i) {
         OnCommand(kIdWindowFirst + i, [this, i] {
             std::vector<ChildFrame*> children = Children();
@@ -75,6 +84,15 @@ MainFrame::MainFrame(Application& app) : app_(app) {
             s.checked = s.enabled && children[static_cast<size_t>(i)]->GetView() == ActiveView();
         });
     }
+}
+
+std::string ViewTitle(const View& view) {
+    const Document* doc = view.GetDocument();
+    if (!doc) return {};
+    const std::vector<View*>& views = doc->Views();
+    if (views.size() < 2) return doc->Title();
+    auto at = std::find(views.begin(), views.end(), &view);
+    return doc->Title() + ":" + std::to_string(at - views.begin() + 1);
 }
 
 std::string WindowListText(int index, const std::string& shownTitle, bool modified) {
@@ -278,7 +296,7 @@ ChildFrame* MainFrame::AddView(std::unique_ptr<View> view) {
     auto* child = new ChildFrame(app_, std::move(view));
     mdi_->addSubWindow(child);
     if (Document* doc = v->GetDocument()) {
-        child->setWindowTitle(FromFileName(doc->Title()) + QStringLiteral("[*]"));
+        child->setWindowTitle(FromFileName(ViewTitle(*v)) + QStringLiteral("[*]"));
         child->setWindowModified(doc->IsModified());
     }
     // The default place first: a view may place its window itself.
@@ -296,6 +314,16 @@ ChildFrame* MainFrame::AddView(std::unique_ptr<View> view) {
     UpdateMenuBar();
     UpdateTitle();
     return child;
+}
+
+ChildFrame* MainFrame::NewWindow() {
+    View* active = ActiveView();
+    // Only a text is shared by its windows as one editor document.
+    auto* doc = active ? dynamic_cast<TextDocument*>(active->GetDocument()) : nullptr;
+    if (!doc || !doc->Template()) return nullptr;
+    std::unique_ptr<View> view = doc->Template()->CreateView();
+    view->Attach(doc);
+    return AddView(std::move(view));
 }
 
 View* MainFrame::ActiveView() const {
@@ -391,8 +419,9 @@ void MainFrame::RefreshWindowActions() {
         a->setCheckable(active);
         a->setChecked(active);
         if (i >= count) continue;
-        Document* d = children[static_cast<size_t>(i)]->GetView()->GetDocument();
-        std::string title = d ? FromFileName(d->Title()).toStdString() : std::string();
+        View* v = children[static_cast<size_t>(i)]->GetView();
+        Document* d = v->GetDocument();
+        std::string title = FromFileName(ViewTitle(*v)).toStdString();
         a->setText(QString::fromStdString(WindowListText(i, title, d && d->IsModified())));
     }
 }
@@ -418,14 +447,14 @@ void MainFrame::UpdateTitle() {
     bool modified = false;
     if (View* v = ActiveView())
         if (Document* d = v->GetDocument()) {
-            title += QStringLiteral(" - ") + FromFileName(d->Title()) + QStringLiteral("[*]");
+            title += QStringLiteral(" - ") + FromFileName(ViewTitle(*v)) + QStringLiteral("[*]");
             modified = d->IsModified();
         }
     setWindowTitle(title);
     setWindowModified(modified);
     for (ChildFrame* c : Children())
         if (Document* d = c->GetView()->GetDocument()) {
-            c->setWindowTitle(FromFileName(d->Title()) + QStringLiteral("[*]"));
+            c->setWindowTitle(FromFileName(ViewTitle(*c->GetView())) + QStringLiteral("[*]"));
             c->setWindowModified(d->IsModified());
         }
     RefreshWindowActions();

@@ -99,6 +99,9 @@ public:
 
     /// Opens a child window for the view, activates it and returns it.
     ChildFrame* AddView(std::unique_ptr<View> view);
+    /// Window > New Window: one more window on the active text document,
+    /// which all its windows show and edit; null without one.
+    ChildFrame* NewWindow();
     View* ActiveView() const;
     void ActivateView(View* view);
     /// The child windows, in creation order.
@@ -151,6 +154,10 @@ std::vector<QRect> CascadeRects(QSize area, int step, const std::vector<QSize>& 
 
 /// The number of window entries the Window menu lists.
 inline constexpr int kWindowListSize = 9;
+
+/// A window's title: the document's, and when the document has several
+/// windows, ":" and the window's number among them ("m.dsm:2").
+std::string ViewTitle(const View& view);
 
 /// The Window menu's text of an open window: its number as mnemonic, the
 /// title with its ampersands doubled, and "*" when modified.

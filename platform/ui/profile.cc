@@ -104,27 +104,26 @@ bool Save(os::FileSystem& fs, const std::string& path, const IniFile& ini) {
 
 }  // namespace
 
+std::optional<std::string> FindPrivateProfileString(os::FileSystem& fs, std::string_view section,
+                                                    std::string_view key, const std::string& path) {
+    IniFile ini;
+    if (!Load(fs, path, ini)) return std::nullopt;
+    long header = FindSection(ini, section);
+    if (header < 0) return std::nullopt;
+    long at = FindKey(ini, static_cast<size_t>(header),
+                      SectionEnd(ini, static_cast<size_t>(header)), key);
+    if (at < 0) return std::nullopt;
+    std::string_view v = ParseLine(ini.lines[static_cast<size_t>(at)]).value;
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+    return std::string(v);
+}
+
 std::string GetPrivateProfileString(os::FileSystem& fs, std::string_view section,
                                     std::string_view key, std::string_view defaultValue,
-                                    const std::string& path, size_t maxChars) {
-    std::string result(defaultValue);
-    IniFile ini;
-    if (Load(fs, path, ini)) {
-        long header = FindSection(ini, section);
-        if (header >= 0) {
-            long at = FindKey(ini, static_cast<size_t>(header),
-                              SectionEnd(ini, static_cast<size_t>(header)), key);
-            if (at >= 0) {
-                std::string_view v = ParseLine(ini.lines[static_cast<size_t>(at)]).value;
-                if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') &&
-                    v.back() == v.front())
-                    v = v.substr(1, v.size() - 2);
-                result.assign(v);
-            }
-        }
-    }
-    if (result.size() > maxChars) result.resize(maxChars);
-    return result;
+                                    const std::string& path) {
+    std::optional<std::string> found = FindPrivateProfileString(fs, section, key, path);
+    return found ? std::move(*found) : std::string(defaultValue);
 }
 
 bool WritePrivateProfileString(os::FileSystem& fs, std::string_view section, const char* key,

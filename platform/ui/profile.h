@@ -5,6 +5,7 @@
 // stripped, and writes change the file in place, keeping every other line,
 // comment and the file's line-end style. Qt-free.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,12 +17,15 @@ namespace ui {
 
 // Each reads and writes the file through `fs`.
 
-/// The value of `key` in the first section named `section`, at most
-/// `maxChars` characters (the rest is cut, as a fixed buffer would); the
-/// default when the file, the section or the key is missing.
+/// The value of `key` in the first section named `section`, whole; nothing
+/// when the file, the section or the key is missing.
+std::optional<std::string> FindPrivateProfileString(os::FileSystem& fs, std::string_view section,
+                                                    std::string_view key, const std::string& path);
+
+/// The value as FindPrivateProfileString finds it, else the default.
 std::string GetPrivateProfileString(os::FileSystem& fs, std::string_view section,
                                     std::string_view key, std::string_view defaultValue,
-                                    const std::string& path, size_t maxChars = 255);
+                                    const std::string& path);
 
 /// Sets `key` to `value` in `section`, creating the file, the section and the
 /// key as needed. A null value removes the key; a null key removes the whole

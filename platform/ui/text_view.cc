@@ -6,9 +6,11 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -16,6 +18,7 @@
 #include <cmath>
 
 #include "platform/ui/application.h"
+#include "platform/ui/text_bytes.h"
 #include "platform/ui/ui_host.h"
 #include "platform/ui/wait_cursor.h"
 
@@ -101,9 +104,7 @@ public:
     }
 };
 
-void SetMargins(QPrinter& printer) {
-    printer.setPageMargins(QMarginsF(0.75, 0.75, 0.75, 0.75), QPageLayout::Inch);
-}
+void SetPage(QPrinter& printer) { Application::Instance()->Page().ApplyTo(printer); }
 
 }  // namespace
 
@@ -119,7 +120,14 @@ TextView::TextView() : edit_(new QsciScintilla) {
     ReportTextChanges(*edit_, assistiveTool);
     OnCommand(kIdEditCut, [this] { edit_->cut(); });
     OnCommand(kIdEditCopy, [this] { edit_->copy(); });
-    OnCommand(kIdEditPaste, [this] { edit_->paste(); });
+    OnCommand(kIdEditPaste, [this] {
+        // The editor's own paste ends the text at a NUL byte.
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        if (data && data->hasText() && data->text().contains(QChar(0)))
+            InsertText(data->text());
+        else
+            edit_->paste();
+    });
     OnCommand(kIdEditUndo, [this] { Undo(); });
     OnCommand(kIdEditRedo, [this] { Redo(); });
     OnCommand(kIdEditSelectAll, [this] { edit_->selectAll(); });
@@ -214,6 +222,8 @@ void TextView::Insert(std::string_view bytes) {
     SetCaret(from + static_cast<int>(bytes.size()));
 }
 
+void TextView::InsertText(const QString& text) { Insert(WithLineEnds(BytesOf(text), LineEnd())); }
+
 void TextView::Undo() { edit_->SendScintilla(S::SCI_UNDO); }
 
 bool TextView::CanUndo() const { return edit_->SendScintilla(S::SCI_CANUNDO) != 0; }
@@ -240,7 +250,7 @@ void TextView::OnUpdate(View*) {
 
 void TextView::Print() {
     QsciPrinter printer;
-    SetMargins(printer);
+    SetPage(printer);
     QPrintDialog dlg(&printer, edit_);
     dlg.setObjectName(QStringLiteral("PrintDialog"));
     if (Application::Instance()->Host().RunDialog(dlg) != QDialog::Accepted) return;
@@ -250,7 +260,7 @@ void TextView::Print() {
 
 void TextView::PrintPreview() {
     QsciPrinter printer;
-    SetMargins(printer);
+    SetPage(printer);
     QPrintPreviewDialog dlg(&printer, edit_);
     dlg.setObjectName(QStringLiteral("PrintPreviewDialog"));
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, edit_,

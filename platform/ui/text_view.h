@@ -46,6 +46,10 @@ public:
     void Replace(int from, int to, std::string_view bytes);
     /// Replaces the selection by the bytes as one undo step; the caret goes after it.
     void Insert(std::string_view bytes);
+    /// Text from elsewhere (a drop, the clipboard) in place of the selection,
+    /// whole and NUL bytes included, with the document's line end, as one
+    /// undo step.
+    void InsertText(const QString& text);
     void Undo();
     bool CanUndo() const;
     void Redo();

@@ -8,13 +8,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRadioButton>
 #include <ctime>
@@ -28,6 +33,7 @@
 #include "platform/ui/find_dialog.h"
 #include "platform/ui/shell.h"
 #include "tests/workbench/support/app_fixture.h"
+#include "tests/workbench/support/artifacts.h"
 #include "tests/workbench/support/workbench_test_support.h"
 #include "workbench/command_ids.h"
 #include "workbench/editor_docs.h"
@@ -589,18 +595,42 @@ TEST_F(EditorsTest, TwoViewsOfOneDocumentShowOneTextAndEditInTurn) {
     EXPECT_EQ(TempDir::Read(path), "object A -- a\r\nend;\r\n");
 }
 
-TEST_F(EditorsTest, DroppedTextIsInsertedUpToItsLimit) {
+// A drop inserts what paste inserts: all of it, past 64 KB and past a NUL.
+TEST_F(EditorsTest, DroppedTextIsInsertedWholeAsPasteInsertsIt) {
+    QString big;
+    for (int i = 0; i < 7000; ++i) big += QStringLiteral("line %1\r\n").arg(i, 4);
+    const QString texts[] = {big, QString::fromLatin1("p\r\nq\0r\ns", 8)};
+    int n = 0;
+    for (const QString& dropped : texts) {
+        const std::string name = std::to_string(++n) + ".tem";
+        EditorView& pasted = Open(box_.dir().Write("paste" + name, "ab\n"));
+        QGuiApplication::clipboard()->setText(dropped);
+        pasted.SetCaret(0);
+        app_->Dispatch(ui::kIdEditPaste);
+        const std::string byPaste = pasted.Bytes();
+
+        EditorView& v = Open(box_.dir().Write("drop" + name, "ab\n"));
+        QMimeData text;
+        text.setText(dropped);
+        // As another window's drag arrives: enter, move, drop.
+        QWidget* target = v.Editor()->viewport();
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(QPoint(0, 0), offered, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(QPoint(0, 0), offered, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        ASSERT_TRUE(move.isAccepted());
+        QDropEvent drop(QPointF(0, 0), offered, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        ASSERT_TRUE(drop.isAccepted());
+        EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+        EXPECT_EQ(v.Bytes(), byPaste);
+        EXPECT_EQ(v.Bytes().size(), static_cast<size_t>(dropped.size() - dropped.count('\r') + 3));
+        EXPECT_TRUE(Doc().IsModified());
+        v.Undo();  // one step
+        EXPECT_EQ(v.Bytes(), "ab\n");
+    }
     EditorView& v = Open(box_.dir().Write("t.tem", "ab\n"));
-    QMimeData text;
-    text.setText(QString(70000, QLatin1Char('x')));
-    ASSERT_TRUE(v.DropText(text, QPoint(0, 0)));
-    EXPECT_EQ(v.Text().size(), 64512u + 3);
-    EXPECT_TRUE(Doc().IsModified());
-    v.Undo();
-    EXPECT_EQ(v.Bytes(), "ab\n");
-    text.setText(QString::fromLatin1("p\r\nq\0r", 6));
-    ASSERT_TRUE(v.DropText(text, QPoint(0, 0)));
-    EXPECT_EQ(v.Bytes(), "p\nqab\n");  // the text ends at its NUL
     QMimeData none;
     none.setData(QStringLiteral("application/octet-stream"), "x");
     EXPECT_FALSE(v.DropText(none, QPoint(0, 0)));
@@ -667,6 +697,74 @@ TEST_F(EditorsTest, PrintingGoesThroughThePrintDialog) {
     EXPECT_EQ(TempDir::Read(pdf).substr(0, 5), "%PDF-");
     app_->Dispatch(ui::kIdFilePrintPreview);  // rejected by the script
     EXPECT_EQ(host_.prompts.back().dialogClass, "PrintPreviewDialog");
+}
+
+TEST_F(EditorsTest, PrintSetupSetsThePageOfPrintAndPreviewForTheSession) {
+    Open(box_.dir().Write("m.dsm", "object A end;\n"));
+    ASSERT_TRUE(app_->IsEnabled(ui::kIdFilePrintSetup));
+    // Until it is set, the printer's paper with 0.75-inch margins.
+    const QMarginsF inch(0.75, 0.75, 0.75, 0.75);
+    auto pageOf = [](QDialog& d) {
+        if (auto* setup = dynamic_cast<QPageSetupDialog*>(&d))
+            return setup->printer()->pageLayout();
+        if (auto* print = dynamic_cast<QPrintDialog*>(&d)) return print->printer()->pageLayout();
+        return dynamic_cast<QPrintPreviewDialog&>(d).printer()->pageLayout();
+    };
+    host_.AnswerDialog([&](QDialog& d) {
+        EXPECT_EQ(pageOf(d).margins(QPageLayout::Inch), inch);
+        EXPECT_EQ(pageOf(d).orientation(), QPageLayout::Portrait);
+        QPrinter* printer = static_cast<QPageSetupDialog&>(d).printer();
+        printer->setPageSize(QPageSize(QPageSize::A5));
+        printer->setPageOrientation(QPageLayout::Landscape);
+        printer->setPageMargins(QMarginsF(10, 20, 30, 40), QPageLayout::Millimeter);
+        return int(QDialog::Accepted);
+    });
+    app_->Dispatch(ui::kIdFilePrintSetup);
+    EXPECT_EQ(host_.prompts.back().dialogClass, "PageSetupDialog");
+    EXPECT_TRUE(host_.prompts.back().hadOwner);
+
+    auto isSetPage = [&](QDialog& d) {
+        const QPageLayout page = pageOf(d);
+        EXPECT_EQ(page.pageSize().id(), QPageSize::A5) << d.objectName().toStdString();
+        EXPECT_EQ(page.orientation(), QPageLayout::Landscape);
+        EXPECT_EQ(page.margins(QPageLayout::Millimeter), QMarginsF(10, 20, 30, 40));
+    };
+    // Cancel keeps the page set before; Print and Print Preview start from it.
+    host_.AnswerDialog([&](QDialog& d) {
+        isSetPage(d);
+        static_cast<QPageSetupDialog&>(d).printer()->setPageOrientation(QPageLayout::Portrait);
+        return int(QDialog::Rejected);
+    });
+    app_->Dispatch(ui::kIdFilePrintSetup);
+    const std::string pdf = box_.dir() / "m.pdf";
+    host_.AnswerDialog([&](QDialog& d) {
+        isSetPage(d);
+        auto& print = dynamic_cast<QPrintDialog&>(d);
+        print.printer()->setOutputFormat(QPrinter::PdfFormat);
+        print.printer()->setOutputFileName(QString::fromStdString(pdf));
+        return int(QDialog::Accepted);
+    });
+    app_->Dispatch(ui::kIdFilePrint);
+    host_.AnswerDialog([&](QDialog& d) {
+        isSetPage(d);
+        return int(QDialog::Rejected);
+    });
+    app_->Dispatch(ui::kIdFilePrintPreview);
+    EXPECT_EQ(host_.prompts.back().dialogClass, "PrintPreviewDialog");
+    // A5 across: 595 by 420 points.
+    const std::string bytes = TempDir::Read(pdf);
+    EXPECT_NE(bytes.find("/MediaBox [0 0 595.000000 420.000000]"), std::string::npos);
+
+    // The File menu, to look at.
+    QMenu* file = nullptr;
+    for (QAction* menu : app_->MainFrame()->menuBar()->actions())
+        if (menu->text() == QStringLiteral("&File")) file = menu->menu();
+    ASSERT_NE(file, nullptr);
+    app_->MainFrame()->show();
+    file->popup(app_->MainFrame()->mapToGlobal(QPoint(10, 30)));
+    QApplication::processEvents();
+    wbtest::Shoot(*file, "menu_file_print_setup");
+    file->hide();
 }
 
 }  // namespace

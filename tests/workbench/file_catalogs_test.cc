@@ -92,14 +92,16 @@ TEST_F(CatalogTest, NewEntriesAreTrimmedAndFallBackToThePath) {
     }
     EXPECT_TRUE(dsm.IsDirty());
 
-    // Case and separators do not matter; titles must match exactly.
-    std::string other = order;
-    for (char& c : other) {
+    // Separators do not matter; letter case does, as in file names. Titles
+    // must match exactly.
+    std::string other = order, upper = order;
+    for (char& c : other)
         if (c == '/') c = '\\';
+    for (char& c : upper)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
     ASSERT_NE(dsm.FindEntry(other), nullptr);
     EXPECT_EQ(dsm.FindEntry(other)->path, order);
+    EXPECT_EQ(dsm.FindEntry(upper), nullptr);
     EXPECT_NE(dsm.FindEntryByTitle("Order model"), nullptr);
     EXPECT_EQ(dsm.FindEntryByTitle("order model"), nullptr);
 
@@ -168,6 +170,23 @@ TEST_F(CatalogTest, AMissingIndexIsRebuiltFromTheProgramFolderOnlyWhenFilesAreFo
     again.Load(false);
     EXPECT_TRUE(again.Entries().empty());
     EXPECT_TRUE(handler_.messages.empty());
+}
+
+TEST_F(CatalogTest, NamesThatDifferInCaseAreCataloguedApart) {
+    const std::string upper = Write("prog/Case.dsm", "-- Upper\n");
+    const std::string lower = Write("prog/case.dsm", "-- Lower\n");
+    VexoDsmCatalog dsm;
+    dsm.Load(true);
+    EXPECT_EQ(TempDir::Read(Index("dsms.tbl")), upper + "|Upper\r\n" + upper + "\r\n.\r\n" + lower +
+                                                    "|Lower\r\n" + lower + "\r\n.\r\n");
+    VexoDsmCatalog back;
+    back.Load(false);
+    ASSERT_EQ(back.Entries().size(), 2u);
+    ASSERT_NE(back.FindEntry(lower), nullptr);
+    EXPECT_EQ(back.FindEntry(lower)->title, "Lower");
+    EXPECT_EQ(back.FindEntry(upper)->title, "Upper");
+    EXPECT_EQ(back.AddFile(lower), 1u);
+    EXPECT_FALSE(back.IsDirty());
 }
 
 TEST_F(CatalogTest, AnUnwritableProgramFolderPutsTheIndexInTheSettingsDirectory) {

@@ -164,6 +164,64 @@ TEST_F(FrameConventionsTest, TheWindowMenuListsTheOpenWindowsAndActivatesThem) {
     EXPECT_EQ(WindowList()[0].rfind("&1 " + bShown, 0), 0u);
 }
 
+TEST_F(FrameConventionsTest, NewWindowOpensASecondWindowOnTheSameText) {
+    const std::string t = box_.dir().Write("t.tem", "# t\r\n");
+    EditorView& first = Open(t);
+    QMenu* window = nullptr;
+    for (QAction* menu : Frame().menuBar()->actions())
+        if (menu->text() == QStringLiteral("&Window")) window = menu->menu();
+    ASSERT_NE(window, nullptr);
+    QAction* entry = window->actions().value(0);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text().toStdString(), "&New Window");
+    Frame().UpdateCommandUi();
+    ASSERT_TRUE(entry->isEnabled());
+    entry->trigger();
+
+    auto& second = *dynamic_cast<EditorView*>(Frame().ActiveView());
+    ASSERT_NE(&second, &first);
+    EXPECT_EQ(second.Doc(), first.Doc());
+    ASSERT_EQ(Frame().Children().size(), 2u);
+    EXPECT_EQ(ChildOf(first)->windowTitle().toStdString(), t + ":1[*]");
+    EXPECT_EQ(ChildOf(second)->windowTitle().toStdString(), t + ":2[*]");
+    EXPECT_EQ(Frame().windowTitle().toStdString(), "VEXO - " + t + ":2[*]");
+    EXPECT_EQ(WindowList(), (std::vector<std::string>{"&1 " + t + ":1", "&2 " + t + ":2 [x]"}));
+    window->popup(Frame().mapToGlobal(QPoint(200, 40)));
+    QApplication::processEvents();
+    Shoot(*window, "menu_window_new_window");
+    window->hide();
+    Frame().Cascade();
+    Shoot(Frame(), "frame_new_window");
+
+    // Both edit one text with one undo; both show it modified.
+    second.SetCaret(second.Size());
+    second.Insert("x\r\n");
+    EXPECT_EQ(first.Text(), "# t\r\nx\r\n");
+    EXPECT_TRUE(ChildOf(first)->isWindowModified());
+    first.Undo();
+    EXPECT_EQ(second.Text(), "# t\r\n");
+    second.SetCaret(0);
+    second.Insert("y");
+
+    // Closing one of them asks nothing; the one left loses its number.
+    ui::ChildFrame* one = ChildOf(first);
+    const size_t asked = host_.prompts.size();
+    ChildOf(second)->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(host_.prompts.size(), asked);
+    ASSERT_EQ(Frame().Children().size(), 1u);
+    EXPECT_EQ(one->windowTitle().toStdString(), t + "[*]");
+    EXPECT_EQ(first.Text(), "y# t\r\n");
+    EXPECT_TRUE(first.Doc()->IsModified());
+    EXPECT_EQ(WindowList(), (std::vector<std::string>{"&1 " + t + "* [x]"}));
+
+    // A project's tree is no shared text: it keeps one window.
+    ASSERT_NE(app_->OpenDocumentFile(box_.dir().Write("p.spj", wbtest::kExampleProject)), nullptr);
+    EXPECT_FALSE(app_->IsEnabled(ui::kIdWindowNew));
+    app_->Dispatch(ui::kIdWindowNew);
+    EXPECT_EQ(Frame().Children().size(), 2u);
+}
+
 TEST_F(FrameConventionsTest, ChildWindowsCascadeInsideTheFrameAndOpenMaximisedAfterAMaximisedOne) {
     QWidget* area = Frame().MdiArea()->viewport();
     const QRect inside(QPoint(0, 0), area->size());

@@ -152,6 +152,30 @@ TEST_F(GenSpecPageTest, FilesChosenDirectlyStayCataloguedAfterCancelAndOpenInThe
     EXPECT_NE(index.find(alpha_ + "|Alpha\r\n"), std::string::npos);
 }
 
+// Names that differ only in letter case are two files here, and two entries.
+TEST_F(GenSpecPageTest, ARuleShowsItsOwnFileAmongNamesThatDifferInCase) {
+    const std::string upper = box_.dir().Write("bin/A.dsm", "-- Upper\n-- about upper\n");
+    box_.dir().Write("bin/dsms.tbl", upper + "|Upper\r\n.\r\n" + alpha_ + "|Alpha\r\n.\r\n");
+    std::string project = wbtest::kExampleProject;
+    const std::string stored = "dsmPathLength=5 \r\ndsmPath=m.dsm\r\n";
+    project.replace(
+        project.find(stored), stored.size(),
+        "dsmPathLength=" + std::to_string(alpha_.size()) + " \r\ndsmPath=" + alpha_ + "\r\n");
+    ProjObjGenRule* rule = OpenRule(project);
+    ASSERT_NE(rule, nullptr);
+    host_.AnswerDialog([&](QDialog& d) {
+        ShowTab(d, 1);
+        QComboBox* titles = Get<QComboBox>(d, "185");
+        EXPECT_EQ(titles->count(), 2);
+        EXPECT_EQ(titles->currentText().toStdString(), "Alpha");
+        EXPECT_EQ(Text(d, "172"), "about alpha ");
+        titles->setCurrentIndex(0);
+        EXPECT_EQ(Text(d, "182"), upper);
+        return int(QDialog::Rejected);
+    });
+    app_->Dispatch(kIdProperties);
+}
+
 // The output folder's chooser starts in the field's folder (a relative one lies in the
 // project's folder), else in the project's folder.
 TEST_F(GenSpecPageTest, TheOutputFolderChooserStartsInTheFieldsFolderElseTheProjects) {

@@ -92,10 +92,12 @@ TEST(ProfileTest, TheBatchReaderFindsWhatTheWorkbenchFinds) {
     }
 }
 
-TEST(ProfileTest, ValuesAreCutToTheBufferLength) {
+// Linux paths run to 4,096 bytes: a value is never cut.
+TEST(ProfileTest, LongValuesAreReadWhole) {
     TempDir dir;
-    std::string path = dir.Write("a.ini", "[S]\nK=" + std::string(300, 'v') + "\n");
-    EXPECT_EQ(GetPrivateProfileString(os::RealFileSystem(), "S", "K", "", path).size(), 255u);
+    const std::string value = "/" + std::string(4200, 'v');
+    std::string path = dir.Write("a.ini", "[S]\nK=" + value + "\n");
+    EXPECT_EQ(GetPrivateProfileString(os::RealFileSystem(), "S", "K", "", path), value);
 }
 
 TEST(ProfileTest, WritesInPlaceKeepingOtherLinesAndTheLineEndStyle) {

@@ -116,7 +116,8 @@ TEST_F(VexoAppTest, StartsWithTheFrameItsMenusToolbarAndStatusBar) {
     EXPECT_NE(panes.find("CAP;NUM;SCRL;"), std::string::npos) << panes;
 
     // Commands nobody handles are disabled; the frame's own are enabled.
-    EXPECT_FALSE(app_->IsEnabled(ui::kIdFilePrintSetup));
+    EXPECT_FALSE(app_->IsEnabled(ui::kIdContextHelp));
+    EXPECT_TRUE(app_->IsEnabled(ui::kIdFilePrintSetup));
     EXPECT_TRUE(app_->IsEnabled(kIdDsmInputOptions));
     EXPECT_FALSE(app_->IsEnabled(ui::kIdFileSave));  // saved and unmodified
     EXPECT_TRUE(app_->IsChecked(ui::kIdViewToolbar));
@@ -276,6 +277,7 @@ TEST_F(VexoAppTest, OptionCommandsWriteTheirKeysInOrderOnlyOnOk) {
 }
 
 TEST_F(VexoAppTest, ChoosersChangeOnlyVariablesUntilExit) {
+    box_.WriteSettings("[LastCodegenSettings]\r\nCGenModel=/m.dsm\r\nCGenProj=/p.spj\r\n");
     Start("-e");
     host_.AnswerFile("/tems/by_file.tem");
     app_->Dispatch(kIdSelectTemplateByFile);
@@ -293,8 +295,7 @@ TEST_F(VexoAppTest, ChoosersChangeOnlyVariablesUntilExit) {
     EXPECT_EQ(Var("out.path"), "");
     EXPECT_EQ(box_.ReadSettings().find("by_file"), std::string::npos);
 
-    theVarMgr().SetVar("ModelName", "/m.dsm");
-    theVarMgr().SetVar("ProjName", "/p.spj");
+    EXPECT_EQ(Var("ModelName"), "/m.dsm");
     app_->Dispatch(kIdClearAutoOpen);
     app_->ExitInstance();
     std::string ini = box_.ReadSettings();
@@ -304,8 +305,63 @@ TEST_F(VexoAppTest, ChoosersChangeOnlyVariablesUntilExit) {
             "CGenOutdir=/chosen/out\r\n"),
         std::string::npos)
         << ini;
-    EXPECT_NE(ini.find("[Recent File List]\r\nFile1=\r\nFile2=\r\nFile3=\r\nFile4=\r\n"),
-              std::string::npos);
+    // The recent files did not change: nothing is written for them.
+    EXPECT_EQ(ini.find("[Recent File List]"), std::string::npos) << ini;
+}
+
+// A value the user wrote stays as written, however long or however spelt.
+TEST_F(VexoAppTest, ASessionWritesBackOnlyWhatItChangedAndReadsValuesWhole) {
+    // A template at a 292-character path.
+    std::string rel;
+    while (box_.dir().path().size() + rel.size() + 1 + 9 + 200 < 292)
+        rel += std::string(100, 'd') + "/";
+    rel += std::string(292 - 9 - 1 - box_.dir().path().size() - rel.size(), 'e') + "/long.tem";
+    const std::string tem = box_.dir().Write(rel, "# Long\r\n.each_object\r\n");
+    ASSERT_EQ(tem.size(), 292u);
+    const std::string model = box_.dir().Write("m.dsm", "object A end;\r\n");
+    const std::string ini =
+        "; kept as written\n"
+        "[Browsing]\n"
+        "  Editor = vi \n"
+        "[LastCodegenSettings]\n"
+        "CGenTemplate = \"" +
+        tem +
+        "\"\n"
+        "cgenmodel=" +
+        model +
+        "\n"
+        "ShowFileNames='false'\n"
+        "\n"
+        "[Recent File List]\n"
+        "File1 = " +
+        model + "\n";
+    box_.WriteSettings(ini);
+    Start("");  // reopens the model, which is on top of the recent files already
+    ASSERT_NE(ActiveDocument(), nullptr);
+    EXPECT_EQ(ActiveDocument()->Path(), model);
+    EXPECT_EQ(Var("CGenTemplate"), tem);
+    EXPECT_EQ(Var("Editor"), "vi");
+    EXPECT_EQ(Var("ShowFileNames"), "false");
+    app_->ExitInstance();
+    EXPECT_EQ(box_.ReadSettings(), ini);
+    app_.reset();
+
+    // The next session finds the whole path; what it changes is written, the rest stays.
+    Start("-e");
+    EXPECT_EQ(Var("CGenTemplate"), tem);
+    host_.AnswerFolder("/chosen/out");
+    app_->Dispatch(kIdOutputDirectory);
+    app_->Dispatch(kIdOpenActiveTemplate);
+    ASSERT_NE(ActiveDocument(), nullptr);
+    EXPECT_EQ(ActiveDocument()->Path(), tem);
+    app_->ExitInstance();
+    EXPECT_EQ(box_.ReadSettings(),
+              "; kept as written\n[Browsing]\n  Editor = vi \n[LastCodegenSettings]\n"
+              "CGenTemplate = \"" +
+                  tem + "\"\ncgenmodel=" + model +
+                  "\nShowFileNames='false'\nCGenOutdir=/chosen/out\n\n[Recent File List]\n"
+                  "File1=" +
+                  tem + "\nFile2=" + model + "\n");
 }
 
 TEST_F(VexoAppTest, RecentFilesComeBackInTheirOrderAndShowInTheFileMenu) {
