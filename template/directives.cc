@@ -5,11 +5,13 @@
 #include <string_view>
 
 #include "foundation/charset.h"
+#include "foundation/engine_vars.h"
 #include "foundation/messages.h"
 #include "foundation/strarray.h"
 #include "foundation/symtab.h"
 #include "platform/os_path.h"
 #include "template/generation.h"
+#include "template/generation_run.h"
 #include "template/references.h"
 #include "template/tem_statements.h"
 #include "template/template_state.h"
@@ -373,7 +375,11 @@ void CallModule(VexoGenerationContext& context, const AString& text, int32_t fro
         builtin.run(context, call, rest);
         return;
     }
-    ReportError(FormatMessage("The module '%s' was not found", name));
+    // Once per line: a call in a loop would repeat it for every element.
+    AString message = FormatMessage("Template line %s.  The module '%s' was not found.",
+                                    AString::FromInt(context.currentLine), name);
+    message += FormatMessage("\n   in template file '%s'", AString(evar::TemplatePath()));
+    if (context.run->warnedOnce.insert(std::string(message.View())).second) ReportError(message);
 }
 
 void ForgetDefaultModule(GenerationRun& run) {

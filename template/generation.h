@@ -97,8 +97,12 @@ public:
     StrArray* moduleArgs = nullptr;
     /// Set by ".set_return_value", "$$SET_RETURN_VALUE", "$$SEARCHVAR".
     AString returnValue;
-    /// Template line of the text line being executed.
+    /// Template line of the statement being executed.
     int32_t currentLine = 0;
+    /// What becomes of a reference that finds nothing in the text being expanded when that
+    /// text is neither written out nor a condition ("nothing is found" for a lookup's name);
+    /// null otherwise.
+    const char* unresolvedOutcome = nullptr;
     /// Number of module calls this context is nested in (0 for the run's own).
     int32_t moduleDepth = 0;
 };

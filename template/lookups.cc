@@ -42,12 +42,24 @@ AString Evaluated(TemComputedString& text, VexoGenerationContext& context) {
     return result;
 }
 
+constexpr const char* kNothingFound = "nothing is found";
+constexpr const char* kLoopDoesNotRun = "the loop does not run";
+
+// A text the statement uses as a name rather than writing it: a reference in it that finds
+// nothing is warned about with what that means for the statement.
+AString EvaluatedAs(TemComputedString& text, VexoGenerationContext& context, const char* outcome) {
+    SavedValue<const char*> saved(context.unresolvedOutcome);
+    context.unresolvedOutcome = outcome;
+    return Evaluated(text, context);
+}
+
 // ".get_obj" and kin: the element of that qualified name, bound under the
 // statement's name and published through a fresh list.
 template <class T, class Find>
 void RunNamedLookup(TemIterStmt& stmt, VexoGenerationContext& context, TemComputedString& nameText,
                     T*& slot, Find&& find) {
-    const AString name = Evaluated(nameText, context);
+    context.currentLine = stmt.line;
+    const AString name = EvaluatedAs(nameText, context, kNothingFound);
     if (context.model == nullptr) return;
     T* element = find(*context.model, name.Text());
     if (element == nullptr || element->deleted) return;
@@ -98,7 +110,7 @@ bool ResolveSourceName(const IStr& written, VexoGenerationContext& context, IStr
     }
     TemComputedString built;
     built.Build(text.Text());
-    return FindInterned(Evaluated(built, context), name);
+    return FindInterned(EvaluatedAs(built, context, kLoopDoesNotRun), name);
 }
 
 // A decimal integer as the C library reads one: leading blanks, a sign, the
@@ -212,7 +224,8 @@ void TemRefdAttrStmt::Execute(VexoGenerationContext& context) {
 }
 
 void TemRefClosureIteratorStmt::Execute(VexoGenerationContext& context) {
-    const AString startName = Evaluated(refName, context);
+    context.currentLine = line;
+    const AString startName = EvaluatedAs(refName, context, kLoopDoesNotRun);
     DsmClass* start = context.currentObject;
     if (!startName.IsEmpty()) {
         IStr bound;
@@ -221,7 +234,7 @@ void TemRefClosureIteratorStmt::Execute(VexoGenerationContext& context) {
         start = object && object->IsClass() ? static_cast<DsmClass*>(object) : nullptr;
     }
     if (start == nullptr || start->deleted) return;
-    const AString reference = Evaluated(name, context);
+    const AString reference = EvaluatedAs(name, context, kLoopDoesNotRun);
 
     TPtrList<DsmClass> closure;
     start->CollectRefClosure(closure, reference.Text());
@@ -241,9 +254,11 @@ void TemForEachStmt::Execute(VexoGenerationContext& context) {
     separatorPending = 0;
     const LoopSymbolNames names{isOnlyName, isFirstName, isNthName, lposName};
 
+    context.currentLine = line;
     if (mode == 0) {
-        const int32_t start = ReadInteger(Evaluated(rangeStart, context));
-        const int32_t end = ReadInteger(Evaluated(rangeEnd, context));
+        // A bound that is no number counts as 0.
+        const int32_t start = ReadInteger(EvaluatedAs(rangeStart, context, "it is read as 0"));
+        const int32_t end = ReadInteger(EvaluatedAs(rangeEnd, context, "it is read as 0"));
         ANamedSymList loopScope;
         ScopeStack scopes(context.symTable);
         scopes.Push(&loopScope);

@@ -550,8 +550,11 @@ void TemCticIteratorStmt::Execute(VexoGenerationContext& context) {
 }
 
 void TemPragmaIteratorStmt::Execute(VexoGenerationContext& context) {
+    context.currentLine = line;
     AString name;
     {
+        SavedValue<const char*> saved(context.unresolvedOutcome);
+        context.unresolvedOutcome = "the loop does not run";
         TemComputedString built;
         built.Build(pragmaName.Text());
         built.Evaluate(name, context, 0);

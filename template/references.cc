@@ -341,6 +341,40 @@ DsmModelObj* ElementNamed(VexoGenerationContext& context, const TemStringPartVar
     return nullptr;
 }
 
+// Prefixes under which elements publish variables that no loop is named after, with the
+// loop that publishes them and whether one of its elements is being visited.
+struct PublishedFamily {
+    std::string_view prefix;
+    const char* loop;
+    bool (*visiting)(const VexoGenerationContext& context);
+};
+constexpr PublishedFamily kPublishedFamilies[] = {
+    {"state_action", ".each_state",
+     [](const VexoGenerationContext& c) { return c.currentState != nullptr; }},
+    {"subs", ".each_foreign_type",
+     [](const VexoGenerationContext& c) { return c.currentSubstitution != nullptr; }},
+    {"rtype", ".each_function",
+     [](const VexoGenerationContext& c) { return c.currentFunction != nullptr; }},
+};
+
+const PublishedFamily* FamilyOf(std::string_view prefix) {
+    for (const PublishedFamily& family : kPublishedFamilies)
+        if (prefix == family.prefix) return &family;
+    return nullptr;
+}
+
+bool IsPublishedFamily(std::string_view prefix) { return FamilyOf(prefix) != nullptr; }
+
+// A name that elements publish (a loop's name or a family, a dot, the rest): it is in the
+// symbol table only when the template reaches it or every variable is built, so it cannot
+// tell what a reference means without making the warnings differ between the two.
+bool IsPublishedShape(const TemplateReach* reach, std::string_view name) {
+    const size_t dot = name.find('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view first = name.substr(0, dot);
+    return IsPublishedFamily(first) || (reach != nullptr && reach->IsElementLoopName(first));
+}
+
 bool IsKnownWord(VexoGenerationContext& context, std::string_view word) {
     for (std::string_view w : kPublishedWords)
         if (word == w) return true;
@@ -350,7 +384,9 @@ bool IsKnownWord(VexoGenerationContext& context, std::string_view word) {
     if (ExistingName(text.Text()) != nullptr) {
         const IStr name(text);
         if (KeyOf(name) != DsmKey::None) return true;
-        if (context.symTable != nullptr && context.symTable->Find(name) != nullptr) return true;
+        if (context.symTable != nullptr && !IsPublishedShape(context.run->reach, word) &&
+            context.symTable->Find(name) != nullptr)
+            return true;
         if (NamedValue(context, name) != nullptr) return true;
     }
     return ModelNames(context).count(std::string(word)) != 0;
@@ -360,10 +396,12 @@ bool IsKnownWord(VexoGenerationContext& context, std::string_view word) {
 // a negated one reads, and is written, as true.
 void WarnMissing(VexoGenerationContext& context, const TemStringPartVariable& ref,
                  const AString& what, bool inCondition) {
-    const char* outcome = ref.negate
-                              ? (inCondition ? "it is read as true" : "it is written as true")
-                          : inCondition ? "it is read as false"
-                                        : "it is written as it stands";
+    const char* used = context.unresolvedOutcome;
+    const char* outcome = ref.negate        ? (inCondition || used != nullptr ? "it is read as true"
+                                                                              : "it is written as true")
+                          : inCondition     ? "it is read as false"
+                          : used != nullptr ? used
+                                            : "it is written as it stands";
     AString text = FormatMessage("Template line %s.  '<%s>' %s",
                                  AString::FromInt(context.currentLine), ref.text, what);
     text.AppendText("; ");
@@ -398,16 +436,31 @@ void JudgeUnboundPrefix(VexoGenerationContext& context, const TemStringPartVaria
     TemplateReach* reach = context.run->reach;
     if (reach == nullptr || ref.propertyText.IsEmpty()) return;
     const std::string_view prefix = ref.objectText.View();
-    if (reach->IsElementLoopName(prefix)) {
+    if (reach->IsElementLoopName(prefix) || IsPublishedFamily(prefix)) {
         for (const AString* loop : context.run->elementLoops)
             if (loop->View() == prefix) return;  // bound further out, hidden by an inner loop
-        WarnMissing(context, ref,
-                    FormatMessage("names no variable: nothing binds '%s' here", ref.objectText),
-                    inCondition);
+        const PublishedFamily* family = FamilyOf(prefix);
+        // One element of the kind lacks what another has: no mistake.
+        if (family != nullptr && family->visiting(context)) return;
+        if (family != nullptr)
+            WarnMissing(context, ref,
+                        FormatMessage("is published only inside %s", AString(family->loop)),
+                        inCondition);
+        // The model, its objects and the files being written publish their sections there.
+        else if (prefix == "literal")
+            WarnMissing(
+                context, ref,
+                FormatMessage("names no variable: no section '%s' exists yet", ref.propertyText),
+                inCondition);
+        else
+            WarnMissing(context, ref,
+                        FormatMessage("names no variable: nothing binds '%s' here", ref.objectText),
+                        inCondition);
         return;
     }
-    // A template that makes names at run time may make this one.
-    if (reach->BuildsAll() || reach->MentionsName(prefix)) return;
+    // The template may set or bind a name it writes in a directive or an iterator line; what
+    // the run has made by now is looked up below, whatever the filter chose to build.
+    if (reach->MentionsName(prefix)) return;
     if (ExistingName(ref.objectText.Text()) != nullptr &&
         NamedValue(context, IStr(ref.objectText)) != nullptr)
         return;

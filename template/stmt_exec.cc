@@ -8,6 +8,7 @@
 
 #include "foundation/astring.h"
 #include "foundation/charset.h"
+#include "foundation/engine_vars.h"
 #include "foundation/istr.h"
 #include "foundation/messages.h"
 #include "foundation/strarray.h"
@@ -16,6 +17,7 @@
 #include "template/conditions.h"
 #include "template/directives.h"
 #include "template/generation.h"
+#include "template/generation_run.h"
 #include "template/output_file.h"
 #include "template/references.h"
 #include "template/tem_statements.h"
@@ -94,8 +96,20 @@ private:
 // adds pool entries; false when no name of that text exists.
 bool IsKnownName(const AString& text) { return theIStrPool().Get(text.Text()) != nullptr; }
 
-// One argument of a module call, given to parameter `param` of the new context.
-void PassArgument(VexoGenerationContext& caller, VexoGenerationContext& callee,
+// The module then writes the parameter's references as they stand: most likely the argument
+// is misspelt. Once per calling line.
+void WarnArgumentNamesNothing(VexoGenerationContext& caller, const AString& module,
+                              const AString& param, const AString& arg) {
+    AString text = FormatMessage("Template line %s.  '%s' names nothing to pass to module '%s'",
+                                 AString::FromInt(caller.currentLine), arg, module);
+    text += FormatMessage("; its parameter '%s' is left undefined.", param);
+    text += FormatMessage("\n   in template file '%s'", AString(evar::TemplatePath()));
+    if (caller.run->warnedOnce.insert(std::string(text.View())).second) ReportWarning(text);
+}
+
+// One argument of a module call, given to parameter `param` of the new context; false when
+// it names nothing.
+bool PassArgument(VexoGenerationContext& caller, VexoGenerationContext& callee,
                   const AString& param, const AString& arg) {
     if (arg.StartsWith("\"")) {
         const int n = arg.Length();
@@ -103,24 +117,27 @@ void PassArgument(VexoGenerationContext& caller, VexoGenerationContext& callee,
         if (value.StartsWith("=") || value.StartsWith("+") || value.StartsWith("-"))
             value = ApplySetvarArithmetic(AString("0"), value);
         callee.SetValue(param, value);
-        return;
+        return true;
     }
     if (IsKnownName(arg)) {
         const IStr name(arg);
         if (DsmModelObj* object = caller.boundObjects.Get(name)) {
             callee.boundObjects.Set(IStr(param), object);
-            return;
+            return true;
         }
     }
     if (const char* text = caller.FindValue(arg)) {
         const AString value(text);  // the callee's list may be the one that holds it
         callee.SetValue(param, value);
-        return;
+        return true;
     }
     if (caller.symTable != nullptr && IsKnownName(arg)) {
-        if (ANamedSym* sym = caller.symTable->Find(IStr(arg)))
+        if (ANamedSym* sym = caller.symTable->Find(IStr(arg))) {
             callee.SetValue(param, sym->GetValue());
+            return true;
+        }
     }
+    return false;
 }
 
 }  // namespace
@@ -224,6 +241,7 @@ void TemFileStmt::Execute(VexoGenerationContext& context) {
 }
 
 void TemReturnStmt::Execute(VexoGenerationContext& context) {
+    context.currentLine = line;
     AString computed(std::move(value));
     valueText.Evaluate(computed, context, 0);
     context.returnValue = computed;
@@ -231,6 +249,7 @@ void TemReturnStmt::Execute(VexoGenerationContext& context) {
 }
 
 void TemForStmt::Execute(VexoGenerationContext& context) {
+    context.currentLine = line;
     AString arg;
     argument.Evaluate(arg, context, 0);
     DsmModelObj* source = context.boundObjects.Get(sourcePrefix);
@@ -285,7 +304,8 @@ void TemModuleStmt::Execute(VexoGenerationContext& context) {
     for (int i = 0; i < n; ++i) {
         const AString& arg = args->GetAt(i);
         if (i < p) {
-            PassArgument(context, callee, paramNames.GetAt(i), arg);
+            if (!PassArgument(context, callee, paramNames.GetAt(i), arg))
+                WarnArgumentNamesNothing(context, moduleName, paramNames.GetAt(i), arg);
         } else if (IsKnownName(arg)) {
             // Extra arguments pass object bindings through under their own names.
             const IStr name(arg);

@@ -10,6 +10,7 @@
 #include "platform/os_file.h"
 #include "template/directives.h"
 #include "template/generation_run.h"
+#include "template/stmt_parsers.h"
 #include "template/tem_statements.h"
 #include "template/tem_strings.h"
 #include "template/template_reach.h"
@@ -90,20 +91,54 @@ TemKind ScannerForTemFile::NextLine() {
         ++lineNumber_;
         if (line_.IsEmpty() || *line_.Text() == '#') continue;
         const TemKind kind = ClassifyTemKeyword();
-        if (*line_.Text() == '.') WarnIfMisread();
+        if (*line_.Text() == '.') WarnIfMisread(kind);
         if (kind == TemKind::Text && line_.StartsWith("$$")) CheckDirectiveLine();
         return kind;
     }
 }
 
 // A keyword read by its prefix runs as that statement; a line that goes on
-// past it is most likely a misspelling (".elseif", ".iff"), so it is named.
-void ScannerForTemFile::WarnIfMisread() {
+// past it is most likely a misspelling (".elseif", ".iff"), so it is named with
+// what its statement makes of the rest.
+void ScannerForTemFile::WarnIfMisread(TemKind kind) {
     const std::string_view keyword = MisreadKeyword(line_.Text());
     if (keyword.empty()) return;
-    // The keywords are whole string literals.
-    Warn(FormatMessage("Template line %s.  '%s' is read as '%s'; the rest of the line is ignored.",
-                       AString::FromInt(lineNumber_), line_, AString(keyword.data())));
+    const AString number = AString::FromInt(lineNumber_);
+    AString read(keyword.data());  // the keywords are whole string literals
+    switch (kind) {
+    case TemKind::Else:
+    case TemKind::End:
+        Warn(FormatMessage(
+            "Template line %s.  '%s' is read as '%s'; the rest of the line is ignored.", number,
+            line_, read));
+        return;
+    case TemKind::For:
+    case TemKind::ForEach:
+        Warn(FormatMessage(
+            "Template line %s.  '%s' is read as '%s', which refuses it: the keyword must be "
+            "written in full.",
+            number, line_, read));
+        return;
+    case TemKind::File: {
+        // The name begins one character after the keyword's own letters.
+        const int nameStart = static_cast<int>(keyword.size()) + 1;
+        if (line_.Length() > nameStart) {
+            read.AppendChar(' ');
+            read.AppendText(line_.PtrAt(nameStart));
+        }
+        break;
+    }
+    default: {
+        // The statement reads its header after the first word, whatever its letters.
+        const char* header = TextAfterFirstWord(line_.Text());
+        if (*header != '\0') {
+            read.AppendChar(' ');
+            read.AppendText(header);
+        }
+        break;
+    }
+    }
+    Warn(FormatMessage("Template line %s.  '%s' is read as '%s'.", number, line_, read));
 }
 
 void ScannerForTemFile::Warn(const AString& message) {

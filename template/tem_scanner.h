@@ -83,7 +83,7 @@ public:
 
 private:
     void ReportIfEmpty(TemKind first);
-    void WarnIfMisread();
+    void WarnIfMisread(TemKind kind);
     /// Notes or warns about a "$$" line that does not do what it looks like.
     void CheckDirectiveLine();
     void Warn(const AString& message);

@@ -77,6 +77,7 @@ void RunPathWalk(TemIterStmt& stmt, VexoGenerationContext& context, const StrArr
 void TemTokenIteratorStmt::Execute(VexoGenerationContext& context) {
     int32_t pending = 0;
     separatorPending = 0;
+    context.currentLine = line;
     AString args;
     context.currentLine = line;
     iterArgs.Evaluate(args, context, 0);
@@ -131,6 +132,7 @@ void TemTokenIteratorStmt::Execute(VexoGenerationContext& context) {
 
 void TemFileIteratorStmt::Execute(VexoGenerationContext& context) {
     separatorPending = 0;
+    context.currentLine = line;
     AString directory;
     iterArgs.Evaluate(directory, context, 0);
     RunPathWalk(*this, context,
@@ -140,6 +142,7 @@ void TemFileIteratorStmt::Execute(VexoGenerationContext& context) {
 
 void TemDirIteratorStmt::Execute(VexoGenerationContext& context) {
     separatorPending = 0;
+    context.currentLine = line;
     AString directory;
     iterArgs.Evaluate(directory, context, 0);
     RunPathWalk(*this, context,
@@ -149,8 +152,13 @@ void TemDirIteratorStmt::Execute(VexoGenerationContext& context) {
 
 void TemStrVarIteratorStmt::Execute(VexoGenerationContext& context) {
     if (context.model == nullptr && context.currentObject == nullptr) return;
+    context.currentLine = line;
     AString name;
-    arrayName.Evaluate(name, context, 0);
+    {
+        SavedValue<const char*> saved(context.unresolvedOutcome);
+        context.unresolvedOutcome = "the loop does not run";
+        arrayName.Evaluate(name, context, 0);
+    }
     auto* strings =
         context.strArrays ? static_cast<StrSet*>(context.strArrays->Get(name.Text())) : nullptr;
     auto* assoc = context.assocArrays

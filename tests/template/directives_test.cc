@@ -82,6 +82,18 @@ protected:
         return text.str();
     }
 
+    // A message about a line of the template Run wrote.
+    std::string AtLine(const char* kind, int line, const std::string& text) const {
+        return std::string(kind) + "Template line " + std::to_string(line) + ".  " + text +
+               "\n   in template file '" + (dir_.Path() / "t.tem").string() + "'";
+    }
+    std::string Warning(int line, const std::string& text) const {
+        return AtLine("W: ", line, text);
+    }
+    std::string NotFound(int line, const std::string& module) const {
+        return AtLine("E: ", line, "The module '" + module + "' was not found.");
+    }
+
     temtest::TempDir dir_;
     temtest::MessageCapture messages_;
 };
@@ -110,7 +122,14 @@ TEST_F(DispatchTest, DirectivesWinOverModulesOfTheirName) {
         ":$$EXECMODULE SETVAR \"5\" \"6\"\n:$$SET_RETURN_VALUE 7\n";
     // "$$SETVAR(y," is no directive word: the module runs, its arguments naming no variable.
     EXPECT_EQ(Run(tem), "1\nmodule <a> <b>\nmodule 3 4\n<$$SETVAR \"3\" \"4\">\nmodule 5 6\n");
-    EXPECT_TRUE(messages_.lines.empty());
+    EXPECT_EQ(messages_.lines,
+              (std::vector<std::string>{
+                  Warning(9,
+                          "'y' names nothing to pass to module 'SETVAR'; its parameter 'a' is "
+                          "left undefined."),
+                  Warning(9,
+                          "'2' names nothing to pass to module 'SETVAR'; its parameter 'b' is "
+                          "left undefined.")}));
 }
 
 TEST_F(DispatchTest, DirectiveWordsMadeAtRunTimeAreLookedUpThen) {
@@ -135,8 +154,8 @@ TEST_F(DispatchTest, DefaultModuleServesUnknownCallsUntilSwitchedOff) {
         ":$$SETDEFAULTMODULE missing\n"
         ":$$EXECMODULE Nope \"e\"\n";
     EXPECT_EQ(Run(tem), "fb b\nfb c\nr<$$Nope \"c\">\n$$Nope \"d\"\n");
-    EXPECT_EQ(messages_.lines, (std::vector<std::string>{"E: The module 'Nope' was not found",
-                                                         "E: The module 'Nope' was not found"}));
+    EXPECT_EQ(messages_.lines,
+              (std::vector<std::string>{NotFound(4, "Nope"), NotFound(10, "Nope")}));
 }
 
 TEST_F(DispatchTest, DefaultModuleDoesNotOutliveItsRun) {
@@ -145,7 +164,7 @@ TEST_F(DispatchTest, DefaultModuleDoesNotOutliveItsRun) {
     messages_.lines.clear();
     // A later template with a module of the same name must not inherit it.
     EXPECT_EQ(Run(".module Fb(x)\n:other <x>\n.end\n:$$EXECMODULE Nope \"z\"\n"), "");
-    EXPECT_EQ(messages_.lines, (std::vector<std::string>{"E: The module 'Nope' was not found"}));
+    EXPECT_EQ(messages_.lines, (std::vector<std::string>{NotFound(4, "Nope")}));
 }
 
 TEST_F(DispatchTest, BuiltinNamesFallBackToTheirDirectives) {

@@ -33,7 +33,7 @@ const TreeCase kTreeCases[] = {
     // .file and .set_return_value.
     {"file", ".file out.c\n.file  out.c\n.filename.c\n",
      "2@1 file='out.c'\n2@2 file=' out.c'\n2@3 file='ame.c'\n",
-     "W: Template line 3.  '.filename.c' is read as '.file'; the rest of the line is ignored.\n"
+     "W: Template line 3.  '.filename.c' is read as '.file ame.c'.\n"
      "   in template file 'PATH'"},
     {"return value", ".set_return_value  <a> b  \n.set_return_value\n",
      "13@1 value=<a>+' b'\n13@2 value=-\n", ""},
@@ -185,8 +185,8 @@ const ErrorCase kErrorCases[] = {
      "E: Syntax error in .for statement (line 1):\n  '.for t a.refd_obj'\n---\n"
      "E: Template line 2. \nExtra .end statement found in template: PATH\n---\n" LOAD_ERROR},
     {"forall", ".forall t = a.refd_obj\n",
-     "W: Template line 1.  '.forall t = a.refd_obj' is read as '.for'; the rest of the line is "
-     "ignored.\n   in template file 'PATH'\n---\n"
+     "W: Template line 1.  '.forall t = a.refd_obj' is read as '.for', which refuses it: the "
+     "keyword must be written in full.\n   in template file 'PATH'\n---\n"
      "E: Syntax error in .for statement (line 1):\n  '.forall t = a.refd_obj'\n---\n" LOAD_ERROR},
     {"for_each header", ".for_each x of y\n",
      "E: Syntax error in .for_each statement (line 1):\n  '.for_each x of y'\n---\n" LOAD_ERROR},
@@ -209,8 +209,7 @@ const ErrorCase kErrorCases[] = {
     {"file without name", ".file\n",
      "E: This .file statement has no filename part (line 1):\n  '.file'\n---\n" LOAD_ERROR},
     {"filex", ".filex\n",
-     "W: Template line 1.  '.filex' is read as '.file'; the rest of the line is ignored.\n   in "
-     "template file 'PATH'\n---\n"
+     "W: Template line 1.  '.filex' is read as '.file'.\n   in template file 'PATH'\n---\n"
      "E: This .file statement has no filename part (line 1):\n  '.filex'\n---\n" LOAD_ERROR},
     {"default at top", ".default\n",
      "E: Template line 1.  This statement kind can only appear inside a .select block:\n   "

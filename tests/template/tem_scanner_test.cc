@@ -131,8 +131,34 @@ TEST(TemScanner, MisreadLineIsWarnedOnceWithFileAndLine) {
     scanner.ClassifyTemKeyword();
     while (scanner.NextLine() != TemKind::EndOfFile) scanner.ClassifyTemKeyword();
     EXPECT_EQ(messages.Joined(),
-              "W: Template line 2.  '.iff <x>' is read as '.if'; the rest of the line is "
-              "ignored.\n   in template file 'one.tem'");
+              "W: Template line 2.  '.iff <x>' is read as '.if <x>'.\n   in template file "
+              "'one.tem'");
+}
+
+// The warning shows what the statement makes of the rest of the line.
+TEST(TemScanner, MisreadLineSaysWhatTheRestBecomes) {
+    const struct {
+        const char* line;
+        const char* warned;  // after "'LINE' is read as "
+    } cases[] = {
+        {".each_objects o <obj.is_1st>", "'.each_object o <obj.is_1st>'."},
+        {".each_objekt", "'.each_object'."},
+        {".modules M(k)", "'.module M(k)'."},
+        {".set_return_values\t[<k>]", "'.set_return_value [<k>]'."},
+        // The name of a file begins one character after the keyword's letters.
+        {".filename.c", "'.file ame.c'."},
+        {".elseif <x>", "'.else'; the rest of the line is ignored."},
+        {".endif", "'.end'; the rest of the line is ignored."},
+        {".foreach v in a.b", "'.for', which refuses it: the keyword must be written in full."},
+    };
+    for (const auto& c : cases) {
+        MessageCapture messages;
+        ScannerForTemFile scanner(TemText{"one.tem", std::string(c.line) + "\n"},
+                                  os::RealFileSystem());
+        EXPECT_EQ(messages.Joined(), std::string("W: Template line 1.  '") + c.line +
+                                         "' is read as " + c.warned +
+                                         "\n   in template file 'one.tem'");
+    }
 }
 
 TEST(TemScanner, WorkedExampleCountsCommentAndBlankLines) {
