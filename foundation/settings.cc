@@ -95,7 +95,10 @@ const char* FindSettingsDirectory(os::FileSystem& fs) {
 }
 
 char* ReadSettingsValue(const char* directory, const char* fileName, const char* section,
-                        const char* key, const char* defaultValue, os::FileSystem& fs) {
+                        const char* key, const char* defaultValue, os::FileSystem& fs, int* line) {
+    int lineNumber = 0;
+    if (!line) line = &lineNumber;
+    *line = 0;
     if (IsEmpty(directory) || IsEmpty(fileName) || IsEmpty(section) || IsEmpty(key))
         return const_cast<char*>(defaultValue);
     std::string path = os::JoinPath(directory, fileName);
@@ -106,20 +109,45 @@ char* ReadSettingsValue(const char* directory, const char* fileName, const char*
     }
     const std::string_view wantedSection(section);
     const std::string_view wantedKey(key);
-    std::string line;
+    std::string text;
     char* result = const_cast<char*>(defaultValue);
     bool inSection = false;
-    while (in->ReadTextLine(line)) {
-        const std::string_view text = SkipBlanks(line);
+    for (int at = 1; in->ReadTextLine(text); ++at) {
+        const std::string_view rest = SkipBlanks(text);
         if (!inSection) {
-            inSection = NamesSection(text, wantedSection);
+            inSection = NamesSection(rest, wantedSection);
             continue;
         }
-        if (!text.empty() && text.front() == '[') break;
-        if (const char* value = ValueOfKey(text, wantedKey)) {
+        if (!rest.empty() && rest.front() == '[') break;
+        if (const char* value = ValueOfKey(rest, wantedKey)) {
             result = DupString(value);
+            *line = at;
             break;
         }
     }
     return result;
+}
+
+std::vector<SettingsLineFault> FindSettingsLineFaults(const char* directory, const char* fileName,
+                                                      const char* section, os::FileSystem& fs) {
+    std::vector<SettingsLineFault> faults;
+    if (IsEmpty(directory) || IsEmpty(fileName) || IsEmpty(section)) return faults;
+    std::unique_ptr<os::InputStream> in = fs.OpenInput(os::JoinPath(directory, fileName));
+    if (!in) return faults;
+    const std::string_view wantedSection(section);
+    std::string text;
+    bool inSection = false;
+    for (int at = 1; in->ReadTextLine(text); ++at) {
+        std::string_view rest = SkipBlanks(text);
+        if (!inSection) {
+            inSection = NamesSection(rest, wantedSection);
+            continue;
+        }
+        if (!rest.empty() && rest.front() == '[') break;
+        while (!rest.empty() && IsBlank(rest.back())) rest.remove_suffix(1);
+        if (rest.empty() || rest.front() == ';' || rest.front() == '#') continue;
+        const size_t equals = rest.find('=');
+        if (equals == std::string_view::npos || equals == 0) faults.push_back({at, text});
+    }
+    return faults;
 }
