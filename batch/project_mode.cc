@@ -14,9 +14,16 @@
 
 int RunProjectMode(const char* projectPath) {
     const int errorsBefore = ReportedErrorCount();
+    os::FileSystem& fs = CurrentEngine().FileSystem();
+    // A folder would read as a project without a version.
+    if (fs.IsDirectory(fs.ResolveCase(projectPath))) {
+        ReportError("The project file '%s' cannot be loaded: it is a folder.",
+                    AString(projectPath));
+        return 2;
+    }
     // A file that cannot be read has no version either.
     std::string bytes;
-    CurrentEngine().FileSystem().ReadTextFile(projectPath, bytes);
+    fs.ReadTextFile(projectPath, bytes);
     ProjectRecordReader reader(bytes, AString(projectPath));
     int version = 0;
     reader.ReadVersion(version);

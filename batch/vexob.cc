@@ -1,9 +1,14 @@
 #include "batch/vexob.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "foundation/arg_table.h"
 #include "foundation/astring.h"
@@ -19,6 +24,7 @@
 #include "platform/os_path.h"
 #include "template/engine_state.h"
 #include "template/generation.h"
+#include "template/output_file.h"
 #include "template/process_cmd.h"
 
 namespace {
@@ -103,51 +109,161 @@ bool IsTrueFalseOption(const OptionRow& row) {
     return std::strncmp(row.usage, "(true|false)", 12) == 0;
 }
 
+// The words of a value, split as the engine splits its lists.
+std::vector<std::string_view> Words(std::string_view text) {
+    std::vector<std::string_view> words;
+    const CharSet& blank = WhiteSpaceSet();
+    size_t at = 0;
+    for (;;) {
+        while (at < text.size() && blank.Contains(text[at])) ++at;
+        if (at == text.size()) return words;
+        const size_t start = at;
+        while (at < text.size() && !blank.Contains(text[at])) ++at;
+        words.push_back(text.substr(start, at - start));
+    }
+}
+
+// The languages whose built-in types the engine knows, in any letter case.
+bool IsKnownLanguage(const AString& value) {
+    const AString lower = LowerCopy(value.Text());
+    return lower == "c++" || lower == "java" || lower == "ada";
+}
+
+// What is wrong with a value of the row's setting, as "takes ...", with what
+// the run does instead where the value is used all the same; empty when the
+// value fits. A value out of its form would otherwise pass unseen: "yes" is
+// read as false, an unknown language gives no types, a last extension
+// without its pair backs up as .bak.
+std::string ValueFault(const OptionRow& row, const AString& value) {
+    if (IsTrueFalseOption(row))
+        return value == TrueString() || value == FalseString() ? "" : "takes true or false";
+    if (row.variable == Var::kLanguageTarget)
+        return IsKnownLanguage(value) ? "" : "takes c++, java or ada";
+    if (row.variable == Var::kBackupFileMap) {
+        const std::vector<std::string_view> words = Words(value.View());
+        if (words.size() % 2 == 0) return "";
+        const std::string odd(words.back());
+        const AString backup = MakeBackupPath(AString(("x." + odd).c_str()), value.Text());
+        return "takes pairs of an extension and its backup extension; '" + odd +
+               "' has none, so a ." + odd + " file is backed up as ." +
+               std::string(backup.View().substr(2));
+    }
+    return "";
+}
+
+// The list of pairs is used whatever its last word; any other faulty value is not.
+bool UsedDespiteFault(const OptionRow& row) { return row.variable == Var::kBackupFileMap; }
+
+// True when the row's option is given and its value is used: a true/false
+// option's value is (read as false when it is none of them), a language that
+// is none of the three is not.
+bool OptionValueUsed(const OptionRow& row) {
+    const char* option = GetOptionValue(row.option, 1);
+    return option && (IsTrueFalseOption(row) || UsedDespiteFault(row) ||
+                      ValueFault(row, AString(option)).empty());
+}
+
+constexpr size_t kOptionCount = std::size(kOptions);
+
+// The sections of the settings file that the table reads, each once.
+std::vector<const char*> SettingsSections() {
+    std::vector<const char*> sections;
+    for (const OptionRow& row : kOptions)
+        if (row.section && std::none_of(sections.begin(), sections.end(), [&](const char* s) {
+                return std::strcmp(s, row.section) == 0;
+            }))
+            sections.push_back(row.section);
+    return sections;
+}
+
 // The settings file as model mode sees it. A file that does not exist at all
 // gives the defaults silently: nothing installs one, and an error per key
-// would bury the messages that matter.
+// would bury the messages that matter. A line that gives no value, and a
+// value out of its form where the run would use it, are named with the file
+// and the line, in the order of the file.
 class SettingsSource {
 public:
-    explicit SettingsSource(const char* dir) : dir_(dir) {
+    explicit SettingsSource(const char* dir) {
         os::FileSystem& fs = CurrentEngine().FileSystem();
-        const std::string path = fs.ResolveCase(os::JoinPath(dir, kSettingsFileName));
-        if (!fs.Exists(path)) {
-            state_ = kMissing;
-        } else if (fs.OpenInput(path)) {
-            state_ = kReadable;
-        } else {
-            state_ = kUnreadable;
-        }
-    }
-
-    // The option's value when given, else the file's value, else the default.
-    void Apply(const OptionRow& row) {
-        AString value(row.defaultValue);
-        if (state_ == kReadable || state_ == kUnreadable) {
-            char* read =
-                ReadSettingsValue(dir_, kSettingsFileName, row.section, evar::Name(row.variable),
-                                  row.defaultValue, CurrentEngine().FileSystem());
+        path_ = fs.ResolveCase(os::JoinPath(dir, kSettingsFileName));
+        for (size_t i = 0; i < kOptionCount; ++i)
+            if (kOptions[i].section) values_[i].AssignText(kOptions[i].defaultValue);
+        if (!fs.Exists(path_)) return;
+        const bool readable = fs.OpenInput(path_) != nullptr;
+        std::vector<std::pair<int, std::string>> warnings;
+        for (size_t i = 0; i < kOptionCount; ++i) {
+            const OptionRow& row = kOptions[i];
+            if (!row.section) continue;
+            int line = 0;
+            char* read = ReadSettingsValue(dir, kSettingsFileName, row.section,
+                                           evar::Name(row.variable), row.defaultValue, fs, &line);
             if (read != row.defaultValue) {
-                value.AssignText(read);
+                values_[i].AssignText(read);
                 std::free(read);
             }
             // The open error is reported once; the rest use the defaults.
-            if (state_ == kUnreadable) state_ = kMissing;
+            if (!readable) return;
+            if (line > 0 && !OptionValueUsed(row)) CheckValue(row, line, values_[i], warnings);
         }
+        for (const char* section : SettingsSections())
+            for (const SettingsLineFault& f :
+                 FindSettingsLineFaults(dir, kSettingsFileName, section, fs))
+                warnings.push_back({f.line, Where(f.line) + "'" + f.text +
+                                                "' is no key=value line; it is ignored."});
+        std::stable_sort(warnings.begin(), warnings.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& warning : warnings) ReportWarning(AString(warning.second.c_str()));
+    }
+
+    // The option's value when given and usable, else the file's value when it
+    // fits, else the default.
+    void Apply(const OptionRow& row) {
+        AString value = values_[static_cast<size_t>(&row - kOptions)];
         if (const char* option = GetOptionValue(row.option, 1)) {
-            value.AssignText(option);
-            // Every reader compares with "true": "yes" or "TRUE" would pass unseen as false.
-            if (IsTrueFalseOption(row) && value != TrueString() && value != FalseString())
-                ReportWarning("Option '/%s' takes true or false; '%s' is read as false.",
-                              AString(row.option), value);
+            const std::string fault = ValueFault(row, AString(option));
+            if (!OptionValueUsed(row)) {
+                WarnAbout(row, fault + "; '" + option + "' is ignored and '" +
+                                   std::string(value.View()) + "' is used.");
+            } else {
+                value.AssignText(option);
+                // Every reader compares with "true": "yes" or "TRUE" would pass unseen as false.
+                if (IsTrueFalseOption(row) && !fault.empty())
+                    ReportWarning("Option '/%s' takes true or false; '%s' is read as false.",
+                                  AString(row.option), value);
+                else if (!fault.empty())
+                    WarnAbout(row, fault + ".");
+            }
         }
         evar::SetText(row.variable, value.Text());
     }
 
 private:
-    enum State { kMissing, kReadable, kUnreadable };
-    const char* dir_;
-    State state_ = kMissing;
+    static void WarnAbout(const OptionRow& row, const std::string& text) {
+        ReportWarning(AString(("Option '/" + std::string(row.option) + "' " + text).c_str()));
+    }
+
+    std::string Where(int line) const {
+        return "The settings file " + path_ + ", line " + std::to_string(line) + ": ";
+    }
+
+    // A value out of its form gives way to the default, except where it is used all the same.
+    void CheckValue(const OptionRow& row, int line, AString& value,
+                    std::vector<std::pair<int, std::string>>& warnings) const {
+        const std::string fault = ValueFault(row, value);
+        if (fault.empty()) return;
+        std::string message = Where(line) + "'" + evar::Name(row.variable) + "' " + fault;
+        if (UsedDespiteFault(row)) {
+            message += ".";
+        } else {
+            message += "; '" + std::string(value.View()) + "' is ignored and the default '" +
+                       row.defaultValue + "' is used.";
+            value.AssignText(row.defaultValue);
+        }
+        warnings.push_back({line, message});
+    }
+
+    std::string path_;
+    AString values_[kOptionCount];
 };
 
 // True when an argument (not the value of an option) is exactly `form`.
@@ -339,10 +455,20 @@ int RunModelMode(const char* settingsDir) {
     outdir.ReplaceAll("\\", "/");
     evar::SetOutputDirectory(outdir.Text());
 
-    for (int k = 1;; ++k) {
-        const char* value = GetOptionValue("setvar", k);
-        if (!value) break;
-        evar::SetSetvar(k, value);
+    // Without its "name value" a /setvar would define a variable named "true", or, left
+    // empty, end the list before the ones after it.
+    int stored = 0;
+    for (int n = 1; const char* name = GetOptionName(n); ++n) {
+        if (!AString(name).StartsWith("setvar")) continue;
+        const char* value = GetOptionValueAt(n);
+        if (GetOptionValueSource(n) == CommandLineTable::kNoValue || !*value ||
+            WhiteSpaceSet().Contains(*value)) {
+            ReportWarning(
+                "Option '/setvar' takes a name and a value (/setvar \"name value\"); it is "
+                "ignored.");
+            continue;
+        }
+        evar::SetSetvar(++stored, value);
     }
 
     const CompileStatus status = CompileModelCommand();

@@ -7,6 +7,7 @@
 
 #include "platform/file_system.h"
 #include "platform/os_dir.h"
+#include "platform/os_file.h"
 #include "platform/os_path.h"
 
 File::File() = default;
@@ -255,8 +256,11 @@ size_t FindMarkerLine(std::string_view text, size_t from, std::string_view marke
 // insert bytes. False when a marker line is missing.
 bool SpliceSection(std::string_view target, std::string_view insert, std::string_view marker,
                    std::string& out) {
+    // A byte-order mark stays where it is: before the target's first line, and not in
+    // the middle of it.
+    insert.remove_prefix(os::ByteOrderMarkLength(insert));
     size_t start = 0;
-    const size_t firstEnd = FindMarkerLine(target, 0, marker, start);
+    const size_t firstEnd = FindMarkerLine(target, os::ByteOrderMarkLength(target), marker, start);
     if (firstEnd == std::string_view::npos) return false;
     size_t secondStart = 0;
     if (FindMarkerLine(target, firstEnd, marker, secondStart) == std::string_view::npos)

@@ -94,8 +94,32 @@ const char* FindSettingsDirectory(os::FileSystem& fs) {
     return SettingsDirectory().Text();
 }
 
+namespace {
+
+/// Hands `take` each line of the first section `section` (its 1-based line number, its
+/// text as it stands, its text from its first non-blank) until `take` returns true or
+/// the section ends.
+template <class Take>
+void WalkSection(os::InputStream& in, std::string_view section, Take take) {
+    std::string text;
+    bool inSection = false;
+    for (int at = 1; in.ReadTextLine(text); ++at) {
+        const std::string_view rest = SkipBlanks(text);
+        if (!inSection) {
+            inSection = NamesSection(rest, section);
+            continue;
+        }
+        if ((!rest.empty() && rest.front() == '[') || take(at, text, rest)) return;
+    }
+}
+
+}  // namespace
+
 char* ReadSettingsValue(const char* directory, const char* fileName, const char* section,
-                        const char* key, const char* defaultValue, os::FileSystem& fs) {
+                        const char* key, const char* defaultValue, os::FileSystem& fs, int* line) {
+    int lineNumber = 0;
+    if (!line) line = &lineNumber;
+    *line = 0;
     if (IsEmpty(directory) || IsEmpty(fileName) || IsEmpty(section) || IsEmpty(key))
         return const_cast<char*>(defaultValue);
     std::string path = os::JoinPath(directory, fileName);
@@ -104,22 +128,30 @@ char* ReadSettingsValue(const char* directory, const char* fileName, const char*
         ReportError("The file '%s' cannot be opened.", AString(path.c_str()));
         return const_cast<char*>(defaultValue);
     }
-    const std::string_view wantedSection(section);
     const std::string_view wantedKey(key);
-    std::string line;
     char* result = const_cast<char*>(defaultValue);
-    bool inSection = false;
-    while (in->ReadTextLine(line)) {
-        const std::string_view text = SkipBlanks(line);
-        if (!inSection) {
-            inSection = NamesSection(text, wantedSection);
-            continue;
-        }
-        if (!text.empty() && text.front() == '[') break;
-        if (const char* value = ValueOfKey(text, wantedKey)) {
-            result = DupString(value);
-            break;
-        }
-    }
+    WalkSection(*in, section, [&](int at, const std::string&, std::string_view rest) {
+        const char* value = ValueOfKey(rest, wantedKey);
+        if (!value) return false;
+        result = DupString(value);
+        *line = at;
+        return true;
+    });
     return result;
+}
+
+std::vector<SettingsLineFault> FindSettingsLineFaults(const char* directory, const char* fileName,
+                                                      const char* section, os::FileSystem& fs) {
+    std::vector<SettingsLineFault> faults;
+    if (IsEmpty(directory) || IsEmpty(fileName) || IsEmpty(section)) return faults;
+    std::unique_ptr<os::InputStream> in = fs.OpenInput(os::JoinPath(directory, fileName));
+    if (!in) return faults;
+    WalkSection(*in, section, [&](int at, const std::string& text, std::string_view rest) {
+        while (!rest.empty() && IsBlank(rest.back())) rest.remove_suffix(1);
+        if (rest.empty() || rest.front() == ';' || rest.front() == '#') return false;
+        const size_t equals = rest.find('=');
+        if (equals == std::string_view::npos || equals == 0) faults.push_back({at, text});
+        return false;
+    });
+    return faults;
 }

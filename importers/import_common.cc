@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/os_file.h"
 
 #include "foundation/charset.h"
 #include "foundation/reserved_words.h"
@@ -52,7 +53,7 @@ size_t PastMarkup(const std::string& text, size_t lt) {
 /// report.
 void DropDoctype(std::string& text) {
     const size_t n = text.size();
-    size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    size_t i = os::ByteOrderMarkLength(text);
     for (;;) {
         while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
         if (text.compare(i, 4, "<!--") != 0 && text.compare(i, 2, "<?") != 0) break;
@@ -423,7 +424,7 @@ bool HasXmiRootElement(const std::string& path, os::FileSystem& fs) {
     if (!fs.ReadInputFile(path, text)) return false;
     NormaliseLineEnds(text);
     DropDoctype(text);
-    size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    size_t i = os::ByteOrderMarkLength(text);
     for (;;) {
         while (i < text.size() && IsXmlBlank(text[i])) ++i;
         const size_t end =

@@ -14,6 +14,7 @@
 #include "model/model_state.h"
 #include "model/publish_filter.h"
 #include "platform/file_system.h"
+#include "platform/os_file.h"
 #include "platform/os_path.h"
 
 namespace {
@@ -124,18 +125,21 @@ ScannerForDsmFile::ScannerForDsmFile(const char* path, os::FileSystem& fs, int* 
     const std::string given = path ? path : "";
     path_.AssignText(given.c_str());
 
+    // A directory opens on Linux but is no model: it must not read as an empty one, nor
+    // be converted into one.
+    if (fs.IsDirectory(path_.View()) || fs.IsDirectory(fs.ResolveCase(path_.View()))) {
+        ReportError("The file '%s' cannot be loaded: it is a folder.", AString(given.c_str()));
+        return;
+    }
     std::string lower = given;
     for (char& c : lower) c = static_cast<char>(os::FoldAscii(static_cast<unsigned char>(c)));
     if (FormOf(lower) != InputForm::kDsm) {
         if (!Convert(fs, given, lower)) return;
     }
 
-    // A directory opens on Linux but is no model: it must not read as an empty one.
-    const bool isDirectory =
-        fs.IsDirectory(path_.View()) || fs.IsDirectory(fs.ResolveCase(path_.View()));
     // A file that opens but cannot be read whole is no model either: loading
     // what came before the failure would pass a part of it as the model.
-    if (isDirectory || !fs.ReadAnyCasePieces(path_.View(), text_)) {
+    if (!fs.ReadAnyCasePieces(path_.View(), text_)) {
         ReportError("The file '%s' cannot be loaded.", AString(given.c_str()));
         return;
     }
@@ -153,6 +157,8 @@ ScannerForDsmFile::ScannerForDsmFile(const char* name, std::string_view text, in
 }
 
 void ScannerForDsmFile::StartScanner() {
+    markLength_ = os::ByteOrderMarkLength(std::string_view(text_.data(), text_.size()));
+    next_ = markLength_;
     // The first token consumes this line feed, which makes the first line line 1.
     scanner_ = new ScannerForDsmText("\n", skipComments_, allowAda_, allowCxx_, allowJava_);
     heldLines_ = 1;
@@ -337,10 +343,11 @@ DsmToken ScannerForDsmFile::StopAtNul() {
     return DsmToken::Eof;
 }
 
-int ScannerForDsmFile::TokenOffset() const {
+int ScannerForDsmFile::TokenOffset() {
     if (!scanner_) return 0;
-    if (atNul_) return nulOffset_;
-    return scanner_->TokenStart() - (linesApart_ ? scanner_->TokenLineStart() : 0);
+    const int mark = markLength_ > 0 && TokenLine() == 1 ? static_cast<int>(markLength_) : 0;
+    if (atNul_) return nulOffset_ + mark;
+    return mark + scanner_->TokenStart() - (linesApart_ ? scanner_->TokenLineStart() : 0);
 }
 
 int ScannerForDsmFile::TokenLine() {

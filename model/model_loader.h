@@ -52,8 +52,9 @@ public:
     /// between tokens): no token is handed out after it, as none may be cut there in
     /// silence. The token is then the NUL byte itself, placed by TokenLine and TokenOffset.
     bool AtNul() const { return atNul_; }
-    /// Start of the token in its line, or in the lines held while a "{{" is open.
-    int TokenOffset() const;
+    /// Start of the token in its line, or in the lines held while a "{{" is open; on the
+    /// first line a byte-order mark before it counts, as the file's bytes do.
+    int TokenOffset();
     int TokenLength() const { return atNul_ ? 1 : scanner_ ? scanner_->TokenLength() : 0; }
     /// 1-based file line on which the current token starts.
     int TokenLine();
@@ -92,9 +93,10 @@ private:
     static constexpr size_t kHeldBytes = 16384;
 
     AString path_;
-    os::PageText text_;     // the whole file, or the text given in memory
-    size_t next_ = 0;       // where its next line starts
-    size_t nextBrace_ = 0;  // the first '{' from next_ on, or the text's size
+    os::PageText text_;      // the whole file, or the text given in memory
+    size_t next_ = 0;        // where its next line starts
+    size_t markLength_ = 0;  // of the byte-order mark skipped before the first line
+    size_t nextBrace_ = 0;   // the first '{' from next_ on, or the text's size
     int lineBase_ = 0;
     int heldLines_ = 0;        // lines in the text now held by the scanner: its line feeds
     bool linesApart_ = false;  // the held lines are scanned each as if alone

@@ -18,6 +18,10 @@ namespace os {
 
 bool InputStream::ReadTextLine(std::string& line, bool* sawNewline) {
     bool got = ReadRawLine(line);
+    if (!pastFirstLine_) {
+        pastFirstLine_ = true;
+        DropByteOrderMark(line);
+    }
     bool nl = DropLineEnd(line);
     if (sawNewline) *sawNewline = nl;
     return got;
@@ -141,7 +145,10 @@ void PageText::Take(std::string_view piece) {
 
 FsResult FileSystem::ReadTextFile(std::string_view path, std::string& out) {
     FsResult result = ReadAnyCase(path, out);
-    if (result) DropCrBeforeLf(out);
+    if (result) {
+        DropCrBeforeLf(out);
+        DropByteOrderMark(out);
+    }
     return result;
 }
 

@@ -50,8 +50,12 @@ public:
     virtual bool Failed() const = 0;
 
     /// The next line in text mode: the LF and a CR directly before it are
-    /// removed. `sawNewline` tells whether the line ended with an LF.
+    /// removed, and a byte-order mark before the first line. `sawNewline` tells
+    /// whether the line ended with an LF.
     bool ReadTextLine(std::string& line, bool* sawNewline = nullptr);
+
+private:
+    bool pastFirstLine_ = false;
 };
 
 /// Takes a file's bytes a piece at a time, for a reader that keeps them
@@ -221,8 +225,8 @@ public:
     FsResult ReadAnyCase(std::string_view path, std::string& out);
     /// The same, in pieces (ReadFilePieces).
     FsResult ReadAnyCasePieces(std::string_view path, PieceSink& sink);
-    /// The whole file in text mode (every CR LF read as LF), with the case
-    /// fallback of OpenInput.
+    /// The whole file in text mode (every CR LF read as LF, a byte-order mark at
+    /// its start dropped), with the case fallback of OpenInput.
     FsResult ReadTextFile(std::string_view path, std::string& out);
     /// Adds the bytes at the end of the file, creating it when missing.
     FsResult AppendFile(std::string_view path, std::string_view bytes);

@@ -119,6 +119,12 @@ void DropCrBeforeLf(std::string& text) {
     text.resize(w);
 }
 
+size_t ByteOrderMarkLength(std::string_view text) {
+    return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+}
+
+void DropByteOrderMark(std::string& text) { text.erase(0, ByteOrderMarkLength(text)); }
+
 bool DropLineEnd(std::string& line) {
     if (line.empty() || line.back() != '\n') return false;
     line.pop_back();

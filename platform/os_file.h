@@ -2,6 +2,7 @@
 // Files on the disk: status, creation and removal. Every path goes through
 // NativePath. Reading and writing files goes through os::FileSystem.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,6 +48,14 @@ void DropCrBeforeLf(std::string& text);
 
 /// Removes a final LF and a CR directly before it; true when there was an LF.
 bool DropLineEnd(std::string& line);
+
+/// The length of the UTF-8 byte-order mark that begins the text: 3, or 0 without one.
+/// Editors that save "UTF-8 with BOM" put one before the first line; a text reader skips
+/// it, as it is no part of the text.
+size_t ByteOrderMarkLength(std::string_view text);
+
+/// Removes a UTF-8 byte-order mark from the start of the text, in place.
+void DropByteOrderMark(std::string& text);
 
 /// A name for a temporary file beside the native path, likely unused:
 /// ".NAME.vexo-tmp-PID-XXXXXX", NAME the target's name (its first 200 bytes)

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/os_file.h"
 #include "project/proj_obj.h"
 
 namespace {
@@ -148,8 +149,9 @@ void BytesTextArch::ReadString(AString& value) {
     pos_ = next;
 }
 
+// A project saved by an editor as "UTF-8 with BOM" reads as the same records.
 ProjectRecordReader::ProjectRecordReader(std::string_view bytes, const AString& path)
-    : arch_(bytes, path), path_(path.View()) {}
+    : arch_(bytes.substr(os::ByteOrderMarkLength(bytes)), path), path_(path.View()) {}
 
 template <class Read>
 bool ProjectRecordReader::Guarded(Read read) {

@@ -264,7 +264,8 @@ AString ProjectFolder(const AString& projectPath) {
 
 /// A model or template entry: the placed path, or "" after reporting why not.
 bool ResolveInput(const AString& stored, const AString& projectPath, const AString& ruleName,
-                  const char* needsMsg, const char* notFoundMsg, AString& resolved) {
+                  const char* needsMsg, const char* notFoundMsg, const char* folderMsg,
+                  AString& resolved) {
     if (stored.IsEmpty() || stored == "<not set>") {
         ReportError(needsMsg, ruleName);
         return false;
@@ -274,7 +275,8 @@ bool ResolveInput(const AString& stored, const AString& projectPath, const AStri
         resolved = FindInputFile((ProjectFolder(projectPath) + stored).Text(),
                                  CurrentEngine().FileSystem());
         if (!FileExists(resolved.Text(), CurrentEngine().FileSystem())) {
-            ReportError(notFoundMsg, ruleName, stored);
+            const bool folder = DirExists(resolved.Text(), CurrentEngine().FileSystem());
+            ReportError(folder ? folderMsg : notFoundMsg, ruleName, stored);
             return false;
         }
     }
@@ -339,14 +341,18 @@ int ProjObjGenRule::GenerateRule() {
     AString modelPath;
     if (!ResolveInput(ModelPath(), projectPath, name,
                       "GenerationRule '%s' needs a Model \nfile (DSM) to be specified",
-                      "GenerationRule '%s' relative Model path\n'%s' not found", modelPath))
+                      "GenerationRule '%s' relative Model path\n'%s' not found",
+                      "GenerationRule '%s' relative Model path\n'%s' is a folder, not a file",
+                      modelPath))
         return 0;
     saved.Set(evar::Var::kModelName, modelPath.Text());
 
     AString templatePath;
     if (!ResolveInput(TemplatePath(), projectPath, name,
                       "GenerationRule '%s' needs a Template \nfile (TEM) to be specified",
-                      "GenerationRule '%s' relative Template path\n'%s' not found", templatePath))
+                      "GenerationRule '%s' relative Template path\n'%s' not found",
+                      "GenerationRule '%s' relative Template path\n'%s' is a folder, not a file",
+                      templatePath))
         return 0;
     saved.Set(evar::Var::kCGenTemplate, templatePath.Text());
     saved.Set(evar::Var::kShowFileNames, BoolText(EffectiveShowGenFiles()));

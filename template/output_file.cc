@@ -16,6 +16,7 @@
 #include "model/dsm_parser.h"
 #include "model/object_model.h"
 #include "platform/file_system.h"
+#include "platform/os_file.h"
 #include "template/generation_run.h"
 #include "template/preserved_section_files.h"
 #include "template/template_state.h"
@@ -89,7 +90,7 @@ bool LoadSections(GenerationRun& run, std::string_view bytes, const AString& pat
     AVarMgr sections;
     StrArray uids;
     bool ok = true;
-    size_t pos = 0;
+    size_t pos = os::ByteOrderMarkLength(bytes);
     std::string_view line;
     while (ok && NextTextLine(bytes, pos, line)) {
         const size_t begin = line.find(kBeginTag);

@@ -34,6 +34,7 @@ void ScannerForTemFile::Open(const TemText& source) {
     path_.AssignText(source.name);
     text_.assign(source.text);
     os::DropCrBeforeLf(text_);
+    os::DropByteOrderMark(text_);
     ReportIfEmpty(Start());
 }
 
@@ -55,7 +56,10 @@ TemKind ScannerForTemFile::Start() {
         if (!open_) {
             text_.clear();
             atEnd_ = 1;
-            ReportError("Error opening file '%s'.  Check that the file exists.", path_);
+            if (fs_.IsDirectory(found.View()))
+                ReportError("Error opening file '%s'.  It is a folder, not a file.", path_);
+            else
+                ReportError("Error opening file '%s'.  Check that the file exists.", path_);
         }
     }
     return NextLine();

@@ -257,6 +257,19 @@ TEST(InsertFileSection, ReplacesBetweenMarkersOnly) {
     EXPECT_EQ(names.size(), 4u);
 }
 
+// Files saved as "UTF-8 with BOM": the target keeps its mark, a marker on its first line
+// counts, and the insert's mark is not copied into the middle of the target.
+TEST(InsertFileSection, AByteOrderMarkStaysBeforeTheFirstLine) {
+    TempDir t;
+    const std::string bom = "\xEF\xBB\xBF";
+    std::string target = t.Write("t.h", bom + "//M\nold\n//M\n");
+    std::string insert = t.Write("ins", bom + "new\n");
+    int flag = 1;
+    InsertFileSection(target.c_str(), insert.c_str(), "//M", flag, os::RealFileSystem());
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(TempDir::Read(target), bom + "//M\nnew\n//M\n");
+}
+
 TEST(InsertFileSection, ThroughASymlinkTheLinkStays) {
     TempDir t;
     std::string real = t.Write("real.h", "//M\nold\n//M\n");

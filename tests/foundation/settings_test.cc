@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/messages.h"
@@ -96,6 +97,51 @@ TEST(ReadSettingsValue, FindsTheFileWhateverItsCase) {
     TempDir t;
     t.Write("vexo.ini", "[S]\nK=v\n");
     EXPECT_EQ(Read(t.path(), "S", "K"), "v");
+}
+
+// The line of each value, so that a faulty one can be named; a mark an editor put
+// before the first line hides no section.
+TEST(ReadSettingsValue, GivesTheLineOfTheValueFound) {
+    TempDir t;
+    t.Write("Vexo.INI", "\xEF\xBB\xBF[S]\r\n; note\r\nK=v\r\n[T]\r\nK=w\r\n");
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+        int line;
+    } cases[] = {{"S", "K", "v", 3}, {"T", "K", "w", 5}, {"S", "None", "d", 0}, {"U", "K", "d", 0}};
+    for (const Case& c : cases) {
+        int line = -1;
+        char* v = ReadSettingsValue(t.path().c_str(), "Vexo.INI", c.section, c.key, "d",
+                                    os::RealFileSystem(), &line);
+        EXPECT_STREQ(v, c.value) << c.section << " " << c.key;
+        EXPECT_EQ(line, c.line) << c.section << " " << c.key;
+        if (std::string(v) != "d") std::free(v);
+    }
+}
+
+TEST(FindSettingsLineFaults, NamesTheLinesOfTheSectionThatGiveNoValue) {
+    TempDir t;
+    t.Write("Vexo.INI",
+            "[S]\r\n"
+            "=\r\n"
+            "K=v\r\n"
+            "  = x\r\n"
+            "Key true\r\n"
+            "; comment\r\n"
+            "# comment\r\n"
+            "   \r\n"
+            "Empty=\r\n"
+            "[T]\r\n"
+            "=\r\n");
+    std::vector<std::pair<int, std::string>> found;
+    for (const SettingsLineFault& f :
+         FindSettingsLineFaults(t.path().c_str(), "Vexo.INI", "S", os::RealFileSystem()))
+        found.push_back({f.line, f.text});
+    EXPECT_EQ(found,
+              (std::vector<std::pair<int, std::string>>{{2, "="}, {4, "  = x"}, {5, "Key true"}}));
+    EXPECT_TRUE(
+        FindSettingsLineFaults(t.path().c_str(), "None.INI", "S", os::RealFileSystem()).empty());
 }
 
 class SettingsSearch : public testing::Test {

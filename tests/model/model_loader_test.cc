@@ -149,6 +149,15 @@ TEST_F(ModelLoaderTest, AwkwardBytesKeepTheirLinesAndOffsets) {
           {K::DoubleRBrace, "}}", 3, 12, 2},
           {K::Eof, "<eof>", 4, 0, 0}}},
         {"\r\n\r\nobject\n\n", {{K::Object, "object", 3, 0, 6}, {K::Eof, "<eof>", 5, 0, 0}}},
+        // An editor's byte-order mark is skipped; the first line's offsets still count it.
+        {"\xEF\xBB\xBF-- c\nobject A",
+         {{K::Object, "object", 2, 0, 6},
+          {K::Identifier, "A", 2, 7, 1},
+          {K::Eof, "<eof>", 3, 0, 0}}},
+        {"\xEF\xBB\xBFobject A\n",
+         {{K::Object, "object", 1, 3, 6},
+          {K::Identifier, "A", 1, 10, 1},
+          {K::Eof, "<eof>", 2, 0, 0}}},
         // An open string ends with its line, the line end with it.
         {"a \"b c  \n d \"e\\\"\"",
          {{K::Identifier, "a", 1, 0, 1},
@@ -178,7 +187,9 @@ TEST_F(ModelLoaderTest, MessagesNameFileLinesThroughAwkwardBytes) {
          "Found a NUL byte on line 2: model text cannot hold one.\n"},
         {"object A\r  x : int;\r\nend [k = {{ v\r\n\n",
          "Expecting multiline_text, but found '<eof>' (type = eof) on line 2.\n"},
-        {"\xef\xbb\xbfobject A end;", top + "'\xef\xbb\xbfobject' (type = unknown) on line 1.\n"},
+        // A byte-order mark is skipped before the first line only.
+        {"object A end;\n\xef\xbb\xbfobject B end;",
+         top + "'\xef\xbb\xbfobject' (type = unknown) on line 2.\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Parse(WriteText("m.dsm", c.text)), 0);
@@ -223,8 +234,10 @@ TEST_F(ModelLoaderTest, EmptyMissingAndPlainFiles) {
     EXPECT_EQ(t[0], (Tok{DsmToken::Eof, "<eof>", 0, 0, 0}));
     EXPECT_EQ(sink_.Errors(), "The file '" + missing + "' cannot be loaded.\n");
 
+    sink_.messages.clear();
     t = Tokens(dir_, &ok);
     EXPECT_EQ(ok, 0);
+    EXPECT_EQ(sink_.Errors(), "The file '" + dir_ + "' cannot be loaded: it is a folder.\n");
 
     t = Tokens(WriteText("model.txt", "object"), &ok);
     EXPECT_EQ(ok, 1);

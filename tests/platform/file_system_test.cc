@@ -119,6 +119,33 @@ TEST_P(FileSystemTest, StreamsTruncateOrAppendAndReadLinesInTextMode) {
     EXPECT_EQ(fs_->OpenRead(P("none.txt")), nullptr);
 }
 
+// An editor's "UTF-8 with BOM" puts the mark before the first line only; the text
+// readers drop it there and nowhere else, and a plain read keeps every byte.
+TEST_P(FileSystemTest, TextReadsDropAByteOrderMarkAtTheStartOnly) {
+    const std::string bom = "\xEF\xBB\xBF";
+    ASSERT_TRUE(
+        fs_->WriteFile(P("bom.txt"), bom + "one\r\n" + bom + "two\n", os::ReadOnlyTarget::kRefuse));
+    std::unique_ptr<os::InputStream> in = fs_->OpenInput(P("bom.txt"));
+    ASSERT_NE(in, nullptr);
+    std::string line;
+    std::vector<std::string> lines;
+    while (in->ReadTextLine(line)) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", bom + "two"}));
+
+    std::string text;
+    EXPECT_TRUE(fs_->ReadTextFile(P("bom.txt"), text));
+    EXPECT_EQ(text, "one\n" + bom + "two\n");
+    EXPECT_EQ(Read("bom.txt"), bom + "one\r\n" + bom + "two\n");
+
+    // A mark alone is an empty file; a part of one is text.
+    ASSERT_TRUE(fs_->WriteFile(P("mark.txt"), bom, os::ReadOnlyTarget::kRefuse));
+    EXPECT_TRUE(fs_->ReadTextFile(P("mark.txt"), text));
+    EXPECT_EQ(text, "");
+    ASSERT_TRUE(fs_->WriteFile(P("part.txt"), "\xEF\xBBx", os::ReadOnlyTarget::kRefuse));
+    EXPECT_TRUE(fs_->ReadTextFile(P("part.txt"), text));
+    EXPECT_EQ(text, "\xEF\xBBx");
+}
+
 TEST_P(FileSystemTest, InputsAreFoundIgnoringCaseAndThroughBackslashes) {
     Put("Models/Shop.DSM", "a\r\nb\n");
     std::string bytes;

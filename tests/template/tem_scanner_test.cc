@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/file_system.h"
 #include "template/tem_keywords.h"
@@ -259,15 +260,33 @@ TEST(TemScanner, EmptyAndMissingFilesAreReported) {
         ASSERT_EQ(messages.lines.size(), 1u);
         EXPECT_EQ(messages.lines[0], "E: The template file '" + path + "' is empty.");
     }
-    for (const std::string& missing : {(dir.Path() / "nope.tem").string(), dir.Path().string()}) {
+    const std::string missing = (dir.Path() / "nope.tem").string();
+    const std::string folder = dir.Path().string();
+    for (const auto& [path, why] : {std::pair{missing, "Check that the file exists."},
+                                    {folder, "It is a folder, not a file."}}) {
         MessageCapture messages;
-        ScannerForTemFile scanner(missing.c_str(), os::RealFileSystem());
+        ScannerForTemFile scanner(path.c_str(), os::RealFileSystem());
         EXPECT_FALSE(scanner.IsOpen());
         EXPECT_EQ(scanner.NextLine(), TemKind::EndOfFile);
         ASSERT_EQ(messages.lines.size(), 1u);
-        EXPECT_EQ(messages.lines[0],
-                  "E: Error opening file '" + missing + "'.  Check that the file exists.");
+        EXPECT_EQ(messages.lines[0], "E: Error opening file '" + path + "'.  " + why);
     }
+}
+
+// A mark that an editor put before the first line is no part of it, from a file and from
+// text alike; the lines keep their numbers.
+TEST(TemScanner, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+    TempDir dir;
+    const std::string text = "\xEF\xBB\xBF.file o.txt\r\n:x\r\n";
+    const std::string path = dir.Write("bom.tem", text);
+    auto check = [](ScannerForTemFile&& scanner) {
+        EXPECT_EQ(scanner.ClassifyTemKeyword(), TemKind::File);
+        EXPECT_EQ(scanner.LineNumber(), 1);
+        EXPECT_EQ(scanner.NextLine(), TemKind::Text);
+        EXPECT_EQ(scanner.LineNumber(), 2);
+    };
+    check(ScannerForTemFile(path.c_str(), os::RealFileSystem()));
+    check(ScannerForTemFile(TemText{"mem.tem", text}, os::RealFileSystem()));
 }
 
 }  // namespace

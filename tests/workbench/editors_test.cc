@@ -22,6 +22,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRadioButton>
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -138,6 +139,44 @@ TEST_F(EditorsTest, ModelsLoadAndSaveByteForByteAndSetTheModelName) {
     app_->Dispatch(ui::kIdFileSave);
     EXPECT_NE(LastMessage().find("deleted on disk"), std::string::npos) << LastMessage();
     EXPECT_EQ(TempDir::Read(model), "xy" + bytes);
+}
+
+// A file saved as "UTF-8 with BOM" keeps its mark in the editor and on saving; the
+// engine skips it, so the model compiles and a bad token on the first line is selected
+// where it stands.
+TEST_F(EditorsTest, AByteOrderMarkStaysInTheEditorAndTheEngineReadsPastIt) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string good = box_.dir().Write("bom.dsm", bom + "-- shop\r\nobject A end;\r\n");
+    Open(good);
+    EXPECT_EQ(View().Bytes(), bom + "-- shop\r\nobject A end;\r\n");
+    app_->Dispatch(kIdCheckDsmSyntax);
+    EXPECT_EQ(LastMessage(), "The DSM Syntax is correct");
+
+    const std::string bad = box_.dir().Write("badbom.dsm", bom + "object A x end;\r\n");
+    Open(bad);
+    app_->Dispatch(kIdCheckDsmSyntax);
+    const Sel s = View().Selection();
+    EXPECT_EQ(std::string(View().Text()).substr(s.start, s.end - s.start), "end");
+
+    const std::string tem = box_.dir().Write("bom.tem", bom + ".file o.txt\r\n:x\r\n");
+    Open(tem);
+    View().Insert("# note\r\n");
+    app_->Dispatch(ui::kIdFileSave);
+    EXPECT_EQ(TempDir::Read(tem), "# note\r\n" + bom + ".file o.txt\r\n:x\r\n");
+}
+
+// The engine's word for a template that is a folder reaches the workbench's user.
+TEST_F(EditorsTest, GenerateWithAFolderAsTheTemplateSaysItIsAFolder) {
+    const std::string folder = box_.dir().Mkdir("t.tem");
+    const std::string model = box_.dir().Write("m.dsm", "object A end;\r\n");
+    theVarMgr().SetVar("CGenTemplate", folder.c_str());
+    theVarMgr().SetVar("CGenOutdir", box_.dir().Mkdir("out").c_str());
+    Open(model);
+    app_->Dispatch(kIdGenerateCode);
+    const std::string said = "Error opening file '" + folder + "'.  It is a folder, not a file.";
+    EXPECT_TRUE(std::any_of(host_.prompts.begin(), host_.prompts.end(), [&](const auto& p) {
+        return p.text.find(said) != std::string::npos;
+    })) << LastMessage();
 }
 
 TEST_F(EditorsTest, DsmCorrectnessReportsOnlyACleanCompileAndSelectsTheBadToken) {

@@ -1,0 +1,4 @@
+// BEGIN-UID. body
+mine
+// END-UID. body
+who=world

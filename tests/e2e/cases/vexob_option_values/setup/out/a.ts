@@ -1,0 +1,3 @@
+// BEGIN-UID. body
+mine
+// END-UID. body
