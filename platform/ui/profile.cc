@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/os_file.h"
 #include "platform/os_path.h"
 
 namespace ui {
@@ -48,11 +49,15 @@ struct IniFile {
     std::vector<std::string> lines;
     std::string eol = "\r\n";
     bool endsWithEol = true;
+    // A byte-order mark is no part of the first line, but a rewrite keeps it.
+    std::string byteOrderMark;
 };
 
 bool Load(os::FileSystem& fs, const std::string& path, IniFile& ini) {
     std::string bytes;
     if (!fs.ReadFile(path, bytes)) return false;
+    ini.byteOrderMark = bytes.substr(0, os::ByteOrderMarkLength(bytes));
+    bytes.erase(0, ini.byteOrderMark.size());
     size_t firstLf = bytes.find('\n');
     if (firstLf != std::string::npos)
         ini.eol = (firstLf > 0 && bytes[firstLf - 1] == '\r') ? "\r\n" : "\n";
@@ -94,7 +99,7 @@ long FindKey(const IniFile& ini, size_t header, size_t end, std::string_view key
 }
 
 bool Save(os::FileSystem& fs, const std::string& path, const IniFile& ini) {
-    std::string out;
+    std::string out = ini.byteOrderMark;
     for (size_t i = 0; i < ini.lines.size(); ++i) {
         out += ini.lines[i];
         if (i + 1 < ini.lines.size() || ini.endsWithEol) out += ini.eol;

@@ -100,6 +100,14 @@ TEST(ProfileTest, LongValuesAreReadWhole) {
     EXPECT_EQ(GetPrivateProfileString(os::RealFileSystem(), "S", "K", "", path), value);
 }
 
+TEST(ProfileTest, AByteOrderMarkIsSkippedOnReadAndKeptOnWrite) {
+    TempDir dir;
+    std::string path = dir.Write("a.ini", "\xEF\xBB\xBF[S]\r\nK=v\r\n");
+    EXPECT_EQ(GetPrivateProfileString(os::RealFileSystem(), "S", "K", "", path), "v");
+    ASSERT_TRUE(WritePrivateProfileString(os::RealFileSystem(), "S", "K", "w", path));
+    EXPECT_EQ(TempDir::Read(path), "\xEF\xBB\xBF[S]\r\nK=w\r\n");
+}
+
 TEST(ProfileTest, WritesInPlaceKeepingOtherLinesAndTheLineEndStyle) {
     TempDir dir;
     std::string path = dir.Write("a.ini",
