@@ -11,7 +11,7 @@ LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPIL
 # WERROR=ON makes every warning an error (the CI build does this).
 WERROR  ?= OFF
 
-.PHONY: deps configure build build-all test test-asan demo bench fuzz install clean
+.PHONY: deps configure build build-all test test-asan test-tsan demo bench fuzz install clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -45,6 +45,10 @@ install: build
 test-asan:
 	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_EXTRA=-DVEXO_SANITIZE=ON
 
+# The tests under ThreadSanitizer, in build-tsan/.
+test-tsan:
+	@$(MAKE) --no-print-directory test BUILD=build-tsan CMAKE_EXTRA=-DVEXO_TSAN=ON
+
 # Only the generator is built; out/ is kept, so hand edits survive a second run.
 # The build shows a line per compiled or linked file; the whole log stays in
 # demo-build.log and is shown when the build fails.
@@ -74,4 +78,4 @@ bench: build-all
 	@sh bench/editor_bench.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz out
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz out

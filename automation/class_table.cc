@@ -2,6 +2,7 @@
 
 #include <array>
 #include <mutex>
+#include <string>
 
 #include "automation/collection.h"
 #include "automation/engine_object.h"
@@ -114,6 +115,27 @@ com::HRESULT GetClassFactory(const com::CLSID& clsid, const com::IID& iid, void*
         slot->AddRef();
     }
     return slot->QueryInterface(iid, out);
+}
+
+const ServerClass* OwnClassOf(com::IDispatch* object) {
+    if (!object) return nullptr;
+    if (ModelObject* own = ModelObject::Own(object)) return &Class(own->Class());
+    if (CVexoDsmObjCollection::Own(object)) return &Class(ClassId::kVexoDsmObjCollection);
+    if (CVexoEngine::Own(object)) return &Class(ClassId::kVexoEngine);
+    return nullptr;
+}
+
+com::HRESULT RefuseArgument(const char* member, const char* arg, std::uint32_t param,
+                            com::IDispatch* given, ClassId wanted, com::HRESULT hr) {
+    std::string what = "Nothing";
+    if (const ServerClass* own = OwnClassOf(given))
+        what = std::string("a ") + own->name;
+    else if (given)
+        what = "an object the server did not create";
+    com::SetMemberError(std::string("The ") + arg + " argument of " + member + " is " + what +
+                            ", not a " + Class(wanted).name + ".",
+                        param);
+    return hr;
 }
 
 com::HRESULT CanUnloadNow() { return com::ModuleLockCount() == 0 ? com::S_OK : com::S_FALSE; }

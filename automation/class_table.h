@@ -4,6 +4,7 @@
 // directly: results and collections never depend on the registry.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/com/object.h"
 
@@ -63,6 +64,17 @@ com::HRESULT CreateServerObject(ClassId id, const com::IID& iid, void** out);
 /// The class factory of a CLSID, cached for the library's lifetime;
 /// CLASS_E_CLASSNOTAVAILABLE for a CLSID not in the table.
 com::HRESULT GetClassFactory(const com::CLSID& clsid, const com::IID& iid, void** out);
+
+/// The class of one of the server's own objects behind an IDispatch; null
+/// for Nothing and for an object of another implementation.
+const ServerClass* OwnClassOf(com::IDispatch* object);
+
+/// Refuses argument `param` (counted from 0, first first) of `member`,
+/// which takes a `wanted`: the reason "The model argument of Generate is a
+/// VexoEngine, not a VexoDsmObjectModel." goes to the caller; answers `hr`.
+com::HRESULT RefuseArgument(const char* member, const char* arg, std::uint32_t param,
+                            com::IDispatch* given, ClassId wanted,
+                            com::HRESULT hr = com::DISP_E_TYPEMISMATCH);
 
 /// S_OK when no object of this library is alive and no lock is held.
 com::HRESULT CanUnloadNow();

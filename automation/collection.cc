@@ -1,6 +1,7 @@
 #include "automation/collection.h"
 
 #include <algorithm>
+#include <string>
 
 #include "automation/class_table.h"
 #include "platform/com/enum_variant.h"
@@ -21,7 +22,15 @@ HRESULT CallCount(void* self, std::int32_t, VARIANT* args) {
     return Self(self)->Count(&args[0].lVal);
 }
 HRESULT CallItem(void* self, std::int32_t, VARIANT* args) {
-    return Self(self)->Item(args[0].lVal, &args[1]);
+    const HRESULT hr = Self(self)->Item(args[0].lVal, &args[1]);
+    if (hr == E_INVALIDARG || hr == E_FAIL) {
+        const std::size_t count = Self(self)->Items().size();
+        SetMemberError("The index argument of Item is " + std::to_string(args[0].lVal) +
+                           (count ? ", not a number from 1 to " + std::to_string(count) + "."
+                                  : ", and the collection is empty."),
+                       0);
+    }
+    return hr;
 }
 HRESULT CallAdd(void* self, std::int32_t, VARIANT* args) { return Self(self)->AddItem(args[0]); }
 HRESULT CallRemove(void* self, std::int32_t, VARIANT* args) {

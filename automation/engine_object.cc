@@ -72,9 +72,13 @@ HRESULT CallGetVar(void*, std::int32_t, VARIANT* args) {
     return S_OK;
 }
 
-const ParamDesc kReadParams[] = {{"filepath", VT_BSTR, 0}, {"model", VT_DISPATCH, 0}};
-const ParamDesc kGenerateParams[] = {{"model", VT_DISPATCH, 0}, {"errors", VT_DISPATCH, 0}};
-const ParamDesc kExternalParams[] = {{"modelFile", VT_BSTR, 0}, {"errors", VT_DISPATCH, 0}};
+constexpr const char* kModelClass = "VexoDsmObjectModel";
+constexpr const char* kCollectionClass = "VexoDsmObjCollection";
+const ParamDesc kReadParams[] = {{"filepath", VT_BSTR, 0}, {"model", VT_DISPATCH, 0, kModelClass}};
+const ParamDesc kGenerateParams[] = {{"model", VT_DISPATCH, 0, kModelClass},
+                                     {"errors", VT_DISPATCH, 0, kCollectionClass}};
+const ParamDesc kExternalParams[] = {{"modelFile", VT_BSTR, 0},
+                                     {"errors", VT_DISPATCH, 0, kCollectionClass}};
 const ParamDesc kVarParams[] = {{"Name", VT_BSTR, 0}, {"Value", VT_BSTR, 0}};
 const ParamDesc kGetVarParams[] = {{"Name", VT_BSTR, 0}, {"pVal", VT_BSTR, kParamOut}};
 
@@ -108,6 +112,26 @@ const MemberDesc kMembers[] = {
 #undef TEXT_PROP
 #undef FLAG_PROP
 
+// The private identity through which the server recognises its own engine objects.
+constexpr IID kOwnEngine = GuidLiteral("{986FE76B-5B64-464E-A243-A64854DD99D3}");
+
+// True when `object` answers the interface of class `cls`, and is no object
+// of the server's own of another class.
+bool AnswersClass(IDispatch* object, ClassId cls) {
+    const ServerClass* own = OwnClassOf(object);
+    if (own) return own == &Class(cls);
+    void* p = nullptr;
+    if (Failed(object->QueryInterface(Class(cls).iid, &p)) || !p) return false;
+    static_cast<IDispatch*>(p)->Release();
+    return true;
+}
+
+// A collection to put messages into, or Nothing, which drops them.
+HRESULT CheckErrors(const char* member, IDispatch* errors) {
+    if (!errors || AnswersClass(errors, ClassId::kVexoDsmObjCollection)) return S_OK;
+    return RefuseArgument(member, "errors", 1, errors, ClassId::kVexoDsmObjCollection);
+}
+
 // Makes `model` the engine's current model; the one current before, a
 // model that an earlier generation from a file left behind, is deleted.
 void MakeCurrent(DsmObjectModel* model) {
@@ -124,8 +148,8 @@ void DropModel(DsmObjectModel* model) {
 
 }  // namespace
 
-CVexoEngine::CVexoEngine(IUnknown* outer) : DispatchObject(outer) {
-    CurrentEngine().SetSlowPathsFromEnvironment();
+CVexoEngine::CVexoEngine(IUnknown* outer)
+    : DispatchObject(outer), slowPaths_(VexoEngine::SlowPathsFromEnvironment()) {
     texts[kLanguageTarget] = "c++";
     texts[kBackupFileMap] = "h bkh hxx bkh cpp bkc cxx bkc c bkc";
     void* p = nullptr;
@@ -143,6 +167,16 @@ const TypeDesc& CVexoEngine::Type() const {
     return type;
 }
 
+const IID* CVexoEngine::PrivateIid() const { return &kOwnEngine; }
+
+CVexoEngine* CVexoEngine::Own(IDispatch* object) {
+    void* p = nullptr;
+    if (!object || Failed(object->QueryInterface(kOwnEngine, &p))) return nullptr;
+    auto* own = static_cast<CVexoEngine*>(static_cast<DispatchObject*>(static_cast<IDispatch*>(p)));
+    own->Release();  // the caller holds its own reference on `object`
+    return own;
+}
+
 HRESULT CVexoEngine::GeneratedFiles(IDispatch** out) const {
     if (!out) return E_POINTER;
     if (generated_) generated_->AddRef();
@@ -151,6 +185,7 @@ HRESULT CVexoEngine::GeneratedFiles(IDispatch** out) const {
 }
 
 HRESULT CVexoEngine::BeginGeneration() {
+    CurrentEngine().SetSlowPaths(slowPaths_);
     InstallCoreMsgHandler();
     evar::SetTemplatePath(texts[kTemplatePath].c_str());
     evar::SetOutputDirectory(texts[kOutputDirectory].c_str());
@@ -170,7 +205,13 @@ HRESULT CVexoEngine::BeginGeneration() {
 }
 
 HRESULT CVexoEngine::Generate(IDispatch* model, IDispatch* errors) {
-    if (!model) return E_POINTER;
+    if (!model)
+        return RefuseArgument("Generate", "model", 0, model, ClassId::kVexoDsmObjectModel,
+                              E_POINTER);
+    // A client's own model is read through the model's interface.
+    if (!AnswersClass(model, ClassId::kVexoDsmObjectModel))
+        return RefuseArgument("Generate", "model", 0, model, ClassId::kVexoDsmObjectModel);
+    if (HRESULT hr = CheckErrors("Generate", errors); Failed(hr)) return hr;
     BeginGeneration();
     auto* engineModel = new DsmObjectModel;
     MakeCurrent(engineModel);
@@ -187,6 +228,7 @@ HRESULT CVexoEngine::Generate(IDispatch* model, IDispatch* errors) {
 }
 
 HRESULT CVexoEngine::GenerateExternal(const std::string& modelFile, IDispatch* errors) {
+    if (HRESULT hr = CheckErrors("GenerateExternal", errors); Failed(hr)) return hr;
     HRESULT result = BeginGeneration();
     // An empty name would compile whatever model happens to be current.
     if (modelFile.empty()) ReportError("No model file was given to generate from.");
@@ -198,17 +240,12 @@ HRESULT CVexoEngine::GenerateExternal(const std::string& modelFile, IDispatch* e
 }
 
 HRESULT CVexoEngine::ReadModelFromFile(const std::string& path, IDispatch* model) {
-    if (!model) return S_FALSE;
-    // The copy fills the fields of a model: any other element lacks them.
+    // The copy fills the fields of a model of the server's own: any other
+    // element, and a model of the client's, lacks them.
     ModelObject* own = ModelObject::Own(model);
-    if (!own || own->Class() != ClassId::kVexoDsmObjectModel) {
-        const std::string given = own ? std::string("a ") + Class(own->Class()).name
-                                      : std::string("an object the server did not create");
-        SetMemberError(
-            "The model argument of ReadModelFromFile is " + given + ", not a VexoDsmObjectModel.",
-            1);
-        return DISP_E_TYPEMISMATCH;
-    }
+    if (!own || own->Class() != ClassId::kVexoDsmObjectModel)
+        return RefuseArgument("ReadModelFromFile", "model", 1, model, ClassId::kVexoDsmObjectModel);
+    CurrentEngine().SetSlowPaths(slowPaths_);
     InstallCoreMsgHandler();
     auto* engineModel = new DsmObjectModel;
     MakeCurrent(engineModel);

@@ -17,6 +17,10 @@ public:
     ~CVexoEngine() override;
 
     const com::TypeDesc& Type() const override;
+    const com::IID* PrivateIid() const override;
+
+    /// The server's own engine object behind an IDispatch, or null.
+    static CVexoEngine* Own(com::IDispatch* object);
 
     enum Text : std::int32_t {
         kOutputDirectory,
@@ -45,6 +49,10 @@ private:
     com::HRESULT BeginGeneration();
 
     com::IDispatch* generated_ = nullptr;
+    // Read from the environment when the object is made, and given to the
+    // engine at each of its calls: making an object changes nothing that a
+    // call running meanwhile reads.
+    bool slowPaths_ = false;
 };
 
 com::DispatchObject* CreateEngine(com::IUnknown* outer);

@@ -275,12 +275,13 @@ HRESULT GetRef(void* self, std::int32_t f, VARIANT* args) {
 HRESULT PutRef(void* self, std::int32_t f, VARIANT* args) {
     ModelObject* obj = Self(self);
     IDispatch* given = args[0].pdispVal;
-    if (!given) return E_POINTER;
     const FieldInfo& field = obj->Fields()[static_cast<std::size_t>(f)];
     ClassId want =
         field.kind == FieldKind::kCollection ? ClassId::kVexoDsmObjCollection : field.objectClass;
+    if (!given) return RefuseArgument(field.name, "value", 0, given, want, E_POINTER);
     void* p = nullptr;
-    if (Failed(given->QueryInterface(Class(want).iid, &p))) return DISP_E_TYPEMISMATCH;
+    if (Failed(given->QueryInterface(Class(want).iid, &p)))
+        return RefuseArgument(field.name, "value", 0, given, want);
     obj->SetRef(f, static_cast<IDispatch*>(p));
     static_cast<IDispatch*>(p)->Release();
     return S_OK;
@@ -349,7 +350,12 @@ void Build(ModelClass& cls, RowSpan rows) {
         case RowKind::kCollection:
         case RowKind::kObject:
             add(r.id, r.name, DISPATCH_PROPERTYGET, kDispRet, &GetRef, field);
-            add(r.id, r.name, DISPATCH_PROPERTYPUTREF, kDispIn, &PutRef, field);
+            // The put's refusals name the class the property holds.
+            cls.params.push_back({nullptr, VT_DISPATCH, kParamIn,
+                                  r.kind == RowKind::kCollection
+                                      ? Class(ClassId::kVexoDsmObjCollection).name
+                                      : Class(r.objectClass).name});
+            add(r.id, r.name, DISPATCH_PROPERTYPUTREF, &cls.params.back(), &PutRef, field);
             break;
         case RowKind::kAdd:
         case RowKind::kRemove:

@@ -12,6 +12,5 @@ inline constexpr com::ParamDesc kTextIn[] = {{nullptr, com::VT_BSTR, com::kParam
 inline constexpr com::ParamDesc kLongRet[] = {{"pVal", com::VT_I4, kRet}};
 inline constexpr com::ParamDesc kLongIn[] = {{nullptr, com::VT_I4, com::kParamIn}};
 inline constexpr com::ParamDesc kDispRet[] = {{"pVal", com::VT_DISPATCH, kRet}};
-inline constexpr com::ParamDesc kDispIn[] = {{nullptr, com::VT_DISPATCH, com::kParamIn}};
 
 }  // namespace vexo::automation

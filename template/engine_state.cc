@@ -39,9 +39,11 @@ void ResetTemplateState(TemplateState& state) {
 
 VexoEngine::VexoEngine(os::FileSystem& fs) : templ(fs), fs_(fs) {}
 
-void VexoEngine::SetSlowPathsFromEnvironment() {
-    SetSlowPaths(os::GetEnv("VEXO_BUILD_EVERY_VARIABLE") != nullptr);
+bool VexoEngine::SlowPathsFromEnvironment() {
+    return os::GetEnv("VEXO_BUILD_EVERY_VARIABLE") != nullptr;
 }
+
+void VexoEngine::SetSlowPathsFromEnvironment() { SetSlowPaths(SlowPathsFromEnvironment()); }
 
 VexoEngine::VexoEngine() : VexoEngine(os::RealFileSystem()) {}
 

@@ -53,6 +53,8 @@ public:
     /// SetSlowPaths(true) when VEXO_BUILD_EVERY_VARIABLE is set, else false: how
     /// every host turns them on at its start-up, so the twin runs reach each of them.
     void SetSlowPathsFromEnvironment();
+    /// Whether VEXO_BUILD_EVERY_VARIABLE asks for them; reads nothing of an engine.
+    static bool SlowPathsFromEnvironment();
 
     /// The file system the engine was made with: models, templates and the
     /// files a generation writes are reached through it, and while the engine

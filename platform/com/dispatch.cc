@@ -33,6 +33,58 @@ const MemberDesc* FindMember(const TypeDesc& type, DISPID id, std::uint16_t flag
 bool IsRetval(const ParamDesc& p) { return (p.flags & kParamRetval) != 0; }
 bool IsByRef(const ParamDesc& p) { return (p.flags & kParamOut) != 0 && !IsRetval(p); }
 
+// What a value given for a parameter is, in the words of a refusal.
+// `hr` is the conversion's failure, `want` the type it converted to.
+std::string Describe(const VARIANT& given, HRESULT hr, VARTYPE want) {
+    const VARIANT* v = &given;
+    // A chain of VARIANTs by reference is described by its end; a cycle has none.
+    for (int hops = 0; v->vt == (VT_BYREF | VT_VARIANT); ++hops) {
+        if (!v->pvarVal) return "a null reference";
+        if (hops > 64) return "a chain of references that comes back on itself";
+        v = v->pvarVal;
+    }
+    if (v->vt & VT_ARRAY) return "an array";
+    const bool byRef = (v->vt & VT_BYREF) != 0;
+    if (byRef && !v->byref) return "a null reference";
+    switch (v->vt & ~VT_BYREF) {
+    case VT_EMPTY: return "empty";
+    case VT_NULL: return "Null";
+    case VT_BSTR:
+        if (want != VT_I4) return "a text";
+        return hr == DISP_E_OVERFLOW ? "a number out of range" : "a text that is no number";
+    case VT_BOOL: return "a boolean";
+    case VT_ERROR: return "an error value";
+    case VT_DISPATCH:
+    case VT_UNKNOWN: return (byRef ? *v->ppunkVal : v->punkVal) ? "an object" : "Nothing";
+    case VT_I1:
+    case VT_UI1:
+    case VT_I2:
+    case VT_UI2:
+    case VT_I4:
+    case VT_UI4:
+    case VT_I8:
+    case VT_UI8:
+    case VT_INT:
+    case VT_UINT:
+    case VT_R4:
+    case VT_R8: return hr == DISP_E_OVERFLOW ? "a number out of range" : "a number";
+    default: return "a value of an unknown type";
+    }
+}
+
+// What a parameter takes, in the same words.
+std::string Takes(const ParamDesc& p) {
+    std::string what;
+    switch (p.vt) {
+    case VT_BSTR: what = "a text"; break;
+    case VT_I4: what = "a 32-bit number"; break;
+    case VT_DISPATCH: what = p.cls ? std::string("a ") + p.cls : "an object"; break;
+    case VT_UNKNOWN: what = "an object"; break;
+    default: what = "a value"; break;
+    }
+    return (p.flags & kParamOut) ? "a reference to " + what : what;
+}
+
 // Clears the parameters that dispatch owns: the converted in-parameters
 // and the retval slots not handed out.
 void ClearOwned(const MemberDesc& m, VARIANT* args, std::size_t upTo) {
@@ -108,6 +160,7 @@ HRESULT DispatchInvoke(const TypeDesc& type, void* self, DISPID id, std::uint16_
         std::uint32_t index = --next;
         const VARIANT& given = params->rgvarg[index];
         HRESULT hr = S_OK;
+        HRESULT converted = S_OK;
         if (IsByRef(d)) {
             if (given.vt != (VT_BYREF | d.vt))
                 hr = DISP_E_TYPEMISMATCH;
@@ -118,12 +171,16 @@ HRESULT DispatchInvoke(const TypeDesc& type, void* self, DISPID id, std::uint16_
         } else if (d.vt == VT_VARIANT) {
             hr = VariantCopyInd(&args[p], &given);
         } else {
-            hr = VariantChangeType(&args[p], &given, 0, d.vt);
+            hr = converted = VariantChangeType(&args[p], &given, 0, d.vt);
             if (hr == DISP_E_BADVARTYPE) hr = DISP_E_TYPEMISMATCH;
         }
         if (Failed(hr)) {
             ClearOwned(*m, args, p);
             if (argErr) *argErr = index;
+            SetMemberError(std::string("The ") + (d.name ? d.name : "value") + " argument of " +
+                               m->name + " is " + Describe(given, converted, d.vt) + ", not " +
+                               Takes(d) + ".",
+                           params->cArgs - 1 - index);
             return hr;
         }
     }
@@ -169,9 +226,9 @@ public:
         return DispatchGetIDsOfNames(type_, names, count, ids);
     }
     HRESULT Invoke(void* instance, DISPID id, std::uint16_t flags, DISPPARAMS* params,
-                   VARIANT* result, EXCEPINFO*, std::uint32_t* argErr) override {
+                   VARIANT* result, EXCEPINFO* excep, std::uint32_t* argErr) override {
         if (!instance) return E_INVALIDARG;
-        return DispatchInvoke(type_, instance, id, flags, params, result, argErr);
+        return InvokeMember(type_, instance, id, flags, params, result, excep, argErr);
     }
     HRESULT GetDocumentation(DISPID id, BSTR* name, BSTR* doc) override {
         std::string n, h;

@@ -22,6 +22,7 @@ struct ParamDesc {
     const char* name;
     VARTYPE vt;  // VT_VARIANT takes any value
     std::uint8_t flags;
+    const char* cls = nullptr;  // VT_DISPATCH: the class the member takes, for its refusals
 };
 
 /// Runs one member on `self`. `args` holds the parameters in declared
@@ -58,6 +59,8 @@ HRESULT DispatchGetIDsOfNames(const TypeDesc& type, char16_t** names, std::uint3
 /// arguments and calls it on `self`. The member's own result is returned
 /// unchanged; errors of the call itself are the DISP_E_ codes, with
 /// `argErr` (when given) naming the offending argument's index in rgvarg.
+/// An argument refused for its type also gets its reason (SetMemberError):
+/// "The Name argument of SetVar is an object, not a text."
 HRESULT DispatchInvoke(const TypeDesc& type, void* self, DISPID id, std::uint16_t flags,
                        DISPPARAMS* params, VARIANT* result, std::uint32_t* argErr);
 

@@ -22,6 +22,7 @@ public:
         : snapshot_(std::move(snapshot)), position_(position) {}
 
     HRESULT Next(std::uint32_t count, VARIANT* items, std::uint32_t* fetched) override {
+        const CallScope call;
         if (!items || (!fetched && count != 1)) return E_POINTER;
         std::uint32_t done = 0;
         const std::vector<VARIANT>& all = snapshot_->items;
@@ -41,6 +42,7 @@ public:
     }
 
     HRESULT Skip(std::uint32_t count) override {
+        const CallScope call;
         std::size_t left = snapshot_->items.size() - position_;
         if (count > left) {
             position_ = snapshot_->items.size();
@@ -51,11 +53,13 @@ public:
     }
 
     HRESULT Reset() override {
+        const CallScope call;
         position_ = 0;
         return S_OK;
     }
 
     HRESULT Clone(IEnumVARIANT** out) override {
+        const CallScope call;
         if (!out) return E_POINTER;
         auto* copy = new SnapshotEnum(snapshot_, position_);
         copy->AddRef();

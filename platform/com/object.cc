@@ -1,6 +1,7 @@
 #include "platform/com/object.h"
 
 #include <atomic>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -19,7 +20,34 @@ struct MemberError {
     std::uint32_t param = 0;
 };
 thread_local MemberError memberError;
+
+std::recursive_mutex& CallLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
 }  // namespace
+
+CallScope::CallScope() { CallLock().lock(); }
+CallScope::~CallScope() { CallLock().unlock(); }
+
+HRESULT InvokeMember(const TypeDesc& type, void* self, DISPID id, std::uint16_t flags,
+                     DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep, std::uint32_t* argErr) {
+    const CallScope call;
+    MemberError outer = std::exchange(memberError, MemberError());
+    HRESULT hr = DispatchInvoke(type, self, id, flags, params, result, argErr);
+    MemberError mine = std::exchange(memberError, std::move(outer));
+    if (mine.set) {
+        if (argErr && params && mine.param < params->cArgs)
+            *argErr = params->cArgs - 1 - mine.param;
+        if (excep) {
+            *excep = EXCEPINFO();
+            excep->bstrSource = BstrFromNarrow(type.name);
+            excep->bstrDescription = BstrFromNarrow(mine.text);
+            excep->scode = hr;
+        }
+    }
+    return hr;
+}
 
 void SetMemberError(std::string text, std::uint32_t param) {
     memberError = {true, std::move(text), param};
@@ -78,6 +106,7 @@ HRESULT DispatchObject::GetTypeInfoCount(std::uint32_t* count) {
 }
 
 HRESULT DispatchObject::GetTypeInfo(std::uint32_t index, LCID, ITypeInfo** out) {
+    const CallScope call;
     if (!out) return E_POINTER;
     *out = nullptr;
     if (index != 0) return DISP_E_BADINDEX;
@@ -87,6 +116,7 @@ HRESULT DispatchObject::GetTypeInfo(std::uint32_t index, LCID, ITypeInfo** out) 
 HRESULT DispatchObject::GetIDsOfNames(const IID& riid, char16_t** names, std::uint32_t count, LCID,
                                       DISPID* ids) {
     if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+    const CallScope call;
     return DispatchGetIDsOfNames(Type(), names, count, ids);
 }
 
@@ -94,21 +124,10 @@ HRESULT DispatchObject::Invoke(DISPID id, const IID& riid, LCID, std::uint16_t f
                                DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
                                std::uint32_t* argErr) {
     if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+    const CallScope call;
     // Keep the object alive while a member releases the last outside reference.
     AddRef();
-    MemberError outer = std::exchange(memberError, MemberError());
-    HRESULT hr = DispatchInvoke(Type(), this, id, flags, params, result, argErr);
-    MemberError mine = std::exchange(memberError, std::move(outer));
-    if (mine.set) {
-        if (argErr && params && mine.param < params->cArgs)
-            *argErr = params->cArgs - 1 - mine.param;
-        if (excep) {
-            *excep = EXCEPINFO();
-            excep->bstrSource = BstrFromNarrow(Type().name);
-            excep->bstrDescription = BstrFromNarrow(mine.text);
-            excep->scode = hr;
-        }
-    }
+    HRESULT hr = InvokeMember(Type(), this, id, flags, params, result, excep, argErr);
     Release();
     return hr;
 }

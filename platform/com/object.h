@@ -19,6 +19,25 @@ namespace com {
 /// caller numbers them. Good for the current call of this thread only.
 void SetMemberError(std::string text, std::uint32_t param);
 
+/// Held for the length of every call into this library's objects, so that
+/// calls from several threads take turns, as calls into one apartment do.
+/// Recursive: a call may come back into the library on its own thread (a
+/// client's object that the call reads, an object released inside it).
+/// Creation, AddRef, Release and QueryInterface take no part in it: they
+/// touch nothing that a call reads.
+class CallScope {
+public:
+    CallScope();
+    ~CallScope();
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+};
+
+/// DispatchInvoke under the call lock, with the refusal of an argument that
+/// the member or dispatch made handed to the caller's EXCEPINFO and puArgErr.
+HRESULT InvokeMember(const TypeDesc& type, void* self, DISPID id, std::uint16_t flags,
+                     DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep, std::uint32_t* argErr);
+
 /// Live objects plus LockServer locks of this library.
 void ModuleLock();
 void ModuleUnlock();

@@ -39,6 +39,7 @@ enum : VARTYPE {
     VT_UI8 = 21,
     VT_INT = 22,
     VT_UINT = 23,
+    VT_ARRAY = 0x2000,  // never accepted: the layer has no arrays
     VT_BYREF = 0x4000,
     VT_TYPEMASK = 0x0FFF,
 };

@@ -97,6 +97,8 @@ std::string TrimLineEnds(const std::string& text) {
 // A sanitized library loads only into a program that links the sanitizer's runtime first.
 #ifdef VEXO_SANITIZE
 constexpr const char* kClientFlags = " -fsanitize=address,undefined";
+#elif defined(VEXO_TSAN)
+constexpr const char* kClientFlags = " -fsanitize=thread";
 #else
 constexpr const char* kClientFlags = "";
 #endif

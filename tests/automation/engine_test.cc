@@ -486,14 +486,13 @@ TEST_F(EngineTest, ReadModelFromFileGivesEveryElementWithItsProperties) {
     EXPECT_EQ(Texts(Child(Items(Child(spaces[0], "Objects"))[0], "Characteristics"), "Value"),
               Strings{"hyd"});
 
-    // A second read appends; a bad file or a null model changes nothing.
+    // A second read appends; a bad file changes nothing.
     ASSERT_EQ(engine_.Call("ReadModelFromFile", {model_, model.get()}), S_OK);
     EXPECT_EQ(Texts(Child(model, "Objects"), "Name"), (Strings{"Motor", "Fan", "Motor", "Fan"}));
     std::string bad = dir_.Write("bad.dsm", "object B\n  y : ;\nend;\n");
     EXPECT_EQ(engine_.Call("ReadModelFromFile", {bad, model.get()}), S_FALSE);
     EXPECT_EQ(engine_.Call("ReadModelFromFile", {dir_ / "missing.dsm", model.get()}), S_FALSE);
     EXPECT_EQ(Items(Child(model, "Objects")).size(), 4u);
-    EXPECT_EQ(engine_.Call("ReadModelFromFile", {model_, Dispatch().get()}), S_FALSE);
 }
 
 // Anything but a model of the server's own is refused before the file is
@@ -518,6 +517,13 @@ TEST_F(EngineTest, ReadModelFromFileRefusesAnArgumentThatIsNoModel) {
         {"a model of the client's own", ClientObject::Make(ClassId::kVexoDsmObjectModel, {}),
          "The model argument of ReadModelFromFile is an object the server did not create, not a "
          "VexoDsmObjectModel."},
+        {"an engine", Create("VexoEngine"),
+         "The model argument of ReadModelFromFile is a VexoEngine, not a VexoDsmObjectModel."},
+        {"a collection", Create("VexoDsmObjCollection"),
+         "The model argument of ReadModelFromFile is a VexoDsmObjCollection, not a "
+         "VexoDsmObjectModel."},
+        {"Nothing", Dispatch(),
+         "The model argument of ReadModelFromFile is Nothing, not a VexoDsmObjectModel."},
     };
     DISPID id = DISPID_UNKNOWN;
     ASSERT_EQ(engine_.Id("ReadModelFromFile", id), S_OK);
@@ -562,6 +568,232 @@ TEST_F(EngineTest, ReadModelFromFileRefusesAnArgumentThatIsNoModel) {
         S_OK);
     EXPECT_EQ(excep.bstrDescription, nullptr);
     EXPECT_EQ(Texts(Child(model, "Namespaces"), "Name"), Strings{"Plant"});
+}
+
+// Every member that takes an object or a reference, given what it does not
+// take: refused before anything runs, with the reason in EXCEPINFO, or
+// accepted where any object will do.
+TEST_F(EngineTest, ArgumentsOfTheWrongKindAreRefusedWithTheirReason) {
+    Dispatch model = BuildModel();
+    Dispatch function = Create("VexoDsmFunction");
+    Dispatch ctic = Create("VexoDsmCharacteristic");
+    Dispatch otherEngine = Create("VexoEngine");
+    VARIANT array;
+    array.vt = VT_ARRAY | VT_I4;
+    array.byref = nullptr;
+    // The wrong values, each as the server's members and as dispatch describe it.
+    struct Value {
+        Variant held;
+        const char* member;
+        const char* dispatch;
+    };
+    Value values[] = {
+        {Variant(), "empty", "empty"},
+        {Variant(5), "a number", "a number"},
+        {Variant("Motor"), "a text", "a text"},
+        {Variant(static_cast<IDispatch*>(nullptr)), "Nothing", "Nothing"},
+        {Variant(ctic.get()), "a VexoDsmCharacteristic", "an object"},
+        {Variant(otherEngine.get()), "a VexoEngine", "an object"},
+        {Variant(), "an array", "an array"},
+    };
+    constexpr HRESULT T = DISP_E_TYPEMISMATCH;
+    struct Row {
+        const char* what;
+        Dispatch target;
+        const char* member;
+        std::uint16_t flags;
+        std::vector<Variant> before, after;  // the arguments around the one tried
+        const char* prefix;                  // the reason, up to the value
+        const char* suffix;
+        bool objectsByDispatch;  // dispatch refuses every object, as "an object"
+        HRESULT results[7];      // one per value
+    };
+    const Row rows[] = {
+        {"read into",
+         engine_,
+         "ReadModelFromFile",
+         DISPATCH_METHOD,
+         {model_},
+         {},
+         "The model argument of ReadModelFromFile is ",
+         ", not a VexoDsmObjectModel.",
+         false,
+         {T, T, T, T, T, T, T}},
+        {"generate from",
+         engine_,
+         "Generate",
+         DISPATCH_METHOD,
+         {},
+         {Variant(Dispatch().get())},
+         "The model argument of Generate is ",
+         ", not a VexoDsmObjectModel.",
+         false,
+         {T, T, T, E_POINTER, T, T, T}},
+        // Nothing drops the messages; the models generate.
+        {"messages of Generate",
+         engine_,
+         "Generate",
+         DISPATCH_METHOD,
+         {model.get()},
+         {},
+         "The errors argument of Generate is ",
+         ", not a VexoDsmObjCollection.",
+         false,
+         {T, T, T, S_OK, T, T, T}},
+        {"messages of GenerateExternal",
+         engine_,
+         "GenerateExternal",
+         DISPATCH_METHOD,
+         {model_},
+         {},
+         "The errors argument of GenerateExternal is ",
+         ", not a VexoDsmObjCollection.",
+         false,
+         {T, T, T, S_OK, T, T, T}},
+        {"variable into",
+         engine_,
+         "GetVar",
+         DISPATCH_METHOD,
+         {"CGenOutdir"},
+         {},
+         "The pVal argument of GetVar is ",
+         ", not a reference to a text.",
+         true,
+         {T, T, T, T, T, T, T}},
+        {"collection property",
+         model,
+         "Objects",
+         DISPATCH_PROPERTYPUTREF,
+         {},
+         {},
+         "The value argument of Objects is ",
+         ", not a VexoDsmObjCollection.",
+         false,
+         {T, T, T, E_POINTER, T, T, T}},
+        {"object property",
+         function,
+         "ReturnType",
+         DISPATCH_PROPERTYPUTREF,
+         {},
+         {},
+         "The value argument of ReturnType is ",
+         ", not a VexoDsmFunctionRType.",
+         false,
+         {T, T, T, E_POINTER, T, T, T}},
+        // Nothing checks the items of a model while it is built.
+        {"add method",
+         Create("VexoDsmObjectModel"),
+         "addObject",
+         DISPATCH_METHOD,
+         {},
+         {},
+         "The obj argument of addObject is ",
+         ", not an object.",
+         true,
+         {T, T, T, S_OK, S_OK, S_OK, T}},
+    };
+    for (const Row& row : rows) {
+        DISPID id = DISPID_UNKNOWN;
+        ASSERT_EQ(row.target.Id(row.member, id), S_OK) << row.member;
+        for (std::size_t v = 0; v < std::size(values); ++v) {
+            SCOPED_TRACE(std::string(row.what) + " " + values[v].member);
+            std::vector<VARIANT> args;  // last first, as automation passes them
+            for (auto it = row.after.rbegin(); it != row.after.rend(); ++it)
+                args.push_back(it->raw());
+            args.push_back(v == 6 ? array : values[v].held.raw());
+            for (auto it = row.before.rbegin(); it != row.before.rend(); ++it)
+                args.push_back(it->raw());
+            DISPPARAMS params;
+            params.rgvarg = args.data();
+            params.cArgs = static_cast<std::uint32_t>(args.size());
+            DISPID put = DISPID_PROPERTYPUT;
+            if (row.flags == DISPATCH_PROPERTYPUTREF) {
+                params.rgdispidNamedArgs = &put;
+                params.cNamedArgs = 1;
+            }
+            const Variant filesBefore = [&] {
+                Variant f;
+                engine_.Get("GeneratedFiles", f);
+                return f;
+            }();
+            EXCEPINFO excep;
+            std::uint32_t argErr = 99;
+            const HRESULT hr = row.target.get()->Invoke(id, IID_NULL, 0, row.flags, &params,
+                                                        nullptr, &excep, &argErr);
+            EXPECT_EQ(hr, row.results[v]);
+            const std::string given = row.objectsByDispatch ? values[v].dispatch : values[v].member;
+            EXPECT_EQ(NarrowFromBstr(excep.bstrDescription),
+                      hr == S_OK ? std::string() : row.prefix + given + row.suffix);
+            if (hr != S_OK) {
+                EXPECT_EQ(excep.scode, hr);
+                EXPECT_EQ(argErr, row.after.size());  // the tried one's index in rgvarg
+                // Refused before anything ran: the engine still holds its files.
+                Variant filesAfter;
+                engine_.Get("GeneratedFiles", filesAfter);
+                EXPECT_EQ(filesAfter.Object(), filesBefore.Object());
+            }
+            SysFreeString(excep.bstrDescription);
+            SysFreeString(excep.bstrSource);
+        }
+    }
+    // Nothing was added from the refused values: Nothing and the two objects were.
+    Variant added;
+    EXPECT_EQ(Child(rows[7].target, "Objects").Get("Count", added), S_OK);
+    EXPECT_EQ(added.Long(), 3);
+
+    // The reason comes the same way through the type description, and for
+    // positions out of a collection's range.
+    auto reason = [](const std::function<HRESULT(DISPPARAMS&, EXCEPINFO&)>& call,
+                     std::vector<VARIANT> args) {
+        DISPPARAMS params;
+        params.rgvarg = args.data();
+        params.cArgs = static_cast<std::uint32_t>(args.size());
+        EXCEPINFO excep;
+        const HRESULT hr = call(params, excep);
+        std::string text = std::to_string(hr) + " " + NarrowFromBstr(excep.bstrDescription);
+        SysFreeString(excep.bstrDescription);
+        SysFreeString(excep.bstrSource);
+        return text;
+    };
+    ITypeInfo* info = nullptr;
+    ASSERT_EQ(engine_.get()->GetTypeInfo(0, 0, &info), S_OK);
+    DISPID generate = DISPID_UNKNOWN;
+    ASSERT_EQ(engine_.Id("Generate", generate), S_OK);
+    const Variant errors(Create("VexoDsmObjCollection").get());
+    const Variant wrong(ctic.get());
+    EXPECT_EQ(reason(
+                  [&](DISPPARAMS& params, EXCEPINFO& excep) {
+                      // The instance is the object whose IDispatch the client holds.
+                      return info->Invoke(engine_.get(), generate, DISPATCH_METHOD, &params,
+                                          nullptr, &excep, nullptr);
+                  },
+                  {errors.raw(), wrong.raw()}),
+              std::to_string(DISP_E_TYPEMISMATCH) +
+                  " The model argument of Generate is a VexoDsmCharacteristic, not a "
+                  "VexoDsmObjectModel.");
+    info->Release();
+
+    Dispatch two = Child(model, "Objects");
+    Dispatch none = Create("VexoDsmObjCollection");
+    DISPID item = DISPID_UNKNOWN;
+    ASSERT_EQ(two.Id("Item", item), S_OK);
+    auto itemOf = [&](const Dispatch& coll, std::int32_t index) {
+        Variant at(index), out;
+        return reason(
+            [&](DISPPARAMS& params, EXCEPINFO& excep) {
+                return coll.get()->Invoke(item, IID_NULL, 0, DISPATCH_PROPERTYGET, &params,
+                                          &out.raw(), &excep, nullptr);
+            },
+            {at.raw()});
+    };
+    EXPECT_EQ(itemOf(two, 0), std::to_string(E_INVALIDARG) +
+                                  " The index argument of Item is 0, not a number from 1 to 2.");
+    EXPECT_EQ(itemOf(two, 3), std::to_string(E_FAIL) +
+                                  " The index argument of Item is 3, not a number from 1 to 2.");
+    EXPECT_EQ(
+        itemOf(none, 1),
+        std::to_string(E_FAIL) + " The index argument of Item is 1, and the collection is empty.");
+    EXPECT_EQ(itemOf(two, 2), "0 ");
 }
 
 // A model built through the server warns as the same model in a file does,
