@@ -117,12 +117,7 @@ HRESULT CVexoDsmObjCollection::NewEnum(IUnknown** out) const {
 const IID* CVexoDsmObjCollection::PrivateIid() const { return &kOwnCollection; }
 
 CVexoDsmObjCollection* CVexoDsmObjCollection::Own(IDispatch* object) {
-    void* p = nullptr;
-    if (!object || Failed(object->QueryInterface(kOwnCollection, &p))) return nullptr;
-    auto* own = static_cast<CVexoDsmObjCollection*>(
-        static_cast<DispatchObject*>(static_cast<IDispatch*>(p)));
-    own->Release();  // the caller holds its own reference on `object`
-    return own;
+    return com::OwnObject<CVexoDsmObjCollection>(object, kOwnCollection);
 }
 
 DispatchObject* CreateCollection(IUnknown* outer) { return new CVexoDsmObjCollection(outer); }

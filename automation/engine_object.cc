@@ -170,11 +170,7 @@ const TypeDesc& CVexoEngine::Type() const {
 const IID* CVexoEngine::PrivateIid() const { return &kOwnEngine; }
 
 CVexoEngine* CVexoEngine::Own(IDispatch* object) {
-    void* p = nullptr;
-    if (!object || Failed(object->QueryInterface(kOwnEngine, &p))) return nullptr;
-    auto* own = static_cast<CVexoEngine*>(static_cast<DispatchObject*>(static_cast<IDispatch*>(p)));
-    own->Release();  // the caller holds its own reference on `object`
-    return own;
+    return com::OwnObject<CVexoEngine>(object, kOwnEngine);
 }
 
 HRESULT CVexoEngine::GeneratedFiles(IDispatch** out) const {

@@ -457,11 +457,7 @@ void ModelObject::SetRef(int field, IDispatch* object) {
 }
 
 ModelObject* ModelObject::Own(IDispatch* object) {
-    void* p = nullptr;
-    if (!object || Failed(object->QueryInterface(kOwnModelObject, &p))) return nullptr;
-    auto* own = static_cast<ModelObject*>(static_cast<DispatchObject*>(static_cast<IDispatch*>(p)));
-    own->Release();  // the caller holds its own reference on `object`
-    return own;
+    return com::OwnObject<ModelObject>(object, kOwnModelObject);
 }
 
 const TypeDesc& ModelTypeOf(ClassId id) { return ModelClassOf(id).type; }

@@ -282,7 +282,7 @@ std::string PlaceText(const std::string& text, size_t at) {
 /// Where the parser stopped looking for the root element: past the blanks, the
 /// declaration and the comments at the start.
 size_t NoElementAt(const std::string& text) {
-    size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    size_t i = os::ByteOrderMarkLength(text);
     for (;;) {
         while (i < text.size() && IsXmlBlank(text[i])) ++i;
         const size_t end =
@@ -424,14 +424,7 @@ bool HasXmiRootElement(const std::string& path, os::FileSystem& fs) {
     if (!fs.ReadInputFile(path, text)) return false;
     NormaliseLineEnds(text);
     DropDoctype(text);
-    size_t i = os::ByteOrderMarkLength(text);
-    for (;;) {
-        while (i < text.size() && IsXmlBlank(text[i])) ++i;
-        const size_t end =
-            i < text.size() && text[i] == '<' ? PastMarkup(text, i) : std::string::npos;
-        if (end == std::string::npos) break;
-        i = end;
-    }
+    const size_t i = NoElementAt(text);
     return text.compare(i, 4, "<XMI") == 0 && (i + 4 == text.size() || IsXmlBlank(text[i + 4]) ||
                                                text[i + 4] == '>' || text[i + 4] == '/');
 }

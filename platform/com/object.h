@@ -153,6 +153,18 @@ private:
     RefCount refs_;
 };
 
+/// The library's own object of class T behind `object`, found through the
+/// class's private IID, or null for another implementation or Nothing. It adds
+/// no reference: the caller holds its own on `object`.
+template <class T>
+T* OwnObject(IDispatch* object, const IID& privateIid) {
+    void* p = nullptr;
+    if (!object || Failed(object->QueryInterface(privateIid, &p))) return nullptr;
+    auto* own = static_cast<T*>(static_cast<DispatchObject*>(static_cast<IDispatch*>(p)));
+    own->Release();
+    return own;
+}
+
 /// Creates an instance of one class, aggregated when `outer` is given, and
 /// hands out interface `iid` of it (the inner IUnknown when aggregated).
 using CreateFunction = DispatchObject* (*)(IUnknown* outer);
