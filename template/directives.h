@@ -112,8 +112,10 @@ bool UsablePattern(VexoGenerationContext& context, const ARegex& regex, const AS
 // Files, directories, shell commands and indentation (file_directives.cc).
 
 void NewFileDirective(VexoGenerationContext& context, const AString& args, bool append);
-/// False when the directory is refused or cannot be made (reported).
-bool NewDirDirective(VexoGenerationContext& context, const AString& args);
+/// False when the directory is refused or cannot be made (reported). With
+/// `makeError`, a folder that cannot be made is not reported: its system error
+/// is stored there for the caller to report.
+bool NewDirDirective(VexoGenerationContext& context, const AString& args, int* makeError = nullptr);
 void SetDirDirective(VexoGenerationContext& context, const AString& args);
 void IncludeDirective(VexoGenerationContext& context, const AString& args);
 void InsertFileDirective(VexoGenerationContext& context, const AString& args);

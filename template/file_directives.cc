@@ -3,6 +3,7 @@
 // "$$READFILE", "$$REMOVEFILE", "$$FILEEXISTS", "$$DIREXISTS", "$$SHELLCMD",
 // "$$COPYDIR", "$$COPYDIRTREE", "$$INDENT", "$$UNDENT".
 
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -222,9 +223,18 @@ void NewFileDirective(VexoGenerationContext& context, const AString& args, bool 
     AString name = PreparePath(args);
     const StrRange sep = name.FindLastChar('/');
     if (sep.len) {
-        // The folder's own error has been reported.
-        if (!NewDirDirective(context, name.Before(sep)))
+        int makeError = 0;
+        if (!NewDirDirective(context, name.Before(sep), &makeError)) {
+            // A folder that cannot be made is the file's failure, as its open's would be.
+            if (makeError)
+                return OutputFile(context).RefuseUnopened(
+                    AString(
+                        os::JoinPath(AbsolutePath(name.Before(sep)).View(), name.After(sep).View())
+                            .c_str()),
+                    makeError);
+            // The refused name has been reported.
             return RefuseOutputFile(context, AString());
+        }
         name = name.After(sep);
     }
     const HeapText translated(TranslateFileName(name.Text()));
@@ -247,7 +257,7 @@ void NewFileDirective(VexoGenerationContext& context, const AString& args, bool 
     DefineGlobal(context, "dsm.outdir", AsOutputFolder(context.run->OutputDirectory()));
 }
 
-bool NewDirDirective(VexoGenerationContext& context, const AString& args) {
+bool NewDirDirective(VexoGenerationContext& context, const AString& args, int* makeError) {
     AString text = TrimUnquote(args);
     text.TrimRight(PathSeparatorSet());
     TurnSlashes(text);
@@ -261,8 +271,15 @@ bool NewDirDirective(VexoGenerationContext& context, const AString& args) {
     }
     int created = 0;
     os::FileSystem& fs = FileSystem(context);
+    errno = 0;
     if (!DirExists(directory.Text(), fs)) MakeDirectoryPath(directory.Text(), created, fs);
+    const int error = errno;
     if (!DirExists(directory.Text(), fs)) {
+        if (makeError) {
+            // Something that is no folder stands in the way.
+            *makeError = error == EEXIST ? ENOTDIR : (error ? error : EIO);
+            return false;
+        }
         ReportError(FormatMessage(
             "$$NEWDIR directive translated '%s' to '%s' (which\nseems like a valid name), but "
             "errors occurred during the create operation.",

@@ -54,6 +54,9 @@ public:
     /// After a refused file name: text goes nowhere until the next file
     /// opens, so that it never lands in the file opened before.
     void DropUntilNextOpen() { dropping_ = true; }
+    /// A file that cannot be opened: reported with the system's reason and
+    /// counted; its text goes nowhere until the next file opens.
+    void RefuseUnopened(const AString& path, int error);
     /// Forgets which files this run has written and backed up (the start of a run).
     void StartRun() {
         unopened = 0;
@@ -105,9 +108,6 @@ private:
     bool WriteFast(const char* text, size_t length, int newline, int32_t templateLine);
     /// Output to "noname.xxx" in the current folder, for the rest of the run.
     void Redirect();
-    /// A file that cannot be opened: reported with the system's reason; its
-    /// text goes nowhere until the next file opens.
-    void RefuseUnopened(const AString& path, int error);
     /// Notes that the run writes `path`; warns, once per file, when opening
     /// it afresh replaces what the run wrote there before.
     void NoteWritten(const AString& path, bool replaces);
