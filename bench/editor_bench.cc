@@ -1,10 +1,12 @@
 // The model editor on a large model: open the file in the workbench, run
 // "DSM Correctness", and type into the text. Offscreen Qt, scripted prompts.
 //
-// usage: editor_bench MODEL.dsm [KEYSTROKES] [open]
+// usage: editor_bench MODEL.dsm [KEYSTROKES] [open|line]
 //        editor_bench MODEL.dsm gen TEMPLATE.tem OUTDIR
 // prints: "open_s check_s keystroke_us status", CPU seconds of this process;
-// with "open" only the opening is timed. The model shows coloured, or the
+// with "open" only the opening is timed; with "line" the keys go into the
+// middle of the file's first line, no check runs, and a Ctrl+S sent right
+// after the last key must save the file. The model shows coloured, or the
 // bench fails. With "gen" the model's window runs Code Generation with the
 // template into OUTDIR, the generation log showing every file, and prints
 // "gen_s boxes": each message box is a real one, answered with OK after
@@ -33,6 +35,12 @@
 #include "workbench/message_dialogs.h"
 #include "workbench/vexo_app.h"
 #include "workbench/vexo_frame.h"
+
+// Qt's own key path for a shortcut, as its test library presses keys.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
+                                               Qt::KeyboardModifiers mods,
+                                               const QString& text = QString(),
+                                               bool autorep = false, ushort count = 1);
 
 namespace {
 
@@ -104,6 +112,7 @@ int main(int argc, char** argv) {
     }
     int keys = argc > 2 ? std::atoi(argv[2]) : 200;
     bool openOnly = argc > 3 && std::string(argv[3]) == "open";
+    bool oneLine = argc > 3 && std::string(argv[3]) == "line";
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qt(argc, argv);
 
@@ -136,16 +145,24 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    t0 = Now();
-    app.Dispatch(workbench::kIdCheckDsmSyntax);
-    double check = (Now() - t0);
-    const char* status = CompileStatusText(LastCompileStatus());
+    double check = 0;
+    const char* status = "-";
+    if (!oneLine) {
+        t0 = Now();
+        app.Dispatch(workbench::kIdCheckDsmSyntax);
+        check = (Now() - t0);
+        status = CompileStatusText(LastCompileStatus());
+    }
 
     // Typing in the middle of the text, each key through the editor's key
     // handling: an edit and its change signal. Home every 40 keys keeps the
     // caret in sight, as the keys a user types do.
     std::string_view text = view->Text();
     size_t middle = text.find('\n', text.size() / 2);
+    if (oneLine) {
+        size_t end = text.find('\n');
+        middle = (end == std::string_view::npos ? text.size() : end) / 2 - 1;
+    }
     view->SetCaret(middle == std::string_view::npos ? 0 : static_cast<int>(middle) + 1);
     QApplication::processEvents();
     t0 = Now();
@@ -157,7 +174,19 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
     }
     double perKey = keys > 0 ? (Now() - t0) / keys * 1e6 : 0;
-
+    if (oneLine) {
+        // Right after the last key, with no idle time between, as a user who
+        // saves at once: the key takes Qt's shortcut path first.
+        if (!qt_sendShortcutOverrideEvent(edit, 0, Qt::Key_S, Qt::ControlModifier)) {
+            QKeyEvent save(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
+            QApplication::sendEvent(edit, &save);
+        }
+        QApplication::processEvents();
+        if (view->GetDocument()->IsModified()) {
+            std::fprintf(stderr, "Ctrl+S right after typing did not save\n");
+            return 1;
+        }
+    }
     std::printf("%.3f %.3f %.1f %s\n", open, check, perKey, status ? status : "-");
     app.CloseAllDocuments();
     return 0;

@@ -2,7 +2,9 @@
 # The workbench on the benchmark's 10000-object model (gen_model.py): opening
 # it in the model editor and running "DSM Correctness", against vexob
 # compiling the same model with a template that writes nothing; the time of
-# one keystroke; opening a model of about 50 MB (the benchmark's model
+# one keystroke; the time of one keystroke in the middle of a single line of
+# 3 MB (the model's text with its line ends made blanks), after which Ctrl+S
+# must save at once; opening a model of about 50 MB (the benchmark's model
 # repeated), coloured as the editor shows it; and Code Generation from the
 # model's window with the benchmark's template, once as it is and once with
 # a line that gives one warning, whose box is answered as a user would.
@@ -27,7 +29,7 @@ mkdir -p "$work/out" "$work/config"
 export XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen
 
 # Each figure collects its rounds' values, separated by blanks.
-vexob="" open="" check="" editor="" key="" big="" plain="" warned=""
+vexob="" open="" check="" editor="" key="" line="" big="" plain="" warned=""
 add() { printf '%s %s' "$1" "$2"; }
 sum() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a + b }'; }
 min() { printf '%s\n' $1 | awk 'NR == 1 || $1 < m { m = $1 } END { print m }'; }
@@ -62,6 +64,23 @@ while [ "$i" -lt "$rounds" ]; do
 done
 rm -rf "$work/gen"
 
+# One line of about 3 MB.
+linefile="$work/line.dsm"
+python3 - "$work/bench.dsm" "$linefile" <<'PY'
+import sys
+text = open(sys.argv[1]).read().replace("\n", " ")
+while len(text) < 3 * 1024 * 1024:
+    text += text
+open(sys.argv[2], "w").write(text[: 3 * 1024 * 1024].rsplit(";", 1)[0] + ";\n")
+PY
+i=0
+while [ "$i" -lt "$rounds" ]; do
+    i=$((i + 1))
+    set -- $("$bin/editor_bench" "$linefile" 10 line 2>"$work/log.txt")
+    [ "${4:-}" = - ] || fail "typing into the one-line model failed: $*"
+    line=$(add "$line" "$3")
+done
+
 # About 50 MB: the benchmark's model again and again.
 bigfile="$work/big.dsm"
 : >"$bigfile"
@@ -81,14 +100,17 @@ row "editor open:" "$open"
 row "editor DSM check:" "$check"
 row "open + check:" "$editor"
 printf '%-28s %9.1f %9.1f us  (target <= 1000)\n' "one keystroke:" "$(min "$key")" "$(mean "$key")"
+printf '%-28s %9.1f %9.1f us  (target <= 50000)\n' "one keystroke, 3 MB line:" "$(min "$line")" \
+    "$(mean "$line")"
 row "open $(($(wc -c <"$bigfile") / 1048576)) MB model:" "$big" "s   (target <= 2)"
 row "generation:" "$plain"
 row "generation, one warning:" "$warned"
 awk -v e="$(min "$editor")" -v v="$(min "$vexob")" -v k="$(min "$key")" -v b="$(min "$big")" \
+    -v l="$(min "$line")" \
     -v p="$(min "$plain")" -v w="$(min "$warned")" 'BEGIN {
     printf "open + check / vexob:        %9.2f\n", e / (v > 0.001 ? v : 0.001)
     r = w > p ? w / (p > 0.001 ? p : 0.001) : p / (w > 0.001 ? w : 0.001)
     printf "generation, one warning / none: %6.2f  (target <= 1.5 either way) %s\n", r,
         r <= 1.5 ? "met" : "MISSED"
-    exit r > 1.5 || k > 1000 || b > 2
+    exit r > 1.5 || k > 1000 || l > 50000 || b > 2
 }'

@@ -5,10 +5,13 @@
 #include "foundation/varmgr.h"
 #include "model/dsm_model.h"
 #include "model/preserved_sections.h"
+#include "model/published_names.h"
 #include "model/published_vars.h"
 #include "platform/os_time.h"
 
 namespace {
+
+using enum ModelVariable;
 
 AString Decimal(int value, int minDigits = 1) {
     char buf[16];
@@ -20,11 +23,11 @@ AString Decimal(int value, int minDigits = 1) {
     return text;
 }
 
-void Put(ANamedSymList& out, const char* name, const char* value) {
-    out.Append(new ANamedSym(IStr(name), value ? value : ""));
+void Put(ANamedSymList& out, ModelVariable var, const char* value) {
+    out.Append(new ANamedSym(IStr(ModelVariableName(var)), value ? value : ""));
 }
 
-void PutBool(ANamedSymList& out, const char* name, bool b) { Put(out, name, BoolText(b)); }
+void PutBool(ANamedSymList& out, ModelVariable var, bool b) { Put(out, var, BoolText(b)); }
 
 }  // namespace
 
@@ -45,42 +48,42 @@ ANamedSymList* DsmObjectModel::GetVariables(const char*) {
     if (!HomeVariables()) SetHomeVariables(std::make_unique<ANamedSymList>());
     ANamedSymList& out = *HomeVariables();
     if (!out.IsEmpty()) return &out;
-    Put(out, "vexo.version", VexoVersionText().Text());
-    Put(out, "vexo.is_ver_3.8", "true");
-    Put(out, "dsm.name", name.Text());
-    Put(out, "dsm_name", name.Text());
-    Put(out, "dsm.path", evar::ModelName());
+    Put(out, kVexoVersion, VexoVersionText().Text());
+    Put(out, kVexoIsVer38, "true");
+    Put(out, kDsmName, name.Text());
+    Put(out, kDsmNameOld, name.Text());
+    Put(out, kDsmPath, evar::ModelName());
     AString outPath(evar::OutPath());
     if (outPath.IsEmpty()) {
         outPath.AssignText(evar::OutputDirectory());
         evar::SetOutPath(outPath.Text());
     }
-    Put(out, "out.path", outPath.Text());
+    Put(out, kOutPath, outPath.Text());
 
-    PutBool(out, "dsm.has_foreigns", !foreignDefs.IsEmpty());
-    PutBool(out, "dsm.has_substitutions", !foreignDefs.IsEmpty());
-    PutBool(out, "dsm.has_pragmas", !pragmas.IsEmpty());
-    PutBool(out, "dsm.has_namespaces", !namespaces.IsEmpty());
-    PutBool(out, "dsm.has_objects", !objects.IsEmpty());
-    PutBool(out, "dsm.has_states", !states.IsEmpty());
-    PutBool(out, "dsm.has_instances", !instances.IsEmpty());
-    PutBool(out, "dsm.has_events", !events.IsEmpty());
-    PutBool(out, "dsm.has_functions", !functions.IsEmpty());
-    PutBool(out, "dsm.has_processes", !processes.IsEmpty());
-    PutBool(out, "dsm.has_behavior", hasBehavior != 0);
-    PutBool(out, "dsm.has_inheritance", hasInheritance != 0);
-    PutBool(out, "dsm.has_mult_inheritance", hasMultInheritance != 0);
-    PutBool(out, "dsm.has_literals", !literals.IsEmpty());
+    PutBool(out, kHasForeigns, !foreignDefs.IsEmpty());
+    PutBool(out, kHasSubstitutions, !foreignDefs.IsEmpty());
+    PutBool(out, kHasPragmas, !pragmas.IsEmpty());
+    PutBool(out, kHasNamespaces, !namespaces.IsEmpty());
+    PutBool(out, kHasObjects, !objects.IsEmpty());
+    PutBool(out, kHasStates, !states.IsEmpty());
+    PutBool(out, kHasInstances, !instances.IsEmpty());
+    PutBool(out, kHasEvents, !events.IsEmpty());
+    PutBool(out, kHasFunctions, !functions.IsEmpty());
+    PutBool(out, kHasProcesses, !processes.IsEmpty());
+    PutBool(out, kHasBehavior, hasBehavior != 0);
+    PutBool(out, kHasInheritance, hasInheritance != 0);
+    PutBool(out, kHasMultInheritance, hasMultInheritance != 0);
+    PutBool(out, kHasLiterals, !literals.IsEmpty());
 
     int date[6];
     GetDateParts(date);
-    Put(out, "date.year", Decimal(date[0], 2).Text());
-    Put(out, "date.yyyy", Decimal(date[0] + 2000).Text());
-    Put(out, "date.month", Decimal(date[1]).Text());
-    Put(out, "date.day", Decimal(date[2]).Text());
-    Put(out, "date.hour", Decimal(date[3]).Text());
-    Put(out, "date.minute", Decimal(date[4]).Text());
-    Put(out, "date.second", Decimal(date[5]).Text());
+    Put(out, kYear, Decimal(date[0], 2).Text());
+    Put(out, kYyyy, Decimal(date[0] + 2000).Text());
+    Put(out, kMonth, Decimal(date[1]).Text());
+    Put(out, kDay, Decimal(date[2]).Text());
+    Put(out, kHour, Decimal(date[3]).Text());
+    Put(out, kMinute, Decimal(date[4]).Text());
+    Put(out, kSecond, Decimal(date[5]).Text());
 
     PublishNamedStrings(out, "dsm.");
     TIterator<DsmLiteralText> lits = Literals();

@@ -1,8 +1,17 @@
 #include "model/published_names.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "model/publish_filter.h"
+
+bool IsPublishedPropertyName(std::string_view name) {
+    for (const char* own : kModelVariableNames)
+        if (name == own) return true;
+    for (std::string_view word : kPublishedWords)
+        if (word.size() > 1 && name.size() > word.size() && name.ends_with(word)) return true;
+    return false;
+}
 
 JoinedNames::Trail& JoinedNames::TrailOf(const IStr& prefix) {
     for (Trail& t : trails)

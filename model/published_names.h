@@ -58,6 +58,77 @@ inline constexpr const char* kPublishedWords[] = {
 inline constexpr size_t kPublishedWordCount = std::size(kPublishedWords);
 static_assert(kPublishedWordCount <= 64, "a plan keeps one bit per word");
 
+/// The names the model publishes for itself, beside its characteristics ("dsm." + c), its
+/// literals and its pragmas, in the order its list holds them.
+enum class ModelVariable {
+    kVexoVersion,
+    kVexoIsVer38,
+    kDsmName,
+    kDsmNameOld,
+    kDsmPath,
+    kOutPath,
+    kHasForeigns,
+    kHasSubstitutions,
+    kHasPragmas,
+    kHasNamespaces,
+    kHasObjects,
+    kHasStates,
+    kHasInstances,
+    kHasEvents,
+    kHasFunctions,
+    kHasProcesses,
+    kHasBehavior,
+    kHasInheritance,
+    kHasMultInheritance,
+    kHasLiterals,
+    kYear,
+    kYyyy,
+    kMonth,
+    kDay,
+    kHour,
+    kMinute,
+    kSecond,
+};
+inline constexpr const char* kModelVariableNames[] = {
+    "vexo.version",
+    "vexo.is_ver_3.8",
+    "dsm.name",
+    "dsm_name",
+    "dsm.path",
+    "out.path",
+    "dsm.has_foreigns",
+    "dsm.has_substitutions",
+    "dsm.has_pragmas",
+    "dsm.has_namespaces",
+    "dsm.has_objects",
+    "dsm.has_states",
+    "dsm.has_instances",
+    "dsm.has_events",
+    "dsm.has_functions",
+    "dsm.has_processes",
+    "dsm.has_behavior",
+    "dsm.has_inheritance",
+    "dsm.has_mult_inheritance",
+    "dsm.has_literals",
+    "date.year",
+    "date.yyyy",
+    "date.month",
+    "date.day",
+    "date.hour",
+    "date.minute",
+    "date.second",
+};
+static_assert(std::size(kModelVariableNames) == static_cast<size_t>(ModelVariable::kSecond) + 1,
+              "one name per model variable, in the order of ModelVariable");
+inline constexpr const char* ModelVariableName(ModelVariable v) {
+    return kModelVariableNames[static_cast<size_t>(v)];
+}
+
+/// True for a name the engine publishes as a property rather than as a characteristic: one
+/// of the model's own names, or a prefix followed by a word of kPublishedWords other than
+/// "." ("param.has_default_val", "tx.event"). Case-sensitive.
+bool IsPublishedPropertyName(std::string_view name);
+
 /// A word of the table, by its place; a text that is not in the table does not compile.
 class PublishedWord {
 public:

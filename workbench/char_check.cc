@@ -1,10 +1,15 @@
 #include "workbench/char_check.h"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "foundation/file.h"
 #include "foundation/messages.h"
 #include "foundation/strarray.h"
 #include "foundation/symtab.h"
 #include "model/dsm_model.h"
+#include "model/published_names.h"
 #include "model/visitor.h"
 #include "workbench/engine_link.h"
 
@@ -69,14 +74,51 @@ constexpr std::string_view kBuiltinNames[] = {
     "vexo.is_ver_3.8",
 };
 
-// Collects the published variables of the elements it visits; each element's
-// names come before anything below it.
+// The names under which an element's list holds characteristics written in the
+// model: prefix + "." + c for its own, and the full names of those of the parts it
+// publishes with it (a pragma's, a literal's). Anything else in the list is a
+// property the engine gives every element of the kind, or a copy (the model's
+// "dsm." names are the characteristics all its objects share).
+class CharacteristicNames {
+public:
+    void Own(const DsmModelObj& e) {
+        ANamedSymIterator it = e.NamedStrings();
+        for (ANamedSym* s = it.First(); s; s = it.Next())
+            tails_.push_back(std::string(".") + s->GetName().Text());
+    }
+    void Under(const char* head, const DsmModelObj& e) {
+        ANamedSymIterator it = e.NamedStrings();
+        for (ANamedSym* s = it.First(); s; s = it.Next())
+            full_.push_back(std::string(head) + "." + s->GetName().Text());
+    }
+    void PragmasAndLiterals(TIterator<DsmPragma> pragmas, TIterator<DsmLiteralText> literals) {
+        for (DsmPragma* p = pragmas.First(); p; p = pragmas.Next()) Under(p->name.Text(), *p);
+        for (DsmLiteralText* l = literals.First(); l; l = literals.Next())
+            Under((std::string("literal.") + l->name.Text()).c_str(), *l);
+    }
+    bool Holds(std::string_view name) const {
+        for (const std::string& t : tails_)
+            if (name.size() > t.size() && name.ends_with(t)) return true;
+        for (const std::string& f : full_)
+            if (name == f) return true;
+        return false;
+    }
+
+private:
+    std::vector<std::string> tails_;
+    std::vector<std::string> full_;
+};
+
+// Collects the characteristics in the published variables of the elements it
+// visits; each element's names come before anything below it.
 class SymbolCollector : public DsmVisitor {
 public:
     explicit SymbolCollector(StrSet& result) : result_(result) {}
 
     void Visit(DsmObjectModel* m) override {
-        AddNames(*m);
+        CharacteristicNames names;
+        names.PragmasAndLiterals(m->Pragmas(), m->Literals());
+        AddNames(*m, names);
         TIterator<DsmPragma> pragmas = m->Pragmas();
         for (DsmPragma* p = pragmas.First(); p; p = pragmas.Next())
             if (p->NamedStringCount() > 0 || !p->values.IsEmpty()) RemoveName(p->name.Str());
@@ -95,43 +137,58 @@ public:
         }
     }
     void Visit(DsmNamespace* ns) override {
-        AddNames(*ns);
+        AddOwnNames(*ns);
         AcceptAll(ns->Objects(), *this);
         AcceptAll(ns->Namespaces(), *this);
     }
     void Visit(DsmClass* c) override {
-        ANamedSymList* names = AddNames(*c);
-        if (names) Add(*names, objectNames_);
+        CharacteristicNames names;
+        names.Own(*c);
+        names.PragmasAndLiterals(c->Pragmas(), c->Literals());
+        AddNames(*c, names, &objectNames_);
         AcceptAll(c->Attributes(), *this);
         AcceptAll(c->Functions(), *this);
         AcceptAll(c->States(), *this);
         AcceptAll(c->Processes(), *this);
     }
     void Visit(DsmState* s) override {
-        AddNames(*s);
+        CharacteristicNames names;
+        names.Own(*s);
+        if (s->action) names.Own(*s->action);
+        AddNames(*s, names);
         AcceptAll(s->Transitions(), *this);
     }
     void Visit(DsmFunction* f) override {
-        AddNames(*f);
+        CharacteristicNames names;
+        names.Own(*f);
+        if (f->returnType) names.Own(*f->returnType);
+        AddNames(*f, names);
         AcceptAll(f->Params(), *this);
     }
-    void Visit(DsmProcess* e) override { AddNames(*e); }
-    void Visit(DsmClassInstance* e) override { AddNames(*e); }
-    void Visit(DsmStateTx* e) override { AddNames(*e); }
-    void Visit(DsmFunctionParam* e) override { AddNames(*e); }
-    void Visit(DsmClassAttr* e) override { AddNames(*e); }
+    void Visit(DsmProcess* e) override { AddOwnNames(*e); }
+    void Visit(DsmClassInstance* e) override { AddOwnNames(*e); }
+    void Visit(DsmStateTx* e) override { AddOwnNames(*e); }
+    void Visit(DsmFunctionParam* e) override { AddOwnNames(*e); }
+    void Visit(DsmClassAttr* e) override { AddOwnNames(*e); }
 
 private:
-    // The element's variables under its default prefix (asked with "").
-    ANamedSymList* AddNames(DsmModelObj& e) {
-        ANamedSymList* names = e.GetVariables("");
-        if (names) Add(*names, result_);
-        return names;
+    void AddOwnNames(DsmModelObj& e) {
+        CharacteristicNames names;
+        names.Own(e);
+        AddNames(e, names);
     }
-    static void Add(const ANamedSymList& names, StrSet& into) {
-        ANamedSymIterator it(names);
-        for (ANamedSym* s = it.First(); s; s = it.Next())
-            if (!IsBuiltinCharacteristic(s->GetName().Str().View())) into.Add(s->GetName().Str());
+    // The element's variables under its default prefix (asked with ""), in list
+    // order, that are characteristics; also into `also` when given.
+    void AddNames(DsmModelObj& e, const CharacteristicNames& names, StrSet* also = nullptr) {
+        ANamedSymList* list = e.GetVariables("");
+        if (!list) return;
+        ANamedSymIterator it(*list);
+        for (ANamedSym* s = it.First(); s; s = it.Next()) {
+            std::string_view name = s->GetName().Str().View();
+            if (!names.Holds(name) || IsBuiltinCharacteristic(name)) continue;
+            result_.Add(s->GetName().Str());
+            if (also) also->Add(s->GetName().Str());
+        }
     }
     void RemoveName(const AString& name) { result_.Remove(name); }
 
@@ -146,7 +203,8 @@ bool IsBuiltinCharacteristic(std::string_view name) {
         if (name.find(part) != std::string_view::npos) return true;
     for (std::string_view exact : kBuiltinNames)
         if (name == exact) return true;
-    return false;
+    // Whatever else the engine publishes of its own.
+    return IsPublishedPropertyName(name);
 }
 
 void CollectModelCharacteristics(DsmModelObj& model, StrSet& result) {

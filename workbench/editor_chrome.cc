@@ -95,8 +95,10 @@ public:
             } else {
                 StyleTemLine(one, runs_);
             }
+            const size_t from = styles_.size();
             for (const StyleRun& run : runs_)
                 styles_.append(static_cast<size_t>(run.length), static_cast<char>(run.style));
+            if (one.size() > kLongLine) SplitRuns(one, from);
             if (styles_.size() >= kBlock) Flush();
             rest.remove_prefix(length);
             ++line;
@@ -105,7 +107,25 @@ public:
     }
 
 private:
+    // QScintilla lays a changed line out whole, measuring each run of one
+    // style at a cost that grows with the square of its length. On a long
+    // line the runs are cut at each blank and after kMaxRun bytes by taking
+    // turns with a twin style that looks the same: short runs, most of them
+    // found again in the editor's cache of measured runs.
+    void SplitRuns(std::string_view line, size_t from) {
+        bool twin = false;
+        size_t run = 0;
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == ' ' || ++run >= kMaxRun) {
+                twin = !twin;
+                run = 0;
+            }
+            if (twin) styles_[from + i] = static_cast<char>(styles_[from + i] + kTwinStyle);
+        }
+    }
+
     const StyleLook* Look(int style) const {
+        if (style >= kTwinStyle) style -= kTwinStyle;
         int count = coloring_ == Coloring::kModel ? int{kDsmStyleCount} : int{kTemStyleCount};
         if (style < 0 || style >= count) return nullptr;
         return coloring_ == Coloring::kModel ? &kDsmLooks[style] : &kTemLooks[style];
@@ -119,10 +139,15 @@ private:
     }
 
     static constexpr size_t kBlock = 1 << 16;
+    static constexpr size_t kLongLine = 2000;
+    static constexpr size_t kMaxRun = 24;
     Coloring coloring_;
     std::vector<StyleRun> runs_;
     std::string styles_;
 };
+
+// How many runs of text the editor keeps measured.
+constexpr unsigned long kMeasuredRuns = 65536;
 
 int Digits(long n) {
     int digits = 1;
@@ -138,6 +163,7 @@ EditorChrome::EditorChrome(ui::TextView& view, Coloring coloring)
     lexer_->setDefaultFont(edit_->font());
     lexer_->setFont(edit_->font(), -1);
     edit_->setLexer(lexer_);
+    edit_->SendScintilla(S::SCI_SETPOSITIONCACHE, kMeasuredRuns);
     edit_->SendScintilla(S::SCI_SETMARGINTYPEN, 0UL, static_cast<long>(S::SC_MARGIN_NUMBER));
     FitMargin();
     QObject::connect(edit_, &QsciScintillaBase::SCN_UPDATEUI, &connections_,

@@ -20,6 +20,10 @@ namespace workbench {
 
 enum class Coloring { kModel, kTemplate };
 
+/// Long lines take turns between a style and its twin, kTwinStyle above it,
+/// which looks the same.
+inline constexpr int kTwinStyle = 16;
+
 class EditorChrome {
 public:
     EditorChrome(ui::TextView& view, Coloring coloring);

@@ -163,7 +163,8 @@ void DsmDocument::FormatDsm() {
     std::string text(Bytes());
     evar::SetObjText(text.c_str());
     process_cmd("FormatObjText");
-    SetBytes(evar::ObjText());
+    // An edit like any other: Undo takes it back.
+    EditBytes(evar::ObjText());
     SetModified(true);
 }
 
@@ -181,13 +182,8 @@ void DsmDocument::GenerateCode() {
         ReportInfo("No template is currently set. To set one, use\nthe Options menu");
         return;
     }
-    if (Path().empty()) {
-        ReportInfo(
-            "Can't generate code from this data model until\nyou assign a path to its file (when "
-            "you save\nit for "
-            "the first time).");
-        return;
-    }
+    // A model never saved gets its name first, as Save asks for it.
+    if (Path().empty() && !DoFileSave()) return;
     std::string lower = Lower(Path());
     if (!Contains(lower, ".dsm") && !Contains(lower, ".xdsm") && !Contains(lower, ".xmi") &&
         !Contains(lower, ".xml")) {
@@ -201,7 +197,9 @@ void DsmDocument::GenerateCode() {
     const CompileStatus status = LastCompileStatus();
     if (status == CompileStatus::kOk) {
         if (EnsureOutputDirectory(AString(evar::OutputDirectory()))) process_cmd("GenerateCode");
-    } else if (status == CompileStatus::kSyntaxError) {
+    }
+    EndGenerationLog();
+    if (status == CompileStatus::kSyntaxError) {
         std::string bad = evar::BadFile();
         if (bad == Path())
             SelectBadToken(*this);
@@ -211,13 +209,7 @@ void DsmDocument::GenerateCode() {
 }
 
 bool DsmDocument::CompileForCheck() {
-    if (Path().empty()) {
-        ReportInfo(
-            "Can't generate or compile this data model until\nyou assign a path to its file (when "
-            "you save\nit for "
-            "the first time).");
-        return false;
-    }
+    if (Path().empty() && !DoFileSave()) return false;
     if (!Contains(Path(), ".dsm") && !Contains(Path(), ".DSM")) {
         ReportError("This file needs to be an object model (DSM file)...");
         return false;

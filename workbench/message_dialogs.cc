@@ -123,6 +123,12 @@ void DlgFileGenerationLog::AddFile(const std::string& path) {
     }
 }
 
+void DlgFileGenerationLog::Clear() {
+    list_->clear();
+    painted_.invalidate();
+    paintNs_ = 0;
+}
+
 int DlgFileGenerationLog::Count() const { return list_->count(); }
 
 std::string DlgFileGenerationLog::FileAt(int row) const {

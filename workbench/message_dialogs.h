@@ -27,7 +27,7 @@ private:
     QPlainTextEdit* text_;
 };
 
-/// "Generating Files...": the files of one generation, modeless. `slot` is
+/// "Generating Files...": the files of the last generation, modeless. `slot` is
 /// the frame's pointer to its current log window; the window clears it when
 /// it goes, unless it already points at a newer window.
 class DlgFileGenerationLog : public QDialog {
@@ -36,6 +36,8 @@ public:
     ~DlgFileGenerationLog() override;
 
     void AddFile(const std::string& path);
+    /// Empties the list for the next run.
+    void Clear();
     int Count() const;
     std::string FileAt(int row) const;
     void Select(int row);

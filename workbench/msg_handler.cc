@@ -16,6 +16,10 @@ void MsgHandlerForVexo::FileCreated(const char* path) {
     if (theMainFrame) theMainFrame->LogGeneratedFile(path ? path : "");
 }
 
+void EndGenerationLog() {
+    if (theMainFrame) theMainFrame->EndGenerationLog();
+}
+
 void ReportQuestion(const char* text) { theMsgHandler()->Message(4, text); }
 
 }  // namespace workbench

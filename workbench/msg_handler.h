@@ -13,6 +13,9 @@ public:
     void FileCreated(const char* path) override;
 };
 
+/// After a generation that began with "-NEW-": a log window that got no file goes.
+void EndGenerationLog();
+
 /// A yes/no question (level 4); the answer is in "continue_tx".
 void ReportQuestion(const char* text);
 

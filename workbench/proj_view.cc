@@ -21,6 +21,7 @@
 #include "platform/ui/wait_cursor.h"
 #include "workbench/command_ids.h"
 #include "workbench/engine_link.h"
+#include "workbench/msg_handler.h"
 #include "workbench/proj_arch.h"
 #include "workbench/proj_doc.h"
 #include "workbench/proj_images.h"
@@ -531,6 +532,7 @@ void CProjView::Generate() {
                                 : node->parent->EffectiveShowSummary();
     RuleTally tally;
     GenerateWithSummary(*node, summary != 0, tally);
+    EndGenerationLog();
 }
 
 }  // namespace workbench

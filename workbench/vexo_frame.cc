@@ -101,14 +101,24 @@ void CMainFrame::ShowMessageWithList(const std::string& title, const std::string
 
 void CMainFrame::LogGeneratedFile(const std::string& path) {
     if (IsNewGenerationNotice(path)) {
-        logWindow_ = new DlgFileGenerationLog(this, &logWindow_);
-        std::erase_if(logWindows_, [](const auto& log) { return log.isNull(); });
-        logWindows_.emplace_back(logWindow_);
+        // One window at a time: a new run takes over the window of the last one.
+        if (logWindow_) {
+            logWindow_->Clear();
+        } else {
+            logWindow_ = new DlgFileGenerationLog(this, &logWindow_);
+            std::erase_if(logWindows_, [](const auto& log) { return log.isNull(); });
+            logWindows_.emplace_back(logWindow_);
+        }
         logWindow_->show();
+        logWindow_->raise();
         logWindow_->setFocus();
         return;
     }
     if (logWindow_) logWindow_->AddFile(path);
+}
+
+void CMainFrame::EndGenerationLog() {
+    if (logWindow_ && logWindow_->Count() == 0) logWindow_->close();
 }
 
 void CMainFrame::OpenHelpTopic(const std::string& topic) {

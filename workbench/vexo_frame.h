@@ -29,6 +29,8 @@ public:
     }
     static void ShowMessageWithList(const std::string& title, const std::string& text);
     void LogGeneratedFile(const std::string& path);
+    /// After a generation: its log window goes when the run logged no file.
+    void EndGenerationLog();
     DlgFileGenerationLog* GenerationLog() const { return logWindow_; }
 
     void OpenHelpTopic(const std::string& topic);

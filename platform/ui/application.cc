@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/os_dir.h"
 #include "platform/os_path.h"
@@ -76,7 +77,7 @@ Document* Application::OpenDocumentFile(const std::string& path) {
     if (path.empty()) return nullptr;
     DocTemplate* t = TemplateFor(path);
     if (!t) {
-        MessageBox("Failed to open document.", Buttons::Ok, Icon::Stop);
+        MessageBox(UnknownTypeMessage(path), Buttons::Ok, Icon::Stop);
         return nullptr;
     }
     std::string full = FullPath(path);
@@ -177,12 +178,27 @@ int Application::MessageBox(const std::string& text, Buttons buttons, Icon icon)
     return host_->MessageBox(FrameWidget(), text, title_, buttons, icon);
 }
 
+std::string Application::UnknownTypeMessage(const std::string& path) const {
+    const size_t sep = path.find_last_of("/\\");
+    const size_t dot = path.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (sep == std::string::npos || dot > sep);
+    std::string types;
+    for (size_t i = 0; i < templates_.size(); ++i) {
+        if (i > 0) types += i + 1 == templates_.size() ? " and " : ", ";
+        types += templates_[i]->Spec().extension;
+    }
+    return "Failed to open document " + path + ".\nNo document type opens " +
+           (hasExtension ? "\"" + path.substr(dot) + "\" files" : "files without an extension") +
+           (types.empty() ? std::string(".") : "; the types are " + types + ".");
+}
+
 void Application::ReportFileError(const std::string& path, int error, bool reading) {
     if (error == EACCES || error == EPERM || error == EROFS)
         MessageBox("Access to " + path + " was denied.", Buttons::Ok, Icon::Stop);
     else
         MessageBox("An unexpected error occurred while " +
-                       std::string(reading ? "reading " : "writing ") + path + ".",
+                       std::string(reading ? "reading " : "writing ") + path + ": " +
+                       std::strerror(error) + ".",
                    Buttons::Ok, Icon::Stop);
 }
 

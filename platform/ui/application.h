@@ -86,8 +86,10 @@ public:
     int MessageBox(const std::string& text, Buttons buttons = Buttons::Ok);
     /// The same with the icon of the message's level.
     int MessageBox(const std::string& text, Buttons buttons, Icon icon);
-    /// The framework's message for a file that cannot be read or written.
+    /// The framework's message for a file that cannot be read or written, with the reason.
     void ReportFileError(const std::string& path, int error, bool reading);
+    /// What opening says of a file whose extension no document type takes.
+    std::string UnknownTypeMessage(const std::string& path) const;
     /// The path made absolute against the current directory (lexically).
     std::string FullPath(const std::string& path) const;
 

@@ -168,6 +168,25 @@ void TextDocument::SetBytes(std::string_view bytes, View* sender) {
     EndLoad(sender);
 }
 
+void TextDocument::EditBytes(std::string_view bytes) {
+    std::string_view now = Bytes();
+    size_t head = 0;
+    const size_t most = std::min(now.size(), bytes.size());
+    while (head < most && now[head] == bytes[head]) ++head;
+    size_t tail = 0;
+    while (tail < most - head && now[now.size() - 1 - tail] == bytes[bytes.size() - 1 - tail])
+        ++tail;
+    if (head == now.size() && head == bytes.size()) return;
+    using S = QsciScintillaBase;
+    QsciScintilla& s = *store_;
+    s.SendScintilla(S::SCI_BEGINUNDOACTION);
+    s.SendScintilla(S::SCI_SETTARGETRANGE, static_cast<unsigned long>(head),
+                    static_cast<long>(now.size() - tail));
+    const std::string_view middle = bytes.substr(head, bytes.size() - head - tail);
+    s.SendScintilla(S::SCI_REPLACETARGET, static_cast<uintptr_t>(middle.size()), middle.data());
+    s.SendScintilla(S::SCI_ENDUNDOACTION);
+}
+
 bool TextDocument::OnNewDocument() {
     SetBytes({});
     return Document::OnNewDocument();

@@ -78,6 +78,9 @@ public:
     /// once. Valid UTF-8 shows as UTF-8, anything else as Latin-1, and typed
     /// or pasted text takes the line end the bytes use most.
     void SetBytes(std::string_view bytes, View* sender = nullptr);
+    /// Replaces the text as one undo step, as an edit in a view does: only the
+    /// bytes between the part both texts begin with and the part both end with.
+    void EditBytes(std::string_view bytes);
     /// The line end of typed text: "\r\n", "\n" or "\r".
     std::string_view LineEnd() const { return lineEnd_; }
     /// The hidden editor that owns the text; views share its document.

@@ -2,10 +2,12 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -224,6 +226,23 @@ bool MainFrame::Create(const FrameSpec& spec) {
     UpdateMenuBar();
     UpdateCommandUi();
 
+    // A key reaches its command even when the idle refresh below has not run
+    // since the edit that enabled it (a long edit delays the refresh past the
+    // next key), so a Save typed right after an edit is never lost.
+    class FreshKeys : public QObject {
+    public:
+        explicit FreshKeys(MainFrame& frame) : QObject(&frame), frame_(frame) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::ShortcutOverride)
+                frame_.UpdateCommandUiForKey(*static_cast<QKeyEvent*>(e));
+            return false;
+        }
+
+    private:
+        MainFrame& frame_;
+    };
+    QCoreApplication::instance()->installEventFilter(new FreshKeys(*this));
+
     // Buttons follow the state of their commands, as the framework's idle
     // processing kept them.
     auto* idle = new QTimer(this);
@@ -426,19 +445,27 @@ void MainFrame::RefreshWindowActions() {
     }
 }
 
+void MainFrame::UpdateAction(int id, QAction* action) {
+    CommandState s = app_.QueryCommand(id);
+    action->setEnabled(s.enabled);
+    if (s.checked != action->isChecked()) {
+        action->setCheckable(true);
+        action->setChecked(s.checked);
+    }
+}
+
 void MainFrame::UpdateCommandUi() {
     RefreshRecentActions();
     RefreshWindowActions();
-    auto update = [this](int id, QAction* action) {
-        CommandState s = app_.QueryCommand(id);
-        action->setEnabled(s.enabled);
-        if (s.checked != action->isChecked()) {
-            action->setCheckable(true);
-            action->setChecked(s.checked);
-        }
-    };
-    for (auto& [id, action] : actions_) update(id, action);
-    for (auto& [id, action] : menuActions_) update(id, action);
+    for (auto& [id, action] : actions_) UpdateAction(id, action);
+    for (auto& [id, action] : menuActions_) UpdateAction(id, action);
+}
+
+void MainFrame::UpdateCommandUiForKey(const QKeyEvent& key) {
+    const QKeySequence pressed(key.keyCombination());
+    for (auto& [id, action] : actions_)
+        for (const QKeySequence& keys : action->shortcuts())
+            if (keys == pressed) UpdateAction(id, action);
 }
 
 void MainFrame::UpdateTitle() {

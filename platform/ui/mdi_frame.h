@@ -17,6 +17,7 @@
 #include "platform/ui/command.h"
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -116,6 +117,9 @@ public:
     void UpdateMenuBar();
     /// Sets enabled and checked state of every action from the routing.
     void UpdateCommandUi();
+    /// The same for the actions that a key is a shortcut of, before the key
+    /// is matched: an edit made just before may have enabled one.
+    void UpdateCommandUiForKey(const QKeyEvent& key);
     void UpdateTitle();
 
 protected:
@@ -128,6 +132,7 @@ protected:
 private:
     void BuildMenu(QMenu* menu, const std::vector<MenuEntry>& entries);
     QAction* MenuAction(int id, const std::string& text);
+    void UpdateAction(int id, QAction* action);
     void RefreshRecentActions();
     void RefreshWindowActions();
     /// Where a new child window goes: a step down the cascade, inside the area.

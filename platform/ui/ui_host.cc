@@ -104,29 +104,36 @@ std::optional<std::string> RunFileDialog(QWidget* owner, const FileDialogSpec& s
 
 }  // namespace
 
-int QtUiHost::MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
-                         Buttons buttons, Icon icon) {
-    QMessageBox box(owner);
-    box.setWindowTitle(FromBytes(caption));
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const std::string& text,
+                                            const std::string& caption, Buttons buttons,
+                                            Icon icon) {
+    auto box = std::make_unique<QMessageBox>(owner);
+    box->setWindowTitle(FromBytes(caption));
     QString shown = FromShownText(text);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    box.setText(shown);
+    box->setText(shown);
     switch (icon) {
-    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
-    case Icon::Stop: box.setIcon(QMessageBox::Critical); break;
+    case Icon::None: box->setIcon(QMessageBox::NoIcon); break;
+    case Icon::Exclamation: box->setIcon(QMessageBox::Warning); break;
+    case Icon::Information: box->setIcon(QMessageBox::Information); break;
+    case Icon::Question: box->setIcon(QMessageBox::Question); break;
+    case Icon::Stop: box->setIcon(QMessageBox::Critical); break;
     }
     switch (buttons) {
-    case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-    case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case Buttons::Ok: box->setStandardButtons(QMessageBox::Ok); break;
+    case Buttons::OkCancel: box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case Buttons::YesNo: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     case Buttons::YesNoCancel:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
-    switch (box.exec()) {
+    return box;
+}
+
+int QtUiHost::MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
+                         Buttons buttons, Icon icon) {
+    std::unique_ptr<QMessageBox> box = MakeMessageBox(owner, text, caption, buttons, icon);
+    switch (box->exec()) {
     case QMessageBox::Ok: return kAnswerOk;
     case QMessageBox::Yes: return kAnswerYes;
     case QMessageBox::No: return kAnswerNo;

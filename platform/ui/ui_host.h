@@ -20,6 +20,7 @@ class QDialog;
 class QDrag;
 class QInputDialog;
 class QLineEdit;
+class QMessageBox;
 class QWidget;
 
 namespace ui {
@@ -95,6 +96,10 @@ public:
 std::unique_ptr<QInputDialog> MakeListChooser(QWidget* owner, const std::string& caption,
                                               const std::string& label,
                                               const std::vector<std::string>& items);
+
+/// The message box QtUiHost shows, not yet shown.
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const std::string& text,
+                                            const std::string& caption, Buttons buttons, Icon icon);
 
 /// The folder chooser QtUiHost shows. It also takes a typed name of a
 /// folder that does not exist yet (whoever asked creates it).

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMimeData>
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "foundation/varmgr.h"
 #include "platform/ui/clipboard.h"
 #include "tests/workbench/support/app_fixture.h"
+#include "tests/workbench/support/artifacts.h"
 #include "workbench/char_window.h"
 #include "workbench/command_ids.h"
 #include "workbench/editor_views.h"
@@ -31,11 +33,16 @@ std::string Items(const StrArray& a) {
 }
 
 TEST(CharCheck, BuiltinNames) {
-    for (const char* name : {"obj.name", "obj.namespace_tag", "attr.is_nth", "x.in_y", "obj.qname",
-                             "dsm_name", "vexo.is_ver_3.8", "ftn.body_text", "state.has_events"})
+    // Beside the fixed names, whatever the engine publishes of its own.
+    for (const char* name :
+         {"obj.name", "obj.namespace_tag", "attr.is_nth", "x.in_y", "obj.qname", "dsm_name",
+          "vexo.is_ver_3.8", "ftn.body_text", "state.has_events", "out.path", "date.year",
+          "date.second", "dsm.has_namespaces", "param.has_default_val", "obj.has_children",
+          "tx.target_state", "state.is_terminal", "flow.src_dest_name"})
         EXPECT_TRUE(IsBuiltinCharacteristic(name)) << name;
-    for (const char* name : {"obj.uid", "attr.qname2", "Obj.qname", "obj.Name", "dsm.version",
-                             "obj.has_parent_x", "uid"})
+    for (const char* name :
+         {"obj.uid", "attr.qname2", "obj.Qname", "obj.Name", "dsm.version", "obj.has_parent_x",
+          "uid", "date", "has_children", "dsm.uid", "out.path2"})
         EXPECT_FALSE(IsBuiltinCharacteristic(name)) << name;
 }
 
@@ -88,15 +95,12 @@ protected:
 
 // What the walk finds of kModel and the template below does not read, in
 // the walk's order: parent links are not walked; attr.uid counts as Motor's
-// obj.uid; the pragma's own name is not a characteristic.
+// obj.uid; the pragma's own name is not a characteristic, nor is anything the
+// engine publishes of its own; an instance carries its object's.
 const char kUnused[] =
     "Characteristics defined in the model, but not\nused in the active template:\n"
-    "    out.path\n    dsm.has_namespaces\n    date.year\n    date.yyyy\n    date.month\n"
-    "    date.day\n    date.hour\n    date.minute\n    date.second\n    note.p\n    obj.bx\n"
-    "    obj.has_children\n    obj.color\n    attr.size\n    ftn.inline\n"
-    "    param.has_default_val\n    param.pmode\n    state.has_action\n    state.is_terminal\n"
-    "    state.st\n    tx.event\n    tx.target_state\n    tx.is_default\n    tx.tk\n    inst.ik\n"
-    "    inst.uid\n    inst.color\n";
+    "    note.p\n    obj.bx\n    obj.color\n    attr.size\n    ftn.inline\n    param.pmode\n"
+    "    state.st\n    tx.tk\n    inst.ik\n    inst.uid\n    inst.color\n";
 
 TEST_F(CharCheckCommands, UnusedCharacteristicsInWalkOrder) {
     std::string model = box_.dir().Write("m.dsm", kModel);
@@ -183,6 +187,32 @@ TEST_F(CharCheckCommands, WindowListsTheTemplateNamesByElementType) {
     EXPECT_EQ(CharacteristicsWindow(), w);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(items(), "only");
+}
+
+}  // namespace
+
+namespace {
+
+// Only what the model's text writes in brackets is listed: not the model's
+// own names (out.path, date.*), nor the characteristics the engine copies to
+// the model from its objects (dsm.uid), nor the properties it gives every
+// element of a kind (param.has_default_val, attr.list_of for a typed member).
+TEST_F(CharCheckCommands, OnlyTheModelsOwnCharacteristicsAreListed) {
+    std::string model = box_.dir().Write(
+        "m.dsm",
+        "object Motor\r\n    parts : list_of Part;\r\n    run (n : int) : bool;\r\n"
+        "end [uid=\"m1\", module=\"core\"];\r\n"
+        "object Part end [uid=\"p1\"];\r\n");
+    std::string tem = box_.dir().Write("t.tem", ":<obj.uid>\n");
+    Check(model, tem);
+    EXPECT_EQ(Reported(),
+              "Characteristics defined in the model, but not\nused in the active template:\n"
+              "    obj.module\n");
+    // The box as the user sees it.
+    const ui::ScriptedUiHost::Prompt& box = host_.prompts.back();
+    std::unique_ptr<QMessageBox> shown =
+        ui::MakeMessageBox(app_->FrameWidget(), box.text, box.caption, box.buttons, box.icon);
+    wbtest::Shoot(*shown, "check_model_template_compatibility");
 }
 
 }  // namespace

@@ -216,3 +216,30 @@ TEST_F(EditorChromeTest, StatusBarShowsTheCaretLineAndColumn) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a long line the styles take turns with their twins, which look the
+// same: what is shown keeps its colours.
+TEST_F(EditorChromeTest, ALongLineShowsTheColoursOfAShortOne) {
+    std::string line;
+    while (line.size() < 6000) line += "object Order end [key=\"1\"]; ";
+    EditorView& model = Open("long.dsm", "object Order end [key=\"1\"];\r\n" + line + "\r\n");
+    QsciScintilla& e = Edit(model);
+    const size_t second = model.Text().find("\r\n") + 2;
+    auto look = [&](size_t at) {
+        const auto style = static_cast<unsigned long>(e.SendScintilla(S::SCI_GETSTYLEAT, at));
+        return std::pair{e.SendScintilla(S::SCI_STYLEGETFORE, style),
+                         e.SendScintilla(S::SCI_STYLEGETBOLD, style)};
+    };
+    bool twins = false;
+    const std::string_view first = model.Text().substr(0, second);
+    for (size_t i = 0; i + 2 < first.size(); ++i) {
+        const size_t at = second + i;
+        EXPECT_EQ(look(at), look(i)) << i;
+        twins |= e.SendScintilla(S::SCI_GETSTYLEAT, at) != e.SendScintilla(S::SCI_GETSTYLEAT, i);
+    }
+    EXPECT_TRUE(twins);
+}
+
+}  // namespace

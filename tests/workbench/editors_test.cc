@@ -807,3 +807,104 @@ TEST_F(EditorsTest, PrintSetupSetsThePageOfPrintAndPreviewForTheSession) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorsTest, TheFormatterIsOneUndoStep) {
+    const std::string saved = "object   A\r\n n:int;\r\nend;\r\n";
+    std::string model = box_.dir().Write("f.dsm", saved);
+    Open(model);
+    app_->Dispatch(kIdFormatDsm);
+    const std::string formatted(View().Text());
+    ASSERT_NE(formatted, saved);
+    EXPECT_TRUE(Doc().IsModified());
+    ASSERT_TRUE(app_->IsEnabled(ui::kIdEditUndo));
+    app_->Dispatch(ui::kIdEditUndo);
+    EXPECT_EQ(View().Text(), saved);
+    EXPECT_FALSE(Doc().IsModified());
+    app_->Dispatch(ui::kIdEditRedo);
+    EXPECT_EQ(View().Text(), formatted);
+    EXPECT_TRUE(Doc().IsModified());
+}
+
+// Like Save, the checks and Generate Code ask for a name for a model never
+// saved, and go on with the saved file; Cancel stops them without a word.
+TEST_F(EditorsTest, ChecksOfANeverSavedModelOfferSaveAs) {
+    const std::string tem = box_.dir().Write("t.tem", ":<obj.uid>\n");
+    theVarMgr().SetVar("CGenTemplate", tem.c_str());
+    theVarMgr().SetVar("CGenOutdir", box_.dir().Mkdir("out").c_str());
+    struct Case {
+        int command;
+        const char* file;
+        const char* said;
+    } cases[] = {
+        {kIdCheckDsmSyntax, "a", "The DSM Syntax is correct"},
+        {kIdCheckCharacteristics, "b.dsm",
+         "Characteristics defined in the model, but not\r\nused in the active template:\r\n"
+         "    obj.color\r\n"},
+        {kIdGenerateCode, "c.dsm", ""},
+    };
+    for (const Case& c : cases) {
+        host_.AnswerList(0);
+        app_->Dispatch(ui::kIdFileNew);
+        View().MoveCaretToEnd();
+        View().Insert("object A end [color=\"red\"];\r\n");
+        const size_t before = host_.prompts.size();
+        host_.AnswerFile(std::nullopt);
+        app_->Dispatch(c.command);
+        ASSERT_EQ(host_.prompts.size(), before + 1) << c.file;
+        EXPECT_EQ(host_.prompts.back().kind, Kind::SaveFile);
+        EXPECT_TRUE(Doc().Path().empty());
+
+        host_.AnswerFile(box_.dir() / c.file);
+        app_->Dispatch(c.command);
+        EXPECT_EQ(host_.prompts[before + 1].kind, Kind::SaveFile) << c.file;
+        EXPECT_FALSE(Doc().IsModified()) << c.file;
+        std::string path = box_.dir() / c.file;
+        if (path.find(".dsm") == std::string::npos) path += ".dsm";
+        EXPECT_EQ(Doc().Path(), path);
+        EXPECT_EQ(TempDir::Read(path),
+                  "-- New DSM Title\r\n-- New DSM Description\r\n\r\n"
+                  "object A end [color=\"red\"];\r\n");
+        if (*c.said) {
+            EXPECT_EQ(LastMessage(), c.said) << c.file;
+        }
+        EXPECT_EQ(theVarMgr().GetVar("CompileStatus"), std::string("ok")) << c.file;
+        app_->Dispatch(ui::kIdFileClose);
+    }
+}
+
+// One log window at a time: each run takes over the last one's, and a run
+// that logs no file leaves none.
+TEST_F(EditorsTest, GenerationsShareOneLogWindowAndAnEmptyOneGoes) {
+    const std::string tem = box_.dir().Write("t.tem", ".each_object\n.file <obj.name>.txt\n.end\n");
+    theVarMgr().SetVar("CGenTemplate", tem.c_str());
+    theVarMgr().SetVar("CGenOutdir", box_.dir().Mkdir("out").c_str());
+    theVarMgr().SetVar("ShowFileNames", "true");
+    theVarMgr().SetVar("ShowGenSummary", "false");
+    auto logs = [this] {
+        int shown = 0;
+        QApplication::processEvents();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            shown += w->isVisible() && dynamic_cast<DlgFileGenerationLog*>(w) != nullptr;
+        return shown;
+    };
+    Open(box_.dir().Write("two.dsm", "object A end;\r\nobject B end;\r\n"));
+    app_->Dispatch(kIdGenerateCode);
+    DlgFileGenerationLog* log = app_->MainFrame()->GenerationLog();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->Count(), 2);
+    Open(box_.dir().Write("one.dsm", "object C end;\r\n"));
+    app_->Dispatch(kIdGenerateCode);
+    EXPECT_EQ(app_->MainFrame()->GenerationLog(), log);
+    EXPECT_EQ(log->Count(), 1);
+    EXPECT_EQ(log->FileAt(0), box_.dir() / "out/C.txt");
+    EXPECT_EQ(logs(), 1);
+
+    Open(box_.dir().Write("bad.dsm", "object D\r\n  m : ;\r\nend;\r\n"));
+    app_->Dispatch(kIdGenerateCode);
+    EXPECT_EQ(app_->MainFrame()->GenerationLog(), nullptr);
+    EXPECT_EQ(logs(), 0);
+}
+
+}  // namespace

@@ -525,3 +525,28 @@ TEST_F(FrameConventionsTest, TheFolderChooserTakesANewFolderName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The idle refresh of the actions' states may not have run between a key
+// and the next one: Ctrl+S right after the first edit still saves.
+TEST_F(FrameConventionsTest, CtrlSRightAfterAnEditSaves) {
+    const std::string model = box_.dir().Write("s.dsm", "object A end;\r\n");
+    EditorView& v = Open(model);
+    QWidget* edit = v.Editor();
+    edit->setFocus();
+    app_->MainFrame()->UpdateCommandUi();
+    ASSERT_FALSE(app_->MainFrame()->Action(ui::kIdFileSave)->isEnabled());
+    v.SetCaret(0);
+    auto press = [&](int key, Qt::KeyboardModifiers mods, const QString& text) {
+        if (qt_sendShortcutOverrideEvent(edit, 0, key, mods, text)) return;
+        QKeyEvent e(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(edit, &e);
+    };
+    press(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    press(Qt::Key_S, Qt::ControlModifier, QString());
+    EXPECT_FALSE(v.Doc()->IsModified());
+    EXPECT_EQ(TempDir::Read(model), "xobject A end;\r\n");
+}
+
+}  // namespace

@@ -117,7 +117,7 @@ TEST_F(MsgHandlerTest, TitledErrorsShowTheirListDialog) {
     EXPECT_EQ(text, "A\nB");
 }
 
-TEST_F(MsgHandlerTest, EachGenerationGetsItsOwnLogWindow) {
+TEST_F(MsgHandlerTest, EachGenerationTakesOverTheOneLogWindow) {
     Start();
     theVarMgr().SetVar("ShowFileNames", "false");
     TraceFileName("-NEW-");
@@ -125,23 +125,29 @@ TEST_F(MsgHandlerTest, EachGenerationGetsItsOwnLogWindow) {
     theVarMgr().SetVar("ShowFileNames", "true");
     TraceFileName("/out/dropped.cpp");
     TraceFileName("-NEW-");
-    DlgFileGenerationLog* first = Frame().GenerationLog();
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->windowTitle().toStdString(), "Generating Files...");
+    DlgFileGenerationLog* log = Frame().GenerationLog();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->windowTitle().toStdString(), "Generating Files...");
     TraceFileName("/out/a.cpp");
     TraceFileName("-NEW-x");
-    EXPECT_EQ(first->Count(), 2);
-    EXPECT_EQ(first->FileAt(1), "-NEW-x");
+    EXPECT_EQ(log->Count(), 2);
+    EXPECT_EQ(log->FileAt(1), "-NEW-x");
+    // The next run, in any case of the notice, empties the same window.
     TraceFileName("-new-");
-    DlgFileGenerationLog* second = Frame().GenerationLog();
-    ASSERT_NE(second, first);
+    EXPECT_EQ(Frame().GenerationLog(), log);
+    EXPECT_EQ(log->Count(), 0);
     TraceFileName("/out/b.cpp");
-    EXPECT_EQ(first->Count(), 2);
-    EXPECT_EQ(second->Count(), 1);
-    // Closing the older window leaves the newer one current.
-    first->close();
-    EXPECT_EQ(Frame().GenerationLog(), second);
-    second->close();
+    EXPECT_EQ(log->Count(), 1);
+    EXPECT_EQ(log->FileAt(0), "/out/b.cpp");
+    EndGenerationLog();
+    EXPECT_EQ(Frame().GenerationLog(), log);
+    // A run that logged nothing leaves no window; one closed is gone.
+    TraceFileName("-NEW-");
+    EndGenerationLog();
+    EXPECT_EQ(Frame().GenerationLog(), nullptr);
+    TraceFileName("-NEW-");
+    ASSERT_NE(Frame().GenerationLog(), nullptr);
+    Frame().GenerationLog()->close();
     EXPECT_EQ(Frame().GenerationLog(), nullptr);
 }
 

@@ -170,9 +170,18 @@ TEST_F(VexoAppTest, FilesThatCannotOpenGetTheirMessageAndOpenNothing) {
     EXPECT_EQ(app_->OpenDocumentFile(box_.dir().path()), nullptr);
     EXPECT_EQ(Messages().size(), before);
 
+    // The file and why it cannot open.
     std::string unknown = box_.dir().Write("notes.txt", "text");
     EXPECT_EQ(app_->OpenDocumentFile(unknown), nullptr);
-    EXPECT_EQ(LastMessageText(), "Failed to open document.");
+    const std::string types = "; the types are .dsm, .tem, .spj, .xmi, .xdsm and .xml.";
+    EXPECT_EQ(LastMessageText(), "Failed to open document " + unknown +
+                                     ".\nNo document type opens \".txt\" files" + types);
+    EXPECT_EQ(Messages().back().icon, ui::Icon::Stop);
+    std::string bare = box_.dir().Write("v1.2/README", "text");
+    EXPECT_EQ(app_->OpenDocumentFile(bare), nullptr);
+    EXPECT_EQ(LastMessageText(), "Failed to open document " + bare +
+                                     ".\nNo document type opens files without an extension" +
+                                     types);
     EXPECT_TRUE(Frame().Children().empty());
     EXPECT_TRUE(app_->Documents().empty());
 }
@@ -512,8 +521,8 @@ TEST_F(VexoAppTest, DocumentsOpenAndSaveThroughTheEnginesFileSystem) {
     ASSERT_TRUE(memory.fs().MakeDir(path("dir.dsm")));
     host_.AnswerFile(path("dir.dsm"));
     app_->Dispatch(ui::kIdFileSaveAs);
-    EXPECT_EQ(LastMessageText(),
-              "An unexpected error occurred while writing " + path("dir.dsm") + ".");
+    EXPECT_EQ(LastMessageText(), "An unexpected error occurred while writing " + path("dir.dsm") +
+                                     ": Is a directory.");
     app_->Dispatch(ui::kIdFileClose);
 
     memory.fs().AddFile(path("empty.dsm"), "");
