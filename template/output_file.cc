@@ -56,6 +56,14 @@ bool NextTextLine(std::string_view bytes, size_t& pos, std::string_view& line) {
     return true;
 }
 
+// The warning of an output whose backup would be another output of the run.
+void ReportBackupIsAnOutput(const AString& path, const AString& backup) {
+    ReportWarning(
+        "The file '%s' is not backed up: its backup '%s' is a file that this run writes. "
+        "/bakext can give its extension a backup extension of its own.",
+        path, backup);
+}
+
 // The backup is written from the bytes the sections were read from; `old`,
 // when given, is the file itself, still open.
 void MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
@@ -67,12 +75,20 @@ void MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
     if (backup == path) return;
     // Another output's text, with its hand-written sections, is worth more than a backup.
     if (run.outputFile.WrittenThisRun(backup)) {
-        ReportWarning(
-            "The file '%s' is not backed up: its backup '%s' is a file that this run writes. "
-            "/bakext can give its extension a backup extension of its own.",
-            path, backup);
+        ReportBackupIsAnOutput(path, backup);
         return;
     }
+    // The file the backup replaces may be one that the run writes later: what it
+    // holds is kept until then. Only a differing text costs memory.
+    using Replaced = GenOutputFile::Replaced;
+    Replaced replaced = Replaced::kSameText;
+    std::string before;
+    os::FileInfo info;
+    const os::FsResult stat = fs.Stat(backup.View(), info);
+    if (stat.NotFound())
+        replaced = Replaced::kNothing;
+    else if (stat && info.isRegular && fs.ReadFile(backup.View(), before) && before != bytes)
+        replaced = Replaced::kOtherText;
     const bool saved = old ? old->SaveCopy(backup.View())
                            : fs.SameFile(path.View(), backup.View()) ||
                                  fs.WriteFile(backup.View(), bytes, os::ReadOnlyTarget::kRefuse);
@@ -80,7 +96,8 @@ void MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
         ReportWarning("Failed to create backup file '%s' before\nreplacing '%s'", backup, path);
         return;
     }
-    run.outputFile.NoteBackup(path, backup);
+    if (replaced != Replaced::kOtherText) before.clear();
+    run.outputFile.NoteBackup(path, backup, replaced, std::move(before));
 }
 
 // LoadUidSections on the old file's bytes.
@@ -251,16 +268,39 @@ bool GenOutputFile::WrittenThisRun(const AString& path) {
     return writtenThisRun_.Note(AbsolutePath(path).View()) != 0;
 }
 
-void GenOutputFile::NoteBackup(const AString& path, const AString& backup) {
-    auto [at, added] =
-        backupsThisRun_.try_emplace(std::string(AbsolutePath(backup).View()), path.View());
-    if (added || at->second == path.View()) return;
-    const AString earlier(at->second.c_str());
-    at->second = path.View();
+void GenOutputFile::NoteBackup(const AString& path, const AString& backup, Replaced replaced,
+                               std::string bytes) {
+    auto [at, added] = backupsThisRun_.try_emplace(std::string(AbsolutePath(backup).View()),
+                                                   BackupMade{path, backup, replaced, {}});
+    // The text of the run before is kept, not an earlier backup of this run.
+    if (added) at->second.bytes = std::move(bytes);
+    if (added || at->second.of == path) return;
+    const AString earlier = at->second.of;
+    at->second.of = path;
+    at->second.spelled = backup;
     ReportWarning(
         "The files '%s' and '%s' are both backed up to '%s'; the second backup replaces the "
         "first. /bakext can give their extensions backup extensions of their own.",
         earlier, path, backup);
+}
+
+bool GenOutputFile::UndoBackupAt(const AString& path) {
+    const auto at = backupsThisRun_.find(std::string(AbsolutePath(path).View()));
+    if (at == backupsThisRun_.end()) return true;
+    const BackupMade made = std::move(at->second);
+    backupsThisRun_.erase(at);
+    ReportBackupIsAnOutput(made.of, made.spelled);
+    os::FileSystem& fs = Run().FileSystem();
+    os::FsResult undone;
+    if (made.replaced == Replaced::kOtherText)
+        undone = fs.WriteFile(path.View(), made.bytes, os::ReadOnlyTarget::kReplace);
+    else if (made.replaced == Replaced::kNothing && !fs.Unlink(path.View()) &&
+             fs.Exists(path.View()))
+        undone = os::FsResult::Failure(errno);
+    if (undone) return true;
+    // The text kept is all there is of the file: nothing may be written over it.
+    RefuseUnopened(path, undone.error());
+    return false;
 }
 
 void GenOutputFile::Open(const char* name) {
@@ -280,6 +320,7 @@ void GenOutputFile::Open(const char* name) {
 
     GenerationRun& run = Run();
     if (DsmObjectModel* model = run.Model()) model->DiscardOrphanLiterals();
+    if (!backupsThisRun_.empty() && !UndoBackupAt(path)) return;
 
     // The old file is read once and stays open: after its sections and its
     // backup it is rewritten in place, so its links, owner and mode stay.
@@ -334,6 +375,7 @@ void GenOutputFile::OpenForAppend(const char* name) {
     stripReturns = evar::StripReturns() ? 1 : 0;
     traceLines = evar::TraceTemLines() ? 1 : 0;
     slowPaths = Run().slowPaths ? 1 : 0;
+    if (!backupsThisRun_.empty() && !UndoBackupAt(path)) return;
 
     SetPath(path);
     errno = 0;

@@ -62,9 +62,14 @@ public:
     }
     /// Whether this run has opened the file at `path` as an output.
     bool WrittenThisRun(const AString& path);
+    /// What stood at a backup's place before the run's first backup there.
+    enum class Replaced { kNothing, kSameText, kOtherText };
     /// Notes that the file at `path` was backed up to `backup`; warns when another file
-    /// of this run was backed up there before, as that backup is now replaced.
-    void NoteBackup(const AString& path, const AString& backup);
+    /// of this run was backed up there before, as that backup is now replaced. What
+    /// stood there before the run is kept (`bytes`, for kOtherText): when the run
+    /// writes that file later, the backup is undone first.
+    void NoteBackup(const AString& path, const AString& backup, Replaced replaced,
+                    std::string bytes);
     /// Flushes for something outside to look at the file, which may change
     /// it: the sections it holds are then read back when it is closed.
     bool Flush();
@@ -111,13 +116,23 @@ private:
     /// Notes that the run writes `path`; warns, once per file, when opening
     /// it afresh replaces what the run wrote there before.
     void NoteWritten(const AString& path, bool replaces);
+    /// Before the run writes `path`: undoes a backup of this run made there, with a
+    /// warning, putting back what stood there before. False when that failed
+    /// (reported; nothing is to be written there).
+    bool UndoBackupAt(const AString& path);
 
     bool dropping_ = false;  // a refused name: text is dropped until the next open
     /// Files written in this run, by absolute path: whether the second-write
     /// warning was given.
     PathMarks writtenThisRun_;
-    /// The file each backup made in this run was made of, by the backup's absolute path.
-    std::unordered_map<std::string, std::string> backupsThisRun_;
+    struct BackupMade {
+        AString of;         // the file last backed up there
+        AString spelled;    // the backup's path as spelled for that file
+        Replaced replaced;  // what stood there before the run
+        std::string bytes;  // that text, for kOtherText
+    };
+    /// The backups made in this run, by the backup's absolute path.
+    std::unordered_map<std::string, BackupMade> backupsThisRun_;
     LostSectionKeeper lostSections_;  // old sections of the file being rewritten
     WrittenUids uids_;                // the section markers written into it, for both
     GenerationRun* run_ = nullptr;
