@@ -78,26 +78,37 @@ void MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
         ReportBackupIsAnOutput(path, backup);
         return;
     }
-    // The file the backup replaces may be one that the run writes later: what it
-    // holds is kept until then. Only a differing text costs memory.
+    // The file the backup replaces may be one that the run writes later: it is
+    // kept until the run ends, moved aside as it would be to be removed.
     using Replaced = GenOutputFile::Replaced;
-    Replaced replaced = Replaced::kSameText;
-    std::string before;
-    os::FileInfo info;
-    const os::FsResult stat = fs.Stat(backup.View(), info);
-    if (stat.NotFound())
-        replaced = Replaced::kNothing;
-    else if (stat && info.isRegular && fs.ReadFile(backup.View(), before) && before != bytes)
-        replaced = Replaced::kOtherText;
-    const bool saved = old ? old->SaveCopy(backup.View())
-                           : fs.SameFile(path.View(), backup.View()) ||
-                                 fs.WriteFile(backup.View(), bytes, os::ReadOnlyTarget::kRefuse);
+    Replaced kind = Replaced::kInPlace;
+    std::string kept;
+    bool saved;
+    if (old) {
+        os::ReplacedFile replaced;
+        saved = old->SaveCopy(backup.View(), &replaced);
+        if (!replaced.existed)
+            kind = Replaced::kNothing;
+        else if (!replaced.aside.empty())
+            kind = Replaced::kAside;
+        kept = std::move(replaced.aside);
+    } else {
+        // Seldom taken (the old file could not be opened to be rewritten): the text is read.
+        os::FileInfo info;
+        const os::FsResult stat = fs.Stat(backup.View(), info);
+        if (stat.NotFound())
+            kind = Replaced::kNothing;
+        else if (stat && info.isRegular && fs.ReadFile(backup.View(), kept) && kept != bytes)
+            kind = Replaced::kText;
+        saved = fs.SameFile(path.View(), backup.View()) ||
+                fs.WriteFile(backup.View(), bytes, os::ReadOnlyTarget::kRefuse);
+        if (kind != Replaced::kText) kept.clear();
+    }
     if (!saved) {
         ReportWarning("Failed to create backup file '%s' before\nreplacing '%s'", backup, path);
         return;
     }
-    if (replaced != Replaced::kOtherText) before.clear();
-    run.outputFile.NoteBackup(path, backup, replaced, std::move(before));
+    run.outputFile.NoteBackup(path, backup, kind, std::move(kept));
 }
 
 // LoadUidSections on the old file's bytes.
@@ -229,6 +240,8 @@ int32_t& GenIndentLevel() { return CurrentRun().indentLevel; }
 
 GenOutputFile::GenOutputFile() = default;
 
+GenOutputFile::~GenOutputFile() { RemoveKeptAside(); }
+
 AString GenOutputFile::OutputPath(const char* name) const {
     return MakeOutputPath(Run().OutputDirectory(), name);
 }
@@ -269,19 +282,32 @@ bool GenOutputFile::WrittenThisRun(const AString& path) {
 }
 
 void GenOutputFile::NoteBackup(const AString& path, const AString& backup, Replaced replaced,
-                               std::string bytes) {
-    auto [at, added] = backupsThisRun_.try_emplace(std::string(AbsolutePath(backup).View()),
-                                                   BackupMade{path, backup, replaced, {}});
-    // The text of the run before is kept, not an earlier backup of this run.
-    if (added) at->second.bytes = std::move(bytes);
-    if (added || at->second.of == path) return;
-    const AString earlier = at->second.of;
-    at->second.of = path;
-    at->second.spelled = backup;
+                               std::string kept) {
+    auto [at, added] = backupsThisRun_.try_emplace(std::string(AbsolutePath(backup).View()));
+    BackupMade& made = at->second;
+    if (added) {
+        made = BackupMade{std::string(path.View()), std::string(backup.View()), replaced,
+                          std::move(kept)};
+        if (replaced == Replaced::kAside) asideFs_ = &Run().FileSystem();
+        return;
+    }
+    // What stood there before the run stays kept, not an earlier backup of this run.
+    if (replaced == Replaced::kAside) Run().FileSystem().Unlink(kept);
+    if (made.of == path.View()) return;
+    const AString earlier(made.of.c_str());
+    made.of = path.View();
+    made.spelled = backup.View();
     ReportWarning(
         "The files '%s' and '%s' are both backed up to '%s'; the second backup replaces the "
         "first. /bakext can give their extensions backup extensions of their own.",
         earlier, path, backup);
+}
+
+void GenOutputFile::RemoveKeptAside() {
+    for (const auto& [backup, made] : backupsThisRun_)
+        if (made.replaced == Replaced::kAside) asideFs_->Unlink(made.kept);
+    backupsThisRun_.clear();
+    asideFs_ = nullptr;
 }
 
 bool GenOutputFile::UndoBackupAt(const AString& path) {
@@ -289,17 +315,21 @@ bool GenOutputFile::UndoBackupAt(const AString& path) {
     if (at == backupsThisRun_.end()) return true;
     const BackupMade made = std::move(at->second);
     backupsThisRun_.erase(at);
-    ReportBackupIsAnOutput(made.of, made.spelled);
+    ReportBackupIsAnOutput(AString(made.of.c_str()), AString(made.spelled.c_str()));
     os::FileSystem& fs = Run().FileSystem();
-    os::FsResult undone;
-    if (made.replaced == Replaced::kOtherText)
-        undone = fs.WriteFile(path.View(), made.bytes, os::ReadOnlyTarget::kReplace);
-    else if (made.replaced == Replaced::kNothing && !fs.Unlink(path.View()) &&
-             fs.Exists(path.View()))
-        undone = os::FsResult::Failure(errno);
+    bool undone = true;
+    errno = 0;
+    switch (made.replaced) {
+    case Replaced::kNothing: undone = fs.Unlink(path.View()) || !fs.Exists(path.View()); break;
+    case Replaced::kAside: undone = fs.Rename(made.kept, path.View()); break;
+    case Replaced::kText:
+        undone = fs.WriteFile(path.View(), made.kept, os::ReadOnlyTarget::kReplace).Ok();
+        break;
+    case Replaced::kInPlace: break;
+    }
     if (undone) return true;
-    // The text kept is all there is of the file: nothing may be written over it.
-    RefuseUnopened(path, undone.error());
+    // The kept file is all there is of that text: nothing may be written over it.
+    RefuseUnopened(path, errno);
     return false;
 }
 

@@ -18,6 +18,7 @@ class GenerationRun;
 class GenOutputFile : public TextFile {
 public:
     GenOutputFile();
+    ~GenOutputFile() override;
     GenOutputFile(GenOutputFile&&) noexcept = default;
     GenOutputFile& operator=(GenOutputFile&&) noexcept = default;
 
@@ -58,18 +59,22 @@ public:
     void StartRun() {
         unopened = 0;
         writtenThisRun_.Clear();
-        backupsThisRun_.clear();
+        RemoveKeptAside();
     }
     /// Whether this run has opened the file at `path` as an output.
     bool WrittenThisRun(const AString& path);
-    /// What stood at a backup's place before the run's first backup there.
-    enum class Replaced { kNothing, kSameText, kOtherText };
+    /// What stood at a backup's place before the run's first backup there: nothing,
+    /// a file moved aside, a file's text, or something written in place (a device).
+    enum class Replaced { kNothing, kAside, kText, kInPlace };
     /// Notes that the file at `path` was backed up to `backup`; warns when another file
     /// of this run was backed up there before, as that backup is now replaced. What
-    /// stood there before the run is kept (`bytes`, for kOtherText): when the run
-    /// writes that file later, the backup is undone first.
+    /// stood there before the run is kept (`kept`: the path it was moved aside to, or
+    /// its text): when the run writes that file later, the backup is undone first.
     void NoteBackup(const AString& path, const AString& backup, Replaced replaced,
-                    std::string bytes);
+                    std::string kept);
+    /// Removes the files kept aside by the backups of the run and forgets them
+    /// (the end of a run).
+    void RemoveKeptAside();
     /// Flushes for something outside to look at the file, which may change
     /// it: the sections it holds are then read back when it is closed.
     bool Flush();
@@ -126,15 +131,16 @@ private:
     /// warning was given.
     PathMarks writtenThisRun_;
     struct BackupMade {
-        AString of;         // the file last backed up there
-        AString spelled;    // the backup's path as spelled for that file
-        Replaced replaced;  // what stood there before the run
-        std::string bytes;  // that text, for kOtherText
+        std::string of;                          // the file last backed up there
+        std::string spelled;                     // the backup's path as spelled for that file
+        Replaced replaced = Replaced::kNothing;  // what stood there before the run
+        std::string kept;                        // where it was moved, or its text
     };
     /// The backups made in this run, by the backup's absolute path.
     std::unordered_map<std::string, BackupMade> backupsThisRun_;
-    LostSectionKeeper lostSections_;  // old sections of the file being rewritten
-    WrittenUids uids_;                // the section markers written into it, for both
+    os::FileSystem* asideFs_ = nullptr;  // the file system of the files kept aside
+    LostSectionKeeper lostSections_;     // old sections of the file being rewritten
+    WrittenUids uids_;                   // the section markers written into it, for both
     GenerationRun* run_ = nullptr;
 };
 
