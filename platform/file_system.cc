@@ -430,8 +430,10 @@ bool ReplaceFile(const std::string& native, std::string_view bytes, ReadOnlyTarg
     if (exists && readOnly == ReadOnlyTarget::kRefuse && ::access(target.c_str(), W_OK) != 0)
         return false;  // errno from access
     // A file to keep is moved aside also behind a link: a rename over it would drop it.
-    if (exists && self && replaced && ReplaceAside(target, bytes, st.st_mode, &replaced->aside))
+    if (exists && self && replaced && ReplaceAside(target, bytes, st.st_mode, &replaced->aside)) {
+        replaced->from = target;
         return true;
+    }
     if (exists && self && !link && ReplaceAside(native, bytes, st.st_mode)) return true;
     std::string tempName;
     int fd = CreateTempFdBeside(target, tempName);

@@ -137,6 +137,8 @@ struct ReplacedFile {
     /// renames it back or removes it. Empty when it was not kept (written in
     /// place, as a device is).
     std::string aside;
+    /// Where it stood: the copy's path, or the file that a link there leads to.
+    std::string from;
 };
 
 /// A regular file opened to be rewritten in place, so that its links, owner

@@ -210,6 +210,7 @@ public:
         if (!fs_.Rename(path, aside)) return false;
         if (fs_.WriteFile(path, old_, ReadOnlyTarget::kRefuse).Ok()) {
             replaced->aside = aside;
+            replaced->from = path;
             return true;
         }
         fs_.Rename(aside, path);

@@ -83,6 +83,7 @@ void MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
     using Replaced = GenOutputFile::Replaced;
     Replaced kind = Replaced::kInPlace;
     std::string kept;
+    std::string from;  // where a file kept aside goes back to
     bool saved;
     if (old) {
         os::ReplacedFile replaced;
@@ -92,6 +93,7 @@ void MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
         else if (!replaced.aside.empty())
             kind = Replaced::kAside;
         kept = std::move(replaced.aside);
+        from = std::move(replaced.from);
     } else {
         // Seldom taken (the old file could not be opened to be rewritten): the text is read.
         os::FileInfo info;
@@ -108,7 +110,7 @@ void MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
         ReportWarning("Failed to create backup file '%s' before\nreplacing '%s'", backup, path);
         return;
     }
-    run.outputFile.NoteBackup(path, backup, kind, std::move(kept));
+    run.outputFile.NoteBackup(path, backup, kind, std::move(kept), std::move(from));
 }
 
 // LoadUidSections on the old file's bytes.
@@ -282,12 +284,12 @@ bool GenOutputFile::WrittenThisRun(const AString& path) {
 }
 
 void GenOutputFile::NoteBackup(const AString& path, const AString& backup, Replaced replaced,
-                               std::string kept) {
+                               std::string kept, std::string from) {
     auto [at, added] = backupsThisRun_.try_emplace(std::string(AbsolutePath(backup).View()));
     BackupMade& made = at->second;
     if (added) {
         made = BackupMade{std::string(path.View()), std::string(backup.View()), replaced,
-                          std::move(kept)};
+                          std::move(kept), std::move(from)};
         if (replaced == Replaced::kAside) asideFs_ = &Run().FileSystem();
         return;
     }
@@ -321,7 +323,7 @@ bool GenOutputFile::UndoBackupAt(const AString& path) {
     errno = 0;
     switch (made.replaced) {
     case Replaced::kNothing: undone = fs.Unlink(path.View()) || !fs.Exists(path.View()); break;
-    case Replaced::kAside: undone = fs.Rename(made.kept, path.View()); break;
+    case Replaced::kAside: undone = fs.Rename(made.kept, made.from); break;
     case Replaced::kText:
         undone = fs.WriteFile(path.View(), made.kept, os::ReadOnlyTarget::kReplace).Ok();
         break;

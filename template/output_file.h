@@ -68,10 +68,10 @@ public:
     enum class Replaced { kNothing, kAside, kText, kInPlace };
     /// Notes that the file at `path` was backed up to `backup`; warns when another file
     /// of this run was backed up there before, as that backup is now replaced. What
-    /// stood there before the run is kept (`kept`: the path it was moved aside to, or
-    /// its text): when the run writes that file later, the backup is undone first.
-    void NoteBackup(const AString& path, const AString& backup, Replaced replaced,
-                    std::string kept);
+    /// stood there before the run is kept (`kept`: the path it was moved aside to from
+    /// `from`, or its text): when the run writes that file later, the backup is undone first.
+    void NoteBackup(const AString& path, const AString& backup, Replaced replaced, std::string kept,
+                    std::string from = {});
     /// Removes the files kept aside by the backups of the run and forgets them
     /// (the end of a run).
     void RemoveKeptAside();
@@ -135,6 +135,7 @@ private:
         std::string spelled;                     // the backup's path as spelled for that file
         Replaced replaced = Replaced::kNothing;  // what stood there before the run
         std::string kept;                        // where it was moved, or its text
+        std::string from;                        // where it was moved from
     };
     /// The backups made in this run, by the backup's absolute path.
     std::unordered_map<std::string, BackupMade> backupsThisRun_;
