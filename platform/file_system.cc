@@ -368,7 +368,9 @@ bool SameInode(const struct stat& a, const struct stat& b) {
 // the old one waits under a temporary name, put back when that fails. Renamed
 // over an existing file, ext4 would force the new one to the disk. False when
 // nothing was replaced (the old file stays).
-bool ReplaceAside(const std::string& native, std::string_view bytes, mode_t mode) {
+// With `kept`, the old file stays under its temporary name, which goes there.
+bool ReplaceAside(const std::string& native, std::string_view bytes, mode_t mode,
+                  std::string* kept = nullptr) {
     std::string aside;
     bool moved = false;
     for (int attempt = 0; attempt < 100 && !moved; ++attempt) {
@@ -386,7 +388,10 @@ bool ReplaceAside(const std::string& native, std::string_view bytes, mode_t mode
         if (!ok) ::unlink(native.c_str());
     }
     if (ok) {
-        ::unlink(aside.c_str());
+        if (kept)
+            *kept = std::move(aside);
+        else
+            ::unlink(aside.c_str());
         RemoveDeadTempsBeside(native);
         return true;
     }
@@ -397,8 +402,10 @@ bool ReplaceAside(const std::string& native, std::string_view bytes, mode_t mode
 // WriteFile on a native path. With `self`, the bytes are a copy of that file,
 // about to be rewritten: a target that is that file is left alone, and a missing
 // target is written in place, as no old file can be lost.
+// With `replaced` (and `self`), a file replaced is kept aside as ReplacedFile tells.
 bool ReplaceFile(const std::string& native, std::string_view bytes, ReadOnlyTarget readOnly,
-                 const struct stat* self, const WriteOptions& options = {}) {
+                 const struct stat* self, const WriteOptions& options = {},
+                 ReplacedFile* replaced = nullptr) {
     if (self) {
         const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
@@ -418,6 +425,7 @@ bool ReplaceFile(const std::string& native, std::string_view bytes, ReadOnlyTarg
         return false;
     }
     if (exists && self && SameInode(st, *self)) return true;
+    if (replaced) replaced->existed = exists;
     if (exists && !S_ISREG(st.st_mode)) {
         // A device or a pipe cannot be replaced by a file.
         int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -428,6 +436,11 @@ bool ReplaceFile(const std::string& native, std::string_view bytes, ReadOnlyTarg
     if (target.empty()) target = native;
     if (exists && readOnly == ReadOnlyTarget::kRefuse && ::access(target.c_str(), W_OK) != 0)
         return false;  // errno from access
+    // A file to keep is moved aside also behind a link: a rename over it would drop it.
+    if (exists && self && replaced && ReplaceAside(target, bytes, st.st_mode, &replaced->aside)) {
+        replaced->from = target;
+        return true;
+    }
     if (exists && self && !link && ReplaceAside(native, bytes, st.st_mode)) return true;
     std::string tempName;
     int fd = CreateTempFdBeside(target, tempName);
@@ -482,14 +495,15 @@ public:
         old_.resize(got);
         return true;
     }
-    bool SaveCopy(std::string_view path) override {
+    using RewriteFile::SaveCopy;
+    bool SaveCopy(std::string_view path, ReplacedFile* replaced) override {
         const std::string native = NativePath(path);
         if (native.empty()) return false;
         if (!statKnown_) {
             if (fd_ < 0 || ::fstat(fd_, &st_) != 0) return false;
             statKnown_ = true;
         }
-        return ReplaceFile(native, old_, ReadOnlyTarget::kRefuse, &st_);
+        return ReplaceFile(native, old_, ReadOnlyTarget::kRefuse, &st_, {}, replaced);
     }
     std::unique_ptr<OutputStream> Rewrite() override {
         if (fd_ < 0) return nullptr;

@@ -134,6 +134,17 @@ struct WriteOptions {
     bool sync = false;
 };
 
+/// What a copy did with the file that stood where it went.
+struct ReplacedFile {
+    bool existed = false;  // a file stood there (not this very file)
+    /// Where that file was moved to, beside it, when it was kept: the caller
+    /// renames it back or removes it. Empty when it was not kept (written in
+    /// place, as a device is).
+    std::string aside;
+    /// Where it stood: the copy's path, or the file that a link there leads to.
+    std::string from;
+};
+
 /// A regular file opened to be rewritten in place, so that its links, owner
 /// and permissions stay: its old bytes are read first, then the new ones
 /// replace them. Dropped before Rewrite, it is left as it was.
@@ -144,7 +155,10 @@ public:
     const std::string& OldBytes() const { return old_; }
     /// Saves the old bytes at `path` as WriteFile with kRefuse does; nothing is
     /// written when `path` names this very file. False when that failed.
-    virtual bool SaveCopy(std::string_view path) = 0;
+    bool SaveCopy(std::string_view path) { return SaveCopy(path, nullptr); }
+    /// As SaveCopy; with `replaced`, a file that the copy replaces is kept aside
+    /// rather than removed, and `replaced` tells of it.
+    virtual bool SaveCopy(std::string_view path, ReplacedFile* replaced) = 0;
     /// Hands the file over for its new bytes, written from its start; the old
     /// ones left after them are cut off at the latest when the stream is
     /// flushed or closed. Null when that cannot be done (the file stays).

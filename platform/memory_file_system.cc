@@ -199,10 +199,22 @@ public:
         : fs_(fs), key_(std::move(key)), bytes_(node.bytes), ino_(node.ino) {
         old_ = *bytes_;
     }
-    bool SaveCopy(std::string_view path) override {
+    using RewriteFile::SaveCopy;
+    bool SaveCopy(std::string_view path, ReplacedFile* replaced) override {
         const MemoryFileSystem::Node* there = fs_.Find(path);
         if (there && there->ino == ino_) return true;
-        return fs_.WriteFile(path, old_, ReadOnlyTarget::kRefuse).Ok();
+        if (!replaced || !there || there->isDir)
+            return fs_.WriteFile(path, old_, ReadOnlyTarget::kRefuse).Ok();
+        replaced->existed = true;
+        const std::string aside = std::string(path) + ".aside-" + std::to_string(ino_);
+        if (!fs_.Rename(path, aside)) return false;
+        if (fs_.WriteFile(path, old_, ReadOnlyTarget::kRefuse).Ok()) {
+            replaced->aside = aside;
+            replaced->from = path;
+            return true;
+        }
+        fs_.Rename(aside, path);
+        return false;
     }
     std::unique_ptr<OutputStream> Rewrite() override {
         if (!bytes_) return nullptr;

@@ -57,6 +57,14 @@ bool NextTextLine(std::string_view bytes, size_t& pos, std::string_view& line) {
     return true;
 }
 
+// The warning of an output whose backup would be another output of the run.
+void ReportBackupIsAnOutput(const AString& path, const AString& backup) {
+    ReportWarning(
+        "The file '%s' is not backed up: its backup '%s' is a file that this run writes. "
+        "/bakext can give its extension a backup extension of its own.",
+        path, backup);
+}
+
 // The backup is written from the bytes the sections were read from; `old`,
 // when given, is the file itself, still open.
 void MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
@@ -68,20 +76,42 @@ void MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
     if (backup == path) return;
     // Another output's text, with its hand-written sections, is worth more than a backup.
     if (run.outputFile.WrittenThisRun(backup)) {
-        ReportWarning(
-            "The file '%s' is not backed up: its backup '%s' is a file that this run writes. "
-            "/bakext can give its extension a backup extension of its own.",
-            path, backup);
+        ReportBackupIsAnOutput(path, backup);
         return;
     }
-    const bool saved = old ? old->SaveCopy(backup.View())
-                           : fs.SameFile(path.View(), backup.View()) ||
-                                 fs.WriteFile(backup.View(), bytes, os::ReadOnlyTarget::kRefuse);
+    // The file the backup replaces may be one that the run writes later: it is
+    // kept until the run ends, moved aside as it would be to be removed.
+    using Replaced = GenOutputFile::Replaced;
+    Replaced kind = Replaced::kInPlace;
+    std::string kept;
+    std::string from;  // where a file kept aside goes back to
+    bool saved;
+    if (old) {
+        os::ReplacedFile replaced;
+        saved = old->SaveCopy(backup.View(), &replaced);
+        if (!replaced.existed)
+            kind = Replaced::kNothing;
+        else if (!replaced.aside.empty())
+            kind = Replaced::kAside;
+        kept = std::move(replaced.aside);
+        from = std::move(replaced.from);
+    } else {
+        // Seldom taken (the old file could not be opened to be rewritten): the text is read.
+        os::FileInfo info;
+        const os::FsResult stat = fs.Stat(backup.View(), info);
+        if (stat.NotFound())
+            kind = Replaced::kNothing;
+        else if (stat && info.isRegular && fs.ReadFile(backup.View(), kept) && kept != bytes)
+            kind = Replaced::kText;
+        saved = fs.SameFile(path.View(), backup.View()) ||
+                fs.WriteFile(backup.View(), bytes, os::ReadOnlyTarget::kRefuse);
+        if (kind != Replaced::kText) kept.clear();
+    }
     if (!saved) {
         ReportWarning("Failed to create backup file '%s' before\nreplacing '%s'", backup, path);
         return;
     }
-    run.outputFile.NoteBackup(path, backup);
+    run.outputFile.NoteBackup(path, backup, kind, std::move(kept), std::move(from));
 }
 
 // LoadUidSections on the old file's bytes.
@@ -213,6 +243,8 @@ int32_t& GenIndentLevel() { return CurrentRun().indentLevel; }
 
 GenOutputFile::GenOutputFile() = default;
 
+GenOutputFile::~GenOutputFile() { RemoveKeptAside(); }
+
 AString GenOutputFile::OutputPath(const char* name) const {
     return MakeOutputPath(Run().OutputDirectory(), name);
 }
@@ -252,16 +284,56 @@ bool GenOutputFile::WrittenThisRun(const AString& path) {
     return writtenThisRun_.Note(AbsolutePath(path).View()) != 0;
 }
 
-void GenOutputFile::NoteBackup(const AString& path, const AString& backup) {
-    auto [at, added] =
-        backupsThisRun_.try_emplace(std::string(AbsolutePath(backup).View()), path.View());
-    if (added || at->second == path.View()) return;
-    const AString earlier(at->second.c_str());
-    at->second = path.View();
+void GenOutputFile::NoteBackup(const AString& path, const AString& backup, Replaced replaced,
+                               std::string kept, std::string from) {
+    auto [at, added] = backupsThisRun_.try_emplace(std::string(AbsolutePath(backup).View()));
+    BackupMade& made = at->second;
+    if (added) {
+        made = BackupMade{std::string(path.View()), std::string(backup.View()), replaced,
+                          std::move(kept), std::move(from)};
+        if (replaced == Replaced::kAside) asideFs_ = &Run().FileSystem();
+        return;
+    }
+    // What stood there before the run stays kept, not an earlier backup of this run.
+    if (replaced == Replaced::kAside) Run().FileSystem().Unlink(kept);
+    if (made.of == path.View()) return;
+    const AString earlier(made.of.c_str());
+    made.of = path.View();
+    made.spelled = backup.View();
     ReportWarning(
         "The files '%s' and '%s' are both backed up to '%s'; the second backup replaces the "
         "first. /bakext can give their extensions backup extensions of their own.",
         earlier, path, backup);
+}
+
+void GenOutputFile::RemoveKeptAside() {
+    for (const auto& [backup, made] : backupsThisRun_)
+        if (made.replaced == Replaced::kAside) asideFs_->Unlink(made.kept);
+    backupsThisRun_.clear();
+    asideFs_ = nullptr;
+}
+
+bool GenOutputFile::UndoBackupAt(const AString& path) {
+    const auto at = backupsThisRun_.find(std::string(AbsolutePath(path).View()));
+    if (at == backupsThisRun_.end()) return true;
+    const BackupMade made = std::move(at->second);
+    backupsThisRun_.erase(at);
+    ReportBackupIsAnOutput(AString(made.of.c_str()), AString(made.spelled.c_str()));
+    os::FileSystem& fs = Run().FileSystem();
+    bool undone = true;
+    errno = 0;
+    switch (made.replaced) {
+    case Replaced::kNothing: undone = fs.Unlink(path.View()) || !fs.Exists(path.View()); break;
+    case Replaced::kAside: undone = fs.Rename(made.kept, made.from); break;
+    case Replaced::kText:
+        undone = fs.WriteFile(path.View(), made.kept, os::ReadOnlyTarget::kReplace).Ok();
+        break;
+    case Replaced::kInPlace: break;
+    }
+    if (undone) return true;
+    // The kept file is all there is of that text: nothing may be written over it.
+    RefuseUnopened(path, errno);
+    return false;
 }
 
 void GenOutputFile::Open(const char* name) {
@@ -281,6 +353,7 @@ void GenOutputFile::Open(const char* name) {
 
     GenerationRun& run = Run();
     if (DsmObjectModel* model = run.Model()) model->DiscardOrphanLiterals();
+    if (!backupsThisRun_.empty() && !UndoBackupAt(path)) return;
 
     // The old file is read once and stays open: after its sections and its
     // backup it is rewritten in place, so its links, owner and mode stay.
@@ -335,6 +408,7 @@ void GenOutputFile::OpenForAppend(const char* name) {
     stripReturns = evar::StripReturns() ? 1 : 0;
     traceLines = evar::TraceTemLines() ? 1 : 0;
     slowPaths = Run().slowPaths ? 1 : 0;
+    if (!backupsThisRun_.empty() && !UndoBackupAt(path)) return;
 
     SetPath(path);
     errno = 0;

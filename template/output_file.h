@@ -18,6 +18,7 @@ class GenerationRun;
 class GenOutputFile : public TextFile {
 public:
     GenOutputFile();
+    ~GenOutputFile() override;
     GenOutputFile(GenOutputFile&&) noexcept = default;
     GenOutputFile& operator=(GenOutputFile&&) noexcept = default;
 
@@ -61,13 +62,22 @@ public:
     void StartRun() {
         unopened = 0;
         writtenThisRun_.Clear();
-        backupsThisRun_.clear();
+        RemoveKeptAside();
     }
     /// Whether this run has opened the file at `path` as an output.
     bool WrittenThisRun(const AString& path);
+    /// What stood at a backup's place before the run's first backup there: nothing,
+    /// a file moved aside, a file's text, or something written in place (a device).
+    enum class Replaced { kNothing, kAside, kText, kInPlace };
     /// Notes that the file at `path` was backed up to `backup`; warns when another file
-    /// of this run was backed up there before, as that backup is now replaced.
-    void NoteBackup(const AString& path, const AString& backup);
+    /// of this run was backed up there before, as that backup is now replaced. What
+    /// stood there before the run is kept (`kept`: the path it was moved aside to from
+    /// `from`, or its text): when the run writes that file later, the backup is undone first.
+    void NoteBackup(const AString& path, const AString& backup, Replaced replaced, std::string kept,
+                    std::string from = {});
+    /// Removes the files kept aside by the backups of the run and forgets them
+    /// (the end of a run).
+    void RemoveKeptAside();
     /// Flushes for something outside to look at the file, which may change
     /// it: the sections it holds are then read back when it is closed.
     bool Flush();
@@ -111,15 +121,27 @@ private:
     /// Notes that the run writes `path`; warns, once per file, when opening
     /// it afresh replaces what the run wrote there before.
     void NoteWritten(const AString& path, bool replaces);
+    /// Before the run writes `path`: undoes a backup of this run made there, with a
+    /// warning, putting back what stood there before. False when that failed
+    /// (reported; nothing is to be written there).
+    bool UndoBackupAt(const AString& path);
 
     bool dropping_ = false;  // a refused name: text is dropped until the next open
     /// Files written in this run, by absolute path: whether the second-write
     /// warning was given.
     PathMarks writtenThisRun_;
-    /// The file each backup made in this run was made of, by the backup's absolute path.
-    std::unordered_map<std::string, std::string> backupsThisRun_;
-    LostSectionKeeper lostSections_;  // old sections of the file being rewritten
-    WrittenUids uids_;                // the section markers written into it, for both
+    struct BackupMade {
+        std::string of;                          // the file last backed up there
+        std::string spelled;                     // the backup's path as spelled for that file
+        Replaced replaced = Replaced::kNothing;  // what stood there before the run
+        std::string kept;                        // where it was moved, or its text
+        std::string from;                        // where it was moved from
+    };
+    /// The backups made in this run, by the backup's absolute path.
+    std::unordered_map<std::string, BackupMade> backupsThisRun_;
+    os::FileSystem* asideFs_ = nullptr;  // the file system of the files kept aside
+    LostSectionKeeper lostSections_;     // old sections of the file being rewritten
+    WrittenUids uids_;                   // the section markers written into it, for both
     GenerationRun* run_ = nullptr;
 };
 

@@ -283,6 +283,36 @@ TEST_P(FileSystemTest, AFileJustMadeCopiesAsEmptyAndNeverOntoItself) {
     EXPECT_EQ(Read("made.txt"), "x");
 }
 
+// A copy asked to keep what it replaces moves that file aside for the caller.
+TEST_P(FileSystemTest, ACopyCanKeepTheFileItReplacesAside) {
+    Put("a.txt", "source");
+    Put("a.bak", "previous");
+    std::unique_ptr<os::RewriteFile> file = fs_->OpenRewrite(P("a.txt"));
+    ASSERT_NE(file, nullptr);
+    os::ReplacedFile replaced;
+    EXPECT_TRUE(file->SaveCopy(P("a.bak"), &replaced));
+    EXPECT_TRUE(replaced.existed);
+    ASSERT_FALSE(replaced.aside.empty());
+    EXPECT_EQ(Read("a.bak"), "source");
+    std::string kept;
+    ASSERT_TRUE(fs_->ReadFile(replaced.aside, kept));
+    EXPECT_EQ(kept, "previous");
+    EXPECT_TRUE(fs_->Rename(replaced.aside, P("a.bak")));
+    EXPECT_EQ(Read("a.bak"), "previous");
+
+    // Nothing there, or the file itself: nothing replaced.
+    os::ReplacedFile none;
+    EXPECT_TRUE(file->SaveCopy(P("new.bak"), &none));
+    EXPECT_FALSE(none.existed);
+    EXPECT_TRUE(none.aside.empty());
+    os::ReplacedFile self;
+    EXPECT_TRUE(file->SaveCopy(P("./a.txt"), &self));
+    EXPECT_FALSE(self.existed);
+    std::vector<os::DirEntry> entries;
+    ASSERT_TRUE(fs_->ListDirectory(root_, entries));
+    EXPECT_EQ(entries.size(), 3u);  // a.txt a.bak new.bak
+}
+
 TEST_P(FileSystemTest, LinesReadWholeKeepNulBytesAndLongRuns) {
     const std::string longLine(100000, 'l');
     Put("n.txt", std::string("a\0b\n", 4) + longLine + "\nend");

@@ -433,6 +433,83 @@ TEST_F(OutputFileTest, TheOldFileIsRewrittenInPlaceSoItsLinksAndModeStay) {
     EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
 }
 
+// A backup made over a file that the run writes later is undone when the run
+// gets there: that file is back as it was, for its sections, its lost sections
+// and its appended text alike. Files kept aside go at the end of the run.
+TEST_F(OutputFileTest, ABackupOverAFileTheRunWritesLaterIsUndone) {
+    const std::string warning =
+        "W: The file 'out/A.cs' is not backed up: its backup 'out/A.bak' is a file that this "
+        "run writes. /bakext can give its extension a backup extension of its own.";
+    const std::string oldCs = "BEGIN-UID. b\nHAND-b\nEND-UID. b\n";
+    struct Case {
+        const char* name;
+        const char* before;  // A.bak before the run; null: none
+        bool append;
+        const char* orphans;  // of A.bak once opened; null: not asked (appended)
+        const char* after;    // A.bak at the end
+        const char* lost;     // A.bak.lost; null: none
+    } cases[] = {
+        {"sections", "BEGIN-UID. a\nHAND-a\nEND-UID. a\nBEGIN-UID. gone\nold\nEND-UID. gone\n",
+         false, "a=HAND-a;gone=old;", "BEGIN-UID. a\r\nEND-UID. a\r\n",
+         "BEGIN-UID. gone\r\nold\r\nEND-UID. gone\r\n"},
+        {"appended", "log\n", true, nullptr, "log\nBEGIN-UID. a\r\nEND-UID. a\r\n", nullptr},
+        {"none before", nullptr, false, "", "BEGIN-UID. a\r\nEND-UID. a\r\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(At("out"));
+        fs::create_directories(At("out"));
+        dir_.Write("out/A.cs", oldCs);
+        if (c.before) dir_.Write("out/A.bak", c.before);
+        messages_.lines.clear();
+        file().StartRun();
+        file().Open("A.cs");
+        file().WriteLine(AString("BEGIN-UID. b"), 1, 0);
+        file().WriteLine(AString("END-UID. b"), 1, 0);
+        EXPECT_EQ(ReadBytes(At("out/A.bak")), oldCs);
+        if (c.append)
+            file().OpenForAppend("A.bak");
+        else
+            file().Open("A.bak");
+        if (c.orphans) {
+            EXPECT_EQ(Orphans(), c.orphans);
+        }
+        file().WriteLine(AString("BEGIN-UID. a"), 1, 0);
+        file().WriteLine(AString("END-UID. a"), 1, 0);
+        file().Close();
+        file().RemoveKeptAside();
+        EXPECT_EQ(ReadBytes(At("out/A.bak")), c.after);
+        ASSERT_FALSE(messages_.lines.empty());
+        EXPECT_EQ(messages_.lines[0], warning);
+        EXPECT_EQ(fs::exists(At("out/A.bak.lost")), c.lost != nullptr);
+        if (c.lost) {
+            EXPECT_EQ(ReadBytes(At("out/A.bak.lost")), c.lost);
+        }
+        size_t entries = 0;
+        for (const auto& entry : fs::directory_iterator(At("out")))
+            entries += !entry.is_directory();
+        EXPECT_EQ(entries, c.lost ? 3u : 2u);  // no file kept aside is left
+    }
+
+    // A backup over a file that the run does not write stays, and nothing is left aside.
+    fs::remove_all(At("out"));
+    fs::create_directories(At("out"));
+    dir_.Write("out/A.cs", oldCs);
+    dir_.Write("out/A.bak", "previous\n");
+    messages_.lines.clear();
+    file().StartRun();
+    file().Open("A.cs");
+    file().WriteLine(AString("BEGIN-UID. b"), 1, 0);
+    file().WriteLine(AString("END-UID. b"), 1, 0);
+    file().Close();
+    file().RemoveKeptAside();
+    EXPECT_EQ(ReadBytes(At("out/A.bak")), oldCs);
+    EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
+    size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(At("out"))) entries += !entry.is_directory();
+    EXPECT_EQ(entries, 2u);
+}
+
 TEST_F(OutputFileTest, NoBackupWithoutACurrentModel) {
     delete theDsmParser().model;
     theDsmParser().model = nullptr;
