@@ -39,6 +39,9 @@ constexpr StyleLook kTemLooks[kTemStyleCount] = {
     {"Text line", 0x006080}, {"Reference", 0xa31515}, {"Directive", 0x800080},
 };
 
+// Lines longer than this get short style runs (see SplitRuns).
+constexpr size_t kLongLine = 2000;
+
 // Styles the lines that hold [start, end), from the state the line before
 // left, as the editor asks for them: only what comes into sight.
 class LineLexer : public QsciLexerCustom {
@@ -63,6 +66,9 @@ public:
         QsciScintilla* e = editor();
         if (!e || start >= end) return;
         long line = e->SendScintilla(S::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
+        // The styles before the end of the styled text are right: the lexing
+        // starts at the line's start, the sending there.
+        const auto styled = static_cast<int>(e->SendScintilla(S::SCI_GETENDSTYLED));
         start = static_cast<int>(
             e->SendScintilla(S::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
         // Whole lines, so a CR LF is never cut.
@@ -80,7 +86,9 @@ public:
         int state = line > 0 ? static_cast<int>(e->SendScintilla(
                                    S::SCI_GETLINESTATE, static_cast<unsigned long>(line - 1)))
                              : 0;
-        startStyling(start);
+        const int from = std::clamp(styled, start, end);
+        skip_ = static_cast<size_t>(from - start);
+        startStyling(from);
         // The style bytes go to the editor a block at a time: a view that
         // jumps to the end of a large file styles all of it once.
         styles_.clear();
@@ -132,6 +140,11 @@ private:
     }
 
     void Flush() {
+        if (skip_ > 0) {
+            const size_t n = std::min(skip_, styles_.size());
+            styles_.erase(0, n);
+            skip_ -= n;
+        }
         if (styles_.empty()) return;
         editor()->SendScintilla(S::SCI_SETSTYLINGEX, static_cast<uintptr_t>(styles_.size()),
                                 styles_.data());
@@ -139,11 +152,11 @@ private:
     }
 
     static constexpr size_t kBlock = 1 << 16;
-    static constexpr size_t kLongLine = 2000;
     static constexpr size_t kMaxRun = 24;
     Coloring coloring_;
     std::vector<StyleRun> runs_;
     std::string styles_;
+    size_t skip_ = 0;
 };
 
 // How many runs of text the editor keeps measured.
@@ -166,6 +179,14 @@ EditorChrome::EditorChrome(ui::TextView& view, Coloring coloring)
     edit_->SendScintilla(S::SCI_SETPOSITIONCACHE, kMeasuredRuns);
     edit_->SendScintilla(S::SCI_SETMARGINTYPEN, 0UL, static_cast<long>(S::SC_MARGIN_NUMBER));
     FitMargin();
+    // A change to a long line colours it at once, before the editor lays the
+    // line out for the caret: coloured later, at the paint, its new styles
+    // would make the editor lay the whole line out a second time.
+    QObject::connect(
+        edit_, &QsciScintillaBase::SCN_MODIFIED, &connections_,
+        [this](int position, int type, const char*, int, int, int, int, int, int, int) {
+            if (type & (S::SC_MOD_INSERTTEXT | S::SC_MOD_DELETETEXT)) ColorLongLine(position);
+        });
     QObject::connect(edit_, &QsciScintillaBase::SCN_UPDATEUI, &connections_,
                      [this](int) { OnUpdateUi(); });
     if (ui::MainFrame* frame = ui::Application::Instance()->Frame()) {
@@ -175,6 +196,18 @@ EditorChrome::EditorChrome(ui::TextView& view, Coloring coloring)
         QObject::connect(mdi_, &QMdiArea::subWindowActivated, &connections_,
                          [this](QMdiSubWindow*) { ShowCaret(); });
     }
+}
+
+void EditorChrome::ColorLongLine(int position) {
+    long line = edit_->SendScintilla(S::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+    if (static_cast<size_t>(
+            edit_->SendScintilla(S::SCI_LINELENGTH, static_cast<unsigned long>(line))) <= kLongLine)
+        return;
+    long end = edit_->SendScintilla(S::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    long before = edit_->SendScintilla(S::SCI_GETENDSTYLED);
+    // From the end of the styled text: the editor marks all after the given
+    // start as unstyled.
+    edit_->SendScintilla(S::SCI_COLOURISE, static_cast<unsigned long>(std::min(before, end)), end);
 }
 
 void EditorChrome::OnUpdate() {
@@ -211,11 +244,34 @@ void EditorChrome::RefreshColoring() {
 std::string EditorChrome::CaretText() const {
     long pos = edit_->SendScintilla(S::SCI_GETCURRENTPOS);
     long line = edit_->SendScintilla(S::SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos));
-    long column = edit_->SendScintilla(S::SCI_GETCOLUMN, static_cast<unsigned long>(pos));
+    long start = edit_->SendScintilla(S::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    // The editor's column walks the line a character at a time; on a line
+    // of plain ASCII without tabs it is the byte offset, found at memory speed.
+    const auto* text = reinterpret_cast<const unsigned char*>(edit_->SendScintilla(
+        S::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), pos - start));
+    long column = pos - start;
+    if (!text ||
+        std::any_of(text, text + column, [](unsigned char c) { return c == '\t' || c >= 0x80; }))
+        column = edit_->SendScintilla(S::SCI_GETCOLUMN, static_cast<unsigned long>(pos));
     return "Ln " + std::to_string(line + 1) + ", Col " + std::to_string(column + 1);
 }
 
 void EditorChrome::OnUpdateUi() {
+    // Change notices cost QScintilla a count of the characters up to the
+    // change, so the editor sends them only while the caret is on a long
+    // line, which they colour before the editor lays it out (see
+    // ColorLongLine). While an assistive tool listens, it sends all.
+    const auto all = static_cast<long>(S::SC_MODEVENTMASKALL);
+    const long mask = edit_->SendScintilla(S::SCI_GETMODEVENTMASK);
+    if (mask != all) {
+        long line = edit_->SendScintilla(S::SCI_LINEFROMPOSITION,
+                                         edit_->SendScintilla(S::SCI_GETCURRENTPOS));
+        bool longLine = static_cast<size_t>(edit_->SendScintilla(
+                            S::SCI_LINELENGTH, static_cast<unsigned long>(line))) > kLongLine;
+        long want = longLine ? long{S::SC_MOD_INSERTTEXT | S::SC_MOD_DELETETEXT} : 0L;
+        if (want != mask)
+            edit_->SendScintilla(S::SCI_SETMODEVENTMASK, static_cast<unsigned long>(want));
+    }
     FitMargin();
     ShowCaret();
 }

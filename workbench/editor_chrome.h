@@ -41,6 +41,7 @@ public:
 
 private:
     void OnUpdateUi();
+    void ColorLongLine(int position);
     void FitMargin();
     /// Shows the caret's place when this editor's window is the active one.
     void ShowCaret() const;

@@ -115,6 +115,10 @@ TextView::TextView() : edit_(new QsciScintilla) {
     for (int m = 0; m < 5; ++m) edit_->setMarginWidth(m, 0);
     // Pasted text takes the document's line end, as typed text does.
     edit_->SendScintilla(S::SCI_SETPASTECONVERTENDINGS, 1UL);
+    // The widget's own caret signal counts the characters from the start of
+    // the line at every caret move, tens of milliseconds on a line of
+    // megabytes; nothing here listens to it and brace matching is off.
+    QObject::disconnect(edit_, SIGNAL(SCN_UPDATEUI(int)), edit_, SLOT(handleUpdateUI(int)));
     edit_->installEventFilter(new UnboundAltKeys(edit_));
     WatchAccessibility();
     ReportTextChanges(*edit_, assistiveTool);

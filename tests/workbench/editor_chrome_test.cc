@@ -243,3 +243,43 @@ TEST_F(EditorChromeTest, ALongLineShowsTheColoursOfAShortOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long line is coloured at each change, from the change on: typing and
+// deleting in its middle must leave the styles a fresh open of the same
+// text gives, before and after the change.
+TEST_F(EditorChromeTest, TypingIntoALongLineColoursItAsOpeningItDoes) {
+    std::string line;
+    while (line.size() < 6000) line += "object Order end [key=\"1\"]; ";
+    const std::string text = "-- head\r\n" + line + "\r\nobject B end;\r\n";
+    auto styles = [](EditorView& v) {
+        std::string all;
+        for (size_t i = 0; i < v.Text().size(); ++i)
+            all += static_cast<char>(Edit(v).SendScintilla(S::SCI_GETSTYLEAT, i));
+        return all;
+    };
+    EditorView& typed = Open("typed.dsm", text);
+    const int middle = static_cast<int>(text.find("Order", 3000));
+    typed.SetCaret(middle);
+    QApplication::processEvents();
+    auto press = [&](Qt::Key key, const QString& chars) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, chars);
+        QApplication::sendEvent(typed.Editor(), &e);
+        Shown();
+    };
+    // An opened quote turns the rest of the line into a string.
+    press(Qt::Key_QuoteDbl, QStringLiteral("\""));
+    press(Qt::Key_X, QStringLiteral("x"));
+    EXPECT_EQ(CaretPane()->text().toStdString(), "Ln 2, Col " + std::to_string(middle - 9 + 3));
+    const std::string after = styles(typed);
+    const std::string edited(typed.Text());
+    EXPECT_EQ(after, styles(Open("edited.dsm", edited)));
+    app_->MainFrame()->ActivateView(&typed);
+    press(Qt::Key_Backspace, QString());
+    press(Qt::Key_Backspace, QString());
+    EXPECT_EQ(typed.Text(), text);
+    EXPECT_EQ(styles(typed), styles(Open("again.dsm", text)));
+}
+
+}  // namespace
