@@ -345,6 +345,54 @@ TEST_F(EditorsTest, GenerateIntoAFolderThatCannotTakeTheFilesFailsAsVexobDoes) {
     EXPECT_TRUE(std::filesystem::is_empty(started));
 }
 
+// A file whose folder would be made where a plain file stands fails as an
+// unopened file does, in the workbench as in vexob, and lands nowhere else.
+TEST_F(EditorsTest, AFileWhoseFolderCannotBeMadeFailsAsVexobDoes) {
+    const std::string model = box_.dir().Write("m.dsm", "object A end;\r\n");
+    const std::string tem =
+        box_.dir().Write("t.tem", ".file <dsm.outdir>plain/a.txt\n:one\n.file ok.txt\n:two\n");
+    const std::string started = box_.dir().Mkdir("started");
+    os::SetCwd(started);
+    auto outputFolder = [&](const std::string& name) {
+        const std::string dir = box_.dir().Mkdir(name);
+        box_.dir().Write(name + "/plain", "plain\n");
+        return dir;
+    };
+    const std::string outdir = outputFolder("wb");
+    theVarMgr().SetVar("CGenTemplate", tem.c_str());
+    theVarMgr().SetVar("CGenOutdir", (outdir + "/").c_str());
+    theVarMgr().SetVar("ShowGenSummary", "true");
+    Open(model);
+    for (int i = 0; i < 4; ++i) host_.AnswerMessage(ui::kAnswerOk);
+    const size_t before = host_.prompts.size();
+    app_->Dispatch(kIdGenerateCode);
+
+    ASSERT_EQ(host_.prompts.size(), before + 2) << LastMessage();
+    EXPECT_EQ(host_.prompts[before].text,
+              "The file '" + outdir +
+                  "/plain/a.txt' cannot be opened for output: Not a directory.\r\nThe text up "
+                  "to the next file is not written.");
+    EXPECT_EQ(host_.prompts.back().text,
+              "Code Generation Failed.\r\n\r\n   1 file could not be written.\r\n\r\n   Files:  "
+              "1\r\n\r\n   Lines:  1");
+    EXPECT_EQ(TempDir::Read(outdir + "/plain"), "plain\n");
+    EXPECT_EQ(TempDir::Read(outdir + "/ok.txt"), "two\r\n");
+
+    const std::string byVexob = outputFolder("vexob");
+    std::string out;
+    EXPECT_EQ(os::RunProgram(
+                  {VEXO_BIN_DIR "/vexob", model, tem, byVexob + "/", "/showfiles", "false"}, &out),
+              1);
+    EXPECT_EQ(out, "***ERROR    The file '" + byVexob +
+                       "/plain/a.txt' cannot be opened for output: Not a directory.\n            "
+                       "The text up to the next file is not written.\n***ERROR    Code "
+                       "Generation Failed.\n            \n               1 file could not be "
+                       "written.\n            \n               Files:  1\n            \n       "
+                       "        Lines:  1\n");
+    EXPECT_EQ(TempDir::Read(byVexob + "/ok.txt"), "two\r\n");
+    EXPECT_TRUE(std::filesystem::is_empty(started));
+}
+
 // A file that cannot be safely overwritten: its text goes to noname.xxx in
 // the output folder and the later files where they belong, as vexob puts them.
 TEST_F(EditorsTest, AFileThatCannotBeSafelyOverwrittenRedirectsAsVexobDoes) {
