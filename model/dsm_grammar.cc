@@ -50,8 +50,9 @@ void DsmParser::ParseCharacteristics(DsmModelObj* element) {
             value = TokenChars();
         }
         if (element->NamedString(key)) {
-            ReportWarning("The characteristic '%s' is redundantly defined (line %s of obj model).",
-                          key.Str(), LineText(Line()));
+            // The file too: an imported file has lines of its own.
+            ReportWarning("The characteristic '%s' is redundantly defined (line %s of file '%s').",
+                          key.Str(), LineText(Line()), currentFile_);
         } else {
             element->PutNamedString(key, value);
         }

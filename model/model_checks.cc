@@ -69,6 +69,26 @@ AString Decimal(int value) {
     return AString(buf);
 }
 
+// "F line N", as a syntax error names the place: in a model of several files a
+// line alone does not say where. "line N" for an element a host built.
+void AppendPlaceText(AString& text, const DsmModelObj& element) {
+    const AString& file = element.sourceFile.Str();
+    if (!file.IsEmpty()) {
+        text += file;
+        text += " ";
+    }
+    text += "line ";
+    text += Decimal(element.sourceLine);
+}
+
+// " (F line N)", or nothing for an element without a line.
+void AppendPlace(AString& text, const DsmModelObj& element) {
+    if (element.sourceLine <= 0) return;
+    text += " (";
+    AppendPlaceText(text, element);
+    text += ")";
+}
+
 // Interned names compare by handle.
 using NameKey = const AString*;
 
@@ -221,32 +241,32 @@ public:
             owners_.push_back({uses_.back().order, object});
     }
 
-    /// The second use of each name used more than once, in the order they were added.
-    std::vector<const Use*> Repeats() {
+    /// The uses of each name used more than once, in the order of their second uses.
+    std::vector<std::vector<const Use*>> Repeats() {
         std::sort(uses_.begin(), uses_.end(), [](const Use& a, const Use& b) {
             return a.hash != b.hash ? a.hash < b.hash : a.order < b.order;
         });
-        std::vector<const Use*> repeats;
-        std::vector<std::pair<const Use*, bool>> firsts;  // one per text of a hash; repeated?
+        std::vector<std::vector<const Use*>> repeats;
+        std::vector<std::vector<const Use*>> texts;  // the uses of each text of one hash
         for (size_t i = 0; i < uses_.size();) {
             size_t end = i + 1;
             while (end < uses_.size() && uses_[end].hash == uses_[i].hash) ++end;
-            firsts.clear();
+            texts.clear();
             for (size_t j = i; j < end; ++j) {
-                auto same = std::find_if(firsts.begin(), firsts.end(), [&](const auto& f) {
-                    return SameText(*f.first, uses_[j]);
+                auto same = std::find_if(texts.begin(), texts.end(), [&](const auto& t) {
+                    return SameText(*t.front(), uses_[j]);
                 });
-                if (same == firsts.end()) {
-                    firsts.push_back({&uses_[j], false});
-                } else if (!same->second) {
-                    same->second = true;
-                    repeats.push_back(&uses_[j]);
-                }
+                if (same == texts.end())
+                    texts.push_back({&uses_[j]});
+                else
+                    same->push_back(&uses_[j]);
             }
+            for (auto& text : texts)
+                if (text.size() > 1) repeats.push_back(std::move(text));
             i = end;
         }
         std::sort(repeats.begin(), repeats.end(),
-                  [](const Use* a, const Use* b) { return a->order < b->order; });
+                  [](const auto& a, const auto& b) { return a[1]->order < b[1]->order; });
         return repeats;
     }
 
@@ -341,14 +361,23 @@ public:
         uses.StartSecondWalk();
         walk();
         bool duplicate = false;
-        for (const NameUses::Use* use : uses.Repeats()) {
+        for (const auto& repeat : uses.Repeats()) {
             duplicate = true;
-            if (!reported_.insert(uses.Text(*use)).second) continue;
-            DsmModelObj* element = use->element;
-            names_ += element->QualifiedName();
-            names_ += " (line ";
-            names_ += Decimal(element->sourceLine);
-            names_ += ")\r\n";
+            if (!reported_.insert(uses.Text(*repeat.front())).second) continue;
+            names_ += repeat.front()->element->QualifiedName();
+            // Every place the name is used: the first one is where to look as well.
+            AString places, place, last;
+            for (const NameUses::Use* use : repeat) {
+                if (use->element->sourceLine <= 0) continue;
+                place = AString();
+                AppendPlaceText(place, *use->element);
+                if (place == last) continue;  // twice on one line
+                places += places.IsEmpty() ? " (" : ", ";
+                places += place;
+                last = place;
+            }
+            if (!places.IsEmpty()) names_ += places + ")";
+            names_ += "\r\n";
         }
         if (duplicate) {
             model_.valid = 0;
@@ -362,9 +391,8 @@ public:
                 const IStr& name = link->parentClass ? link->parentClass->name : link->name;
                 if (!model_.FindClass(name.Text())) {
                     missing += name.Str();
-                    missing += " (line ";
-                    missing += Decimal(link->sourceLine ? link->sourceLine : o->sourceLine);
-                    missing += ")\r\n";
+                    AppendPlace(missing, link->sourceLine ? *static_cast<DsmModelObj*>(link) : *o);
+                    missing += "\r\n";
                 }
             }
         }
@@ -734,11 +762,7 @@ private:
         for (size_t i = from; i < path.size(); ++i) {
             const DsmClass* o = path[i].object;
             chain += o->QualifiedName();
-            if (o->sourceLine > 0) {
-                chain += " (line ";
-                chain += Decimal(o->sourceLine);
-                chain += ")";
-            }
+            AppendPlace(chain, *o);
             chain += " -> ";
         }
         chain += returnsTo->QualifiedName();

@@ -389,16 +389,19 @@ TEST_F(EngineTest, MessagesComeBackAsErrorObjects) {
         std::string modelText;  // empty: generate from a model without a name
         Strings messages;
     };
+    const std::string casePath = dir_ / "case.dsm";
     const Case cases[] = {
         {"unnamed model", "", {"**ERROR The object model requires a name"}},
         // A titled error and its list: the same line breaks as the template warning's.
         {"titled error",
          "object A end;\nobject A end;\n",
          {"**ERROR Names of objects and attributes must be unique.  These names are used more "
-          "than once in the object model.\r\nA (line 2)\r\n"}},
+          "than once in the object model.\r\nA (" +
+          casePath + " line 1, " + casePath + " line 2)\r\n"}},
         {"redundant characteristic",
          "object A end [x, x];\n",
-         {"**WARNING The characteristic 'x' is redundantly defined (line 1 of obj model).",
+         {"**WARNING The characteristic 'x' is redundantly defined (line 1 of file '" + casePath +
+              "').",
           // No element of this model has the characteristic the template reads.
           "**WARNING Template line 3.  '<obj.module>' names no variable of 'obj'; it is written "
           "as it stands.\r\n   in template file '" +

@@ -38,10 +38,12 @@ protected:
         modeltest::ClearVars({"StripReturns", "UseNamespaces"});
     }
     int Parse(const std::string& text) {
-        std::string path = WriteText("m.dsm", text);
+        path_ = WriteText("m.dsm", text);
         sink_.messages.clear();
-        return theDsmParser().ParseFile(path.c_str(), os::RealFileSystem()).Ok() ? 1 : 0;
+        return theDsmParser().ParseFile(path_.c_str(), os::RealFileSystem()).Ok() ? 1 : 0;
     }
+    const std::string& LastPath() const { return path_; }
+    std::string path_;
     template <class T>
     static T* FirstOf(const TPtrList<T>& list) {
         return TIterator<T>(list).First();
@@ -135,8 +137,8 @@ TEST_F(DsmGrammarTest, CharacteristicErrorsAndWarnings) {
 
     ASSERT_EQ(Parse("object O\n end [k = first,\n k = second];"), 1);
     EXPECT_STREQ(Char(M()->FindClass("O"), "k"), "first");
-    EXPECT_EQ(sink_.Level(2),
-              "The characteristic 'k' is redundantly defined (line 3 of obj model).\n");
+    EXPECT_EQ(sink_.Level(2), "The characteristic 'k' is redundantly defined (line 3 of file '" +
+                                  LastPath() + "').\n");
 }
 
 TEST_F(DsmGrammarTest, UidCharacteristicSetsDsmHasUids) {

@@ -47,8 +47,8 @@ protected:
     }
     /// Parses the text and runs the checks; answers the checks' result.
     int Check(const std::string& text) {
-        std::string path = WriteText("m.dsm", text);
-        EXPECT_TRUE(theDsmParser().ParseFile(path.c_str(), os::RealFileSystem()).Ok()) << text;
+        path_ = WriteText("m.dsm", text);
+        EXPECT_TRUE(theDsmParser().ParseFile(path_.c_str(), os::RealFileSystem()).Ok()) << text;
         sink_.errors.clear();
         return M() ? M()->CheckSemantics() : -1;
     }
@@ -71,6 +71,14 @@ protected:
         return TIterator<T>(list).First();
     }
     static const char* Char(DsmModelObj* e, const char* name) { return e->NamedString(IStr(name)); }
+    /// " (F line N, F line M)": the places a message names in the checked file.
+    std::string At(std::initializer_list<int> lines) const {
+        std::string text;
+        for (int line : lines)
+            text += (text.empty() ? " (" : ", ") + path_ + " line " + std::to_string(line);
+        return text + ")";
+    }
+    std::string path_;
 };
 
 TEST_F(ModelChecksTest, ValidModelPasses) {
@@ -83,7 +91,7 @@ TEST_F(ModelChecksTest, ValidModelPasses) {
 
 TEST_F(ModelChecksTest, DuplicateNames) {
     EXPECT_EQ(Check("\n\nobject A end;\n\n\n\n\n\nobject A end;\n"), 0);
-    EXPECT_EQ(sink_.errors, (std::vector<std::string>{std::string(kDupTitle) + "A (line 9)\r\n"}));
+    EXPECT_EQ(sink_.errors, (std::vector<std::string>{std::string(kDupTitle) + "A" + At({3, 9}) + "\r\n"}));
     EXPECT_EQ(M()->valid, 0);
 
     // Every duplicated name is listed, also one contained in another.
@@ -92,14 +100,16 @@ TEST_F(ModelChecksTest, DuplicateNames) {
               0);
     EXPECT_EQ(sink_.errors,
               (std::vector<std::string>{std::string(kDupTitle) +
-                                        "AB (line 2)\r\nA (line 4)\r\nX.a (line 6)\r\n"}));
+                                        "AB" + At({1, 2}) + "\r\nA" + At({3, 4, 5}) +
+                                        "\r\nX.a" + At({6}) + "\r\n"}));
 
     // Names are compared as texts: an object named with a dot meets an attribute's name.
     EXPECT_EQ(Check("object \"X.a\" end;\nobject X a : int; end;\nobject Y \"b.c\" : int; end;\n"
                     "object \"Y.b\" c : int; end;\n"),
               0);
     EXPECT_EQ(sink_.errors, (std::vector<std::string>{std::string(kDupTitle) +
-                                                      "X.a (line 2)\r\nY.b.c (line 4)\r\n"}));
+                                                      "X.a" + At({1, 2}) +
+                                                      "\r\nY.b.c" + At({3, 4}) + "\r\n"}));
 
     // Among many distinct names, only the repeated ones are listed.
     std::string many;
@@ -109,7 +119,8 @@ TEST_F(ModelChecksTest, DuplicateNames) {
     many += "object O17 end;\nobject Z b : int; b : int; end;\n";
     EXPECT_EQ(Check(many), 0);
     EXPECT_EQ(sink_.errors, (std::vector<std::string>{std::string(kDupTitle) +
-                                                      "O17 (line 2001)\r\nZ.b (line 2002)\r\n"}));
+                                                      "O17" + At({18, 2001}) +
+                                                      "\r\nZ.b" + At({2002}) + "\r\n"}));
 }
 
 TEST_F(ModelChecksTest, NamespacesAreSeparateListsSharingOneReport) {
@@ -118,8 +129,8 @@ TEST_F(ModelChecksTest, NamespacesAreSeparateListsSharingOneReport) {
                     "namespace Q object B end; object B end; end;\n"),
               0);
     ASSERT_EQ(sink_.errors.size(), 2u);
-    EXPECT_EQ(sink_.errors[0], std::string(kDupTitle) + "N.A (line 1)\r\n");
-    EXPECT_EQ(sink_.errors[1], std::string(kDupTitle) + "N.A (line 1)\r\nQ.B (line 3)\r\n");
+    EXPECT_EQ(sink_.errors[0], std::string(kDupTitle) + "N.A" + At({1}) + "\r\n");
+    EXPECT_EQ(sink_.errors[1], std::string(kDupTitle) + "N.A" + At({1}) + "\r\nQ.B" + At({3}) + "\r\n");
 }
 
 TEST_F(ModelChecksTest, DisableRuleSwitchesOffNameChecksOnly) {
@@ -127,7 +138,7 @@ TEST_F(ModelChecksTest, DisableRuleSwitchesOffNameChecksOnly) {
                     "object A x : int; x : int; end;\nobject A parent Gone end;\n"),
               0);
     EXPECT_EQ(sink_.errors,
-              (std::vector<std::string>{std::string(kParentTitle) + "Gone (line 3)\r\n"}));
+              (std::vector<std::string>{std::string(kParentTitle) + "Gone" + At({3}) + "\r\n"}));
     // Inside an object the pragma switches nothing off.
     EXPECT_EQ(Check("object A pragma disable_rule(unique_obj_names); end;\nobject A end;\n"), 0);
 }
@@ -140,7 +151,8 @@ TEST_F(ModelChecksTest, MissingParents) {
     // Base is no qualified name of an object; the later namespace is skipped.
     EXPECT_EQ(sink_.errors,
               (std::vector<std::string>{std::string(kParentTitle) +
-                                        "Base (line 2)\r\nGone (line 2)\r\nGone (line 3)\r\n"}));
+                                        "Base" + At({2}) + "\r\nGone" + At({2}) +
+                                        "\r\nGone" + At({3}) + "\r\n"}));
     EXPECT_EQ(Check("object A parent N.Base end;\nnamespace N object Base end; end;\n"), 1);
 }
 
