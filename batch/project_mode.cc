@@ -42,6 +42,8 @@ int RunProjectMode(const char* projectPath) {
         return 2;
     }
 
-    GenerateWithSummary(project, project.EffectiveShowSummary() != 0);
-    return ReportedErrorCount() > errorsBefore ? 1 : 0;
+    // The tally lets the summary say a rule failed, as the workbench's run does.
+    RuleTally tally;
+    GenerateWithSummary(project, project.EffectiveShowSummary() != 0, tally);
+    return ReportedErrorCount() > errorsBefore || tally.failed > 0 ? 1 : 0;
 }

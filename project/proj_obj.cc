@@ -299,9 +299,10 @@ const char* KindText(ProjObj& node) {
 
 int ProjObjGenRule::Generate() {
     const int errorsBefore = ReportedErrorCount();
+    failed = false;
     const int result = GenerateRule();
     ran = true;
-    failed = result == 0 || ReportedErrorCount() > errorsBefore;
+    failed = failed || result == 0 || ReportedErrorCount() > errorsBefore;
     return result;
 }
 
@@ -377,6 +378,8 @@ int ProjObjGenRule::GenerateRule() {
                     AString::FromInt(LastCompileResult().line));
         return 0;
     }
+    // A model its checks refuse generates nothing: the rule failed, and the rules after it run.
+    failed = true;
     return 1;
 }
 

@@ -131,7 +131,7 @@ public:
     ProjObjDsm* modelNode = nullptr;
     ProjObjTem* templateNode = nullptr;
     /// How the rule's last Generate went: it ran, and it failed (reported an
-    /// error or stopped the project). Not stored.
+    /// error, had a model its checks refused, or stopped the project). Not stored.
     bool ran = false;
     bool failed = false;
 
