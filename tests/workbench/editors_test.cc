@@ -217,10 +217,11 @@ TEST_F(EditorsTest, DsmCorrectnessReportsOnlyACleanCompileAndSelectsTheBadToken)
 TEST_F(EditorsTest, DsmCorrectnessRefusesAnObjectThatIsItsOwnAncestor) {
     for (const char* text :
          {"object A parent B end;\r\nobject B parent A end;\r\n", "object A parent A end;\r\n"}) {
-        Open(box_.dir().Write("cycle.dsm", text));
+        const std::string path = box_.dir().Write("cycle.dsm", text);
+        Open(path);
         app_->Dispatch(kIdCheckDsmSyntax);
         EXPECT_EQ(theVarMgr().GetVar("CompileStatus"), std::string("semantic-error")) << text;
-        EXPECT_NE(LastMessage().find("The parent chain returns to 'A': A (line 1) -> "),
+        EXPECT_NE(LastMessage().find("The parent chain returns to 'A': A (" + path + " line 1) -> "),
                   std::string::npos)
             << LastMessage();
         app_->Dispatch(ui::kIdFileClose);

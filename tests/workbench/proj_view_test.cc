@@ -309,7 +309,38 @@ TEST_F(ProjViewTest, ARuleWhoseFolderCannotBeMadeWritesNothingAndVexobAgrees) {
     EXPECT_EQ(os::RunProgram({VEXO_BIN_DIR "/vexob", project}, &out), 1);
     EXPECT_NE(out.find("***ERROR    " + error + "\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("Creating"), std::string::npos) << out;
+    // Its summary says what the workbench's says.
+    EXPECT_NE(out.find("***ERROR    Project: P\n            \n            Code Generation "
+                       "Failed.\n            \n            1 rule failed.\n"),
+              std::string::npos)
+        << out;
     EXPECT_TRUE(std::filesystem::is_empty(started));
+}
+
+// A rule whose model its checks refuse generates nothing: the project run
+// counts it as failed, in the workbench and in vexob alike.
+TEST_F(ProjViewTest, ARuleWhoseModelIsRefusedFailsTheRunAndVexobAgrees) {
+    const std::string project = box_.dir().Write("g/p.spj", wbtest::kExampleProject);
+    box_.dir().Write("g/m.dsm", "object M end;\r\nobject M end;\r\n");
+    box_.dir().Write("g/t.tem", ".file t.txt\r\n:one\r\n");
+    CProjView* view = Open(project);
+    ASSERT_NE(view, nullptr);
+    Select(view, Root(view));
+    for (int i = 0; i < 3; ++i) host_.AnswerMessage(ui::kAnswerOk);
+    const size_t before = host_.prompts.size();
+    app_->Dispatch(kIdGenerateCode);
+    ASSERT_GT(host_.prompts.size(), before);
+    EXPECT_EQ(host_.prompts.back().text,
+              "Project: P\r\n\r\nCode Generation Failed.\r\n\r\n1 rule failed.\r\n\r\nFiles:  "
+              "0\r\n\r\nLines:  0");
+
+    std::string out;
+    EXPECT_EQ(os::RunProgram({VEXO_BIN_DIR "/vexob", project}, &out), 1);
+    EXPECT_NE(out.find("***ERROR    Project: P\n            \n            Code Generation "
+                       "Failed.\n            \n            1 rule failed.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(std::filesystem::exists(box_.dir() / "g/gen/t.txt"));
 }
 
 TEST_F(ProjViewTest, DropsFromAnotherWindowCopyWithCtrlAndMoveWithout) {
