@@ -1,5 +1,6 @@
 #include "foundation/file.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -275,17 +276,21 @@ bool SpliceSection(std::string_view target, std::string_view insert, std::string
 }  // namespace
 
 void InsertFileSection(const char* target, const char* insert, const char* marker, int& flag,
-                       os::FileSystem& fs) {
+                       os::FileSystem& fs, int* writeError) {
     if (flag == 0) return;
     if (!target || !insert || !marker || !FileExists(target, fs) || !FileExists(insert, fs)) {
         flag = 0;
         return;
     }
     std::string targetBytes, insertBytes, spliced;
-    const bool ok = fs.ReadFile(target, targetBytes) && fs.ReadFile(insert, insertBytes) &&
-                    SpliceSection(targetBytes, insertBytes, marker, spliced) &&
-                    fs.WriteFile(target, spliced, os::ReadOnlyTarget::kReplace);
-    flag = ok ? 1 : 0;
+    if (!fs.ReadFile(target, targetBytes) || !fs.ReadFile(insert, insertBytes) ||
+        !SpliceSection(targetBytes, insertBytes, marker, spliced)) {
+        flag = 0;
+        return;
+    }
+    const os::FsResult written = fs.WriteFile(target, spliced, os::ReadOnlyTarget::kReplace);
+    if (!written && writeError) *writeError = written.error() ? written.error() : EIO;
+    flag = written ? 1 : 0;
 }
 
 bool FindInSearchPath(const char* searchPath, const char* name, AString& result,

@@ -179,8 +179,10 @@ bool CopyBinaryFile(const char* destination, const char* source, int& flag, os::
 /// with `marker` by the whole insert file; the marker lines stay. The target is
 /// replaced through a temporary file beside it, only when both markers were
 /// found. Nothing happens when `flag` is 0 already; otherwise it ends 1 on success.
+/// When the target cannot be written, `writeError` (if given) gets the system's
+/// error number; it is left alone on every other failure.
 void InsertFileSection(const char* target, const char* insert, const char* marker, int& flag,
-                       os::FileSystem& fs);
+                       os::FileSystem& fs, int* writeError = nullptr);
 
 /// Looks `name` up in the ';'-separated directories (empty entries skipped,
 /// blanks kept); relative candidates are taken below the current directory.

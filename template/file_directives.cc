@@ -334,8 +334,9 @@ void InsertFileDirective(VexoGenerationContext& context, const AString& args) {
     target.Unquote();
     insert.Unquote();
     int ok = 1;
-    OutputFile(context).InsertFile(target.Text(), insert.Text(), section.Text(), ok);
-    if (!ok) {
+    // A target that cannot be written has its own message.
+    const bool written = OutputFile(context).InsertFile(target.Text(), insert.Text(), section.Text(), ok);
+    if (!ok && written) {
         ReportError(FormatMessage(
             "$$INSERTFILE directive failed - file: '%s'  file-to-insert: '%s'  section-name: '%s'",
             fields.GetAt(0), fields.GetAt(1), section));

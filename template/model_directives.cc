@@ -2,6 +2,8 @@
 // "$$REMOVEFROMCOLLECTION", "$$CLEARCOLLECTION", "$$DELETE", "$$SETCTIC",
 // "$$SAVEMODEL", "$$SAVEXDSM", "$$SYMDUMP".
 
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 #include <typeinfo>
 
@@ -185,23 +187,25 @@ void SaveModelDirective(VexoGenerationContext& context, const AString& args, boo
         os::FileSystem& fs = context.run->FileSystem();
         if (!DirExists(directory.Text(), fs)) MakeDirectoryPath(directory.Text(), created, fs);
     }
-    TraceFileName(path.Text());
-
-    bool written;
-    if (xdsm) {
-        DsmXdsmWriter writer;
-        writer.model = context.model;
-        written = writer.Write(path.Text(), context.run->FileSystem());
-    } else {
-        DsmModelWriter writer;
-        writer.model = context.model;
-        written = writer.Write(path.Text(), context.run->FileSystem());
-    }
-    if (!written) {
+    if (context.model == nullptr) {
         ReportError(FormatMessage("The model could not be saved to '%s'", path));
         return;
     }
+    // The whole text is made first, so a failed write leaves any old file untouched.
     GenOutputFile& out = context.run->outputFile;
+    const std::string text = xdsm ? XdsmModelText(context.model) : DsmModelText(context.model);
+    const os::FsResult written =
+        path.IsEmpty() ? os::FsResult::Failure(ENOENT)
+                       : context.run->FileSystem().WriteFile(path.View(), text,
+                                                             os::ReadOnlyTarget::kRefuse);
+    if (!written) {
+        // As a file that cannot be opened: no "Creating:", and the run fails.
+        ++out.unopened;
+        ReportError(FormatMessage("The model could not be saved to '%s': %s.", path,
+                                  AString(std::strerror(written.error() ? written.error() : EIO))));
+        return;
+    }
+    TraceFileName(path.Text());
     out.files += 1;
     out.lines += CountLines(path, context.run->FileSystem());
 }

@@ -577,7 +577,7 @@ void GenOutputFile::IncludeFile(const char* name) {
         WriteLine(AString(line), 1, 0);
 }
 
-void GenOutputFile::InsertFile(const char* target, const char* insert, const char* marker,
+bool GenOutputFile::InsertFile(const char* target, const char* insert, const char* marker,
                                int& flag) {
     const AString targetPath = OutputPath(target);
     const AString insertPath = OutputPath(insert);
@@ -586,13 +586,23 @@ void GenOutputFile::InsertFile(const char* target, const char* insert, const cha
     File::Close();
     // The target may be this very file.
     lostSections_.Untrack();
-    InsertFileSection(targetPath.Text(), insertPath.Text(), marker, flag, Run().FileSystem());
+    int writeError = 0;
+    InsertFileSection(targetPath.Text(), insertPath.Text(), marker, flag, Run().FileSystem(),
+                      &writeError);
     // Only a file that was open is reopened: text must not land in a file
     // that an earlier run or "noname.xxx" left behind. A file that cannot be
     // reopened is settled now: no close would settle it.
     if (wasOpen && !OpenStream(2))
         lostSections_.Settle(Run().FileSystem(), path_, LineEnd(), uids_);
-    TraceFileName(targetPath.Text());
+    if (writeError) {
+        // The target stays as it was: nothing of it was created.
+        ++unopened;
+        ReportError("The file '%s' cannot be written: %s.\n$$INSERTFILE leaves it as it was.",
+                    targetPath, SystemReason(writeError));
+        return false;
+    }
+    if (flag) TraceFileName(targetPath.Text());
+    return true;
 }
 
 void GenOutputFile::Close() {

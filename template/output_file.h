@@ -48,8 +48,10 @@ public:
     void IncludeFile(const char* name);
     /// Replaces the marked section of the target by the insert file (both
     /// under "CGenOutdir"). The current file, when open, is reopened for
-    /// appending afterwards. `flag` as InsertFileSection.
-    void InsertFile(const char* target, const char* insert, const char* marker, int& flag);
+    /// appending afterwards. `flag` as InsertFileSection. A target that cannot
+    /// be written is reported with the system's reason and counted as a file
+    /// not written: false then.
+    bool InsertFile(const char* target, const char* insert, const char* marker, int& flag);
     /// Closes the stream (the path stays), ends suppression, column 1.
     void Close() override;
     /// After a refused file name: text goes nowhere until the next file

@@ -123,15 +123,19 @@ TEST_F(ModelDirectiveTest, SavesGoUnderOutPathAndCount) {
     EXPECT_EQ(out.files, 2);
     EXPECT_GT(out.lines, 10);
 
-    // A save that fails is reported and not counted.
+    // A save that fails is reported with the system's reason, and counted as a file not written.
     const int lines = out.lines;
     dir_.Write("blocker", "x");
+    out.unopened = 0;
     SaveModelDirective(context_, AString((dir_.Path() / "blocker/m.dsm").c_str()), false);
+    SaveModelDirective(context_, AString((dir_.Path() / "blocker/m.xdsm").c_str()), true);
     EXPECT_EQ(out.files, 2);
     EXPECT_EQ(out.lines, lines);
-    ASSERT_EQ(messages_.lines.size(), 1u);
+    EXPECT_EQ(out.unopened, 2);
+    ASSERT_EQ(messages_.lines.size(), 2u);
     EXPECT_EQ(messages_.lines[0], "E: The model could not be saved to '" +
-                                      (dir_.Path() / "blocker/m.dsm").string() + "'");
+                                      (dir_.Path() / "blocker/m.dsm").string() +
+                                      "': Not a directory.");
 }
 
 TEST_F(ModelDirectiveTest, SymbolDumpListsScopesThenBoundObjects) {

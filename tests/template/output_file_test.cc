@@ -687,4 +687,32 @@ TEST_F(OutputFileTest, InsertReopensOnlyAFileThatWasOpen) {
     EXPECT_FALSE(file().IsOpen());
 }
 
+// A target that cannot be written is a file not written, with the system's
+// reason and no "Creating:"; an insert that finds no markers writes nothing either.
+TEST_F(OutputFileTest, AnInsertThatCannotWriteItsTargetIsCountedAsAFileNotWritten) {
+    os::MemoryFileSystem memory;
+    GenerationRun run(memory, AString("out"), theDsmParser().model, RunLimits());
+    const ActiveGenerationRun active(run);
+    memory.AddFile("out/t.txt", "//M\n//M\n");
+    memory.AddFile("out/i.txt", std::string(64, 'i'));
+    memory.SetFileSizeLimit(40);
+    file().unopened = 0;
+    int flag = 1;
+    EXPECT_FALSE(file().InsertFile("t.txt", "i.txt", "//M", flag));
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(file().unopened, 1);
+    EXPECT_EQ(*memory.FileBytes("out/t.txt"), "//M\n//M\n");
+    ASSERT_EQ(messages_.lines.size(), 1u) << messages_.Joined();
+    EXPECT_EQ(messages_.lines[0],
+              "E: The file 'out/t.txt' cannot be written: File too large.\n$$INSERTFILE leaves "
+              "it as it was.");
+
+    messages_.lines.clear();
+    flag = 1;
+    EXPECT_TRUE(file().InsertFile("t.txt", "i.txt", "//none", flag));
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(file().unopened, 1);
+    EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
+}
+
 }  // namespace
