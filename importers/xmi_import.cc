@@ -237,6 +237,7 @@ void ReadXmi10Content(const TiXmlElement* content, const TiXmlElement* model) {
     ReadStereotypes(index.Get({"Foundation.Extension_Mechanisms.Stereotype"}));
     ReadGeneralizations(index.Get({"Foundation.Core.Generalization"}));
     ReadXmi10Abstractions(index.Get({"Foundation.Core.Abstraction"}));
+    NoteParentCycles();
     ReadTaggedValues(index.Get({"Foundation.Extension_Mechanisms.TaggedValue"}));
     FinishImportedModel();
 }
@@ -275,6 +276,7 @@ void ReadXmi11Content(const TiXmlElement* content, const TiXmlElement* model) {
     }
     ReadXmiAssociations(associations);
     ReadGeneralizations(generalizations);
+    NoteParentCycles();
     ReadStereotypes(stereotypes);
     ReadTaggedValues(taggedValues);
     FinishImportedModel();

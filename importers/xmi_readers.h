@@ -21,6 +21,9 @@ void ReadXmi11Stereotypes(const XmiElementList& elements);
 void ReadXmi10Multiplicities(const XmiElementList& elements);
 void ReadGeneralizations(const XmiElementList& elements);
 void ReadXmi10Abstractions(const XmiElementList& elements);
+/// Notes on each object of a cycle of parents which element gives its link in
+/// it; the model check refuses the cycle, and the notes name the XMI ids.
+void NoteParentCycles();
 void ReadStereotypes(const XmiElementList& elements);
 void ReadTaggedValues(const XmiElementList& elements);
 

@@ -1,5 +1,10 @@
 // Name tables, generalizations, stereotypes, tagged values and the common
 // element properties of the XMI importer.
+#include <cctype>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
 #include "importers/xmi_import.h"
 #include "importers/xmi_readers.h"
 
@@ -41,6 +46,28 @@ DsmObject* DependencyEnd(const TiXmlElement* abstraction, std::string_view sideT
     if (side.size() != 1) return nullptr;
     XmiElementList refs = CollectXmi(side[0], {"Foundation.Core.ModelElement"});
     return refs.size() == 1 ? ObjectAt(AttrText(refs[0], "xmi.idref")) : nullptr;
+}
+
+/// "generalization \"g1\"": the element's kind as its tag names it, and its XMI id.
+std::string RelationText(const TiXmlElement* relation) {
+    std::string kind = relation->ValueStr();
+    kind.erase(0, kind.find_last_of(".:") + 1);
+    for (char& c : kind) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string id = AttrText(relation, "xmi.id");
+    if (id.empty()) return kind + " without an id";
+    return kind + " \"" + CommentText(id) + "\"";
+}
+
+/// A parent link, unless it names the child itself, which no class can descend from.
+void AddParent(DsmObject* child, DsmObject* parent, const TiXmlElement* relation) {
+    if (parent == child) {
+        child->notes += "-- The parent of \"" + CommentText(child->name) +
+                        "\" is the class itself (the " + RelationText(relation) +
+                        "): it is left out." + std::string(kXmiLineEnd);
+        return;
+    }
+    child->parents.push_back(parent);
+    child->parentSources.push_back(RelationText(relation));
 }
 
 std::string QualifiedNameOf(const std::string& id) {
@@ -187,7 +214,7 @@ void ReadGeneralizations(const XmiElementList& elements) {
                             "\", which would name the class itself: it is left out." +
                             std::string(kXmiLineEnd);
         else if (child && parent)
-            child->parents.push_back(parent);
+            AddParent(child, parent, g);
         else if (child && !unnamedParent.empty())
             child->notes += "-- The parent of \"" + CommentText(child->name) +
                             "\" has no name, only the reference \"" + CommentText(unnamedParent) +
@@ -199,7 +226,58 @@ void ReadXmi10Abstractions(const XmiElementList& elements) {
     for (const TiXmlElement* a : elements) {
         DsmObject* client = DependencyEnd(a, "Foundation.Core.Dependency.client");
         DsmObject* supplier = DependencyEnd(a, "Foundation.Core.Dependency.supplier");
-        if (client && supplier) client->parents.push_back(supplier);
+        if (client && supplier) AddParent(client, supplier, a);
+    }
+}
+
+void NoteParentCycles() {
+    // Depth first without recursion: a chain of parents may be long.
+    enum : uint8_t { kUnseen, kOnPath, kDone };
+    struct Step {
+        DsmObject* object;
+        size_t next;
+    };
+    std::unordered_map<const DsmObject*, uint8_t> state;
+    std::set<std::pair<const DsmObject*, size_t>> noted;  // the links noted: object, index
+    std::vector<Step> path;
+    auto note = [&](size_t from, DsmObject* returnsTo) {
+        std::string cycle;
+        for (size_t i = from; i < path.size(); ++i)
+            cycle += "\"" + CommentText(path[i].object->name) + "\" -> ";
+        cycle += "\"" + CommentText(returnsTo->name) + "\"";
+        for (size_t i = from; i < path.size(); ++i) {
+            DsmObject* child = path[i].object;
+            const size_t link = path[i].next - 1;
+            // A link of two cycles is noted once.
+            if (!noted.insert({child, link}).second) continue;
+            child->notes += "-- The " + child->parentSources[link] + " makes \"" +
+                            CommentText(child->parents[link]->name) + "\" the parent of \"" +
+                            CommentText(child->name) + "\" in the cycle " + cycle + "." +
+                            std::string(kXmiLineEnd);
+        }
+    };
+    for (DsmObject* start : importedObjects()) {
+        if (state[start] != kUnseen) continue;
+        path.push_back({start, 0});
+        state[start] = kOnPath;
+        while (!path.empty()) {
+            Step& step = path.back();
+            if (step.next == step.object->parents.size()) {
+                state[step.object] = kDone;
+                path.pop_back();
+                continue;
+            }
+            DsmObject* parent = step.object->parents[step.next++];
+            uint8_t& seen = state[parent];
+            if (seen == kOnPath) {
+                size_t from = 0;
+                while (path[from].object != parent) ++from;
+                note(from, parent);
+            } else if (seen == kUnseen) {
+                seen = kOnPath;
+                path.push_back({parent, 0});
+            }
+        }
     }
 }
 

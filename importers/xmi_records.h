@@ -33,6 +33,9 @@ struct DsmObject {
     std::string name;        // qualified name
     std::string simpleName;  // own name; empty for interfaces
     std::vector<DsmObject*> parents;
+    /// For each parent, the kind and XMI id of the element that gave it
+    /// ("generalization \"g1\""), for the notes that point back into the file.
+    std::vector<std::string> parentSources;
     std::vector<DsmAttr*> attributes;
     std::vector<DsmOperation*> operations;
     DsmObject* owner = nullptr;
