@@ -254,11 +254,6 @@ bool GenOutputFile::OpenStream(int mode) {
     return TextFile::Open(mode);
 }
 
-void GenOutputFile::Redirect() {
-    Run().SetOutputDirectory(AString("."));
-    Open(kNoName);
-}
-
 void GenOutputFile::RefuseUnopened(const AString& path, int error) {
     ++unopened;
     ReportError(
@@ -353,6 +348,13 @@ void GenOutputFile::Open(const char* name) {
 
     GenerationRun& run = Run();
     if (DsmObjectModel* model = run.Model()) model->DiscardOrphanLiterals();
+    // The fallback opened again in one run keeps what the run wrote there: its
+    // sections are this run's own, and the text meant for another file.
+    if (IsNoName(name) && !noNameHolds_.try_emplace(std::string(AbsolutePath(path).View())).second) {
+        OpenForAppend(name);
+        if (IsOpen()) uids_.Start(path);
+        return;
+    }
     if (!backupsThisRun_.empty() && !UndoBackupAt(path)) return;
 
     // The old file is read once and stays open: after its sections and its
@@ -373,10 +375,21 @@ void GenOutputFile::Open(const char* name) {
         // run where they were meant to go; without that folder, as when a file
         // cannot be opened.
         const char* folder = run.OutputDirectory();
-        if (*folder && !fs.IsDirectory(folder))
-            Redirect();
-        else
-            Open(kNoName);
+        if (*folder && !fs.IsDirectory(folder)) run.SetOutputDirectory(AString("."));
+        const AString noName = OutputPath(kNoName);
+        const auto held = noNameHolds_.find(std::string(AbsolutePath(noName).View()));
+        if (held != noNameHolds_.end())
+            ReportWarning(
+                "The file '%s' already holds %s; the text meant for '%s' is written after it.",
+                noName,
+                AString(held->second.empty() ? "text of this run"
+                                             : ("the text meant for " + held->second).c_str()),
+                path);
+        Open(kNoName);
+        std::string& holds = noNameHolds_[std::string(AbsolutePath(noName).View())];
+        holds += holds.empty() ? "'" : ", '";
+        holds += path.View();
+        holds += "'";
         return;
     }
 

@@ -64,6 +64,7 @@ public:
     void StartRun() {
         unopened = 0;
         writtenThisRun_.Clear();
+        noNameHolds_.clear();
         RemoveKeptAside();
     }
     /// Whether this run has opened the file at `path` as an output.
@@ -118,8 +119,6 @@ private:
     /// What both ways of writing a line do first: StartLine, the note to the
     /// written uids, TakeText. False when the bytes are still to be written.
     bool WriteFast(const char* text, size_t length, int newline, int32_t templateLine);
-    /// Output to "noname.xxx" in the current folder, for the rest of the run.
-    void Redirect();
     /// Notes that the run writes `path`; warns, once per file, when opening
     /// it afresh replaces what the run wrote there before.
     void NoteWritten(const AString& path, bool replaces);
@@ -132,6 +131,9 @@ private:
     /// Files written in this run, by absolute path: whether the second-write
     /// warning was given.
     PathMarks writtenThisRun_;
+    /// The "noname.xxx" files of this run, by absolute path: the files whose
+    /// text each holds, quoted and separated by ", " (empty: stray text only).
+    std::unordered_map<std::string, std::string> noNameHolds_;
     struct BackupMade {
         std::string of;                          // the file last backed up there
         std::string spelled;                     // the backup's path as spelled for that file

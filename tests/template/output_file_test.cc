@@ -532,6 +532,8 @@ TEST_F(OutputFileTest, MalformedSectionsLeaveTheFileAloneAndRedirectToNoname) {
          "E: The uid 'a' is not unique in the file 'out/bad.h'."},
     };
     for (const Case& c : cases) {
+        // Each case a run of its own: a second fallback in one run is written after the first.
+        file().StartRun();
         theVarMgr().SetVar("CGenOutdir", "out");
         messages_.lines.clear();
         dir_.Write("out/bad.h", c.old);

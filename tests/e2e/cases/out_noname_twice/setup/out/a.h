@@ -1,0 +1,5 @@
+BEGIN-UID. s
+mine a
+END-UID. s
+BEGIN-UID. s
+END-UID. s

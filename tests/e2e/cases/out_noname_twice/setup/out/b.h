@@ -1,0 +1,5 @@
+BEGIN-UID. t
+mine b
+END-UID. t
+BEGIN-UID. t
+END-UID. t
