@@ -335,7 +335,8 @@ void InsertFileDirective(VexoGenerationContext& context, const AString& args) {
     insert.Unquote();
     int ok = 1;
     // A target that cannot be written has its own message.
-    const bool written = OutputFile(context).InsertFile(target.Text(), insert.Text(), section.Text(), ok);
+    const bool written =
+        OutputFile(context).InsertFile(target.Text(), insert.Text(), section.Text(), ok);
     if (!ok && written) {
         ReportError(FormatMessage(
             "$$INSERTFILE directive failed - file: '%s'  file-to-insert: '%s'  section-name: '%s'",

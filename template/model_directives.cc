@@ -195,9 +195,9 @@ void SaveModelDirective(VexoGenerationContext& context, const AString& args, boo
     GenOutputFile& out = context.run->outputFile;
     const std::string text = xdsm ? XdsmModelText(context.model) : DsmModelText(context.model);
     const os::FsResult written =
-        path.IsEmpty() ? os::FsResult::Failure(ENOENT)
-                       : context.run->FileSystem().WriteFile(path.View(), text,
-                                                             os::ReadOnlyTarget::kRefuse);
+        path.IsEmpty()
+            ? os::FsResult::Failure(ENOENT)
+            : context.run->FileSystem().WriteFile(path.View(), text, os::ReadOnlyTarget::kRefuse);
     if (!written) {
         // As a file that cannot be opened: no "Creating:", and the run fails.
         ++out.unopened;

@@ -350,7 +350,8 @@ void GenOutputFile::Open(const char* name) {
     if (DsmObjectModel* model = run.Model()) model->DiscardOrphanLiterals();
     // The fallback opened again in one run keeps what the run wrote there: its
     // sections are this run's own, and the text meant for another file.
-    if (IsNoName(name) && !noNameHolds_.try_emplace(std::string(AbsolutePath(path).View())).second) {
+    if (IsNoName(name) &&
+        !noNameHolds_.try_emplace(std::string(AbsolutePath(path).View())).second) {
         OpenForAppend(name);
         if (IsOpen()) uids_.Start(path);
         return;

@@ -91,7 +91,8 @@ TEST_F(ModelChecksTest, ValidModelPasses) {
 
 TEST_F(ModelChecksTest, DuplicateNames) {
     EXPECT_EQ(Check("\n\nobject A end;\n\n\n\n\n\nobject A end;\n"), 0);
-    EXPECT_EQ(sink_.errors, (std::vector<std::string>{std::string(kDupTitle) + "A" + At({3, 9}) + "\r\n"}));
+    EXPECT_EQ(sink_.errors,
+              (std::vector<std::string>{std::string(kDupTitle) + "A" + At({3, 9}) + "\r\n"}));
     EXPECT_EQ(M()->valid, 0);
 
     // Every duplicated name is listed, also one contained in another.
@@ -99,16 +100,14 @@ TEST_F(ModelChecksTest, DuplicateNames) {
                     "object X a : int; b : int; a : int; end;\n"),
               0);
     EXPECT_EQ(sink_.errors,
-              (std::vector<std::string>{std::string(kDupTitle) +
-                                        "AB" + At({1, 2}) + "\r\nA" + At({3, 4, 5}) +
-                                        "\r\nX.a" + At({6}) + "\r\n"}));
+              (std::vector<std::string>{std::string(kDupTitle) + "AB" + At({1, 2}) + "\r\nA" +
+                                        At({3, 4, 5}) + "\r\nX.a" + At({6}) + "\r\n"}));
 
     // Names are compared as texts: an object named with a dot meets an attribute's name.
     EXPECT_EQ(Check("object \"X.a\" end;\nobject X a : int; end;\nobject Y \"b.c\" : int; end;\n"
                     "object \"Y.b\" c : int; end;\n"),
               0);
-    EXPECT_EQ(sink_.errors, (std::vector<std::string>{std::string(kDupTitle) +
-                                                      "X.a" + At({1, 2}) +
+    EXPECT_EQ(sink_.errors, (std::vector<std::string>{std::string(kDupTitle) + "X.a" + At({1, 2}) +
                                                       "\r\nY.b.c" + At({3, 4}) + "\r\n"}));
 
     // Among many distinct names, only the repeated ones are listed.
@@ -118,9 +117,9 @@ TEST_F(ModelChecksTest, DuplicateNames) {
                 " : int; b : int; end;\n";
     many += "object O17 end;\nobject Z b : int; b : int; end;\n";
     EXPECT_EQ(Check(many), 0);
-    EXPECT_EQ(sink_.errors, (std::vector<std::string>{std::string(kDupTitle) +
-                                                      "O17" + At({18, 2001}) +
-                                                      "\r\nZ.b" + At({2002}) + "\r\n"}));
+    EXPECT_EQ(sink_.errors,
+              (std::vector<std::string>{std::string(kDupTitle) + "O17" + At({18, 2001}) +
+                                        "\r\nZ.b" + At({2002}) + "\r\n"}));
 }
 
 TEST_F(ModelChecksTest, NamespacesAreSeparateListsSharingOneReport) {
@@ -130,7 +129,8 @@ TEST_F(ModelChecksTest, NamespacesAreSeparateListsSharingOneReport) {
               0);
     ASSERT_EQ(sink_.errors.size(), 2u);
     EXPECT_EQ(sink_.errors[0], std::string(kDupTitle) + "N.A" + At({1}) + "\r\n");
-    EXPECT_EQ(sink_.errors[1], std::string(kDupTitle) + "N.A" + At({1}) + "\r\nQ.B" + At({3}) + "\r\n");
+    EXPECT_EQ(sink_.errors[1],
+              std::string(kDupTitle) + "N.A" + At({1}) + "\r\nQ.B" + At({3}) + "\r\n");
 }
 
 TEST_F(ModelChecksTest, DisableRuleSwitchesOffNameChecksOnly) {
@@ -150,9 +150,8 @@ TEST_F(ModelChecksTest, MissingParents) {
               0);
     // Base is no qualified name of an object; the later namespace is skipped.
     EXPECT_EQ(sink_.errors,
-              (std::vector<std::string>{std::string(kParentTitle) +
-                                        "Base" + At({2}) + "\r\nGone" + At({2}) +
-                                        "\r\nGone" + At({3}) + "\r\n"}));
+              (std::vector<std::string>{std::string(kParentTitle) + "Base" + At({2}) + "\r\nGone" +
+                                        At({2}) + "\r\nGone" + At({3}) + "\r\n"}));
     EXPECT_EQ(Check("object A parent N.Base end;\nnamespace N object Base end; end;\n"), 1);
 }
 
