@@ -723,6 +723,86 @@ TEST_F(EditorsTest, DroppedTextIsInsertedWholeAsPasteInsertsIt) {
     EXPECT_FALSE(v.DropText(none, QPoint(0, 0)));
 }
 
+// The keys that paste, copy and cut take the clipboard's bytes whole, as the
+// menu does: a NUL ends nothing and stays a NUL.
+TEST_F(EditorsTest, PasteCutAndCopyByKeyAndMenuKeepEveryByte) {
+    auto press = [](QWidget* w, int key, Qt::KeyboardModifiers mods) {
+        QKeyEvent down(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(w, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, mods);
+        QApplication::sendEvent(w, &up);
+    };
+    auto setClipboard = [](const std::string& bytes) {
+        auto* mime = new QMimeData;
+        mime->setData(QStringLiteral("text/plain"),
+                      QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        QGuiApplication::clipboard()->setMimeData(mime);
+    };
+    auto menu = [this](int id) {
+        app_->MainFrame()->UpdateCommandUi();
+        app_->MainFrame()->Action(id)->trigger();
+    };
+    struct Way {
+        const char* name;
+        int key;  // 0: the Edit menu's item
+        Qt::KeyboardModifiers mods;
+    };
+    const std::string pasted("-- before NUL\0after NUL\r\n-- tail line\r\n", 39);
+    for (const Way& way : {Way{"ctrlv", Qt::Key_V, Qt::ControlModifier},
+                           Way{"shiftinsert", Qt::Key_Insert, Qt::ShiftModifier},
+                           Way{"menu", 0, Qt::NoModifier}}) {
+        SCOPED_TRACE(way.name);
+        const std::string path = box_.dir().Write(std::string(way.name) + ".dsm", "-- drop here");
+        EditorView& v = Open(path);
+        setClipboard(pasted);
+        v.Editor()->setFocus();
+        press(v.Editor(), Qt::Key_End, Qt::ControlModifier);
+        if (way.key)
+            press(v.Editor(), way.key, way.mods);
+        else
+            menu(ui::kIdEditPaste);
+        app_->Dispatch(ui::kIdFileSave);
+        EXPECT_EQ(TempDir::Read(path), "-- drop here" + pasted);
+        EXPECT_EQ(TempDir::Read(path).size(), 51u);
+    }
+
+    // A line cut and pasted back leaves the file as it was, in UTF-8 and in Latin-1.
+    for (const std::string& line : {std::string("b\0c\r\n", 5), std::string("\xE9\0z\r\n", 5)}) {
+        const std::string bytes = "a\r\n" + line + "d\r\n";
+        const std::string path = box_.dir().Write("cut.dsm", bytes);
+        EditorView& v = Open(path);
+        v.Editor()->setFocus();
+        struct Cut {
+            int cutKey;
+            Qt::KeyboardModifiers cutMods;
+            int copyKey;
+            Qt::KeyboardModifiers copyMods;
+        };
+        for (const Cut& c : {Cut{Qt::Key_X, Qt::ControlModifier, Qt::Key_C, Qt::ControlModifier},
+                             Cut{Qt::Key_Delete, Qt::ShiftModifier, Qt::Key_Insert,
+                                 Qt::ControlModifier}}) {
+            setClipboard("other");
+            v.SetSelection(3, 8);
+            press(v.Editor(), c.copyKey, c.copyMods);
+            EXPECT_EQ(v.BytesOf(QGuiApplication::clipboard()->text()), line);
+            EXPECT_EQ(v.Bytes(), bytes);
+            setClipboard("other");
+            press(v.Editor(), c.cutKey, c.cutMods);
+            EXPECT_EQ(v.Bytes(), "a\r\nd\r\n");
+            EXPECT_EQ(v.BytesOf(QGuiApplication::clipboard()->text()), line);
+            press(v.Editor(), Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(v.Bytes(), bytes);
+        }
+        v.SetSelection(3, 8);
+        menu(ui::kIdEditCut);
+        menu(ui::kIdEditPaste);
+        menu(ui::kIdEditPaste);
+        app_->Dispatch(ui::kIdFileSave);
+        EXPECT_EQ(TempDir::Read(path), "a\r\n" + line + line + "d\r\n");
+        app_->Dispatch(ui::kIdFileClose);
+    }
+}
+
 TEST_F(EditorsTest, ModelAndTemplateMenusCarryTheirCommandsAndKeys) {
     Open(box_.dir().Write("m.dsm", "object A end;\n"));
     CMainFrame& frame = *app_->MainFrame();
