@@ -803,6 +803,51 @@ TEST_F(EditorsTest, PasteCutAndCopyByKeyAndMenuKeepEveryByte) {
     }
 }
 
+// The formatter keeps a NUL where it stands, and the text after it: between
+// objects, in a comment, inside a string.
+TEST_F(EditorsTest, TheFormatterKeepsANulAndEverythingAfterIt) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;
+        std::string formatted;
+    };
+    const Case cases[] = {
+        {"object A\r\n    x : int;\r\nend;\r\n\0\r\nobject B\r\n    y : int;\r\nend;\r\n"s,
+         "\r\nobject A\r\n    x : int ;\r\nend ;\r\n\0 \r\nobject B\r\n    y : int ;\r\nend ;\r\n"s},
+        {"object A -- a \0 note\r\n x : int; end;\r\nobject B end;\r\n"s,
+         "\r\nobject A    -- a \0 note\r\n    x : int ;\r\nend ;\r\n\r\nobject B\r\nend ;\r\n"s},
+        {"object A\r\n x : int [ c = \"a\0b\" ]; end;\r\nobject B end;\r\n"s,
+         "\r\nobject A\r\n    x : int [ c = \"a\0b\" ] ;\r\nend ;\r\n\r\nobject B\r\nend ;\r\n"s},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string path = box_.dir().Write("nul" + std::to_string(++n) + ".dsm", c.text);
+        Open(path);
+        EXPECT_NE(LastMessage().find("NUL"), std::string::npos) << LastMessage();
+        const size_t asked = host_.prompts.size();
+        app_->Dispatch(kIdFormatDsm);
+        EXPECT_EQ(host_.prompts.size(), asked);
+        app_->Dispatch(ui::kIdFileSave);
+        const std::string saved = TempDir::Read(path);
+        EXPECT_EQ(saved, c.formatted) << ::testing::PrintToString(saved);
+        View().Undo();
+        EXPECT_EQ(View().Bytes(), c.text);
+    }
+
+    // A text that leaves the NUL no byte to travel as is refused with a box, unchanged.
+    std::string every = "object A end; -- \0"s;
+    for (int b = 1; b < 0x20; ++b) every += static_cast<char>(b);
+    every += "\x7F\r\n";
+    const std::string path = box_.dir().Write("every.dsm", every);
+    Open(path);
+    app_->Dispatch(kIdFormatDsm);
+    EXPECT_EQ(LastMessage(), "The DSM text formatter cannot format " + path +
+                                 ": the text holds a NUL byte and every other control "
+                                 "character. The text is left as it is.");
+    EXPECT_EQ(View().Bytes(), every);
+    EXPECT_FALSE(Doc().IsModified());
+}
+
 TEST_F(EditorsTest, ModelAndTemplateMenusCarryTheirCommandsAndKeys) {
     Open(box_.dir().Write("m.dsm", "object A end;\n"));
     CMainFrame& frame = *app_->MainFrame();
