@@ -212,10 +212,14 @@ void DsmDocument::GenerateCode() {
     if (!SaveBeforeCompile()) return;
     evar::SetModelName(Path().c_str());
     TraceFileName("-NEW-");
-    process_cmd("CompileObjDefs");
-    const CompileStatus status = LastCompileStatus();
-    if (status == CompileStatus::kOk) {
-        if (EnsureOutputDirectory(AString(evar::OutputDirectory()))) process_cmd("GenerateCode");
+    CompileStatus status;
+    {
+        ModelFolderOutput folder(Path());
+        process_cmd("CompileObjDefs");
+        status = LastCompileStatus();
+        if (status == CompileStatus::kOk &&
+            EnsureOutputDirectory(AString(evar::OutputDirectory())))
+            process_cmd("GenerateCode");
     }
     EndGenerationLog();
     if (status == CompileStatus::kSyntaxError) {
