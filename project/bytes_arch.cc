@@ -1,9 +1,9 @@
 #include "project/bytes_arch.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <algorithm>
 
 #include "platform/os_file.h"
 #include "project/proj_obj.h"
@@ -89,7 +89,8 @@ void BytesTextArch::SkipToRecord(std::string_view key) {
         size_t start = pos_;
         while (start < data_.size() && IsBlank(data_[start]) && data_[start] != '\n') ++start;
         const std::string_view rest = data_.substr(start);
-        if (rest.size() > key.size() && rest.substr(0, key.size()) == key && rest[key.size()] == '=')
+        if (rest.size() > key.size() && rest.substr(0, key.size()) == key &&
+            rest[key.size()] == '=')
             return;
         SkipLine();
     }
@@ -174,8 +175,7 @@ void BytesTextArch::ReadString(AString& value) {
 // A project saved by an editor as "UTF-8 with BOM" reads as the same records.
 ProjectRecordReader::ProjectRecordReader(std::string_view bytes, const AString& path)
     : arch_(bytes.substr(os::ByteOrderMarkLength(bytes)), path),
-      data_(bytes.substr(os::ByteOrderMarkLength(bytes))),
-      path_(path.View()) {}
+      data_(bytes.substr(os::ByteOrderMarkLength(bytes))), path_(path.View()) {}
 
 template <class Read>
 bool ProjectRecordReader::Guarded(Read read) {

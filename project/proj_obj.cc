@@ -101,7 +101,8 @@ void ProjObj::Serialize(TextArch& arch, int version) {
     if (arch.IsStoring()) {
         arch.WriteInt(ChildCount(), "nChildren");
         ProjObjIterator it(children);
-        for (ProjObj* child = it.First(); child; child = it.Next()) child->StoreAsChild(arch, version);
+        for (ProjObj* child = it.First(); child; child = it.Next())
+            child->StoreAsChild(arch, version);
         return;
     }
 
@@ -121,15 +122,15 @@ void ProjObj::Serialize(TextArch& arch, int version) {
         }
         // A rule's model and template entries hold no records.
         if (type == kProjTypeDsm || type == kProjTypeTem) continue;
-        if (type != kProjTypeSubsystem && type != kProjTypeGenRule) {
-            ReadUnknownChild(arch, version, type, offset);
-            if (arch.IsBroken()) return;
-            continue;
-        }
         if (Depth() >= kMaxProjectDepth) {
             ReportError("Project file '%s' nests its nodes deeper than 64 levels", arch.FileName());
             arch.MarkBroken();
             return;
+        }
+        if (type != kProjTypeSubsystem && type != kProjTypeGenRule) {
+            ReadUnknownChild(arch, version, type, offset);
+            if (arch.IsBroken()) return;
+            continue;
         }
         ProjObj* child = type == kProjTypeSubsystem ? static_cast<ProjObj*>(new ProjObjSubsystem)
                                                     : static_cast<ProjObj*>(new ProjObjGenRule);

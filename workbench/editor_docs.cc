@@ -217,8 +217,7 @@ void DsmDocument::GenerateCode() {
         ModelFolderOutput folder(Path());
         process_cmd("CompileObjDefs");
         status = LastCompileStatus();
-        if (status == CompileStatus::kOk &&
-            EnsureOutputDirectory(AString(evar::OutputDirectory())))
+        if (status == CompileStatus::kOk && EnsureOutputDirectory(AString(evar::OutputDirectory())))
             process_cmd("GenerateCode");
     }
     EndGenerationLog();

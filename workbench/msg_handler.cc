@@ -10,9 +10,6 @@ namespace workbench {
 
 namespace {
 
-// What the summary of the running generation says after its counts.
-std::string summaryNote;
-
 bool IsGenerationSummary(std::string_view text) {
     return text.starts_with("Code Generation Is Finished.") ||
            text.starts_with("Code Generation Failed.");
@@ -32,8 +29,9 @@ ModelFolderOutput::ModelFolderOutput(const std::string& modelPath) {
     active_ = true;
     hadOutPath_ = *evar::OutPath() != '\0';
     evar::SetOutputDirectory(folder.empty() ? "/" : folder.c_str());
-    summaryNote = "\n\n   Folder:  " + std::string(evar::OutputDirectory()) +
-                  " (the model's folder, as no output directory is set)";
+    if (auto* handler = dynamic_cast<MsgHandlerForVexo*>(theMsgHandler()))
+        handler->summaryNote = "\n\n   Folder:  " + std::string(evar::OutputDirectory()) +
+                               " (the model's folder, as no output directory is set)";
 }
 
 // The setting stays unset: the next model's generation goes beside that model.
@@ -41,7 +39,8 @@ ModelFolderOutput::~ModelFolderOutput() {
     if (!active_) return;
     evar::SetOutputDirectory("");
     if (!hadOutPath_) evar::SetOutPath(nullptr);
-    summaryNote.clear();
+    if (auto* handler = dynamic_cast<MsgHandlerForVexo*>(theMsgHandler()))
+        handler->summaryNote.clear();
 }
 
 void MsgHandlerForVexo::TitledError(const char* title, const char* text) {

@@ -13,6 +13,9 @@ public:
     void Message(int level, const char* text) override;
     void TitledError(const char* title, const char* text) override;
     void FileCreated(const char* path) override;
+
+    /// What the summary of the running generation says after its counts.
+    std::string summaryNote;
 };
 
 /// After a generation that began with "-NEW-": a log window that got no file goes.

@@ -748,9 +748,9 @@ TEST_F(EditorsTest, PasteCutAndCopyByKeyAndMenuKeepEveryByte) {
         Qt::KeyboardModifiers mods;
     };
     const std::string pasted("-- before NUL\0after NUL\r\n-- tail line\r\n", 39);
-    for (const Way& way : {Way{"ctrlv", Qt::Key_V, Qt::ControlModifier},
-                           Way{"shiftinsert", Qt::Key_Insert, Qt::ShiftModifier},
-                           Way{"menu", 0, Qt::NoModifier}}) {
+    for (const Way& way :
+         {Way{"ctrlv", Qt::Key_V, Qt::ControlModifier},
+          Way{"shiftinsert", Qt::Key_Insert, Qt::ShiftModifier}, Way{"menu", 0, Qt::NoModifier}}) {
         SCOPED_TRACE(way.name);
         const std::string path = box_.dir().Write(std::string(way.name) + ".dsm", "-- drop here");
         EditorView& v = Open(path);
@@ -778,9 +778,9 @@ TEST_F(EditorsTest, PasteCutAndCopyByKeyAndMenuKeepEveryByte) {
             int copyKey;
             Qt::KeyboardModifiers copyMods;
         };
-        for (const Cut& c : {Cut{Qt::Key_X, Qt::ControlModifier, Qt::Key_C, Qt::ControlModifier},
-                             Cut{Qt::Key_Delete, Qt::ShiftModifier, Qt::Key_Insert,
-                                 Qt::ControlModifier}}) {
+        for (const Cut& c :
+             {Cut{Qt::Key_X, Qt::ControlModifier, Qt::Key_C, Qt::ControlModifier},
+              Cut{Qt::Key_Delete, Qt::ShiftModifier, Qt::Key_Insert, Qt::ControlModifier}}) {
             setClipboard("other");
             v.SetSelection(3, 8);
             press(v.Editor(), c.copyKey, c.copyMods);

@@ -113,7 +113,8 @@ TEST_F(ProjViewTest, ARuleOfAnUnknownKindIsKeptByteForByteWhenTheProjectIsSaved)
                "\r\ndescLength=0 \r\noutDirLength=0 \r\ntraceTem=0 \r\nshowSummary=1 \r\n"
                "showGenFiles=1 \r\nsaveHist=0 \r\nemitUnixEol=0 \r\ndeferUpward=1 \r\n"
                "nChildren=2 \r\ntypeID=3 \r\ntypeID=4 \r\ndsmPathLength=5 \r\ndsmPath=m.dsm\r\n"
-               "temPathLength=" + std::to_string(tem.size()) + " \r\ntemPath=" + tem + "\r\n";
+               "temPathLength=" +
+               std::to_string(tem.size()) + " \r\ntemPath=" + tem + "\r\n";
     };
     const std::string head =
         "dbVersion=1 \r\nnameLength=1 \r\nname=P\r\ndescLength=0 \r\noutDirLength=3 \r\n"
@@ -153,11 +154,12 @@ TEST_F(ProjViewTest, ARuleOfAnUnknownKindIsKeptByteForByteWhenTheProjectIsSaved)
     const std::string cmd =
         "cd '" + box_.dir().path() + "/p' && '" VEXO_BIN_DIR "/vexob' p.spj > out.txt 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_EQ(TempDir::Read(box_.dir() / "p/out.txt").rfind(
-                  " **WARNING  The project file p.spj, line 14: the rule 'newer' has the unknown "
-                  "typeID 7; it is skipped.\n",
-                  0),
-              0u)
+    EXPECT_EQ(
+        TempDir::Read(box_.dir() / "p/out.txt")
+            .rfind(" **WARNING  The project file p.spj, line 14: the rule 'newer' has the unknown "
+                   "typeID 7; it is skipped.\n",
+                   0),
+        0u)
         << TempDir::Read(box_.dir() / "p/out.txt");
     EXPECT_EQ(TempDir::Read(box_.dir() / "p/gen/two.txt"), "t\r\n");
     EXPECT_FALSE(std::filesystem::exists(box_.dir() / "p/gen/newer.txt"));
