@@ -13,6 +13,7 @@
 
 #include "platform/os_dir.h"
 #include "tests/workbench/support/app_fixture.h"
+#include "tests/workbench/support/artifacts.h"
 #include "tests/workbench/support/controls.h"
 #include "workbench/command_ids.h"
 
@@ -226,6 +227,7 @@ TEST_F(OptionDialogsTest, WithNoOutputFolderSetAGenerationWritesIntoItsModelsFol
         EXPECT_EQ(EditText(d, "171"), "");
         EXPECT_EQ(Control<QLineEdit>(d, "171")->placeholderText().toStdString(),
                   "(none set: the model's folder)");
+        wbtest::Shoot(d, "shortcut_generation_model_folder");
         Click(d, "163");
         EXPECT_TRUE(std::filesystem::exists(models + "/out.txt"));
         return int(QDialog::Rejected);
