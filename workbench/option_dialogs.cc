@@ -150,8 +150,9 @@ void DlgAllCodegenOpts::ChooseTemplate() {
 }
 
 void DlgAllCodegenOpts::ChooseOutputFolder() {
-    std::optional<std::string> folder =
-        Host().ChooseFolder(this, "", OutputFolderStart(ui::PathText(outDir_), evar::ModelName()));
+    const std::string outDir = ui::PathText(outDir_);
+    std::optional<std::string> folder = Host().ChooseFolder(
+        this, OutputFolderTitle(outDir), OutputFolderStart(outDir, evar::ModelName()));
     if (!folder) return;
     evar::SetOutPath(nullptr);
     evar::SetOutputDirectory(folder->c_str());

@@ -210,6 +210,7 @@ TEST_F(OptionDialogsTest, WithNoOutputFolderSetAGenerationWritesIntoItsModelsFol
     host_.AnswerFolder(std::nullopt);
     app_->Dispatch(kIdOutputDirectory);
     EXPECT_EQ(host_.prompts.back().file.fileName, models);
+    EXPECT_EQ(host_.prompts.back().caption, "Output Directory (none set: the model's folder)");
 
     const std::string note =
         "Folder:  " + models + " (the model's folder, as no output directory is set)";
