@@ -37,6 +37,8 @@ int RunProjectMode(const char* projectPath) {
     const bool whole = reader.ReadTree(project, version);
     for (const std::string& warning : reader.Warnings())
         ReportWarning("%s", AString(warning.c_str()));
+    for (const ProjectRecordReader::UnknownNode& node : reader.UnknownNodes(project))
+        ReportWarning("%s it is skipped.", AString(reader.UnknownNodeText(node).c_str()));
     if (!whole) {
         if (!reader.Message().empty()) ReportError("%s", AString(reader.Message().c_str()));
         return 2;

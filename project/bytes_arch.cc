@@ -1,5 +1,6 @@
 #include "project/bytes_arch.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -78,6 +79,28 @@ int BytesTextArch::ReadInt(int& value) {
     return value;
 }
 
+void BytesTextArch::WriteRecords(std::string_view records) {
+    if (!out_) Fail(ArchiveError::kReadOnly);
+    out_->append(records);
+}
+
+void BytesTextArch::SkipToRecord(std::string_view key) {
+    while (pos_ < data_.size()) {
+        size_t start = pos_;
+        while (start < data_.size() && IsBlank(data_[start]) && data_[start] != '\n') ++start;
+        const std::string_view rest = data_.substr(start);
+        if (rest.size() > key.size() && rest.substr(0, key.size()) == key &&
+            rest[key.size()] == '=')
+            return;
+        SkipLine();
+    }
+}
+
+std::string BytesTextArch::RecordsSince(size_t from) {
+    if (from >= pos_) return {};
+    return std::string(data_.substr(from, pos_ - from));
+}
+
 int BytesTextArch::LineAt(size_t pos) {
     for (; linesCountedTo_ < pos && linesCountedTo_ < data_.size(); ++linesCountedTo_)
         if (data_[linesCountedTo_] == '\n') ++linesBefore_;
@@ -151,7 +174,8 @@ void BytesTextArch::ReadString(AString& value) {
 
 // A project saved by an editor as "UTF-8 with BOM" reads as the same records.
 ProjectRecordReader::ProjectRecordReader(std::string_view bytes, const AString& path)
-    : arch_(bytes.substr(os::ByteOrderMarkLength(bytes)), path), path_(path.View()) {}
+    : arch_(bytes.substr(os::ByteOrderMarkLength(bytes)), path),
+      data_(bytes.substr(os::ByteOrderMarkLength(bytes))), path_(path.View()) {}
 
 template <class Read>
 bool ProjectRecordReader::Guarded(Read read) {
@@ -172,4 +196,38 @@ bool ProjectRecordReader::ReadVersion(int& version) {
 bool ProjectRecordReader::ReadTree(ProjObjProject& project, int version) {
     if (!Guarded([&] { project.Serialize(arch_, version); })) return false;
     return !arch_.IsBroken();  // the tree has said why
+}
+
+namespace {
+
+void CollectUnknown(ProjObj& node, std::string_view data, size_t& counted, int& lines,
+                    std::vector<ProjectRecordReader::UnknownNode>& out) {
+    ProjObjIterator it(node.children);
+    for (ProjObj* child = it.First(); child; child = it.Next()) {
+        if (auto* unknown = dynamic_cast<ProjObjUnknown*>(child)) {
+            // Nodes come in the order of the file, so the count goes on.
+            const size_t at = std::min(unknown->offset, data.size());
+            for (; counted < at; ++counted)
+                if (data[counted] == '\n') ++lines;
+            out.push_back({std::string(unknown->name.View()), unknown->TypeId(), lines + 1});
+            continue;
+        }
+        CollectUnknown(*child, data, counted, lines, out);
+    }
+}
+
+}  // namespace
+
+std::vector<ProjectRecordReader::UnknownNode> ProjectRecordReader::UnknownNodes(
+    ProjObj& root) const {
+    std::vector<UnknownNode> out;
+    size_t counted = 0;
+    int lines = 0;
+    CollectUnknown(root, data_, counted, lines, out);
+    return out;
+}
+
+std::string ProjectRecordReader::UnknownNodeText(const UnknownNode& node) const {
+    return "The project file " + path_ + ", line " + std::to_string(node.line) + ": the rule '" +
+           node.name + "' has the unknown typeID " + std::to_string(node.typeId) + ";";
 }

@@ -11,6 +11,7 @@
 
 #include "project/text_arch.h"
 
+class ProjObj;
 class ProjObjProject;
 
 /// Raised by a read past the end of the data, a field that is no number, or
@@ -36,6 +37,10 @@ public:
     void WriteString(const AString& value, const AString& key) override;
     int ReadInt(int& value) override;
     void ReadString(AString& value) override;
+    void WriteRecords(std::string_view records) override;
+    size_t ReadOffset() override { return pos_; }
+    void SkipToRecord(std::string_view key) override;
+    std::string RecordsSince(size_t from) override;
     AString FileName() override { return fileName_; }
     void SetFileName(const AString& path) override { fileName_ = path; }
     bool AtEnd() override { return pos_ >= data_.size() || TextArch::AtEnd(); }
@@ -80,11 +85,24 @@ public:
     /// The warnings about length records that do not match their text.
     const std::vector<std::string>& Warnings() const { return arch_.LengthWarnings(); }
 
+    /// A node of a kind this program does not know, kept but not used.
+    struct UnknownNode {
+        std::string name;
+        int typeId = 0;
+        int line = 0;  // of its "typeID" record, from 1
+    };
+    /// The unknown nodes of the tree read, in the order of the file.
+    std::vector<UnknownNode> UnknownNodes(ProjObj& root) const;
+    /// "The project file F, line N: the rule 'R' has the unknown typeID T;"
+    /// as both hosts begin their word about one.
+    std::string UnknownNodeText(const UnknownNode& node) const;
+
 private:
     template <class Read>
     bool Guarded(Read read);
 
     BytesTextArch arch_;
+    std::string_view data_;
     std::string path_;
     std::string message_;
 };

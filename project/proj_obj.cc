@@ -101,10 +101,8 @@ void ProjObj::Serialize(TextArch& arch, int version) {
     if (arch.IsStoring()) {
         arch.WriteInt(ChildCount(), "nChildren");
         ProjObjIterator it(children);
-        for (ProjObj* child = it.First(); child; child = it.Next()) {
-            arch.WriteInt(child->TypeId(), "typeID");
-            child->Serialize(arch, version);
-        }
+        for (ProjObj* child = it.First(); child; child = it.Next())
+            child->StoreAsChild(arch, version);
         return;
     }
 
@@ -115,17 +113,24 @@ void ProjObj::Serialize(TextArch& arch, int version) {
     // stops here, before a crafted count can cost billions of reads.
     for (int i = 0; i < count; ++i) {
         const bool pastEnd = arch.AtEnd();
+        const size_t offset = arch.ReadOffset();
         int type = 0;
         arch.ReadInt(type);
         if (pastEnd) {
             arch.MarkBroken();
             return;
         }
-        if (type != kProjTypeSubsystem && type != kProjTypeGenRule) continue;
+        // A rule's model and template entries hold no records.
+        if (type == kProjTypeDsm || type == kProjTypeTem) continue;
         if (Depth() >= kMaxProjectDepth) {
             ReportError("Project file '%s' nests its nodes deeper than 64 levels", arch.FileName());
             arch.MarkBroken();
             return;
+        }
+        if (type != kProjTypeSubsystem && type != kProjTypeGenRule) {
+            ReadUnknownChild(arch, version, type, offset);
+            if (arch.IsBroken()) return;
+            continue;
         }
         ProjObj* child = type == kProjTypeSubsystem ? static_cast<ProjObj*>(new ProjObjSubsystem)
                                                     : static_cast<ProjObj*>(new ProjObjGenRule);
@@ -134,6 +139,24 @@ void ProjObj::Serialize(TextArch& arch, int version) {
         if (arch.IsBroken()) return;
     }
 }
+
+void ProjObj::StoreAsChild(TextArch& arch, int version) {
+    arch.WriteInt(TypeId(), "typeID");
+    Serialize(arch, version);
+}
+
+void ProjObj::ReadUnknownChild(TextArch& arch, int version, int type, size_t offset) {
+    auto* unknown = new ProjObjUnknown(type, offset);
+    unknown->SetParent(this);
+    unknown->ProjObj::Serialize(arch, version);
+    if (arch.IsBroken()) return;
+    // Its children are in its records; a rule's own records follow its children.
+    while (ProjObj* child = ProjObjIterator(unknown->children).First()) delete child;
+    if (TypeId() != kProjTypeGenRule) arch.SkipToRecord("typeID");
+    unknown->records = arch.RecordsSince(offset);
+}
+
+void ProjObjUnknown::StoreAsChild(TextArch& arch, int) { arch.WriteRecords(records); }
 
 ProjObjProject::ProjObjProject() { name = "New Project"; }
 

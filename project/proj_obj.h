@@ -3,7 +3,9 @@
 // The project tree: a project at the root, subsystems grouping generation
 // rules, and the rules with their model and template entries.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "foundation/astring.h"
 #include "foundation/ptrlist.h"
@@ -41,6 +43,8 @@ public:
 
     /// Reads or writes the node's records and, recursively, its children's.
     virtual void Serialize(TextArch& arch, int version);
+    /// Writes the node as a child: its "typeID" record, then its records.
+    virtual void StoreAsChild(TextArch& arch, int version);
     /// The path of the project file of this tree ("" when never read or written).
     virtual AString ProjectPath();
     virtual int TypeId() = 0;
@@ -80,6 +84,8 @@ protected:
     virtual void DetachChild(ProjObj* child);
     /// The nearest node, this one first, that does not defer upward (else the root).
     ProjObj* SettingsSource();
+    /// Reads a child of an unknown "typeID" whose record started at `offset`.
+    void ReadUnknownChild(TextArch& arch, int version, int type, size_t offset);
 };
 
 class ProjObjProject : public ProjObj {
@@ -112,6 +118,26 @@ public:
     ProjObjTem();
     void Serialize(TextArch&, int) override {}
     int TypeId() override { return kProjTypeTem; }
+};
+
+/// A node whose "typeID" this program does not know (a damaged file, or one
+/// from a newer version): read with the records every node has and the
+/// records after them up to the next node, never shown or generated, and
+/// written back as it was read.
+class ProjObjUnknown : public ProjObj {
+public:
+    ProjObjUnknown(int typeId, size_t at) : offset(at), typeId_(typeId) {}
+    int TypeId() override { return typeId_; }
+    int Generate() override { return 1; }
+    void StoreAsChild(TextArch& arch, int version) override;
+
+    /// Its records as read, its "typeID" record first.
+    std::string records;
+    /// Where its "typeID" record starts in the data read.
+    size_t offset;
+
+private:
+    int typeId_;
 };
 
 class ProjObjGenRule : public ProjObj {

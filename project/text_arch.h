@@ -3,7 +3,9 @@
 // The record archive of project files: one "key=value" record per line,
 // taken strictly in order (keys are written, never checked on reading).
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "foundation/astring.h"
 
@@ -29,6 +31,17 @@ public:
     virtual AString FileName() = 0;
     virtual void SetFileName(const AString& path) = 0;
     virtual int IsStoring() { return storing_; }
+
+    /// Records kept as they were read, written back byte for byte.
+    virtual void WriteRecords(std::string_view records) = 0;
+    /// Where the next read starts, as an offset a reader can keep records from.
+    virtual size_t ReadOffset() { return 0; }
+    /// Moves the read position to the start of the next record whose key is
+    /// `key`, or to the end.
+    virtual void SkipToRecord(std::string_view /*key*/) {}
+    /// The bytes read from `from` up to the read position; "" where the
+    /// archive keeps no bytes.
+    virtual std::string RecordsSince(size_t /*from*/) { return {}; }
     /// True once a reader has met the end of its input (or could not open it),
     /// or the archive was marked broken; reads then give 0 and "".
     virtual bool AtEnd() { return broken_ != 0; }
@@ -60,6 +73,7 @@ public:
     void WriteString(const AString& value, const AString& key) override;
     int ReadInt(int& value) override;
     void ReadString(AString& value) override;
+    void WriteRecords(std::string_view records) override { WriteText(std::string(records)); }
     AString FileName() override { return path_; }
     void SetFileName(const AString& path) override { path_ = path; }
     bool AtEnd() override;

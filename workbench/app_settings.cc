@@ -29,7 +29,8 @@ constexpr CodegenSetting kCodegenSettings[] = {
     {Var::kCGenTemplate, nullptr, nullptr},
     {Var::kProjName, "CGenProj", ""},
     {Var::kModelName, "CGenModel", ""},
-    {Var::kCGenOutdir, nullptr, nullptr},
+    // None set: a generation writes into its model's folder.
+    {Var::kCGenOutdir, nullptr, ""},
     {Var::kShowFileNames, nullptr, "true"},
     {Var::kShowGenSummary, nullptr, "true"},
     {Var::kStripReturns, nullptr, "false"},
@@ -110,13 +111,8 @@ void LoadStartupVariables(const std::string& commandLine, const std::string& exe
     evar::SetVexoDir(folder.c_str());
 
     for (const CodegenSetting& s : kCodegenSettings) {
-        std::string fallback;
-        if (s.defaultValue)
-            fallback = s.defaultValue;
-        else if (s.variable == Var::kCGenTemplate)
-            fallback = evar::TemplateDefault();
-        else
-            fallback = folder;
+        // Only the template's default is given in code.
+        const std::string fallback = s.defaultValue ? s.defaultValue : evar::TemplateDefault();
         evar::SetText(
             s.variable,
             ReadSetting(kCodegenSection, CodegenKey(s.variable), fallback.c_str()).c_str());

@@ -2,7 +2,9 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "foundation/engine_vars.h"
@@ -161,10 +163,27 @@ void DsmDocument::OnStored(const std::string& path) { evar::SetModelName(path.c_
 void DsmDocument::FormatDsm() {
     WaitCursor wait;
     std::string text(Bytes());
+    // The formatter takes the text as a C string: a NUL goes through it as a
+    // byte the text does not hold, and comes back.
+    char standIn = '\0';
+    if (text.find('\0') != std::string::npos) {
+        const std::optional<char> free = NulStandIn(text);
+        if (!free) {
+            ReportError(
+                "The DSM text formatter cannot format %s: the text holds a NUL byte and every "
+                "other control character. The text is left as it is.",
+                AString(Title().c_str()));
+            return;
+        }
+        standIn = *free;
+        std::replace(text.begin(), text.end(), '\0', standIn);
+    }
     evar::SetObjText(text.c_str());
     process_cmd("FormatObjText");
+    std::string formatted = evar::ObjText();
+    if (standIn) std::replace(formatted.begin(), formatted.end(), standIn, '\0');
     // An edit like any other: Undo takes it back.
-    EditBytes(evar::ObjText());
+    EditBytes(formatted);
     SetModified(true);
 }
 
@@ -193,10 +212,13 @@ void DsmDocument::GenerateCode() {
     if (!SaveBeforeCompile()) return;
     evar::SetModelName(Path().c_str());
     TraceFileName("-NEW-");
-    process_cmd("CompileObjDefs");
-    const CompileStatus status = LastCompileStatus();
-    if (status == CompileStatus::kOk) {
-        if (EnsureOutputDirectory(AString(evar::OutputDirectory()))) process_cmd("GenerateCode");
+    CompileStatus status;
+    {
+        ModelFolderOutput folder(Path());
+        process_cmd("CompileObjDefs");
+        status = LastCompileStatus();
+        if (status == CompileStatus::kOk && EnsureOutputDirectory(AString(evar::OutputDirectory())))
+            process_cmd("GenerateCode");
     }
     EndGenerationLog();
     if (status == CompileStatus::kSyntaxError) {

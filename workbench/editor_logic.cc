@@ -8,6 +8,16 @@
 
 namespace workbench {
 
+std::optional<char> NulStandIn(std::string_view text) {
+    bool held[256] = {};
+    for (const char c : text) held[static_cast<unsigned char>(c)] = true;
+    // Not the blanks, line ends or backspace, which the formatter trims.
+    for (int c = 1; c < 0x20; ++c)
+        if ((c < 0x08 || c > 0x0D) && !held[c]) return static_cast<char>(c);
+    if (!held[0x7F]) return '\x7F';
+    return std::nullopt;
+}
+
 const SkeletonRow kModelElements[9] = {
     // Each one is a model as it stands, so that it loads before a name is changed.
     {20770,

@@ -40,6 +40,12 @@ Edit UndentLines(std::string_view text, Sel sel);
 /// A backslash before each backslash, '<' and '>' of the selection.
 Edit EscapeChars(std::string_view text, Sel sel);
 
+/// A control byte the text does not hold, which the DSM formatter reads as it
+/// would a NUL inside the text (no blank, no line end): the formatter takes
+/// a C string, so a NUL goes through it as this byte. Nothing when the text
+/// holds every such byte.
+std::optional<char> NulStandIn(std::string_view text);
+
 /// The identifier around position p: ASCII letters, digits and '_'.
 Sel IdentifierAt(std::string_view text, int p);
 

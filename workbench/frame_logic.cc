@@ -121,6 +121,10 @@ std::string OutputFolderStart(const std::string& outDir, const std::string& mode
     return !folder.empty() && os::IsDirectory(folder) ? folder : std::string();
 }
 
+std::string OutputFolderTitle(const std::string& outDir) {
+    return outDir.empty() ? "Output Directory (none set: the model's folder)" : "";
+}
+
 std::vector<std::string> EditorArgv(const std::string& editor, const std::string& path) {
     std::string native = os::NativePath(path);
     if (ui::FindProgram(editor).empty()) return {"xdg-open", native};

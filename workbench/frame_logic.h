@@ -55,6 +55,10 @@ std::string ContainingFolder(const std::string& path);
 /// for neither.
 std::string OutputFolderStart(const std::string& outDir, const std::string& model);
 
+/// The output-folder chooser's title: "" with a folder set; without one,
+/// that a generation writes into its model's folder.
+std::string OutputFolderTitle(const std::string& outDir);
+
 /// The editor with the file as its one argument; xdg-open with the file when
 /// the editor is not found along PATH.
 std::vector<std::string> EditorArgv(const std::string& editor, const std::string& path);

@@ -1,11 +1,46 @@
 #include "workbench/msg_handler.h"
 
+#include <string_view>
+
+#include "foundation/engine_vars.h"
+#include "workbench/frame_logic.h"
 #include "workbench/vexo_frame.h"
 
 namespace workbench {
 
+namespace {
+
+bool IsGenerationSummary(std::string_view text) {
+    return text.starts_with("Code Generation Is Finished.") ||
+           text.starts_with("Code Generation Failed.");
+}
+
+}  // namespace
+
 void MsgHandlerForVexo::Message(int level, const char* text) {
-    CMainFrame::ShowFrameMessage(theMainFrame, level, text ? text : "");
+    std::string shown = text ? text : "";
+    if (!summaryNote.empty() && IsGenerationSummary(shown)) shown += summaryNote;
+    CMainFrame::ShowFrameMessage(theMainFrame, level, shown);
+}
+
+ModelFolderOutput::ModelFolderOutput(const std::string& modelPath) {
+    if (*evar::OutputDirectory() || modelPath.find('/') == std::string::npos) return;
+    const std::string folder = ContainingFolder(modelPath);
+    active_ = true;
+    hadOutPath_ = *evar::OutPath() != '\0';
+    evar::SetOutputDirectory(folder.empty() ? "/" : folder.c_str());
+    if (auto* handler = dynamic_cast<MsgHandlerForVexo*>(theMsgHandler()))
+        handler->summaryNote = "\n\n   Folder:  " + std::string(evar::OutputDirectory()) +
+                               " (the model's folder, as no output directory is set)";
+}
+
+// The setting stays unset: the next model's generation goes beside that model.
+ModelFolderOutput::~ModelFolderOutput() {
+    if (!active_) return;
+    evar::SetOutputDirectory("");
+    if (!hadOutPath_) evar::SetOutPath(nullptr);
+    if (auto* handler = dynamic_cast<MsgHandlerForVexo*>(theMsgHandler()))
+        handler->summaryNote.clear();
 }
 
 void MsgHandlerForVexo::TitledError(const char* title, const char* text) {

@@ -2,6 +2,8 @@
 // The workbench's sink for engine messages: message boxes, the titled
 // error dialog and the generation log, all reached through the main frame.
 
+#include <string>
+
 #include "foundation/messages.h"
 
 namespace workbench {
@@ -11,10 +13,28 @@ public:
     void Message(int level, const char* text) override;
     void TitledError(const char* title, const char* text) override;
     void FileCreated(const char* path) override;
+
+    /// What the summary of the running generation says after its counts.
+    std::string summaryNote;
 };
 
 /// After a generation that began with "-NEW-": a log window that got no file goes.
 void EndGenerationLog();
+
+/// While it lives, a generation from the model at `modelPath` (a full path)
+/// with no output folder set writes into the model's folder, and its summary
+/// names that folder; with an output folder set it changes nothing.
+class ModelFolderOutput {
+public:
+    explicit ModelFolderOutput(const std::string& modelPath);
+    ~ModelFolderOutput();
+    ModelFolderOutput(const ModelFolderOutput&) = delete;
+    ModelFolderOutput& operator=(const ModelFolderOutput&) = delete;
+
+private:
+    bool active_ = false;
+    bool hadOutPath_ = false;
+};
 
 /// A yes/no question (level 4); the answer is in "continue_tx".
 void ReportQuestion(const char* text);

@@ -17,6 +17,7 @@
 #include "workbench/dialog_controls.h"
 #include "workbench/frame_logic.h"
 #include "workbench/info_files.h"
+#include "workbench/msg_handler.h"
 #include "workbench/vexo_frame.h"
 
 namespace workbench {
@@ -58,6 +59,9 @@ void Prepare(QDialog& dlg, const char* name, const char* caption) {
     dlg.setWindowTitle(QString::fromLatin1(caption));
 }
 
+// An output folder left empty: the generation writes beside its model.
+constexpr const char kModelFolderShown[] = "(none set: the model's folder)";
+
 }  // namespace
 
 DlgAllCodegenOpts::DlgAllCodegenOpts(QWidget* owner) : QDialog(owner) {
@@ -65,6 +69,7 @@ DlgAllCodegenOpts::DlgAllCodegenOpts(QWidget* owner) : QDialog(owner) {
     showFileNames_ =
         MakeCheck("Show &Filenames As They Are Generated", "115", evar::ShowFileNames());
     outDir_ = MakePathEdit("110", evar::OutputDirectory());
+    outDir_->setPlaceholderText(QString::fromLatin1(kModelFolderShown));
     templatePath_ = MakePathEdit("112", evar::TemplatePath());
     stripReturns_ =
         MakeCheck("Emit &UNIX Style End-of-line Chars (LF only)", "117", evar::StripReturns());
@@ -145,8 +150,9 @@ void DlgAllCodegenOpts::ChooseTemplate() {
 }
 
 void DlgAllCodegenOpts::ChooseOutputFolder() {
-    std::optional<std::string> folder =
-        Host().ChooseFolder(this, "", OutputFolderStart(ui::PathText(outDir_), evar::ModelName()));
+    const std::string outDir = ui::PathText(outDir_);
+    std::optional<std::string> folder = Host().ChooseFolder(
+        this, OutputFolderTitle(outDir), OutputFolderStart(outDir, evar::ModelName()));
     if (!folder) return;
     evar::SetOutPath(nullptr);
     evar::SetOutputDirectory(folder->c_str());
@@ -203,6 +209,7 @@ DlgShortcutGeneration::DlgShortcutGeneration(QWidget* owner) : QDialog(owner) {
     Prepare(*this, "DlgShortcutGeneration", "Shortcut Code Generation");
     model_ = MakePathEdit("167", evar::ModelName(), true);
     outDir_ = MakePathEdit("171", evar::OutputDirectory(), true);
+    outDir_->setPlaceholderText(QString::fromLatin1(kModelFolderShown));
     template_ = MakePathEdit("170", evar::TemplatePath(), true);
     QPushButton* input = MakeButton("&Input Model", "165");
     QPushButton* options = MakeButton("&Output Options...", "164");
@@ -241,8 +248,9 @@ void DlgShortcutGeneration::OutputOptions() {
 }
 
 void DlgShortcutGeneration::Generate() {
-    if (!*evar::ModelName() || !*evar::TemplatePath() || !*evar::OutputDirectory()) return;
+    if (!*evar::ModelName() || !*evar::TemplatePath()) return;
     ui::WaitCursor wait;
+    ModelFolderOutput folder(ui::Application::Instance()->FullPath(evar::ModelName()));
     process_cmd("CompileObjDefs");
     if (LastCompileStatus() == CompileStatus::kOk &&
         EnsureOutputDirectory(AString(evar::OutputDirectory())))

@@ -68,12 +68,15 @@ bool CProjDoc::OnOpenDocument(const std::string& path) {
     }
     const bool whole = reader.ReadTree(project_, version);
     // The words vexob gives for records that do not fit their lengths, in one box.
-    if (!reader.Warnings().empty()) {
-        std::string text;
-        for (const std::string& warning : reader.Warnings())
-            text += (text.empty() ? "" : "\r\n") + warning;
-        App().MessageBox(text, ui::Buttons::Ok, ui::Icon::Exclamation);
-    }
+    std::string text;
+    for (const std::string& warning : reader.Warnings())
+        text += (text.empty() ? "" : "\r\n") + warning;
+    if (whole)
+        for (const ProjectRecordReader::UnknownNode& node : reader.UnknownNodes(project_))
+            text += (text.empty() ? "" : "\r\n") + reader.UnknownNodeText(node) +
+                    " the workbench cannot show it, and keeps it as it is when the project "
+                    "is saved.";
+    if (!text.empty()) App().MessageBox(text, ui::Buttons::Ok, ui::Icon::Exclamation);
     if (!whole) {
         if (!reader.Message().empty())
             App().MessageBox(reader.Message(), ui::Buttons::Ok, ui::Icon::Stop);

@@ -266,7 +266,8 @@ QTreeWidgetItem* CProjView::InsertSubtree(QTreeWidgetItem* parent, ProjObj* node
         tree_->addTopLevelItem(item);
     filling_ = false;
     ProjObjIterator it(node->children);
-    for (ProjObj* child = it.First(); child; child = it.Next()) InsertSubtree(item, child);
+    for (ProjObj* child = it.First(); child; child = it.Next())
+        if (!dynamic_cast<ProjObjUnknown*>(child)) InsertSubtree(item, child);
     item->setExpanded(true);
     return item;
 }

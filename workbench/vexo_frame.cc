@@ -182,8 +182,9 @@ void CMainFrame::OnSelectTemplateByFile() {
 }
 
 void CMainFrame::OnOutputDirectory() {
-    std::optional<std::string> folder = app_.Host().ChooseFolder(
-        this, "", OutputFolderStart(evar::OutputDirectory(), evar::ModelName()));
+    std::optional<std::string> folder =
+        app_.Host().ChooseFolder(this, OutputFolderTitle(evar::OutputDirectory()),
+                                 OutputFolderStart(evar::OutputDirectory(), evar::ModelName()));
     if (!folder) return;
     evar::SetOutPath(nullptr);
     evar::SetOutputDirectory(folder->c_str());

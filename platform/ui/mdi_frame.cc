@@ -487,6 +487,17 @@ void MainFrame::UpdateTitle() {
     RefreshWindowActions();
 }
 
+// A child window that goes clears the frame's modified mark (Qt does so for
+// one that was ever maximised); the mark is the active document's.
+void MainFrame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ModifiedChange || app_.Closing()) return;
+    const View* v = ActiveView();
+    const Document* d = v ? v->GetDocument() : nullptr;
+    const bool modified = d && d->IsModified();
+    if (isWindowModified() != modified) setWindowModified(modified);
+}
+
 void MainFrame::closeEvent(QCloseEvent* event) {
     if (!app_.SaveAllModified()) {
         event->ignore();

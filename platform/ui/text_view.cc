@@ -11,11 +11,13 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/ui/application.h"
 #include "platform/ui/text_bytes.h"
@@ -104,6 +106,51 @@ public:
     }
 };
 
+// The keys and the middle button that paste, copy and cut go to the view's own
+// commands: the editor's would end a paste at a NUL and copy a NUL as a blank.
+class ClipboardEvents : public QObject {
+public:
+    explicit ClipboardEvents(TextView& view) : QObject(view.Editor()), view_(view) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(e);
+            const bool paste = key->matches(QKeySequence::Paste);
+            const bool copy = key->matches(QKeySequence::Copy);
+            const bool cut = key->matches(QKeySequence::Cut);
+            if (!paste && !copy && !cut) return false;
+            e->accept();
+            if (e->type() != QEvent::KeyPress) return true;
+            if (paste)
+                view_.Paste();
+            else if (copy)
+                view_.Copy();
+            else
+                view_.Cut();
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(e);
+            if (watched != view_.Editor()->viewport() || mouse->button() != Qt::MiddleButton ||
+                !QGuiApplication::clipboard()->supportsSelection())
+                return false;
+            if (e->type() == QEvent::MouseButtonPress) {
+                view_.Editor()->setFocus();
+                view_.SetCaret(view_.PositionAt(mouse->position().toPoint()));
+                view_.Paste(true);
+            }
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+private:
+    TextView& view_;
+};
+
 void SetPage(QPrinter& printer) { Application::Instance()->Page().ApplyTo(printer); }
 
 }  // namespace
@@ -120,18 +167,15 @@ TextView::TextView() : edit_(new QsciScintilla) {
     // megabytes; nothing here listens to it and brace matching is off.
     QObject::disconnect(edit_, SIGNAL(SCN_UPDATEUI(int)), edit_, SLOT(handleUpdateUI(int)));
     edit_->installEventFilter(new UnboundAltKeys(edit_));
+    auto* clipboardEvents = new ClipboardEvents(*this);
+    edit_->installEventFilter(clipboardEvents);
+    edit_->viewport()->installEventFilter(clipboardEvents);
+    QObject::connect(edit_, &QsciScintilla::selectionChanged, edit_, [this] { OfferSelection(); });
     WatchAccessibility();
     ReportTextChanges(*edit_, assistiveTool);
-    OnCommand(kIdEditCut, [this] { edit_->cut(); });
-    OnCommand(kIdEditCopy, [this] { edit_->copy(); });
-    OnCommand(kIdEditPaste, [this] {
-        // The editor's own paste ends the text at a NUL byte.
-        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-        if (data && data->hasText() && data->text().contains(QChar(0)))
-            InsertText(data->text());
-        else
-            edit_->paste();
-    });
+    OnCommand(kIdEditCut, [this] { Cut(); });
+    OnCommand(kIdEditCopy, [this] { Copy(); });
+    OnCommand(kIdEditPaste, [this] { Paste(); });
     OnCommand(kIdEditUndo, [this] { Undo(); });
     OnCommand(kIdEditRedo, [this] { Redo(); });
     OnCommand(kIdEditSelectAll, [this] { edit_->selectAll(); });
@@ -184,6 +228,13 @@ std::string TextView::BytesOf(const QString& text) const {
     return bytes.toStdString();
 }
 
+QString TextView::TextOf(std::string_view bytes) const {
+    const auto size = static_cast<qsizetype>(bytes.size());
+    return edit_->SendScintilla(S::SCI_GETCODEPAGE) == S::SC_CP_UTF8
+               ? QString::fromUtf8(bytes.data(), size)
+               : QString::fromLatin1(bytes.data(), size);
+}
+
 int TextView::Caret() const { return static_cast<int>(edit_->SendScintilla(S::SCI_GETCURRENTPOS)); }
 
 int TextView::SelectionStart() const {
@@ -216,7 +267,9 @@ void TextView::Replace(int from, int to, std::string_view bytes) {
     edit_->SendScintilla(S::SCI_BEGINUNDOACTION);
     edit_->SendScintilla(S::SCI_SETTARGETRANGE, static_cast<unsigned long>(from),
                          static_cast<long>(to));
-    edit_->SendScintilla(S::SCI_REPLACETARGET, static_cast<uintptr_t>(bytes.size()), bytes.data());
+    // The editor asserts a text, even an empty one.
+    edit_->SendScintilla(S::SCI_REPLACETARGET, static_cast<uintptr_t>(bytes.size()),
+                         bytes.empty() ? "" : bytes.data());
     edit_->SendScintilla(S::SCI_ENDUNDOACTION);
 }
 
@@ -227,6 +280,53 @@ void TextView::Insert(std::string_view bytes) {
 }
 
 void TextView::InsertText(const QString& text) { Insert(WithLineEnds(BytesOf(text), LineEnd())); }
+
+// A column the editor copied pastes as a column, by the editor.
+void TextView::Paste(bool selection) {
+    const QClipboard::Mode mode = selection ? QClipboard::Selection : QClipboard::Clipboard;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
+    if (!data || !data->hasText()) return;
+    if (!selection && (data->hasFormat(QStringLiteral("text/x-qscintilla-rectangular")) ||
+                       data->hasFormat(QStringLiteral("MSDEVColumnSelect")))) {
+        edit_->paste();
+        return;
+    }
+    InsertText(data->text());
+}
+
+bool TextView::SelectionIsRectangle() const {
+    return edit_->SendScintilla(S::SCI_SELECTIONISRECTANGLE) != 0 ||
+           edit_->SendScintilla(S::SCI_GETSELECTIONS) > 1;
+}
+
+void TextView::Copy() {
+    if (!HasSelection()) return;
+    if (SelectionIsRectangle()) {
+        edit_->copy();
+        return;
+    }
+    QGuiApplication::clipboard()->setText(TextOf(SelectedText()));
+}
+
+void TextView::Cut() {
+    if (!HasSelection()) return;
+    if (SelectionIsRectangle()) {
+        edit_->cut();
+        return;
+    }
+    Copy();
+    Insert({});
+}
+
+void TextView::OfferSelection() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection() || !HasSelection() || SelectionIsRectangle()) return;
+    const std::string_view text = Text();
+    const auto from = static_cast<size_t>(SelectionStart());
+    const auto to = std::min(text.size(), static_cast<size_t>(SelectionEnd()));
+    if (from >= to || !std::memchr(text.data() + from, 0, to - from)) return;
+    clipboard->setText(TextOf(text.substr(from, to - from)), QClipboard::Selection);
+}
 
 void TextView::Undo() { edit_->SendScintilla(S::SCI_UNDO); }
 

@@ -33,6 +33,9 @@ public:
     /// Text from elsewhere as the document's bytes: UTF-8 when it shows as
     /// UTF-8, else Latin-1.
     std::string BytesOf(const QString& text) const;
+    /// The document's bytes as text for elsewhere, NUL bytes included: the
+    /// inverse of BytesOf.
+    QString TextOf(std::string_view bytes) const;
 
     int Caret() const;
     int SelectionStart() const;
@@ -50,6 +53,12 @@ public:
     /// whole and NUL bytes included, with the document's line end, as one
     /// undo step.
     void InsertText(const QString& text);
+    /// The clipboard's text (or, with `selection`, the X selection's) by
+    /// InsertText: keys, menu and middle button paste alike.
+    void Paste(bool selection = false);
+    /// The selected bytes on the clipboard as they are.
+    void Copy();
+    void Cut();
     void Undo();
     bool CanUndo() const;
     void Redo();
@@ -67,6 +76,9 @@ public:
 private:
     /// Shows the document's text, once per document.
     void ShowDocument();
+    bool SelectionIsRectangle() const;
+    /// An X selection that Scintilla made of bytes with a NUL gets them whole.
+    void OfferSelection();
 
     QsciScintilla* edit_;
     const TextDocument* shown_ = nullptr;

@@ -82,6 +82,56 @@ TEST(ProjectRecordReader, TooDeepATreeIsRefusedWithTheTreesOwnMessage) {
     ASSERT_EQ(messages.lines.size(), 1u);
 }
 
+// A node of an unknown typeID is kept as read, where it stood: as the last
+// child of a subsystem, inside a rule, nested in another unknown one; and it
+// counts against the nesting limit like any node.
+TEST(ProjectRecordReader, NodesOfAnUnknownTypeAreKeptAsReadAndNamed) {
+    const std::string rule = IntRec("typeID", 2) + NodeRecs("r", "", 1, 2) + IntRec("typeID", 3) +
+                             IntRec("typeID", 4) + StrRec("dsmPath", "m.dsm") +
+                             StrRec("temPath", "t.tem");
+    const std::string inner = "typeID=9\r\n" + NodeRecs("in", "", 1, 0) + "more=1\r\n";
+    const std::string outer = IntRec("typeID", 7) + NodeRecs("out", "", 1, 2) + rule + inner;
+    const std::string inRule = IntRec("typeID", 2) + NodeRecs("q", "", 1, 3) + IntRec("typeID", 8) +
+                               NodeRecs("x", "", 1, 0) + IntRec("typeID", 3) + IntRec("typeID", 4) +
+                               StrRec("dsmPath", "m.dsm") + StrRec("temPath", "t.tem");
+    const std::string bytes = IntRec("dbVersion", 1) + NodeRecs("P", "gen", 0, 3) +
+                              IntRec("typeID", 1) + NodeRecs("S", "", 1, 2) + rule + outer +
+                              inRule + rule;
+    ProjectRecordReader reader(bytes, AString("p.spj"));
+    int version = 0;
+    ASSERT_TRUE(reader.ReadVersion(version));
+    ProjObjProject project;
+    ASSERT_TRUE(reader.ReadTree(project, version)) << reader.Message();
+    EXPECT_EQ(project.ChildCount(), 3);
+    const auto unknown = reader.UnknownNodes(project);
+    ASSERT_EQ(unknown.size(), 2u);
+    EXPECT_EQ(reader.UnknownNodeText(unknown[0]),
+              "The project file p.spj, line 44: the rule 'out' has the unknown typeID 7;");
+    EXPECT_EQ(unknown[1].name, "x");
+    EXPECT_EQ(unknown[1].typeId, 8);
+
+    std::string saved;
+    BytesTextArch out(saved, AString("p.spj"));
+    out.WriteInt(1, "dbVersion");
+    project.Serialize(out, 1);
+    // The rule's entries are made again after what it holds, so they move behind it.
+    std::string expected = bytes;
+    const std::string entries = IntRec("typeID", 3) + IntRec("typeID", 4);
+    const size_t at = expected.find(IntRec("typeID", 8));
+    expected.erase(expected.find(entries, at), entries.size());
+    expected.insert(expected.find(StrRec("dsmPath", "m.dsm"), at), entries);
+    EXPECT_EQ(saved, expected);
+
+    std::string deep = IntRec("dbVersion", 1);
+    for (int i = 0; i < 100000; ++i) deep += NodeRecs("u", "", 1, 1) + IntRec("typeID", 7);
+    projtest::MessageCapture messages;
+    ProjectRecordReader deepReader(deep, AString("deep.spj"));
+    ASSERT_TRUE(deepReader.ReadVersion(version));
+    ProjObjProject deepProject;
+    EXPECT_FALSE(deepReader.ReadTree(deepProject, version));
+    ASSERT_EQ(messages.lines.size(), 1u);
+}
+
 // A length record that does not fit its text is warned about with the text's
 // line; a backslash-n in the text may be a line feed (one character) or a
 // path's backslash and "n" (two), so both counts fit.

@@ -24,7 +24,7 @@ TEST(AppSettingsTest, WithoutASettingsFileTheDefaultsApplyAndTheEditorKeyIsWritt
     EXPECT_EQ(Var("CGenTemplateDefault"), "/opt/vexo/bin/CPP_STD.TEM");
     EXPECT_EQ(Var("CGenOutdirDefault"), "/opt/vexo/bin/Output");
     EXPECT_EQ(Var("CGenTemplate"), "/opt/vexo/bin/CPP_STD.TEM");
-    EXPECT_EQ(Var("CGenOutdir"), "/opt/vexo/bin");
+    EXPECT_EQ(Var("CGenOutdir"), "");  // none: a generation writes beside its model
     EXPECT_EQ(Var("LanguageTarget"), "java");
     EXPECT_EQ(Var("BackupFileMap"), "h bkh hxx bkh cpp bkc cxx bkc c bkc");
     EXPECT_EQ(Var("ShowFileNames"), "true");

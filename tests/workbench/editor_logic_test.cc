@@ -90,6 +90,18 @@ TEST(EditorLogicTest, EscapesCharsAndReplacements) {
     for (const Case& c : cases) EXPECT_EQ(workbench::EscapeReplacement(c.in), c.out) << c.in;
 }
 
+// The byte a NUL travels as through the formatter: none the text holds, no
+// blank, no line end, no backspace.
+TEST(EditorLogicTest, ANulTravelsAsAControlByteTheTextLacks) {
+    EXPECT_EQ(workbench::NulStandIn(std::string("a\0b", 3)), '\x01');
+    std::string text("\x01\x02\x03\x04\x05\x06\x07", 7);
+    EXPECT_EQ(workbench::NulStandIn(text), '\x0E');
+    for (int b = 0x0E; b < 0x20; ++b) text += static_cast<char>(b);
+    EXPECT_EQ(workbench::NulStandIn(text), '\x7F');
+    text += '\x7F';
+    EXPECT_EQ(workbench::NulStandIn(text), std::nullopt);
+}
+
 TEST(EditorLogicTest, SelectsIdentifiersAndFindsLines) {
     struct Case {
         const char* text;

@@ -725,6 +725,131 @@ TEST_F(EditorsTest, DroppedTextIsInsertedWholeAsPasteInsertsIt) {
     EXPECT_FALSE(v.DropText(none, QPoint(0, 0)));
 }
 
+// The keys that paste, copy and cut take the clipboard's bytes whole, as the
+// menu does: a NUL ends nothing and stays a NUL.
+TEST_F(EditorsTest, PasteCutAndCopyByKeyAndMenuKeepEveryByte) {
+    auto press = [](QWidget* w, int key, Qt::KeyboardModifiers mods) {
+        QKeyEvent down(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(w, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, mods);
+        QApplication::sendEvent(w, &up);
+    };
+    auto setClipboard = [](const std::string& bytes) {
+        auto* mime = new QMimeData;
+        mime->setData(QStringLiteral("text/plain"),
+                      QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        QGuiApplication::clipboard()->setMimeData(mime);
+    };
+    auto menu = [this](int id) {
+        app_->MainFrame()->UpdateCommandUi();
+        app_->MainFrame()->Action(id)->trigger();
+    };
+    struct Way {
+        const char* name;
+        int key;  // 0: the Edit menu's item
+        Qt::KeyboardModifiers mods;
+    };
+    const std::string pasted("-- before NUL\0after NUL\r\n-- tail line\r\n", 39);
+    for (const Way& way :
+         {Way{"ctrlv", Qt::Key_V, Qt::ControlModifier},
+          Way{"shiftinsert", Qt::Key_Insert, Qt::ShiftModifier}, Way{"menu", 0, Qt::NoModifier}}) {
+        SCOPED_TRACE(way.name);
+        const std::string path = box_.dir().Write(std::string(way.name) + ".dsm", "-- drop here");
+        EditorView& v = Open(path);
+        setClipboard(pasted);
+        v.Editor()->setFocus();
+        press(v.Editor(), Qt::Key_End, Qt::ControlModifier);
+        if (way.key)
+            press(v.Editor(), way.key, way.mods);
+        else
+            menu(ui::kIdEditPaste);
+        app_->Dispatch(ui::kIdFileSave);
+        EXPECT_EQ(TempDir::Read(path), "-- drop here" + pasted);
+        EXPECT_EQ(TempDir::Read(path).size(), 51u);
+    }
+
+    // A line cut and pasted back leaves the file as it was, in UTF-8 and in Latin-1.
+    for (const std::string& line : {std::string("b\0c\r\n", 5), std::string("\xE9\0z\r\n", 5)}) {
+        const std::string bytes = "a\r\n" + line + "d\r\n";
+        const std::string path = box_.dir().Write("cut.dsm", bytes);
+        EditorView& v = Open(path);
+        v.Editor()->setFocus();
+        struct Cut {
+            int cutKey;
+            Qt::KeyboardModifiers cutMods;
+            int copyKey;
+            Qt::KeyboardModifiers copyMods;
+        };
+        for (const Cut& c :
+             {Cut{Qt::Key_X, Qt::ControlModifier, Qt::Key_C, Qt::ControlModifier},
+              Cut{Qt::Key_Delete, Qt::ShiftModifier, Qt::Key_Insert, Qt::ControlModifier}}) {
+            setClipboard("other");
+            v.SetSelection(3, 8);
+            press(v.Editor(), c.copyKey, c.copyMods);
+            EXPECT_EQ(v.BytesOf(QGuiApplication::clipboard()->text()), line);
+            EXPECT_EQ(v.Bytes(), bytes);
+            setClipboard("other");
+            press(v.Editor(), c.cutKey, c.cutMods);
+            EXPECT_EQ(v.Bytes(), "a\r\nd\r\n");
+            EXPECT_EQ(v.BytesOf(QGuiApplication::clipboard()->text()), line);
+            press(v.Editor(), Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(v.Bytes(), bytes);
+        }
+        v.SetSelection(3, 8);
+        menu(ui::kIdEditCut);
+        menu(ui::kIdEditPaste);
+        menu(ui::kIdEditPaste);
+        app_->Dispatch(ui::kIdFileSave);
+        EXPECT_EQ(TempDir::Read(path), "a\r\n" + line + line + "d\r\n");
+        app_->Dispatch(ui::kIdFileClose);
+    }
+}
+
+// The formatter keeps a NUL where it stands, and the text after it: between
+// objects, in a comment, inside a string.
+TEST_F(EditorsTest, TheFormatterKeepsANulAndEverythingAfterIt) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;
+        std::string formatted;
+    };
+    const Case cases[] = {
+        {"object A\r\n    x : int;\r\nend;\r\n\0\r\nobject B\r\n    y : int;\r\nend;\r\n"s,
+         "\r\nobject A\r\n    x : int ;\r\nend ;\r\n\0 \r\nobject B\r\n    y : int ;\r\nend ;\r\n"s},
+        {"object A -- a \0 note\r\n x : int; end;\r\nobject B end;\r\n"s,
+         "\r\nobject A    -- a \0 note\r\n    x : int ;\r\nend ;\r\n\r\nobject B\r\nend ;\r\n"s},
+        {"object A\r\n x : int [ c = \"a\0b\" ]; end;\r\nobject B end;\r\n"s,
+         "\r\nobject A\r\n    x : int [ c = \"a\0b\" ] ;\r\nend ;\r\n\r\nobject B\r\nend ;\r\n"s},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string path = box_.dir().Write("nul" + std::to_string(++n) + ".dsm", c.text);
+        Open(path);
+        EXPECT_NE(LastMessage().find("NUL"), std::string::npos) << LastMessage();
+        const size_t asked = host_.prompts.size();
+        app_->Dispatch(kIdFormatDsm);
+        EXPECT_EQ(host_.prompts.size(), asked);
+        app_->Dispatch(ui::kIdFileSave);
+        const std::string saved = TempDir::Read(path);
+        EXPECT_EQ(saved, c.formatted) << ::testing::PrintToString(saved);
+        View().Undo();
+        EXPECT_EQ(View().Bytes(), c.text);
+    }
+
+    // A text that leaves the NUL no byte to travel as is refused with a box, unchanged.
+    std::string every = "object A end; -- \0"s;
+    for (int b = 1; b < 0x20; ++b) every += static_cast<char>(b);
+    every += "\x7F\r\n";
+    const std::string path = box_.dir().Write("every.dsm", every);
+    Open(path);
+    app_->Dispatch(kIdFormatDsm);
+    EXPECT_EQ(LastMessage(), "The DSM text formatter cannot format " + path +
+                                 ": the text holds a NUL byte and every other control "
+                                 "character. The text is left as it is.");
+    EXPECT_EQ(View().Bytes(), every);
+    EXPECT_FALSE(Doc().IsModified());
+}
+
 TEST_F(EditorsTest, ModelAndTemplateMenusCarryTheirCommandsAndKeys) {
     Open(box_.dir().Write("m.dsm", "object A end;\n"));
     CMainFrame& frame = *app_->MainFrame();

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QWindow>
 
 #include <filesystem>
 #include <string>
@@ -220,6 +221,39 @@ TEST_F(FrameConventionsTest, NewWindowOpensASecondWindowOnTheSameText) {
     EXPECT_FALSE(app_->IsEnabled(ui::kIdWindowNew));
     app_->Dispatch(ui::kIdWindowNew);
     EXPECT_EQ(Frame().Children().size(), 2u);
+}
+
+// The frame's title as the window system shows it: "*" while the active
+// document differs from its file, whichever of its windows went.
+TEST_F(FrameConventionsTest, TheFrameTitleShowsUnsavedChangesAfterAWindowOfTheTextCloses) {
+    const std::string v = box_.dir().Write("v.dsm", "object A end;\r\n");
+    auto shown = [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        return Frame().windowHandle()->title().toStdString();
+    };
+    for (const bool maximised : {false, true})
+        for (const bool closeNew : {true, false}) {
+            SCOPED_TRACE(std::to_string(maximised) + std::to_string(closeNew));
+            EditorView& first = Open(v);
+            if (maximised) ChildOf(first)->showMaximized();
+            app_->Dispatch(ui::kIdWindowNew);
+            auto& second = *dynamic_cast<EditorView*>(Frame().ActiveView());
+            second.Insert("-- typed\r\n");
+            EXPECT_NE(shown().find(v + ":2*"), std::string::npos) << shown();
+            ChildOf(closeNew ? second : first)->close();
+            EditorView& left = closeNew ? first : second;
+            EXPECT_EQ(shown().find("VEXO - " + v + "*"), 0u) << shown();
+            EXPECT_TRUE(Frame().isWindowModified());
+            left.Insert("x");  // later edits keep it
+            EXPECT_EQ(shown().find("VEXO - " + v + "*"), 0u) << shown();
+            app_->Dispatch(ui::kIdFileSave);
+            EXPECT_EQ(shown().find("VEXO - " + v), 0u) << shown();
+            EXPECT_EQ(shown().find('*'), std::string::npos) << shown();
+            app_->Dispatch(ui::kIdFileClose);
+            ASSERT_TRUE(Frame().Children().empty());
+            box_.dir().Write("v.dsm", "object A end;\r\n");
+        }
 }
 
 TEST_F(FrameConventionsTest, ChildWindowsCascadeInsideTheFrameAndOpenMaximisedAfterAMaximisedOne) {

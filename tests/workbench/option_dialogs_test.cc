@@ -11,7 +11,9 @@
 
 #include <filesystem>
 
+#include "platform/os_dir.h"
 #include "tests/workbench/support/app_fixture.h"
+#include "tests/workbench/support/artifacts.h"
 #include "tests/workbench/support/controls.h"
 #include "workbench/command_ids.h"
 
@@ -192,6 +194,60 @@ TEST_F(OptionDialogsTest, ShortcutGenerationWritesNothingWhenTheFolderCannotBeMa
     EXPECT_EQ(MessageCount(), 1u);
     EXPECT_EQ(LastMessage(), "The output directory '" + outdir + "' cannot be created.");
     EXPECT_TRUE(std::filesystem::is_empty(started));
+}
+
+// With no output folder set a generation writes into its model's folder, never
+// the program's, and says so; a folder set is used as it stands.
+TEST_F(OptionDialogsTest, WithNoOutputFolderSetAGenerationWritesIntoItsModelsFolder) {
+    EXPECT_EQ(Var("CGenOutdir"), "");  // a fresh settings file
+    const std::string models = box_.dir().Mkdir("models");
+    const std::string model = box_.dir().Write("models/m.dsm", "object A end;\n");
+    theVarMgr().SetVar("CGenTemplate", box_.dir().Write("t.tem", ".file out.txt\n:x\n").c_str());
+    theVarMgr().SetVar("ShowGenSummary", "true");
+    os::SetCwd(box_.dir().Mkdir("started"));
+    ASSERT_NE(app_->OpenDocumentFile(model), nullptr);
+
+    host_.AnswerFolder(std::nullopt);
+    app_->Dispatch(kIdOutputDirectory);
+    EXPECT_EQ(host_.prompts.back().file.fileName, models);
+    EXPECT_EQ(host_.prompts.back().caption, "Output Directory (none set: the model's folder)");
+
+    const std::string note =
+        "Folder:  " + models + " (the model's folder, as no output directory is set)";
+    app_->Dispatch(kIdGenerateCode);
+    EXPECT_TRUE(std::filesystem::exists(models + "/out.txt"));
+    EXPECT_FALSE(std::filesystem::exists(box_.dir() / "bin/out.txt"));
+    EXPECT_TRUE(std::filesystem::is_empty(box_.dir() / "started"));
+    EXPECT_EQ(LastMessage().rfind("Code Generation Is Finished.", 0), 0u) << LastMessage();
+    EXPECT_NE(LastMessage().find(note), std::string::npos) << LastMessage();
+    EXPECT_EQ(Var("CGenOutdir"), "");  // still none set
+    EXPECT_EQ(Var("out.path"), "");
+
+    std::filesystem::remove(models + "/out.txt");
+    host_.AnswerDialog([&](QDialog& d) {
+        EXPECT_EQ(EditText(d, "171"), "");
+        EXPECT_EQ(Control<QLineEdit>(d, "171")->placeholderText().toStdString(),
+                  "(none set: the model's folder)");
+        wbtest::Shoot(d, "shortcut_generation_model_folder");
+        Click(d, "163");
+        EXPECT_TRUE(std::filesystem::exists(models + "/out.txt"));
+        return int(QDialog::Rejected);
+    });
+    app_->Dispatch(kIdShortcutGeneration);
+    EXPECT_NE(LastMessage().find(note), std::string::npos) << LastMessage();
+    host_.AnswerDialog([&](QDialog& d) {
+        EXPECT_EQ(Control<QLineEdit>(d, "110")->placeholderText().toStdString(),
+                  "(none set: the model's folder)");
+        return int(QDialog::Rejected);
+    });
+    app_->Dispatch(kIdAdvancedOptions);
+
+    const std::string out = box_.dir().Mkdir("out");
+    theVarMgr().SetVar("CGenOutdir", out.c_str());
+    app_->Dispatch(kIdGenerateCode);
+    EXPECT_TRUE(std::filesystem::exists(out + "/out.txt"));
+    EXPECT_EQ(LastMessage().find("Folder:"), std::string::npos) << LastMessage();
+    EXPECT_EQ(Var("CGenOutdir"), out);
 }
 
 }  // namespace

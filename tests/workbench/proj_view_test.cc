@@ -104,6 +104,67 @@ TEST_F(ProjViewTest, OpensShowsAndSavesAProjectByteForByte) {
     EXPECT_EQ(TempDir::Read(box_.dir() / "p/gen/t.txt"), "t\r\n");
 }
 
+// A rule of a kind this program does not know (typeID 7) between two known
+// ones: said at the open, not shown, kept byte for byte by a save after an
+// edit, and skipped by vexob with a warning that names it.
+TEST_F(ProjViewTest, ARuleOfAnUnknownKindIsKeptByteForByteWhenTheProjectIsSaved) {
+    auto rule = [](const std::string& type, const std::string& name, const std::string& tem) {
+        return type + "nameLength=" + std::to_string(name.size()) + " \r\nname=" + name +
+               "\r\ndescLength=0 \r\noutDirLength=0 \r\ntraceTem=0 \r\nshowSummary=1 \r\n"
+               "showGenFiles=1 \r\nsaveHist=0 \r\nemitUnixEol=0 \r\ndeferUpward=1 \r\n"
+               "nChildren=2 \r\ntypeID=3 \r\ntypeID=4 \r\ndsmPathLength=5 \r\ndsmPath=m.dsm\r\n"
+               "temPathLength=" +
+               std::to_string(tem.size()) + " \r\ntemPath=" + tem + "\r\n";
+    };
+    const std::string head =
+        "dbVersion=1 \r\nnameLength=1 \r\nname=P\r\ndescLength=0 \r\noutDirLength=3 \r\n"
+        "outDir=gen\r\ntraceTem=0 \r\nshowSummary=1 \r\nshowGenFiles=1 \r\nsaveHist=0 \r\n"
+        "emitUnixEol=0 \r\ndeferUpward=0 \r\nnChildren=3 \r\n";
+    // Written as no writer here writes it: no blank after its numbers, one record more.
+    const std::string unknown = rule("typeID=7\r\n", "newer", "newer.tem") + "colour=3\r\n";
+    const std::string two = rule("typeID=2 \r\n", "two", "two.tem");
+    const std::string bytes = head + rule("typeID=2 \r\n", "one", "one.tem") + unknown + two;
+    const std::string path = box_.dir().Write("p/p.spj", bytes);
+    CProjView* view = Open(path);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(LastMessage(),
+              "The project file " + path +
+                  ", line 32: the rule 'newer' has the unknown typeID 7; the workbench cannot "
+                  "show it, and keeps it as it is when the project is saved.");
+    EXPECT_EQ(host_.prompts.back().icon, ui::Icon::Exclamation);
+    EXPECT_EQ(Shape(Root(view)), "P(one(m.dsm,one.tem),two(m.dsm,two.tem))");
+
+    Root(view)->child(0)->setText(0, "uno");
+    ASSERT_TRUE(view->GetDocument()->IsModified());
+    app_->Dispatch(ui::kIdFileSave);
+    std::string saved = head + rule("typeID=2 \r\n", "uno", "one.tem") + unknown + two;
+    EXPECT_EQ(TempDir::Read(path), saved);
+
+    // Deleting the rule before it leaves it in place too.
+    Select(view, Root(view)->child(0));
+    view->DeleteItem(Root(view)->child(0));
+    app_->Dispatch(ui::kIdFileSave);
+    saved = head + unknown + two;
+    saved.replace(saved.find("nChildren=3 "), 12, "nChildren=2 ");
+    EXPECT_EQ(TempDir::Read(path), saved);
+
+    box_.dir().Write("p/m.dsm", "object M end;\r\n");
+    box_.dir().Write("p/newer.tem", ".file newer.txt\r\n:n\r\n");
+    box_.dir().Write("p/two.tem", ".file two.txt\r\n:t\r\n");
+    const std::string cmd =
+        "cd '" + box_.dir().path() + "/p' && '" VEXO_BIN_DIR "/vexob' p.spj > out.txt 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(
+        TempDir::Read(box_.dir() / "p/out.txt")
+            .rfind(" **WARNING  The project file p.spj, line 14: the rule 'newer' has the unknown "
+                   "typeID 7; it is skipped.\n",
+                   0),
+        0u)
+        << TempDir::Read(box_.dir() / "p/out.txt");
+    EXPECT_EQ(TempDir::Read(box_.dir() / "p/gen/two.txt"), "t\r\n");
+    EXPECT_FALSE(std::filesystem::exists(box_.dir() / "p/gen/newer.txt"));
+}
+
 // The example project with one more child counted than its records hold.
 std::string MoreChildren() {
     std::string bytes = wbtest::kExampleProject;
