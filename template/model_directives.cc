@@ -217,11 +217,13 @@ AString DumpSymbols(VexoGenerationContext& context) {
         ANamedSymList* variables = pair->value->GetVariables(prefix.Text());
         if (variables == nullptr) continue;
         const AString renamed = prefix + ".rtype.";
+        // With its dot: a loop named "s" does not take "state_action." as its own.
+        const AString own = prefix + ".";
         ANamedSymIterator it(*variables);
         for (ANamedSym* sym = it.First(); sym; sym = it.Next()) {
             AString text = sym->ToText();
             if (text.StartsWith("rtype.")) text.ReplaceAll("rtype.", renamed.Text());
-            if (text.StartsWith(prefix.Text())) dump += text;
+            if (text.StartsWith(own.Text())) dump += text;
         }
     }
     return dump;

@@ -252,8 +252,9 @@ void TemForStmt::Execute(VexoGenerationContext& context) {
     context.currentLine = line;
     AString arg;
     argument.Evaluate(arg, context, 0);
+    if (WarnUnboundSource(context, sourcePrefix, sourceKey, "element", "the body does not run"))
+        return;
     DsmModelObj* source = context.boundObjects.Get(sourcePrefix);
-    if (source == nullptr) return;
     DsmModelObj* found = source->GetObject(sourceKey, arg.Text());
     if (found == nullptr || found->deleted) return;
 
