@@ -137,6 +137,8 @@ int32_t ReadInteger(const AString& text) {
 bool WarnUnboundSource(VexoGenerationContext& context, const IStr& prefix, const IStr& key,
                        const char* what, const char* outcome) {
     if (prefix == Key(DsmKey::all) || context.boundObjects.Get(prefix) != nullptr) return false;
+    // A reference there that found nothing has been warned about as such.
+    if (!prefix.Str().ConsistsOf(NameCharSet())) return true;
     const AString* args[] = {&prefix.Str(), &key.Str(), nullptr, &prefix.Str(), nullptr};
     const AString whatText(what), outcomeText(outcome);
     args[2] = &whatText;

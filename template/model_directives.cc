@@ -165,7 +165,10 @@ void SetCticDirective(VexoGenerationContext& context, const AString& line, const
     }
     object->SetNamedString(IStr(characteristic), value.Text());
     // The names a reference is judged against may already be gathered.
-    if (context.run->modelNamesGathered) context.run->modelNames.emplace(characteristic.Text());
+    if (context.run->modelNamesGathered) {
+        context.run->modelNames.emplace(characteristic.Text());
+        context.run->characteristicNames.emplace(characteristic.Text());
+    }
 }
 
 void SaveModelDirective(VexoGenerationContext& context, const AString& args, bool xdsm) {
