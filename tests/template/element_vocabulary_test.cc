@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/symtab.h"
+#include "model/dsm_model.h"
+#include "model/property_keys.h"
+#include "model/published_names.h"
+#include "tests/template/support/tem_test_support.h"
+
+namespace {
+
+// Every kind of element the vocabularies list, each with all it can have.
+constexpr const char* kModel = R"(object Motor
+  speed : int = "3" [unit=rpm];
+  start (level : int = "1") : bool {{ go(); }};
+  state Idle
+    go => Running;
+    action : idleAct {{ idle(); }};
+  end;
+  state Running end;
+  process Feed
+    flow water from Tank;
+  end;
+  literal hdr {{// head}};
+  pragma options(fast);
+end;
+object Pump parent Motor
+  m : ref Motor;
+end;
+object Tank end;
+T = "unsigned int";
+events: go;
+i1 : Motor (a = x);
+namespace Plant
+  object Valve end;
+end;
+)";
+
+std::vector<std::string> Words(const char* words) {
+    std::vector<std::string> out;
+    std::string w;
+    for (const char* p = words;; ++p) {
+        if (*p == ' ' || *p == '\0') {
+            if (!w.empty() && w.back() != '*') out.push_back(w);
+            w.clear();
+            if (*p == '\0') return out;
+        } else {
+            w.push_back(*p);
+        }
+    }
+}
+
+// A word that an element may have besides its kind's vocabulary: a word of every kind, a
+// characteristic, its type word.
+bool Shared(DsmModelObj& e, std::string_view word) {
+    if (WordsHold(kElementWordsOfAll, word)) return true;
+    ANamedSymIterator it = e.NamedStrings();
+    for (ANamedSym* c = it.First(); c; c = it.Next())
+        if (word == c->GetName().Str().View()) return true;
+    const char* type = e.GetProperty(DsmPropertyKeys::Key(DsmKey::type));
+    return type != nullptr && word == type;
+}
+
+// What the element publishes under a prefix of its own or the ones its parts publish
+// under, and what it answers when bound, is in its kind's vocabulary.
+template <class T>
+void CheckKind(ElementKind expected, const char* what) {
+    int count = 0;
+    int published = 0;
+    TIterator<T> elements(T::All());
+    for (T* e = elements.First(); e; e = elements.Next(), ++count) {
+        ElementKind kind;
+        ASSERT_TRUE(ElementKindOf(*e, kind)) << what;
+        EXPECT_EQ(kind, expected) << what;
+        const char* words = VocabularyOf(kind).words;
+        ANamedSymIterator it(*e->GetVariables("e"));
+        for (ANamedSym* sym = it.First(); sym; sym = it.Next()) {
+            std::string_view name = sym->GetName().Str().View();
+            bool own = false;
+            for (std::string_view lead : {"e.", "state_action.", "subs."})
+                if (name.starts_with(lead)) {
+                    name.remove_prefix(lead.size());
+                    own = true;
+                    break;
+                }
+            if (!own) continue;  // the object's literals and pragmas
+            ++published;
+            EXPECT_TRUE(WordsHold(words, name) || Shared(*e, name))
+                << what << " publishes " << sym->GetName().Text();
+        }
+        for (int k = 0; k < static_cast<int>(DsmKey::Count); ++k) {
+            const IStr& key = DsmPropertyKeys::Key(static_cast<DsmKey>(k));
+            if (e->GetProperty(key) == nullptr) continue;
+            EXPECT_TRUE(WordsHold(words, key.Str().View()) || Shared(*e, key.Str().View()))
+                << what << " answers " << key.Text();
+        }
+    }
+    EXPECT_GT(count, 0) << what;
+    // Return types and events publish through their function and their loop.
+    EXPECT_TRUE(expected == ElementKind::kReturnType || expected == ElementKind::kEvent ||
+                published > 0)
+        << what;
+}
+
+class ElementVocabularyTest : public temtest::GenerationTest {
+protected:
+    void SetUp() override { LoadModel(kModel, 3, true); }
+
+    std::string Run(const std::string& tem) { return temtest::RunTemplate(dir_, tem); }
+};
+
+// A word the vocabularies leave out would be warned about as another kind's when one
+// element of a kind lacks it.
+TEST_F(ElementVocabularyTest, EachKindsVocabularyHoldsWhatItsElementsPublishAndAnswer) {
+    using enum ElementKind;
+    CheckKind<DsmClass>(kObject, "an object");
+    CheckKind<DsmNamespace>(kNamespace, "a namespace");
+    CheckKind<DsmClassAttr>(kAttribute, "an attribute");
+    CheckKind<DsmFunction>(kFunction, "a function");
+    CheckKind<DsmFunctionReturnType>(kReturnType, "a return type");
+    CheckKind<DsmFunctionParam>(kParameter, "a parameter");
+    CheckKind<DsmClassInstance>(kInstance, "an instance");
+    CheckKind<DsmState>(kState, "a state");
+    CheckKind<DsmStateAction>(kStateAction, "an action");
+    CheckKind<DsmStateTx>(kTransition, "a transition");
+    CheckKind<DsmProcess>(kProcess, "a process");
+    CheckKind<DsmProcessFlow>(kFlow, "a flow");
+    CheckKind<DsmLiteralText>(kLiteral, "a literal");
+    CheckKind<DsmForeignDef>(kForeignType, "a foreign type");
+    CheckKind<DsmEvent>(kEvent, "an event");
+}
+
+// Every word of the vocabularies under an element of each kind, bound by .for_each: a word
+// of its own kind reads silently, any other is warned about with the kinds that have it.
+TEST_F(ElementVocabularyTest, AWordOfAnotherKindIsWarnedAboutWithTheKindsThatHaveIt) {
+    constexpr std::pair<ElementKind, const char*> kCollections[] = {
+        {ElementKind::kObject, "objects"},        {ElementKind::kAttribute, "attributes"},
+        {ElementKind::kFunction, "functions"},    {ElementKind::kParameter, "params"},
+        {ElementKind::kState, "states"},          {ElementKind::kStateAction, "state_actions"},
+        {ElementKind::kTransition, "state_txs"},  {ElementKind::kLiteral, "literals"},
+        {ElementKind::kForeignType, "foreign_defs"}, {ElementKind::kNamespace, "namespaces"},
+        {ElementKind::kProcess, "processes"},     {ElementKind::kFlow, "flows"},
+        {ElementKind::kInstance, "instances"},    {ElementKind::kEvent, "events"},
+    };
+    std::set<std::string> vocabulary;
+    for (const ElementVocabulary& v : kElementVocabularies)
+        for (const std::string& w : Words(v.words)) vocabulary.insert(w);
+    for (const auto& [kind, collection] : kCollections) {
+        const ElementVocabulary& own = VocabularyOf(kind);
+        std::string tem = std::string(".for_each e in all.") + collection + "'first(1)\n";
+        for (const std::string& w : vocabulary) tem += ":<e." + w + ">\n";
+        tem += ".end\n";
+        messages_.lines.clear();
+        Run(tem);
+        const std::string warned = messages_.Joined();
+        for (const std::string& w : vocabulary) {
+            const std::string about = "'<e." + w + ">' names no variable of 'e'";
+            if (WordsHold(own.words, w)) {
+                EXPECT_EQ(warned.find(about), std::string::npos) << own.kind << ": " << w;
+                continue;
+            }
+            const std::string why = about + ": '" + w + "' is a variable of ";
+            const size_t at = warned.find(why);
+            ASSERT_NE(at, std::string::npos) << own.kind << ": " << w << "\n" << warned;
+            const std::string line = warned.substr(at, warned.find('\n', at) - at);
+            EXPECT_NE(line.find(std::string(", not of ") + own.kind), std::string::npos)
+                << line;
+        }
+    }
+}
+
+}  // namespace
