@@ -111,6 +111,15 @@ void TrimBlanks(AString& text) {
 
 bool Contains(const AString& text, const char* needle) { return text.Find(needle).len != 0; }
 
+// The '|' that begins a reference's default: the first one without a backslash before it,
+// so that a pattern test can match a '|' as "\|".
+StrRange DefaultBar(const AString& text) {
+    const char* t = text.Text();
+    for (int i = 0; t[i] != '\0'; ++i)
+        if (t[i] == '|' && (i == 0 || t[i - 1] != '\\')) return StrRange{i, 1};
+    return StrRange{};
+}
+
 }  // namespace
 
 AString ReferenceFullName(const AString& written) {
@@ -118,7 +127,7 @@ AString ReferenceFullName(const AString& written) {
     AString t(written);
     if (t.StartsWith("!")) t.DropFirst();
     if (t.StartsWith("@")) t.DropFirst();
-    if (const StrRange bar = t.FindChar('|'); bar.len) t = t.Before(bar);
+    if (const StrRange bar = DefaultBar(t); bar.len) t = t.Before(bar);
     if (const StrRange eq = t.FindChar('='); eq.len) t = t.Before(eq);
     if (Contains(t, "#is_") || Contains(t, "#only_") || Contains(t, "#has_"))
         t = t.Before(t.FindChar('#'));
@@ -154,7 +163,7 @@ void ParseReference(TemStringPartVariable& ref, VexoGenerationContext& context) 
     }
     if (t.StartsWith("$$")) ref.moduleCall = 1;
 
-    const StrRange bar = t.FindChar('|');
+    const StrRange bar = DefaultBar(t);
     if (bar.len) {
         ref.hasDefault = 1;
         ref.defaultText = t.After(bar);
@@ -692,7 +701,8 @@ const char* TemStringPartVariable::Value(VexoGenerationContext& context, int con
         if (hasTest && patternTest) {
             // A pattern that does not compile as written matches nothing.
             const bool match =
-                UsablePattern(context, *pattern, testText) && pattern->Match(AString(value)).len;
+                UsablePattern(context, *pattern, testText, hasDefault ? &defaultText : nullptr) &&
+                pattern->Match(AString(value)).len;
             piece = match ? TrueString().Text() : FalseString().Text();
         } else if (hasTest) {
             piece = testText.EqualsText(value) ? TrueString().Text() : FalseString().Text();
