@@ -15,38 +15,53 @@ bool IsPublishedPropertyName(std::string_view name) {
 }
 
 bool WordsHold(const char* words, std::string_view word) {
-    for (std::string_view rest(words); !rest.empty();) {
-        const size_t blank = rest.find(' ');
-        const std::string_view w = rest.substr(0, blank);
-        rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
-        if (w.ends_with('*') ? word.starts_with(w.substr(0, w.size() - 1)) : word == w)
-            return true;
-    }
-    return false;
+    bool held = false;
+    ForEachWord(words, [&](std::string_view w) {
+        held = held || (w.ends_with('*') ? word.starts_with(w.substr(0, w.size() - 1)) : word == w);
+    });
+    return held;
 }
 
+namespace {
+
+template <class T>
+bool Is(const DsmModelObj& e) {
+    return dynamic_cast<const T*>(&e) != nullptr;
+}
+
+struct KindTest {
+    bool (*is)(const DsmModelObj& e);
+    ElementKind kind;
+};
+
+constexpr KindTest kKindTests[] = {
+    {Is<DsmClass>, ElementKind::kObject},
+    {Is<DsmNamespace>, ElementKind::kNamespace},
+    {Is<DsmClassAttr>, ElementKind::kAttribute},
+    {Is<DsmFunction>, ElementKind::kFunction},
+    {Is<DsmFunctionReturnType>, ElementKind::kReturnType},
+    {Is<DsmFunctionParam>, ElementKind::kParameter},
+    {Is<DsmClassInstance>, ElementKind::kInstance},
+    {Is<DsmState>, ElementKind::kState},
+    {Is<DsmStateAction>, ElementKind::kStateAction},
+    {Is<DsmStateTx>, ElementKind::kTransition},
+    {Is<DsmProcess>, ElementKind::kProcess},
+    {Is<DsmProcessFlow>, ElementKind::kFlow},
+    {Is<DsmLiteralText>, ElementKind::kLiteral},
+    {Is<DsmForeignDef>, ElementKind::kForeignType},
+    {Is<DsmEvent>, ElementKind::kEvent},
+};
+
+}  // namespace
+
 bool ElementKindOf(const DsmModelObj& element, ElementKind& kind) {
-    using enum ElementKind;
-    const DsmModelObj* e = &element;
-    // Most derived first: a parent link answers as its object, so it is left out.
-    if (dynamic_cast<const DsmClassParent*>(e)) return false;
-    if (dynamic_cast<const DsmClass*>(e)) kind = kObject;
-    else if (dynamic_cast<const DsmNamespace*>(e)) kind = kNamespace;
-    else if (dynamic_cast<const DsmClassAttr*>(e)) kind = kAttribute;
-    else if (dynamic_cast<const DsmFunction*>(e)) kind = kFunction;
-    else if (dynamic_cast<const DsmFunctionReturnType*>(e)) kind = kReturnType;
-    else if (dynamic_cast<const DsmFunctionParam*>(e)) kind = kParameter;
-    else if (dynamic_cast<const DsmClassInstance*>(e)) kind = kInstance;
-    else if (dynamic_cast<const DsmState*>(e)) kind = kState;
-    else if (dynamic_cast<const DsmStateAction*>(e)) kind = kStateAction;
-    else if (dynamic_cast<const DsmStateTx*>(e)) kind = kTransition;
-    else if (dynamic_cast<const DsmProcess*>(e)) kind = kProcess;
-    else if (dynamic_cast<const DsmProcessFlow*>(e)) kind = kFlow;
-    else if (dynamic_cast<const DsmLiteralText*>(e)) kind = kLiteral;
-    else if (dynamic_cast<const DsmForeignDef*>(e)) kind = kForeignType;
-    else if (dynamic_cast<const DsmEvent*>(e)) kind = kEvent;
-    else return false;
-    return true;
+    // A parent link answers as its object: it is left out.
+    for (const KindTest& t : kKindTests)
+        if (t.is(element)) {
+            kind = t.kind;
+            return true;
+        }
+    return false;
 }
 
 JoinedNames::Trail& JoinedNames::TrailOf(const IStr& prefix) {

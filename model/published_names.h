@@ -144,8 +144,9 @@ inline constexpr ElementVocabulary kElementVocabularies[] = {
      "name qname has_states has_objects has_functions has_attributes has_children has_literals "
      "has_parent has_parents has_processes has_pragmas not_used in_* consumes_*"},
     {"a namespace", "name qname has_namespaces has_objects"},
-    {"an attribute", "name qname kind* is_local is_foreign has_init init_val has_refd_obj "
-                     "has_refd_attr"},
+    {"an attribute",
+     "name qname kind* is_local is_foreign has_init init_val has_refd_obj "
+     "has_refd_attr"},
     {"a function", "name qname has_params has_return has_body body_text rtype.*"},
     {"a return type", "rtype.*"},
     {"a parameter", "name qname kind* is_local is_foreign has_default_val default_val"},
@@ -196,6 +197,15 @@ inline constexpr const char* kElementKeyWords =
     "action owner refd_obj refd_attr model new_attribute new_function new_parameter "
     "new_namespace new_object";
 
+/// Calls f with each of the blank-separated words.
+template <class F>
+void ForEachWord(const char* words, F&& f) {
+    for (std::string_view rest(words); !rest.empty();) {
+        const size_t blank = rest.find(' ');
+        f(rest.substr(0, blank));
+        rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+    }
+}
 /// True when the blank-separated words hold the word, or a lead ("in_*") it begins with.
 bool WordsHold(const char* words, std::string_view word);
 /// The kind of an element whose vocabulary is listed; false for any other element.

@@ -308,10 +308,11 @@ bool UsablePattern(VexoGenerationContext& context, const ARegex& regex, const AS
                                  pattern, AString(regex.Fault().c_str()));
     // A '|' in a reference begins its default: the pattern is what stands before it.
     if (defaultText != nullptr)
-        text += FormatMessage(" The '|' after it begins the reference's default text '%s': "
-                              "write '\\|' for a '|' in the pattern, and two tests joined "
-                              "by '||' for alternatives.",
-                              *defaultText);
+        text += FormatMessage(
+            " The '|' after it begins the reference's default text '%s': "
+            "write '\\|' for a '|' in the pattern, and two tests joined "
+            "by '||' for alternatives.",
+            *defaultText);
     ReportTemplateLineError(context, text);
     return false;
 }

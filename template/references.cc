@@ -531,17 +531,14 @@ AString OtherKindsWord(VexoGenerationContext& context, ElementKind kind, std::st
     text += own.kind;
     // A word of its own that holds the one written: "body_text" for "body".
     std::string_view near;
-    for (std::string_view rest(own.words); !rest.empty();) {
-        const size_t blank = rest.find(' ');
-        const std::string_view w = rest.substr(0, blank);
-        rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
-        if (w.ends_with('*') || w.starts_with("rtype.")) continue;
-        const bool begins = w.size() > word.size() && w.starts_with(word) && w[word.size()] == '_';
-        const bool ends = w.size() > word.size() && w.ends_with(word) &&
-                          w[w.size() - word.size() - 1] == '_';
+    bool begins = false;
+    ForEachWord(own.words, [&](std::string_view w) {
+        if (begins || w.size() <= word.size() || w.ends_with('*') || w.starts_with("rtype."))
+            return;
+        begins = w.starts_with(word) && w[word.size()] == '_';
+        const bool ends = w.ends_with(word) && w[w.size() - word.size() - 1] == '_';
         if (begins || (ends && near.empty())) near = w;
-        if (begins) break;
-    }
+    });
     if (!near.empty()) text += "; " + std::string(own.kind) + " has '" + std::string(near) + "'";
     return AString(text.c_str());
 }

@@ -91,13 +91,15 @@ TEST(ARegex, FaultsOfPatternsNotCompiledAsWritten) {
         {"[]a", "'[]' is a class of no characters"},
         {"ab[]]", "'[]' is a class of no characters"},
         {"(a|b", "'(' opens a group that no ')' closes"},
-        {"()", "'()' leaves an alternative empty: a ')' right after '(' is a plain character, "
-               "so no ')' closes the group"},
-        {"(a|)", "'|)' leaves an alternative empty: a ')' right after '|' is a plain "
-                 "character, so no ')' closes the group"},
+        {"()",
+         "'()' leaves an alternative empty: a ')' right after '(' is a plain character, "
+         "so no ')' closes the group"},
+        {"(a|)",
+         "'|)' leaves an alternative empty: a ')' right after '|' is a plain "
+         "character, so no ')' closes the group"},
         {"(()x))", ""},  // the plain ')' is the inner group's, closed by the next one
         {"(()x))(b", "'(' opens a group that no ')' closes"},
-        {"a)b", ""},  // the pattern ends at the ')': see below
+        {"a)b", ""},                                       // the pattern ends at the ')': see below
         {"(a[b", "'[' opens a class that no ']' closes"},  // the first fault is named
         {"ab[[]]", ""},
         {"\\[\\]", ""},
@@ -120,11 +122,8 @@ TEST(ARegex, FaultsOfPatternsNotCompiledAsWritten) {
         const char* text;
         int matchLength;
     } ends[] = {
-        {"a)b", ")b", "ab", 1},
-        {"|)", ")", "|)", 1},
-        {"^ab)c^", ")c", "ab", 2},
-        {"(a)b", "", "ab", 2},
-        {"a|)", "", "a", 1},
+        {"a)b", ")b", "ab", 1}, {"|)", ")", "|)", 1}, {"^ab)c^", ")c", "ab", 2},
+        {"(a)b", "", "ab", 2},  {"a|)", "", "a", 1},
     };
     for (const auto& e : ends) {
         const ARegex re(e.pattern);

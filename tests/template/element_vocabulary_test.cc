@@ -40,18 +40,13 @@ namespace Plant
 end;
 )";
 
+// The words of a vocabulary, its leads ("in_*") left out.
 std::vector<std::string> Words(const char* words) {
     std::vector<std::string> out;
-    std::string w;
-    for (const char* p = words;; ++p) {
-        if (*p == ' ' || *p == '\0') {
-            if (!w.empty() && w.back() != '*') out.push_back(w);
-            w.clear();
-            if (*p == '\0') return out;
-        } else {
-            w.push_back(*p);
-        }
-    }
+    ForEachWord(words, [&](std::string_view w) {
+        if (!w.ends_with('*')) out.emplace_back(w);
+    });
+    return out;
 }
 
 // A word that an element may have besides its kind's vocabulary: a word of every kind, a
@@ -138,13 +133,20 @@ TEST_F(ElementVocabularyTest, EachKindsVocabularyHoldsWhatItsElementsPublishAndA
 // of its own kind reads silently, any other is warned about with the kinds that have it.
 TEST_F(ElementVocabularyTest, AWordOfAnotherKindIsWarnedAboutWithTheKindsThatHaveIt) {
     constexpr std::pair<ElementKind, const char*> kCollections[] = {
-        {ElementKind::kObject, "objects"},        {ElementKind::kAttribute, "attributes"},
-        {ElementKind::kFunction, "functions"},    {ElementKind::kParameter, "params"},
-        {ElementKind::kState, "states"},          {ElementKind::kStateAction, "state_actions"},
-        {ElementKind::kTransition, "state_txs"},  {ElementKind::kLiteral, "literals"},
-        {ElementKind::kForeignType, "foreign_defs"}, {ElementKind::kNamespace, "namespaces"},
-        {ElementKind::kProcess, "processes"},     {ElementKind::kFlow, "flows"},
-        {ElementKind::kInstance, "instances"},    {ElementKind::kEvent, "events"},
+        {ElementKind::kObject, "objects"},
+        {ElementKind::kAttribute, "attributes"},
+        {ElementKind::kFunction, "functions"},
+        {ElementKind::kParameter, "params"},
+        {ElementKind::kState, "states"},
+        {ElementKind::kStateAction, "state_actions"},
+        {ElementKind::kTransition, "state_txs"},
+        {ElementKind::kLiteral, "literals"},
+        {ElementKind::kForeignType, "foreign_defs"},
+        {ElementKind::kNamespace, "namespaces"},
+        {ElementKind::kProcess, "processes"},
+        {ElementKind::kFlow, "flows"},
+        {ElementKind::kInstance, "instances"},
+        {ElementKind::kEvent, "events"},
     };
     std::set<std::string> vocabulary;
     for (const ElementVocabulary& v : kElementVocabularies)
@@ -167,8 +169,7 @@ TEST_F(ElementVocabularyTest, AWordOfAnotherKindIsWarnedAboutWithTheKindsThatHav
             const size_t at = warned.find(why);
             ASSERT_NE(at, std::string::npos) << own.kind << ": " << w << "\n" << warned;
             const std::string line = warned.substr(at, warned.find('\n', at) - at);
-            EXPECT_NE(line.find(std::string(", not of ") + own.kind), std::string::npos)
-                << line;
+            EXPECT_NE(line.find(std::string(", not of ") + own.kind), std::string::npos) << line;
         }
     }
 }
