@@ -131,43 +131,61 @@ TEST_F(ElementVocabularyTest, EachKindsVocabularyHoldsWhatItsElementsPublishAndA
 
 // Every word of the vocabularies under an element of each kind, bound by .for_each: a word
 // of its own kind reads silently, any other is warned about with the kinds that have it.
+// Every word of the vocabularies under an element of each kind: a word of its own kind
+// reads silently (also when this element lacks it), any other is warned about with the
+// kinds that have it. The same for an element an iterator visits and one .for_each binds.
 TEST_F(ElementVocabularyTest, AWordOfAnotherKindIsWarnedAboutWithTheKindsThatHaveIt) {
-    constexpr std::pair<ElementKind, const char*> kCollections[] = {
-        {ElementKind::kObject, "objects"},
-        {ElementKind::kAttribute, "attributes"},
-        {ElementKind::kFunction, "functions"},
-        {ElementKind::kParameter, "params"},
-        {ElementKind::kState, "states"},
-        {ElementKind::kStateAction, "state_actions"},
-        {ElementKind::kTransition, "state_txs"},
-        {ElementKind::kLiteral, "literals"},
-        {ElementKind::kForeignType, "foreign_defs"},
-        {ElementKind::kNamespace, "namespaces"},
-        {ElementKind::kProcess, "processes"},
-        {ElementKind::kFlow, "flows"},
-        {ElementKind::kInstance, "instances"},
-        {ElementKind::kEvent, "events"},
+    struct Walk {
+        ElementKind kind;
+        const char* open;  // binds or visits one element of the kind as e
+        const char* close;
+    };
+    constexpr Walk kWalks[] = {
+        {ElementKind::kObject, ".for_each e in all.objects'first(1)\n", ".end\n"},
+        {ElementKind::kObject, ".each_object e <e.is_1st>\n", ".end\n"},
+        {ElementKind::kAttribute, ".for_each e in all.attributes'first(1)\n", ".end\n"},
+        {ElementKind::kAttribute, ".each_object\n.each_attribute e <obj.is_1st>\n", ".end\n.end\n"},
+        {ElementKind::kFunction, ".for_each e in all.functions\n", ".end\n"},
+        {ElementKind::kFunction, ".each_object\n.each_function e\n", ".end\n.end\n"},
+        {ElementKind::kParameter, ".for_each e in all.params\n", ".end\n"},
+        {ElementKind::kParameter, ".each_object\n.each_function\n.each_parameter e\n",
+         ".end\n.end\n.end\n"},
+        {ElementKind::kState, ".for_each e in all.states\n", ".end\n"},
+        {ElementKind::kState, ".each_object\n.each_state e\n", ".end\n.end\n"},
+        {ElementKind::kStateAction, ".for_each e in all.state_actions\n", ".end\n"},
+        {ElementKind::kTransition, ".for_each e in all.state_txs\n", ".end\n"},
+        {ElementKind::kTransition, ".each_object\n.each_state\n.each_transition e\n",
+         ".end\n.end\n.end\n"},
+        {ElementKind::kLiteral, ".for_each e in all.literals\n", ".end\n"},
+        {ElementKind::kForeignType, ".for_each e in all.foreign_defs'first(1)\n", ".end\n"},
+        {ElementKind::kNamespace, ".for_each e in all.namespaces\n", ".end\n"},
+        {ElementKind::kNamespace, ".each_namespace e\n", ".end\n"},
+        {ElementKind::kProcess, ".for_each e in all.processes\n", ".end\n"},
+        {ElementKind::kFlow, ".for_each e in all.flows\n", ".end\n"},
+        {ElementKind::kInstance, ".for_each e in all.instances\n", ".end\n"},
+        {ElementKind::kInstance, ".each_instance e\n", ".end\n"},
+        {ElementKind::kEvent, ".for_each e in all.events\n", ".end\n"},
     };
     std::set<std::string> vocabulary;
     for (const ElementVocabulary& v : kElementVocabularies)
         for (const std::string& w : Words(v.words)) vocabulary.insert(w);
-    for (const auto& [kind, collection] : kCollections) {
-        const ElementVocabulary& own = VocabularyOf(kind);
-        std::string tem = std::string(".for_each e in all.") + collection + "'first(1)\n";
+    for (const Walk& walk : kWalks) {
+        const ElementVocabulary& own = VocabularyOf(walk.kind);
+        std::string tem = walk.open;
         for (const std::string& w : vocabulary) tem += ":<e." + w + ">\n";
-        tem += ".end\n";
+        tem += walk.close;
         messages_.lines.clear();
         Run(tem);
         const std::string warned = messages_.Joined();
         for (const std::string& w : vocabulary) {
             const std::string about = "'<e." + w + ">' names no variable of 'e'";
             if (WordsHold(own.words, w)) {
-                EXPECT_EQ(warned.find(about), std::string::npos) << own.kind << ": " << w;
+                EXPECT_EQ(warned.find(about), std::string::npos) << walk.open << w;
                 continue;
             }
             const std::string why = about + ": '" + w + "' is a variable of ";
             const size_t at = warned.find(why);
-            ASSERT_NE(at, std::string::npos) << own.kind << ": " << w << "\n" << warned;
+            ASSERT_NE(at, std::string::npos) << walk.open << w << "\n" << warned;
             const std::string line = warned.substr(at, warned.find('\n', at) - at);
             EXPECT_NE(line.find(std::string(", not of ") + own.kind), std::string::npos) << line;
         }
