@@ -252,6 +252,14 @@ void TemRefClosureIteratorStmt::Execute(VexoGenerationContext& context) {
         DsmModelObj* object =
             FindInterned(startName, bound) ? context.boundObjects.Get(bound) : nullptr;
         start = object && object->IsClass() ? static_cast<DsmClass*>(object) : nullptr;
+        if (object == nullptr && startName.ConsistsOf(NameCharSet()))
+            ReportTemplateLine(
+                context,
+                FormatMessage("'%s' names no object: nothing binds '%s' here (only the names "
+                              "that .get_obj, .for and .for_each bind can start the closure); "
+                              "the loop does not run.",
+                              startName, startName),
+                false);
     }
     if (start == nullptr || start->deleted) return;
     const AString reference = EvaluatedAs(name, context, kLoopDoesNotRun);
