@@ -522,6 +522,8 @@ AString OtherKindsWord(VexoGenerationContext& context, ElementKind kind, std::st
             if (&v != &own && WordsHold(v.words, word)) others.push_back(v.kind);
         if (others.empty()) return AString();
         text += "a variable of ";
+        // A name most kinds have is not worth their list.
+        if (others.size() > 3) others.assign(1, "other kinds of element");
         for (size_t i = 0; i < others.size(); ++i) {
             if (i > 0) text += i + 1 == others.size() ? " or " : ", ";
             text += others[i];
