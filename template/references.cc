@@ -506,10 +506,9 @@ bool IsOwnWord(VexoGenerationContext& context, ElementKind kind, std::string_vie
     return typed && context.run->modelNames.count(key) != 0;
 }
 
-// "'W' is a variable of K1 or K2, not of K; K has 'S'" when the word is no word of the
+// "'W' is a variable of K1 or K2, not of K; K has 'S'" for a word that is no word of the
 // element's kind but another kind's, a collection's or an element's; else empty.
-AString OtherKindsWord(VexoGenerationContext& context, ElementKind kind, std::string_view word) {
-    if (IsOwnWord(context, kind, word)) return AString();
+AString OtherKindsWord(ElementKind kind, std::string_view word) {
     const ElementVocabulary& own = VocabularyOf(kind);
     std::string text = "'" + std::string(word) + "' is ";
     if (WordsHold(kCollectionWords, word)) {
@@ -564,8 +563,8 @@ void JudgeMissingProperty(VexoGenerationContext& context, TemStringPartVariable&
     const std::string_view word = ref.propertyText.View();
     ElementKind kind;
     if (ElementKindOf(*element, kind)) {
-        const AString why = OtherKindsWord(context, kind, word);
-        if (why.IsEmpty() && IsOwnWord(context, kind, word)) return;
+        if (IsOwnWord(context, kind, word)) return;
+        const AString why = OtherKindsWord(kind, word);
         if (!why.IsEmpty()) {
             WarnMissing(context, ref,
                         FormatMessage("names no variable of '%s': %s", ref.objectText, why),
