@@ -232,6 +232,7 @@ void CExEv::Reset() {
         pending_ = nullptr;
     }
     error_ = kOk;
+    failedOp_ = nullptr;
     result_.Clear();
 }
 
@@ -421,6 +422,7 @@ bool CExEv::CallOp(CExEv_Token* op, CExEv_Token* left, CExEv_Token* right) {
     int32_t argc = left != nullptr ? 2 : 1;
     if (left == nullptr) argv[0] = right;
     if (!context_->CallOperator(op->op, argc, argv, result_)) {
+        if (failedOp_ == nullptr) failedOp_ = op->op;
         Fail(argc == 2 ? kErrCall : kErrUnary);
         return false;
     }

@@ -90,6 +90,8 @@ public:
     int32_t Evaluate(const char* text, Variant& out);
     /// The code of the last evaluation.
     int32_t GetError() const { return error_; }
+    /// The operator whose operands did not combine in the last evaluation, or null.
+    const char* FailedOperator() const { return failedOp_; }
     /// The context that resolves names, functions and operators; null restores this one.
     void SetContext(CExEvCtx* context) { context_ = context != nullptr ? context : this; }
 
@@ -114,6 +116,7 @@ private:
     CExEv_Token* free_ = nullptr;
     CExEv_Token* pending_ = nullptr;
     int32_t error_ = kOk;
+    const char* failedOp_ = nullptr;
     CExEvCtx* context_ = this;
     Variant result_;
     std::string scratch_;  // literal text being built; keeps its buffer between tokens

@@ -16,14 +16,15 @@ constexpr const char kQuotedPattern[] = "(\"(\\\\?|[^\\\\\"])*\")";
 
 class ARegex::Compiler {
 public:
-    Compiler(const std::string& pattern, std::vector<Node>& nodes, std::string& fault)
-        : p_(pattern), nodes_(nodes), fault_(fault) {}
+    Compiler(const std::string& pattern, std::vector<Node>& nodes, std::string& fault,
+             std::string& ignored)
+        : p_(pattern), nodes_(nodes), fault_(fault), ignored_(ignored) {}
 
     void Run() {
         nodes_.clear();
         NewNode(1, CharSet());  // start node
         Frag f = Alternation();
-        if (!AtEnd()) Fail("')' closes no group");  // the rest of the pattern is ignored
+        if (!AtEnd()) ignored_ = p_.substr(i_);  // the pattern ends at a ')' that closes no group
         Link(f.exit, 0);
         nodes_[0].next1 = nodes_[0].next2 = f.entry;
     }
@@ -43,7 +44,7 @@ private:
     }
     static constexpr int kMaxDepth = 200;
 
-    void Fail(const char* why) {
+    void Fail(const std::string& why) {
         if (fault_.empty()) fault_ = why;
     }
 
@@ -70,7 +71,8 @@ private:
             return {n, n};
         }
         // The first element of an alternative is always parsed: there, '|' and ')' are
-        // ordinary characters.
+        // ordinary characters. Inside a group such a ')' is what leaves the group open.
+        if (depth_ > 0 && Peek() == ')' && plainClose_ == std::string::npos) plainClose_ = i_;
         Frag seq = Element();
         while (!AtEnd() && Peek() != '|' && Peek() != ')') {
             Frag next = Element();
@@ -87,12 +89,17 @@ private:
         // character, so a pattern cannot overflow the stack.
         if (c == '(' && depth_ < kMaxDepth) {
             ++depth_;
+            const size_t outer = plainClose_;
+            plainClose_ = std::string::npos;
             f = Alternation();
             --depth_;
             if (!AtEnd() && Peek() == ')')
                 ++i_;
+            else if (plainClose_ != std::string::npos)
+                Fail(EmptyAlternative(p_[plainClose_ - 1]));
             else
                 Fail("'(' opens a group that no ')' closes");
+            plainClose_ = outer;
         } else {
             int n = NewNode(0, c == '[' ? ClassSet() : c == '\\' ? EscapeSet() : AtomSet(c));
             f = {n, n};
@@ -115,6 +122,12 @@ private:
         }
         Link(f.exit, l);
         return {e, x};
+    }
+
+    static std::string EmptyAlternative(char before) {
+        const std::string pair{before, ')'};
+        return "'" + pair + "' leaves an alternative empty: a ')' right after '" +
+               std::string(1, before) + "' is a plain character, so no ')' closes the group";
     }
 
     static CharSet Single(char c) {
@@ -196,6 +209,8 @@ private:
     const std::string& p_;
     std::vector<Node>& nodes_;
     std::string& fault_;
+    std::string& ignored_;
+    size_t plainClose_ = std::string::npos;  // a ')' read as a plain character in this group
     size_t i_ = 0;
     int depth_ = 0;
 };
@@ -212,6 +227,7 @@ void ARegex::SetPattern(const AString& pattern) {
     mark_.clear();
     anchoredStart_ = anchoredEnd_ = false;
     fault_.clear();
+    ignored_.clear();
 
     const char* p = pattern.Text();
     size_t n = static_cast<size_t>(pattern.Length());
@@ -245,7 +261,7 @@ void ARegex::SetPattern(const AString& pattern) {
     }
     if (text.empty()) return;
 
-    Compiler(text, nodes_, fault_).Run();
+    Compiler(text, nodes_, fault_, ignored_).Run();
     queue_.assign(4 * nodes_.size() + 1, 0);
     mark_.assign(nodes_.size(), 0);
     stamp_ = 0;

@@ -23,9 +23,13 @@ public:
     void SetPattern(const AString& pattern);
     bool IsCompiled() const { return !nodes_.empty(); }
     /// Why the pattern does not compile as written, "" when it does: a class or a
-    /// group left open, a class of no characters, a ')' that closes no group. The
-    /// pattern is compiled all the same, as the language reads it.
+    /// group left open (also by an empty alternative, whose ')' is a plain character),
+    /// a class of no characters. The pattern is compiled all the same, as the language
+    /// reads it.
     const std::string& Fault() const { return fault_; }
+    /// The text from a ')' that closes no group on: the pattern ends before it. "" when
+    /// every ')' closes a group.
+    const std::string& Ignored() const { return ignored_; }
 
     /// Tries each start position from start to end (-1: the last character); a match
     /// may run past end. Sets out to the match, or to 0, 0 when none; returns out.
@@ -49,4 +53,5 @@ private:
     bool anchoredStart_ = false;
     bool anchoredEnd_ = false;
     std::string fault_;
+    std::string ignored_;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "model/dsm_model.h"
 #include "model/publish_filter.h"
 
 bool IsPublishedPropertyName(std::string_view name) {
@@ -10,6 +11,56 @@ bool IsPublishedPropertyName(std::string_view name) {
         if (name == own) return true;
     for (std::string_view word : kPublishedWords)
         if (word.size() > 1 && name.size() > word.size() && name.ends_with(word)) return true;
+    return false;
+}
+
+bool WordsHold(const char* words, std::string_view word) {
+    bool held = false;
+    ForEachWord(words, [&](std::string_view w) {
+        held = held || (w.ends_with('*') ? word.starts_with(w.substr(0, w.size() - 1)) : word == w);
+    });
+    return held;
+}
+
+namespace {
+
+template <class T>
+bool Is(const DsmModelObj& e) {
+    return dynamic_cast<const T*>(&e) != nullptr;
+}
+
+struct KindTest {
+    bool (*is)(const DsmModelObj& e);
+    ElementKind kind;
+};
+
+constexpr KindTest kKindTests[] = {
+    {Is<DsmClass>, ElementKind::kObject},
+    {Is<DsmNamespace>, ElementKind::kNamespace},
+    {Is<DsmClassAttr>, ElementKind::kAttribute},
+    {Is<DsmFunction>, ElementKind::kFunction},
+    {Is<DsmFunctionReturnType>, ElementKind::kReturnType},
+    {Is<DsmFunctionParam>, ElementKind::kParameter},
+    {Is<DsmClassInstance>, ElementKind::kInstance},
+    {Is<DsmState>, ElementKind::kState},
+    {Is<DsmStateAction>, ElementKind::kStateAction},
+    {Is<DsmStateTx>, ElementKind::kTransition},
+    {Is<DsmProcess>, ElementKind::kProcess},
+    {Is<DsmProcessFlow>, ElementKind::kFlow},
+    {Is<DsmLiteralText>, ElementKind::kLiteral},
+    {Is<DsmForeignDef>, ElementKind::kForeignType},
+    {Is<DsmEvent>, ElementKind::kEvent},
+};
+
+}  // namespace
+
+bool ElementKindOf(const DsmModelObj& element, ElementKind& kind) {
+    // A parent link answers as its object: it is left out.
+    for (const KindTest& t : kKindTests)
+        if (t.is(element)) {
+            kind = t.kind;
+            return true;
+        }
     return false;
 }
 

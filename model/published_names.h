@@ -16,6 +16,8 @@
 #include "foundation/astring.h"
 #include "foundation/istr.h"
 
+class DsmModelObj;
+
 /// The words writers join to their prefixes, one table for all of them.
 inline constexpr const char* kPublishedWords[] = {
     ".name",
@@ -128,6 +130,89 @@ inline constexpr const char* ModelVariableName(ModelVariable v) {
 /// of the model's own names, or a prefix followed by a word of kPublishedWords other than
 /// "." ("param.has_default_val", "tx.event"). Case-sensitive.
 bool IsPublishedPropertyName(std::string_view name);
+
+/// What a template reads of each kind of element, by the word after the element's prefix:
+/// the names its writer publishes and the keys its GetProperty answers, blank-separated; a
+/// word ending in '*' stands for every word it begins. Characteristics, the type words
+/// (P.TYPE) and kElementWordsOfAll are not listed.
+struct ElementVocabulary {
+    const char* kind;  // as messages name it
+    const char* words;
+};
+inline constexpr ElementVocabulary kElementVocabularies[] = {
+    {"an object",
+     "name qname has_states has_objects has_functions has_attributes has_children has_literals "
+     "has_parent has_parents has_processes has_pragmas not_used in_* consumes_*"},
+    {"a namespace", "name qname has_namespaces has_objects"},
+    {"an attribute",
+     "name qname kind* is_local is_foreign has_init init_val has_refd_obj "
+     "has_refd_attr"},
+    {"a function", "name qname has_params has_return has_body body_text rtype.*"},
+    {"a return type", "rtype.*"},
+    {"a parameter", "name qname kind* is_local is_foreign has_default_val default_val"},
+    {"an instance", "name qname kind* is_local is_foreign"},
+    // Inside .each_state a state with an action publishes the action's variables too.
+    {"a state", "name has_action is_terminal consumes_* has_body body_text"},
+    {"a state's action", "name has_body body_text body"},
+    {"a transition", "event target_state is_default"},
+    {"a process", "name has_flows"},
+    {"a flow", "name is_inflow is_outflow src_dest_name"},
+    {"a literal", "name qname text"},
+    {"a foreign type", "name value"},
+    {"an event", "name"},
+};
+/// The index of each kind in kElementVocabularies.
+enum class ElementKind {
+    kObject,
+    kNamespace,
+    kAttribute,
+    kFunction,
+    kReturnType,
+    kParameter,
+    kInstance,
+    kState,
+    kStateAction,
+    kTransition,
+    kProcess,
+    kFlow,
+    kLiteral,
+    kForeignType,
+    kEvent,
+};
+static_assert(std::size(kElementVocabularies) == static_cast<size_t>(ElementKind::kEvent) + 1,
+              "one vocabulary per element kind, in the order of ElementKind");
+/// Words every kind answers or may be asked: the loop variables, the kind tests (false of
+/// other kinds) and the characteristics of a fixed meaning.
+inline constexpr const char* kElementWordsOfAll =
+    "is_only is_1st is_nth l_pos is_self is_own_parent uid type type_decl is_event is_str "
+    "is_pragma is_foreign_def is_attribute is_param is_rtype is_function is_tx is_action "
+    "is_state is_process is_flow is_object is_class is_namespace is_instance is_literal is_model";
+/// The keys of collections, which .for_each walks, and of elements, which .for binds.
+inline constexpr const char* kCollectionWords =
+    "ancestors assignments attributes characteristics children classes descendents events "
+    "flows foreign_defs functions instances literals namespaces objects owners params parents "
+    "pragmas processes rtypes state_txs state_actions states transitions used_by_attributes "
+    "used_by_objects used_objects values";
+inline constexpr const char* kElementKeyWords =
+    "action owner refd_obj refd_attr model new_attribute new_function new_parameter "
+    "new_namespace new_object";
+
+/// Calls f with each of the blank-separated words.
+template <class F>
+void ForEachWord(const char* words, F&& f) {
+    for (std::string_view rest(words); !rest.empty();) {
+        const size_t blank = rest.find(' ');
+        f(rest.substr(0, blank));
+        rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+    }
+}
+/// True when the blank-separated words hold the word, or a lead ("in_*") it begins with.
+bool WordsHold(const char* words, std::string_view word);
+/// The kind of an element whose vocabulary is listed; false for any other element.
+bool ElementKindOf(const DsmModelObj& element, ElementKind& kind);
+inline const ElementVocabulary& VocabularyOf(ElementKind kind) {
+    return kElementVocabularies[static_cast<size_t>(kind)];
+}
 
 /// A word of the table, by its place; a text that is not in the table does not compile.
 class PublishedWord {

@@ -7,6 +7,7 @@
 #include "foundation/charset.h"
 #include "foundation/expr_eval.h"
 #include "foundation/variant.h"
+#include "template/directives.h"
 #include "template/tem_statements.h"
 #include "template/tem_strings.h"
 #include "template/template_state.h"
@@ -41,9 +42,37 @@ bool ReadsExactly(const char* text, std::string_view word) {
     return *text == '\0';
 }
 
+// The first '&' or '|' that stands alone (not in "&&" or "||"), or 0.
+char LoneBitOperator(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '&' && c != '|') continue;
+        if (i + 1 < text.size() && text[i + 1] == c) {
+            ++i;
+            continue;
+        }
+        return c;
+    }
+    return 0;
+}
+
+// '&' and '|' join integers: a condition that joins truth values with them fails, and
+// reads false, whatever the values.
+void WarnMisusedOperator(VexoGenerationContext& context, char op) {
+    const std::string joined(1, op);
+    const std::string logical(2, op);
+    ReportTemplateLine(
+        context,
+        FormatMessage("'%s' joins integers, and an operand of it in the condition is none (a "
+                      "comparison, a negation or a text); the condition is read as false. Join "
+                      "conditions with '%s'.",
+                      AString(joined.c_str()), AString(logical.c_str())),
+        false);
+}
+
 }  // namespace
 
-bool EvaluateInlineCondition(const AString& text, GenerationRun& run) {
+bool EvaluateInlineCondition(const AString& text, GenerationRun& run, char* misused) {
     AString& scratch = run.conditionScratch;
     scratch.Assign(text);
     scratch.ReplaceAll("true", "T");
@@ -52,7 +81,14 @@ bool EvaluateInlineCondition(const AString& text, GenerationRun& run) {
     CollapseRuns(scratch, *collapsed);
     variant::Variant value;
     cexev::CExEv& evaluator = cexev::theConditionEvaluator();
-    if (evaluator.Evaluate(collapsed->c_str(), value) != cexev::CExEv::kOk) return false;
+    if (evaluator.Evaluate(collapsed->c_str(), value) != cexev::CExEv::kOk) {
+        if (misused != nullptr) {
+            const char* failed = evaluator.FailedOperator();
+            const char lone = LoneBitOperator(*collapsed);
+            if (failed == nullptr || (failed[0] == lone && failed[1] == '\0')) *misused = lone;
+        }
+        return false;
+    }
     switch (value.GetKind()) {
     case variant::Variant::kBool: return value.GetBool() != 0;
     case variant::Variant::kInt: return value.GetInt() == 1;
@@ -60,14 +96,14 @@ bool EvaluateInlineCondition(const AString& text, GenerationRun& run) {
     }
 }
 
-void ReduceCondition(AString& result, GenerationRun& run) {
+void ReduceCondition(AString& result, GenerationRun& run, char* misused) {
     bool verdict;
     if (result.ConsistsOf(kTrueChars))
         verdict = true;
     else if (result.ConsistsOf(kBooleanChars))
         verdict = false;
     else
-        verdict = EvaluateInlineCondition(result, run);
+        verdict = EvaluateInlineCondition(result, run, misused);
     result.Assign(verdict ? TrueString() : FalseString());
 }
 
@@ -75,7 +111,10 @@ void TemComputedString::Evaluate(AString& result, VexoGenerationContext& context
                                  int conditionMode) {
     result.AssignText("");
     for (TemStringPart* part : sequence) AppendPartValue(*part, result, context, conditionMode);
-    if (conditionMode == 1) ReduceCondition(result, *context.run);
+    if (conditionMode != 1) return;
+    char misused = 0;
+    ReduceCondition(result, *context.run, &misused);
+    if (misused != 0) WarnMisusedOperator(context, misused);
 }
 
 bool IsTemplateConditionTrue(TemComputedString& condition, VexoGenerationContext& context) {
@@ -90,7 +129,9 @@ bool IsTemplateConditionTrue(TemComputedString& condition, VexoGenerationContext
         if (ReadsExactly(piece, "true")) return true;
         if (ReadsExactly(piece, "false")) return false;
         AString result(piece);
-        ReduceCondition(result, *context.run);
+        char misused = 0;
+        ReduceCondition(result, *context.run, &misused);
+        if (misused != 0) WarnMisusedOperator(context, misused);
         return result.Equals(TrueString());
     }
     // The run lends its buffer to one evaluation at a time; a nested evaluation (a

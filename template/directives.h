@@ -15,6 +15,7 @@
 
 class ARegex;
 class GenerationRun;
+class IStr;
 class StrArray;
 namespace os {
 class FileSystem;
@@ -105,9 +106,16 @@ void ReportTemplateLine(VexoGenerationContext& context, const AString& what, boo
 inline void ReportTemplateLineError(VexoGenerationContext& context, const AString& what) {
     ReportTemplateLine(context, what, true);
 }
+/// False when the source of ".for_each" or ".for" has a bound prefix (or "all"); else warns
+/// that nothing binds it, with what the statement then does, and gives true.
+bool WarnUnboundSource(VexoGenerationContext& context, const IStr& prefix, const IStr& key,
+                       const char* what, const char* outcome);
 /// False when the regex's pattern (as the template gave it) does not compile as
-/// written; the error names the template line, once per line and pattern.
-bool UsablePattern(VexoGenerationContext& context, const ARegex& regex, const AString& pattern);
+/// written; the error names the template line, once per line and pattern. A pattern
+/// that ends at a ')' closing no group is usable, with a warning naming what it ignores.
+/// `defaultText`: the default text of the reference the pattern stands in, if it has one.
+bool UsablePattern(VexoGenerationContext& context, const ARegex& regex, const AString& pattern,
+                   const AString* defaultText = nullptr);
 
 // Files, directories, shell commands and indentation (file_directives.cc).
 

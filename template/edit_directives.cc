@@ -292,11 +292,28 @@ void ReportTemplateLine(VexoGenerationContext& context, const AString& what, boo
         ReportWarning(text);
 }
 
-bool UsablePattern(VexoGenerationContext& context, const ARegex& regex, const AString& pattern) {
-    if (regex.Fault().empty()) return true;
-    ReportTemplateLineError(
-        context, FormatMessage("The pattern '%s' cannot be compiled: %s; it matches nothing.",
-                               pattern, AString(regex.Fault().c_str())));
+bool UsablePattern(VexoGenerationContext& context, const ARegex& regex, const AString& pattern,
+                   const AString* defaultText) {
+    if (regex.Fault().empty()) {
+        if (!regex.Ignored().empty())
+            ReportTemplateLine(
+                context,
+                FormatMessage("The pattern '%s' ends at a ')' that closes no group; '%s' is "
+                              "ignored.",
+                              pattern, AString(regex.Ignored().c_str())),
+                false);
+        return true;
+    }
+    AString text = FormatMessage("The pattern '%s' cannot be compiled: %s; it matches nothing.",
+                                 pattern, AString(regex.Fault().c_str()));
+    // A '|' in a reference begins its default: the pattern is what stands before it.
+    if (defaultText != nullptr)
+        text += FormatMessage(
+            " The '|' after it begins the reference's default text '%s': "
+            "write '\\|' for a '|' in the pattern, and two tests joined "
+            "by '||' for alternatives.",
+            *defaultText);
+    ReportTemplateLineError(context, text);
     return false;
 }
 

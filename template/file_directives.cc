@@ -221,7 +221,21 @@ void RefuseOutputFile(VexoGenerationContext& context, const AString& message) {
 
 void NewFileDirective(VexoGenerationContext& context, const AString& args, bool append) {
     AString name = PreparePath(args);
+    const AString given(name);
     const StrRange sep = name.FindLastChar('/');
+    AString fromValue(std::move(context.folderReference));
+    context.folderReference = AString();
+    if (sep.len && !fromValue.IsEmpty()) {
+        const AString* parts[] = {&context.folderValue, &fromValue, &given, nullptr};
+        const AString folder = name.Before(sep);
+        parts[3] = &folder;
+        ReportTemplateLine(context,
+                           FormatMessage("The value '%s' of '%s' puts a folder into the file "
+                                         "name '%s', so the output folder moves to '%s' for "
+                                         "this file and the files after it.",
+                                         parts, 4),
+                           false);
+    }
     if (sep.len) {
         int makeError = 0;
         if (!NewDirDirective(context, name.Before(sep), &makeError)) {
@@ -246,7 +260,8 @@ void NewFileDirective(VexoGenerationContext& context, const AString& args, bool 
                                    "NG).  File not opened."
                                  : "$$newfile or .file directive translated '%s' to '%s' "
                                    "(which\nis invalid). File not opened.",
-                          name, translatedName));
+                          // A name that is only a folder: what the template gave.
+                          name.IsEmpty() ? given : name, translatedName));
         return;
     }
     if (append)

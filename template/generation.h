@@ -103,6 +103,10 @@ public:
     /// text is neither written out nor a condition ("nothing is found" for a lookup's name);
     /// null otherwise.
     const char* unresolvedOutcome = nullptr;
+    /// The reference (as written, and its value) whose value put a '/' into the name of the
+    /// file about to be opened; empty when none did. Set by the statement that names it.
+    AString folderReference;
+    AString folderValue;
     /// Number of module calls this context is nested in (0 for the run's own).
     int32_t moduleDepth = 0;
 };

@@ -111,6 +111,8 @@ public:
     /// The characteristic, pragma and type names of the model, gathered when a
     /// reference that finds nothing first needs them.
     std::unordered_set<std::string> modelNames;
+    /// The characteristic names alone, gathered with them.
+    std::unordered_set<std::string> characteristicNames;
     bool modelNamesGathered = false;
     /// What the running template sets and binds, for judging a reference that finds
     /// nothing; null while no template runs.

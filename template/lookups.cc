@@ -8,10 +8,12 @@
 #include "foundation/astring.h"
 #include "foundation/charset.h"
 #include "foundation/istr.h"
+#include "foundation/messages.h"
 #include "foundation/ptrlist.h"
 #include "foundation/symtab.h"
 #include "model/dsm_model.h"
 #include "template/conditions.h"
+#include "template/directives.h"
 #include "template/generation.h"
 #include "template/iterators.h"
 #include "template/tem_statements.h"
@@ -132,6 +134,24 @@ int32_t ReadInteger(const AString& text) {
 
 }  // namespace
 
+bool WarnUnboundSource(VexoGenerationContext& context, const IStr& prefix, const IStr& key,
+                       const char* what, const char* outcome) {
+    if (prefix == Key(DsmKey::all) || context.boundObjects.Get(prefix) != nullptr) return false;
+    // A reference there that found nothing has been warned about as such.
+    if (!prefix.Str().ConsistsOf(NameCharSet())) return true;
+    const AString* args[] = {&prefix.Str(), &key.Str(), nullptr, &prefix.Str(), nullptr};
+    const AString whatText(what), outcomeText(outcome);
+    args[2] = &whatText;
+    args[4] = &outcomeText;
+    ReportTemplateLine(context,
+                       FormatMessage("'%s.%s' names no %s: nothing binds '%s' here (only model, "
+                                     "all and the names that .get_obj, .get_attr, .get_ftn, .for "
+                                     "and .for_each bind can stand before the dot); %s.",
+                                     args, 5),
+                       false);
+    return true;
+}
+
 APtrList* FindForEachCollection(VexoGenerationContext& context, const IStr& prefix,
                                 const IStr& key) {
     if (prefix == Key(DsmKey::all)) {
@@ -232,6 +252,14 @@ void TemRefClosureIteratorStmt::Execute(VexoGenerationContext& context) {
         DsmModelObj* object =
             FindInterned(startName, bound) ? context.boundObjects.Get(bound) : nullptr;
         start = object && object->IsClass() ? static_cast<DsmClass*>(object) : nullptr;
+        if (object == nullptr && startName.ConsistsOf(NameCharSet()))
+            ReportTemplateLine(
+                context,
+                FormatMessage("'%s' names no object: nothing binds '%s' here (only the names "
+                              "that .get_obj, .for and .for_each bind can start the closure); "
+                              "the loop does not run.",
+                              startName, startName),
+                false);
     }
     if (start == nullptr || start->deleted) return;
     const AString reference = EvaluatedAs(name, context, kLoopDoesNotRun);
@@ -278,6 +306,7 @@ void TemForEachStmt::Execute(VexoGenerationContext& context) {
     if (!ResolveSourceName(sourcePrefix, context, prefix) ||
         !ResolveSourceName(sourceKey, context, key))
         return;
+    if (WarnUnboundSource(context, prefix, key, "collection", kLoopDoesNotRun)) return;
     APtrList* source = FindForEachCollection(context, prefix, key);
     if (source == nullptr) return;
     // The walk runs over its own list: the body may change the collection.

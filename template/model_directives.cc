@@ -167,7 +167,10 @@ void SetCticDirective(VexoGenerationContext& context, const AString& line, const
     }
     object->SetNamedString(IStr(characteristic), value.Text());
     // The names a reference is judged against may already be gathered.
-    if (context.run->modelNamesGathered) context.run->modelNames.emplace(characteristic.Text());
+    if (context.run->modelNamesGathered) {
+        context.run->modelNames.emplace(characteristic.Text());
+        context.run->characteristicNames.emplace(characteristic.Text());
+    }
 }
 
 void SaveModelDirective(VexoGenerationContext& context, const AString& args, bool xdsm) {
@@ -221,11 +224,13 @@ AString DumpSymbols(VexoGenerationContext& context) {
         ANamedSymList* variables = pair->value->GetVariables(prefix.Text());
         if (variables == nullptr) continue;
         const AString renamed = prefix + ".rtype.";
+        // With its dot: a loop named "s" does not take "state_action." as its own.
+        const AString own = prefix + ".";
         ANamedSymIterator it(*variables);
         for (ANamedSym* sym = it.First(); sym; sym = it.Next()) {
             AString text = sym->ToText();
             if (text.StartsWith("rtype.")) text.ReplaceAll("rtype.", renamed.Text());
-            if (text.StartsWith(prefix.Text())) dump += text;
+            if (text.StartsWith(own.Text())) dump += text;
         }
     }
     return dump;

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "foundation/charset.h"
 #include "foundation/engine_vars.h"
@@ -15,6 +16,7 @@
 #include "foundation/strarray.h"
 #include "foundation/symtab.h"
 #include "model/dsm_model.h"
+#include "model/published_names.h"
 #include "platform/os_env.h"
 #include "template/directives.h"
 #include "template/generation.h"
@@ -109,6 +111,15 @@ void TrimBlanks(AString& text) {
 
 bool Contains(const AString& text, const char* needle) { return text.Find(needle).len != 0; }
 
+// The '|' that begins a reference's default: the first one without a backslash before it,
+// so that a pattern test can match a '|' as "\|".
+StrRange DefaultBar(const AString& text) {
+    const char* t = text.Text();
+    for (int i = 0; t[i] != '\0'; ++i)
+        if (t[i] == '|' && (i == 0 || t[i - 1] != '\\')) return StrRange{i, 1};
+    return StrRange{};
+}
+
 }  // namespace
 
 AString ReferenceFullName(const AString& written) {
@@ -116,7 +127,7 @@ AString ReferenceFullName(const AString& written) {
     AString t(written);
     if (t.StartsWith("!")) t.DropFirst();
     if (t.StartsWith("@")) t.DropFirst();
-    if (const StrRange bar = t.FindChar('|'); bar.len) t = t.Before(bar);
+    if (const StrRange bar = DefaultBar(t); bar.len) t = t.Before(bar);
     if (const StrRange eq = t.FindChar('='); eq.len) t = t.Before(eq);
     if (Contains(t, "#is_") || Contains(t, "#only_") || Contains(t, "#has_"))
         t = t.Before(t.FindChar('#'));
@@ -152,7 +163,7 @@ void ParseReference(TemStringPartVariable& ref, VexoGenerationContext& context) 
     }
     if (t.StartsWith("$$")) ref.moduleCall = 1;
 
-    const StrRange bar = t.FindChar('|');
+    const StrRange bar = DefaultBar(t);
     if (bar.len) {
         ref.hasDefault = 1;
         ref.defaultText = t.After(bar);
@@ -281,11 +292,15 @@ constexpr std::string_view kPublishedWords[] = {"is_only", "is_1st",  "is_nth", 
 constexpr std::string_view kPublishedLeads[] = {"kind", "in_", "consumes_"};
 
 template <class T>
-void GatherNames(std::unordered_set<std::string>& names) {
+void GatherNames(std::unordered_set<std::string>& names,
+                 std::unordered_set<std::string>& characteristics) {
     TIterator<T> it(T::All());
     for (T* e = it.First(); e; e = it.Next()) {
         ANamedSymIterator cit = e->NamedStrings();
-        for (ANamedSym* c = cit.First(); c; c = cit.Next()) names.emplace(c->GetName().Text());
+        for (ANamedSym* c = cit.First(); c; c = cit.Next()) {
+            names.emplace(c->GetName().Text());
+            characteristics.emplace(c->GetName().Text());
+        }
         if constexpr (std::is_base_of_v<DsmObjWithType, T>) names.emplace(e->type.Text());
         if constexpr (std::is_same_v<T, DsmLiteralText>) names.emplace(e->name.Text());
         if constexpr (std::is_same_v<T, DsmPragma>) {
@@ -303,24 +318,28 @@ const std::unordered_set<std::string>& ModelNames(VexoGenerationContext& context
     if (run.modelNamesGathered) return run.modelNames;
     run.modelNamesGathered = true;
     std::unordered_set<std::string>& names = run.modelNames;
-    GatherNames<DsmNamespace>(names);
-    GatherNames<DsmClass>(names);
-    GatherNames<DsmClassAttr>(names);
-    GatherNames<DsmFunction>(names);
-    GatherNames<DsmFunctionParam>(names);
-    GatherNames<DsmFunctionReturnType>(names);
-    GatherNames<DsmClassInstance>(names);
-    GatherNames<DsmState>(names);
-    GatherNames<DsmStateTx>(names);
-    GatherNames<DsmStateAction>(names);
-    GatherNames<DsmProcess>(names);
-    GatherNames<DsmProcessFlow>(names);
-    GatherNames<DsmPragma>(names);
-    GatherNames<DsmLiteralText>(names);
-    GatherNames<DsmForeignDef>(names);
+    std::unordered_set<std::string>& characteristics = run.characteristicNames;
+    GatherNames<DsmNamespace>(names, characteristics);
+    GatherNames<DsmClass>(names, characteristics);
+    GatherNames<DsmClassAttr>(names, characteristics);
+    GatherNames<DsmFunction>(names, characteristics);
+    GatherNames<DsmFunctionParam>(names, characteristics);
+    GatherNames<DsmFunctionReturnType>(names, characteristics);
+    GatherNames<DsmClassInstance>(names, characteristics);
+    GatherNames<DsmState>(names, characteristics);
+    GatherNames<DsmStateTx>(names, characteristics);
+    GatherNames<DsmStateAction>(names, characteristics);
+    GatherNames<DsmProcess>(names, characteristics);
+    GatherNames<DsmProcessFlow>(names, characteristics);
+    GatherNames<DsmPragma>(names, characteristics);
+    GatherNames<DsmLiteralText>(names, characteristics);
+    GatherNames<DsmForeignDef>(names, characteristics);
     if (context.model != nullptr) {
         ANamedSymIterator cit = context.model->NamedStrings();
-        for (ANamedSym* c = cit.First(); c; c = cit.Next()) names.emplace(c->GetName().Text());
+        for (ANamedSym* c = cit.First(); c; c = cit.Next()) {
+            names.emplace(c->GetName().Text());
+            characteristics.emplace(c->GetName().Text());
+        }
     }
     return names;
 }
@@ -474,6 +493,57 @@ void JudgeUnboundPrefix(VexoGenerationContext& context, const TemStringPartVaria
     WarnMissing(context, ref, AString("names no variable"), inCondition);
 }
 
+// A word that the element's kind reads, or that elements of it may have: a characteristic
+// of the models or the run, or a type word of a kind that has a type.
+bool IsOwnWord(VexoGenerationContext& context, ElementKind kind, std::string_view word) {
+    if (WordsHold(VocabularyOf(kind).words, word) || WordsHold(kElementWordsOfAll, word))
+        return true;
+    ModelNames(context);
+    const std::string key(word);
+    if (context.run->characteristicNames.count(key) != 0) return true;
+    using enum ElementKind;
+    const bool typed = kind == kAttribute || kind == kParameter || kind == kInstance;
+    return typed && context.run->modelNames.count(key) != 0;
+}
+
+// "'W' is a variable of K1 or K2, not of K; K has 'S'" for a word that is no word of the
+// element's kind but another kind's, a collection's or an element's; else empty.
+AString OtherKindsWord(ElementKind kind, std::string_view word) {
+    const ElementVocabulary& own = VocabularyOf(kind);
+    std::string text = "'" + std::string(word) + "' is ";
+    if (WordsHold(kCollectionWords, word)) {
+        text += "a collection, which .for_each walks, not a variable of ";
+    } else if (WordsHold(kElementKeyWords, word)) {
+        text += "an element, which .for binds, not a variable of ";
+    } else {
+        std::vector<const char*> others;
+        for (const ElementVocabulary& v : kElementVocabularies)
+            if (&v != &own && WordsHold(v.words, word)) others.push_back(v.kind);
+        if (others.empty()) return AString();
+        text += "a variable of ";
+        // A name most kinds have is not worth their list.
+        if (others.size() > 3) others.assign(1, "other kinds of element");
+        for (size_t i = 0; i < others.size(); ++i) {
+            if (i > 0) text += i + 1 == others.size() ? " or " : ", ";
+            text += others[i];
+        }
+        text += ", not of ";
+    }
+    text += own.kind;
+    // A word of its own that holds the one written: "body_text" for "body".
+    std::string_view near;
+    bool begins = false;
+    ForEachWord(own.words, [&](std::string_view w) {
+        if (begins || w.size() <= word.size() || w.ends_with('*') || w.starts_with("rtype."))
+            return;
+        begins = w.starts_with(word) && w[word.size()] == '_';
+        const bool ends = w.ends_with(word) && w[w.size() - word.size() - 1] == '_';
+        if (begins || (ends && near.empty())) near = w;
+    });
+    if (!near.empty()) text += "; " + std::string(own.kind) + " has '" + std::string(near) + "'";
+    return AString(text.c_str());
+}
+
 // A misspelt property of an element in scope is written as it stands (or read
 // as false), which passes unseen in generated code. Judged once per reference
 // of the template, so a loop over many elements pays for it once.
@@ -484,12 +554,24 @@ void JudgeMissingProperty(VexoGenerationContext& context, TemStringPartVariable&
     if (ref.transient || ref.hasBrackets || ref.hasBraces || ref.moduleCall || ref.exists ||
         ref.hasDefault || ref.objectText.IsEmpty() || ref.propertyText.IsEmpty())
         return;
-    if (ElementNamed(context, ref) == nullptr) {
+    DsmModelObj* element = ElementNamed(context, ref);
+    if (element == nullptr) {
         JudgeUnboundPrefix(context, ref, inCondition);
         return;
     }
     // All that follows the prefix is the name, dots and all: a characteristic "a.b".
     const std::string_view word = ref.propertyText.View();
+    ElementKind kind;
+    if (ElementKindOf(*element, kind)) {
+        if (IsOwnWord(context, kind, word)) return;
+        const AString why = OtherKindsWord(kind, word);
+        if (!why.IsEmpty()) {
+            WarnMissing(context, ref,
+                        FormatMessage("names no variable of '%s': %s", ref.objectText, why),
+                        inCondition);
+            return;
+        }
+    }
     if (IsKnownWord(context, word)) return;
     WarnMissing(context, ref, FormatMessage("names no variable of '%s'", ref.objectText),
                 inCondition);
@@ -524,6 +606,7 @@ void VexoGenerationContext::SetValue(const AString& name, const AString& value) 
         if (object && run->modelNamesGathered) {
             const std::string key(name.After(dot).View());
             run->modelNames.emplace(key.substr(key.rfind('.') + 1));
+            run->characteristicNames.emplace(key.substr(key.rfind('.') + 1));
         }
         return;
     }
@@ -616,7 +699,8 @@ const char* TemStringPartVariable::Value(VexoGenerationContext& context, int con
         if (hasTest && patternTest) {
             // A pattern that does not compile as written matches nothing.
             const bool match =
-                UsablePattern(context, *pattern, testText) && pattern->Match(AString(value)).len;
+                UsablePattern(context, *pattern, testText, hasDefault ? &defaultText : nullptr) &&
+                pattern->Match(AString(value)).len;
             piece = match ? TrueString().Text() : FalseString().Text();
         } else if (hasTest) {
             piece = testText.EqualsText(value) ? TrueString().Text() : FalseString().Text();

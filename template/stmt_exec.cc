@@ -202,9 +202,14 @@ void TemSimpleStmt::Execute(VexoGenerationContext& context) {
     // text: what a reference yields never makes a directive or a continuation.
     bool leadOwn = true;
     bool lastOwn = false;
+    // Only a line that opens a file asks where the folders of its name come from.
+    const bool opensFile = directiveFixed && directive != nullptr &&
+                           (directive->name == "$$NEWFILE" || directive->name == "$$APPENDFILE");
+    if (opensFile) context.folderReference = AString();
     for (TemStringPart* part : text.sequence) {
         const int before = expanded.Length();
         AppendPartValue(*part, expanded, context, 0);
+        if (opensFile) NoteFolderValue(*part, expanded, before, context);
         if (expanded.Length() == before) continue;
         const bool own = part->IsConstant();
         if (before < 2 && !own) leadOwn = false;
@@ -219,6 +224,7 @@ void TemSimpleStmt::Execute(VexoGenerationContext& context) {
         else
             ExecuteDirective(context, expanded, write);
     }
+    if (opensFile) context.folderReference = AString();
     if (write == 1) {
         const int n = expanded.Length();
         if (n > 0 && expanded.Text()[n - 1] == '\\' && lastOwn) {
@@ -235,7 +241,12 @@ void TemFileStmt::Execute(VexoGenerationContext& context) {
     // Before the name is expanded: its references' messages name this line.
     context.currentLine = line;
     AString name;
-    fileName.Evaluate(name, context, 0);
+    context.folderReference = AString();
+    for (TemStringPart* part : fileName.sequence) {
+        const int before = name.Length();
+        AppendPartValue(*part, name, context, 0);
+        NoteFolderValue(*part, name, before, context);
+    }
     context.currentLine = line;
     NewFileDirective(context, AString(" ") + name, false);
 }
@@ -252,8 +263,9 @@ void TemForStmt::Execute(VexoGenerationContext& context) {
     context.currentLine = line;
     AString arg;
     argument.Evaluate(arg, context, 0);
+    if (WarnUnboundSource(context, sourcePrefix, sourceKey, "element", "the body does not run"))
+        return;
     DsmModelObj* source = context.boundObjects.Get(sourcePrefix);
-    if (source == nullptr) return;
     DsmModelObj* found = source->GetObject(sourceKey, arg.Text());
     if (found == nullptr || found->deleted) return;
 

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/charset.h"
 #include "foundation/regex.h"
+#include "template/generation.h"
 
 namespace {
 
@@ -268,4 +270,15 @@ TemStringPartVariable::~TemStringPartVariable() { delete pattern; }
 
 TemStringPartComputedVariable::TemStringPartComputedVariable(const AString& reference, int depth) {
     inner.BuildNested(reference.Text(), depth + 1);
+}
+
+void NoteFolderValue(const TemStringPart& part, const AString& result, int before,
+                     VexoGenerationContext& context) {
+    if (part.IsConstant() || !context.folderReference.IsEmpty()) return;
+    const auto* reference = dynamic_cast<const TemStringPartVariable*>(&part);
+    if (reference == nullptr || result.Length() <= before) return;
+    const std::string_view value = result.View().substr(static_cast<size_t>(before));
+    if (value[0] == '/' || value.find('/') == std::string_view::npos) return;
+    context.folderReference = AString("<") + reference->text + ">";
+    context.folderValue = AString(std::string(value).c_str());
 }

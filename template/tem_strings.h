@@ -81,6 +81,12 @@ inline void AppendPartValue(TemStringPart& part, AString& result, VexoGeneration
         part.AppendValue(result, context, conditionMode);
 }
 
+/// Notes in the context the first reference of the part whose value, just appended to
+/// `result` from `before` on, holds a '/' and is no absolute path: a file name then takes
+/// a folder from the model or a variable rather than from the template's own text.
+void NoteFolderValue(const TemStringPart& part, const AString& result, int before,
+                     VexoGenerationContext& context);
+
 /// Pads the output line with blanks up to a 1-based column.
 class TemStringPartTabstop : public TemStringPart {
 public:

@@ -91,8 +91,15 @@ TEST(ARegex, FaultsOfPatternsNotCompiledAsWritten) {
         {"[]a", "'[]' is a class of no characters"},
         {"ab[]]", "'[]' is a class of no characters"},
         {"(a|b", "'(' opens a group that no ')' closes"},
-        {"a)b", "')' closes no group"},
-        {"|)", "')' closes no group"},
+        {"()",
+         "'()' leaves an alternative empty: a ')' right after '(' is a plain character, "
+         "so no ')' closes the group"},
+        {"(a|)",
+         "'|)' leaves an alternative empty: a ')' right after '|' is a plain "
+         "character, so no ')' closes the group"},
+        {"(()x))", ""},  // the plain ')' is the inner group's, closed by the next one
+        {"(()x))(b", "'(' opens a group that no ')' closes"},
+        {"a)b", ""},                                       // the pattern ends at the ')': see below
         {"(a[b", "'[' opens a class that no ']' closes"},  // the first fault is named
         {"ab[[]]", ""},
         {"\\[\\]", ""},
@@ -108,6 +115,22 @@ TEST(ARegex, FaultsOfPatternsNotCompiledAsWritten) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(ARegex(c.pattern).Fault(), c.fault) << c.pattern;
+    // A ')' that closes no group ends the pattern; what follows it is ignored.
+    const struct {
+        const char* pattern;
+        const char* ignored;
+        const char* text;
+        int matchLength;
+    } ends[] = {
+        {"a)b", ")b", "ab", 1}, {"|)", ")", "|)", 1}, {"^ab)c^", ")c", "ab", 2},
+        {"(a)b", "", "ab", 2},  {"a|)", "", "a", 1},
+    };
+    for (const auto& e : ends) {
+        const ARegex re(e.pattern);
+        EXPECT_EQ(re.Fault(), "") << e.pattern;
+        EXPECT_EQ(re.Ignored(), e.ignored) << e.pattern;
+        EXPECT_EQ(re.Match(AString(e.text)).len, e.matchLength) << e.pattern;
+    }
     ARegex re("[a");
     re.SetPattern(AString("a"));
     EXPECT_EQ(re.Fault(), "");

@@ -57,6 +57,26 @@ TEST(ConditionTest, TheEvaluatorAcceptsOnlyBoolTrueAndTheIntOne) {
     EXPECT_FALSE(EvaluateInlineCondition(AString("("), CurrentRun()));
 }
 
+// '&' and '|' join integers: a truth value or a text beside one fails the condition, which
+// is then named as the cause; a failure elsewhere, or integers, name none.
+TEST(ConditionTest, ALoneBitOperatorIsNamedWhenItsOperandsFailTheCondition) {
+    struct Case {
+        const char* text;
+        char misused;
+    } cases[] = {
+        {"true & !false", '&'}, {"5 > 3 & true", '&'}, {"!true | false", '|'},
+        {"Motor & 1", '&'},     {"5 & 1", 0},          {"true && !false", 0},
+        {"5 > 3 && true", 0},   {"\"a\" < 3 & 1", 0},  {"!true || 5 > 3 | 1", '|'},
+        {"Motor == 1", 0},
+    };
+    for (const Case& c : cases) {
+        AString text(c.text);
+        char misused = 0;
+        ReduceCondition(text, CurrentRun(), &misused);
+        EXPECT_EQ(misused, c.misused) << c.text;
+    }
+}
+
 TEST(ConditionTest, StatementConditionsAndFiltersOverReferences) {
     ASymTable table(16);
     VexoGenerationContext context;

@@ -237,3 +237,11 @@ TEST_F(ModelIteratorTest, TransitionLoopSymbolsStayInTheTransitionsList) {
     EXPECT_NE(BoundTxList(Run(setting + dump), "stop").find("tx.l_pos = 9  \r\n"),
               std::string::npos);
 }
+
+TEST_F(ModelIteratorTest, SymbolDumpListsUnderABoundNameOnlyTheNamesWithItsDot) {
+    // A loop named "s" does not claim the action's "state_action." names of its state.
+    const std::string dump = Run(".for_each s in all.states 'first(1)\n$$SYMDUMP\n.end\n");
+    EXPECT_NE(dump.find("s.name = Idle  \r\n"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("state_action."), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("\r\ns = "), std::string::npos) << dump;
+}
