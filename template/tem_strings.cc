@@ -278,7 +278,11 @@ void NoteFolderValue(const TemStringPart& part, const AString& result, int befor
     const auto* reference = dynamic_cast<const TemStringPartVariable*>(&part);
     if (reference == nullptr || result.Length() <= before) return;
     const std::string_view value = result.View().substr(static_cast<size_t>(before));
-    if (value[0] == '/' || value.find('/') == std::string_view::npos) return;
+    // An absolute path, or a value that ends in a separator, is a folder on purpose
+    // (`<dsm.outdir>` is both).
+    if (value[0] == '/' || value.back() == '/' || value.back() == '\\' ||
+        value.find('/') == std::string_view::npos)
+        return;
     context.folderReference = AString("<") + reference->text + ">";
     context.folderValue = AString(std::string(value).c_str());
 }
