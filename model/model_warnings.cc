@@ -4,8 +4,8 @@
 #include <charconv>
 #include <unordered_set>
 
-#include "foundation/messages.h"
 #include "foundation/charset.h"
+#include "foundation/messages.h"
 #include "model/dsm_model.h"
 #include "model/preserved_sections.h"
 

@@ -2,7 +2,8 @@
 
 #include <cstring>
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
+#include <utility>
 
 #include "foundation/charset.h"
 #include "foundation/messages.h"
@@ -137,7 +138,8 @@ void LostSectionKeeper::Settle(os::FileSystem& fs, const AString& path, const ch
     for (const auto& [section, unread] : dropped) {
         const AString& uid = section->uid;
         // Built by joining: a uid or path may hold "%s" itself.
-        const AString why = AString("the template wrote the section '") + uid + "' without reading it";
+        const AString why =
+            AString("the template wrote the section '") + uid + "' without reading it";
         const AString replaced =
             AString("The hand-written section '") + uid + "' of '" + path + "' was replaced";
         if (unread && ok)

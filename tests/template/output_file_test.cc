@@ -530,8 +530,9 @@ TEST_F(OutputFileTest, NoBackupWithoutACurrentModel) {
 
 TEST_F(OutputFileTest, MalformedSectionsLeaveTheFileAloneAndRedirectToNoname) {
     using namespace std::string_literals;
-    const std::string utf16 = "E: The file 'out/bad.h' is UTF-16 text (it begins with a "
-                              "byte-order mark); its uid tagged sections cannot be read.";
+    const std::string utf16 =
+        "E: The file 'out/bad.h' is UTF-16 text (it begins with a byte-order mark); its uid "
+        "tagged sections cannot be read.";
     struct Case {
         std::string old;
         std::string message;
@@ -543,8 +544,8 @@ TEST_F(OutputFileTest, MalformedSectionsLeaveTheFileAloneAndRedirectToNoname) {
         {"BEGIN-UID. a\nEND-UID. a\nBEGIN-UID. a\nEND-UID. a\n",
          "E: The uid 'a' is not unique in the file 'out/bad.h'."},
         // Text a byte-wise reader cannot take apart, even without a section.
-        {"\xFF\xFE" "p\0l\0a\0i\0n\0\n\0"s, utf16},
-        {"\xFE\xFF" "\0B\0E\0G\0I\0N\0-\0U\0I\0D\0.\0 \0a\0\n"s, utf16},
+        {"\xFF\xFEp\0l\0a\0i\0n\0\n\0"s, utf16},
+        {"\xFE\xFF\0B\0E\0G\0I\0N\0-\0U\0I\0D\0.\0 \0a\0\n"s, utf16},
         {"BEGIN-UID. a\nx\0y\nz\nEND-UID. a\n"s,
          "E: The uid tagged section 'a' within file 'out/bad.h' holds a NUL byte, which a "
          "section's text cannot keep."},
