@@ -53,7 +53,11 @@ public:
         // is text of a section.
         if (!pending_ && !inside_ && !HoldsMark(text, length)) return;
         Note(text, length, templateLine);
-        LineEnd();
+        // No line begun: the line end ends an empty line.
+        if (pending_)
+            LineEnd();
+        else
+            Line({}, templateLine);
     }
     /// The file is closed: its last line may have no line end.
     void Finish() { LineEnd(); }
