@@ -38,10 +38,11 @@ AString SectionUidAt(std::string_view line, size_t from) {
 }
 
 void AppendSectionLine(std::string& text, std::string_view line) {
-    // Blanks around a line (its indentation) do not make another text.
+    // Blanks around a line (its indentation) and empty lines do not make another text.
     const CharSet& ws = WhiteSpaceSet();
     while (!line.empty() && ws.Contains(line.back())) line.remove_suffix(1);
     while (!line.empty() && ws.Contains(line.front())) line.remove_prefix(1);
+    if (line.empty()) return;
     text += '\n';
     text += line;
 }

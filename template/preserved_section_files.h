@@ -18,7 +18,7 @@ class WrittenUids;
 AString SectionUidAt(std::string_view line, size_t from);
 
 /// Appends a line of a section's text as the comparison of old and new texts takes it: a
-/// line feed, then the line without the white space at its ends.
+/// line feed, then the line without the white space at its ends; nothing for a blank line.
 void AppendSectionLine(std::string& text, std::string_view line);
 
 /// The preserved sections of an output file's old version, kept while the

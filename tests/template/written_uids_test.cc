@@ -77,11 +77,12 @@ TEST(WrittenUids, PiecesAndWholeLinesFindWhatTheLoaderFinds) {
         std::map<std::string, std::string> texts = {};  // some of the held uids'
     } cases[] = {
         {"BEGIN-UID. a\nx\nEND-UID. a\n", {"a"}, 0, {{"a", "\nx"}}},
-        // A section's text: its lines without the blanks at their ends.
-        {"BEGIN-UID. a\r\n  x -UID.  \r\n\r\n\ty\nEND-UID. a\nBEGIN-UID. b\nEND-UID. b\n",
+        // A section's text: its lines without the blanks at their ends, and without its
+        // empty lines.
+        {"BEGIN-UID. a\r\n  x -UID.  \r\n\r\n\ty\nEND-UID. a\nBEGIN-UID. b\n \nEND-UID. b\n",
          {"a", "b"},
          0,
-         {{"a", "\nx -UID.\n\ny"}, {"b", ""}}},
+         {{"a", "\nx -UID.\ny"}, {"b", ""}}},
         {"// BEGIN-UID. a\nBEGIN-UID. b\n// END-UID. a\nBEGIN-UID.c\nEND-UID.c", {"a", "c"}, 0},
         {"BEGIN-UID. a\nEND-UID. a\n  BEGIN-UID. a  \nEND-UID. a\nBEGIN-UID. a\n", {"a"}, 1},
         {"BEGIN-UID a\n-UID. x\nBEGIN-UI.D b\nBEGINUID. c\n--UID.-UID BEGIN-UID.d", {"d"}, 0},
