@@ -32,8 +32,6 @@ public:
         const auto at = uids_.find(std::string(uid.View()));
         return at == uids_.end() ? nullptr : &at->second.text;
     }
-    /// Whether the line begun stands inside a section: its bytes are text of that section.
-    bool Inside() const { return inside_; }
 
     /// Bytes going into the file from the template line; `feeds`: they hold a line feed.
     void Written(const char* data, size_t length, int32_t templateLine, bool feeds) {
