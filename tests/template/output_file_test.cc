@@ -366,6 +366,19 @@ TEST_F(OutputFileTest, AFileChangedByOtherMeansIsReadBackForItsSections) {
     EXPECT_FALSE(fs::exists(At("out/b.txt.lost")));
     EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
 
+    // Changed so that it holds the uid with another text, which the run never read.
+    dir_.Write("out/d.txt", old);
+    file().Open("d.txt");
+    ASSERT_TRUE(file().Flush());
+    std::ofstream(At("out/d.txt"), std::ios::app) << "BEGIN-UID. in\ny\nEND-UID. in\n";
+    file().Close();
+    EXPECT_EQ(ReadBytes(At("out/d.txt.lost")), "BEGIN-UID. in\r\nx\r\nEND-UID. in\r\n");
+    ASSERT_EQ(messages_.lines.size(), 1u) << messages_.Joined();
+    EXPECT_EQ(messages_.lines[0],
+              "W: The hand-written section 'in' of 'out/d.txt' was replaced: the template wrote "
+              "the section 'in' without reading it; it was saved in 'out/d.txt.lost'.");
+    messages_.lines.clear();
+
     // A section whose line did not reach the file is saved.
     os::MemoryFileSystem memory;
     GenerationRun run(memory, AString("out"), theDsmParser().model, RunLimits());
