@@ -1,10 +1,13 @@
 #include "model/model_warnings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <unordered_set>
 
+#include "foundation/charset.h"
 #include "foundation/messages.h"
 #include "model/dsm_model.h"
+#include "model/preserved_sections.h"
 
 namespace {
 
@@ -75,6 +78,38 @@ private:
     std::unordered_set<const AString*> foreign_;
 };
 
+// "the function 'f' of object 'A' (line N of file 'F')".
+AString ClaimantText(const UidClaim& claim) {
+    static const char* const kKinds[] = {"the literal '", "the action '", "the function '"};
+    const auto& e = static_cast<const DsmObjWithName&>(*claim.element);
+    AString text(kKinds[claim.holder]);
+    text += e.name.Str();
+    text += claim.object ? AString("' of object '") + claim.object->name.Str() + "'"
+                         : AString("' of the model");
+    return text + Place(e.sourceLine, AString(e.sourceFile.Text()));
+}
+
+// A uid that no marker can carry, and one that two elements claim: each takes the text of
+// any section of that uid, so one element's code lands in the other's file.
+void WarnUidClaims(DsmObjectModel& model) {
+    UidIndex index;
+    IndexUidClaims(index, model);
+    const CharSet& ws = WhiteSpaceSet();
+    for (const std::string& uid : index.order) {
+        const std::vector<UidClaim>& claims = index.claims[uid];
+        if (std::any_of(uid.begin(), uid.end(), [&ws](char c) { return ws.Contains(c); }))
+            for (const UidClaim& claim : claims)
+                ReportWarning(AString("The uid '") + uid.c_str() + "' of " + ClaimantText(claim) +
+                              " holds white space; a uid ends at the first blank, so the section "
+                              "cannot be read back.");
+        for (size_t i = 1; i < claims.size(); ++i)
+            ReportWarning(AString("The uid '") + uid.c_str() + "' is claimed by " +
+                          ClaimantText(claims[0]) + " and by " + ClaimantText(claims[i]) +
+                          "; both take the text of a section '" + uid.c_str() +
+                          "', from whichever file holds it.");
+    }
+}
+
 }  // namespace
 
 void WarnStrayTransitions(TIterator<DsmState> it, const AString& owner, const AString* file) {
@@ -94,4 +129,5 @@ void WarnStrayTransitions(TIterator<DsmState> it, const AString& owner, const AS
 
 void WarnModel(const DsmObjectModel& model, bool transitions) {
     ModelWarnings(model, transitions).Run();
+    WarnUidClaims(const_cast<DsmObjectModel&>(model));
 }

@@ -54,8 +54,11 @@ bool Capture(const UidClaim& claim, const char* uid, AVarMgr& sections, StrArray
 template <class Owner>
 void IndexMembers(UidIndex& index, Owner& owner, DsmClass* object) {
     auto add = [&](DsmModelObj* e, UidClaim::Kind holder) {
-        if (const char* uid = e->NamedString(UidKey()))
-            index.claims[uid].push_back({e, object, holder});
+        if (const char* uid = e->NamedString(UidKey())) {
+            std::vector<UidClaim>& claims = index.claims[uid];
+            if (claims.empty()) index.order.emplace_back(uid);
+            claims.push_back({e, object, holder});
+        }
     };
     TIterator<DsmLiteralText> lits = owner.Literals();
     for (DsmLiteralText* l = lits.First(); l; l = lits.Next()) add(l, UidClaim::Literal);
@@ -111,15 +114,20 @@ UidIndex& DsmObjectModel::CurrentUidIndex() {
     UidIndex& index = *uidIndex;
     if (index.builtAt == UidChanges()) return index;
     index.claims.clear();
-    // Every object claims its sections: nested ones and those in namespaces too, so that no
-    // hand-written code is lost on regeneration.
-    IndexMembers(index, *this, nullptr);
-    TIterator<DsmClass> objs = Objects();
-    IndexObjects(index, objs);
-    TIterator<DsmNamespace> spaces = Namespaces();
-    for (DsmNamespace* ns = spaces.First(); ns; ns = spaces.Next()) IndexNamespace(index, *ns);
+    index.order.clear();
+    IndexUidClaims(index, *this);
     index.builtAt = UidChanges();
     return index;
+}
+
+void IndexUidClaims(UidIndex& index, DsmObjectModel& model) {
+    // Every object claims its sections: nested ones and those in namespaces too, so that no
+    // hand-written code is lost on regeneration.
+    IndexMembers(index, model, nullptr);
+    TIterator<DsmClass> objs = model.Objects();
+    IndexObjects(index, objs);
+    TIterator<DsmNamespace> spaces = model.Namespaces();
+    for (DsmNamespace* ns = spaces.First(); ns; ns = spaces.Next()) IndexNamespace(index, *ns);
 }
 
 // Each old file costs work in proportion to its own sections: the claiming elements come

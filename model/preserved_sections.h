@@ -10,6 +10,7 @@
 class ANamedSymList;
 class DsmClass;
 class DsmModelObj;
+class DsmObjectModel;
 class DsmLiteralText;
 
 /// Orphan literals withdrawn from a model while a generation run may still reach them (a
@@ -48,8 +49,13 @@ struct UidClaim {
 /// it was built.
 struct UidIndex {
     std::unordered_map<std::string, std::vector<UidClaim>> claims;
+    std::vector<std::string> order;  // the uids, each where the capture first meets it
     uint64_t builtAt = 0;
 };
+
+/// Fills the index with every claimant of the model: its own members and those of every
+/// object, nested or in a namespace.
+void IndexUidClaims(UidIndex& index, DsmObjectModel& model);
 
 /// Marks every model's index as out of date.
 void NoteUidChange();

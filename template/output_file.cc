@@ -117,6 +117,15 @@ void MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
 // LoadUidSections on the old file's bytes.
 bool LoadSections(GenerationRun& run, std::string_view bytes, const AString& path,
                   const char* lineEnd, LostSectionKeeper* keeper, os::RewriteFile* old) {
+    // Text in UTF-16 shows no marker to a byte-wise reader, and would be overwritten
+    // as a file without sections: with no backup.
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+        ReportError(
+            "The file '%s' is UTF-16 text (it begins with a byte-order mark); its uid tagged "
+            "sections cannot be read.",
+            path);
+        return false;
+    }
     AVarMgr sections;
     StrArray uids;
     bool ok = true;
@@ -141,6 +150,15 @@ bool LoadSections(GenerationRun& run, std::string_view bytes, const AString& pat
                         uid, path);
                     ok = false;
                 }
+                break;
+            }
+            // A section's text is kept as a C string: a NUL would cut it short.
+            if (line.find('\0') != std::string_view::npos) {
+                ReportError(
+                    "The uid tagged section '%s' within file '%s' holds a NUL byte, which a "
+                    "section's text cannot keep.",
+                    uid, path);
+                ok = false;
                 break;
             }
             if (keeper) keeper->AddLine(line);

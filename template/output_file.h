@@ -81,6 +81,9 @@ public:
     /// Removes the files kept aside by the backups of the run and forgets them
     /// (the end of a run).
     void RemoveKeptAside();
+    /// The template looked up the section `uid` of the file being written: its old text
+    /// was read back.
+    void NoteSectionRead(std::string_view uid) { lostSections_.NoteRead(uid); }
     /// Flushes for something outside to look at the file, which may change
     /// it: the sections it holds are then read back when it is closed.
     bool Flush();

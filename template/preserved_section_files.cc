@@ -2,7 +2,8 @@
 
 #include <cstring>
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
+#include <utility>
 
 #include "foundation/charset.h"
 #include "foundation/messages.h"
@@ -36,7 +37,18 @@ AString SectionUidAt(std::string_view line, size_t from) {
     return AString(std::string(line.substr(b, e - b)).c_str());
 }
 
+void AppendSectionLine(std::string& text, std::string_view line) {
+    // Blanks around a line (its indentation) and empty lines do not make another text.
+    const CharSet& ws = WhiteSpaceSet();
+    while (!line.empty() && ws.Contains(line.back())) line.remove_suffix(1);
+    while (!line.empty() && ws.Contains(line.front())) line.remove_prefix(1);
+    if (line.empty()) return;
+    text += '\n';
+    text += line;
+}
+
 void LostSectionKeeper::Begin(const AString& uid, std::string_view beginLine) {
+    byUid_.try_emplace(std::string(uid.View()), sections_.size());
     sections_.push_back(Section{uid, {std::string(beginLine)}});
 }
 
@@ -48,8 +60,42 @@ void LostSectionKeeper::End(std::string_view endLine) { AddLine(endLine); }
 
 void LostSectionKeeper::Clear() {
     sections_.clear();
+    byUid_.clear();
     tracking_ = true;
 }
+
+namespace {
+
+// The text of a section of the old file, as AppendSectionLine builds it.
+std::string OldText(const std::vector<std::string>& lines) {
+    std::string text;
+    size_t end = lines.size();
+    if (end > 1 && lines.back().find(kEndTag) != std::string::npos) --end;
+    for (size_t i = 1; i < end; ++i) AppendSectionLine(text, lines[i]);
+    return text;
+}
+
+// The sections of the file at `path` as it stands, by uid (the first of each).
+std::unordered_map<std::string, std::string> ReadBack(os::FileSystem& fs, const AString& path) {
+    std::unordered_map<std::string, std::string> found;
+    std::unique_ptr<os::InputStream> in = fs.OpenRead(path.View());
+    if (!in) return found;
+    std::string line;
+    bool inside = false;
+    AString uid;
+    std::string* text = nullptr;
+    while (in->ReadTextLine(line)) {
+        if (OpensSection(line, inside, uid)) {
+            auto [at, added] = found.try_emplace(std::string(uid.View()));
+            text = added ? &at->second : nullptr;
+        } else if (inside && text) {
+            AppendSectionLine(*text, line);
+        }
+    }
+    return found;
+}
+
+}  // namespace
 
 void LostSectionKeeper::Settle(os::FileSystem& fs, const AString& path, const char* lineEnd,
                                const WrittenUids& written) {
@@ -57,43 +103,60 @@ void LostSectionKeeper::Settle(os::FileSystem& fs, const AString& path, const ch
         Clear();
         return;
     }
-    std::unordered_set<std::string> readBack;
-    if (!tracking_) {
-        if (std::unique_ptr<os::InputStream> in = fs.OpenRead(path.View())) {
-            std::string line;
-            bool inside = false;
-            AString uid;
-            while (in->ReadTextLine(line))
-                if (OpensSection(line, inside, uid)) readBack.insert(std::string(uid.View()));
+    std::unordered_map<std::string, std::string> readBack;
+    if (!tracking_) readBack = ReadBack(fs, path);
+    // Each old section whose text the new file does not hold, and why: the whole text for
+    // the ".lost" file is made before anything is written.
+    std::vector<std::pair<const Section*, bool>> dropped;  // unread: the uid is written
+    std::string lostText;
+    const size_t endLength = std::strlen(lineEnd);
+    for (const Section& section : sections_) {
+        if (HoldsOnlyBlanks(section.lines)) continue;
+        const std::string* now = nullptr;
+        if (tracking_) {
+            now = written.TextOf(section.uid);
+        } else if (auto at = readBack.find(std::string(section.uid.View())); at != readBack.end()) {
+            now = &at->second;
         }
+        // A section the template read back is its to write as it likes; one it did not read
+        // is kept when the new file holds its text as it was.
+        if (now && (section.read || *now == OldText(section.lines))) continue;
+        dropped.emplace_back(&section, now != nullptr);
+        for (const std::string& line : section.lines) {
+            lostText += line;
+            lostText.append(lineEnd, endLength);
+        }
+    }
+    if (dropped.empty()) {
+        Clear();
+        return;
     }
     AString lostPath(path);
     lostPath.AppendText(".lost");
-    std::unique_ptr<os::OutputStream> lost;
-    for (const Section& section : sections_) {
-        if (tracking_ ? written.Holds(section.uid)
-                      : readBack.count(std::string(section.uid.View())) != 0)
-            continue;
-        if (HoldsOnlyBlanks(section.lines)) continue;
-        if (!lost) lost = fs.OpenWrite(lostPath.View(), true);
-        bool ok = lost != nullptr;
-        for (const std::string& line : section.lines) {
-            if (!ok) break;
-            ok =
-                lost->Write(line.data(), line.size()) && lost->Write(lineEnd, std::strlen(lineEnd));
-        }
-        if (ok) ok = lost->Flush();
-        if (ok)
+    std::unique_ptr<os::OutputStream> lost = fs.OpenWrite(lostPath.View(), true);
+    bool ok = lost && lost->Write(lostText.data(), lostText.size()) && lost->Flush();
+    if (lost && !lost->Close()) ok = false;
+    for (const auto& [section, unread] : dropped) {
+        const AString& uid = section->uid;
+        // Built by joining: a uid or path may hold "%s" itself.
+        const AString why =
+            AString("the template wrote the section '") + uid + "' without reading it";
+        const AString replaced =
+            AString("The hand-written section '") + uid + "' of '" + path + "' was replaced";
+        if (unread && ok)
+            ReportWarning(replaced + ": " + why + "; it was saved in '" + lostPath + "'.");
+        else if (unread)
+            ReportError(replaced + " (" + why + ") and could not be saved in '" + lostPath + "'.");
+        else if (ok)
             ReportWarning(
                 "The hand-written section '%s' of '%s' is no longer generated; it was saved in "
                 "'%s'.",
-                section.uid, path, lostPath);
+                uid, path, lostPath);
         else
             ReportError(
                 "The hand-written section '%s' of '%s' is no longer generated and could not be "
                 "saved in '%s'.",
-                section.uid, path, lostPath);
+                uid, path, lostPath);
     }
-    if (lost) lost->Close();
     Clear();
 }

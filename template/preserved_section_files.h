@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/astring.h"
@@ -16,14 +17,24 @@ class WrittenUids;
 /// after `from` (just past "BEGIN-UID." or "END-UID.").
 AString SectionUidAt(std::string_view line, size_t from);
 
+/// Appends a line of a section's text as the comparison of old and new texts takes it: a
+/// line feed, then the line without the white space at its ends; nothing for a blank line.
+void AppendSectionLine(std::string& text, std::string_view line);
+
 /// The preserved sections of an output file's old version, kept while the
 /// file is rewritten. When the new file is closed, every old section whose
-/// uid it no longer holds is appended to "<file>.lost", so hand-written text
-/// that nothing claims any more survives more than one backup.
+/// uid it no longer holds, or whose text the run neither read back nor wrote
+/// again under its uid, is appended to "<file>.lost", so that no hand-written
+/// text is replaced without a copy.
 class LostSectionKeeper {
 public:
     /// Starts a section of the old file: its opening marker line.
     void Begin(const AString& uid, std::string_view beginLine);
+    /// The template looked the section `uid` up by name: its text was read back.
+    void NoteRead(std::string_view uid) {
+        if (byUid_.empty()) return;
+        if (auto at = byUid_.find(uid); at != byUid_.end()) sections_[at->second].read = true;
+    }
     /// A line inside the section last begun, as it stood in the old file.
     void AddLine(std::string_view line);
     /// The closing marker line of the section last begun.
@@ -48,7 +59,14 @@ private:
     struct Section {
         AString uid;
         std::vector<std::string> lines;  // marker lines included
+        bool read = false;
+    };
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
     std::vector<Section> sections_;
+    /// The first section of each uid, by uid.
+    std::unordered_map<std::string, size_t, Hash, std::equal_to<>> byUid_;
     bool tracking_ = true;
 };

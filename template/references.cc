@@ -1,5 +1,6 @@
 #include "template/references.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -226,6 +227,8 @@ void ParseReference(TemStringPartVariable& ref, VexoGenerationContext& context) 
         ref.fullName = name(t);
         ref.fullText = t;
     }
+    ref.namesSection = !ref.hasBraces && !ref.hasBrackets && !ref.propertyText.IsEmpty() &&
+                       ref.objectText.EqualsText("literal");
     ref.plainSymbol = !ref.negate && !ref.exists && !ref.moduleCall && !ref.hasDefault &&
                       !ref.hasTest && !ref.hasClassTest && !ref.hasBraces && !ref.hasBrackets &&
                       !ref.objectText.IsEmpty() && IsKnown(ref.fullName);
@@ -577,6 +580,24 @@ void JudgeMissingProperty(VexoGenerationContext& context, TemStringPartVariable&
                 inCondition);
 }
 
+// A lookup of a preserved section by its uid. A uid ends at the first blank: a name with
+// one can never find its section again, which the run would rewrite with the default.
+// A lookup that takes the text tells the file being written that its section was read back.
+void NoteSectionLookup(VexoGenerationContext& context, const TemStringPartVariable& ref) {
+    const std::string_view uid = ref.propertyText.View();
+    const CharSet& ws = WhiteSpaceSet();
+    if (std::any_of(uid.begin(), uid.end(), [&ws](char c) { return ws.Contains(c); })) {
+        AString text = FormatMessage(
+            "Template line %s.  '<literal.%s>' names a section by a uid that holds white space; "
+            "a uid ends at the first blank, so the section cannot be read back.",
+            AString::FromInt(context.currentLine), ref.propertyText);
+        text += FormatMessage("\n   in template file '%s'", AString(evar::TemplatePath()));
+        if (context.run->warnedOnce.insert(std::string(text.View())).second) ReportWarning(text);
+    }
+    if (!ref.exists && !ref.hasTest && !ref.hasClassTest && !ref.negate)
+        context.run->outputFile.NoteSectionRead(uid);
+}
+
 }  // namespace
 
 std::string_view ModuleNameOfCall(const char* text) {
@@ -630,6 +651,7 @@ const ANamedSym* TemStringPartVariable::PlainSymbol(VexoGenerationContext& conte
 void TemStringPartVariable::AppendValue(AString& result, VexoGenerationContext& context,
                                         int conditionMode) {
     if (const ANamedSym* sym = PlainSymbol(context)) {
+        if (namesSection) NoteSectionLookup(context, *this);
         result.Append(sym->GetValue());
         return;
     }
@@ -645,6 +667,7 @@ void TemStringPartVariable::AppendValue(AString& result, VexoGenerationContext& 
 const char* TemStringPartVariable::Value(VexoGenerationContext& context, int conditionMode,
                                          AString& built, const AString*& known) {
     if (!parsed) ParseReference(*this, context);
+    if (namesSection) NoteSectionLookup(context, *this);
     if (const ANamedSym* sym = PlainSymbol(context)) {
         known = &sym->GetValue();
         return known->Text();

@@ -134,6 +134,8 @@ public:
     int32_t patternTest = 0;
     int32_t hasClassTest = 0;
     int32_t unknownJudged = 0;  // whether a miss was looked at (see references.cc)
+    /// Set when parsed: `<literal.UID>`, which looks up a preserved section by its uid.
+    int32_t namesSection = 0;
     /// Set when parsed: a bare element.property name, looked up as a symbol first.
     int32_t plainSymbol = 0;
 };

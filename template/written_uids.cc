@@ -28,6 +28,7 @@ void WrittenUids::Start(const AString& path) {
     path_ = path;
     uids_.clear();
     inside_ = false;
+    open_ = nullptr;
     marked_ = false;  // what was begun is not looked at
     LineEnd();
 }
@@ -70,7 +71,7 @@ void WrittenUids::Note(const char* data, size_t length, int32_t templateLine) {
         const size_t part = static_cast<size_t>(feed - data);
         if (!pending_) {
             // A whole line: looked at where it stands.
-            if (HoldsMark(data, part)) Line(std::string_view(data, part), templateLine);
+            if (inside_ || HoldsMark(data, part)) Line(std::string_view(data, part), templateLine);
         } else {
             if (part > 0) Piece(data, part, templateLine);
             LineEnd();
@@ -80,9 +81,15 @@ void WrittenUids::Note(const char* data, size_t length, int32_t templateLine) {
 }
 
 void WrittenUids::Line(std::string_view line, int32_t templateLine) {
+    const bool wasInside = inside_;
     AString uid;
-    if (!OpensSection(line, inside_, uid)) return;
-    auto [at, added] = uids_.try_emplace(std::string(uid.View()), Mark{templateLine, false});
+    if (!OpensSection(line, inside_, uid)) {
+        if (inside_ && open_) AppendSectionLine(open_->text, line);
+        if (wasInside && !inside_) open_ = nullptr;
+        return;
+    }
+    auto [at, added] = uids_.try_emplace(std::string(uid.View()), Mark{templateLine, false, {}});
+    open_ = added ? &at->second : nullptr;
     if (added || at->second.reported) return;
     at->second.reported = true;
     // Built by joining: a uid or path may hold "%s" itself.

@@ -16,7 +16,8 @@ bool OpensSection(std::string_view line, bool& inside, AString& uid);
 /// The opening section markers written into one output file, read as the next run's
 /// section loader will read the file. A uid marked a second time makes that run refuse
 /// the file, so it is reported as an error (once per uid) while the file is written.
-/// The uids written also tell which old sections the new file no longer holds.
+/// The uids written, and the text of each section, also tell which old sections the new
+/// file no longer holds.
 class WrittenUids {
 public:
     /// A file written from its start.
@@ -25,6 +26,12 @@ public:
     bool Continues(const AString& path) const { return !path_.IsEmpty() && path == path_; }
     /// Whether a section `uid` was written since Start.
     bool Holds(const AString& uid) const { return uids_.count(std::string(uid.View())) != 0; }
+    /// The text of the first section `uid` written since Start, as AppendSectionLine builds
+    /// it; null when there is none.
+    const std::string* TextOf(const AString& uid) const {
+        const auto at = uids_.find(std::string(uid.View()));
+        return at == uids_.end() ? nullptr : &at->second.text;
+    }
 
     /// Bytes going into the file from the template line; `feeds`: they hold a line feed.
     void Written(const char* data, size_t length, int32_t templateLine, bool feeds) {
@@ -40,10 +47,15 @@ public:
     }
     /// A line's text followed by its line end.
     void WrittenLine(const char* text, size_t length, int32_t templateLine) {
-        // A whole line without a marker changes nothing, whatever its line feeds.
-        if (!pending_ && !HoldsMark(text, length)) return;
+        // A whole line without a marker changes nothing, whatever its line feeds, unless it
+        // is text of a section.
+        if (!pending_ && !inside_ && !HoldsMark(text, length)) return;
         Note(text, length, templateLine);
-        LineEnd();
+        // No line begun: the line end ends an empty line.
+        if (pending_)
+            LineEnd();
+        else
+            Line({}, templateLine);
     }
     /// The file is closed: its last line may have no line end.
     void Finish() { LineEnd(); }
@@ -65,6 +77,7 @@ private:
     struct Mark {
         int32_t templateLine = 0;
         bool reported = false;
+        std::string text;  // of the section, when it is the first of its uid
     };
 
     /// Bytes of a line without a line feed.
@@ -75,6 +88,11 @@ private:
         }
         if (marked_) {
             line_.append(data, length);
+            return;
+        }
+        // Text of a section is kept whole, as a marked line is.
+        if (inside_) {
+            Marked(data, length);
             return;
         }
         // A mark begun before these bytes has its '-' there: these begin with one of "UID.".
@@ -107,6 +125,7 @@ private:
     AString path_;
     std::unordered_map<std::string, Mark> uids_;
     bool inside_ = false;   // within a section: its lines are text
+    Mark* open_ = nullptr;  // the section inside which the lines stand, when its text is kept
     bool pending_ = false;  // a line is begun and not ended
     bool marked_ = false;   // the line begun holds "-UID.": line_ holds it from before its tag
     int32_t lineFrom_ = 0;  // the template line that began it

@@ -1033,6 +1033,46 @@ TEST_F(EngineTest, AFileThatCannotBeSafelyOverwrittenRedirectsAsVexobDoes) {
     EXPECT_TRUE(ReadTree(dir_ / "client").empty());
 }
 
+// A section that the template writes again without reading it keeps its old text in
+// ".lost", with the warning vexob gives, from either way a client generates.
+TEST_F(EngineTest, ASectionWrittenWithoutBeingReadIsSavedAsVexobSavesIt) {
+    template_ = dir_.Write("unread.tem",
+                           ".file Motor.txt\n"
+                           ":// BEGIN-UID. Motor.total\n"
+                           ":<literal.Motor_total|default>\n"
+                           ":// END-UID. Motor.total\n");
+    const std::string old = "// BEGIN-UID. Motor.total\nmine();\n// END-UID. Motor.total\n";
+    const std::string vexobOut = dir_.Mkdir("vexob") + "/";
+    dir_.Write("vexob/Motor.txt", old);
+    const std::string printed = RunVexob(model_, vexobOut);
+    const Files expected = ReadTree(vexobOut);
+    ASSERT_EQ(expected.count("Motor.txt.lost"), 1u) << printed;
+    EXPECT_EQ(expected.at("Motor.txt.lost"),
+              "// BEGIN-UID. Motor.total\r\nmine();\r\n// END-UID. Motor.total\r\n");
+
+    auto warning = [](const std::string& out) {
+        const std::string path = out + "Motor.txt";
+        return "The hand-written section 'Motor.total' of '" + path +
+               "' was replaced: the template wrote the section 'Motor.total' without reading it; "
+               "it was saved in '" +
+               path + ".lost'.";
+    };
+    EXPECT_NE(printed.find(" **WARNING  " + warning(vexobOut) + "\n"), std::string::npos)
+        << printed;
+
+    Dispatch model = BuildModel();
+    for (const Run& run : GenerateRuns(model)) {
+        SCOPED_TRACE(run.what);
+        const std::string out = dir_.Mkdir(run.what) + "/";
+        dir_.Write(std::string(run.what) + "/Motor.txt", old);
+        Options(out);
+        Dispatch errors = Create("VexoDsmObjCollection");
+        run.call(errors);
+        EXPECT_EQ(Texts(errors, "ErrorText"), Strings{"**WARNING " + warning(out)});
+        EXPECT_EQ(ReadTree(out), expected);
+    }
+}
+
 TEST_F(EngineTest, ElementsOfTheClientsOwnAreReadByTheirDispids) {
     using vexo::automation::ClassId;
     const std::string text =

@@ -187,6 +187,7 @@ TEST_F(OutputFileTest, ALentLineIsWrittenAndCountedAsAnyLine) {
             }
             file().lines = 0;
             file().Open(name.c_str());
+            file().NoteSectionRead("kept");  // as a template's <literal.kept> does
             for (const Piece& p : pieces) {
                 GenIndentLevel() = p.indent;
                 AString text(p.text);
@@ -292,7 +293,9 @@ TEST_F(OutputFileTest, SectionsTheNewFileNoLongerHoldsAreSavedBesideIt) {
     file().WriteLine(AString("// BEGIN-UID. other"), 1, 0);
     file().WriteLine(AString("BEGIN-UID. gone"), 1, 0);
     file().WriteLine(AString("// END-UID. other"), 1, 0);
+    // Not read, but written again as it was, with other blanks around it.
     file().WriteLine(AString("// BEGIN-UID. kept"), 1, 0);
+    file().WriteLine(AString("  k "), 1, 0);
     file().WriteLine(AString("// END-UID. kept"), 1, 0);
     file().Close();
     EXPECT_EQ(ReadBytes(At("out/a.h.lost")),
@@ -321,6 +324,8 @@ TEST_F(OutputFileTest, ASectionWrittenInPiecesIsKeptAndOnlyTheLastOneCountsAtThe
                "BEGIN-UID. split\nx\nEND-UID. split\nBEGIN-UID. last\ny\nEND-UID. last\n"
                "BEGIN-UID. gone\nz\nEND-UID. gone\nBEGIN-UID. multi\nEND-UID. multi\n");
     file().Open("a.h");
+    file().NoteSectionRead("split");
+    file().NoteSectionRead("last");
     file().WriteLine(AString("// BEGIN-"), 0, 0);
     file().WriteLine(AString("UID. split"), 1, 0);
     file().WriteLine(AString("END-UID. split"), 1, 0);
@@ -360,6 +365,19 @@ TEST_F(OutputFileTest, AFileChangedByOtherMeansIsReadBackForItsSections) {
     EXPECT_FALSE(fs::exists(At("out/a.txt.lost")));
     EXPECT_FALSE(fs::exists(At("out/b.txt.lost")));
     EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
+
+    // Changed so that it holds the uid with another text, which the run never read.
+    dir_.Write("out/d.txt", old);
+    file().Open("d.txt");
+    ASSERT_TRUE(file().Flush());
+    std::ofstream(At("out/d.txt"), std::ios::app) << "BEGIN-UID. in\ny\nEND-UID. in\n";
+    file().Close();
+    EXPECT_EQ(ReadBytes(At("out/d.txt.lost")), "BEGIN-UID. in\r\nx\r\nEND-UID. in\r\n");
+    ASSERT_EQ(messages_.lines.size(), 1u) << messages_.Joined();
+    EXPECT_EQ(messages_.lines[0],
+              "W: The hand-written section 'in' of 'out/d.txt' was replaced: the template wrote "
+              "the section 'in' without reading it; it was saved in 'out/d.txt.lost'.");
+    messages_.lines.clear();
 
     // A section whose line did not reach the file is saved.
     os::MemoryFileSystem memory;
@@ -421,6 +439,7 @@ TEST_F(OutputFileTest, TheOldFileIsRewrittenInPlaceSoItsLinksAndModeStay) {
     fs::create_hard_link(At("out/a.cpp"), At("out/linked.cpp"));
     fs::create_symlink(At("out/a.cpp"), At("out/soft.cpp"));
     file().Open("soft.cpp");
+    file().NoteSectionRead("u");
     file().WriteLine(AString("BEGIN-UID. u"), 1, 0);
     file().WriteLine(AString("END-UID. u"), 1, 0);
     file().Close();
@@ -464,6 +483,7 @@ TEST_F(OutputFileTest, ABackupOverAFileTheRunWritesLaterIsUndone) {
         messages_.lines.clear();
         file().StartRun();
         file().Open("A.cs");
+        file().NoteSectionRead("b");
         file().WriteLine(AString("BEGIN-UID. b"), 1, 0);
         file().WriteLine(AString("END-UID. b"), 1, 0);
         EXPECT_EQ(ReadBytes(At("out/A.bak")), oldCs);
@@ -474,6 +494,7 @@ TEST_F(OutputFileTest, ABackupOverAFileTheRunWritesLaterIsUndone) {
         if (c.orphans) {
             EXPECT_EQ(Orphans(), c.orphans);
         }
+        file().NoteSectionRead("a");
         file().WriteLine(AString("BEGIN-UID. a"), 1, 0);
         file().WriteLine(AString("END-UID. a"), 1, 0);
         file().Close();
@@ -499,6 +520,7 @@ TEST_F(OutputFileTest, ABackupOverAFileTheRunWritesLaterIsUndone) {
     messages_.lines.clear();
     file().StartRun();
     file().Open("A.cs");
+    file().NoteSectionRead("b");
     file().WriteLine(AString("BEGIN-UID. b"), 1, 0);
     file().WriteLine(AString("END-UID. b"), 1, 0);
     file().Close();
@@ -520,9 +542,13 @@ TEST_F(OutputFileTest, NoBackupWithoutACurrentModel) {
 }
 
 TEST_F(OutputFileTest, MalformedSectionsLeaveTheFileAloneAndRedirectToNoname) {
+    using namespace std::string_literals;
+    const std::string utf16 =
+        "E: The file 'out/bad.h' is UTF-16 text (it begins with a byte-order mark); its uid "
+        "tagged sections cannot be read.";
     struct Case {
-        const char* old;
-        const char* message;
+        std::string old;
+        std::string message;
     } cases[] = {
         {"BEGIN-UID. a\nx\nEND-UID. b\n",
          "E: Inconsistent end-tag on the uid tagged section 'a' within file 'out/bad.h'."},
@@ -530,6 +556,12 @@ TEST_F(OutputFileTest, MalformedSectionsLeaveTheFileAloneAndRedirectToNoname) {
          "E: The end of the uid tagged section 'a' within file 'out/bad.h' was not found."},
         {"BEGIN-UID. a\nEND-UID. a\nBEGIN-UID. a\nEND-UID. a\n",
          "E: The uid 'a' is not unique in the file 'out/bad.h'."},
+        // Text a byte-wise reader cannot take apart, even without a section.
+        {"\xFF\xFEp\0l\0a\0i\0n\0\n\0"s, utf16},
+        {"\xFE\xFF\0B\0E\0G\0I\0N\0-\0U\0I\0D\0.\0 \0a\0\n"s, utf16},
+        {"BEGIN-UID. a\nx\0y\nz\nEND-UID. a\n"s,
+         "E: The uid tagged section 'a' within file 'out/bad.h' holds a NUL byte, which a "
+         "section's text cannot keep."},
     };
     for (const Case& c : cases) {
         // Each case a run of its own: a second fallback in one run is written after the first.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,9 +14,15 @@ namespace {
 
 struct Outcome {
     std::set<std::string> held;
+    std::map<std::string, std::string> texts;  // of the held uids
     std::vector<std::string> messages;
     bool operator==(const Outcome&) const = default;
 };
+
+void PrintTo(const Outcome& o, std::ostream* os) {
+    for (const auto& [uid, text] : o.texts) *os << uid << "=[" << text << "] ";
+    for (const std::string& m : o.messages) *os << m << "; ";
+}
 
 const char* const kProbes[] = {"a", "b", "c", "d", "e", "f", "g", "h", "x", "UID."};
 
@@ -28,7 +35,10 @@ Outcome Feed(const std::function<void(WrittenUids&)>& feed) {
     uids.Finish();
     Outcome outcome;
     for (const char* uid : kProbes)
-        if (uids.Holds(AString(uid))) outcome.held.insert(uid);
+        if (uids.Holds(AString(uid))) {
+            outcome.held.insert(uid);
+            outcome.texts[uid] = *uids.TextOf(AString(uid));
+        }
     outcome.messages = messages.lines;
     return outcome;
 }
@@ -64,8 +74,15 @@ TEST(WrittenUids, PiecesAndWholeLinesFindWhatTheLoaderFinds) {
         std::string bytes;
         std::set<std::string> held;
         int twice;
+        std::map<std::string, std::string> texts = {};  // some of the held uids'
     } cases[] = {
-        {"BEGIN-UID. a\nx\nEND-UID. a\n", {"a"}, 0},
+        {"BEGIN-UID. a\nx\nEND-UID. a\n", {"a"}, 0, {{"a", "\nx"}}},
+        // A section's text: its lines without the blanks at their ends, and without its
+        // empty lines.
+        {"BEGIN-UID. a\r\n  x -UID.  \r\n\r\n\ty\nEND-UID. a\nBEGIN-UID. b\n \nEND-UID. b\n",
+         {"a", "b"},
+         0,
+         {{"a", "\nx -UID.\ny"}, {"b", ""}}},
         {"// BEGIN-UID. a\nBEGIN-UID. b\n// END-UID. a\nBEGIN-UID.c\nEND-UID.c", {"a", "c"}, 0},
         {"BEGIN-UID. a\nEND-UID. a\n  BEGIN-UID. a  \nEND-UID. a\nBEGIN-UID. a\n", {"a"}, 1},
         {"BEGIN-UID a\n-UID. x\nBEGIN-UI.D b\nBEGINUID. c\n--UID.-UID BEGIN-UID.d", {"d"}, 0},
@@ -117,6 +134,7 @@ TEST(WrittenUids, PiecesAndWholeLinesFindWhatTheLoaderFinds) {
             for (const char* probe : kProbes)
                 if (uid == probe) probed.insert(uid);
         EXPECT_EQ(whole.held, probed) << c.bytes;
+        for (const auto& [uid, text] : c.texts) EXPECT_EQ(whole.texts.at(uid), text) << c.bytes;
         EXPECT_EQ(whole.messages.size(), static_cast<size_t>(c.twice)) << c.bytes;
         for (const auto& [name, way] : ways) EXPECT_EQ(Feed(way), whole) << name << ": " << c.bytes;
     }

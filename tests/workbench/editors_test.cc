@@ -395,6 +395,15 @@ TEST_F(EditorsTest, AFileWhoseFolderCannotBeMadeFailsAsVexobDoes) {
     EXPECT_TRUE(std::filesystem::is_empty(started));
 }
 
+// The files under `dir` with their bytes, by path relative to it.
+std::map<std::string, std::string> Tree(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+        if (e.is_regular_file())
+            files[std::filesystem::relative(e.path(), dir).string()] = TempDir::Read(e.path());
+    return files;
+}
+
 // A file that cannot be safely overwritten: its text goes to noname.xxx in
 // the output folder and the later files where they belong, as vexob puts them.
 TEST_F(EditorsTest, AFileThatCannotBeSafelyOverwrittenRedirectsAsVexobDoes) {
@@ -402,18 +411,11 @@ TEST_F(EditorsTest, AFileThatCannotBeSafelyOverwrittenRedirectsAsVexobDoes) {
         box_.dir().Write("t.tem", ".file Motor.txt\n:one\n.file next.h\n:two\n");
     const std::string model = box_.dir().Write("m.dsm", "object A end;\r\n");
     const std::string bad = "BEGIN-UID. a\nx\nEND-UID. b\n";
-    auto tree = [](const std::string& dir) {
-        std::map<std::string, std::string> files;
-        for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
-            if (e.is_regular_file())
-                files[std::filesystem::relative(e.path(), dir).string()] = TempDir::Read(e.path());
-        return files;
-    };
     const std::string byVexob = box_.dir().Mkdir("vexob");
     box_.dir().Write("vexob/Motor.txt", bad);
     std::string printed;
     os::RunProgram({VEXO_BIN_DIR "/vexob", model, tem, byVexob + "/"}, &printed);
-    const auto expected = tree(byVexob);
+    const auto expected = Tree(byVexob);
     EXPECT_EQ(expected.count("noname.xxx"), 1u) << printed;
     EXPECT_EQ(expected.count("next.h"), 1u) << printed;
 
@@ -425,8 +427,36 @@ TEST_F(EditorsTest, AFileThatCannotBeSafelyOverwrittenRedirectsAsVexobDoes) {
     theVarMgr().SetVar("CGenOutdir", (outdir + "/").c_str());
     Open(model);
     app_->Dispatch(kIdGenerateCode);
-    EXPECT_EQ(tree(outdir), expected);
+    EXPECT_EQ(Tree(outdir), expected);
     EXPECT_TRUE(std::filesystem::is_empty(started));
+}
+
+// A section that the template writes again without reading it keeps its old text in
+// ".lost", as vexob keeps it.
+TEST_F(EditorsTest, ASectionWrittenWithoutBeingReadIsSavedAsVexobSavesIt) {
+    const std::string tem = box_.dir().Write("t.tem",
+                                             ".file a.cpp\n"
+                                             ":// BEGIN-UID. Order.total\n"
+                                             ":<literal.Order_total|default>\n"
+                                             ":// END-UID. Order.total\n");
+    const std::string model = box_.dir().Write("m.dsm", "object A end;\r\n");
+    const std::string old = "// BEGIN-UID. Order.total\nmine();\n// END-UID. Order.total\n";
+    const std::string byVexob = box_.dir().Mkdir("vexob");
+    box_.dir().Write("vexob/a.cpp", old);
+    std::string printed;
+    os::RunProgram({VEXO_BIN_DIR "/vexob", model, tem, byVexob + "/"}, &printed);
+    const auto expected = Tree(byVexob);
+    ASSERT_EQ(expected.count("a.cpp.lost"), 1u) << printed;
+    EXPECT_EQ(expected.at("a.cpp.lost"),
+              "// BEGIN-UID. Order.total\r\nmine();\r\n// END-UID. Order.total\r\n");
+
+    const std::string outdir = box_.dir().Mkdir("wb");
+    box_.dir().Write("wb/a.cpp", old);
+    theVarMgr().SetVar("CGenTemplate", tem.c_str());
+    theVarMgr().SetVar("CGenOutdir", (outdir + "/").c_str());
+    Open(model);
+    app_->Dispatch(kIdGenerateCode);
+    EXPECT_EQ(Tree(outdir), expected);
 }
 
 TEST_F(EditorsTest, ChangedFilesAreOfferedForReloadOnFocus) {

@@ -1,0 +1,37 @@
+// Product.java, generated from shop
+public class Product {
+    private long long price;
+
+    public long long getPrice() { return price; }
+    public void setPrice(long long value) { this.price = value; }
+
+    public void discount(long long amount) {
+// BEGIN-UID. Product.discount.long_long
+        hand_1();
+// END-UID. Product.discount.long_long
+    }
+
+    public void discount(long long amount, long long limit) {
+// BEGIN-UID. Product.discount.long_long.long_long
+        hand_2();
+// END-UID. Product.discount.long_long.long_long
+    }
+
+    public void rename(const std::string& name, Map<String, Integer> tally) {
+// BEGIN-UID. Product.rename.const_std::string&.Map<String,_Integer>
+        hand_3();
+// END-UID. Product.rename.const_std::string&.Map<String,_Integer>
+    }
+
+    public void feed(chan int c) {
+// BEGIN-UID. Product.feed.chan_int
+        hand_4();
+// END-UID. Product.feed.chan_int
+    }
+
+    public void reset() {
+// BEGIN-UID. Product.reset
+        hand_5();
+// END-UID. Product.reset
+    }
+}

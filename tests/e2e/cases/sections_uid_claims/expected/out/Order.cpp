@@ -1,0 +1,5 @@
+void Order::close() {
+// BEGIN-UID. Order.close
+    ship();
+// END-UID. Order.close
+}

@@ -1,0 +1,5 @@
+void Refund::close() {
+// BEGIN-UID. Order.close
+    ship();
+// END-UID. Order.close
+}

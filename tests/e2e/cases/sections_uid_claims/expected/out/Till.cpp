@@ -1,0 +1,5 @@
+void Till::add() {
+// BEGIN-UID. Till.add long long
+    // add
+// END-UID. Till.add long long
+}

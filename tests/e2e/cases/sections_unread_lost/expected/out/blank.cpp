@@ -1,0 +1,3 @@
+// BEGIN-UID. Order.price.long long
+    // price
+// END-UID. Order.price.long long

@@ -1,0 +1,3 @@
+// BEGIN-UID. Order.kind
+    // todo
+// END-UID. Order.kind

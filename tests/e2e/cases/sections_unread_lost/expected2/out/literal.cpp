@@ -1,0 +1,3 @@
+// BEGIN-UID. Order.total
+    // total
+// END-UID. Order.total

@@ -1,0 +1,3 @@
+// BEGIN-UID. <ftn.uid>
+ 
+// END-UID. <ftn.uid>

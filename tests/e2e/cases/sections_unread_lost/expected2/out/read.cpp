@@ -1,0 +1,3 @@
+// BEGIN-UID. Order.read
+    hand_read();
+// END-UID. Order.read

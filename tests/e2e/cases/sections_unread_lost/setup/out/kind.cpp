@@ -1,0 +1,3 @@
+// BEGIN-UID. Order.kind
+    hand_todo();
+// END-UID. Order.kind

@@ -1,0 +1,3 @@
+// BEGIN-UID. Order.total
+    hand_total();
+// END-UID. Order.total

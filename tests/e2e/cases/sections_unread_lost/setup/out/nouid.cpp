@@ -1,0 +1,3 @@
+// BEGIN-UID. <ftn.uid>
+    hand();
+// END-UID. <ftn.uid>
