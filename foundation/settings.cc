@@ -1,5 +1,6 @@
 #include "foundation/settings.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -125,7 +126,11 @@ char* ReadSettingsValue(const char* directory, const char* fileName, const char*
     std::string path = os::JoinPath(directory, fileName);
     std::unique_ptr<os::InputStream> in = fs.OpenInput(path);
     if (!in) {
-        ReportError("The file '%s' cannot be opened.", AString(path.c_str()));
+        // The open gives no reason; a read of the same file does.
+        std::string unread;
+        const os::FsResult why = fs.ReadAnyCase(path, unread);
+        ReportError("The file '%s' cannot be opened: %s.", AString(path.c_str()),
+                    AString(std::strerror(why.error() ? why.error() : EIO)));
         return const_cast<char*>(defaultValue);
     }
     const std::string_view wantedKey(key);

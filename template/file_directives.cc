@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -217,6 +218,23 @@ void RefuseOutputFile(VexoGenerationContext& context, const AString& message) {
     OutputFile(context).DropUntilNextOpen();
 }
 
+// Why the folder could not be made: the path or a folder on its way is something
+// else, or the system's reason.
+std::string NoFolderReason(os::FileSystem& fs, std::string_view directory, int error) {
+    for (std::string_view at = directory; !at.empty();) {
+        os::FileInfo info;
+        if (fs.Stat(at, info)) {
+            if (info.isDir) break;
+            return "'" + std::string(at) +
+                   (info.isRegular ? "' is a file, not a folder" : "' is not a folder");
+        }
+        const size_t sep = at.find_last_of("/\\");
+        if (sep == std::string_view::npos || sep == 0) break;
+        at = at.substr(0, sep);
+    }
+    return std::strerror(error && error != EEXIST ? error : EIO);
+}
+
 }  // namespace
 
 void NewFileDirective(VexoGenerationContext& context, const AString& args, bool append) {
@@ -297,8 +315,8 @@ bool NewDirDirective(VexoGenerationContext& context, const AString& args, int* m
         }
         ReportError(FormatMessage(
             "$$NEWDIR directive translated '%s' to '%s' (which\nseems like a valid name), but "
-            "errors occurred during the create operation.",
-            text, directory));
+            "errors occurred during the create operation: %s.",
+            text, directory, AString(NoFolderReason(fs, directory.View(), error).c_str())));
         return false;
     }
     SetOutputDirectory(context, directory);
@@ -311,11 +329,21 @@ void SetDirDirective(VexoGenerationContext& context, const AString& args) {
     AString directory = text;
     if (!text.IsEmpty() && !text.StartsWith("/") && !text.FindChar(':').len)
         directory = AString(os::JoinPath(context.run->OutputDirectory(), text.View()).c_str());
-    if (!DirExists(directory.Text(), FileSystem(context))) {
+    os::FileInfo info;
+    const os::FsResult found = directory.IsEmpty()
+                                   ? os::FsResult::Failure(ENOENT)
+                                   : FileSystem(context).Stat(directory.View(), info);
+    if (!found || !info.isDir) {
+        // Something of that name that is no folder exists: "does not exist" would mislead.
+        const std::string why = found.NotFound() ? "does not exist"
+                                : !found         ? std::string("cannot be reached: ") +
+                                               std::strerror(found.error() ? found.error() : EIO)
+                                : info.isRegular ? "is a file, not a folder"
+                                                 : "is not a folder";
         ReportError(FormatMessage(
-            "$$SETDIR directive translated '%s' to '%s' (which\ndoes not exist).  Output "
-            "directory not changed.",
-            text, directory));
+            "$$SETDIR directive translated '%s' to '%s' (which\n%s).  Output directory not "
+            "changed.",
+            text, directory, AString(why.c_str())));
         return;
     }
     SetOutputDirectory(context, directory);
@@ -328,11 +356,23 @@ void IncludeDirective(VexoGenerationContext& context, const AString& args) {
     os::FileSystem& fs = FileSystem(context);
     const AString path =
         FindInputFile(MakeOutputPath(context.run->OutputDirectory(), name.Text()).Text(), fs);
-    if (name.IsEmpty() || !FileExists(path.Text(), fs)) {
+    if (name.IsEmpty()) {
         ReportError(FormatMessage("The file '%s' was not included (couldn't be opened)", name));
         return;
     }
-    OutputFile(context).IncludeFile(AbsolutePath(path).Text());
+    os::FileInfo info;
+    os::FsResult found = fs.Stat(path.View(), info);
+    if (found && info.isRegular && OutputFile(context).IncludeFile(AbsolutePath(path).Text()))
+        return;
+    // The reason of a file that exists but does not open is the read's.
+    std::string unread;
+    if (found && info.isRegular) found = fs.ReadFile(path.View(), unread);
+    const std::string why = !found           ? std::strerror(found.error() ? found.error() : EIO)
+                            : info.isDir     ? "it is a folder"
+                            : info.isRegular ? std::strerror(EIO)
+                                             : "it is not a plain file";
+    ReportError(FormatMessage("The file '%s' was not included (couldn't be opened): %s.", name,
+                              AString(why.c_str())));
 }
 
 void InsertFileDirective(VexoGenerationContext& context, const AString& args) {

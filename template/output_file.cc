@@ -66,18 +66,19 @@ void ReportBackupIsAnOutput(const AString& path, const AString& backup) {
 }
 
 // The backup is written from the bytes the sections were read from; `old`,
-// when given, is the file itself, still open.
-void MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
+// when given, is the file itself, still open. False when it was asked for and
+// could not be made (reported).
+bool MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
                 os::RewriteFile* old) {
     os::FileSystem& fs = run.FileSystem();
     const AString backup = MakeBackupPath(path, evar::BackupFileMap());
     // A file that is its own backup ("A.bak") has none: writing a file onto
     // itself would only risk it.
-    if (backup == path) return;
+    if (backup == path) return true;
     // Another output's text, with its hand-written sections, is worth more than a backup.
     if (run.outputFile.WrittenThisRun(backup)) {
         ReportBackupIsAnOutput(path, backup);
-        return;
+        return true;
     }
     // The file the backup replaces may be one that the run writes later: it is
     // kept until the run ends, moved aside as it would be to be removed.
@@ -86,9 +87,12 @@ void MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
     std::string kept;
     std::string from;  // where a file kept aside goes back to
     bool saved;
+    int error = 0;
     if (old) {
         os::ReplacedFile replaced;
+        errno = 0;
         saved = old->SaveCopy(backup.View(), &replaced);
+        error = errno;
         if (!replaced.existed)
             kind = Replaced::kNothing;
         else if (!replaced.aside.empty())
@@ -103,20 +107,29 @@ void MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
             kind = Replaced::kNothing;
         else if (stat && info.isRegular && fs.ReadFile(backup.View(), kept) && kept != bytes)
             kind = Replaced::kText;
-        saved = fs.SameFile(path.View(), backup.View()) ||
-                fs.WriteFile(backup.View(), bytes, os::ReadOnlyTarget::kRefuse);
+        os::FsResult written;
+        if (!fs.SameFile(path.View(), backup.View()))
+            written = fs.WriteFile(backup.View(), bytes, os::ReadOnlyTarget::kRefuse);
+        saved = written.Ok();
+        error = written.error();
         if (kind != Replaced::kText) kept.clear();
     }
     if (!saved) {
-        ReportWarning("Failed to create backup file '%s' before\nreplacing '%s'", backup, path);
-        return;
+        // The user asked for a copy of the hand-written text before it is replaced.
+        ReportError(
+            "Failed to create backup file '%s' before\nreplacing '%s': %s.\nThe file is left "
+            "as it was; the text up to the next file is not written.",
+            backup, path, SystemReason(error));
+        return false;
     }
     run.outputFile.NoteBackup(path, backup, kind, std::move(kept), std::move(from));
+    return true;
 }
 
 // LoadUidSections on the old file's bytes.
 bool LoadSections(GenerationRun& run, std::string_view bytes, const AString& path,
-                  const char* lineEnd, LostSectionKeeper* keeper, os::RewriteFile* old) {
+                  const char* lineEnd, LostSectionKeeper* keeper, os::RewriteFile* old,
+                  bool* backupFailed) {
     // Text in UTF-16 shows no marker to a byte-wise reader, and would be overwritten
     // as a file without sections: with no backup.
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
@@ -185,7 +198,8 @@ bool LoadSections(GenerationRun& run, std::string_view bytes, const AString& pat
     DsmObjectModel* model = run.Model();
     if (model && sections.count > 0) {
         model->CaptureUidSections(sections, uids);
-        if (evar::MakeBackupFiles()) MakeBackup(run, path, bytes, old);
+        if (evar::MakeBackupFiles() && !MakeBackup(run, path, bytes, old) && backupFailed)
+            *backupFailed = true;
     }
     return ok;
 }
@@ -247,10 +261,10 @@ bool LoadUidSections(const AString& path, const char* lineEnd, LostSectionKeeper
 }
 
 bool LoadUidSections(GenerationRun& run, const AString& path, const char* lineEnd,
-                     LostSectionKeeper* keeper) {
+                     LostSectionKeeper* keeper, bool* backupFailed) {
     std::string bytes;
     if (!run.FileSystem().ReadFile(path.View(), bytes)) return true;
-    return LoadSections(run, bytes, path, lineEnd, keeper, nullptr);
+    return LoadSections(run, bytes, path, lineEnd, keeper, nullptr, backupFailed);
 }
 
 void SetGenOutputFatalHandler(GenOutputFatalHandler handler) { FatalHandler() = handler; }
@@ -380,10 +394,20 @@ void GenOutputFile::Open(const char* name) {
     // backup it is rewritten in place, so its links, owner and mode stay.
     os::FileSystem& fs = run.FileSystem();
     std::unique_ptr<os::RewriteFile> old = fs.OpenRewrite(path.View());
+    bool backupFailed = false;
     const bool loaded =
-        old ? LoadSections(run, old->OldBytes(), path, LineEnd(), &lostSections_, old.get())
+        old ? LoadSections(run, old->OldBytes(), path, LineEnd(), &lostSections_, old.get(),
+                           &backupFailed)
             : !fs.IsRegularFile(path.View()) ||
-                  LoadUidSections(run, path, LineEnd(), &lostSections_);
+                  LoadUidSections(run, path, LineEnd(), &lostSections_, &backupFailed);
+    if (backupFailed) {
+        // Not replaced without the copy that was asked for; counted as not written.
+        old.reset();
+        lostSections_.Clear();
+        ++unopened;
+        DropUntilNextOpen();
+        return;
+    }
     if (!loaded && !IsNoName(name)) {
         old.reset();
         lostSections_.Clear();
@@ -602,11 +626,12 @@ int32_t GenOutputFile::NextColumn() const {
     return column > indentColumn ? column : indentColumn;
 }
 
-void GenOutputFile::IncludeFile(const char* name) {
+bool GenOutputFile::IncludeFile(const char* name) {
     TextFile in(OutputPath(name), Run().FileSystem());
-    if (!in.Open(0)) return;
+    if (!in.Open(0)) return false;
     for (const char* line = in.ReadLine(); line; line = in.ReadLine())
         WriteLine(AString(line), 1, 0);
+    return true;
 }
 
 bool GenOutputFile::InsertFile(const char* target, const char* insert, const char* marker,

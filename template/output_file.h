@@ -44,8 +44,8 @@ public:
     /// The column at which the next character of the line will stand.
     int32_t NextColumn() const;
     /// Copies every line of the file ("CGenOutdir" + name) as generated text.
-    /// A file that cannot be opened is skipped silently.
-    void IncludeFile(const char* name);
+    /// False, with nothing written, when the file cannot be opened.
+    bool IncludeFile(const char* name);
     /// Replaces the marked section of the target by the insert file (both
     /// under "CGenOutdir"). The current file, when open, is reopened for
     /// appending afterwards. `flag` as InsertFileSection. A target that cannot
@@ -172,10 +172,11 @@ AString MakeBackupPath(const AString& path, const char* map);
 /// Reads the preserved sections of the old file at `path`, hands them to the
 /// run's model (the run in progress when none is given) and makes the backup when asked. False when
 /// the sections are malformed (reported). Lines of a section are joined with `lineEnd`. The keeper,
-/// when given, receives every section as it stood in the file.
+/// when given, receives every section as it stood in the file. A backup that fails is
+/// reported; `backupFailed`, when given, is then set, and the file must not be replaced.
 bool LoadUidSections(const AString& path, const char* lineEnd, LostSectionKeeper* keeper = nullptr);
 bool LoadUidSections(GenerationRun& run, const AString& path, const char* lineEnd,
-                     LostSectionKeeper* keeper);
+                     LostSectionKeeper* keeper, bool* backupFailed = nullptr);
 
 /// A host's way to end a run that cannot go on; the default exits with code 2.
 /// A file that cannot be opened does not call it: only its own text is dropped.
