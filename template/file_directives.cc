@@ -390,12 +390,19 @@ void InsertFileDirective(VexoGenerationContext& context, const AString& args) {
     insert.Unquote();
     int ok = 1;
     // A target that cannot be written has its own message.
+    std::string why;
     const bool written =
-        OutputFile(context).InsertFile(target.Text(), insert.Text(), section.Text(), ok);
+        OutputFile(context).InsertFile(target.Text(), insert.Text(), section.Text(), ok, &why);
     if (!ok && written) {
-        ReportError(FormatMessage(
+        AString text = FormatMessage(
             "$$INSERTFILE directive failed - file: '%s'  file-to-insert: '%s'  section-name: '%s'",
-            fields.GetAt(0), fields.GetAt(1), section));
+            fields.GetAt(0), fields.GetAt(1), section);
+        if (!why.empty()) {
+            text.AppendChar('\n');
+            text.AppendText(why.c_str());
+            text.AppendChar('.');
+        }
+        ReportError(text);
     }
     DefineInnermostFlag(context, "file.insert_ok", ok != 0);
 }

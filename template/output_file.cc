@@ -635,7 +635,7 @@ bool GenOutputFile::IncludeFile(const char* name) {
 }
 
 bool GenOutputFile::InsertFile(const char* target, const char* insert, const char* marker,
-                               int& flag) {
+                               int& flag, std::string* why) {
     const AString targetPath = OutputPath(target);
     const AString insertPath = OutputPath(insert);
     const bool wasOpen = IsOpen();
@@ -645,7 +645,7 @@ bool GenOutputFile::InsertFile(const char* target, const char* insert, const cha
     lostSections_.Untrack();
     int writeError = 0;
     InsertFileSection(targetPath.Text(), insertPath.Text(), marker, flag, Run().FileSystem(),
-                      &writeError);
+                      &writeError, why);
     // Only a file that was open is reopened: text must not land in a file
     // that an earlier run or "noname.xxx" left behind. A file that cannot be
     // reopened is settled now: no close would settle it.

@@ -50,8 +50,9 @@ public:
     /// under "CGenOutdir"). The current file, when open, is reopened for
     /// appending afterwards. `flag` as InsertFileSection. A target that cannot
     /// be written is reported with the system's reason and counted as a file
-    /// not written: false then.
-    bool InsertFile(const char* target, const char* insert, const char* marker, int& flag);
+    /// not written: false then. `why` as InsertFileSection.
+    bool InsertFile(const char* target, const char* insert, const char* marker, int& flag,
+                    std::string* why = nullptr);
     /// Closes the stream (the path stays), ends suppression, column 1.
     void Close() override;
     /// After a refused file name: text goes nowhere until the next file
