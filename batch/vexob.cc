@@ -138,9 +138,10 @@ bool IsKnownLanguage(const AString& value) {
 
 // What is wrong with a value of the row's setting, as the words after its
 // name ("takes ..."), with what the run does instead where the value is used
-// all the same; empty when the value fits. A value out of its form would otherwise pass unseen:
-// "yes" is read as false, an unknown language gives no types, a last extension without its pair
-// backs up as .bak.
+// all the same; empty when the value fits. A value out of its form would
+// otherwise pass unseen: "yes" is read as false, an unknown language gives no
+// types, a last extension without its pair backs up as .bak, a file paired
+// with its own extension gets no backup.
 std::string ValueFault(const OptionRow& row, const AString& value) {
     if (IsTrueFalseOption(row))
         return value == TrueString() || value == FalseString() ? "" : "takes true or false";
