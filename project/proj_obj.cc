@@ -323,6 +323,7 @@ const char* KindText(ProjObj& node) {
 int ProjObjGenRule::Generate() {
     const int errorsBefore = ReportedErrorCount();
     failed = false;
+    theGenOutputFile().SetProjectRule(name);
     const int result = GenerateRule();
     ran = true;
     failed = failed || result == 0 || ReportedErrorCount() > errorsBefore;
@@ -431,7 +432,9 @@ int RunWithSummary(ProjObj& node, bool showSummary, RuleTally* tally) {
     out.files = 0;
     out.lines = 0;
     if (tally) Rules(node, nullptr);
+    out.StartProjectRun();
     const int result = node.Generate();
+    out.EndProjectRun();
     if (tally) Rules(node, tally);
     if (evar::ShowGenSummary()) {
         if (tally && tally->failed > 0) {
