@@ -7,6 +7,7 @@
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
 #include "platform/file_system.h"
+#include "platform/os_file.h"
 #include "project/bytes_arch.h"
 #include "project/proj_obj.h"
 #include "template/engine_state.h"
@@ -19,6 +20,12 @@ int RunProjectMode(const char* projectPath) {
     if (fs.IsDirectory(fs.ResolveCase(projectPath))) {
         ReportError("The project file '%s' cannot be loaded: it is a folder.",
                     AString(projectPath));
+        return 2;
+    }
+    // A FIFO or a device would keep the reader waiting, or never end.
+    if (const os::SpecialFile kind = fs.SpecialInput(projectPath); kind != os::SpecialFile::kNone) {
+        ReportError("The project file '%s' cannot be loaded: it is %s, not a file.",
+                    AString(projectPath), AString(os::SpecialFileName(kind)));
         return 2;
     }
     // A file that cannot be read has no version either.
