@@ -222,6 +222,15 @@ TEST_F(VexoAppTest, AFifoOpensNothingAndSaysWhatItIs) {
 
     EXPECT_EQ(app_->OpenDocumentFile(socket), nullptr);
     EXPECT_EQ(LastMessageText(), socket + " is a socket, not a file.");
+
+    // Nor is a settings file that is a FIFO read at start.
+    app_.reset();
+    std::filesystem::remove(box_.SettingsFile());
+    box_.dir().MakeFifo("config/vexo/Vexo.INI");
+    host_.prompts.clear();
+    Start("-e");
+    EXPECT_EQ(LastMessageText(),
+              "The file '" + box_.SettingsFile() + "' cannot be opened: it is a FIFO, not a file.");
 }
 
 TEST_F(VexoAppTest, OpeningAnOpenFileActivatesItAndExtensionsIgnoreCase) {
