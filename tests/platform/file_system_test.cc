@@ -624,6 +624,11 @@ TEST(DiskFileSystem, SpecialFilesAreRefusedBeforeAnythingWaitsOnThem) {
         EXPECT_EQ(
             fs.CopyFile(t.Write("src.txt", "x"), c.path, os::ReadOnlyTarget::kReplace).error(),
             refused);
+        // A backup that would go there.
+        std::unique_ptr<os::RewriteFile> old = fs.OpenRewrite(t.Write("kept.h", "old"));
+        ASSERT_NE(old, nullptr);
+        EXPECT_FALSE(old->SaveCopy(c.path));
+        EXPECT_EQ(errno, refused);
     }
     // Found by the case fallback of inputs too; a regular file or a folder is no special file.
     EXPECT_EQ(fs.SpecialInput(t / "PIPE.dsm"), os::SpecialFile::kFifo);
