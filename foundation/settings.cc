@@ -12,6 +12,7 @@
 #include "foundation/messages.h"
 #include "platform/file_system.h"
 #include "platform/os_env.h"
+#include "platform/os_file.h"
 #include "platform/os_path.h"
 
 namespace {
@@ -127,7 +128,13 @@ char* ReadSettingsValue(const char* directory, const char* fileName, const char*
     std::string path = os::JoinPath(directory, fileName);
     std::unique_ptr<os::InputStream> in = fs.OpenInput(path);
     if (!in) {
-        ReportError("The file '%s' cannot be opened.", AString(path.c_str()));
+        // A FIFO or a device is refused unread, and said to be one, as it is spelled.
+        const os::SpecialFile kind = fs.SpecialInput(path);
+        if (kind != os::SpecialFile::kNone)
+            ReportError("The file '%s' cannot be opened: it is %s, not a file.",
+                        AString(fs.ResolveCase(path).c_str()), AString(os::SpecialFileName(kind)));
+        else
+            ReportError("The file '%s' cannot be opened.", AString(path.c_str()));
         return const_cast<char*>(defaultValue);
     }
     const std::string_view wantedKey(key);

@@ -23,6 +23,7 @@
 #include "foundation/varmgr.h"
 #include "platform/file_system.h"
 #include "platform/os_dir.h"
+#include "platform/os_file.h"
 #include "platform/os_path.h"
 #include "platform/os_process.h"
 #include "template/directives.h"
@@ -334,7 +335,12 @@ void IncludeDirective(VexoGenerationContext& context, const AString& args) {
     const AString path = FindInputFile(
         Lexical(MakeOutputPath(context.run->OutputDirectory(), name.Text())).Text(), fs);
     if (name.IsEmpty() || !FileExists(path.Text(), fs)) {
-        ReportError(FormatMessage("The file '%s' was not included (couldn't be opened)", name));
+        const os::SpecialFile kind = fs.SpecialInput(path.View());
+        if (kind != os::SpecialFile::kNone)
+            ReportError(FormatMessage("The file '%s' was not included: it is %s, not a file.", name,
+                                      AString(os::SpecialFileName(kind))));
+        else
+            ReportError(FormatMessage("The file '%s' was not included (couldn't be opened)", name));
         return;
     }
     OutputFile(context).IncludeFile(AbsolutePath(path).Text());
@@ -358,9 +364,20 @@ void InsertFileDirective(VexoGenerationContext& context, const AString& args) {
     const bool written =
         OutputFile(context).InsertFile(target.Text(), insert.Text(), section.Text(), ok);
     if (!ok && written) {
-        ReportError(FormatMessage(
+        AString message = FormatMessage(
             "$$INSERTFILE directive failed - file: '%s'  file-to-insert: '%s'  section-name: '%s'",
-            fields.GetAt(0), fields.GetAt(1), section));
+            fields.GetAt(0), fields.GetAt(1), section);
+        // Neither file is read when one is a FIFO or a device: the line says which.
+        for (const AString* name : {&target, &insert}) {
+            const AString path = MakeOutputPath(context.run->OutputDirectory(), name->Text());
+            const os::SpecialFile kind = FileSystem(context).SpecialInput(path.View());
+            if (kind == os::SpecialFile::kNone) continue;
+            message.AppendText(FormatMessage("\nThe file '%s' is %s, not a file.", *name,
+                                             AString(os::SpecialFileName(kind)))
+                                   .Text());
+            break;
+        }
+        ReportError(message);
     }
     DefineInnermostFlag(context, "file.insert_ok", ok != 0);
 }

@@ -23,6 +23,7 @@
 #include "model/values.h"
 #include "model/xdsm_writer.h"
 #include "platform/file_system.h"
+#include "platform/os_file.h"
 #include "platform/os_path.h"
 #include "template/directives.h"
 #include "template/generation.h"
@@ -208,7 +209,7 @@ void SaveModelDirective(VexoGenerationContext& context, const AString& args, boo
         // As a file that cannot be opened: no "Creating:", and the run fails.
         ++out.unopened;
         ReportError(FormatMessage("The model could not be saved to '%s': %s.", path,
-                                  AString(std::strerror(written.error() ? written.error() : EIO))));
+                                  AString(os::ErrorText(written.error()))));
         return;
     }
     TraceFileName(path.Text());

@@ -32,9 +32,9 @@ bool IsNoName(const char* name) { return name && std::strcmp(name, kNoName) == 0
 
 GenOutputFatalHandler& FatalHandler() { return theTemplateState().fatalHandler; }
 
-// The system's reason for the failure that left `error`; a file system that
-// gave none failed all the same.
-AString SystemReason(int error) { return AString(std::strerror(error ? error : EIO)); }
+// The system's reason for the failure that left `error` (or that the file is a FIFO);
+// a file system that gave none failed all the same.
+AString SystemReason(int error) { return AString(os::ErrorText(error)); }
 
 std::string_view TrimTrailingWhite(std::string_view line) {
     const CharSet& ws = WhiteSpaceSet();
