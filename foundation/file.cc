@@ -288,7 +288,7 @@ bool ReadInsertPart(os::FileSystem& fs, const char* path, std::string& bytes, st
     if (read) read = fs.ReadFile(path, bytes);
     if (!read)
         why = "'" + std::string(path) +
-              "' cannot be read: " + std::strerror(read.error() ? read.error() : EIO);
+              "' cannot be read: " + os::ErrorText(read.error() ? read.error() : EIO);
     return read.Ok();
 }
 

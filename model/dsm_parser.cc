@@ -18,6 +18,7 @@
 #include "model/model_loader.h"
 #include "model/model_state.h"
 #include "model/model_warnings.h"
+#include "platform/os_file.h"
 #include "platform/os_path.h"
 
 namespace {
@@ -55,13 +56,15 @@ AString DecimalText(int value) {
     return AString(buf);
 }
 
-/// Why the imported file cannot be read as a model, or null when it is a file.
-const char* NoImportReason(os::FileSystem& fs, const AString& entry) {
+/// Why the imported file cannot be read as a model, or empty when it is a file.
+std::string NoImportReason(os::FileSystem& fs, const AString& entry) {
     os::FileInfo info;
     const os::FsResult found = fs.Stat(FindInputFile(entry.Text(), fs).View(), info);
-    if (!found) return std::strerror(found.error() ? found.error() : ENOENT);
+    if (!found) return os::ErrorText(found.error() ? found.error() : ENOENT);
     if (info.isDir) return "it is a folder";
-    return info.isRegular ? nullptr : "it is not a plain file";
+    if (info.special != os::SpecialFile::kNone)
+        return std::string("it is ") + os::SpecialFileName(info.special) + ", not a file";
+    return info.isRegular ? std::string() : "it is not a plain file";
 }
 
 }  // namespace
@@ -239,7 +242,7 @@ ParseResult DsmParser::ParseFile(const char* path, os::FileSystem& fs, DsmObject
         delete scanner;
         scanner = nullptr;
         // An import that is no file to read is named with the line that imports it.
-        if (const char* why = i > 0 ? NoImportReason(fs, entry) : nullptr) {
+        if (const std::string why = i > 0 ? NoImportReason(fs, entry) : std::string(); !why.empty()) {
             const ImportPlace& from = importedFrom_[i];
             AString where("line ");
             where += DecimalText(from.line);
@@ -247,7 +250,7 @@ ParseResult DsmParser::ParseFile(const char* path, os::FileSystem& fs, DsmObject
             where += from.file;
             where += "'";
             ReportError("The file '%s' cannot be loaded, imported on %s: %s.", entry, where,
-                        AString(why));
+                        AString(why.c_str()));
             ok = 0;
         } else if (i == 0 && mainText_)
             scanner = new ScannerForDsmFile(entry.Text(), *mainText_, 1, allowAda_, allowCxx_,

@@ -64,12 +64,15 @@ TemKind ScannerForTemFile::Start() {
                 ReportError("Error opening file '%s'.  Check that the file exists.", path_);
             else if (read && info.isDir)
                 ReportError("Error opening file '%s'.  It is a folder, not a file.", path_);
+            else if (read && info.special != os::SpecialFile::kNone)
+                ReportError("Error opening file '%s'.  It is %s, not a file.", path_,
+                            AString(os::SpecialFileName(info.special)));
             else if (read)
                 ReportError("Error opening file '%s'.  It is not a plain file.", path_);
             else
                 // It exists: saying so would send the user looking for nothing.
                 ReportError("Error opening file '%s'.  It cannot be read: %s.", path_,
-                            AString(std::strerror(read.error() ? read.error() : EIO)));
+                            AString(os::ErrorText(read.error() ? read.error() : EIO)));
         }
     }
     return NextLine();
