@@ -1,7 +1,9 @@
 // Several threads of one client: each with objects of its own, activation,
 // the shared class factories and the reference counts must hold up; calls
 // that overlap, on one engine or on several, take turns and give what the
-// same calls give one after the other.
+// same calls give one after the other; a call that comes back on its own
+// thread does not wait for itself, nor run a generation inside another;
+// the library is unloaded under no thread that makes its objects.
 
 #include <gtest/gtest.h>
 
