@@ -17,6 +17,7 @@
 #include "model/model_loader.h"
 #include "model/model_state.h"
 #include "model/model_warnings.h"
+#include "platform/os_file.h"
 #include "platform/os_path.h"
 
 namespace {
@@ -231,8 +232,12 @@ ParseResult DsmParser::ParseFile(const char* path, os::FileSystem& fs, DsmObject
         // A missing import is named with the line that imports it.
         if (i > 0 && !fs.IsRegularFile(FindInputFile(entry.Text(), fs).View())) {
             const ImportPlace& from = importedFrom_[i];
-            ReportError("The file '%s' cannot be loaded, imported on line %s of '%s'.", entry,
-                        DecimalText(from.line), from.file);
+            // A FIFO or a device is said to be one: it is there, but it is no model.
+            std::string text = "The file '%s' cannot be loaded, imported on line %s of '%s'";
+            const os::SpecialFile kind = fs.SpecialInput(entry.View());
+            if (kind != os::SpecialFile::kNone)
+                ((text += ": it is ") += os::SpecialFileName(kind)) += ", not a file";
+            ReportError(AString((text + '.').c_str()), entry, DecimalText(from.line), from.file);
             ok = 0;
         } else if (i == 0 && mainText_)
             scanner = new ScannerForDsmFile(entry.Text(), *mainText_, 1, allowAda_, allowCxx_,

@@ -131,6 +131,13 @@ ScannerForDsmFile::ScannerForDsmFile(const char* path, os::FileSystem& fs, int* 
         ReportError("The file '%s' cannot be loaded: it is a folder.", AString(given.c_str()));
         return;
     }
+    // Nor is a FIFO or a device, which could keep the reader waiting for ever.
+    if (const os::SpecialFile kind = fs.SpecialInput(path_.View());
+        kind != os::SpecialFile::kNone) {
+        ReportError("The file '%s' cannot be loaded: it is %s, not a file.", AString(given.c_str()),
+                    AString(os::SpecialFileName(kind)));
+        return;
+    }
     std::string lower = given;
     for (char& c : lower) c = static_cast<char>(os::FoldAscii(static_cast<unsigned char>(c)));
     if (FormOf(lower) != InputForm::kDsm) {

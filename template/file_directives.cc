@@ -23,6 +23,7 @@
 #include "foundation/varmgr.h"
 #include "platform/file_system.h"
 #include "platform/os_dir.h"
+#include "platform/os_file.h"
 #include "platform/os_path.h"
 #include "platform/os_process.h"
 #include "template/directives.h"
@@ -43,6 +44,10 @@ AString PreparePath(const AString& args) {
     TurnSlashes(text);
     return text;
 }
+
+// Every directive takes ".." as .each_file and the output folder do: lexically,
+// so that "<template.path>/../x" is the x beside the template.
+AString Lexical(const AString& path) { return AString(os::LexicalNormal(path.View()).c_str()); }
 
 // Collapsed, leading white space removed.
 AString Collapsed(const AString& args) {
@@ -311,6 +316,7 @@ void SetDirDirective(VexoGenerationContext& context, const AString& args) {
     AString directory = text;
     if (!text.IsEmpty() && !text.StartsWith("/") && !text.FindChar(':').len)
         directory = AString(os::JoinPath(context.run->OutputDirectory(), text.View()).c_str());
+    directory = Lexical(directory);
     if (!DirExists(directory.Text(), FileSystem(context))) {
         ReportError(FormatMessage(
             "$$SETDIR directive translated '%s' to '%s' (which\ndoes not exist).  Output "
@@ -326,10 +332,15 @@ void IncludeDirective(VexoGenerationContext& context, const AString& args) {
     TurnSlashes(name);
     // One path, the one the output file reads, is both tested and included.
     os::FileSystem& fs = FileSystem(context);
-    const AString path =
-        FindInputFile(MakeOutputPath(context.run->OutputDirectory(), name.Text()).Text(), fs);
+    const AString path = FindInputFile(
+        Lexical(MakeOutputPath(context.run->OutputDirectory(), name.Text())).Text(), fs);
     if (name.IsEmpty() || !FileExists(path.Text(), fs)) {
-        ReportError(FormatMessage("The file '%s' was not included (couldn't be opened)", name));
+        const os::SpecialFile kind = fs.SpecialInput(path.View());
+        if (kind != os::SpecialFile::kNone)
+            ReportError(FormatMessage("The file '%s' was not included: it is %s, not a file.", name,
+                                      AString(os::SpecialFileName(kind))));
+        else
+            ReportError(FormatMessage("The file '%s' was not included (couldn't be opened)", name));
         return;
     }
     OutputFile(context).IncludeFile(AbsolutePath(path).Text());
@@ -353,9 +364,20 @@ void InsertFileDirective(VexoGenerationContext& context, const AString& args) {
     const bool written =
         OutputFile(context).InsertFile(target.Text(), insert.Text(), section.Text(), ok);
     if (!ok && written) {
-        ReportError(FormatMessage(
+        AString message = FormatMessage(
             "$$INSERTFILE directive failed - file: '%s'  file-to-insert: '%s'  section-name: '%s'",
-            fields.GetAt(0), fields.GetAt(1), section));
+            fields.GetAt(0), fields.GetAt(1), section);
+        // Neither file is read when one is a FIFO or a device: the line says which.
+        for (const AString* name : {&target, &insert}) {
+            const AString path = MakeOutputPath(context.run->OutputDirectory(), name->Text());
+            const os::SpecialFile kind = FileSystem(context).SpecialInput(path.View());
+            if (kind == os::SpecialFile::kNone) continue;
+            message.AppendText(FormatMessage("\nThe file '%s' is %s, not a file.", *name,
+                                             AString(os::SpecialFileName(kind)))
+                                   .Text());
+            break;
+        }
+        ReportError(message);
     }
     DefineInnermostFlag(context, "file.insert_ok", ok != 0);
 }
@@ -368,7 +390,7 @@ void ReadFileDirective(VexoGenerationContext& context, const AString& args) {
     AString file = text.After(gap);
     file.Unquote();
     TurnSlashes(file);
-    const HeapText content(ReadFileText(file.Text(), FileSystem(context)));
+    const HeapText content(ReadFileText(Lexical(file).Text(), FileSystem(context)));
     ASymTable& table = *context.symTable;
     if (content == nullptr || *content == '\0') {
         if (ANamedSym* sym = table.FindGlobal(name)) table.GlobalScope()->Remove(sym);
@@ -378,34 +400,41 @@ void ReadFileDirective(VexoGenerationContext& context, const AString& args) {
 }
 
 void RemoveFileDirective(VexoGenerationContext& context, const AString& args) {
-    const AString path = PreparePath(args);
+    const AString path = Lexical(PreparePath(args));
     os::FileSystem& fs = FileSystem(context);
     if (!path.IsEmpty() && fs.IsRegularFile(path.View())) fs.Unlink(path.View());
 }
 
 void FileExistsDirective(VexoGenerationContext& context, const AString& args) {
     DefineInnermostFlag(context, "file.exists",
-                        FileExists(PreparePath(args).Text(), FileSystem(context)));
+                        FileExists(Lexical(PreparePath(args)).Text(), FileSystem(context)));
 }
 
 void DirExistsDirective(VexoGenerationContext& context, const AString& args) {
     DefineInnermostFlag(context, "dir.exists",
-                        DirExists(PreparePath(args).Text(), FileSystem(context)));
+                        DirExists(Lexical(PreparePath(args)).Text(), FileSystem(context)));
 }
 
 void SetShellCommandDetached(bool detached) { ShellDetached() = detached; }
 
-void RunShellCommand(GenerationRun& run, const AString& command) {
+int RunShellCommand(GenerationRun& run, const AString& command) {
     // What was generated so far is on disk before the command can look at it.
     GenOutputFile& out = run.outputFile;
     if (out.IsOpen()) out.Flush();
-    if (!run.limits.shellAllowed || os::RunShell(std::string(command.View()), ShellDetached()) < 0)
-        ReportError(FormatMessage("ShellExec failed: %s", command));
+    const int status =
+        run.limits.shellAllowed ? os::RunShell(std::string(command.View()), ShellDetached()) : -1;
+    if (status < 0) ReportError(FormatMessage("ShellExec failed: %s", command));
+    return status;
 }
 
 void ShellCmdDirective(VexoGenerationContext& context, const AString& command) {
     TraceFileName((AString("ShellCmd: ") + command).Text());
-    RunShellCommand(*context.run, command);
+    // A failing step (a formatter, a compiler) would otherwise pass unseen.
+    if (const int status = RunShellCommand(*context.run, command); status > 0)
+        ReportTemplateLine(context,
+                           FormatMessage("$$SHELLCMD '%s' ended with the exit status %s.", command,
+                                         AString::FromInt(status)),
+                           false);
 }
 
 void CopyDirDirective(VexoGenerationContext& context, const AString& command, bool tree) {
@@ -427,8 +456,8 @@ int CopyDirectory(os::FileSystem& fs, const AString& args, bool tree) {
             if (os::EqualsFolded(word, "/e")) job.recursive = job.keepEmpty = true;
             continue;
         }
-        if (paths == 0) source = word;
-        if (paths == 1) destination = word;
+        if (paths == 0) source = os::LexicalNormal(word);
+        if (paths == 1) destination = os::LexicalNormal(word);
         ++paths;
     }
     if (destination.empty()) destination = ".";

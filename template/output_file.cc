@@ -17,6 +17,7 @@
 #include "model/object_model.h"
 #include "platform/file_system.h"
 #include "platform/os_file.h"
+#include "platform/os_path.h"
 #include "template/generation_run.h"
 #include "template/preserved_section_files.h"
 #include "template/template_state.h"
@@ -31,9 +32,9 @@ bool IsNoName(const char* name) { return name && std::strcmp(name, kNoName) == 0
 
 GenOutputFatalHandler& FatalHandler() { return theTemplateState().fatalHandler; }
 
-// The system's reason for the failure that left `error`; a file system that
-// gave none failed all the same.
-AString SystemReason(int error) { return AString(std::strerror(error ? error : EIO)); }
+// The system's reason for the failure that left `error` (or that the file is a FIFO);
+// a file system that gave none failed all the same.
+AString SystemReason(int error) { return AString(os::ErrorText(error)); }
 
 std::string_view TrimTrailingWhite(std::string_view line) {
     const CharSet& ws = WhiteSpaceSet();
@@ -283,9 +284,20 @@ void GenOutputFile::RefuseUnopened(const AString& path, int error) {
 
 void GenOutputFile::NoteWritten(const AString& path, bool replaces) {
     enum : unsigned char { kNew, kWritten, kWarned };
-    unsigned char& state = writtenThisRun_.Note(AbsolutePath(path).View());
+    const AString absolute = AbsolutePath(path);
+    unsigned char& state = writtenThisRun_.Note(absolute.View());
     const bool first = state == kNew;
     if (first) state = kWritten;
+    if (first && replaces && inProjectRun_) {
+        auto [at, added] = projectWriters_.try_emplace(std::string(absolute.View()), projectRule_);
+        if (!added) {
+            ReportWarning(
+                "The file '%s' is written a second time in this run; its earlier text, written "
+                "by the rule '%s', is replaced by the rule '%s'.",
+                path, AString(at->second.c_str()), AString(projectRule_.c_str()));
+            at->second = projectRule_;
+        }
+    }
     if (first || !replaces || state == kWarned) return;
     state = kWarned;
     ReportWarning(
@@ -619,8 +631,10 @@ bool GenOutputFile::InsertFile(const char* target, const char* insert, const cha
     // The target may be this very file.
     lostSections_.Untrack();
     int writeError = 0;
-    InsertFileSection(targetPath.Text(), insertPath.Text(), marker, flag, Run().FileSystem(),
-                      &writeError);
+    // ".." as every directive takes it: lexically.
+    InsertFileSection(os::LexicalNormal(targetPath.View()).c_str(),
+                      os::LexicalNormal(insertPath.View()).c_str(), marker, flag,
+                      Run().FileSystem(), &writeError);
     // Only a file that was open is reopened: text must not land in a file
     // that an earlier run or "noname.xxx" left behind. A file that cannot be
     // reopened is settled now: no close would settle it.

@@ -69,6 +69,18 @@ public:
     }
     /// Whether this run has opened the file at `path` as an output.
     bool WrittenThisRun(const AString& path);
+    /// A project run: the generations of its rules are one run for the warning
+    /// about a file written again, which then names the rules.
+    void StartProjectRun() {
+        inProjectRun_ = true;
+        projectWriters_.clear();
+    }
+    void EndProjectRun() {
+        inProjectRun_ = false;
+        projectWriters_.clear();
+    }
+    /// The rule of the project run whose generation follows.
+    void SetProjectRule(const AString& name) { projectRule_ = name.View(); }
     /// What stood at a backup's place before the run's first backup there: nothing,
     /// a file moved aside, a file's text, or something written in place (a device).
     enum class Replaced { kNothing, kAside, kText, kInPlace };
@@ -146,6 +158,10 @@ private:
     };
     /// The backups made in this run, by the backup's absolute path.
     std::unordered_map<std::string, BackupMade> backupsThisRun_;
+    bool inProjectRun_ = false;
+    std::string projectRule_;
+    /// The files the rules of the project run wrote afresh, by absolute path: the last rule.
+    std::unordered_map<std::string, std::string> projectWriters_;
     os::FileSystem* asideFs_ = nullptr;  // the file system of the files kept aside
     LostSectionKeeper lostSections_;     // old sections of the file being rewritten
     WrittenUids uids_;                   // the section markers written into it, for both

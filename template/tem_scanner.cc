@@ -56,8 +56,13 @@ TemKind ScannerForTemFile::Start() {
         if (!open_) {
             text_.clear();
             atEnd_ = 1;
-            if (fs_.IsDirectory(found.View()))
-                ReportError("Error opening file '%s'.  It is a folder, not a file.", path_);
+            // What is there but is no file is named: a folder, a FIFO, a socket, a device.
+            const char* what = fs_.IsDirectory(found.View())
+                                   ? "a folder"
+                                   : os::SpecialFileName(fs_.SpecialInput(found.View()));
+            if (*what)
+                ReportError("Error opening file '%s'.  It is %s, not a file.", path_,
+                            AString(what));
             else
                 ReportError("Error opening file '%s'.  Check that the file exists.", path_);
         }

@@ -7,6 +7,10 @@
 //   stdout      optional expected standard output + standard error, exact bytes
 //   exit        optional expected exit code (default 0)
 //   args2, expected2/, stdout2, exit2: an optional second run in the same dir
+//   fifos       optional paths, one per line, made as FIFOs in the scratch dir
+//               after setup/ (git keeps no FIFO)
+//   timeout     optional limit of each run in seconds (default 120); a run that
+//               outlasts it is killed and fails the case
 // In expected texts "@SCRATCH@" stands for the scratch directory's path.
 // The run has cwd = scratch dir, HOME = scratch dir, XDG_CONFIG_HOME =
 // scratch/.config (so a case can bring its own settings file) and TZ=UTC.
@@ -20,6 +24,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,7 +54,7 @@ constexpr int kTimeoutSeconds = 120;
 
 const std::set<std::string> kControlEntries = {"args",      "args2",  "setup",   "expected",
                                                "expected2", "stdout", "stdout2", "exit",
-                                               "exit2",     "README"};
+                                               "exit2",     "fifos",  "timeout", "README"};
 
 std::vector<std::string> CaseNames() {
     std::vector<std::string> names;
@@ -111,7 +116,7 @@ struct RunResult {
 };
 
 RunResult RunVexob(const fs::path& scratch, const std::vector<std::string>& args,
-                   bool everyVariable) {
+                   bool everyVariable, int timeoutSeconds) {
     RunResult result;
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
@@ -152,7 +157,7 @@ RunResult RunVexob(const fs::path& scratch, const std::vector<std::string>& args
         _exit(127);
     }
     close(pipeFds[1]);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeoutSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     char buf[65536];
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -235,7 +240,10 @@ StepOutput RunStep(const fs::path& caseDir, const fs::path& scratch, const std::
                               (suffix.empty() ? "" : " (run " + suffix + ")") +
                               (everyVariable ? " [every variable built]" : "");
     const std::string scratchText = scratch.string();
-    const RunResult run = RunVexob(scratch, ReadArgs(caseDir / ("args" + suffix)), everyVariable);
+    std::string limit;
+    const int timeout = ReadFile(caseDir / "timeout", limit) ? std::atoi(limit.c_str()) : 0;
+    const RunResult run = RunVexob(scratch, ReadArgs(caseDir / ("args" + suffix)), everyVariable,
+                                   timeout > 0 ? timeout : kTimeoutSeconds);
     StepOutput shown{ReplaceAll(run.output, scratchText, "@SCRATCH@"), run.exitCode};
     EXPECT_TRUE(run.problem.empty()) << label << ": " << run.problem << "\noutput:\n" << run.output;
     if (!run.problem.empty()) return shown;
@@ -308,6 +316,11 @@ CaseRun RunCase(const fs::path& caseDir, bool everyVariable) {
 
     CopyTree(caseDir, scratch, true);
     if (fs::is_directory(caseDir / "setup")) CopyTree(caseDir / "setup", scratch, false);
+    for (const std::string& fifo : ReadArgs(caseDir / "fifos")) {
+        if (fifo.empty()) continue;
+        fs::create_directories((scratch / fifo).parent_path());
+        if (mkfifo((scratch / fifo).c_str(), 0644) != 0) ADD_FAILURE() << "mkfifo " << fifo;
+    }
 
     const bool failedBefore = ::testing::Test::HasFailure();
     result.steps.push_back(RunStep(caseDir, scratch, "", everyVariable));
