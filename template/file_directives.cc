@@ -21,6 +21,7 @@
 #include "foundation/strarray.h"
 #include "foundation/symtab.h"
 #include "foundation/varmgr.h"
+#include "platform/file_keys.h"
 #include "platform/file_system.h"
 #include "platform/os_dir.h"
 #include "platform/os_path.h"
@@ -242,9 +243,10 @@ void NewFileDirective(VexoGenerationContext& context, const AString& args, bool 
             // A folder that cannot be made is the file's failure, as its open's would be.
             if (makeError)
                 return OutputFile(context).RefuseUnopened(
-                    AString(
-                        os::JoinPath(AbsolutePath(name.Before(sep)).View(), name.After(sep).View())
-                            .c_str()),
+                    AString(os::JoinPath(os::SystemAbsolutePath(FileSystem(context),
+                                                                name.Before(sep).View()),
+                                         name.After(sep).View())
+                                .c_str()),
                     makeError);
             // The refused name has been reported.
             return RefuseOutputFile(context, AString());
@@ -276,7 +278,9 @@ bool NewDirDirective(VexoGenerationContext& context, const AString& args, int* m
     AString text = TrimUnquote(args);
     text.TrimRight(PathSeparatorSet());
     TurnSlashes(text);
-    const AString directory = AbsolutePath(text);
+    // A ".." after a linked folder leads where the system takes it.
+    os::FileSystem& fs = FileSystem(context);
+    const AString directory(os::SystemAbsolutePath(fs, text.View()).c_str());
     if (!IsValidPathName(directory.Text())) {
         ReportError(FormatMessage(
             "$$NEWDIR directive translated '%s' to '%s' (which\nis NG as a directory name).  "
@@ -285,7 +289,6 @@ bool NewDirDirective(VexoGenerationContext& context, const AString& args, int* m
         return false;
     }
     int created = 0;
-    os::FileSystem& fs = FileSystem(context);
     errno = 0;
     if (!DirExists(directory.Text(), fs)) MakeDirectoryPath(directory.Text(), created, fs);
     const int error = errno;
@@ -332,7 +335,8 @@ void IncludeDirective(VexoGenerationContext& context, const AString& args) {
         ReportError(FormatMessage("The file '%s' was not included (couldn't be opened)", name));
         return;
     }
-    OutputFile(context).IncludeFile(AbsolutePath(path).Text());
+    // A ".." after a linked folder leads where the system takes it.
+    OutputFile(context).IncludeFile(os::SystemAbsolutePath(fs, path.View()).c_str());
 }
 
 void InsertFileDirective(VexoGenerationContext& context, const AString& args) {

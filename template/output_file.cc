@@ -65,6 +65,14 @@ void ReportBackupIsAnOutput(const AString& path, const AString& backup) {
         path, backup);
 }
 
+// The same for a backup that would replace a file the run reads.
+void ReportBackupIsAnInput(const AString& path, const AString& backup) {
+    ReportWarning(
+        "The file '%s' is not backed up: its backup '%s' is a file that this run reads. "
+        "/bakext can give its extension a backup extension of its own.",
+        path, backup);
+}
+
 // The backup is written from the bytes the sections were read from; `old`,
 // when given, is the file itself, still open.
 void MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
@@ -77,6 +85,11 @@ void MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
     // Another output's text, with its hand-written sections, is worth more than a backup.
     if (run.outputFile.WrittenThisRun(backup)) {
         ReportBackupIsAnOutput(path, backup);
+        return;
+    }
+    // The model, the template and what they read are no backup's to replace.
+    if (run.outputFile.ReadThisRun(backup)) {
+        ReportBackupIsAnInput(path, backup);
         return;
     }
     // The file the backup replaces may be one that the run writes later: it is
@@ -283,7 +296,7 @@ void GenOutputFile::RefuseUnopened(const AString& path, int error) {
 
 void GenOutputFile::NoteWritten(const AString& path, bool replaces) {
     enum : unsigned char { kNew, kWritten, kWarned };
-    unsigned char& state = writtenThisRun_.Note(AbsolutePath(path).View());
+    unsigned char& state = writtenThisRun_.Note(keys_.Key(Run().FileSystem(), path.View()));
     const bool first = state == kNew;
     if (first) state = kWritten;
     if (first || !replaces || state == kWarned) return;
@@ -294,12 +307,20 @@ void GenOutputFile::NoteWritten(const AString& path, bool replaces) {
 
 bool GenOutputFile::WrittenThisRun(const AString& path) {
     // A path noted here for the first time stays "not written" (0).
-    return writtenThisRun_.Note(AbsolutePath(path).View()) != 0;
+    return writtenThisRun_.Note(keys_.Key(Run().FileSystem(), path.View())) != 0;
+}
+
+void GenOutputFile::NoteInput(const AString& path) {
+    inputs_.insert(keys_.Key(Run().FileSystem(), path.View()));
+}
+
+bool GenOutputFile::ReadThisRun(const AString& path) {
+    return !inputs_.empty() && inputs_.count(keys_.Key(Run().FileSystem(), path.View())) != 0;
 }
 
 void GenOutputFile::NoteBackup(const AString& path, const AString& backup, Replaced replaced,
                                std::string kept, std::string from) {
-    auto [at, added] = backupsThisRun_.try_emplace(std::string(AbsolutePath(backup).View()));
+    auto [at, added] = backupsThisRun_.try_emplace(keys_.Key(Run().FileSystem(), backup.View()));
     BackupMade& made = at->second;
     if (added) {
         made = BackupMade{std::string(path.View()), std::string(backup.View()), replaced,
@@ -326,12 +347,13 @@ void GenOutputFile::RemoveKeptAside() {
     asideFs_ = nullptr;
 }
 
-bool GenOutputFile::UndoBackupAt(const AString& path) {
-    const auto at = backupsThisRun_.find(std::string(AbsolutePath(path).View()));
+bool GenOutputFile::UndoBackupAt(const AString& path, bool reads) {
+    const auto at = backupsThisRun_.find(keys_.Key(Run().FileSystem(), path.View()));
     if (at == backupsThisRun_.end()) return true;
     const BackupMade made = std::move(at->second);
     backupsThisRun_.erase(at);
-    ReportBackupIsAnOutput(AString(made.of.c_str()), AString(made.spelled.c_str()));
+    (reads ? ReportBackupIsAnInput : ReportBackupIsAnOutput)(AString(made.of.c_str()),
+                                                             AString(made.spelled.c_str()));
     os::FileSystem& fs = Run().FileSystem();
     bool undone = true;
     errno = 0;
@@ -603,7 +625,12 @@ int32_t GenOutputFile::NextColumn() const {
 }
 
 void GenOutputFile::IncludeFile(const char* name) {
-    TextFile in(OutputPath(name), Run().FileSystem());
+    const AString path = OutputPath(name);
+    // A backup made there earlier in the run gives the file back first: it is read, not
+    // replaced, and no later backup replaces it.
+    if (!backupsThisRun_.empty() && !UndoBackupAt(path, true)) return;
+    NoteInput(path);
+    TextFile in(path, Run().FileSystem());
     if (!in.Open(0)) return;
     for (const char* line = in.ReadLine(); line; line = in.ReadLine())
         WriteLine(AString(line), 1, 0);

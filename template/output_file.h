@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "foundation/astring.h"
 #include "foundation/file.h"
+#include "platform/file_keys.h"
 #include "template/path_marks.h"
 #include "template/preserved_section_files.h"
 #include "template/written_uids.h"
@@ -66,9 +68,16 @@ public:
         writtenThisRun_.Clear();
         noNameHolds_.clear();
         RemoveKeptAside();
+        inputs_.clear();
+        keys_.Clear();
     }
     /// Whether this run has opened the file at `path` as an output.
     bool WrittenThisRun(const AString& path);
+    /// Notes a file that the run reads (its model and imports, its template and the
+    /// files the template imports or includes): no backup is written over it.
+    void NoteInput(const AString& path);
+    /// Whether `path` names a file noted as one the run reads.
+    bool ReadThisRun(const AString& path);
     /// What stood at a backup's place before the run's first backup there: nothing,
     /// a file moved aside, a file's text, or something written in place (a device).
     enum class Replaced { kNothing, kAside, kText, kInPlace };
@@ -125,15 +134,19 @@ private:
     /// Notes that the run writes `path`; warns, once per file, when opening
     /// it afresh replaces what the run wrote there before.
     void NoteWritten(const AString& path, bool replaces);
-    /// Before the run writes `path`: undoes a backup of this run made there, with a
-    /// warning, putting back what stood there before. False when that failed
-    /// (reported; nothing is to be written there).
-    bool UndoBackupAt(const AString& path);
+    /// Before the run writes `path` (or, `reads` set, reads it): undoes a backup of this
+    /// run made there, with a warning, putting back what stood there before. False when
+    /// that failed (reported; nothing is to be written there).
+    bool UndoBackupAt(const AString& path, bool reads = false);
 
     bool dropping_ = false;  // a refused name: text is dropped until the next open
-    /// Files written in this run, by absolute path: whether the second-write
-    /// warning was given.
+    /// Files written in this run, by key: whether the second-write warning was given.
     PathMarks writtenThisRun_;
+    /// The files the run reads, by key.
+    std::unordered_set<std::string> inputs_;
+    /// The keys of the files of the run (written, backed up, read), which tell one file
+    /// under two names.
+    os::FileKeys keys_;
     /// The "noname.xxx" files of this run, by absolute path: the files whose
     /// text each holds, quoted and separated by ", " (empty: stray text only).
     std::unordered_map<std::string, std::string> noNameHolds_;
@@ -144,7 +157,7 @@ private:
         std::string kept;                        // where it was moved, or its text
         std::string from;                        // where it was moved from
     };
-    /// The backups made in this run, by the backup's absolute path.
+    /// The backups made in this run, by the backup's key.
     std::unordered_map<std::string, BackupMade> backupsThisRun_;
     os::FileSystem* asideFs_ = nullptr;  // the file system of the files kept aside
     LostSectionKeeper lostSections_;     // old sections of the file being rewritten
