@@ -83,12 +83,13 @@ void MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
     // itself would only risk it.
     if (backup == path) return;
     // Another output's text, with its hand-written sections, is worth more than a backup.
-    if (run.outputFile.WrittenThisRun(backup)) {
+    const std::string key = run.outputFile.FileKey(backup);
+    if (run.outputFile.WrittenThisRun(key)) {
         ReportBackupIsAnOutput(path, backup);
         return;
     }
     // The model, the template and what they read are no backup's to replace.
-    if (run.outputFile.ReadThisRun(backup)) {
+    if (run.outputFile.ReadThisRun(key)) {
         ReportBackupIsAnInput(path, backup);
         return;
     }
@@ -124,7 +125,7 @@ void MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
         ReportWarning("Failed to create backup file '%s' before\nreplacing '%s'", backup, path);
         return;
     }
-    run.outputFile.NoteBackup(path, backup, kind, std::move(kept), std::move(from));
+    run.outputFile.NoteBackup(path, backup, key, kind, std::move(kept), std::move(from));
 }
 
 // LoadUidSections on the old file's bytes.
@@ -296,7 +297,7 @@ void GenOutputFile::RefuseUnopened(const AString& path, int error) {
 
 void GenOutputFile::NoteWritten(const AString& path, bool replaces) {
     enum : unsigned char { kNew, kWritten, kWarned };
-    unsigned char& state = writtenThisRun_.Note(keys_.Key(Run().FileSystem(), path.View()));
+    unsigned char& state = writtenThisRun_.Note(FileKey(path));
     const bool first = state == kNew;
     if (first) state = kWritten;
     if (first || !replaces || state == kWarned) return;
@@ -305,22 +306,23 @@ void GenOutputFile::NoteWritten(const AString& path, bool replaces) {
         "The file '%s' is written a second time in this run; its earlier text is replaced.", path);
 }
 
-bool GenOutputFile::WrittenThisRun(const AString& path) {
-    // A path noted here for the first time stays "not written" (0).
-    return writtenThisRun_.Note(keys_.Key(Run().FileSystem(), path.View())) != 0;
+std::string GenOutputFile::FileKey(const AString& path) {
+    return keys_.Key(Run().FileSystem(), path.View());
 }
 
-void GenOutputFile::NoteInput(const AString& path) {
-    inputs_.insert(keys_.Key(Run().FileSystem(), path.View()));
+bool GenOutputFile::WrittenThisRun(const std::string& key) {
+    // A file noted here for the first time stays "not written" (0).
+    return writtenThisRun_.Note(key) != 0;
 }
 
-bool GenOutputFile::ReadThisRun(const AString& path) {
-    return !inputs_.empty() && inputs_.count(keys_.Key(Run().FileSystem(), path.View())) != 0;
-}
+void GenOutputFile::NoteInput(const AString& path) { inputs_.insert(FileKey(path)); }
 
-void GenOutputFile::NoteBackup(const AString& path, const AString& backup, Replaced replaced,
-                               std::string kept, std::string from) {
-    auto [at, added] = backupsThisRun_.try_emplace(keys_.Key(Run().FileSystem(), backup.View()));
+bool GenOutputFile::ReadThisRun(const std::string& key) { return inputs_.count(key) != 0; }
+
+void GenOutputFile::NoteBackup(const AString& path, const AString& backup,
+                               const std::string& backupKey, Replaced replaced, std::string kept,
+                               std::string from) {
+    auto [at, added] = backupsThisRun_.try_emplace(backupKey);
     BackupMade& made = at->second;
     if (added) {
         made = BackupMade{std::string(path.View()), std::string(backup.View()), replaced,
@@ -348,7 +350,7 @@ void GenOutputFile::RemoveKeptAside() {
 }
 
 bool GenOutputFile::UndoBackupAt(const AString& path, bool reads) {
-    const auto at = backupsThisRun_.find(keys_.Key(Run().FileSystem(), path.View()));
+    const auto at = backupsThisRun_.find(FileKey(path));
     if (at == backupsThisRun_.end()) return true;
     const BackupMade made = std::move(at->second);
     backupsThisRun_.erase(at);

@@ -71,22 +71,25 @@ public:
         inputs_.clear();
         keys_.Clear();
     }
-    /// Whether this run has opened the file at `path` as an output.
-    bool WrittenThisRun(const AString& path);
+    /// The key by which the run knows the file at `path`, whatever name reaches it.
+    std::string FileKey(const AString& path);
+    /// Whether this run has opened the file of `key` (FileKey) as an output.
+    bool WrittenThisRun(const std::string& key);
     /// Notes a file that the run reads (its model and imports, its template and the
     /// files the template imports or includes): no backup is written over it.
     void NoteInput(const AString& path);
-    /// Whether `path` names a file noted as one the run reads.
-    bool ReadThisRun(const AString& path);
+    /// Whether the file of `key` is one that the run reads.
+    bool ReadThisRun(const std::string& key);
     /// What stood at a backup's place before the run's first backup there: nothing,
     /// a file moved aside, a file's text, or something written in place (a device).
     enum class Replaced { kNothing, kAside, kText, kInPlace };
-    /// Notes that the file at `path` was backed up to `backup`; warns when another file
+    /// Notes that the file at `path` was backed up to `backup` (known by `backupKey`); warns
+    /// when another file
     /// of this run was backed up there before, as that backup is now replaced. What
     /// stood there before the run is kept (`kept`: the path it was moved aside to from
     /// `from`, or its text): when the run writes that file later, the backup is undone first.
-    void NoteBackup(const AString& path, const AString& backup, Replaced replaced, std::string kept,
-                    std::string from = {});
+    void NoteBackup(const AString& path, const AString& backup, const std::string& backupKey,
+                    Replaced replaced, std::string kept, std::string from = {});
     /// Removes the files kept aside by the backups of the run and forgets them
     /// (the end of a run).
     void RemoveKeptAside();
