@@ -295,9 +295,9 @@ void GenOutputFile::RefuseUnopened(const AString& path, int error) {
     DropUntilNextOpen();
 }
 
-void GenOutputFile::NoteWritten(const AString& path, bool replaces) {
+void GenOutputFile::NoteWritten(const AString& path, const std::string& key, bool replaces) {
     enum : unsigned char { kNew, kWritten, kWarned };
-    unsigned char& state = writtenThisRun_.Note(FileKey(path));
+    unsigned char& state = writtenThisRun_.Note(key);
     const bool first = state == kNew;
     if (first) state = kWritten;
     if (first || !replaces || state == kWarned) return;
@@ -349,8 +349,8 @@ void GenOutputFile::RemoveKeptAside() {
     asideFs_ = nullptr;
 }
 
-bool GenOutputFile::UndoBackupAt(const AString& path, bool reads) {
-    const auto at = backupsThisRun_.find(FileKey(path));
+bool GenOutputFile::UndoBackupAt(const AString& path, const std::string& key, bool reads) {
+    const auto at = backupsThisRun_.find(key);
     if (at == backupsThisRun_.end()) return true;
     const BackupMade made = std::move(at->second);
     backupsThisRun_.erase(at);
@@ -398,7 +398,9 @@ void GenOutputFile::Open(const char* name) {
         if (IsOpen()) uids_.Start(path);
         return;
     }
-    if (!backupsThisRun_.empty() && !UndoBackupAt(path)) return;
+    // One file under every name it has: asked once, as the file is opened.
+    const std::string key = FileKey(path);
+    if (!backupsThisRun_.empty() && !UndoBackupAt(path, key)) return;
 
     // The old file is read once and stays open: after its sections and its
     // backup it is rewritten in place, so its links, owner and mode stay.
@@ -441,7 +443,7 @@ void GenOutputFile::Open(const char* name) {
     if (old ? AttachOutput(old->Rewrite()) : OpenStream(1)) {
         uids_.Start(path);
         // The fallback file has had its own message each time.
-        if (!IsNoName(name)) NoteWritten(path, true);
+        if (!IsNoName(name)) NoteWritten(path, key, true);
         ++files;
         TraceFileName(path.Text());
         return;
@@ -464,13 +466,14 @@ void GenOutputFile::OpenForAppend(const char* name) {
     stripReturns = evar::StripReturns() ? 1 : 0;
     traceLines = evar::TraceTemLines() ? 1 : 0;
     slowPaths = Run().slowPaths ? 1 : 0;
-    if (!backupsThisRun_.empty() && !UndoBackupAt(path)) return;
+    const std::string key = FileKey(path);
+    if (!backupsThisRun_.empty() && !UndoBackupAt(path, key)) return;
 
     SetPath(path);
     errno = 0;
     if (OpenStream(2)) {
         if (!uids_.Continues(path)) uids_.Start(path);
-        NoteWritten(path, false);
+        NoteWritten(path, key, false);
         TraceFileName(path.Text());
         return;
     }
@@ -630,8 +633,9 @@ void GenOutputFile::IncludeFile(const char* name) {
     const AString path = OutputPath(name);
     // A backup made there earlier in the run gives the file back first: it is read, not
     // replaced, and no later backup replaces it.
-    if (!backupsThisRun_.empty() && !UndoBackupAt(path, true)) return;
-    NoteInput(path);
+    const std::string key = FileKey(path);
+    if (!backupsThisRun_.empty() && !UndoBackupAt(path, key, true)) return;
+    inputs_.insert(key);
     TextFile in(path, Run().FileSystem());
     if (!in.Open(0)) return;
     for (const char* line = in.ReadLine(); line; line = in.ReadLine())

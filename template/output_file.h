@@ -134,13 +134,13 @@ private:
     /// What both ways of writing a line do first: StartLine, the note to the
     /// written uids, TakeText. False when the bytes are still to be written.
     bool WriteFast(const char* text, size_t length, int newline, int32_t templateLine);
-    /// Notes that the run writes `path`; warns, once per file, when opening
+    /// Notes that the run writes `path` (known by `key`); warns, once per file, when opening
     /// it afresh replaces what the run wrote there before.
-    void NoteWritten(const AString& path, bool replaces);
+    void NoteWritten(const AString& path, const std::string& key, bool replaces);
     /// Before the run writes `path` (or, `reads` set, reads it): undoes a backup of this
     /// run made there, with a warning, putting back what stood there before. False when
     /// that failed (reported; nothing is to be written there).
-    bool UndoBackupAt(const AString& path, bool reads = false);
+    bool UndoBackupAt(const AString& path, const std::string& key, bool reads = false);
 
     bool dropping_ = false;  // a refused name: text is dropped until the next open
     /// Files written in this run, by key: whether the second-write warning was given.
