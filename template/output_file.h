@@ -83,11 +83,11 @@ public:
     /// What stood at a backup's place before the run's first backup there: nothing,
     /// a file moved aside, a file's text, or something written in place (a device).
     enum class Replaced { kNothing, kAside, kText, kInPlace };
-    /// Notes that the file at `path` was backed up to `backup` (known by `backupKey`); warns
-    /// when another file
-    /// of this run was backed up there before, as that backup is now replaced. What
-    /// stood there before the run is kept (`kept`: the path it was moved aside to from
-    /// `from`, or its text): when the run writes that file later, the backup is undone first.
+    /// Notes that the file at `path` was backed up to `backup` (known by `backupKey`);
+    /// warns when another file of this run was backed up there before, as that backup is
+    /// now replaced. What stood there before the run is kept (`kept`: the path it was
+    /// moved aside to from `from`, or its text): when the run writes that file later, the
+    /// backup is undone first.
     void NoteBackup(const AString& path, const AString& backup, const std::string& backupKey,
                     Replaced replaced, std::string kept, std::string from = {});
     /// Removes the files kept aside by the backups of the run and forgets them
