@@ -13,6 +13,8 @@
 #include "model/dsm_parser.h"
 #include "model/object_model.h"
 #include "model/published_vars.h"
+#include "platform/file_system.h"
+#include "platform/os_file.h"
 #include "template/engine_state.h"
 #include "template/output_file.h"
 
@@ -241,6 +243,14 @@ HRESULT CVexoEngine::ReadModelFromFile(const std::string& path, IDispatch* model
     ModelObject* own = ModelObject::Own(model);
     if (!own || own->Class() != ClassId::kVexoDsmObjectModel)
         return RefuseArgument("ReadModelFromFile", "model", 1, model, ClassId::kVexoDsmObjectModel);
+    // A FIFO would hold this call, and every client's call waiting its turn behind it.
+    const os::SpecialFile kind = CurrentEngine().FileSystem().SpecialInput(path);
+    if (kind != os::SpecialFile::kNone) {
+        com::SetMemberError("The file '" + path + "' cannot be loaded: it is " +
+                                os::SpecialFileName(kind) + ", not a file.",
+                            0);
+        return com::E_INVALIDARG;
+    }
     CurrentEngine().SetSlowPaths(slowPaths_);
     InstallCoreMsgHandler();
     auto* engineModel = new DsmObjectModel;

@@ -88,10 +88,19 @@ std::string SystemAbsolutePath(FileSystem& fs, std::string_view path) {
     const std::string_view head = path.substr(0, past);
     const std::string_view rest = path.substr(past);
     const std::string resolved = fs.RealPath(head);
-    if (resolved.empty()) return cwd.empty() ? std::string(path) : JoinPath(cwd, path);
+    // No folder to go up from (a file, a name not there yet): the name before goes.
+    if (resolved.empty()) return LexicalAbsolute(path, cwd);
     const std::string lexical = LexicalAbsolute(head, cwd);
     const std::string& folder = fs.RealPath(lexical) == resolved ? lexical : resolved;
     return LexicalAbsolute(std::string(folder) + std::string(rest), {});
+}
+
+std::string DotDotPath(FileSystem& fs, std::string_view path) {
+    std::string folded = LexicalNormal(path);
+    if (folded == path) return folded;
+    std::string system = SystemAbsolutePath(fs, path);
+    const bool rooted = !path.empty() && IsSeparator(path[0]);
+    return system == LexicalAbsolute(folded, rooted ? std::string() : GetCwd()) ? folded : system;
 }
 
 }  // namespace os

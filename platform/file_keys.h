@@ -37,8 +37,13 @@ private:
 /// The absolute form of `path` with "." dropped and each ".." taken as the system
 /// takes it: in the folder that the part before it leads to through its links. The
 /// part before the last ".." is spelled as resolved only when it leads elsewhere
-/// than its lexical form; a part that does not exist is kept as spelled, so that
-/// opening it fails as it would.
+/// than its lexical form. Where that part is no folder (a file, a name not there
+/// yet), the name before the ".." simply goes, as on the text.
 std::string SystemAbsolutePath(FileSystem& fs, std::string_view path);
+
+/// `path` with its "." and ".." taken as SystemAbsolutePath takes them, spelled as
+/// given (relative stays relative) unless a link makes the system's answer another
+/// one; a path without "." or ".." is returned as it is.
+std::string DotDotPath(FileSystem& fs, std::string_view path);
 
 }  // namespace os
