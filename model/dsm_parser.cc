@@ -243,7 +243,8 @@ ParseResult DsmParser::ParseFile(const char* path, os::FileSystem& fs, DsmObject
         delete scanner;
         scanner = nullptr;
         // An import that is no file to read is named with the line that imports it.
-        if (const std::string why = i > 0 ? NoImportReason(fs, entry) : std::string(); !why.empty()) {
+        if (const std::string why = i > 0 ? NoImportReason(fs, entry) : std::string();
+            !why.empty()) {
             const ImportPlace& from = importedFrom_[i];
             AString where("line ");
             where += DecimalText(from.line);

@@ -347,12 +347,14 @@ void SetDirDirective(VexoGenerationContext& context, const AString& args) {
                                    : FileSystem(context).Stat(directory.View(), info);
     if (!found || !info.isDir) {
         // Something of that name that is no folder exists: "does not exist" would mislead.
-        const std::string why = found.NotFound() ? "does not exist"
-                                : !found         ? std::string("cannot be reached: ") +
-                                               os::ErrorText(found.error() ? found.error() : EIO)
-                                : info.isRegular ? "is a file, not a folder"
-                                                 : info.special != os::SpecialFile::kNone ? std::string("is ") + os::SpecialFileName(info.special) + ", not a folder"
-                                                 : "is not a folder";
+        const std::string why =
+            found.NotFound() ? "does not exist"
+            : !found         ? std::string("cannot be reached: ") +
+                           os::ErrorText(found.error() ? found.error() : EIO)
+            : info.isRegular ? "is a file, not a folder"
+            : info.special != os::SpecialFile::kNone
+                ? std::string("is ") + os::SpecialFileName(info.special) + ", not a folder"
+                : "is not a folder";
         ReportError(FormatMessage(
             "$$SETDIR directive translated '%s' to '%s' (which\n%s).  Output directory not "
             "changed.",

@@ -59,10 +59,9 @@ const fs::path kCasesDir = fs::path(VEXO_SOURCE_DIR) / "tests" / "e2e" / "cases"
 const fs::path kVexob = fs::path(VEXO_BIN_DIR) / "vexob";
 constexpr int kTimeoutSeconds = 120;
 
-const std::set<std::string> kControlEntries = {"args",      "args2",  "setup",   "expected",
-                                               "expected2", "stdout", "stdout2", "exit",
-                                               "exit2",     "fifos",  "timeout", "README",
-                                               "modes",     "links"};
+const std::set<std::string> kControlEntries = {
+    "args", "args2", "setup", "expected", "expected2", "stdout", "stdout2",
+    "exit", "exit2", "fifos", "timeout",  "README",    "modes",  "links"};
 
 std::vector<std::string> CaseNames() {
     std::vector<std::string> names;
