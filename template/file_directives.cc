@@ -51,7 +51,7 @@ AString PreparePath(const AString& args) {
 // does; after a file, on the text, so that "<template.path>/../x" is the x beside the
 // template.
 AString DotDots(VexoGenerationContext& context, const AString& path) {
-    return AString(os::DotDotPath(FileSystem(context), path.View()).c_str());
+    return AString(os::DotDotPath(context.run->FileSystem(), path.View()).c_str());
 }
 
 // Collapsed, leading white space removed.
@@ -377,8 +377,8 @@ void IncludeDirective(VexoGenerationContext& context, const AString& args) {
     }
     os::FileInfo info;
     os::FsResult found = fs.Stat(path.View(), info);
-    if (found && info.isRegular && OutputFile(context).IncludeFile(
-                                                  os::SystemAbsolutePath(fs, path.View()).c_str()))
+    if (found && info.isRegular &&
+        OutputFile(context).IncludeFile(os::SystemAbsolutePath(fs, path.View()).c_str()))
         return;
     if (found && info.special != os::SpecialFile::kNone) {
         ReportError(FormatMessage("The file '%s' was not included: it is %s, not a file.", name,
@@ -462,8 +462,9 @@ void RemoveFileDirective(VexoGenerationContext& context, const AString& args) {
 }
 
 void FileExistsDirective(VexoGenerationContext& context, const AString& args) {
-    DefineInnermostFlag(context, "file.exists",
-                        FileExists(DotDots(context, PreparePath(args)).Text(), FileSystem(context)));
+    DefineInnermostFlag(
+        context, "file.exists",
+        FileExists(DotDots(context, PreparePath(args)).Text(), FileSystem(context)));
 }
 
 void DirExistsDirective(VexoGenerationContext& context, const AString& args) {

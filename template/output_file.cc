@@ -94,7 +94,7 @@ bool MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
     // The model, the template and what they read are no backup's to replace.
     if (run.outputFile.ReadThisRun(key)) {
         ReportBackupIsAnInput(path, backup);
-        return;
+        return true;
     }
     // The file the backup replaces may be one that the run writes later: it is
     // kept until the run ends, moved aside as it would be to be removed.

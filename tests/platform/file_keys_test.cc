@@ -73,7 +73,8 @@ TEST_F(FileKeysTest, DotDotIsTakenWhereTheLinkLeads) {
         {t_ / "up/../A.txt", top + "/out/A.txt"},
         {t_ / "out/inner/../A.txt", t_ / "out/A.txt"},  // no link: spelled as before
         {t_ / "out/./inner//x", t_ / "out/inner/x"},
-        {t_ / "gone/../A.txt", t_ / "gone/../A.txt"},  // the system cannot open it either
+        {t_ / "gone/../A.txt", t_ / "A.txt"},           // no folder to go up from: on the text
+        {t_ / "out/A.txt/../B.txt", t_ / "out/B.txt"},  // after a file, likewise
     };
     for (const Case& c : cases) EXPECT_EQ(os::SystemAbsolutePath(fs_, c.path), c.absolute);
 }
