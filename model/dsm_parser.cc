@@ -229,6 +229,7 @@ ParseResult DsmParser::ParseFile(const char* path, os::FileSystem& fs, DsmObject
 
     files_.clear();
     fileSet_.clear();
+    fileKeys_.Clear();
     importedFrom_.clear();
     files_.push_back(absolute);
     importedFrom_.push_back({});
@@ -292,8 +293,14 @@ ParseResult DsmParser::ParseFile(const char* path, os::FileSystem& fs, DsmObject
     }
     if (ok && model && !model->states.IsEmpty())
         WarnStrayTransitions(TIterator<DsmState>(model->states), AString("the model"), nullptr);
+    if (model) {
+        model->sourceFiles.clear();
+        for (const AString& file : files_)
+            model->sourceFiles.emplace_back(FindInputFile(file.Text(), fs).View());
+    }
     files_.clear();
     fileSet_.clear();
+    fileKeys_.Clear();
     importedFrom_.clear();
     std::vector<DsmClass*>().swap(pendingObjects_);
     fs_ = nullptr;
@@ -690,15 +697,16 @@ void DsmParser::AddImport(const AString& written, int line) {
                 candidate = hit.Text();
         }
     }
-    // Compared by the file named: "sub/../common.dsm" and "common.dsm" are one file,
-    // read once, in the namespace of the folder it lies in.
-    const AString normalised = AbsolutePath(AString(candidate.c_str()));
+    // Compared by the file the system opens: "sub/../common.dsm" and "common.dsm" are one
+    // file when "sub" is a plain folder, read once, in the namespace of the folder it lies
+    // in; a link or a second name of a file read before adds nothing.
+    const AString normalised(os::SystemAbsolutePath(*fs_, candidate).c_str());
     if (fileSet_.insert(FileKey(normalised.View())).second) {
         files_.push_back(normalised);
         importedFrom_.push_back({line, currentFile_});
     }
 }
 
-std::string DsmParser::FileKey(std::string_view path) const {
-    return std::string(FindInputFile(std::string(path).c_str(), *fs_).View());
+std::string DsmParser::FileKey(std::string_view path) {
+    return fileKeys_.Key(*fs_, FindInputFile(std::string(path).c_str(), *fs_).View());
 }

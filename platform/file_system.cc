@@ -656,6 +656,11 @@ public:
         if (NativePath(path).empty()) return FsResult::Failure(ENOENT);
         return os::Stat(path, info) ? FsResult() : FsResult::FromErrno();
     }
+    FsResult LinkStat(std::string_view path, FileInfo& info) override {
+        if (NativePath(path).empty()) return FsResult::Failure(ENOENT);
+        return os::LinkStat(path, info) ? FsResult() : FsResult::FromErrno();
+    }
+    std::string RealPath(std::string_view path) override { return os::RealPath(path); }
     bool GetDirId(std::string_view path, DirId& id) override { return os::GetDirId(path, id); }
     bool SameFile(std::string_view a, std::string_view b) override { return os::SameFile(a, b); }
     bool SetFileTime(std::string_view path, std::int64_t sec, std::int64_t nsec) override {

@@ -205,6 +205,12 @@ public:
 
     /// Status (symlinks followed); not found when the path does not exist.
     virtual FsResult Stat(std::string_view path, FileInfo& info) = 0;
+    /// Status of the path itself: a symbolic link there is not followed (`isLink`).
+    virtual FsResult LinkStat(std::string_view path, FileInfo& info) = 0;
+    /// The absolute path as the system resolves it: every symbolic link on the way and at
+    /// its end followed, "." and ".." taken where the links lead. Empty when it does not
+    /// exist.
+    virtual std::string RealPath(std::string_view path) = 0;
     /// True when the path is a directory in which files may be created.
     virtual bool IsWritableDirectory(std::string_view path) = 0;
     /// An identity of a directory, for walks that must not loop.

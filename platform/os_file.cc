@@ -67,18 +67,30 @@ SpecialFile SpecialFileOf(unsigned mode) {
     return SpecialFile::kNone;
 }
 
-bool Stat(std::string_view path, FileInfo& info) {
+namespace {
+
+bool StatWith(int (*stat)(const char*, struct stat*), std::string_view path, FileInfo& info) {
     std::string native = NativePath(path);
     struct stat st;
-    if (native.empty() || ::stat(native.c_str(), &st) != 0) return false;
+    if (native.empty() || stat(native.c_str(), &st) != 0) return false;
     info.isDir = S_ISDIR(st.st_mode);
     info.isRegular = S_ISREG(st.st_mode);
+    info.isLink = S_ISLNK(st.st_mode);
     info.special = SpecialFileOf(st.st_mode);
     info.size = static_cast<std::uint64_t>(st.st_size);
     info.mtime = st.st_mtim.tv_sec;
     info.mtimeNsec = st.st_mtim.tv_nsec;
+    info.device = static_cast<std::uint64_t>(st.st_dev);
+    info.inode = static_cast<std::uint64_t>(st.st_ino);
+    info.links = static_cast<std::uint64_t>(st.st_nlink);
     return true;
 }
+
+}  // namespace
+
+bool Stat(std::string_view path, FileInfo& info) { return StatWith(::stat, path, info); }
+
+bool LinkStat(std::string_view path, FileInfo& info) { return StatWith(::lstat, path, info); }
 
 bool Exists(std::string_view path) {
     FileInfo info;

@@ -22,6 +22,11 @@ struct FileInfo {
     std::uint64_t size = 0;
     std::int64_t mtime = 0;  // seconds since the epoch
     std::int64_t mtimeNsec = 0;
+    /// Which file it is: two paths with the same device and inode name one file.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t links = 1;  // the names the file has (hard links)
+    bool isLink = false;      // LinkStat only: the path itself is a symbolic link
 };
 
 /// The kind of a file by the mode bits of its status (st_mode).
@@ -40,6 +45,8 @@ const char* ErrorText(int error);
 
 /// Status of the path (symlinks followed); false when it does not exist.
 bool Stat(std::string_view path, FileInfo& info);
+/// Status of the path itself: a symbolic link there is not followed.
+bool LinkStat(std::string_view path, FileInfo& info);
 bool Exists(std::string_view path);
 bool IsDirectory(std::string_view path);
 bool IsRegularFile(std::string_view path);

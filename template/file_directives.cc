@@ -22,6 +22,7 @@
 #include "foundation/strarray.h"
 #include "foundation/symtab.h"
 #include "foundation/varmgr.h"
+#include "platform/file_keys.h"
 #include "platform/file_system.h"
 #include "platform/os_dir.h"
 #include "platform/os_file.h"
@@ -46,9 +47,12 @@ AString PreparePath(const AString& args) {
     return text;
 }
 
-// Every directive takes ".." as .each_file and the output folder do: lexically,
-// so that "<template.path>/../x" is the x beside the template.
-AString Lexical(const AString& path) { return AString(os::LexicalNormal(path.View()).c_str()); }
+// Every directive takes ".." one way: after a folder, or a link to one, as the system
+// does; after a file, on the text, so that "<template.path>/../x" is the x beside the
+// template.
+AString DotDots(VexoGenerationContext& context, const AString& path) {
+    return AString(os::DotDotPath(context.run->FileSystem(), path.View()).c_str());
+}
 
 // Collapsed, leading white space removed.
 AString Collapsed(const AString& args) {
@@ -265,9 +269,10 @@ void NewFileDirective(VexoGenerationContext& context, const AString& args, bool 
             // A folder that cannot be made is the file's failure, as its open's would be.
             if (makeError)
                 return OutputFile(context).RefuseUnopened(
-                    AString(
-                        os::JoinPath(AbsolutePath(name.Before(sep)).View(), name.After(sep).View())
-                            .c_str()),
+                    AString(os::JoinPath(os::SystemAbsolutePath(FileSystem(context),
+                                                                name.Before(sep).View()),
+                                         name.After(sep).View())
+                                .c_str()),
                     makeError);
             // The refused name has been reported.
             return RefuseOutputFile(context, AString());
@@ -299,7 +304,9 @@ bool NewDirDirective(VexoGenerationContext& context, const AString& args, int* m
     AString text = TrimUnquote(args);
     text.TrimRight(PathSeparatorSet());
     TurnSlashes(text);
-    const AString directory = AbsolutePath(text);
+    // A ".." after a linked folder leads where the system takes it.
+    os::FileSystem& fs = FileSystem(context);
+    const AString directory(os::SystemAbsolutePath(fs, text.View()).c_str());
     if (!IsValidPathName(directory.Text())) {
         ReportError(FormatMessage(
             "$$NEWDIR directive translated '%s' to '%s' (which\nis NG as a directory name).  "
@@ -308,7 +315,6 @@ bool NewDirDirective(VexoGenerationContext& context, const AString& args, int* m
         return false;
     }
     int created = 0;
-    os::FileSystem& fs = FileSystem(context);
     errno = 0;
     if (!DirExists(directory.Text(), fs)) MakeDirectoryPath(directory.Text(), created, fs);
     const int error = errno;
@@ -334,7 +340,7 @@ void SetDirDirective(VexoGenerationContext& context, const AString& args) {
     AString directory = text;
     if (!text.IsEmpty() && !text.StartsWith("/") && !text.FindChar(':').len)
         directory = AString(os::JoinPath(context.run->OutputDirectory(), text.View()).c_str());
-    directory = Lexical(directory);
+    directory = DotDots(context, directory);
     os::FileInfo info;
     const os::FsResult found = directory.IsEmpty()
                                    ? os::FsResult::Failure(ENOENT)
@@ -364,14 +370,15 @@ void IncludeDirective(VexoGenerationContext& context, const AString& args) {
     // One path, the one the output file reads, is both tested and included.
     os::FileSystem& fs = FileSystem(context);
     const AString path = FindInputFile(
-        Lexical(MakeOutputPath(context.run->OutputDirectory(), name.Text())).Text(), fs);
+        DotDots(context, MakeOutputPath(context.run->OutputDirectory(), name.Text())).Text(), fs);
     if (name.IsEmpty()) {
         ReportError(FormatMessage("The file '%s' was not included (couldn't be opened)", name));
         return;
     }
     os::FileInfo info;
     os::FsResult found = fs.Stat(path.View(), info);
-    if (found && info.isRegular && OutputFile(context).IncludeFile(AbsolutePath(path).Text()))
+    if (found && info.isRegular &&
+        OutputFile(context).IncludeFile(os::SystemAbsolutePath(fs, path.View()).c_str()))
         return;
     if (found && info.special != os::SpecialFile::kNone) {
         ReportError(FormatMessage("The file '%s' was not included: it is %s, not a file.", name,
@@ -439,7 +446,7 @@ void ReadFileDirective(VexoGenerationContext& context, const AString& args) {
     AString file = text.After(gap);
     file.Unquote();
     TurnSlashes(file);
-    const HeapText content(ReadFileText(Lexical(file).Text(), FileSystem(context)));
+    const HeapText content(ReadFileText(DotDots(context, file).Text(), FileSystem(context)));
     ASymTable& table = *context.symTable;
     if (content == nullptr || *content == '\0') {
         if (ANamedSym* sym = table.FindGlobal(name)) table.GlobalScope()->Remove(sym);
@@ -449,19 +456,20 @@ void ReadFileDirective(VexoGenerationContext& context, const AString& args) {
 }
 
 void RemoveFileDirective(VexoGenerationContext& context, const AString& args) {
-    const AString path = Lexical(PreparePath(args));
+    const AString path = DotDots(context, PreparePath(args));
     os::FileSystem& fs = FileSystem(context);
     if (!path.IsEmpty() && fs.IsRegularFile(path.View())) fs.Unlink(path.View());
 }
 
 void FileExistsDirective(VexoGenerationContext& context, const AString& args) {
-    DefineInnermostFlag(context, "file.exists",
-                        FileExists(Lexical(PreparePath(args)).Text(), FileSystem(context)));
+    DefineInnermostFlag(
+        context, "file.exists",
+        FileExists(DotDots(context, PreparePath(args)).Text(), FileSystem(context)));
 }
 
 void DirExistsDirective(VexoGenerationContext& context, const AString& args) {
     DefineInnermostFlag(context, "dir.exists",
-                        DirExists(Lexical(PreparePath(args)).Text(), FileSystem(context)));
+                        DirExists(DotDots(context, PreparePath(args)).Text(), FileSystem(context)));
 }
 
 void SetShellCommandDetached(bool detached) { ShellDetached() = detached; }

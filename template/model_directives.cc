@@ -22,6 +22,7 @@
 #include "model/object_model.h"
 #include "model/values.h"
 #include "model/xdsm_writer.h"
+#include "platform/file_keys.h"
 #include "platform/file_system.h"
 #include "platform/os_file.h"
 #include "platform/os_path.h"
@@ -185,8 +186,8 @@ void SaveModelDirective(VexoGenerationContext& context, const AString& args, boo
         if (!under.EndsWith("/")) under.AppendChar('/');
         path = under + path;
     }
-    // ".." as every directive takes it: lexically; the messages keep the path as given.
-    const AString normal(os::LexicalNormal(path.View()).c_str());
+    // ".." as every directive takes it; the messages keep the path as given.
+    const AString normal(os::DotDotPath(context.run->FileSystem(), path.View()).c_str());
     const StrRange sep = normal.FindLastChar('/');
     if (sep.len && sep.pos > 0) {
         const AString directory = normal.Before(sep);

@@ -15,6 +15,7 @@
 #include "foundation/varmgr.h"
 #include "model/dsm_parser.h"
 #include "model/object_model.h"
+#include "platform/file_keys.h"
 #include "platform/file_system.h"
 #include "platform/os_file.h"
 #include "platform/os_path.h"
@@ -66,6 +67,14 @@ void ReportBackupIsAnOutput(const AString& path, const AString& backup) {
         path, backup);
 }
 
+// The same for a backup that would replace a file the run reads.
+void ReportBackupIsAnInput(const AString& path, const AString& backup) {
+    ReportWarning(
+        "The file '%s' is not backed up: its backup '%s' is a file that this run reads. "
+        "/bakext can give its extension a backup extension of its own.",
+        path, backup);
+}
+
 // The backup is written from the bytes the sections were read from; `old`,
 // when given, is the file itself, still open. False when it was asked for and
 // could not be made (reported).
@@ -77,8 +86,14 @@ bool MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
     // itself would only risk it.
     if (backup == path) return true;
     // Another output's text, with its hand-written sections, is worth more than a backup.
-    if (run.outputFile.WrittenThisRun(backup)) {
+    const std::string key = run.outputFile.FileKey(backup);
+    if (run.outputFile.WrittenThisRun(key)) {
         ReportBackupIsAnOutput(path, backup);
+        return true;
+    }
+    // The model, the template and what they read are no backup's to replace.
+    if (run.outputFile.ReadThisRun(key)) {
+        ReportBackupIsAnInput(path, backup);
         return true;
     }
     // The file the backup replaces may be one that the run writes later: it is
@@ -123,7 +138,7 @@ bool MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
             backup, path, SystemReason(error));
         return false;
     }
-    run.outputFile.NoteBackup(path, backup, kind, std::move(kept), std::move(from));
+    run.outputFile.NoteBackup(path, backup, key, kind, std::move(kept), std::move(from));
     return true;
 }
 
@@ -296,14 +311,13 @@ void GenOutputFile::RefuseUnopened(const AString& path, int error) {
     DropUntilNextOpen();
 }
 
-void GenOutputFile::NoteWritten(const AString& path, bool replaces) {
+void GenOutputFile::NoteWritten(const AString& path, const std::string& key, bool replaces) {
     enum : unsigned char { kNew, kWritten, kWarned };
-    const AString absolute = AbsolutePath(path);
-    unsigned char& state = writtenThisRun_.Note(absolute.View());
+    unsigned char& state = writtenThisRun_.Note(key);
     const bool first = state == kNew;
     if (first) state = kWritten;
     if (first && replaces && inProjectRun_) {
-        auto [at, added] = projectWriters_.try_emplace(std::string(absolute.View()), projectRule_);
+        auto [at, added] = projectWriters_.try_emplace(key, projectRule_);
         if (!added) {
             ReportWarning(
                 "The file '%s' is written a second time in this run; its earlier text, written "
@@ -318,14 +332,23 @@ void GenOutputFile::NoteWritten(const AString& path, bool replaces) {
         "The file '%s' is written a second time in this run; its earlier text is replaced.", path);
 }
 
-bool GenOutputFile::WrittenThisRun(const AString& path) {
-    // A path noted here for the first time stays "not written" (0).
-    return writtenThisRun_.Note(AbsolutePath(path).View()) != 0;
+std::string GenOutputFile::FileKey(const AString& path) {
+    return keys_.Key(Run().FileSystem(), path.View());
 }
 
-void GenOutputFile::NoteBackup(const AString& path, const AString& backup, Replaced replaced,
-                               std::string kept, std::string from) {
-    auto [at, added] = backupsThisRun_.try_emplace(std::string(AbsolutePath(backup).View()));
+bool GenOutputFile::WrittenThisRun(const std::string& key) {
+    // A file noted here for the first time stays "not written" (0).
+    return writtenThisRun_.Note(key) != 0;
+}
+
+void GenOutputFile::NoteInput(const AString& path) { inputs_.insert(FileKey(path)); }
+
+bool GenOutputFile::ReadThisRun(const std::string& key) { return inputs_.count(key) != 0; }
+
+void GenOutputFile::NoteBackup(const AString& path, const AString& backup,
+                               const std::string& backupKey, Replaced replaced, std::string kept,
+                               std::string from) {
+    auto [at, added] = backupsThisRun_.try_emplace(backupKey);
     BackupMade& made = at->second;
     if (added) {
         made = BackupMade{std::string(path.View()), std::string(backup.View()), replaced,
@@ -352,12 +375,13 @@ void GenOutputFile::RemoveKeptAside() {
     asideFs_ = nullptr;
 }
 
-bool GenOutputFile::UndoBackupAt(const AString& path) {
-    const auto at = backupsThisRun_.find(std::string(AbsolutePath(path).View()));
+bool GenOutputFile::UndoBackupAt(const AString& path, const std::string& key, bool reads) {
+    const auto at = backupsThisRun_.find(key);
     if (at == backupsThisRun_.end()) return true;
     const BackupMade made = std::move(at->second);
     backupsThisRun_.erase(at);
-    ReportBackupIsAnOutput(AString(made.of.c_str()), AString(made.spelled.c_str()));
+    (reads ? ReportBackupIsAnInput : ReportBackupIsAnOutput)(AString(made.of.c_str()),
+                                                             AString(made.spelled.c_str()));
     os::FileSystem& fs = Run().FileSystem();
     bool undone = true;
     errno = 0;
@@ -400,7 +424,9 @@ void GenOutputFile::Open(const char* name) {
         if (IsOpen()) uids_.Start(path);
         return;
     }
-    if (!backupsThisRun_.empty() && !UndoBackupAt(path)) return;
+    // One file under every name it has: asked once, as the file is opened.
+    const std::string key = FileKey(path);
+    if (!backupsThisRun_.empty() && !UndoBackupAt(path, key)) return;
 
     // The old file is read once and stays open: after its sections and its
     // backup it is rewritten in place, so its links, owner and mode stay.
@@ -453,7 +479,7 @@ void GenOutputFile::Open(const char* name) {
     if (old ? AttachOutput(old->Rewrite()) : OpenStream(1)) {
         uids_.Start(path);
         // The fallback file has had its own message each time.
-        if (!IsNoName(name)) NoteWritten(path, true);
+        if (!IsNoName(name)) NoteWritten(path, key, true);
         ++files;
         TraceFileName(path.Text());
         return;
@@ -476,13 +502,14 @@ void GenOutputFile::OpenForAppend(const char* name) {
     stripReturns = evar::StripReturns() ? 1 : 0;
     traceLines = evar::TraceTemLines() ? 1 : 0;
     slowPaths = Run().slowPaths ? 1 : 0;
-    if (!backupsThisRun_.empty() && !UndoBackupAt(path)) return;
+    const std::string key = FileKey(path);
+    if (!backupsThisRun_.empty() && !UndoBackupAt(path, key)) return;
 
     SetPath(path);
     errno = 0;
     if (OpenStream(2)) {
         if (!uids_.Continues(path)) uids_.Start(path);
-        NoteWritten(path, false);
+        NoteWritten(path, key, false);
         TraceFileName(path.Text());
         return;
     }
@@ -639,7 +666,13 @@ int32_t GenOutputFile::NextColumn() const {
 }
 
 bool GenOutputFile::IncludeFile(const char* name) {
-    TextFile in(OutputPath(name), Run().FileSystem());
+    const AString path = OutputPath(name);
+    // A backup made there earlier in the run gives the file back first: it is read, not
+    // replaced, and no later backup replaces it.
+    const std::string key = FileKey(path);
+    if (!backupsThisRun_.empty() && !UndoBackupAt(path, key, true)) return true;  // said
+    inputs_.insert(key);
+    TextFile in(path, Run().FileSystem());
     if (!in.Open(0)) return false;
     for (const char* line = in.ReadLine(); line; line = in.ReadLine())
         WriteLine(AString(line), 1, 0);
@@ -656,9 +689,9 @@ bool GenOutputFile::InsertFile(const char* target, const char* insert, const cha
     // The target may be this very file.
     lostSections_.Untrack();
     int writeError = 0;
-    // ".." as every directive takes it: lexically.
-    InsertFileSection(os::LexicalNormal(targetPath.View()).c_str(),
-                      os::LexicalNormal(insertPath.View()).c_str(), marker, flag,
+    // ".." as every directive takes it.
+    InsertFileSection(os::DotDotPath(Run().FileSystem(), targetPath.View()).c_str(),
+                      os::DotDotPath(Run().FileSystem(), insertPath.View()).c_str(), marker, flag,
                       Run().FileSystem(), &writeError, why);
     // Only a file that was open is reopened: text must not land in a file
     // that an earlier run or "noname.xxx" left behind. A file that cannot be

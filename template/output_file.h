@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "foundation/astring.h"
 #include "foundation/file.h"
+#include "platform/file_keys.h"
 #include "template/path_marks.h"
 #include "template/preserved_section_files.h"
 #include "template/written_uids.h"
@@ -67,9 +69,18 @@ public:
         writtenThisRun_.Clear();
         noNameHolds_.clear();
         RemoveKeptAside();
+        inputs_.clear();
+        keys_.Clear();
     }
-    /// Whether this run has opened the file at `path` as an output.
-    bool WrittenThisRun(const AString& path);
+    /// The key by which the run knows the file at `path`, whatever name reaches it.
+    std::string FileKey(const AString& path);
+    /// Whether this run has opened the file of `key` (FileKey) as an output.
+    bool WrittenThisRun(const std::string& key);
+    /// Notes a file that the run reads (its model and imports, its template and the
+    /// files the template imports or includes): no backup is written over it.
+    void NoteInput(const AString& path);
+    /// Whether the file of `key` is one that the run reads.
+    bool ReadThisRun(const std::string& key);
     /// A project run: the generations of its rules are one run for the warning
     /// about a file written again, which then names the rules.
     void StartProjectRun() {
@@ -85,12 +96,13 @@ public:
     /// What stood at a backup's place before the run's first backup there: nothing,
     /// a file moved aside, a file's text, or something written in place (a device).
     enum class Replaced { kNothing, kAside, kText, kInPlace };
-    /// Notes that the file at `path` was backed up to `backup`; warns when another file
-    /// of this run was backed up there before, as that backup is now replaced. What
-    /// stood there before the run is kept (`kept`: the path it was moved aside to from
-    /// `from`, or its text): when the run writes that file later, the backup is undone first.
-    void NoteBackup(const AString& path, const AString& backup, Replaced replaced, std::string kept,
-                    std::string from = {});
+    /// Notes that the file at `path` was backed up to `backup` (known by `backupKey`);
+    /// warns when another file of this run was backed up there before, as that backup is
+    /// now replaced. What stood there before the run is kept (`kept`: the path it was
+    /// moved aside to from `from`, or its text): when the run writes that file later, the
+    /// backup is undone first.
+    void NoteBackup(const AString& path, const AString& backup, const std::string& backupKey,
+                    Replaced replaced, std::string kept, std::string from = {});
     /// Removes the files kept aside by the backups of the run and forgets them
     /// (the end of a run).
     void RemoveKeptAside();
@@ -135,18 +147,22 @@ private:
     /// What both ways of writing a line do first: StartLine, the note to the
     /// written uids, TakeText. False when the bytes are still to be written.
     bool WriteFast(const char* text, size_t length, int newline, int32_t templateLine);
-    /// Notes that the run writes `path`; warns, once per file, when opening
+    /// Notes that the run writes `path` (known by `key`); warns, once per file, when opening
     /// it afresh replaces what the run wrote there before.
-    void NoteWritten(const AString& path, bool replaces);
-    /// Before the run writes `path`: undoes a backup of this run made there, with a
-    /// warning, putting back what stood there before. False when that failed
-    /// (reported; nothing is to be written there).
-    bool UndoBackupAt(const AString& path);
+    void NoteWritten(const AString& path, const std::string& key, bool replaces);
+    /// Before the run writes `path` (or, `reads` set, reads it): undoes a backup of this
+    /// run made there, with a warning, putting back what stood there before. False when
+    /// that failed (reported; nothing is to be written there).
+    bool UndoBackupAt(const AString& path, const std::string& key, bool reads = false);
 
     bool dropping_ = false;  // a refused name: text is dropped until the next open
-    /// Files written in this run, by absolute path: whether the second-write
-    /// warning was given.
+    /// Files written in this run, by key: whether the second-write warning was given.
     PathMarks writtenThisRun_;
+    /// The files the run reads, by key.
+    std::unordered_set<std::string> inputs_;
+    /// The keys of the files of the run (written, backed up, read), which tell one file
+    /// under two names.
+    os::FileKeys keys_;
     /// The "noname.xxx" files of this run, by absolute path: the files whose
     /// text each holds, quoted and separated by ", " (empty: stray text only).
     std::unordered_map<std::string, std::string> noNameHolds_;
@@ -157,11 +173,11 @@ private:
         std::string kept;                        // where it was moved, or its text
         std::string from;                        // where it was moved from
     };
-    /// The backups made in this run, by the backup's absolute path.
+    /// The backups made in this run, by the backup's key.
     std::unordered_map<std::string, BackupMade> backupsThisRun_;
     bool inProjectRun_ = false;
     std::string projectRule_;
-    /// The files the rules of the project run wrote afresh, by absolute path: the last rule.
+    /// The files the rules of the project run wrote afresh, by key: the last rule.
     std::unordered_map<std::string, std::string> projectWriters_;
     os::FileSystem* asideFs_ = nullptr;  // the file system of the files kept aside
     LostSectionKeeper lostSections_;     // old sections of the file being rewritten

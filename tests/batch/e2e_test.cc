@@ -3,6 +3,9 @@
 // A case folder holds the input files and:
 //   args        vexob's arguments, one per line, relative to the scratch dir
 //   setup/      optional tree copied over the scratch dir before the run
+//   links       optional links made after that, one a line: "NAME -> TARGET" a
+//               symbolic link NAME to the text TARGET, "NAME => FILE" another
+//               hard link NAME of FILE
 //   expected/   optional tree of files that must exist afterwards, byte for byte
 //   stdout      optional expected standard output + standard error, exact bytes
 //   exit        optional expected exit code (default 0)
@@ -58,7 +61,7 @@ constexpr int kTimeoutSeconds = 120;
 
 const std::set<std::string> kControlEntries = {
     "args", "args2", "setup", "expected", "expected2", "stdout", "stdout2",
-    "exit", "exit2", "fifos", "timeout",  "README",    "modes"};
+    "exit", "exit2", "fifos", "timeout",  "README",    "modes",  "links"};
 
 std::vector<std::string> CaseNames() {
     std::vector<std::string> names;
@@ -110,6 +113,29 @@ void CopyTree(const fs::path& from, const fs::path& to, bool skipControl) {
         } else {
             fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
         }
+    }
+}
+
+// The links of the case's links file, made in the scratch dir.
+void MakeLinks(const fs::path& file, const fs::path& scratch) {
+    for (const std::string& line : ReadArgs(file)) {
+        if (line.empty()) continue;
+        const size_t symbolic = line.find(" -> ");
+        const size_t hard = line.find(" => ");
+        const size_t at = symbolic != std::string::npos ? symbolic : hard;
+        if (at == std::string::npos) {
+            ADD_FAILURE() << file
+                          << ": a line is neither NAME -> TARGET nor NAME => FILE: " << line;
+            continue;
+        }
+        const fs::path name = scratch / line.substr(0, at);
+        const std::string target = line.substr(at + 4);
+        std::error_code ec;
+        if (symbolic != std::string::npos)
+            fs::create_symlink(target, name, ec);
+        else
+            fs::create_hard_link(scratch / target, name, ec);
+        if (ec) ADD_FAILURE() << file << ": " << line << ": " << ec.message();
     }
 }
 
@@ -361,6 +387,7 @@ CaseRun RunCase(const fs::path& caseDir, bool everyVariable) {
 
     CopyTree(caseDir, scratch, true);
     if (fs::is_directory(caseDir / "setup")) CopyTree(caseDir / "setup", scratch, false);
+    if (fs::exists(caseDir / "links")) MakeLinks(caseDir / "links", scratch);
     for (const std::string& fifo : ReadArgs(caseDir / "fifos")) {
         if (fifo.empty()) continue;
         fs::create_directories((scratch / fifo).parent_path());
