@@ -122,8 +122,7 @@ std::string DescribedElement(const TiXmlElement* e, int line) {
 
 /// A "--" line for each element whose "xmi.id" an element before it has: the
 /// tables that references go through keep the later one.
-std::string RepeatedIdNotes(const TiXmlElement* root, const std::string& path,
-                            os::FileSystem& fs) {
+std::string RepeatedIdNotes(const TiXmlElement* root, const std::string& path, os::FileSystem& fs) {
     struct Seen {
         const TiXmlElement* element;
         size_t ordinal;
@@ -162,8 +161,9 @@ std::string RepeatedIdNotes(const TiXmlElement* root, const std::string& path,
         if (a->ValueStr() != b->ValueStr())
             notes += "; a reference to the id may find either.";
         else if (IsXmiClassTag(a->ValueStr()))
-            notes += "; the attributes and operations of both are read into the second, which a "
-                     "reference to the id finds.";
+            notes +=
+                "; the attributes and operations of both are read into the second, which a "
+                "reference to the id finds.";
         else
             notes += "; a reference to the id finds the second.";
         notes += kXmiLineEnd;
