@@ -126,7 +126,7 @@ private:
         const size_t length = NameLength(text_, at + 1);
         const size_t semi = at + 1 + length;
         if (length == 0 || semi >= text_.size() || text_[semi] != ';') {
-            Fail(at, "An '&' that begins no entity reference", true);
+            Fail(at, "An '&' that begins no entity reference", Fault::kAmpersand);
             return text_.size();
         }
         const std::string name = text_.substr(at + 1, length);
@@ -154,7 +154,7 @@ private:
         out_ += value;
         copied_ = semi + 1;
         if (out_.size() > text_.size() + kMaxGrowth) {
-            Fail(at, "Entity references that grow the file by more than 16 MB");
+            Fail(at, "Entity references that grow the file by more than 16 MB", Fault::kTooLarge);
             return text_.size();
         }
         return semi + 1;
@@ -170,7 +170,7 @@ private:
         }
         auto found = entities_.find(name);
         if (found == entities_.end()) {
-            Fail(at, "A reference to the undeclared entity '&" + name + ";'", true);
+            Fail(at, "A reference to the undeclared entity '&" + name + ";'", Fault::kAmpersand);
             return false;
         }
         if (found->second.external) {
@@ -200,7 +200,7 @@ private:
                     Fail(at,
                          "The value of the entity '" + name +
                              "' holds an '&' that begins no entity reference",
-                         true);
+                         Fault::kAmpersand);
                     return false;
                 }
                 const std::string inner = literal.substr(i + 1, length);
@@ -211,7 +211,8 @@ private:
                     if (!Value(inner, at, depth + 1, innerValue)) return false;
                     text += innerValue;
                     if (text.size() > kMaxGrowth) {
-                        Fail(at, "Entity references that grow the file by more than 16 MB");
+                        Fail(at, "Entity references that grow the file by more than 16 MB",
+                             Fault::kTooLarge);
                         return false;
                     }
                 }
@@ -233,14 +234,20 @@ private:
         return true;
     }
 
-    /// `ampersand`: the fault may be an '&' meant as text.
-    void Fail(size_t at, const std::string& what, bool ampersand = false) {
+    /// The end of each reason: what the fault makes of the file.
+    enum class Fault { kNotWellFormed, kAmpersand, kTooLarge };
+
+    void Fail(size_t at, const std::string& what, Fault fault = Fault::kNotWellFormed) {
         if (!result_.ok) return;
         cursor_.AdvanceTo(at);
         result_.ok = false;
         result_.reason = what + " (line " + std::to_string(cursor_.Line()) + ", column " +
-                         std::to_string(cursor_.Column()) + "): the file is not well-formed XML.";
-        if (ampersand) result_.reason += " An '&' in text is written '&amp;'.";
+                         std::to_string(cursor_.Column()) + "): ";
+        if (fault == Fault::kTooLarge)
+            result_.reason += "the file is refused, as entities that grow so far are no model.";
+        else
+            result_.reason += "the file is not well-formed XML.";
+        if (fault == Fault::kAmpersand) result_.reason += " An '&' in text is written '&amp;'.";
     }
 
     std::string& text_;

@@ -45,9 +45,9 @@ struct EntityExpansion {
 /// entity by its value, as text (markup in a value is not read as markup),
 /// and each reference to an external one by its own text. Character
 /// references and the predefined entities stay for the parser. A reference
-/// to an undeclared entity, an '&' that begins no reference, an entity that
-/// refers to itself, or expansions that grow the text past a limit make the
-/// text not well-formed. Lines stay where they are.
+/// to an undeclared entity, an '&' that begins no reference and an entity
+/// that refers to itself make the text not well-formed; expansions that grow
+/// it past a limit (16 MB) refuse it too. Lines stay where they are.
 EntityExpansion ExpandEntityReferences(std::string& text, const XmlEntities& entities);
 
 /// The column of the unexpanded text that `column` of `line` of the
