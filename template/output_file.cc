@@ -17,6 +17,7 @@
 #include "model/object_model.h"
 #include "platform/file_system.h"
 #include "platform/os_file.h"
+#include "platform/os_path.h"
 #include "template/generation_run.h"
 #include "template/preserved_section_files.h"
 #include "template/template_state.h"
@@ -31,9 +32,9 @@ bool IsNoName(const char* name) { return name && std::strcmp(name, kNoName) == 0
 
 GenOutputFatalHandler& FatalHandler() { return theTemplateState().fatalHandler; }
 
-// The system's reason for the failure that left `error`; a file system that
-// gave none failed all the same.
-AString SystemReason(int error) { return AString(std::strerror(error ? error : EIO)); }
+// The system's reason for the failure that left `error` (or that the file is a FIFO);
+// a file system that gave none failed all the same.
+AString SystemReason(int error) { return AString(os::ErrorText(error)); }
 
 std::string_view TrimTrailingWhite(std::string_view line) {
     const CharSet& ws = WhiteSpaceSet();
@@ -66,18 +67,19 @@ void ReportBackupIsAnOutput(const AString& path, const AString& backup) {
 }
 
 // The backup is written from the bytes the sections were read from; `old`,
-// when given, is the file itself, still open.
-void MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
+// when given, is the file itself, still open. False when it was asked for and
+// could not be made (reported).
+bool MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
                 os::RewriteFile* old) {
     os::FileSystem& fs = run.FileSystem();
     const AString backup = MakeBackupPath(path, evar::BackupFileMap());
     // A file that is its own backup ("A.bak") has none: writing a file onto
     // itself would only risk it.
-    if (backup == path) return;
+    if (backup == path) return true;
     // Another output's text, with its hand-written sections, is worth more than a backup.
     if (run.outputFile.WrittenThisRun(backup)) {
         ReportBackupIsAnOutput(path, backup);
-        return;
+        return true;
     }
     // The file the backup replaces may be one that the run writes later: it is
     // kept until the run ends, moved aside as it would be to be removed.
@@ -86,9 +88,12 @@ void MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
     std::string kept;
     std::string from;  // where a file kept aside goes back to
     bool saved;
+    int error = 0;
     if (old) {
         os::ReplacedFile replaced;
+        errno = 0;
         saved = old->SaveCopy(backup.View(), &replaced);
+        error = errno;
         if (!replaced.existed)
             kind = Replaced::kNothing;
         else if (!replaced.aside.empty())
@@ -103,20 +108,29 @@ void MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
             kind = Replaced::kNothing;
         else if (stat && info.isRegular && fs.ReadFile(backup.View(), kept) && kept != bytes)
             kind = Replaced::kText;
-        saved = fs.SameFile(path.View(), backup.View()) ||
-                fs.WriteFile(backup.View(), bytes, os::ReadOnlyTarget::kRefuse);
+        os::FsResult written;
+        if (!fs.SameFile(path.View(), backup.View()))
+            written = fs.WriteFile(backup.View(), bytes, os::ReadOnlyTarget::kRefuse);
+        saved = written.Ok();
+        error = written.error();
         if (kind != Replaced::kText) kept.clear();
     }
     if (!saved) {
-        ReportWarning("Failed to create backup file '%s' before\nreplacing '%s'", backup, path);
-        return;
+        // The user asked for a copy of the hand-written text before it is replaced.
+        ReportError(
+            "Failed to create backup file '%s' before\nreplacing '%s': %s.\nThe file is left "
+            "as it was; the text up to the next file is not written.",
+            backup, path, SystemReason(error));
+        return false;
     }
     run.outputFile.NoteBackup(path, backup, kind, std::move(kept), std::move(from));
+    return true;
 }
 
 // LoadUidSections on the old file's bytes.
 bool LoadSections(GenerationRun& run, std::string_view bytes, const AString& path,
-                  const char* lineEnd, LostSectionKeeper* keeper, os::RewriteFile* old) {
+                  const char* lineEnd, LostSectionKeeper* keeper, os::RewriteFile* old,
+                  bool* backupFailed) {
     // Text in UTF-16 shows no marker to a byte-wise reader, and would be overwritten
     // as a file without sections: with no backup.
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
@@ -185,7 +199,8 @@ bool LoadSections(GenerationRun& run, std::string_view bytes, const AString& pat
     DsmObjectModel* model = run.Model();
     if (model && sections.count > 0) {
         model->CaptureUidSections(sections, uids);
-        if (evar::MakeBackupFiles()) MakeBackup(run, path, bytes, old);
+        if (evar::MakeBackupFiles() && !MakeBackup(run, path, bytes, old) && backupFailed)
+            *backupFailed = true;
     }
     return ok;
 }
@@ -247,10 +262,10 @@ bool LoadUidSections(const AString& path, const char* lineEnd, LostSectionKeeper
 }
 
 bool LoadUidSections(GenerationRun& run, const AString& path, const char* lineEnd,
-                     LostSectionKeeper* keeper) {
+                     LostSectionKeeper* keeper, bool* backupFailed) {
     std::string bytes;
     if (!run.FileSystem().ReadFile(path.View(), bytes)) return true;
-    return LoadSections(run, bytes, path, lineEnd, keeper, nullptr);
+    return LoadSections(run, bytes, path, lineEnd, keeper, nullptr, backupFailed);
 }
 
 void SetGenOutputFatalHandler(GenOutputFatalHandler handler) { FatalHandler() = handler; }
@@ -283,9 +298,20 @@ void GenOutputFile::RefuseUnopened(const AString& path, int error) {
 
 void GenOutputFile::NoteWritten(const AString& path, bool replaces) {
     enum : unsigned char { kNew, kWritten, kWarned };
-    unsigned char& state = writtenThisRun_.Note(AbsolutePath(path).View());
+    const AString absolute = AbsolutePath(path);
+    unsigned char& state = writtenThisRun_.Note(absolute.View());
     const bool first = state == kNew;
     if (first) state = kWritten;
+    if (first && replaces && inProjectRun_) {
+        auto [at, added] = projectWriters_.try_emplace(std::string(absolute.View()), projectRule_);
+        if (!added) {
+            ReportWarning(
+                "The file '%s' is written a second time in this run; its earlier text, written "
+                "by the rule '%s', is replaced by the rule '%s'.",
+                path, AString(at->second.c_str()), AString(projectRule_.c_str()));
+            at->second = projectRule_;
+        }
+    }
     if (first || !replaces || state == kWarned) return;
     state = kWarned;
     ReportWarning(
@@ -380,10 +406,20 @@ void GenOutputFile::Open(const char* name) {
     // backup it is rewritten in place, so its links, owner and mode stay.
     os::FileSystem& fs = run.FileSystem();
     std::unique_ptr<os::RewriteFile> old = fs.OpenRewrite(path.View());
+    bool backupFailed = false;
     const bool loaded =
-        old ? LoadSections(run, old->OldBytes(), path, LineEnd(), &lostSections_, old.get())
+        old ? LoadSections(run, old->OldBytes(), path, LineEnd(), &lostSections_, old.get(),
+                           &backupFailed)
             : !fs.IsRegularFile(path.View()) ||
-                  LoadUidSections(run, path, LineEnd(), &lostSections_);
+                  LoadUidSections(run, path, LineEnd(), &lostSections_, &backupFailed);
+    if (backupFailed) {
+        // Not replaced without the copy that was asked for; counted as not written.
+        old.reset();
+        lostSections_.Clear();
+        ++unopened;
+        DropUntilNextOpen();
+        return;
+    }
     if (!loaded && !IsNoName(name)) {
         old.reset();
         lostSections_.Clear();
@@ -602,15 +638,16 @@ int32_t GenOutputFile::NextColumn() const {
     return column > indentColumn ? column : indentColumn;
 }
 
-void GenOutputFile::IncludeFile(const char* name) {
+bool GenOutputFile::IncludeFile(const char* name) {
     TextFile in(OutputPath(name), Run().FileSystem());
-    if (!in.Open(0)) return;
+    if (!in.Open(0)) return false;
     for (const char* line = in.ReadLine(); line; line = in.ReadLine())
         WriteLine(AString(line), 1, 0);
+    return true;
 }
 
 bool GenOutputFile::InsertFile(const char* target, const char* insert, const char* marker,
-                               int& flag) {
+                               int& flag, std::string* why) {
     const AString targetPath = OutputPath(target);
     const AString insertPath = OutputPath(insert);
     const bool wasOpen = IsOpen();
@@ -619,8 +656,10 @@ bool GenOutputFile::InsertFile(const char* target, const char* insert, const cha
     // The target may be this very file.
     lostSections_.Untrack();
     int writeError = 0;
-    InsertFileSection(targetPath.Text(), insertPath.Text(), marker, flag, Run().FileSystem(),
-                      &writeError);
+    // ".." as every directive takes it: lexically.
+    InsertFileSection(os::LexicalNormal(targetPath.View()).c_str(),
+                      os::LexicalNormal(insertPath.View()).c_str(), marker, flag,
+                      Run().FileSystem(), &writeError, why);
     // Only a file that was open is reopened: text must not land in a file
     // that an earlier run or "noname.xxx" left behind. A file that cannot be
     // reopened is settled now: no close would settle it.

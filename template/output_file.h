@@ -44,14 +44,15 @@ public:
     /// The column at which the next character of the line will stand.
     int32_t NextColumn() const;
     /// Copies every line of the file ("CGenOutdir" + name) as generated text.
-    /// A file that cannot be opened is skipped silently.
-    void IncludeFile(const char* name);
+    /// False, with nothing written, when the file cannot be opened.
+    bool IncludeFile(const char* name);
     /// Replaces the marked section of the target by the insert file (both
     /// under "CGenOutdir"). The current file, when open, is reopened for
     /// appending afterwards. `flag` as InsertFileSection. A target that cannot
     /// be written is reported with the system's reason and counted as a file
-    /// not written: false then.
-    bool InsertFile(const char* target, const char* insert, const char* marker, int& flag);
+    /// not written: false then. `why` as InsertFileSection.
+    bool InsertFile(const char* target, const char* insert, const char* marker, int& flag,
+                    std::string* why = nullptr);
     /// Closes the stream (the path stays), ends suppression, column 1.
     void Close() override;
     /// After a refused file name: text goes nowhere until the next file
@@ -69,6 +70,18 @@ public:
     }
     /// Whether this run has opened the file at `path` as an output.
     bool WrittenThisRun(const AString& path);
+    /// A project run: the generations of its rules are one run for the warning
+    /// about a file written again, which then names the rules.
+    void StartProjectRun() {
+        inProjectRun_ = true;
+        projectWriters_.clear();
+    }
+    void EndProjectRun() {
+        inProjectRun_ = false;
+        projectWriters_.clear();
+    }
+    /// The rule of the project run whose generation follows.
+    void SetProjectRule(const AString& name) { projectRule_ = name.View(); }
     /// What stood at a backup's place before the run's first backup there: nothing,
     /// a file moved aside, a file's text, or something written in place (a device).
     enum class Replaced { kNothing, kAside, kText, kInPlace };
@@ -146,6 +159,10 @@ private:
     };
     /// The backups made in this run, by the backup's absolute path.
     std::unordered_map<std::string, BackupMade> backupsThisRun_;
+    bool inProjectRun_ = false;
+    std::string projectRule_;
+    /// The files the rules of the project run wrote afresh, by absolute path: the last rule.
+    std::unordered_map<std::string, std::string> projectWriters_;
     os::FileSystem* asideFs_ = nullptr;  // the file system of the files kept aside
     LostSectionKeeper lostSections_;     // old sections of the file being rewritten
     WrittenUids uids_;                   // the section markers written into it, for both
@@ -172,10 +189,11 @@ AString MakeBackupPath(const AString& path, const char* map);
 /// Reads the preserved sections of the old file at `path`, hands them to the
 /// run's model (the run in progress when none is given) and makes the backup when asked. False when
 /// the sections are malformed (reported). Lines of a section are joined with `lineEnd`. The keeper,
-/// when given, receives every section as it stood in the file.
+/// when given, receives every section as it stood in the file. A backup that fails is
+/// reported; `backupFailed`, when given, is then set, and the file must not be replaced.
 bool LoadUidSections(const AString& path, const char* lineEnd, LostSectionKeeper* keeper = nullptr);
 bool LoadUidSections(GenerationRun& run, const AString& path, const char* lineEnd,
-                     LostSectionKeeper* keeper);
+                     LostSectionKeeper* keeper, bool* backupFailed = nullptr);
 
 /// A host's way to end a run that cannot go on; the default exits with code 2.
 /// A file that cannot be opened does not call it: only its own text is dropped.
