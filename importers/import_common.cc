@@ -1,6 +1,7 @@
 #include "importers/import_common.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 #include "foundation/charset.h"
 #include "foundation/reserved_words.h"
+#include "importers/xml_entities.h"
 
 namespace imp {
 
@@ -37,9 +39,9 @@ size_t Past(const std::string& text, size_t from, std::string_view end) {
     return at == std::string::npos ? text.size() : at + end.size();
 }
 
-/// For a comment, CDATA section, processing instruction or declaration at `lt`, the
-/// position after it; npos for any other '<'.
-size_t PastMarkup(const std::string& text, size_t lt) {
+}  // namespace
+
+size_t PastXmlMarkup(const std::string& text, size_t lt) {
     if (text.compare(lt, 4, "<!--") == 0) return Past(text, lt + 4, "-->");
     if (text.compare(lt, 9, "<![CDATA[") == 0) return Past(text, lt + 9, "]]>");
     if (text.compare(lt, 2, "<?") == 0) return Past(text, lt + 2, "?>");
@@ -47,21 +49,25 @@ size_t PastMarkup(const std::string& text, size_t lt) {
     return std::string::npos;
 }
 
+namespace {
+
+size_t PastMarkup(const std::string& text, size_t lt) { return PastXmlMarkup(text, lt); }
+
 /// The document type declaration before the root element, internal subset
-/// included, blanked in place: the parser cannot read a subset, and nothing
-/// declared there is used. One that does not end is left for the parser to
+/// included, blanked in place: the parser cannot read a subset. Returns the
+/// entities it declares. One that does not end is left for the parser to
 /// report.
-void DropDoctype(std::string& text) {
+XmlEntities DropDoctype(std::string& text) {
     const size_t n = text.size();
     size_t i = os::ByteOrderMarkLength(text);
     for (;;) {
         while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
         if (text.compare(i, 4, "<!--") != 0 && text.compare(i, 2, "<?") != 0) break;
         const size_t end = PastMarkup(text, i);
-        if (end >= n) return;
+        if (end >= n) return XmlEntities();
         i = end;
     }
-    if (text.compare(i, 9, "<!DOCTYPE") != 0) return;
+    if (text.compare(i, 9, "<!DOCTYPE") != 0) return XmlEntities();
     char quote = 0;
     bool inSubset = false;
     for (size_t j = i + 9; j < n; ++j) {
@@ -73,20 +79,23 @@ void DropDoctype(std::string& text) {
         } else if (!inSubset) {
             if (c == '[') inSubset = true;
             if (c == '>') {
+                XmlEntities entities =
+                    ReadEntityDeclarations(std::string_view(text).substr(i, j + 1 - i));
                 // Blanked, not erased: the lines and columns after it stay where they are.
                 for (size_t k = i; k <= j; ++k)
                     if (text[k] != '\n') text[k] = ' ';
-                return;
+                return entities;
             }
         } else if (c == ']') {
             inSubset = false;
         } else if (text.compare(j, 4, "<!--") == 0 || text.compare(j, 2, "<?") == 0) {
             // A quote or a "]" in a comment or an instruction is text.
             const size_t end = PastMarkup(text, j);
-            if (end >= n) return;
+            if (end >= n) return XmlEntities();
             j = end - 1;
         }
     }
+    return XmlEntities();
 }
 
 bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
@@ -266,17 +275,19 @@ void NormaliseLineEnds(std::string& bytes) {
 
 namespace {
 
-/// " (line L, column C)" of a position in the text, both counted from 1.
+/// Line and column (counted from 1, a UTF-8 sequence as one column, as the
+/// parser counts) of a position in the text.
 std::string PlaceText(const std::string& text, size_t at) {
     size_t line = 1;
-    size_t lineStart = 0;
+    size_t column = 1;
     for (size_t i = 0; i < at && i < text.size(); ++i)
         if (text[i] == '\n') {
             ++line;
-            lineStart = i + 1;
+            column = 1;
+        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            ++column;
         }
-    return " (line " + std::to_string(line) + ", column " + std::to_string(at - lineStart + 1) +
-           ")";
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
 /// Where the parser stopped looking for the root element: past the blanks, the
@@ -293,6 +304,21 @@ size_t NoElementAt(const std::string& text) {
     return i;
 }
 
+/// The entities of the text resolved (see ExpandEntityReferences), their
+/// notes appended to `notes`; false with the reason when the text is not
+/// well-formed.
+bool ResolveEntities(std::string& text, const XmlEntities& entities, std::string& notes,
+                     std::string& reason, std::vector<EntityShift>* shifts = nullptr) {
+    EntityExpansion expansion = ExpandEntityReferences(text, entities);
+    if (!expansion.ok) {
+        reason = expansion.reason;
+        return false;
+    }
+    notes += expansion.notes;
+    if (shifts) *shifts = std::move(expansion.shifts);
+    return true;
+}
+
 /// The second reading of a document the parser refused, in a text that keeps
 /// the file's lines and columns, with repeated attributes blanked. On failure
 /// `reason` is the parser's, with the place when the parser gives one.
@@ -301,9 +327,12 @@ bool ParseKeepingPlaces(TiXmlDocument& doc, const std::string& path, os::FileSys
     doc.Clear();
     std::string bytes;
     if (!ReadImportBytes(path, fs, bytes)) return false;
+    const bool empty = bytes.empty();
     NormaliseLineEnds(bytes);
-    DropDoctype(bytes);
+    const XmlEntities entities = DropDoctype(bytes);
     BlankRepeatedAttributes(bytes, notes);
+    std::vector<EntityShift> shifts;
+    if (!ResolveEntities(bytes, entities, notes, reason, &shifts)) return false;
     bytes.append(kTailPadding, '\0');
     doc.SetTabSize(1);  // a tab is one column
     doc.Parse(bytes.c_str());
@@ -311,11 +340,14 @@ bool ParseKeepingPlaces(TiXmlDocument& doc, const std::string& path, os::FileSys
     reason = doc.ErrorDesc();
     if (doc.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY) {
         // No element where one must start: a model text or any other file that is no XML.
-        reason +=
-            PlaceText(bytes, NoElementAt(bytes)) + ": the file is not XML and holds no model.";
-    } else if (doc.ErrorRow() > 0)
-        reason += " (line " + std::to_string(doc.ErrorRow()) + ", column " +
-                  std::to_string(doc.ErrorCol()) + ")";
+        reason = empty ? "The file is empty: it holds no model."
+                       : "No XML element starts at " + PlaceText(bytes, NoElementAt(bytes)) +
+                             ": the file is not XML and holds no model.";
+    } else if (doc.ErrorRow() > 0) {
+        const auto row = static_cast<size_t>(doc.ErrorRow());
+        const size_t column = UnexpandedColumn(shifts, row, static_cast<size_t>(doc.ErrorCol()));
+        reason += " (line " + std::to_string(row) + ", column " + std::to_string(column) + ")";
+    }
     return false;
 }
 
@@ -328,15 +360,16 @@ bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSys
     std::string reason = kind == os::SpecialFile::kNone
                              ? std::string("Failed to open file")
                              : std::string("it is ") + os::SpecialFileName(kind) + ", not a file";
+    std::string notes;
     bool refused = false;
     {
         std::string bytes;
         if (ReadImportBytes(path, fs, bytes)) {
             NormaliseLineEnds(bytes);
-            DropDoctype(bytes);
+            const XmlEntities entities = DropDoctype(bytes);
             if (NestsTooDeeply(bytes)) {
                 reason = "Elements nested too deeply";
-            } else {
+            } else if (ResolveEntities(bytes, entities, notes, reason)) {
                 DropBlanksAfterTags(bytes);
                 // Exactly sized, so that the room the blanks took is given back.
                 std::string parsed;
@@ -345,17 +378,22 @@ bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSys
                 std::string().swap(bytes);
                 parsed.append(kTailPadding, '\0');  // within the reserved room
                 doc.Parse(parsed.c_str());
-                if (!doc.Error()) return true;
+                if (!doc.Error()) {
+                    out << notes << std::flush;
+                    return true;
+                }
                 reason = doc.ErrorDesc();
                 refused = true;
             }
         }
     }
     // Only a refused document pays for the second reading.
-    std::string notes;
-    if (refused && ParseKeepingPlaces(doc, path, fs, notes, reason)) {
-        out << notes << std::flush;
-        return true;
+    if (refused) {
+        notes.clear();
+        if (ParseKeepingPlaces(doc, path, fs, notes, reason)) {
+            out << notes << std::flush;
+            return true;
+        }
     }
     result.loaded = false;
     result.converted = false;
@@ -364,16 +402,58 @@ bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSys
     return false;
 }
 
-std::string ElementPlace(const std::string& path, os::FileSystem& fs, std::string_view tag) {
+namespace {
+
+/// `path` parsed again with its lines and columns kept, `shifts` saying where
+/// expanded entities moved the columns; false when it cannot be.
+bool ParseWithPlaces(const std::string& path, os::FileSystem& fs, TiXmlDocument& doc,
+                     std::vector<EntityShift>& shifts) {
     std::string text;
-    if (!fs.ReadInputFile(path, text)) return std::string();
+    if (!fs.ReadInputFile(path, text)) return false;
     NormaliseLineEnds(text);
-    DropDoctype(text);
+    const XmlEntities entities = DropDoctype(text);
+    std::string notes;  // given once, by the loading
+    BlankRepeatedAttributes(text, notes);
+    std::string reason;
+    if (!ResolveEntities(text, entities, notes, reason, &shifts)) return false;
     text.append(kTailPadding, '\0');
-    TiXmlDocument doc;
     doc.SetTabSize(1);
     doc.Parse(text.c_str());
-    if (doc.Error()) return std::string();
+    return !doc.Error();
+}
+
+}  // namespace
+
+std::vector<int> ElementLines(const std::string& path, os::FileSystem& fs,
+                              const std::vector<size_t>& ordinals) {
+    std::vector<int> lines(ordinals.size(), 0);
+    TiXmlDocument doc;
+    std::vector<EntityShift> shifts;
+    if (ordinals.empty() || !ParseWithPlaces(path, fs, doc, shifts)) return lines;
+    std::unordered_map<size_t, std::vector<size_t>> wanted;  // ordinal -> indices in `lines`
+    for (size_t i = 0; i < ordinals.size(); ++i) wanted[ordinals[i]].push_back(i);
+    size_t ordinal = 0;
+    std::vector<const TiXmlElement*> pending;
+    if (const TiXmlElement* root = doc.RootElement()) pending.push_back(root);
+    while (!pending.empty() && !wanted.empty()) {
+        const TiXmlElement* e = pending.back();
+        pending.pop_back();
+        if (auto it = wanted.find(ordinal++); it != wanted.end()) {
+            for (size_t i : it->second) lines[i] = e->Row();
+            wanted.erase(it);
+        }
+        const size_t before = pending.size();
+        for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
+            pending.push_back(c);
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(before), pending.end());
+    }
+    return lines;
+}
+
+std::string ElementPlace(const std::string& path, os::FileSystem& fs, std::string_view tag) {
+    TiXmlDocument doc;
+    std::vector<EntityShift> shifts;
+    if (!ParseWithPlaces(path, fs, doc, shifts)) return std::string();
     std::vector<const TiXmlElement*> pending;
     if (const TiXmlElement* root = doc.RootElement()) pending.push_back(root);
     while (!pending.empty()) {
@@ -381,7 +461,9 @@ std::string ElementPlace(const std::string& path, os::FileSystem& fs, std::strin
         pending.pop_back();
         if (e->ValueStr() == tag)
             return " (line " + std::to_string(e->Row()) + ", column " +
-                   std::to_string(e->Column()) + ")";
+                   std::to_string(UnexpandedColumn(shifts, static_cast<size_t>(e->Row()),
+                                                   static_cast<size_t>(e->Column()))) +
+                   ")";
         std::vector<const TiXmlElement*> children;
         for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
             children.push_back(c);

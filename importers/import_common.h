@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <tinyxml.h>
 
@@ -32,6 +33,11 @@ struct ImportResult {
     bool xmiDocument = false;
 };
 
+/// For a comment, CDATA section, processing instruction or declaration at the
+/// '<' at `lt`, the position after it (the text's size when it does not end);
+/// npos for any other '<'.
+size_t PastXmlMarkup(const std::string& text, size_t lt);
+
 /// Reads `path` once, line ends normalised as TinyXML's own file loading
 /// does, with zero bytes after the end (TinyXML may read a few bytes past
 /// an unfinished UTF-8 sequence), and parses it from memory into `doc`. On
@@ -47,6 +53,12 @@ bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSys
 /// " (line L, column C)" of the first element named `tag` in the file, read
 /// again with its lines kept; "" when there is none or the file is unreadable.
 std::string ElementPlace(const std::string& path, os::FileSystem& fs, std::string_view tag);
+
+/// The line of each element named by its place in document order (0 for the
+/// root element, each element counted before its children), in the file read
+/// again with its lines kept; 0 where it cannot be told.
+std::vector<int> ElementLines(const std::string& path, os::FileSystem& fs,
+                              const std::vector<size_t>& ordinals);
 
 /// The "--" lines of the DSM text an importer wrote that are its notes (what it
 /// left out or changed), its header lines not counted: how many, and the line of

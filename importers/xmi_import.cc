@@ -1,10 +1,12 @@
 #include "importers/xmi_import.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <iostream>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "importers/xmi_readers.h"
 #include "importers/xmi_writer.h"
@@ -101,6 +103,74 @@ void WriteLine(std::ostream& out, const std::string& text) {
     out << text << kXmiLineEnd << std::flush;
 }
 
+bool IsXmiClassTag(std::string_view tag) {
+    for (std::string_view t : {"UML:Class", "UML:AssociationClass", "Foundation.Core.Class",
+                               "Foundation.Core.AssociationClass"})
+        if (XmiTagIs(tag, t)) return true;
+    return false;
+}
+
+/// `the UML:Class "Order" (line 12)`, for a note.
+std::string DescribedElement(const TiXmlElement* e, int line) {
+    std::string text = "the " + e->ValueStr();
+    std::string name = AttrText(e, "name");
+    if (name.empty()) name = ChildText(e, "Foundation.Core.ModelElement.name");
+    if (!name.empty()) text += " \"" + name + "\"";
+    if (line > 0) text += " (line " + std::to_string(line) + ")";
+    return CommentText(text);
+}
+
+/// A "--" line for each element whose "xmi.id" an element before it has: the
+/// tables that references go through keep the later one.
+std::string RepeatedIdNotes(const TiXmlElement* root, const std::string& path, os::FileSystem& fs) {
+    struct Seen {
+        const TiXmlElement* element;
+        size_t ordinal;
+    };
+    std::unordered_map<std::string_view, Seen> first;  // the texts stay in the tree
+    std::vector<std::pair<Seen, Seen>> repeats;
+    size_t ordinal = 0;
+    std::vector<const TiXmlElement*> pending{root};
+    while (!pending.empty()) {
+        const TiXmlElement* e = pending.back();
+        pending.pop_back();
+        const Seen here{e, ordinal++};
+        if (const char* id = e->Attribute("xmi.id"); id && *id) {
+            auto [it, fresh] = first.try_emplace(id, here);
+            if (!fresh) repeats.emplace_back(it->second, here);
+        }
+        const size_t before = pending.size();
+        for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
+            pending.push_back(c);
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(before), pending.end());
+    }
+    if (repeats.empty()) return std::string();
+    std::vector<size_t> ordinals;
+    for (const auto& [a, b] : repeats) {
+        ordinals.push_back(a.ordinal);
+        ordinals.push_back(b.ordinal);
+    }
+    const std::vector<int> lines = ElementLines(path, fs, ordinals);
+    std::string notes;
+    for (size_t i = 0; i < repeats.size(); ++i) {
+        const TiXmlElement* a = repeats[i].first.element;
+        const TiXmlElement* b = repeats[i].second.element;
+        notes += "-- Two elements have the xmi.id \"" + CommentText(AttrText(a, "xmi.id")) +
+                 "\": " + DescribedElement(a, lines[2 * i]) + " and " +
+                 DescribedElement(b, lines[2 * i + 1]);
+        if (a->ValueStr() != b->ValueStr())
+            notes += "; a reference to the id may find either.";
+        else if (IsXmiClassTag(a->ValueStr()))
+            notes +=
+                "; the attributes and operations of both are read into the second, which a "
+                "reference to the id finds.";
+        else
+            notes += "; a reference to the id finds the second.";
+        notes += kXmiLineEnd;
+    }
+    return notes;
+}
+
 }  // namespace
 
 bool& XmiKeepFalse() { return keepFalseValues(); }
@@ -135,11 +205,22 @@ ImportResult ConvertXmiFile(const std::string& path, os::FileSystem& fs, std::os
     TiXmlDocument doc;
     if (!LoadImportDocument(doc, path, fs, out, result)) return result;
     const TiXmlElement* root = doc.RootElement();
-    if (!root)
+    std::string repeatedIds;
+    if (!root) {
         importError() = "Error: The file " + path + " does not contain correct XML syntax";
-    else
+    } else {
+        // Before the reading, which frees the features it is done with.
+        repeatedIds = RepeatedIdNotes(root, path, fs);
         ReadXmiDocument(root);
-    if (importError() == kNoModel) {
+    }
+    if (importError() == kBadHeader) {
+        // An XMI 1.x document (or one without a version) that only lacks its header.
+        const std::string version = AttrText(root, "xmi.version");
+        importError() = "*** The file " + path + " has no XMI.header: an XMI " +
+                        (version.empty() ? std::string("1.x") : version) +
+                        " document holds one in its XMI element" +
+                        ElementPlace(path, fs, root->ValueStr()) + ".";
+    } else if (importError() == kNoModel) {
         // Nothing to find a model in: say so, and where, rather than point at the schema.
         const TiXmlElement* content = XmiChild(root, "XMI.content");
         if (!content)
@@ -160,6 +241,7 @@ ImportResult ConvertXmiFile(const std::string& path, os::FileSystem& fs, std::os
         WriteLine(out, "-- " + result.reason);
         return result;
     }
+    out << repeatedIds;
     WriteImportedModel(out);
     return result;
 }

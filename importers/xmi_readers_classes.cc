@@ -102,11 +102,19 @@ struct TypeName {
     bool byHref = false;
     IdTarget target = IdTarget::kNameless;
     std::string parameterName;  // of a template parameter
+    /// The element names no type at all: `name` is the importer's default.
+    bool defaulted = false;
 };
 
 TypeName Named(std::string name) {
     TypeName type;
     type.name = std::move(name);
+    return type;
+}
+
+TypeName DefaultType(std::string name) {
+    TypeName type = Named(std::move(name));
+    type.defaulted = true;
     return type;
 }
 
@@ -199,9 +207,12 @@ TypeName TypeNameOf(const TiXmlElement* typeElement) {
     return TypeNameOfId(ref, typeElement);
 }
 
-/// The "--" line above an element whose type has no name; `what` names the
-/// element ("the type of the attribute \"size\"").
+/// The "--" line above an element whose type has no name or is not given at
+/// all; `what` names the element ("the type of the attribute \"size\"").
 std::string UnnamedTypeNote(const std::string& what, const TypeName& type) {
+    if (type.defaulted)
+        return "-- " + CommentText(what) + " is not given: it is written as \"" + type.name +
+               "\"." + std::string(kXmiLineEnd);
     if (type.unnamed.empty()) return std::string();
     const std::string id = "\"" + CommentText(type.unnamed) + "\"";
     std::string said;
@@ -259,7 +270,7 @@ TypeName ParameterType(const TiXmlElement* param) {
     } else {
         typeElement = SoleDataType(param);
     }
-    return typeElement ? TypeNameOf(typeElement) : Named("int");
+    return typeElement ? TypeNameOf(typeElement) : DefaultType("int");
 }
 
 /// Body of the first "UML:Expression" below `param`.
@@ -281,7 +292,7 @@ TypeName AttributeType(const TiXmlElement* attribute) {
                                   "UML:StructuralFeature.type", "UML2:TypedElement.type"});
     if (!holder) {
         const std::string typeId = AttrText(attribute, "type");
-        return typeId.empty() ? Named("String") : TypeNameOfId(typeId, attribute);
+        return typeId.empty() ? DefaultType("String") : TypeNameOfId(typeId, attribute);
     }
     const TiXmlElement* typeElement = nullptr;
     for (std::string_view name :
@@ -290,7 +301,7 @@ TypeName AttributeType(const TiXmlElement* attribute) {
         if ((typeElement = XmiChild(holder, name))) break;
     if (!typeElement) typeElement = SoleDataType(holder);
     if (!typeElement) typeElement = ContainedTypeElement(holder);
-    if (!typeElement) return Named("String");
+    if (!typeElement) return DefaultType("String");
     return TypeNameOf(typeElement);
 }
 

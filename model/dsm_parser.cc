@@ -86,7 +86,8 @@ DsmToken DsmParser::Next() {
     // Kept as bytes: the scanner's text may be replaced by the time the next token fails.
     const DsmToken previous = scanner->TokenKind();
     previousWordLength_ = 0;
-    if ((previous == DsmToken::Identifier || previous == DsmToken::LanguageKeyword) &&
+    previousKind_ = previous;
+    if (previous <= DsmToken::Identifier &&
         scanner->TokenLength() < static_cast<int>(sizeof previousWord_)) {
         const std::string_view word = scanner->WordText();
         std::memcpy(previousWord_, word.data(), word.size());
@@ -94,8 +95,11 @@ DsmToken DsmParser::Next() {
     }
     const DsmToken kind = scanner->NextToken();
     if (scanner->AtNul()) {
-        ReportError(AString("Found a NUL byte on line ") + DecimalText(scanner->TokenLine()) +
-                    ": model text cannot hold one.");
+        if (scanner->IsUtf16())
+            ReportError(AString(kUtf16FileError), scanner->Path());
+        else
+            ReportError(AString("Found a NUL byte on line ") + DecimalText(scanner->TokenLine()) +
+                        ": model text cannot hold one.");
         ok = 0;
     }
     return kind;
@@ -183,10 +187,21 @@ int DsmParser::RefuseToken(AString expected, DsmToken kind) {
     expected += ") on line ";
     expected += DecimalText(Line());
     expected += ".";
+    const std::string_view previousWord(previousWord_, previousWordLength_);
     if (!hint.IsEmpty())
         expected += hint;
     else
-        expected += KeywordCaseHint(std::string_view(previousWord_, previousWordLength_));
+        expected += KeywordCaseHint(previousWord);
+    // A keyword where a member's name stands ("end : int;") is read as the keyword.
+    if ((kind == DsmToken::Colon || kind == DsmToken::LeftParen) && !previousWord.empty() &&
+        previousKind_ < DsmToken::LanguageKeyword) {
+        const std::string word(previousWord);
+        expected +=
+            (" '" + word + "' is a keyword" +
+             (previousKind_ == DsmToken::End ? ": it ended the object there." : ", not a name.") +
+             " A name that is a keyword is written in quotes: \"" + word + "\".")
+                .c_str();
+    }
     ReportError(expected);
     ok = 0;
     return 0;

@@ -183,10 +183,11 @@ private:
     // Names read lately, by a hash of their bytes: member and type names repeat,
     // and a name found here costs no lookup in the string pool.
     std::array<IStr, 256> recentNames_;
-    // The word before the current token when it could be a keyword in another
-    // letter case ("End"), for the syntax error it may cause a token later.
+    // The word before the current token (a keyword, or an identifier that could be
+    // one in another letter case, "End"), for the syntax error it may cause a token later.
     char previousWord_[10] = {};
     size_t previousWordLength_ = 0;
+    DsmToken previousKind_{};  // of the token before the current one
     // Top-level objects read but not yet in the name maps, and the objects, attributes
     // and functions read since they were last entered.
     std::vector<DsmClass*> pendingObjects_;

@@ -70,6 +70,10 @@ public:
 
     /// The file actually read (the converted file after a conversion).
     const AString& Path() const { return path_; }
+    /// Whether the text begins as UTF-16 text does, whose NUL bytes are no fault of their own.
+    bool IsUtf16() const {
+        return os::LooksLikeUtf16(std::string_view(text_.data(), text_.size()));
+    }
 
 private:
     bool Convert(os::FileSystem& fs, const std::string& input, const std::string& lowerName);

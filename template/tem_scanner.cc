@@ -75,6 +75,13 @@ TemKind ScannerForTemFile::Start() {
                             AString(os::ErrorText(read.error() ? read.error() : EIO)));
         }
     }
+    if (open_ && os::LooksLikeUtf16(text_)) {
+        // Every second byte a NUL: no line of it would read as what was written.
+        ReportError(kUtf16FileError, path_);
+        text_.clear();
+        open_ = 0;
+        atEnd_ = 1;
+    }
     return NextLine();
 }
 

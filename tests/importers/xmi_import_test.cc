@@ -96,12 +96,14 @@ TEST_F(XmiDriver, EveryImportStartsAndEndsWithEmptyTables) {
 TEST_F(XmiDriver, ErrorsAreSingleCommentLines) {
     struct Case {
         const char* xml;
-        const char* line;
+        std::string line;
     };
+    const std::string e = (dir_ / "e.xmi").string();
     const Case cases[] = {
         {"<XMI xmi.version='1.1'><XMI.content><UML:Model/></XMI.content></XMI>",
-         "-- *** Unexpected header structure - please use XMI 1.0/1.1 for UML 1.3 schema, without "
-         "an in-line DTD\n"},
+         ("-- *** The file " + e +
+          " has no XMI.header: an XMI 1.1 document holds one in its XMI element (line 1, "
+          "column 1).\n")},
         {"<XMI xmi.version='1.1'><XMI.header/><XMI.content><x><UML:Model/></x></XMI.content></XMI>",
          "-- *** Model / TopLevel package not found please use XMI 1.0/1.1 for UML 1.3 schema, "
          "without an in-line DTD\n"},
@@ -194,10 +196,9 @@ TEST_F(XmiDriver, SmallModelsConvertToTheTextBesideThem) {
 }
 
 // A document type declaration with an internal subset, as some tools write
-// XMI 1.0, is skipped: the model reads as it does without the declaration, and
-// an entity declared there is not expanded (the parser drops the "&" of a
-// reference it does not know).
-TEST_F(XmiDriver, ADoctypeWithAnInternalSubsetIsSkipped) {
+// XMI 1.0, is skipped, and the entities declared there are expanded: without
+// the declaration the same reference is refused, where it stands.
+TEST_F(XmiDriver, ADoctypeIsSkippedAndTheEntitiesItDeclaresAreExpanded) {
     const fs::path folder = fs::path(VEXO_SOURCE_DIR) / "tests/importers/data/xmi_doctype10";
     const std::string text = imptest::ReadFile(folder / "input.xmi");
     testing::internal::CaptureStderr();
@@ -206,7 +207,11 @@ TEST_F(XmiDriver, ADoctypeWithAnInternalSubsetIsSkipped) {
     const size_t from = text.find("<!DOCTYPE");
     const size_t to = text.find("]>\n<XMI") + 3;
     ASSERT_LT(from, to);
-    EXPECT_EQ(Import(Write("plain.xmi", text.substr(0, from) + text.substr(to))), out);
+    const std::string plain = Write("plain.xmi", text.substr(0, from) + text.substr(to));
+    EXPECT_EQ(Import(plain), "Could not load file " + plain +
+                                 " - A reference to the undeclared entity '&maker;' (line 24, "
+                                 "column 74): the file is not well-formed XML. An '&' in text is "
+                                 "written '&amp;'.\n");
     testing::internal::GetCapturedStderr();
 
     // One that does not end leaves the file as the parser reads it today.
@@ -231,7 +236,7 @@ TEST_F(XmiDriver, ADoctypeWithAnInternalSubsetIsSkipped) {
                   "<!ENTITY v \"x\">\n<!ATTLIST plant note CDATA ']>'>\n]>\n"
                   "<plant name=\"P\" note=\"&v;\"/>\n"),
               "pragma disable_rule(unique_obj_names);\n\nobject \"P\"\n"
-              "end [tagname=\"plant\",name=\"P\",note=\"v;\"];\n\n");
+              "end [tagname=\"plant\",name=\"P\",note=\"x\"];\n\n");
     const std::string open = (dir_ / "c.xml").string();
     EXPECT_EQ(xml("c.xml", "<!DOCTYPE plant [ <!-- never ends\n<plant/>\n"),
               "pragma disable_rule(unique_obj_names);\n\n-- Error: The file " + open +
