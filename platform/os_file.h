@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace os {
 
@@ -61,6 +62,23 @@ void DropByteOrderMark(std::string& text);
 /// ".NAME.vexo-tmp-PID-XXXXXX", NAME the target's name (its first 200 bytes)
 /// and PID this process.
 std::string TempPathBeside(std::string_view nativePath);
+
+/// A name for a file kept aside beside the native path, to be put back or
+/// removed by this process: ".NAME.vexo-kept-PID-XXXXXX". No later process
+/// takes it for a leftover: RecoverKeptBeside puts it back.
+std::string KeptPathBeside(std::string_view nativePath);
+
+/// A file that a process which no longer runs kept aside.
+struct KeptFile {
+    std::string kept;     // where it was kept
+    std::string putBack;  // where it now stands again; empty: still where it was kept
+};
+
+/// Puts back the files that processes which no longer run kept aside in the
+/// folder of the native path (KeptPathBeside), each at the name it was kept
+/// for, replacing what stands there; one whose name is not known whole stays.
+/// The folder is looked at once in this process; later calls give nothing.
+std::vector<KeptFile> RecoverKeptBeside(std::string_view nativePath);
 
 /// Removes the temporary files of the native path's writes that processes
 /// which no longer run left beside it. The folder is read at the first call
