@@ -473,8 +473,11 @@ TEST_F(OutputFileTest, AWriteThatFailsLeavesEachFileWholeOldOrNew) {
                            "space left on device.") == 1;
             EXPECT_NE(bReported, lostRefused) << messages_.Joined();
         }
+        // A section is never reported as saved nowhere: its file is put back.
         for (const std::string& line : messages_.lines)
-            EXPECT_EQ(line.find("no longer generated"), std::string::npos) << line;
+            EXPECT_TRUE(line.find("could not be saved in") == std::string::npos ||
+                        line.find("is left as it was") != std::string::npos)
+                << line;
         EXPECT_EQ(file().unopened, left);
         EXPECT_EQ(file().files, 3 - left);
         wholeRun = left == 0;
