@@ -597,8 +597,8 @@ public:
         if (fd < 0) return FsResult::FromErrno();
         bool ok = true;
         for (size_t at = 0; ok && at < bytes.size();) {
-            const ssize_t n = ::pwrite(fd, bytes.data() + at, bytes.size() - at,
-                                       static_cast<off_t>(at));
+            const ssize_t n =
+                ::pwrite(fd, bytes.data() + at, bytes.size() - at, static_cast<off_t>(at));
             if (n < 0 && errno == EINTR) continue;
             ok = n > 0;
             if (ok) at += static_cast<size_t>(n);

@@ -595,8 +595,9 @@ void GenOutputFile::RecoverKeptBeside(const AString& path) {
     for (const os::KeptFile& kept : Run().FileSystem().RecoverKept(path.View())) {
         const AString keptPath(kept.kept.c_str());
         if (!kept.putBack.empty())
-            ReportWarning("The file '%s' that an interrupted run had kept aside as '%s' is put back.",
-                          AString(kept.putBack.c_str()), keptPath);
+            ReportWarning(
+                "The file '%s' that an interrupted run had kept aside as '%s' is put back.",
+                AString(kept.putBack.c_str()), keptPath);
         else
             ReportWarning(
                 "An interrupted run kept a file aside as '%s'; it is left there, as the name it "

@@ -145,11 +145,11 @@ private:
     /// (reported; nothing is to be written there).
     bool UndoBackupAt(const AString& path);
 
-    bool dropping_ = false;  // a refused name: text is dropped until the next open
-    bool counted_ = false;   // the open file counts in `files`
+    bool dropping_ = false;    // a refused name: text is dropped until the next open
+    bool counted_ = false;     // the open file counts in `files`
     int32_t linesAtOpen_ = 0;  // `lines` before the open file's
     Undo undo_ = Undo::kNone;
-    std::string oldBytes_;   // the open file as it stood, for Undo::kPutBack
+    std::string oldBytes_;  // the open file as it stood, for Undo::kPutBack
     /// Files written in this run, by absolute path: whether the second-write
     /// warning was given.
     PathMarks writtenThisRun_;

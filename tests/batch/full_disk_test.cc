@@ -97,8 +97,8 @@ TEST(FullDisk, ARegenerationThatRunsOutOfRoomLeavesEveryFileWhole) {
     }
     ASSERT_GT(failed, 0) << run.output;
     EXPECT_NE(run.output.find("***ERROR    Code Generation Failed.\n            \n               " +
-                              std::to_string(failed) +
-                              (failed == 1 ? " file" : " files") + " could not be written.\n"),
+                              std::to_string(failed) + (failed == 1 ? " file" : " files") +
+                              " could not be written.\n"),
               std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find("no longer generated"), std::string::npos) << run.output;

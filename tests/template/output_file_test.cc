@@ -404,8 +404,9 @@ TEST_F(OutputFileTest, AFileChangedByOtherMeansIsReadBackForItsSections) {
 // left as it was is reported with the system's reason and counted as not written.
 TEST_F(OutputFileTest, AWriteThatFailsLeavesEachFileWholeOldOrNew) {
     const std::string oldA = "head\nBEGIN-UID. a\nhand a\nEND-UID. a\n";
-    const std::string oldB = "BEGIN-UID. kept\nhand k\nEND-UID. kept\nBEGIN-UID. gone\nhand g\n"
-                             "END-UID. gone\n";
+    const std::string oldB =
+        "BEGIN-UID. kept\nhand k\nEND-UID. kept\nBEGIN-UID. gone\nhand g\n"
+        "END-UID. gone\n";
     const std::string newA = "new head\r\nBEGIN-UID. a\r\nhand a\r\nEND-UID. a\r\n";
     const std::string newB = "BEGIN-UID. kept\r\nhand k\r\nEND-UID. kept\r\n";
     const std::string lostB = "BEGIN-UID. gone\r\nhand g\r\nEND-UID. gone\r\n";
@@ -451,8 +452,8 @@ TEST_F(OutputFileTest, AWriteThatFailsLeavesEachFileWholeOldOrNew) {
             const std::string error = "E: The file 'out/" + std::string(path).substr(4) +
                                       "' cannot be written: No space left on device.\nIt is "
                                       "left as it was.";
-            const bool reported = std::count(messages_.lines.begin(), messages_.lines.end(),
-                                             error) == 1;
+            const bool reported =
+                std::count(messages_.lines.begin(), messages_.lines.end(), error) == 1;
             return std::pair<bool, bool>{isNew, reported};
         };
         const auto [aNew, aReported] = check("out/a.h", oldA, newA);
