@@ -609,6 +609,7 @@ public:
         ::close(fd);
         return result;
     }
+    void NewRecoveryRound() override { NewKeptRound(); }
     std::vector<KeptFile> RecoverKept(std::string_view path) override {
         const std::string native = NativePath(path);
         return native.empty() ? std::vector<KeptFile>() : RecoverKeptBeside(native);

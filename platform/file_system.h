@@ -216,9 +216,11 @@ public:
     /// for a second copy; links, owner and permissions stay.
     virtual FsResult PutBack(std::string_view path, std::string_view bytes) = 0;
     /// Puts back what processes that no longer run kept aside in the folder of
-    /// `path` (os::RecoverKeptBeside); each folder once in this process. The
-    /// default, for a file system no other process writes, has none.
+    /// `path` (os::RecoverKeptBeside); each folder once until NewRecoveryRound.
+    /// The default, for a file system no other process writes, has none.
     virtual std::vector<KeptFile> RecoverKept(std::string_view /*path*/) { return {}; }
+    /// The next RecoverKept of each folder looks at it again (the start of a run).
+    virtual void NewRecoveryRound() {}
 
     /// Status (symlinks followed); not found when the path does not exist.
     virtual FsResult Stat(std::string_view path, FileInfo& info) = 0;

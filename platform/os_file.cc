@@ -202,12 +202,14 @@ std::uint64_t TempOwner(std::string_view rest) {
 // would make a run that writes many files into one folder quadratic.
 struct FolderLeftovers {
     std::vector<std::string> temps;
-    std::vector<std::string> kept;  // taken by the first RecoverKeptBeside
+    std::vector<std::string> kept;  // taken by the folder's first RecoverKeptBeside of a round
+    std::uint64_t keptRound = 0;    // the round in which `kept` was read
 };
 
 struct TempLeftovers {
     std::mutex lock;
     std::unordered_map<std::string, FolderLeftovers> byFolder;
+    std::uint64_t round = 1;  // NewKeptRound counts on
 };
 
 TempLeftovers& Leftovers() {
@@ -221,8 +223,9 @@ std::uint64_t OwnerAfter(std::string_view name, std::string_view mark) {
     return at == std::string_view::npos ? 0 : TempOwner(name.substr(at + mark.size()));
 }
 
-FolderLeftovers ReadLeftovers(const std::string& folder) {
+FolderLeftovers ReadLeftovers(const std::string& folder, std::uint64_t round) {
     FolderLeftovers found;
+    found.keptRound = round;
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return found;
     while (const struct dirent* entry = ::readdir(dir)) {
@@ -247,7 +250,7 @@ bool HasEnded(std::uint64_t pid) {
 // The folder's leftovers, read at the first call for it; `lock` held.
 FolderLeftovers& LeftoversOf(TempLeftovers& all, const std::string& folder) {
     auto [at, added] = all.byFolder.try_emplace(folder);
-    if (added) at->second = ReadLeftovers(folder);
+    if (added) at->second = ReadLeftovers(folder, all.round);
     return at->second;
 }
 
@@ -301,7 +304,13 @@ std::vector<KeptFile> RecoverKeptBeside(std::string_view nativePath) {
     std::vector<KeptFile> recovered;
     TempLeftovers& all = Leftovers();
     const std::lock_guard<std::mutex> hold(all.lock);
-    std::vector<std::string>& names = LeftoversOf(all, folder).kept;
+    FolderLeftovers& leftovers = LeftoversOf(all, folder);
+    // A later round looks again: a run stopped since then may have left files here.
+    if (leftovers.keptRound != all.round) {
+        leftovers.kept = ReadLeftovers(folder, all.round).kept;
+        leftovers.keptRound = all.round;
+    }
+    std::vector<std::string>& names = leftovers.kept;
     for (size_t i = 0; i < names.size();) {
         const std::string& name = names[i];
         if (!HasEnded(OwnerAfter(name, kKeptMark))) {
@@ -321,6 +330,12 @@ std::vector<KeptFile> RecoverKeptBeside(std::string_view nativePath) {
     }
     errno = error;
     return recovered;
+}
+
+void NewKeptRound() {
+    TempLeftovers& all = Leftovers();
+    const std::lock_guard<std::mutex> hold(all.lock);
+    ++all.round;
 }
 
 int CreateTempFdBeside(std::string_view nativePath, std::string& tempName) {

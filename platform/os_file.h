@@ -77,8 +77,13 @@ struct KeptFile {
 /// Puts back the files that processes which no longer run kept aside in the
 /// folder of the native path (KeptPathBeside), each at the name it was kept
 /// for, replacing what stands there; one whose name is not known whole stays.
-/// The folder is looked at once in this process; later calls give nothing.
+/// A folder is looked at once in a round (see NewKeptRound); later calls of the
+/// round give nothing.
 std::vector<KeptFile> RecoverKeptBeside(std::string_view nativePath);
+
+/// Starts a round of RecoverKeptBeside: each folder is looked at again at its
+/// next call. A host that runs many generations calls it before each one.
+void NewKeptRound();
 
 /// Removes the temporary files of the native path's writes that processes
 /// which no longer run left beside it. The folder is read at the first call

@@ -292,6 +292,15 @@ void GenOutputFile::NoteWritten(const AString& path, bool replaces) {
         "The file '%s' is written a second time in this run; its earlier text is replaced.", path);
 }
 
+void GenOutputFile::StartRun() {
+    unopened = 0;
+    writtenThisRun_.Clear();
+    noNameHolds_.clear();
+    RemoveKeptAside();
+    // What a run stopped since the last one left aside is looked for again.
+    if (run_) Run().FileSystem().NewRecoveryRound();
+}
+
 bool GenOutputFile::WrittenThisRun(const AString& path) {
     // A path noted here for the first time stays "not written" (0).
     return writtenThisRun_.Note(AbsolutePath(path).View()) != 0;

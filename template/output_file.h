@@ -61,12 +61,7 @@ public:
     /// counted; its text goes nowhere until the next file opens.
     void RefuseUnopened(const AString& path, int error);
     /// Forgets which files this run has written and backed up (the start of a run).
-    void StartRun() {
-        unopened = 0;
-        writtenThisRun_.Clear();
-        noNameHolds_.clear();
-        RemoveKeptAside();
-    }
+    void StartRun();
     /// Whether this run has opened the file at `path` as an output.
     bool WrittenThisRun(const AString& path);
     /// What stood at a backup's place before the run's first backup there: nothing,

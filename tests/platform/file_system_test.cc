@@ -557,8 +557,19 @@ TEST(DiskFileSystem, WhatADeadRunKeptAsideIsPutBackNotRemoved) {
     EXPECT_EQ(TempDir::Read(t / "A.bak"), "hand-written A.bak");
     EXPECT_EQ(TempDir::Read(t / cut), "name not known whole");
     EXPECT_EQ(TempDir::Read(t / (".B.bak.vexo-kept-" + live + "-abc123")), "still in use");
-    // The folder is looked at once.
+    // The folder is looked at once a round; a later round, as the next run starts, again,
+    // and tells again of the file it could not put back.
+    t.Write(".C.bak.vexo-kept-" + dead + "-abc123", "left since");
     EXPECT_TRUE(fs.RecoverKept(t / "B.cs").empty());
+    fs.NewRecoveryRound();
+    seen.clear();
+    for (const os::KeptFile& file : fs.RecoverKept(t / "B.cs"))
+        seen.emplace_back(file.kept, file.putBack);
+    std::sort(seen.begin(), seen.end());
+    expected = {{t / cut, ""}, {t / (".C.bak.vexo-kept-" + dead + "-abc123"), t / "C.bak"}};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(TempDir::Read(t / "C.bak"), "left since");
 }
 
 // A rewrite that failed is undone in place: the file, its links and mode stay.
