@@ -290,7 +290,12 @@ FsResult MemoryFileSystem::Stat(std::string_view path, FileInfo& info) {
     info.size = node->isDir ? 0 : node->bytes->size();
     info.mtime = node->mtime;
     info.mtimeNsec = node->mtimeNsec;
+    info.inode = node->ino;
     return {};
+}
+
+std::string MemoryFileSystem::RealPath(std::string_view path) {
+    return Find(path) ? Key(path) : std::string();
 }
 
 bool MemoryFileSystem::GetDirId(std::string_view path, DirId& id) {
