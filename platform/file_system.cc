@@ -366,7 +366,7 @@ public:
             if (!Drain()) return false;
             if (length >= kOutputBuffer) {
                 failed_ = !WriteAll(fd_, data, length, position_);
-                if (failed_) free_ = end_ = nullptr;
+                if (failed_) Fail();
                 return !failed_;
             }
         }
@@ -383,9 +383,13 @@ public:
     bool Close() override {
         if (fd_ < 0) return true;
         bool ok = Drain();
-        // Even after a failed write the file holds just what was written.
-        if (!Cut()) ok = false;
-        if (::close(fd_) != 0) ok = false;
+        // After a failed write the old bytes past the new ones stay, and so do their
+        // blocks: the old text can then be put back on a full disk.
+        if (ok && !Cut()) ok = false;
+        if (::close(fd_) != 0 && ok) {
+            ok = false;
+            Fail();
+        }
         fd_ = -1;
         if (buffer_) GiveBack(buffer_);
         buffer_ = nullptr;
@@ -396,9 +400,16 @@ public:
 private:
     // What Write may still copy into the buffer; a stream without one has it all.
     size_t Room() const { return buffer_ ? static_cast<size_t>(end_ - free_) : kOutputBuffer; }
+    // Every later write fails, with the system's reason of this one.
+    void Fail() {
+        failed_ = true;
+        if (!error_) error_ = errno ? errno : EIO;
+        free_ = end_ = nullptr;
+    }
     bool Drain() {
-        if (buffer_ && free_ > buffer_ && !failed_)
-            failed_ = !WriteAll(fd_, buffer_, static_cast<size_t>(free_ - buffer_), position_);
+        if (buffer_ && free_ > buffer_ && !failed_ &&
+            !WriteAll(fd_, buffer_, static_cast<size_t>(free_ - buffer_), position_))
+            Fail();
         if (failed_) {
             free_ = end_ = nullptr;
         } else if (buffer_) {
@@ -411,8 +422,7 @@ private:
         if (oldSize_ <= position_) return true;
         oldSize_ = 0;
         if (::ftruncate(fd_, static_cast<off_t>(position_)) == 0) return true;
-        failed_ = true;
-        free_ = end_ = nullptr;
+        Fail();
         return false;
     }
 
@@ -443,7 +453,7 @@ bool ReplaceAside(const std::string& native, std::string_view bytes, mode_t mode
     std::string aside;
     bool moved = false;
     for (int attempt = 0; attempt < 100 && !moved; ++attempt) {
-        aside = TempPathBeside(native);
+        aside = kept ? KeptPathBeside(native) : TempPathBeside(native);
         moved =
             ::renameat2(AT_FDCWD, native.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0;
         if (!moved && errno != EEXIST) return false;
@@ -536,7 +546,7 @@ class DiskRewriteFile : public RewriteFile {
 public:
     DiskRewriteFile(int fd, const struct stat& st) : fd_(fd), st_(st), statKnown_(true) {}
     /// A file just made: empty, its status asked for only if a copy needs it.
-    explicit DiskRewriteFile(int fd) : fd_(fd), st_{} {}
+    explicit DiskRewriteFile(int fd) : fd_(fd), st_{} { made_ = true; }
     ~DiskRewriteFile() override {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -648,6 +658,30 @@ public:
         if (ReplaceFile(native, bytes, readOnly, nullptr, options)) return {};
         // A refusal without a system call that failed (a read-only target) is one of access.
         return FsResult::Failure(errno ? errno : EACCES);
+    }
+    FsResult PutBack(std::string_view path, std::string_view bytes) override {
+        const std::string native = NativePath(path);
+        if (native.empty()) return FsResult::Failure(ENOENT);
+        const int fd = ::open(native.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return FsResult::FromErrno();
+        bool ok = true;
+        for (size_t at = 0; ok && at < bytes.size();) {
+            const ssize_t n =
+                ::pwrite(fd, bytes.data() + at, bytes.size() - at, static_cast<off_t>(at));
+            if (n < 0 && errno == EINTR) continue;
+            ok = n > 0;
+            if (ok) at += static_cast<size_t>(n);
+        }
+        // Put back after a failure: worth the wait for the disk.
+        ok = ok && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
+        const FsResult result = ok ? FsResult() : FsResult::FromErrno();
+        ::close(fd);
+        return result;
+    }
+    void NewRecoveryRound() override { NewKeptRound(); }
+    std::vector<KeptFile> RecoverKept(std::string_view path) override {
+        const std::string native = NativePath(path);
+        return native.empty() ? std::vector<KeptFile>() : RecoverKeptBeside(native);
     }
     bool IsWritableDirectory(std::string_view path) override {
         return os::IsWritableDirectory(path);

@@ -103,6 +103,9 @@ public:
     virtual bool Flush() = 0;
     /// Flushes and closes; false when that failed. Later calls do nothing.
     virtual bool Close() = 0;
+    /// The system's error number of the first write, flush or close that failed; 0 while
+    /// none did, or when the system gave none.
+    int Error() const { return error_; }
 
     /// Room for `length` bytes in the stream's buffer, taken as written: the caller fills
     /// it at once. Null when a Write of that length would do more than buffer it; the
@@ -119,6 +122,7 @@ protected:
     /// The free part of the buffer: [free_, end_); both null while there is none.
     char* free_ = nullptr;
     char* end_ = nullptr;
+    int error_ = 0;
 };
 
 /// How WriteFile treats an existing file that may not be written.
@@ -147,12 +151,17 @@ struct ReplacedFile {
 
 /// A regular file opened to be rewritten in place, so that its links, owner
 /// and permissions stay: its old bytes are read first, then the new ones
-/// replace them. Dropped before Rewrite, it is left as it was.
+/// replace them. Dropped before Rewrite, it is left as it was. A rewrite that
+/// fails is undone with FileSystem::PutBack and the old bytes.
 class RewriteFile {
 public:
     virtual ~RewriteFile() = default;
     /// The whole file as it stood when it was opened.
     const std::string& OldBytes() const { return old_; }
+    /// The old bytes, taken over by the caller (after the copies and Rewrite).
+    std::string TakeOldBytes() { return std::move(old_); }
+    /// True when the file did not exist and was made by the open.
+    bool Made() const { return made_; }
     /// Saves the old bytes at `path` as WriteFile with kRefuse does; nothing is
     /// written when `path` names this very file. False when that failed.
     bool SaveCopy(std::string_view path) { return SaveCopy(path, nullptr); }
@@ -166,6 +175,7 @@ public:
 
 protected:
     std::string old_;
+    bool made_ = false;
 };
 
 class FileSystem {
@@ -202,6 +212,17 @@ public:
     FsResult WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget readOnly) {
         return WriteFile(path, bytes, readOnly, WriteOptions{});
     }
+
+    /// Writes the bytes over the file in place and cuts it after them, so that a
+    /// file whose rewrite failed holds its old bytes again without needing room
+    /// for a second copy; links, owner and permissions stay.
+    virtual FsResult PutBack(std::string_view path, std::string_view bytes) = 0;
+    /// Puts back what processes that no longer run kept aside in the folder of
+    /// `path` (os::RecoverKeptBeside); each folder once until NewRecoveryRound.
+    /// The default, for a file system no other process writes, has none.
+    virtual std::vector<KeptFile> RecoverKept(std::string_view /*path*/) { return {}; }
+    /// The next RecoverKept of each folder looks at it again (the start of a run).
+    virtual void NewRecoveryRound() {}
 
     /// Status (symlinks followed); not found when the path does not exist.
     virtual FsResult Stat(std::string_view path, FileInfo& info) = 0;

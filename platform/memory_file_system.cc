@@ -30,12 +30,17 @@ private:
     size_t pos_ = 0;
 };
 
+}  // namespace
+
 class MemoryOutputStream : public OutputStream {
 public:
-    MemoryOutputStream(std::shared_ptr<std::string> bytes, size_t limit)
-        : bytes_(std::move(bytes)), limit_(limit) {}
+    MemoryOutputStream(std::shared_ptr<std::string> bytes, size_t limit, MemoryFileSystem& fs)
+        : bytes_(std::move(bytes)), limit_(limit), fs_(fs) {}
     bool Write(const char* data, size_t length) override {
-        if (!bytes_ || length > limit_ - bytes_->size()) return false;
+        if (!bytes_ || error_) return false;
+        if (length > limit_ - bytes_->size()) error_ = EFBIG;
+        if (!error_) error_ = fs_.TakeWrite();
+        if (error_) return false;
         bytes_->append(data, length);
         return true;
     }
@@ -48,7 +53,10 @@ public:
 private:
     std::shared_ptr<std::string> bytes_;
     size_t limit_;
+    MemoryFileSystem& fs_;
 };
+
+namespace {
 
 bool HasPrefix(const std::string& key, const std::string& prefix) {
     return key.compare(0, prefix.size(), prefix) == 0;
@@ -189,31 +197,40 @@ std::unique_ptr<OutputStream> MemoryFileSystem::OpenWrite(std::string_view path,
     }
     if (!node) node = CreateFile(key);
     if (!node) return nullptr;
-    return std::make_unique<MemoryOutputStream>(node->bytes, fileLimit_);
+    return std::make_unique<MemoryOutputStream>(node->bytes, fileLimit_, *this);
 }
 
 // Holds the file as an open descriptor holds its inode.
 class MemoryRewriteFile : public RewriteFile {
 public:
-    MemoryRewriteFile(MemoryFileSystem& fs, std::string key, const MemoryFileSystem::Node& node)
+    MemoryRewriteFile(MemoryFileSystem& fs, std::string key, const MemoryFileSystem::Node& node,
+                      bool made)
         : fs_(fs), key_(std::move(key)), bytes_(node.bytes), ino_(node.ino) {
         old_ = *bytes_;
+        made_ = made;
     }
     using RewriteFile::SaveCopy;
     bool SaveCopy(std::string_view path, ReplacedFile* replaced) override {
         const MemoryFileSystem::Node* there = fs_.Find(path);
         if (there && there->ino == ino_) return true;
-        if (!replaced || !there || there->isDir)
-            return fs_.WriteFile(path, old_, ReadOnlyTarget::kRefuse).Ok();
+        // As the disk's copy does, a failure leaves its reason in errno.
+        auto write = [&] {
+            const FsResult written = fs_.WriteFile(path, old_, ReadOnlyTarget::kRefuse);
+            if (!written) errno = written.error();
+            return written.Ok();
+        };
+        if (!replaced || !there || there->isDir) return write();
         replaced->existed = true;
         const std::string aside = std::string(path) + ".aside-" + std::to_string(ino_);
         if (!fs_.Rename(path, aside)) return false;
-        if (fs_.WriteFile(path, old_, ReadOnlyTarget::kRefuse).Ok()) {
+        if (write()) {
             replaced->aside = aside;
             replaced->from = path;
             return true;
         }
+        const int error = errno;
         fs_.Rename(aside, path);
+        errno = error;
         return false;
     }
     std::unique_ptr<OutputStream> Rewrite() override {
@@ -221,7 +238,7 @@ public:
         bytes_->clear();
         auto it = fs_.nodes_.find(key_);
         if (it != fs_.nodes_.end() && it->second.bytes == bytes_) fs_.Touch(it->second);
-        auto out = std::make_unique<MemoryOutputStream>(std::move(bytes_), fs_.fileLimit_);
+        auto out = std::make_unique<MemoryOutputStream>(std::move(bytes_), fs_.fileLimit_, fs_);
         bytes_ = nullptr;
         return out;
     }
@@ -239,8 +256,9 @@ std::unique_ptr<RewriteFile> MemoryFileSystem::OpenRewrite(std::string_view path
     auto it = nodes_.find(key);
     Node* node = it != nodes_.end() ? &it->second : nullptr;
     if (node && node->isDir) return nullptr;
+    const bool made = node == nullptr;
     if (!node && !(node = CreateFile(key))) return nullptr;
-    return std::make_unique<MemoryRewriteFile>(*this, std::move(key), *node);
+    return std::make_unique<MemoryRewriteFile>(*this, std::move(key), *node, made);
 }
 
 // Permissions are not kept in memory; a failed write gives the error the disk would.
@@ -248,6 +266,7 @@ FsResult MemoryFileSystem::WriteFile(std::string_view path, std::string_view byt
                                      const WriteOptions&) {
     if (bytes.size() > fileLimit_) return FsResult::Failure(EFBIG);
     if (path.size() >= pathLimit_) return FsResult::Failure(ENAMETOOLONG);
+    if (const int error = TakeWrite()) return FsResult::Failure(error);
     std::string key = Key(path);
     auto it = nodes_.find(key);
     if (it != nodes_.end() && it->second.isDir) return FsResult::Failure(EISDIR);
@@ -257,6 +276,16 @@ FsResult MemoryFileSystem::WriteFile(std::string_view path, std::string_view byt
     // A new file replaces the old one, as a rename would: open readers keep the old bytes.
     Node& node = Insert(key, false);
     node.bytes->assign(bytes);
+    return {};
+}
+
+FsResult MemoryFileSystem::PutBack(std::string_view path, std::string_view bytes) {
+    Node* node = Find(path);
+    if (!node) return FsResult::Failure(ENOENT);
+    if (node->isDir) return FsResult::Failure(EISDIR);
+    // In place, as the disk does: streams still open on the file see it.
+    node->bytes->assign(bytes);
+    Touch(*node);
     return {};
 }
 

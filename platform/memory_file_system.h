@@ -5,6 +5,7 @@
 // and its parents exist from the start. Open streams keep their file as Unix
 // keeps an inode: a file renamed or removed while open is still read or written.
 
+#include <cerrno>
 #include <climits>
 #include <map>
 #include <memory>
@@ -30,6 +31,20 @@ public:
     std::vector<std::string> FilePaths() const;
     /// Writes that would make a file larger than this fail, as on a full disk.
     void SetFileSizeLimit(size_t bytes) { fileLimit_ = bytes; }
+    /// After `writes` more writes (a stream's Write, a WriteFile) every later one fails
+    /// with `error`, as on a disk that fills up; negative: none fails. PutBack, which
+    /// needs no new room, is not counted.
+    void FailWritesAfter(long writes, int error = ENOSPC) {
+        writesLeft_ = writes;
+        writeError_ = error;
+    }
+    /// Takes one write of the budget FailWritesAfter set: its error when it fails, else 0.
+    int TakeWrite() {
+        if (writesLeft_ < 0) return 0;
+        if (writesLeft_ == 0) return writeError_;
+        --writesLeft_;
+        return 0;
+    }
     /// Paths of this length or longer name nothing, as PATH_MAX does on the system.
     void SetPathLimit(size_t bytes) { pathLimit_ = bytes; }
 
@@ -41,6 +56,7 @@ public:
     FsResult WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget readOnly,
                        const WriteOptions& options) override;
     bool IsWritableDirectory(std::string_view path) override { return IsDirectory(path); }
+    FsResult PutBack(std::string_view path, std::string_view bytes) override;
     FsResult Stat(std::string_view path, FileInfo& info) override;
     /// No file here is a link: as Stat.
     FsResult LinkStat(std::string_view path, FileInfo& info) override { return Stat(path, info); }
@@ -86,6 +102,8 @@ private:
     ino_t nextIno_ = 1;
     size_t fileLimit_ = static_cast<size_t>(-1);
     size_t pathLimit_ = PATH_MAX;
+    long writesLeft_ = -1;
+    int writeError_ = 0;
 };
 
 }  // namespace os

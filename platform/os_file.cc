@@ -212,6 +212,8 @@ namespace {
 std::atomic<std::uint64_t> tempCounter{0};
 
 constexpr std::string_view kTempMark = ".vexo-tmp-";
+// A file moved aside to be put back later: never removed as a leftover.
+constexpr std::string_view kKeptMark = ".vexo-kept-";
 // Room for the mark, a pid and the suffix within a 255-byte name.
 constexpr size_t kLongestTempStem = 200;
 
@@ -243,15 +245,16 @@ std::string_view FolderOf(std::string_view nativePath) {
     return slash == std::string_view::npos ? std::string_view() : nativePath.substr(0, slash + 1);
 }
 
-// ".NAME.vexo-tmp-": what the temporary files of a target's writes begin with.
-std::string TempStem(std::string_view nativePath) {
+// ".NAME.vexo-tmp-": what the temporary files of a target's writes begin with
+// (".NAME.vexo-kept-" with that mark).
+std::string TempStem(std::string_view nativePath, std::string_view mark = kTempMark) {
     const size_t slash = nativePath.rfind('/');
     std::string_view name =
         slash == std::string_view::npos ? nativePath : nativePath.substr(slash + 1);
     if (name.size() > kLongestTempStem) name = name.substr(0, kLongestTempStem);
     std::string stem = ".";
     stem += name;
-    stem += kTempMark;
+    stem += mark;
     return stem;
 }
 
@@ -269,12 +272,19 @@ std::uint64_t TempOwner(std::string_view rest) {
     return pid;
 }
 
-// Temporary files other processes left in each folder this process wrote in.
-// A folder is read once, at its first write: reading it at every write would
-// make a run that writes many files into one folder quadratic.
+// Temporary and kept files other processes left in each folder this process
+// wrote in. A folder is read once, at its first write: reading it at every write
+// would make a run that writes many files into one folder quadratic.
+struct FolderLeftovers {
+    std::vector<std::string> temps;
+    std::vector<std::string> kept;  // taken by the folder's first RecoverKeptBeside of a round
+    std::uint64_t keptRound = 0;    // the round in which `kept` was read
+};
+
 struct TempLeftovers {
     std::mutex lock;
-    std::unordered_map<std::string, std::vector<std::string>> byFolder;
+    std::unordered_map<std::string, FolderLeftovers> byFolder;
+    std::uint64_t round = 1;  // NewKeptRound counts on
 };
 
 TempLeftovers& Leftovers() {
@@ -282,19 +292,41 @@ TempLeftovers& Leftovers() {
     return all;
 }
 
-std::vector<std::string> ReadLeftovers(const std::string& folder) {
-    std::vector<std::string> found;
+// The pid after `mark` in a leftover's name; 0 when it holds no such mark.
+std::uint64_t OwnerAfter(std::string_view name, std::string_view mark) {
+    const size_t at = name.rfind(mark);
+    return at == std::string_view::npos ? 0 : TempOwner(name.substr(at + mark.size()));
+}
+
+FolderLeftovers ReadLeftovers(const std::string& folder, std::uint64_t round) {
+    FolderLeftovers found;
+    found.keptRound = round;
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return found;
     while (const struct dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
-        const size_t mark = name.rfind(kTempMark);
-        if (name.empty() || name[0] != '.' || mark == std::string_view::npos) continue;
-        const std::uint64_t owner = TempOwner(name.substr(mark + kTempMark.size()));
-        if (owner != 0 && owner != ProcessId()) found.emplace_back(name);
+        if (name.empty() || name[0] != '.') continue;
+        if (const std::uint64_t owner = OwnerAfter(name, kTempMark);
+            owner != 0 && owner != ProcessId())
+            found.temps.emplace_back(name);
+        else if (const std::uint64_t keeper = OwnerAfter(name, kKeptMark);
+                 keeper != 0 && keeper != ProcessId())
+            found.kept.emplace_back(name);
     }
     ::closedir(dir);
     return found;
+}
+
+// Whether the process `pid` is known to have ended; one that cannot be asked has not.
+bool HasEnded(std::uint64_t pid) {
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// The folder's leftovers, read at the first call for it; `lock` held.
+FolderLeftovers& LeftoversOf(TempLeftovers& all, const std::string& folder) {
+    auto [at, added] = all.byFolder.try_emplace(folder);
+    if (added) at->second = ReadLeftovers(folder, all.round);
+    return at->second;
 }
 
 }  // namespace
@@ -308,22 +340,29 @@ std::string TempPathBeside(std::string_view nativePath) {
     return path;
 }
 
+std::string KeptPathBeside(std::string_view nativePath) {
+    std::string path(FolderOf(nativePath));
+    path += TempStem(nativePath, kKeptMark);
+    path += std::to_string(ProcessId());
+    path += '-';
+    path += TempSuffix();
+    return path;
+}
+
 void RemoveDeadTempsBeside(std::string_view nativePath) {
     const int error = errno;
     const std::string folder(FolderOf(nativePath));
     const std::string stem = TempStem(nativePath);
     TempLeftovers& all = Leftovers();
     const std::lock_guard<std::mutex> hold(all.lock);
-    auto [at, added] = all.byFolder.try_emplace(folder);
-    if (added) at->second = ReadLeftovers(folder);
-    std::vector<std::string>& names = at->second;
+    std::vector<std::string>& names = LeftoversOf(all, folder).temps;
     for (size_t i = 0; i < names.size();) {
         const std::string& name = names[i];
         const std::uint64_t owner = name.compare(0, stem.size(), stem) == 0
                                         ? TempOwner(std::string_view(name).substr(stem.size()))
                                         : 0;
         // A live owner, or one that cannot be asked, keeps its file.
-        if (owner == 0 || ::kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH) {
+        if (owner == 0 || !HasEnded(owner)) {
             ++i;
             continue;
         }
@@ -332,6 +371,46 @@ void RemoveDeadTempsBeside(std::string_view nativePath) {
         names.pop_back();
     }
     errno = error;
+}
+
+std::vector<KeptFile> RecoverKeptBeside(std::string_view nativePath) {
+    const int error = errno;
+    const std::string folder(FolderOf(nativePath));
+    std::vector<KeptFile> recovered;
+    TempLeftovers& all = Leftovers();
+    const std::lock_guard<std::mutex> hold(all.lock);
+    FolderLeftovers& leftovers = LeftoversOf(all, folder);
+    // A later round looks again: a run stopped since then may have left files here.
+    if (leftovers.keptRound != all.round) {
+        leftovers.kept = ReadLeftovers(folder, all.round).kept;
+        leftovers.keptRound = all.round;
+    }
+    std::vector<std::string>& names = leftovers.kept;
+    for (size_t i = 0; i < names.size();) {
+        const std::string& name = names[i];
+        if (!HasEnded(OwnerAfter(name, kKeptMark))) {
+            ++i;
+            continue;
+        }
+        KeptFile file{folder + name, {}};
+        // The name between the dot and the mark; a name cut to fit is not known whole.
+        const std::string_view target = std::string_view(name).substr(1, name.rfind(kKeptMark) - 1);
+        if (!target.empty() && target.size() < kLongestTempStem) {
+            std::string back = folder + std::string(target);
+            if (::rename(file.kept.c_str(), back.c_str()) == 0) file.putBack = std::move(back);
+        }
+        recovered.push_back(std::move(file));
+        names[i] = std::move(names.back());
+        names.pop_back();
+    }
+    errno = error;
+    return recovered;
+}
+
+void NewKeptRound() {
+    TempLeftovers& all = Leftovers();
+    const std::lock_guard<std::mutex> hold(all.lock);
+    ++all.round;
 }
 
 int CreateTempFdBeside(std::string_view nativePath, std::string& tempName) {

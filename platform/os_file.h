@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace os {
 
@@ -93,6 +94,28 @@ void DropByteOrderMark(std::string& text);
 /// ".NAME.vexo-tmp-PID-XXXXXX", NAME the target's name (its first 200 bytes)
 /// and PID this process.
 std::string TempPathBeside(std::string_view nativePath);
+
+/// A name for a file kept aside beside the native path, to be put back or
+/// removed by this process: ".NAME.vexo-kept-PID-XXXXXX". No later process
+/// takes it for a leftover: RecoverKeptBeside puts it back.
+std::string KeptPathBeside(std::string_view nativePath);
+
+/// A file that a process which no longer runs kept aside.
+struct KeptFile {
+    std::string kept;     // where it was kept
+    std::string putBack;  // where it now stands again; empty: still where it was kept
+};
+
+/// Puts back the files that processes which no longer run kept aside in the
+/// folder of the native path (KeptPathBeside), each at the name it was kept
+/// for, replacing what stands there; one whose name is not known whole stays.
+/// A folder is looked at once in a round (see NewKeptRound); later calls of the
+/// round give nothing.
+std::vector<KeptFile> RecoverKeptBeside(std::string_view nativePath);
+
+/// Starts a round of RecoverKeptBeside: each folder is looked at again at its
+/// next call. A host that runs many generations calls it before each one.
+void NewKeptRound();
 
 /// Removes the temporary files of the native path's writes that processes
 /// which no longer run left beside it. The folder is read at the first call

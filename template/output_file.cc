@@ -332,6 +332,17 @@ void GenOutputFile::NoteWritten(const AString& path, const std::string& key, boo
         "The file '%s' is written a second time in this run; its earlier text is replaced.", path);
 }
 
+void GenOutputFile::StartRun() {
+    unopened = 0;
+    writtenThisRun_.Clear();
+    noNameHolds_.clear();
+    RemoveKeptAside();
+    inputs_.clear();
+    keys_.Clear();
+    // What a run stopped since the last one left aside is looked for again.
+    if (run_) Run().FileSystem().NewRecoveryRound();
+}
+
 std::string GenOutputFile::FileKey(const AString& path) {
     return keys_.Key(Run().FileSystem(), path.View());
 }
@@ -424,12 +435,15 @@ void GenOutputFile::Open(const char* name) {
         if (IsOpen()) uids_.Start(path);
         return;
     }
+    // What an interrupted run kept aside here goes back before anything is read or copied.
+    RecoverKeptBeside(path);
     // One file under every name it has: asked once, as the file is opened.
     const std::string key = FileKey(path);
     if (!backupsThisRun_.empty() && !UndoBackupAt(path, key)) return;
 
     // The old file is read once and stays open: after its sections and its
-    // backup it is rewritten in place, so its links, owner and mode stay.
+    // backup it is rewritten in place, so its links, owner and mode stay; its
+    // old bytes are kept to put it back when a write fails.
     os::FileSystem& fs = run.FileSystem();
     std::unique_ptr<os::RewriteFile> old = fs.OpenRewrite(path.View());
     bool backupFailed = false;
@@ -477,10 +491,15 @@ void GenOutputFile::Open(const char* name) {
     SetPath(path);
     errno = 0;
     if (old ? AttachOutput(old->Rewrite()) : OpenStream(1)) {
+        // A device or a pipe is written in place: nothing there can be undone.
+        undo_ = !old ? Undo::kNone : old->Made() ? Undo::kRemove : Undo::kPutBack;
+        if (old) oldBytes_ = old->TakeOldBytes();
         uids_.Start(path);
         // The fallback file has had its own message each time.
         if (!IsNoName(name)) NoteWritten(path, key, true);
         ++files;
+        counted_ = true;
+        linesAtOpen_ = lines;
         TraceFileName(path.Text());
         return;
     }
@@ -506,6 +525,8 @@ void GenOutputFile::OpenForAppend(const char* name) {
     if (!backupsThisRun_.empty() && !UndoBackupAt(path, key)) return;
 
     SetPath(path);
+    undo_ = Undo::kNone;
+    counted_ = false;
     errno = 0;
     if (OpenStream(2)) {
         if (!uids_.Continues(path)) uids_.Start(path);
@@ -590,11 +611,73 @@ bool GenOutputFile::Flush() {
 
 void GenOutputFile::ReportWriteError() {
     lostSections_.Untrack();
-    ReportError(
-        "An output error occurred when writing to\nfile '%s'.  Possible disk full or line-length "
-        "problem.",
-        path_);
+    if (suppressed) return;
     suppressed = 1;
+    Uncount();
+    const AString reason = SystemReason(out_ ? out_->Error() : 0);
+    if (undo_ == Undo::kNone)
+        ReportError("The file '%s' cannot be written: %s.", path_, reason);
+    else
+        ReportError("The file '%s' cannot be written: %s.\nIt is left as it was.", path_, reason);
+}
+
+void GenOutputFile::Uncount() {
+    ++unopened;
+    if (!counted_) return;
+    --files;
+    lines = linesAtOpen_;
+    counted_ = false;
+}
+
+bool GenOutputFile::UndoRewrite() {
+    os::FileSystem& fs = Run().FileSystem();
+    os::FsResult result;
+    switch (undo_) {
+    case Undo::kNone: return false;
+    case Undo::kPutBack: result = fs.PutBack(path_.View(), oldBytes_); break;
+    case Undo::kRemove:
+        errno = 0;
+        if (!fs.Unlink(path_.View()) && fs.Exists(path_.View()))
+            result = os::FsResult::Failure(errno ? errno : EIO);
+        break;
+    }
+    if (result) return true;
+    ReportError("The file '%s' could not be put back as it was: %s.", path_,
+                SystemReason(result.error()));
+    return false;
+}
+
+void GenOutputFile::Settle(bool failed) {
+    if (failed && UndoRewrite()) {
+        lostSections_.Clear();
+    } else {
+        // A rewrite whose dropped sections cannot be saved is undone: they stay in the file.
+        const auto undo = [this] {
+            if (!UndoRewrite()) return false;
+            Uncount();
+            return true;
+        };
+        lostSections_.Settle(Run().FileSystem(), path_, LineEnd(), uids_,
+                             undo_ != Undo::kNone && !failed ? undo : LostSectionKeeper::Undo());
+    }
+    undo_ = Undo::kNone;
+    std::string().swap(oldBytes_);
+    counted_ = false;
+}
+
+void GenOutputFile::RecoverKeptBeside(const AString& path) {
+    for (const os::KeptFile& kept : Run().FileSystem().RecoverKept(path.View())) {
+        const AString keptPath(kept.kept.c_str());
+        if (!kept.putBack.empty())
+            ReportWarning(
+                "The file '%s' that an interrupted run had kept aside as '%s' is put back.",
+                AString(kept.putBack.c_str()), keptPath);
+        else
+            ReportWarning(
+                "An interrupted run kept a file aside as '%s'; it is left there, as the name it "
+                "was kept for is not known whole.",
+                keptPath);
+    }
 }
 
 inline bool GenOutputFile::StartLine(int32_t templateLine) {
@@ -696,8 +779,7 @@ bool GenOutputFile::InsertFile(const char* target, const char* insert, const cha
     // Only a file that was open is reopened: text must not land in a file
     // that an earlier run or "noname.xxx" left behind. A file that cannot be
     // reopened is settled now: no close would settle it.
-    if (wasOpen && !OpenStream(2))
-        lostSections_.Settle(Run().FileSystem(), path_, LineEnd(), uids_);
+    if (wasOpen && !OpenStream(2)) Settle(suppressed != 0);
     if (writeError) {
         // The target stays as it was: nothing of it was created.
         ++unopened;
@@ -711,14 +793,14 @@ bool GenOutputFile::InsertFile(const char* target, const char* insert, const cha
 
 void GenOutputFile::Close() {
     const bool wasOpen = HasStream();
-    // A failed flush or close at the end is a write error too: report it, not
-    // success. After any write error the sections are read back.
-    if (out_ && !out_->Close() && !suppressed) ReportWriteError();
+    // A failed flush or close at the end is a write error too: report it, not success.
+    if (out_ && !out_->Close()) ReportWriteError();
+    const bool failed = suppressed != 0;
     suppressed = 0;
     dropping_ = false;
     TextFile::Close();
     column = 1;
     if (wasOpen) uids_.Finish();
     // Only a file that was written is settled: SetPath closes before a first open.
-    if (wasOpen) lostSections_.Settle(Run().FileSystem(), path_, LineEnd(), uids_);
+    if (wasOpen) Settle(failed);
 }

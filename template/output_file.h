@@ -64,14 +64,7 @@ public:
     /// counted; its text goes nowhere until the next file opens.
     void RefuseUnopened(const AString& path, int error);
     /// Forgets which files this run has written and backed up (the start of a run).
-    void StartRun() {
-        unopened = 0;
-        writtenThisRun_.Clear();
-        noNameHolds_.clear();
-        RemoveKeptAside();
-        inputs_.clear();
-        keys_.Clear();
-    }
+    void StartRun();
     /// The key by which the run knows the file at `path`, whatever name reaches it.
     std::string FileKey(const AString& path);
     /// Whether this run has opened the file of `key` (FileKey) as an output.
@@ -123,12 +116,27 @@ public:
     int32_t unopened = 0;      // files of this run that could not be opened
 
 private:
+    /// How a rewrite of the open file that failed is undone.
+    enum class Undo { kNone, kPutBack, kRemove };
+
     const char* LineEnd() const { return stripReturns ? "\n" : "\r\n"; }
     GenerationRun& Run() const { return *run_; }
     AString OutputPath(const char* name) const;
     /// TextFile::Open on the run's file system.
     bool OpenStream(int mode);
+    /// The first write error of the open file: reported with the system's reason, and
+    /// the file counted as not written.
     void ReportWriteError();
+    /// Counts the open file among the files not written, and its lines out.
+    void Uncount();
+    /// Puts the file back as it stood before it was opened (removes it when it was
+    /// made); false, with an error, when that failed or cannot be done.
+    bool UndoRewrite();
+    /// After the stream is closed: undoes a failed rewrite, or saves the old sections
+    /// the new file dropped in ".lost"; a rewrite whose ".lost" cannot be written is undone.
+    void Settle(bool failed);
+    /// Warns of what an interrupted run had kept aside beside `path` and is put back.
+    void RecoverKeptBeside(const AString& path);
     /// Before a line's text: opens "noname.xxx" when no file is open, writes
     /// the trace and the indentation. False when the text is to go nowhere.
     bool StartLine(int32_t templateLine);
@@ -155,7 +163,11 @@ private:
     /// that failed (reported; nothing is to be written there).
     bool UndoBackupAt(const AString& path, const std::string& key, bool reads = false);
 
-    bool dropping_ = false;  // a refused name: text is dropped until the next open
+    bool dropping_ = false;    // a refused name: text is dropped until the next open
+    bool counted_ = false;     // the open file counts in `files`
+    int32_t linesAtOpen_ = 0;  // `lines` before the open file's
+    Undo undo_ = Undo::kNone;
+    std::string oldBytes_;  // the open file as it stood, for Undo::kPutBack
     /// Files written in this run, by key: whether the second-write warning was given.
     PathMarks writtenThisRun_;
     /// The files the run reads, by key.

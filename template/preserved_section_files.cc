@@ -1,5 +1,6 @@
 #include "template/preserved_section_files.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -98,7 +99,7 @@ std::unordered_map<std::string, std::string> ReadBack(os::FileSystem& fs, const 
 }  // namespace
 
 void LostSectionKeeper::Settle(os::FileSystem& fs, const AString& path, const char* lineEnd,
-                               const WrittenUids& written) {
+                               const WrittenUids& written, const Undo& undo) {
     if (sections_.empty()) {
         Clear();
         return;
@@ -133,9 +134,20 @@ void LostSectionKeeper::Settle(os::FileSystem& fs, const AString& path, const ch
     }
     AString lostPath(path);
     lostPath.AppendText(".lost");
+    errno = 0;
     std::unique_ptr<os::OutputStream> lost = fs.OpenWrite(lostPath.View(), true);
+    int error = lost ? 0 : errno;
     bool ok = lost && lost->Write(lostText.data(), lostText.size()) && lost->Flush();
     if (lost && !lost->Close()) ok = false;
+    if (lost && !ok) error = lost->Error();
+    if (!ok && undo && undo()) {
+        ReportError(
+            "The file '%s' is left as it was: the hand-written sections that its new text "
+            "drops could not be saved in '%s': %s.",
+            path, lostPath, AString(std::strerror(error ? error : EIO)));
+        Clear();
+        return;
+    }
     for (const auto& [section, unread] : dropped) {
         const AString& uid = section->uid;
         // Built by joining: a uid or path may hold "%s" itself.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,12 +49,16 @@ public:
     /// changed by other means): Settle reads it back.
     void Untrack() { tracking_ = false; }
 
+    /// Puts the file back as it was; false when it could not.
+    using Undo = std::function<bool()>;
+
     /// Saves the old sections that the closed file at `path` no longer holds
     /// to `path` + ".lost", lines ending with `lineEnd`; warns once per saved
     /// section. What the file holds is known from `written` unless untracked.
-    /// Forgets the old sections.
+    /// When ".lost" cannot be written, `undo` (when given) puts the file back,
+    /// so the sections stay where they were. Forgets the old sections.
     void Settle(os::FileSystem& fs, const AString& path, const char* lineEnd,
-                const WrittenUids& written);
+                const WrittenUids& written, const Undo& undo = {});
 
 private:
     struct Section {

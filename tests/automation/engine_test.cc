@@ -1102,6 +1102,42 @@ TEST_F(EngineTest, ASectionWrittenWithoutBeingReadIsSavedAsVexobSavesIt) {
     }
 }
 
+// A rewrite whose dropped section cannot be saved in ".lost" (a folder stands
+// there) is undone: the file stays byte for byte, and the run fails as vexob's does.
+TEST_F(EngineTest, AFileWhoseLostSectionsCannotBeSavedIsLeftAsVexobLeavesIt) {
+    template_ = dir_.Write("dropped.tem", ".file Motor.txt\n:no sections any more\n");
+    const std::string old = "// BEGIN-UID. Motor.total\nmine();\n// END-UID. Motor.total\n";
+    auto prepare = [&](const std::string& name) {
+        const std::string out = dir_.Mkdir(name) + "/";
+        dir_.Write(name + "/Motor.txt", old);
+        dir_.Mkdir(name + "/Motor.txt.lost");
+        return out;
+    };
+    auto error = [](const std::string& out) {
+        const std::string path = out + "Motor.txt";
+        return "The file '" + path +
+               "' is left as it was: the hand-written sections that its new text drops could "
+               "not be saved in '" +
+               path + ".lost': Is a directory.";
+    };
+    const std::string vexobOut = prepare("vexob");
+    const std::string printed = RunVexob(model_, vexobOut);
+    EXPECT_NE(printed.find("***ERROR    " + error(vexobOut) + "\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Code Generation Failed."), std::string::npos) << printed;
+    EXPECT_EQ(TempDir::Read(vexobOut + "Motor.txt"), old);
+
+    Dispatch model = BuildModel();
+    for (const Run& run : GenerateRuns(model)) {
+        SCOPED_TRACE(run.what);
+        const std::string out = prepare(run.what);
+        Options(out);
+        Dispatch errors = Create("VexoDsmObjCollection");
+        EXPECT_EQ(run.call(errors), S_FALSE);
+        EXPECT_EQ(Texts(errors, "ErrorText"), Strings{"**ERROR " + error(out)});
+        EXPECT_EQ(TempDir::Read(out + "Motor.txt"), old);
+    }
+}
+
 TEST_F(EngineTest, ElementsOfTheClientsOwnAreReadByTheirDispids) {
     using vexo::automation::ClassId;
     const std::string text =

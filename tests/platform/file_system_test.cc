@@ -522,6 +522,75 @@ TEST(DiskFileSystem, TheNextWriteRemovesWhatDeadWritersOfTheFileLeft) {
     EXPECT_EQ(TempDir::Read(t / "reg.json"), "new");
 }
 
+// What a process keeps aside to put back later is no leftover: a write beside it
+// leaves it, and the first look at its folder after its process ended puts it back
+// at the name it was kept for, replacing what stands there.
+TEST(DiskFileSystem, WhatADeadRunKeptAsideIsPutBackNotRemoved) {
+    TempDir t;
+    os::FileSystem& fs = os::RealFileSystem();
+    const std::string own = t / (".A.bak.vexo-kept-" + std::to_string(::getpid()) + "-");
+    const std::string name = os::KeptPathBeside(t / "A.bak");
+    EXPECT_EQ(name.substr(0, own.size()), own);
+
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child);
+    const std::string live = std::to_string(::getppid());
+    const std::string cut = "." + std::string(200, 'n') + ".vexo-kept-" + dead + "-abc123";
+    t.Write("A.bak", "backup of A.cs");
+    t.Write(".A.bak.vexo-kept-" + dead + "-abc123", "hand-written A.bak");
+    t.Write(".B.bak.vexo-kept-" + live + "-abc123", "still in use");
+    t.Write(cut, "name not known whole");
+    // A write of the file itself leaves its kept copy.
+    ASSERT_TRUE(fs.WriteFile(t / "A.bak", "backup again", os::ReadOnlyTarget::kReplace));
+    EXPECT_EQ(TempDir::Read(t / (".A.bak.vexo-kept-" + dead + "-abc123")), "hand-written A.bak");
+
+    const std::vector<os::KeptFile> recovered = fs.RecoverKept(t / "A.cs");
+    ASSERT_EQ(recovered.size(), 2u);
+    std::vector<std::pair<std::string, std::string>> seen;
+    for (const os::KeptFile& file : recovered) seen.emplace_back(file.kept, file.putBack);
+    std::sort(seen.begin(), seen.end());
+    std::vector<std::pair<std::string, std::string>> expected = {
+        {t / cut, ""}, {t / (".A.bak.vexo-kept-" + dead + "-abc123"), t / "A.bak"}};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(TempDir::Read(t / "A.bak"), "hand-written A.bak");
+    EXPECT_EQ(TempDir::Read(t / cut), "name not known whole");
+    EXPECT_EQ(TempDir::Read(t / (".B.bak.vexo-kept-" + live + "-abc123")), "still in use");
+    // The folder is looked at once a round; a later round, as the next run starts, again,
+    // and tells again of the file it could not put back.
+    t.Write(".C.bak.vexo-kept-" + dead + "-abc123", "left since");
+    EXPECT_TRUE(fs.RecoverKept(t / "B.cs").empty());
+    fs.NewRecoveryRound();
+    seen.clear();
+    for (const os::KeptFile& file : fs.RecoverKept(t / "B.cs"))
+        seen.emplace_back(file.kept, file.putBack);
+    std::sort(seen.begin(), seen.end());
+    expected = {{t / cut, ""}, {t / (".C.bak.vexo-kept-" + dead + "-abc123"), t / "C.bak"}};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(TempDir::Read(t / "C.bak"), "left since");
+}
+
+// A rewrite that failed is undone in place: the file, its links and mode stay.
+TEST(DiskFileSystem, PutBackWritesTheOldBytesOverTheFileInPlace) {
+    TempDir t;
+    os::FileSystem& fs = os::RealFileSystem();
+    const std::string target = t.Write("a.h", "new text that is longer than the old");
+    ::chmod(target.c_str(), 0640);
+    std::filesystem::create_hard_link(target, t / "hard.h");
+    std::filesystem::create_symlink(target, t / "soft.h");
+    EXPECT_TRUE(fs.PutBack(t / "soft.h", "old text"));
+    EXPECT_EQ(TempDir::Read(target), "old text");
+    EXPECT_EQ(TempDir::Read(t / "hard.h"), "old text");
+    EXPECT_TRUE(std::filesystem::is_symlink(t / "soft.h"));
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(fs.PutBack(t / "none.h", "x").error(), ENOENT);
+}
+
 TEST(DiskFileSystem, RewriteKeepsLinksAndModeAndCopiesKeepTheCopysMode) {
     TempDir t;
     os::FileSystem& fs = os::RealFileSystem();
@@ -677,6 +746,20 @@ TEST(MemoryFileSystem, AFileSizeLimitFailsWritesAsAFullDiskWould) {
     EXPECT_FALSE(out->Write("9", 1));
     out->Close();
     EXPECT_EQ(*memory.FileBytes("/m/c"), "12345678");
+
+    // A disk that fills up after two writes: each later write fails with its reason.
+    memory.SetFileSizeLimit(static_cast<size_t>(-1));
+    memory.FailWritesAfter(2);
+    out = memory.OpenWrite("/m/d", false);
+    EXPECT_TRUE(out->Write("1", 1));
+    EXPECT_TRUE(memory.WriteFile("/m/e", "2", os::ReadOnlyTarget::kRefuse));
+    EXPECT_FALSE(out->Write("3", 1));
+    EXPECT_EQ(out->Error(), ENOSPC);
+    EXPECT_EQ(memory.WriteFile("/m/e", "4", os::ReadOnlyTarget::kRefuse).error(), ENOSPC);
+    EXPECT_TRUE(memory.PutBack("/m/e", "put back"));
+    EXPECT_EQ(*memory.FileBytes("/m/e"), "put back");
+    memory.FailWritesAfter(-1);
+    memory.SetFileSizeLimit(8);
 
     // A copy that does not fit leaves the earlier one.
     memory.AddFile("/m/big", "123456789");

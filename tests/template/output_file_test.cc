@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -379,7 +380,8 @@ TEST_F(OutputFileTest, AFileChangedByOtherMeansIsReadBackForItsSections) {
               "the section 'in' without reading it; it was saved in 'out/d.txt.lost'.");
     messages_.lines.clear();
 
-    // A section whose line did not reach the file is saved.
+    // A file whose new text did not all reach it is put back as it was: its sections are
+    // where they were, and nothing goes to ".lost".
     os::MemoryFileSystem memory;
     GenerationRun run(memory, AString("out"), theDsmParser().model, RunLimits());
     const ActiveGenerationRun active(run);
@@ -390,11 +392,106 @@ TEST_F(OutputFileTest, AFileChangedByOtherMeansIsReadBackForItsSections) {
     file().WriteLine(AString("BEGIN-UID. in"), 1, 0);
     file().WriteLine(AString("END-UID. in"), 1, 0);
     file().Close();
-    ASSERT_NE(memory.FileBytes("out/c.txt.lost"), nullptr);
-    EXPECT_EQ(*memory.FileBytes("out/c.txt.lost"), "BEGIN-UID. in\r\nx\r\nEND-UID. in\r\n");
-    ASSERT_EQ(messages_.lines.size(), 2u) << messages_.Joined();
-    EXPECT_EQ(messages_.lines[0].rfind("E: An output error occurred", 0), 0u);
-    EXPECT_EQ(messages_.lines[1].rfind("W: The hand-written section 'in' of 'out/c.txt'", 0), 0u);
+    EXPECT_EQ(*memory.FileBytes("out/c.txt"), old);
+    EXPECT_EQ(memory.FileBytes("out/c.txt.lost"), nullptr);
+    EXPECT_EQ(messages_.lines,
+              std::vector<std::string>{"E: The file 'out/c.txt' cannot be written: File too "
+                                       "large.\nIt is left as it was."});
+}
+
+// A disk that fills up at any write of a run: every file is either its whole new
+// text or byte for byte its old one, with no ".lost" but a whole one; each file
+// left as it was is reported with the system's reason and counted as not written.
+TEST_F(OutputFileTest, AWriteThatFailsLeavesEachFileWholeOldOrNew) {
+    const std::string oldA = "head\nBEGIN-UID. a\nhand a\nEND-UID. a\n";
+    const std::string oldB =
+        "BEGIN-UID. kept\nhand k\nEND-UID. kept\nBEGIN-UID. gone\nhand g\n"
+        "END-UID. gone\n";
+    const std::string newA = "new head\r\nBEGIN-UID. a\r\nhand a\r\nEND-UID. a\r\n";
+    const std::string newB = "BEGIN-UID. kept\r\nhand k\r\nEND-UID. kept\r\n";
+    const std::string lostB = "BEGIN-UID. gone\r\nhand g\r\nEND-UID. gone\r\n";
+    const std::string newC = "made\r\n";
+    bool wholeRun = false;
+    for (long writes = 0; !wholeRun; ++writes) {
+        SCOPED_TRACE("writes before the disk is full: " + std::to_string(writes));
+        ASSERT_LT(writes, 40);
+        os::MemoryFileSystem memory;
+        GenerationRun run(memory, AString("out"), theDsmParser().model, RunLimits());
+        const ActiveGenerationRun active(run);
+        memory.AddFile("out/a.h", oldA);
+        memory.AddFile("out/b.h", oldB);
+        messages_.lines.clear();
+        file().StartRun();
+        file().files = 0;
+        memory.FailWritesAfter(writes);
+        const struct {
+            const char* name;
+            const char* read;
+            std::vector<const char*> lines;
+        } outputs[] = {
+            {"a.h", "a", {"new head", "BEGIN-UID. a", "hand a", "END-UID. a"}},
+            {"b.h", "kept", {"BEGIN-UID. kept", "hand k", "END-UID. kept"}},
+            {"c.h", nullptr, {"made"}},
+        };
+        for (const auto& output : outputs) {
+            file().Open(output.name);
+            if (output.read) file().NoteSectionRead(output.read);
+            for (const char* line : output.lines) file().WriteLine(AString(line), 1, 0);
+        }
+        file().Close();
+
+        int left = 0;
+        auto check = [&](const char* path, const std::string& was, const std::string& now) {
+            const std::string* bytes = memory.FileBytes(path);
+            const bool isNew = bytes && *bytes == now;
+            if (!isNew) ++left;
+            if (was.empty())
+                EXPECT_TRUE(isNew || !bytes) << path;
+            else
+                EXPECT_TRUE(isNew || (bytes && *bytes == was)) << path << ": " << *bytes;
+            const std::string error = "E: The file 'out/" + std::string(path).substr(4) +
+                                      "' cannot be written: No space left on device.\nIt is "
+                                      "left as it was.";
+            // A backup that the full disk refuses leaves the file as it was too.
+            const std::string name = std::string(path).substr(4);
+            const std::string backupError =
+                "E: Failed to create backup file 'out/" + name.substr(0, name.size() - 2) +
+                ".bkh' before\nreplacing 'out/" + name +
+                "': No space left on device.\nThe file is left as it was; the text up to the "
+                "next file is not written.";
+            const bool reported =
+                std::count(messages_.lines.begin(), messages_.lines.end(), error) +
+                    std::count(messages_.lines.begin(), messages_.lines.end(), backupError) ==
+                1;
+            return std::pair<bool, bool>{isNew, reported};
+        };
+        const auto [aNew, aReported] = check("out/a.h", oldA, newA);
+        const auto [bNew, bReported] = check("out/b.h", oldB, newB);
+        const auto [cNew, cReported] = check("out/c.h", "", newC);
+        EXPECT_NE(aNew, aReported);
+        EXPECT_NE(cNew, cReported);
+        const std::string* lost = memory.FileBytes("out/b.h.lost");
+        if (bNew) {
+            ASSERT_NE(lost, nullptr);
+            EXPECT_EQ(*lost, lostB);
+        } else {
+            EXPECT_TRUE(lost == nullptr || lost->empty());
+            const bool lostRefused =
+                std::count(messages_.lines.begin(), messages_.lines.end(),
+                           "E: The file 'out/b.h' is left as it was: the hand-written sections "
+                           "that its new text drops could not be saved in 'out/b.h.lost': No "
+                           "space left on device.") == 1;
+            EXPECT_NE(bReported, lostRefused) << messages_.Joined();
+        }
+        // A section is never reported as saved nowhere: its file is put back.
+        for (const std::string& line : messages_.lines)
+            EXPECT_TRUE(line.find("could not be saved in") == std::string::npos ||
+                        line.find("is left as it was") != std::string::npos)
+                << line;
+        EXPECT_EQ(file().unopened, left);
+        EXPECT_EQ(file().files, 3 - left);
+        wholeRun = left == 0;
+    }
 }
 
 // Refuses to reopen one path for appending, as a disk that took it away would.
@@ -654,16 +751,16 @@ TEST_F(OutputFileTest, AFileThatCannotBeOpenedIsAnErrorAndItsTextGoesNowhere) {
 }
 
 TEST_F(OutputFileTest, AWriteErrorSilencesOnlyThatFile) {
+    file().unopened = 0;
     file().Open("/dev/full");
     const AString big(std::string(1 << 17, 'x').c_str());
     file().WriteLine(big, 1, 0);
     file().WriteLine(AString("more"), 1, 0);
     ASSERT_EQ(messages_.lines.size(), 1u) << messages_.Joined();
     EXPECT_EQ(messages_.lines[0],
-              "E: An output error occurred when writing to\nfile '/dev/full'.  Possible disk full "
-              "or line-length "
-              "problem.");
+              "E: The file '/dev/full' cannot be written: No space left on device.");
     EXPECT_EQ(file().suppressed, 1);
+    EXPECT_EQ(file().unopened, 1);
     file().Open("b.txt");
     file().WriteLine(AString("fine"), 1, 0);
     file().Close();

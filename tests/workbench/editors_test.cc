@@ -395,6 +395,54 @@ TEST_F(EditorsTest, AFileWhoseFolderCannotBeMadeFailsAsVexobDoes) {
     EXPECT_TRUE(std::filesystem::is_empty(started));
 }
 
+// A rewrite whose dropped section cannot be saved in ".lost" (a folder stands
+// there) is undone in the workbench as in vexob: the file stays byte for byte,
+// and the run fails with the file counted as not written.
+TEST_F(EditorsTest, AFileWhoseLostSectionsCannotBeSavedIsLeftAsItWas) {
+    const std::string model = box_.dir().Write("m.dsm", "object A end;\r\n");
+    const std::string tem = box_.dir().Write("t.tem", ".file a.txt\n:no sections any more\n");
+    const std::string old = "// BEGIN-UID. gone\nHAND\n// END-UID. gone\n";
+    auto outputFolder = [&](const std::string& name) {
+        const std::string dir = box_.dir().Mkdir(name);
+        box_.dir().Write(name + "/a.txt", old);
+        box_.dir().Mkdir(name + "/a.txt.lost");
+        return dir;
+    };
+    auto error = [](const std::string& dir, const char* lineEnd) {
+        return "The file '" + dir + "/a.txt' is left as it was: the hand-written sections that " +
+               "its new text drops could not be saved in '" + dir + "/a.txt.lost': Is a " +
+               "directory." + lineEnd;
+    };
+    const std::string outdir = outputFolder("wb");
+    theVarMgr().SetVar("CGenTemplate", tem.c_str());
+    theVarMgr().SetVar("CGenOutdir", (outdir + "/").c_str());
+    theVarMgr().SetVar("ShowGenSummary", "true");
+    theVarMgr().SetVar("MakeBackupFiles", "false");
+    Open(model);
+    for (int i = 0; i < 4; ++i) host_.AnswerMessage(ui::kAnswerOk);
+    const size_t before = host_.prompts.size();
+    app_->Dispatch(kIdGenerateCode);
+
+    ASSERT_EQ(host_.prompts.size(), before + 2) << LastMessage();
+    EXPECT_EQ(host_.prompts[before].text, error(outdir, ""));
+    EXPECT_EQ(host_.prompts.back().text,
+              "Code Generation Failed.\r\n\r\n   1 file could not be written.\r\n\r\n   Files:  "
+              "0\r\n\r\n   Lines:  0");
+    EXPECT_EQ(TempDir::Read(outdir + "/a.txt"), old);
+
+    const std::string byVexob = outputFolder("vexob");
+    std::string out;
+    EXPECT_EQ(os::RunProgram({VEXO_BIN_DIR "/vexob", model, tem, byVexob + "/", "/showfiles",
+                              "false", "/makebak", "false"},
+                             &out),
+              1);
+    EXPECT_EQ(out, "***ERROR    " + error(byVexob, "\n") +
+                       "***ERROR    Code Generation Failed.\n            \n               1 "
+                       "file could not be written.\n            \n               Files:  0\n   "
+                       "         \n               Lines:  0\n");
+    EXPECT_EQ(TempDir::Read(byVexob + "/a.txt"), old);
+}
+
 // The files under `dir` with their bytes, by path relative to it.
 std::map<std::string, std::string> Tree(const std::string& dir) {
     std::map<std::string, std::string> files;

@@ -1,0 +1,112 @@
+// vexob on a small real file system that fills up during a regeneration: every
+// generated file is left whole, old or new, with its hand-written section, and
+// the run says it failed. Skipped where no such file system can be mounted.
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/batch/support/run_command.h"
+#include "tests/platform/support/temp_dir.h"
+
+namespace {
+
+// A 64 KiB tmpfs mounted over a fresh folder, unmounted at the end.
+class SmallDisk {
+public:
+    SmallDisk() : root_(dir_ / "disk") {
+        std::filesystem::create_directories(root_);
+        mounted_ = ::mount("tmpfs", root_.c_str(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(root_.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+    const std::string& Root() const { return root_; }
+
+private:
+    TempDir dir_;
+    std::string root_;
+    bool mounted_ = false;
+};
+
+std::string Template(int fillerLines) {
+    return ".for_each o in model.objects\n"
+           ".file <o.name>.cpp\n"
+           ":// BEGIN-UID. <o.name>.body\n"
+           ":<literal.<o.name>.body|// your code>\n"
+           ":// END-UID. <o.name>.body\n"
+           ".for_each i in 1 to " +
+           std::to_string(fillerLines) +
+           "\n"
+           ":filler line filler line filler line filler line filler line <i>\n"
+           ".end\n"
+           ".end\n";
+}
+
+TEST(FullDisk, ARegenerationThatRunsOutOfRoomLeavesEveryFileWhole) {
+    SmallDisk disk;
+    if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    const std::string& root = disk.Root();
+    const std::vector<std::string> names = {"A", "B", "C", "D", "E", "F"};
+    {
+        std::ofstream model(root + "/m.dsm");
+        for (const std::string& name : names) model << "object " << name << " end;\n";
+    }
+    std::ofstream(root + "/small.tem") << Template(40);
+    std::ofstream(root + "/big.tem") << Template(200);
+    const batchtest::CommandResult first =
+        batchtest::RunCommand("vexob m.dsm small.tem out/ /rstrip /showfiles false", root);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    std::vector<std::string> old;
+    for (const std::string& name : names) {
+        const std::string path = root + "/out/" + name + ".cpp";
+        std::string text = batchtest::ReadBytes(path);
+        const std::string mark = "// your code";
+        ASSERT_NE(text.find(mark), std::string::npos) << text;
+        text.replace(text.find(mark), mark.size(), "HAND " + name);
+        std::ofstream(path, std::ios::binary) << text;
+        old.push_back(text);
+    }
+
+    const batchtest::CommandResult run =
+        batchtest::RunCommand("vexob m.dsm big.tem out/ /rstrip /showfiles false", root);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    int failed = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string path = root + "/out/" + names[i] + ".cpp";
+        const std::string text = batchtest::ReadBytes(path);
+        EXPECT_NE(text.find("HAND " + names[i] + "\n"), std::string::npos) << path;
+        const bool whole = text.find("filler line <200>") != std::string::npos ||
+                           text.find("filler line 200\n") != std::string::npos;
+        if (whole) continue;
+        EXPECT_EQ(text, old[i]) << path;
+        ++failed;
+        // Either its new text or its backup found the disk full: both leave it as it was.
+        const std::string backup = path.substr(0, path.size() - 4) + ".bkc";
+        EXPECT_TRUE(run.output.find("***ERROR    The file '" + path +
+                                    "' cannot be written: No space left on device.\n"
+                                    "            It is left as it was.\n") != std::string::npos ||
+                    run.output.find("***ERROR    Failed to create backup file '" + backup +
+                                    "' before\n            replacing '" + path +
+                                    "': No space left on device.\n") != std::string::npos)
+            << run.output;
+        EXPECT_FALSE(std::filesystem::exists(path + ".lost")) << path;
+    }
+    ASSERT_GT(failed, 0) << run.output;
+    EXPECT_NE(run.output.find("***ERROR    Code Generation Failed.\n            \n               " +
+                              std::to_string(failed) + (failed == 1 ? " file" : " files") +
+                              " could not be written.\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("no longer generated"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Finished"), std::string::npos) << run.output;
+}
+
+}  // namespace
