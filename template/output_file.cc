@@ -66,18 +66,18 @@ void ReportBackupIsAnOutput(const AString& path, const AString& backup) {
 }
 
 // The backup is written from the bytes the sections were read from; `old`,
-// when given, is the file itself, still open.
-void MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
+// when given, is the file itself, still open. False when no backup was made.
+bool MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
                 os::RewriteFile* old) {
     os::FileSystem& fs = run.FileSystem();
     const AString backup = MakeBackupPath(path, evar::BackupFileMap());
     // A file that is its own backup ("A.bak") has none: writing a file onto
     // itself would only risk it.
-    if (backup == path) return;
+    if (backup == path) return false;
     // Another output's text, with its hand-written sections, is worth more than a backup.
     if (run.outputFile.WrittenThisRun(backup)) {
         ReportBackupIsAnOutput(path, backup);
-        return;
+        return false;
     }
     // The file the backup replaces may be one that the run writes later: it is
     // kept until the run ends, moved aside as it would be to be removed.
@@ -109,14 +109,17 @@ void MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
     }
     if (!saved) {
         ReportWarning("Failed to create backup file '%s' before\nreplacing '%s'", backup, path);
-        return;
+        return false;
     }
     run.outputFile.NoteBackup(path, backup, kind, std::move(kept), std::move(from));
+    return true;
 }
 
-// LoadUidSections on the old file's bytes.
+// LoadUidSections on the old file's bytes. `unbacked`, when given, tells whether the
+// file holds sections of which no backup was made.
 bool LoadSections(GenerationRun& run, std::string_view bytes, const AString& path,
-                  const char* lineEnd, LostSectionKeeper* keeper, os::RewriteFile* old) {
+                  const char* lineEnd, LostSectionKeeper* keeper, os::RewriteFile* old,
+                  bool* unbacked = nullptr) {
     // Text in UTF-16 shows no marker to a byte-wise reader, and would be overwritten
     // as a file without sections: with no backup.
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
@@ -183,10 +186,12 @@ bool LoadSections(GenerationRun& run, std::string_view bytes, const AString& pat
     }
 
     DsmObjectModel* model = run.Model();
+    bool backedUp = false;
     if (model && sections.count > 0) {
         model->CaptureUidSections(sections, uids);
-        if (evar::MakeBackupFiles()) MakeBackup(run, path, bytes, old);
+        if (evar::MakeBackupFiles()) backedUp = MakeBackup(run, path, bytes, old);
     }
+    if (unbacked) *unbacked = sections.count > 0 && !backedUp;
     return ok;
 }
 
@@ -392,10 +397,11 @@ void GenOutputFile::Open(const char* name) {
     // old bytes are kept to put it back when a write fails.
     os::FileSystem& fs = run.FileSystem();
     std::unique_ptr<os::RewriteFile> old = fs.OpenRewrite(path.View());
-    const bool loaded =
-        old ? LoadSections(run, old->OldBytes(), path, LineEnd(), &lostSections_, old.get())
-            : !fs.IsRegularFile(path.View()) ||
-                  LoadUidSections(run, path, LineEnd(), &lostSections_);
+    bool unbacked = false;
+    const bool loaded = old ? LoadSections(run, old->OldBytes(), path, LineEnd(), &lostSections_,
+                                           old.get(), &unbacked)
+                            : !fs.IsRegularFile(path.View()) ||
+                                  LoadUidSections(run, path, LineEnd(), &lostSections_);
     if (!loaded && !IsNoName(name)) {
         old.reset();
         lostSections_.Clear();
@@ -426,7 +432,13 @@ void GenOutputFile::Open(const char* name) {
 
     SetPath(path);
     errno = 0;
-    if (old ? AttachOutput(old->Rewrite()) : OpenStream(1)) {
+    // Hand-written text with no copy elsewhere is written through a temporary, so that a
+    // run killed on the way leaves the old file whole; any other file is written in place.
+    std::unique_ptr<os::OutputStream> replacing = unbacked ? old->Replace() : nullptr;
+    replacing_ = replacing != nullptr;
+    if (replacing ? AttachOutput(std::move(replacing))
+        : old     ? AttachOutput(old->Rewrite())
+                  : OpenStream(1)) {
         // A device or a pipe is written in place: nothing there can be undone.
         undo_ = !old ? Undo::kNone : old->Made() ? Undo::kRemove : Undo::kPutBack;
         if (old) oldBytes_ = old->TakeOldBytes();
@@ -461,6 +473,7 @@ void GenOutputFile::OpenForAppend(const char* name) {
 
     SetPath(path);
     undo_ = Undo::kNone;
+    replacing_ = false;
     counted_ = false;
     errno = 0;
     if (OpenStream(2)) {
@@ -567,6 +580,8 @@ void GenOutputFile::Uncount() {
 bool GenOutputFile::UndoRewrite() {
     os::FileSystem& fs = Run().FileSystem();
     os::FsResult result;
+    // A temporary not yet in the file's place was removed: the file is as it was.
+    if (replacing_ && undo_ != Undo::kNone) return true;
     switch (undo_) {
     case Undo::kNone: return false;
     case Undo::kPutBack: result = fs.PutBack(path_.View(), oldBytes_); break;
@@ -596,6 +611,7 @@ void GenOutputFile::Settle(bool failed) {
                              undo_ != Undo::kNone && !failed ? undo : LostSectionKeeper::Undo());
     }
     undo_ = Undo::kNone;
+    replacing_ = false;
     std::string().swap(oldBytes_);
     counted_ = false;
 }
@@ -695,7 +711,9 @@ bool GenOutputFile::InsertFile(const char* target, const char* insert, const cha
     const AString targetPath = OutputPath(target);
     const AString insertPath = OutputPath(insert);
     const bool wasOpen = IsOpen();
-    if (wasOpen && !File::Flush()) ReportWriteError();
+    // The close puts a file written through a temporary in its place, before it is read.
+    if (wasOpen && (!File::Flush() || (out_ && !out_->Close()))) ReportWriteError();
+    if (!suppressed) replacing_ = false;
     File::Close();
     // The target may be this very file.
     lostSections_.Untrack();
@@ -722,6 +740,8 @@ void GenOutputFile::Close() {
     // A failed flush or close at the end is a write error too: report it, not success.
     if (out_ && !out_->Close()) ReportWriteError();
     const bool failed = suppressed != 0;
+    // Closed whole, a temporary stands in the file's place.
+    if (!failed) replacing_ = false;
     suppressed = 0;
     dropping_ = false;
     TextFile::Close();
