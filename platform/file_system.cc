@@ -320,11 +320,6 @@ public:
         // After a failed write the old bytes past the new ones stay, and so do their
         // blocks: the old text can then be put back on a full disk.
         if (ok && !Cut()) ok = false;
-        // The new text is on the disk before it takes the old one's place.
-        if (ok && !temp_.empty() && ::fsync(fd_) != 0) {
-            ok = false;
-            Fail();
-        }
         if (::close(fd_) != 0 && ok) {
             ok = false;
             Fail();
@@ -340,7 +335,9 @@ public:
 private:
     // What Write may still copy into the buffer; a stream without one has it all.
     size_t Room() const { return buffer_ ? static_cast<size_t>(end_ - free_) : kOutputBuffer; }
-    // Renames the temporary over the target when `ok`, else removes it.
+    // Renames the temporary over the target when `ok`, else removes it. No fsync: a
+    // stopped process leaves the old file or the new one either way, and ext4 forces a
+    // file renamed over another to the disk; a sync would triple the cost.
     bool PutInPlace(bool ok) {
         if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) {
             ok = false;
