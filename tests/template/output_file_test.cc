@@ -857,6 +857,28 @@ TEST_F(OutputFileTest, InsertReopensOnlyAFileThatWasOpen) {
     EXPECT_FALSE(file().IsOpen());
 }
 
+// A file written through a temporary is in its place when an insert reads it, and
+// what follows the insert is written after it; nothing of the temporary stays.
+TEST_F(OutputFileTest, AnInsertIntoAFileWrittenThroughATemporaryFindsItsNewText) {
+    theVarMgr().SetVar("MakeBackupFiles", "false");
+    dir_.Write("out/a.txt", "BEGIN-UID. a\nhand\nEND-UID. a\n");
+    dir_.Write("out/ins.txt", "inserted\n");
+    file().Open("a.txt");
+    file().NoteSectionRead("a");
+    for (const char* line : {"BEGIN-UID. a", "hand", "END-UID. a", "//M", "//M"})
+        file().WriteLine(AString(line), 1, 0);
+    int flag = 1;
+    EXPECT_TRUE(file().InsertFile("a.txt", "ins.txt", "//M", flag));
+    file().WriteLine(AString("after"), 1, 0);
+    file().Close();
+    EXPECT_EQ(ReadBytes(At("out/a.txt")),
+              "BEGIN-UID. a\r\nhand\r\nEND-UID. a\r\n//M\r\ninserted\n//M\r\nafter\r\n");
+    for (const auto& entry : fs::directory_iterator(At("out")))
+        EXPECT_EQ(entry.path().filename().string().find(".vexo-tmp-"), std::string::npos)
+            << entry.path();
+    EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
+}
+
 // A target that cannot be written is a file not written, with the system's
 // reason and no "Creating:"; an insert that finds no markers writes nothing either.
 TEST_F(OutputFileTest, AnInsertThatCannotWriteItsTargetIsCountedAsAFileNotWritten) {
