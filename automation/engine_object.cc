@@ -1,5 +1,6 @@
 #include "automation/engine_object.h"
 
+#include <string>
 #include <utility>
 
 #include "automation/class_table.h"
@@ -13,6 +14,8 @@
 #include "model/dsm_parser.h"
 #include "model/object_model.h"
 #include "model/published_vars.h"
+#include "platform/file_system.h"
+#include "platform/os_file.h"
 #include "template/engine_state.h"
 #include "template/output_file.h"
 
@@ -132,6 +135,29 @@ HRESULT CheckErrors(const char* member, IDispatch* errors) {
     return RefuseArgument(member, "errors", 1, errors, ClassId::kVexoDsmObjCollection);
 }
 
+// Generations and model reads under way on this thread, on any engine
+// object: the process has one engine, whose current model a nested one
+// would replace and free under the outer one.
+thread_local int running = 0;
+
+class RunningScope {
+public:
+    RunningScope() { ++running; }
+    ~RunningScope() { --running; }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+};
+
+// A generation or model read asked for from inside another one, by an
+// object of the client's that the outer one reads: refused, so the outer
+// one finishes as if nothing had been asked.
+HRESULT RefuseNested(const char* member) {
+    SetMemberError(std::string(member) +
+                   " cannot run while a generation or a model read is running on this thread; "
+                   "the call is refused.");
+    return E_FAIL;
+}
+
 // Makes `model` the engine's current model; the one current before, a
 // model that an earlier generation from a file left behind, is deleted.
 void MakeCurrent(DsmObjectModel* model) {
@@ -201,6 +227,7 @@ HRESULT CVexoEngine::BeginGeneration() {
 }
 
 HRESULT CVexoEngine::Generate(IDispatch* model, IDispatch* errors) {
+    if (running) return RefuseNested("Generate");
     if (!model)
         return RefuseArgument("Generate", "model", 0, model, ClassId::kVexoDsmObjectModel,
                               E_POINTER);
@@ -208,6 +235,7 @@ HRESULT CVexoEngine::Generate(IDispatch* model, IDispatch* errors) {
     if (!AnswersClass(model, ClassId::kVexoDsmObjectModel))
         return RefuseArgument("Generate", "model", 0, model, ClassId::kVexoDsmObjectModel);
     if (HRESULT hr = CheckErrors("Generate", errors); Failed(hr)) return hr;
+    const RunningScope scope;
     BeginGeneration();
     auto* engineModel = new DsmObjectModel;
     MakeCurrent(engineModel);
@@ -224,7 +252,9 @@ HRESULT CVexoEngine::Generate(IDispatch* model, IDispatch* errors) {
 }
 
 HRESULT CVexoEngine::GenerateExternal(const std::string& modelFile, IDispatch* errors) {
+    if (running) return RefuseNested("GenerateExternal");
     if (HRESULT hr = CheckErrors("GenerateExternal", errors); Failed(hr)) return hr;
+    const RunningScope scope;
     HRESULT result = BeginGeneration();
     // An empty name would compile whatever model happens to be current.
     if (modelFile.empty()) ReportError("No model file was given to generate from.");
@@ -236,11 +266,21 @@ HRESULT CVexoEngine::GenerateExternal(const std::string& modelFile, IDispatch* e
 }
 
 HRESULT CVexoEngine::ReadModelFromFile(const std::string& path, IDispatch* model) {
+    if (running) return RefuseNested("ReadModelFromFile");
     // The copy fills the fields of a model of the server's own: any other
     // element, and a model of the client's, lacks them.
     ModelObject* own = ModelObject::Own(model);
     if (!own || own->Class() != ClassId::kVexoDsmObjectModel)
         return RefuseArgument("ReadModelFromFile", "model", 1, model, ClassId::kVexoDsmObjectModel);
+    // A FIFO would hold this call, and every client's call waiting its turn behind it.
+    const os::SpecialFile kind = CurrentEngine().FileSystem().SpecialInput(path);
+    if (kind != os::SpecialFile::kNone) {
+        com::SetMemberError("The file '" + path + "' cannot be loaded: it is " +
+                                os::SpecialFileName(kind) + ", not a file.",
+                            0);
+        return com::E_INVALIDARG;
+    }
+    const RunningScope scope;
     CurrentEngine().SetSlowPaths(slowPaths_);
     InstallCoreMsgHandler();
     auto* engineModel = new DsmObjectModel;

@@ -1,5 +1,7 @@
 // Project mode of the batch generator: every rule of a .spj file, in tree order.
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "batch/vexob.h"
@@ -7,6 +9,7 @@
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
 #include "platform/file_system.h"
+#include "platform/os_file.h"
 #include "project/bytes_arch.h"
 #include "project/proj_obj.h"
 #include "template/engine_state.h"
@@ -21,12 +24,26 @@ int RunProjectMode(const char* projectPath) {
                     AString(projectPath));
         return 2;
     }
-    // A file that cannot be read has no version either.
+    // A FIFO or a device would keep the reader waiting, or never end.
+    if (const os::SpecialFile kind = fs.SpecialInput(projectPath); kind != os::SpecialFile::kNone) {
+        ReportError("The project file '%s' cannot be loaded: it is %s, not a file.",
+                    AString(projectPath), AString(os::SpecialFileName(kind)));
+        return 2;
+    }
+    // A file that cannot be read, or holds nothing, has no version either: the
+    // version's message would send the user looking for a wrong version.
     std::string bytes;
-    fs.ReadTextFile(projectPath, bytes);
+    if (const os::FsResult read = fs.ReadTextFile(projectPath, bytes); !read) {
+        ReportError("The project file '%s' cannot be loaded: %s.", AString(projectPath),
+                    AString(os::ErrorText(read.error() ? read.error() : EIO)));
+        return 2;
+    }
     ProjectRecordReader reader(bytes, AString(projectPath));
     int version = 0;
-    reader.ReadVersion(version);
+    if (!reader.ReadVersion(version) && reader.IsEmpty()) {
+        ReportError("%s", AString(reader.Message().c_str()));
+        return 2;
+    }
     if (version != 1) {
         ReportError("Unexpected Project File Version ID ... Exiting...");
         return 2;

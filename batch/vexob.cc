@@ -85,6 +85,13 @@ constexpr OptionRow kOptions[] = {
 // The synopsis breaks its line after these.
 constexpr int kSynopsisBreaks[] = {1, 7, 14};
 
+// What the option lines cannot say, after them.
+constexpr const char* kUsageNotes[] = {
+    "        An option counts the first time it is given; setvar may be given several times.",
+    "        An output folder whose name begins with '-' is written with a path before it: "
+    "./-gen/",
+};
+
 AString LowerCopy(const char* text) {
     AString lower(text);
     lower.Translate(ToLowerMap());
@@ -129,11 +136,12 @@ bool IsKnownLanguage(const AString& value) {
     return lower == "c++" || lower == "java" || lower == "ada";
 }
 
-// What is wrong with a value of the row's setting, as "takes ...", with what
-// the run does instead where the value is used all the same; empty when the
-// value fits. A value out of its form would otherwise pass unseen: "yes" is
-// read as false, an unknown language gives no types, a last extension
-// without its pair backs up as .bak.
+// What is wrong with a value of the row's setting, as the words after its
+// name ("takes ..."), with what the run does instead where the value is used
+// all the same; empty when the value fits. A value out of its form would
+// otherwise pass unseen: "yes" is read as false, an unknown language gives no
+// types, a last extension without its pair backs up as .bak, a file paired
+// with its own extension gets no backup.
 std::string ValueFault(const OptionRow& row, const AString& value) {
     if (IsTrueFalseOption(row))
         return value == TrueString() || value == FalseString() ? "" : "takes true or false";
@@ -141,12 +149,24 @@ std::string ValueFault(const OptionRow& row, const AString& value) {
         return IsKnownLanguage(value) ? "" : "takes c++, java or ada";
     if (row.variable == Var::kBackupFileMap) {
         const std::vector<std::string_view> words = Words(value.View());
-        if (words.size() % 2 == 0) return "";
-        const std::string odd(words.back());
-        const AString backup = MakeBackupPath(AString(("x." + odd).c_str()), value.Text());
-        return "takes pairs of an extension and its backup extension; '" + odd +
-               "' has none, so a ." + odd + " file is backed up as ." +
-               std::string(backup.View().substr(2));
+        if (words.empty())
+            return "is empty: no extension has a backup extension of its own, so every file is "
+                   "backed up as .bak";
+        if (words.size() % 2 != 0) {
+            const std::string odd(words.back());
+            const AString backup = MakeBackupPath(AString(("x." + odd).c_str()), value.Text());
+            return "takes pairs of an extension and its backup extension; '" + odd +
+                   "' has none, so a ." + odd + " file is backed up as ." +
+                   std::string(backup.View().substr(2));
+        }
+        // A file that would be its own backup gets none.
+        for (size_t i = 0; i + 1 < words.size(); i += 2) {
+            const AString file(("x." + std::string(words[i])).c_str());
+            if (MakeBackupPath(file, value.Text()) == file)
+                return "pairs the extension '" + std::string(words[i]) + "' with itself: a ." +
+                       std::string(words[i]) + " file would be its own backup, so it gets none";
+        }
+        return "";
     }
     return "";
 }
@@ -307,16 +327,84 @@ int OptionArgIndex(int argc, const char* const* argv, int n) {
     return 0;
 }
 
+// The row an option's name belongs to: the first whose name begins it.
+const OptionRow* KnownRow(const char* name) {
+    for (const OptionRow& row : kOptions)
+        if (AString(name).StartsWith(row.option)) return &row;
+    return nullptr;
+}
+
+// A value as a shell would need it written: quoted when empty or holding a blank.
+std::string Shown(std::string_view value) {
+    const CharSet& blank = WhiteSpaceSet();
+    if (!value.empty() &&
+        std::none_of(value.begin(), value.end(), [&](char c) { return blank.Contains(c); }))
+        return std::string(value);
+    return "\"" + std::string(value) + "\"";
+}
+
+// The n-th option as it was typed, with the value it took.
+std::string TypedOption(int argc, const char* const* argv, int n) {
+    const int at = OptionArgIndex(argc, argv, n);
+    if (at == 0) return "/" + std::string(GetOptionName(n));
+    std::string text(argv[at]);
+    if (GetOptionValueSource(n) == CommandLineTable::kNextArg && at + 1 < argc)
+        text += " " + Shown(argv[at + 1]);
+    return text;
+}
+
+// The n-th option's name as it was typed: its '/', '-' or "--" and its name.
+std::string TypedName(int argc, const char* const* argv, int n) {
+    const int at = OptionArgIndex(argc, argv, n);
+    if (at == 0) return "/" + std::string(GetOptionName(n));
+    const std::string_view typed(argv[at]);
+    return std::string(typed.substr(0, std::min(typed.find('='), typed.size())));
+}
+
+// Each setting is looked up once, at its first option: a later one of the same
+// row would pass unseen. "/setvar" may be given several times.
+void WarnAboutRepeatedOptions(int argc, const char* const* argv) {
+    for (int n = 2; const char* name = GetOptionName(n); ++n) {
+        const OptionRow* row = KnownRow(name);
+        if (!row || !row->section) continue;
+        for (int first = 1; first < n; ++first) {
+            if (KnownRow(GetOptionName(first)) != row) continue;
+            ReportWarning(AString(("Option '/" + std::string(row->option) +
+                                   "' is given more than once: the first, '" +
+                                   TypedOption(argc, argv, first) + "', counts and '" +
+                                   TypedOption(argc, argv, n) + "' is ignored.")
+                                      .c_str()));
+            break;
+        }
+    }
+}
+
 // An absolute folder without a further '/' reads as an option: the hint says
 // how to write it when the word names a folder, or stands where the output
 // folder goes and could be one.
 void AppendFolderHint(AString& message, int argc, const char* const* argv, int n, bool isModel) {
     const int at = OptionArgIndex(argc, argv, n);
-    if (at == 0 || argv[at][0] != '/' || std::strcmp(argv[at] + 1, GetOptionName(n)) != 0) return;
+    if (at == 0) return;
     os::FileSystem& fs = CurrentEngine().FileSystem();
     const std::string folder(argv[at]);
     const bool outDirPlace = isModel && at == 3 && !IsOptionArg(argv[1]) && !IsOptionArg(argv[2]) &&
                              GetPositionalArg(3) == nullptr;
+    // A folder whose name begins with '-' reads as an option however it is written
+    // but with a path before it.
+    if (folder[0] == '-') {
+        const std::string typed = TypedName(argc, argv, n);
+        if (typed.find('/') == std::string::npos && !fs.IsDirectory(typed) &&
+            !(outDirPlace && GetOptionValueSource(n) == CommandLineTable::kNoValue))
+            return;
+        message.AppendText(" '");
+        message.AppendText(typed.c_str());
+        message.AppendText(
+            "' begins with '-', so it is read as an option: as the output folder, write it './");
+        message.AppendText(typed.c_str());
+        message.AppendText("'.");
+        return;
+    }
+    if (folder[0] != '/' || std::strcmp(argv[at] + 1, GetOptionName(n)) != 0) return;
     if (fs.IsDirectory(folder)) {
         message.AppendText(" '");
         message.AppendText(folder.c_str());
@@ -339,9 +427,7 @@ void WarnAboutOptions(int argc, const char* const* argv, bool isModel, bool isPr
     for (int n = 1;; ++n) {
         const char* name = GetOptionName(n);
         if (!name) break;
-        const OptionRow* known = nullptr;
-        for (const OptionRow& row : kOptions)
-            if (!known && AString(name).StartsWith(row.option)) known = &row;
+        const OptionRow* known = KnownRow(name);
         const bool noValue = GetOptionValueSource(n) == CommandLineTable::kNoValue;
         if (known) {
             if (!isProject || std::strcmp(known->option, "nb") == 0 ||
@@ -357,7 +443,7 @@ void WarnAboutOptions(int argc, const char* const* argv, bool isModel, bool isPr
                     AString(name), AString(GetOptionValueAt(n)));
             continue;
         }
-        AString message("Unknown option '/%s' ignored");
+        AString message("Unknown option '%s' ignored");
         if (noValue)
             message.AppendText(".");
         else
@@ -371,11 +457,13 @@ void WarnAboutOptions(int argc, const char* const* argv, bool isModel, bool isPr
             message.AppendText("'?");
         }
         AppendFolderHint(message, argc, argv, n, isModel);
+        const AString typed(TypedName(argc, argv, n).c_str());
         if (noValue)
-            ReportWarning(message, AString(name));
+            ReportWarning(message, typed);
         else
-            ReportWarning(message, AString(name), AString(GetOptionValueAt(n)));
+            ReportWarning(message, typed, AString(GetOptionValueAt(n)));
     }
+    if (isModel) WarnAboutRepeatedOptions(argc, argv);
 }
 
 // An option placed before the positional arguments takes the first of them
@@ -439,6 +527,7 @@ void PrintUsage() {
         line.AppendText(row.usage);
         ReportInfo(line);
     }
+    for (const char* note : kUsageNotes) ReportInfo(note);
 }
 
 int RunModelMode(const char* settingsDir) {
@@ -467,6 +556,20 @@ int RunModelMode(const char* settingsDir) {
                 "Option '/setvar' takes a name and a value (/setvar \"name value\"); it is "
                 "ignored.");
             continue;
+        }
+        const std::string_view text(value);
+        if (text.find('=') != std::string_view::npos &&
+            std::none_of(text.begin(), text.end(),
+                         [](char c) { return WhiteSpaceSet().Contains(c); })) {
+            const size_t equals = text.find('=');
+            const std::string varName(text.substr(0, equals));
+            const std::string varValue(text.substr(equals + 1));
+            ReportWarning(AString(("Option '/setvar' with '" + std::string(text) +
+                                   "' defines the variable '" + std::string(text) +
+                                   "' as 'true': a name and its value are separated by a blank "
+                                   "(/setvar \"" +
+                                   varName + " " + varValue + "\").")
+                                      .c_str()));
         }
         evar::SetSetvar(++stored, value);
     }

@@ -1,10 +1,13 @@
 #include "converters/converter_cli.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "importers/xmi_import.h"
 #include "importers/xml_reader.h"
+#include "platform/fd_stream.h"
 #include "platform/file_system.h"
 
 namespace conv {
@@ -111,6 +114,17 @@ void PrintXmlUsage(std::ostream& to) {
        << std::flush;
 }
 
+// A DSM cut short must not pass for a whole one: a script would generate from half a model.
+int FinishOutput(const imp::ImportResult& result, std::ostream& out, std::ostream& err) {
+    out.flush();
+    if (!out) {
+        const int error = os::StreamError(out);
+        err << "cannot write the DSM: " << std::strerror(error ? error : EIO) << '\n' << std::flush;
+        return 1;
+    }
+    return result.converted ? 0 : 1;
+}
+
 }  // namespace
 
 int RunXmiConvert(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
@@ -145,9 +159,7 @@ int RunXmiConvert(int argc, const char* const* argv, std::ostream& out, std::ost
     }
     imp::keepFalseValues() = keepFalse;
     imp::sourceOnlyRelations() = sourceOnly;
-    const imp::ImportResult result = imp::ImportXmiFile(path, fs, out, excludedTags);
-    out.flush();
-    return result.converted ? 0 : 1;
+    return FinishOutput(imp::ImportXmiFile(path, fs, out, excludedTags), out, err);
 }
 
 int RunXmlConvert(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
@@ -173,9 +185,7 @@ int RunXmlConvert(int argc, const char* const* argv, std::ostream& out, std::ost
         return 0;
     }
     if (haveNameTag) imp::XmlNameTag() = nameTag;
-    const imp::ImportResult result = imp::ImportXmlFile(path, fs, out);
-    out.flush();
-    return result.converted ? 0 : 1;
+    return FinishOutput(imp::ImportXmlFile(path, fs, out), out, err);
 }
 
 }  // namespace conv

@@ -2,8 +2,12 @@
 #include <iostream>
 
 #include "converters/converter_cli.h"
+#include "platform/fd_stream.h"
 #include "platform/file_system.h"
 
 int main(int argc, char** argv) {
-    return conv::RunXmiConvert(argc, argv, std::cout, std::cerr, os::CurrentFileSystem());
+    // Standard output through a buffer that keeps the reason of a failed write.
+    os::FdStreamBuf buffer(1);
+    std::ostream out(&buffer);
+    return conv::RunXmiConvert(argc, argv, out, std::cerr, os::CurrentFileSystem());
 }

@@ -1,6 +1,7 @@
 // A small client of the automation server: it registers the server, builds
-// a model element by element, generates code from it and reads a model
-// file back. Usage: automation_client TEMPLATE OUTDIR MODELFILE
+// a model element by element, generates code from it, reads a model file
+// back and shows why the server refuses a call. Usage: automation_client
+// TEMPLATE OUTDIR MODELFILE
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -34,6 +35,18 @@ bool RegisterServer() {
         std::fprintf(stderr, "%s: registering failed (0x%08X)\n", lib.c_str(),
                      static_cast<unsigned>(hr));
     return hr == S_OK;
+}
+
+// True when the call succeeded; else prints the member, the result and the
+// server's reason, which the helpers keep for the last call of the thread.
+bool Check(HRESULT hr) {
+    if (Succeeded(hr)) return true;
+    const CallError& e = Dispatch::LastError();
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s failed (0x%08X)%s%s\n", e.member.c_str(),
+                 static_cast<unsigned>(e.result), e.description.empty() ? "" : ": ",
+                 e.description.c_str());
+    return false;
 }
 
 Dispatch New(const char* cls) {
@@ -82,6 +95,7 @@ void EachItem(const Dispatch& collection, F fn) {
 void Generate(const Dispatch& engine, const Dispatch& model) {
     Dispatch errors = New("VexoDsmObjCollection");
     HRESULT hr = engine.Call("Generate", {model.get(), errors.get()});
+    if (!Check(hr)) return;
     std::printf("Generate: %d\n", hr);
     EachItem(Child(engine, "GeneratedFiles"),
              [](const Dispatch& f) { std::printf("  wrote %s\n", Text(f, "Filename").c_str()); });
@@ -125,6 +139,7 @@ int main(int argc, char** argv) {
     // A model file read back as automation objects.
     Dispatch read = New("VexoDsmObjectModel");
     HRESULT hr = engine.Call("ReadModelFromFile", {argv[3], read.get()});
+    if (!Check(hr)) return 1;
     std::printf("ReadModelFromFile: %d\n", hr);
     EachItem(Child(read, "Objects"), [](const Dispatch& obj) {
         std::printf("  object %s\n", Text(obj, "Name").c_str());
@@ -132,5 +147,8 @@ int main(int argc, char** argv) {
             std::printf("    %s : %s\n", Text(a, "Name").c_str(), Text(a, "Kind").c_str());
         });
     });
+
+    // A model file read into an object that is no model is refused, with the reason.
+    Check(engine.Call("ReadModelFromFile", {argv[3], order.get()}));
     return 0;
 }

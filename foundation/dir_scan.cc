@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_keys.h"
 #include "platform/file_system.h"
 #include "platform/os_dir.h"
 #include "platform/os_path.h"
@@ -74,7 +75,8 @@ void ScanDirectory(const char* directory, StrArray& result, bool fullPaths, bool
     if (dir.empty()) return;
     std::string cwd = os::GetCwd();
     if (cwd.empty()) return;
-    std::string absolute = os::LexicalAbsolute(dir, cwd);
+    // ".." as every directive takes it: where a link leads, else on the text.
+    std::string absolute = os::SystemAbsolutePath(fs, dir);
     while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
     TreeWalk(result, fullPaths, directories, recursive, fs).Scan(absolute);
 }

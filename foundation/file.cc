@@ -273,18 +273,44 @@ bool SpliceSection(std::string_view target, std::string_view insert, std::string
     return true;
 }
 
+// The whole file, or false with the reason it cannot be read.
+bool ReadInsertPart(os::FileSystem& fs, const char* path, std::string& bytes, std::string& why) {
+    os::FileInfo info;
+    os::FsResult read = fs.Stat(path, info);
+    if (read && info.isDir) {
+        why = "'" + std::string(path) + "' is a folder";
+        return false;
+    }
+    if (read && !info.isRegular) {
+        why = "'" + std::string(path) + "' is not a plain file";
+        return false;
+    }
+    if (read) read = fs.ReadFile(path, bytes);
+    if (!read)
+        why = "'" + std::string(path) +
+              "' cannot be read: " + os::ErrorText(read.error() ? read.error() : EIO);
+    return read.Ok();
+}
+
 }  // namespace
 
 void InsertFileSection(const char* target, const char* insert, const char* marker, int& flag,
-                       os::FileSystem& fs, int* writeError) {
+                       os::FileSystem& fs, int* writeError, std::string* why) {
     if (flag == 0) return;
-    if (!target || !insert || !marker || !FileExists(target, fs) || !FileExists(insert, fs)) {
+    std::string reason;
+    if (!why) why = &reason;
+    if (!target || !insert || !marker) {
         flag = 0;
         return;
     }
     std::string targetBytes, insertBytes, spliced;
-    if (!fs.ReadFile(target, targetBytes) || !fs.ReadFile(insert, insertBytes) ||
-        !SpliceSection(targetBytes, insertBytes, marker, spliced)) {
+    if (!ReadInsertPart(fs, target, targetBytes, *why) ||
+        !ReadInsertPart(fs, insert, insertBytes, *why)) {
+        flag = 0;
+        return;
+    }
+    if (!SpliceSection(targetBytes, insertBytes, marker, spliced)) {
+        *why = "'" + std::string(target) + "' holds no two lines that begin with '" + marker + "'";
         flag = 0;
         return;
     }

@@ -180,9 +180,10 @@ bool CopyBinaryFile(const char* destination, const char* source, int& flag, os::
 /// replaced through a temporary file beside it, only when both markers were
 /// found. Nothing happens when `flag` is 0 already; otherwise it ends 1 on success.
 /// When the target cannot be written, `writeError` (if given) gets the system's
-/// error number; it is left alone on every other failure.
+/// error number; on every other failure `why` (if given) gets the reason, such as
+/// "'F' cannot be read: No such file or directory".
 void InsertFileSection(const char* target, const char* insert, const char* marker, int& flag,
-                       os::FileSystem& fs, int* writeError = nullptr);
+                       os::FileSystem& fs, int* writeError = nullptr, std::string* why = nullptr);
 
 /// Looks `name` up in the ';'-separated directories (empty entries skipped,
 /// blanks kept); relative candidates are taken below the current directory.

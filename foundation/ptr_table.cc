@@ -9,10 +9,11 @@ namespace {
 
 // From half a huge page on, a table takes huge pages: a small page costs a fault for every
 // 4 KiB touched, and a table's slots are all touched.
-constexpr size_t kOnHugePages = os::kHugePage / 2;
+[[maybe_unused]] constexpr size_t kOnHugePages = os::kHugePage / 2;
 
-// The last huge page too, unless most of it would stay unused.
-size_t TableBytes(size_t bytes) {
+// The last huge page too, unless most of it would stay unused. Sanitizer
+// builds never map tables.
+[[maybe_unused]] size_t TableBytes(size_t bytes) {
     const size_t rounded = os::WholeHugePages(bytes);
     return rounded == os::kHugePage || rounded - bytes <= bytes / 4 ? rounded : bytes;
 }

@@ -1,7 +1,9 @@
 #include "foundation/settings.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "foundation/messages.h"
 #include "platform/file_system.h"
 #include "platform/os_env.h"
+#include "platform/os_file.h"
 #include "platform/os_path.h"
 
 namespace {
@@ -55,18 +58,19 @@ bool NamesSection(std::string_view text, std::string_view name) {
     return !text.empty() && text.front() == ']';
 }
 
-/// The value of a line "key=value", or null for any other line. The value is
-/// the rest of the line after "=" as it stands; only where blanks stand before
-/// the "=" are those after it skipped too, as the workbench reads that form.
-const char* ValueOfKey(std::string_view text, std::string_view key) {
-    if (!StartsWithFolded(text, key)) return nullptr;
-    std::string_view rest = text.substr(key.size());
-    const bool spaced = !rest.empty() && IsBlank(rest.front());
-    rest = SkipBlanks(rest);
-    if (rest.empty() || rest.front() != '=') return nullptr;
-    rest.remove_prefix(1);
-    if (spaced) rest = SkipBlanks(rest);
-    return rest.data();
+/// The value of a line "key=value", or nothing for any other line. The value is
+/// read as the workbench reads it: the blanks around it are not part of it, and
+/// a pair of double or single quotes around it is dropped.
+std::optional<std::string_view> ValueOfKey(std::string_view text, std::string_view key) {
+    if (!StartsWithFolded(text, key)) return std::nullopt;
+    std::string_view rest = SkipBlanks(text.substr(key.size()));
+    if (rest.empty() || rest.front() != '=') return std::nullopt;
+    rest = SkipBlanks(rest.substr(1));
+    while (!rest.empty() && IsBlank(rest.back())) rest.remove_suffix(1);
+    if (rest.size() >= 2 && (rest.front() == '"' || rest.front() == '\'') &&
+        rest.back() == rest.front())
+        rest = rest.substr(1, rest.size() - 2);
+    return rest;
 }
 
 }  // namespace
@@ -125,15 +129,25 @@ char* ReadSettingsValue(const char* directory, const char* fileName, const char*
     std::string path = os::JoinPath(directory, fileName);
     std::unique_ptr<os::InputStream> in = fs.OpenInput(path);
     if (!in) {
-        ReportError("The file '%s' cannot be opened.", AString(path.c_str()));
+        // A FIFO or a device is refused unread, and said to be one, as it is spelled.
+        if (const os::SpecialFile kind = fs.SpecialInput(path); kind != os::SpecialFile::kNone) {
+            ReportError("The file '%s' cannot be opened: it is %s, not a file.",
+                        AString(fs.ResolveCase(path).c_str()), AString(os::SpecialFileName(kind)));
+            return const_cast<char*>(defaultValue);
+        }
+        // The open gives no reason; a read of the same file does.
+        std::string unread;
+        const os::FsResult why = fs.ReadAnyCase(path, unread);
+        ReportError("The file '%s' cannot be opened: %s.", AString(path.c_str()),
+                    AString(os::ErrorText(why.error() ? why.error() : EIO)));
         return const_cast<char*>(defaultValue);
     }
     const std::string_view wantedKey(key);
     char* result = const_cast<char*>(defaultValue);
     WalkSection(*in, section, [&](int at, const std::string&, std::string_view rest) {
-        const char* value = ValueOfKey(rest, wantedKey);
+        const std::optional<std::string_view> value = ValueOfKey(rest, wantedKey);
         if (!value) return false;
-        result = DupString(value);
+        result = DupString(std::string(*value).c_str());
         *line = at;
         return true;
     });

@@ -14,7 +14,8 @@ class FileSystem;
 const char* FindSettingsDirectory(os::FileSystem& fs);
 
 /// The value of `key` in the first section `section` of directory/file, as a
-/// new heap string (free()); the caller's `defaultValue` pointer itself when
+/// new heap string (free()), read as the workbench reads it: without the blanks
+/// around it, nor a pair of quotes around it; the caller's `defaultValue` pointer itself when
 /// an argument is null or empty, the file cannot be opened (reported), or the
 /// key is not found. `line`, when given, receives the file line of the value
 /// found, or 0.

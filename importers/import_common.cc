@@ -323,7 +323,11 @@ bool ParseKeepingPlaces(TiXmlDocument& doc, const std::string& path, os::FileSys
 
 bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSystem& fs,
                         std::ostream& out, ImportResult& result) {
-    std::string reason = "Failed to open file";
+    // A FIFO or a device is never read (it could keep the reader waiting): it is named.
+    const os::SpecialFile kind = fs.SpecialInput(path);
+    std::string reason = kind == os::SpecialFile::kNone
+                             ? std::string("Failed to open file")
+                             : std::string("it is ") + os::SpecialFileName(kind) + ", not a file";
     bool refused = false;
     {
         std::string bytes;

@@ -1,5 +1,6 @@
 #include "model/dsm_parser.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "model/model_loader.h"
 #include "model/model_state.h"
 #include "model/model_warnings.h"
+#include "platform/os_file.h"
 #include "platform/os_path.h"
 
 namespace {
@@ -52,6 +54,17 @@ AString DecimalText(int value) {
     auto r = std::to_chars(buf, buf + sizeof buf, value);
     *r.ptr = '\0';
     return AString(buf);
+}
+
+/// Why the imported file cannot be read as a model, or empty when it is a file.
+std::string NoImportReason(os::FileSystem& fs, const AString& entry) {
+    os::FileInfo info;
+    const os::FsResult found = fs.Stat(FindInputFile(entry.Text(), fs).View(), info);
+    if (!found) return os::ErrorText(found.error() ? found.error() : ENOENT);
+    if (info.isDir) return "it is a folder";
+    if (info.special != os::SpecialFile::kNone)
+        return std::string("it is ") + os::SpecialFileName(info.special) + ", not a file";
+    return info.isRegular ? std::string() : "it is not a plain file";
 }
 
 }  // namespace
@@ -216,6 +229,7 @@ ParseResult DsmParser::ParseFile(const char* path, os::FileSystem& fs, DsmObject
 
     files_.clear();
     fileSet_.clear();
+    fileKeys_.Clear();
     importedFrom_.clear();
     files_.push_back(absolute);
     importedFrom_.push_back({});
@@ -228,11 +242,17 @@ ParseResult DsmParser::ParseFile(const char* path, os::FileSystem& fs, DsmObject
 
         delete scanner;
         scanner = nullptr;
-        // A missing import is named with the line that imports it.
-        if (i > 0 && !fs.IsRegularFile(FindInputFile(entry.Text(), fs).View())) {
+        // An import that is no file to read is named with the line that imports it.
+        if (const std::string why = i > 0 ? NoImportReason(fs, entry) : std::string();
+            !why.empty()) {
             const ImportPlace& from = importedFrom_[i];
-            ReportError("The file '%s' cannot be loaded, imported on line %s of '%s'.", entry,
-                        DecimalText(from.line), from.file);
+            AString where("line ");
+            where += DecimalText(from.line);
+            where += " of '";
+            where += from.file;
+            where += "'";
+            ReportError("The file '%s' cannot be loaded, imported on %s: %s.", entry, where,
+                        AString(why.c_str()));
             ok = 0;
         } else if (i == 0 && mainText_)
             scanner = new ScannerForDsmFile(entry.Text(), *mainText_, 1, allowAda_, allowCxx_,
@@ -273,8 +293,14 @@ ParseResult DsmParser::ParseFile(const char* path, os::FileSystem& fs, DsmObject
     }
     if (ok && model && !model->states.IsEmpty())
         WarnStrayTransitions(TIterator<DsmState>(model->states), AString("the model"), nullptr);
+    if (model) {
+        model->sourceFiles.clear();
+        for (const AString& file : files_)
+            model->sourceFiles.emplace_back(FindInputFile(file.Text(), fs).View());
+    }
     files_.clear();
     fileSet_.clear();
+    fileKeys_.Clear();
     importedFrom_.clear();
     std::vector<DsmClass*>().swap(pendingObjects_);
     fs_ = nullptr;
@@ -671,15 +697,16 @@ void DsmParser::AddImport(const AString& written, int line) {
                 candidate = hit.Text();
         }
     }
-    // Compared by the file named: "sub/../common.dsm" and "common.dsm" are one file,
-    // read once, in the namespace of the folder it lies in.
-    const AString normalised = AbsolutePath(AString(candidate.c_str()));
+    // Compared by the file the system opens: "sub/../common.dsm" and "common.dsm" are one
+    // file when "sub" is a plain folder, read once, in the namespace of the folder it lies
+    // in; a link or a second name of a file read before adds nothing.
+    const AString normalised(os::SystemAbsolutePath(*fs_, candidate).c_str());
     if (fileSet_.insert(FileKey(normalised.View())).second) {
         files_.push_back(normalised);
         importedFrom_.push_back({line, currentFile_});
     }
 }
 
-std::string DsmParser::FileKey(std::string_view path) const {
-    return std::string(FindInputFile(std::string(path).c_str(), *fs_).View());
+std::string DsmParser::FileKey(std::string_view path) {
+    return fileKeys_.Key(*fs_, FindInputFile(std::string(path).c_str(), *fs_).View());
 }

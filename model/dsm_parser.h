@@ -11,6 +11,7 @@
 #include "foundation/istr.h"
 #include "model/compile_options.h"
 #include "model/model_obj.h"
+#include "platform/file_keys.h"
 
 namespace os {
 class FileSystem;
@@ -119,8 +120,8 @@ private:
     [[gnu::noinline]] void WarnObjectTransitions(DsmClass& obj);
     void ParseImport();
     void AddImport(const AString& name, int line);
-    /// The spelling under which a normalised path exists, which names its file.
-    std::string FileKey(std::string_view path) const;
+    /// Which file the path names: the same key for every path to one file.
+    std::string FileKey(std::string_view path);
     void AddTopLevelObject(DsmClass* obj);
     /// Enters the top-level objects parsed since the last call in the name maps, sized
     /// once for all of them, in the order they were read.
@@ -167,6 +168,7 @@ private:
     AString currentFile_;
     std::vector<AString> files_;
     std::unordered_set<std::string> fileSet_;
+    os::FileKeys fileKeys_;
     /// Where each file of files_ was first imported (nothing for the main file).
     struct ImportPlace {
         int line = 0;

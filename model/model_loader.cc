@@ -1,6 +1,7 @@
 #include "model/model_loader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <sstream>
 
@@ -30,6 +31,25 @@ InputForm FormOf(std::string_view lowerName) {
     if (endsWith(".xdsm")) return InputForm::kXdsm;
     if (endsWith(".xml")) return InputForm::kXml;
     return InputForm::kDsm;
+}
+
+// What to do when the converted file cannot be written beside the input: a
+// converter prints the same text wherever it is sent.
+std::string WayAroundUnwritableConversion(InputForm form, const std::string& input) {
+    const std::string lead = "The converted model is written beside its input; ";
+    if (form == InputForm::kXdsm)
+        return lead + "copy the input into a folder you can write and generate from the copy.";
+    const size_t slash = input.find_last_of("/\\");
+    std::string stem = input.substr(slash == std::string::npos ? 0 : slash + 1);
+    const size_t dot = stem.rfind('.');
+    if (dot != std::string::npos && dot > 0) stem.resize(dot);
+    std::string command = form == InputForm::kXmi ? "XmiConvert " + input : "XmlConvert " + input;
+    // The name tag of this run, which XmlConvert does not read from the settings;
+    // "not-set" is XmlConvert's own default.
+    if (const std::string tag = evar::NameTag(); form == InputForm::kXml && tag != "not-set")
+        command += " /nametag " + (tag.empty() ? std::string("''") : tag);
+    return lead + "convert it into a folder you can write with '" + command + " > " + stem +
+           ".dsm' and generate from " + stem + ".dsm.";
 }
 
 /// Adds the "{{" and "}}" of text[from, end) to the running counts. Outside a
@@ -131,6 +151,13 @@ ScannerForDsmFile::ScannerForDsmFile(const char* path, os::FileSystem& fs, int* 
         ReportError("The file '%s' cannot be loaded: it is a folder.", AString(given.c_str()));
         return;
     }
+    // Nor is a FIFO or a device, which could keep the reader waiting for ever.
+    if (const os::SpecialFile kind = fs.SpecialInput(path_.View());
+        kind != os::SpecialFile::kNone) {
+        ReportError("The file '%s' cannot be loaded: it is %s, not a file.", AString(given.c_str()),
+                    AString(os::SpecialFileName(kind)));
+        return;
+    }
     std::string lower = given;
     for (char& c : lower) c = static_cast<char>(os::FoldAscii(static_cast<unsigned char>(c)));
     if (FormOf(lower) != InputForm::kDsm) {
@@ -139,8 +166,9 @@ ScannerForDsmFile::ScannerForDsmFile(const char* path, os::FileSystem& fs, int* 
 
     // A file that opens but cannot be read whole is no model either: loading
     // what came before the failure would pass a part of it as the model.
-    if (!fs.ReadAnyCasePieces(path_.View(), text_)) {
-        ReportError("The file '%s' cannot be loaded.", AString(given.c_str()));
+    if (const os::FsResult read = fs.ReadAnyCasePieces(path_.View(), text_); !read) {
+        ReportError("The file '%s' cannot be loaded: %s.", AString(given.c_str()),
+                    AString(os::ErrorText(read.error() ? read.error() : EIO)));
         return;
     }
     *ok = 1;
@@ -201,8 +229,11 @@ bool ScannerForDsmFile::Convert(os::FileSystem& fs, const std::string& given,
     const std::string text = dsm.str();
 
     // Never fall back on an older converted file of the same name.
-    if (!fs.WriteFile(output, text, os::ReadOnlyTarget::kRefuse)) {
-        ReportError("The file '%s' cannot be written.", AString(output.c_str()));
+    if (const os::FsResult written = fs.WriteFile(output, text, os::ReadOnlyTarget::kRefuse);
+        !written) {
+        ReportError("The file '%s' cannot be written: %s.\n%s", AString(output.c_str()),
+                    AString(os::ErrorText(written.error() ? written.error() : EIO)),
+                    AString(WayAroundUnwritableConversion(FormOf(lower), input).c_str()));
         return false;
     }
     TraceFileName(output.c_str());

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "foundation/istr.h"
 #include "model/model_obj.h"
@@ -103,6 +105,8 @@ public:
     QNameMap namespaceMap;
     /// Orphan literals withdrawn but not yet freed (see FreeDiscardedOrphans).
     DiscardedOrphans discardedOrphans;
+    /// The files the model was read from, as found: its main file, then its imports.
+    std::vector<std::string> sourceFiles;
 
 private:
     /// Takes the orphans out of orphanLiterals: freed at once when nothing can hold them,

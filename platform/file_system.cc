@@ -36,6 +36,17 @@ FsResult FsResult::Failure(int error) {
 
 FsResult FsResult::FromErrno() { return Failure(errno); }
 
+namespace {
+
+// The error of a path that is there but is no regular file: a folder, a special file, or `other`.
+int NoFileError(const FileInfo& info, int other) {
+    if (info.isDir) return EISDIR;
+    const int special = SpecialFileError(info.special);
+    return special ? special : other;
+}
+
+}  // namespace
+
 bool FileSystem::Exists(std::string_view path) {
     FileInfo info;
     return Stat(path, info).Ok();
@@ -51,13 +62,20 @@ bool FileSystem::IsRegularFile(std::string_view path) {
     return Stat(path, info) && info.isRegular;
 }
 
+SpecialFile FileSystem::SpecialInput(std::string_view path) {
+    FileInfo info;
+    if (Stat(path, info)) return info.special;
+    const std::string resolved = ResolveCase(path);
+    return resolved != NativePath(path) && Stat(resolved, info) ? info.special : SpecialFile::kNone;
+}
+
 std::unique_ptr<InputStream> FileSystem::TryOpenRead(std::string_view path, FsResult& result) {
     std::unique_ptr<InputStream> in = OpenRead(path);
     result = FsResult();
     if (in) return in;
     FileInfo info;
     result = Stat(path, info);
-    if (result) result = FsResult::Failure(info.isDir ? EISDIR : EACCES);
+    if (result) result = FsResult::Failure(NoFileError(info, EACCES));
     return in;
 }
 
@@ -76,7 +94,7 @@ FsResult FileSystem::ReadInputFile(std::string_view path, std::string& out) {
     const FsResult found = Stat(resolved, info);
     if (!found) return found;
     // A directory or a device is no input document.
-    if (!info.isRegular) return FsResult::Failure(info.isDir ? EISDIR : EINVAL);
+    if (!info.isRegular) return FsResult::Failure(NoFileError(info, EINVAL));
     return ReadFile(resolved, out);
 }
 
@@ -181,10 +199,61 @@ FsResult FileSystem::CopyFile(std::string_view from, std::string_view to, ReadOn
 
 namespace {
 
-// fopen of the native path as bytes; the disk's own, so no FILE* leaves it.
+// The error with which an open refuses the file of this status; 0 when it may be opened.
+int RefusalOf(const struct stat& st, bool devices) {
+    const SpecialFile kind = SpecialFileOf(st.st_mode);
+    if (kind == SpecialFile::kNone || (devices && kind == SpecialFile::kDevice)) return 0;
+    return SpecialFileError(kind);
+}
+
+// Every open of a file that may exist: a FIFO, a socket and, unless `devices`, a device
+// are refused before anything can wait on them. The status is asked first, and the open
+// does not block should a FIFO take the file's place in between. -1 with errno on failure.
+int OpenFileOnly(const std::string& native, int flags, mode_t mode, bool devices) {
+    struct stat st;
+    if (::stat(native.c_str(), &st) == 0) {
+        if (const int refused = RefusalOf(st, devices)) {
+            errno = refused;
+            return -1;
+        }
+    }
+    const int fd = ::open(native.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd < 0) {
+        // A FIFO without a reader refuses a write open so, and a socket every open.
+        const int error = errno;
+        const int refused =
+            error == ENXIO && ::stat(native.c_str(), &st) == 0 ? RefusalOf(st, devices) : 0;
+        errno = refused ? refused : error;
+        return -1;
+    }
+    const int error = ::fstat(fd, &st) == 0 ? RefusalOf(st, devices) : errno;
+    if (error) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    // A device is read and written as usual, waiting when it must.
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// The native path opened for reading as bytes; the disk's own, so no FILE* leaves it.
 std::FILE* OpenFileForRead(std::string_view path) {
     const std::string native = NativePath(path);
-    return native.empty() ? nullptr : std::fopen(native.c_str(), "rb");
+    if (native.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    const int fd = OpenFileOnly(native, O_RDONLY, 0, false);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return f;
 }
 
 constexpr size_t kReadSlack = 16;
@@ -461,8 +530,8 @@ bool ReplaceFile(const std::string& native, std::string_view bytes, ReadOnlyTarg
     if (exists && self && SameInode(st, *self)) return true;
     if (replaced) replaced->existed = exists;
     if (exists && !S_ISREG(st.st_mode)) {
-        // A device or a pipe cannot be replaced by a file.
-        int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        // A device cannot be replaced by a file: it is written in place. A FIFO is refused.
+        int fd = OpenFileOnly(native, O_WRONLY | O_CREAT | O_TRUNC, 0666, true);
         return fd >= 0 && PutAll(fd, bytes);
     }
     // Replace the file a symlink points to, not the link.
@@ -599,8 +668,8 @@ public:
     std::unique_ptr<OutputStream> OpenWrite(std::string_view path, bool append) override {
         const std::string native = NativePath(path);
         if (native.empty()) return nullptr;
-        const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-        const int fd = ::open(native.c_str(), flags, 0666);
+        const int flags = O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC);
+        const int fd = OpenFileOnly(native, flags, 0666, true);
         return fd >= 0 ? std::make_unique<DiskOutputStream>(fd) : nullptr;
     }
     std::unique_ptr<RewriteFile> OpenRewrite(std::string_view path) override {
@@ -675,6 +744,11 @@ public:
         if (NativePath(path).empty()) return FsResult::Failure(ENOENT);
         return os::Stat(path, info) ? FsResult() : FsResult::FromErrno();
     }
+    FsResult LinkStat(std::string_view path, FileInfo& info) override {
+        if (NativePath(path).empty()) return FsResult::Failure(ENOENT);
+        return os::LinkStat(path, info) ? FsResult() : FsResult::FromErrno();
+    }
+    std::string RealPath(std::string_view path) override { return os::RealPath(path); }
     bool GetDirId(std::string_view path, DirId& id) override { return os::GetDirId(path, id); }
     bool SameFile(std::string_view a, std::string_view b) override { return os::SameFile(a, b); }
     bool SetFileTime(std::string_view path, std::int64_t sec, std::int64_t nsec) override {

@@ -189,7 +189,9 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
-    /// Opens the file as spelled for reading; null when it cannot be opened.
+    /// Opens the file as spelled for reading; null when it cannot be opened. On the disk
+    /// every open refuses a FIFO, a socket or a device at once (errno then holds
+    /// os::SpecialFileError), and an output open a FIFO or a socket: none of them waits.
     virtual std::unique_ptr<InputStream> OpenRead(std::string_view path) = 0;
     /// As OpenRead; `result` tells how it failed: as Stat does, a directory, or (the file
     /// there) access refused.
@@ -210,8 +212,8 @@ public:
     virtual std::unique_ptr<RewriteFile> OpenRewrite(std::string_view path) = 0;
     /// Replaces the file by the bytes as one step: they go to a temporary file
     /// beside it, which is then renamed over it, so a failure leaves the old
-    /// file whole. A symlink is followed; an existing device or pipe is written
-    /// in place. An existing file keeps its permissions.
+    /// file whole. A symlink is followed; an existing device is written in
+    /// place, a FIFO refused. An existing file keeps its permissions.
     virtual FsResult WriteFile(std::string_view path, std::string_view bytes,
                                ReadOnlyTarget readOnly, const WriteOptions& options) = 0;
     FsResult WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget readOnly) {
@@ -231,6 +233,12 @@ public:
 
     /// Status (symlinks followed); not found when the path does not exist.
     virtual FsResult Stat(std::string_view path, FileInfo& info) = 0;
+    /// Status of the path itself: a symbolic link there is not followed (`isLink`).
+    virtual FsResult LinkStat(std::string_view path, FileInfo& info) = 0;
+    /// The absolute path as the system resolves it: every symbolic link on the way and at
+    /// its end followed, "." and ".." taken where the links lead. Empty when it does not
+    /// exist.
+    virtual std::string RealPath(std::string_view path) = 0;
     /// True when the path is a directory in which files may be created.
     virtual bool IsWritableDirectory(std::string_view path) = 0;
     /// An identity of a directory, for walks that must not loop.
@@ -255,6 +263,9 @@ public:
     bool Exists(std::string_view path);
     bool IsDirectory(std::string_view path);
     bool IsRegularFile(std::string_view path);
+    /// What the input names (with the case fallback of OpenInput) when it is a FIFO, a
+    /// socket or a device; kNone for any other path, also one that does not exist.
+    SpecialFile SpecialInput(std::string_view path);
 
     /// As OpenRead; when the path does not exist as spelled, the spelling that
     /// ResolveCase finds is opened.
@@ -263,7 +274,7 @@ public:
     /// Fails (`out` empty) when it is not a regular file or cannot be read.
     FsResult ReadInputFile(std::string_view path, std::string& out);
     /// The whole file as bytes, with the case fallback of OpenInput; unlike
-    /// ReadInputFile it reads a pipe or a device as OpenInput would.
+    /// ReadInputFile it does not ask for the status first.
     FsResult ReadAnyCase(std::string_view path, std::string& out);
     /// The same, in pieces (ReadFilePieces).
     FsResult ReadAnyCasePieces(std::string_view path, PieceSink& sink);

@@ -231,17 +231,24 @@ public:
     bool SaveCopy(std::string_view path, ReplacedFile* replaced) override {
         const MemoryFileSystem::Node* there = fs_.Find(path);
         if (there && there->ino == ino_) return true;
-        if (!replaced || !there || there->isDir)
-            return fs_.WriteFile(path, old_, ReadOnlyTarget::kRefuse).Ok();
+        // As the disk's copy does, a failure leaves its reason in errno.
+        auto write = [&] {
+            const FsResult written = fs_.WriteFile(path, old_, ReadOnlyTarget::kRefuse);
+            if (!written) errno = written.error();
+            return written.Ok();
+        };
+        if (!replaced || !there || there->isDir) return write();
         replaced->existed = true;
         const std::string aside = std::string(path) + ".aside-" + std::to_string(ino_);
         if (!fs_.Rename(path, aside)) return false;
-        if (fs_.WriteFile(path, old_, ReadOnlyTarget::kRefuse).Ok()) {
+        if (write()) {
             replaced->aside = aside;
             replaced->from = path;
             return true;
         }
+        const int error = errno;
         fs_.Rename(aside, path);
+        errno = error;
         return false;
     }
     std::unique_ptr<OutputStream> Rewrite() override {
@@ -319,7 +326,12 @@ FsResult MemoryFileSystem::Stat(std::string_view path, FileInfo& info) {
     info.size = node->isDir ? 0 : node->bytes->size();
     info.mtime = node->mtime;
     info.mtimeNsec = node->mtimeNsec;
+    info.inode = node->ino;
     return {};
+}
+
+std::string MemoryFileSystem::RealPath(std::string_view path) {
+    return Find(path) ? Key(path) : std::string();
 }
 
 bool MemoryFileSystem::GetDirId(std::string_view path, DirId& id) {

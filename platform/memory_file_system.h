@@ -58,6 +58,10 @@ public:
     bool IsWritableDirectory(std::string_view path) override { return IsDirectory(path); }
     FsResult PutBack(std::string_view path, std::string_view bytes) override;
     FsResult Stat(std::string_view path, FileInfo& info) override;
+    /// No file here is a link: as Stat.
+    FsResult LinkStat(std::string_view path, FileInfo& info) override { return Stat(path, info); }
+    /// The lexical absolute path, when it exists.
+    std::string RealPath(std::string_view path) override;
     bool GetDirId(std::string_view path, DirId& id) override;
     bool SameFile(std::string_view a, std::string_view b) override;
     bool SetFileTime(std::string_view path, std::int64_t sec, std::int64_t nsec) override;

@@ -24,7 +24,10 @@ bool ListDirectory(std::string_view path, std::vector<DirEntry>& out) {
         DirEntry e;
         e.name.assign(name);
         struct stat st;
-        if (::fstatat(fd, ent->d_name, &st, 0) == 0) e.isDir = S_ISDIR(st.st_mode);
+        if (::fstatat(fd, ent->d_name, &st, 0) == 0) {
+            e.isDir = S_ISDIR(st.st_mode);
+            e.special = !e.isDir && !S_ISREG(st.st_mode);
+        }
         out.push_back(std::move(e));
     }
     ::closedir(dir);

@@ -12,7 +12,8 @@ namespace os {
 
 struct DirEntry {
     std::string name;
-    bool isDir = false;  // follows symlinks: a link to a directory is a directory
+    bool isDir = false;    // follows symlinks: a link to a directory is a directory
+    bool special = false;  // a FIFO, a socket or a device, as os::SpecialFile tells
 };
 
 /// Entries of a directory, sorted by ASCII-case-folded name, ties by bytes.

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <string>
@@ -19,17 +20,77 @@
 
 namespace os {
 
-bool Stat(std::string_view path, FileInfo& info) {
+namespace {
+
+// Far past every errno the system gives.
+constexpr int kSpecialFileErrors = 0x5600;
+
+}  // namespace
+
+int SpecialFileError(SpecialFile kind) {
+    return kind == SpecialFile::kNone ? 0 : kSpecialFileErrors + static_cast<int>(kind);
+}
+
+SpecialFile SpecialFileOfError(int error) {
+    switch (error - kSpecialFileErrors) {
+    case static_cast<int>(SpecialFile::kFifo): return SpecialFile::kFifo;
+    case static_cast<int>(SpecialFile::kSocket): return SpecialFile::kSocket;
+    case static_cast<int>(SpecialFile::kDevice): return SpecialFile::kDevice;
+    default: return SpecialFile::kNone;
+    }
+}
+
+const char* SpecialFileName(SpecialFile kind) {
+    switch (kind) {
+    case SpecialFile::kNone: break;
+    case SpecialFile::kFifo: return "a FIFO";
+    case SpecialFile::kSocket: return "a socket";
+    case SpecialFile::kDevice: return "a device";
+    }
+    return "";
+}
+
+const char* ErrorText(int error) {
+    switch (SpecialFileOfError(error)) {
+    case SpecialFile::kNone: break;
+    case SpecialFile::kFifo: return "it is a FIFO, not a file";
+    case SpecialFile::kSocket: return "it is a socket, not a file";
+    case SpecialFile::kDevice: return "it is a device, not a file";
+    }
+    return std::strerror(error ? error : EIO);
+}
+
+SpecialFile SpecialFileOf(unsigned mode) {
+    if (S_ISFIFO(mode)) return SpecialFile::kFifo;
+    if (S_ISSOCK(mode)) return SpecialFile::kSocket;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return SpecialFile::kDevice;
+    return SpecialFile::kNone;
+}
+
+namespace {
+
+bool StatWith(int (*stat)(const char*, struct stat*), std::string_view path, FileInfo& info) {
     std::string native = NativePath(path);
     struct stat st;
-    if (native.empty() || ::stat(native.c_str(), &st) != 0) return false;
+    if (native.empty() || stat(native.c_str(), &st) != 0) return false;
     info.isDir = S_ISDIR(st.st_mode);
     info.isRegular = S_ISREG(st.st_mode);
+    info.isLink = S_ISLNK(st.st_mode);
+    info.special = SpecialFileOf(st.st_mode);
     info.size = static_cast<std::uint64_t>(st.st_size);
     info.mtime = st.st_mtim.tv_sec;
     info.mtimeNsec = st.st_mtim.tv_nsec;
+    info.device = static_cast<std::uint64_t>(st.st_dev);
+    info.inode = static_cast<std::uint64_t>(st.st_ino);
+    info.links = static_cast<std::uint64_t>(st.st_nlink);
     return true;
 }
+
+}  // namespace
+
+bool Stat(std::string_view path, FileInfo& info) { return StatWith(::stat, path, info); }
+
+bool LinkStat(std::string_view path, FileInfo& info) { return StatWith(::lstat, path, info); }
 
 bool Exists(std::string_view path) {
     FileInfo info;

@@ -10,16 +10,44 @@
 
 namespace os {
 
+/// What a path names that is neither a regular file nor a folder. Reading one may wait
+/// for ever (a FIFO without a writer) or never end (a device), and opening a FIFO to
+/// write waits for a reader: no program takes one as an input, nor a FIFO or a socket
+/// as an output.
+enum class SpecialFile : unsigned char { kNone, kFifo, kSocket, kDevice };
+
 struct FileInfo {
     bool isDir = false;
     bool isRegular = false;
+    SpecialFile special = SpecialFile::kNone;
     std::uint64_t size = 0;
     std::int64_t mtime = 0;  // seconds since the epoch
     std::int64_t mtimeNsec = 0;
+    /// Which file it is: two paths with the same device and inode name one file.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t links = 1;  // the names the file has (hard links)
+    bool isLink = false;      // LinkStat only: the path itself is a symbolic link
 };
+
+/// The kind of a file by the mode bits of its status (st_mode).
+SpecialFile SpecialFileOf(unsigned mode);
+/// The error number, of our own past the system's, with which an open refuses a
+/// special file; 0 for kNone.
+int SpecialFileError(SpecialFile kind);
+/// The kind that an error number of SpecialFileError stands for; kNone for any other.
+SpecialFile SpecialFileOfError(int error);
+/// "a FIFO", "a socket", "a device"; "" for kNone.
+const char* SpecialFileName(SpecialFile kind);
+/// The reason that an error number gives in a message: "it is a FIFO, not a file" (or
+/// a socket, a device) for one of SpecialFileError, else the system's text (an error of
+/// 0 reads as EIO's).
+const char* ErrorText(int error);
 
 /// Status of the path (symlinks followed); false when it does not exist.
 bool Stat(std::string_view path, FileInfo& info);
+/// Status of the path itself: a symbolic link there is not followed.
+bool LinkStat(std::string_view path, FileInfo& info);
 bool Exists(std::string_view path);
 bool IsDirectory(std::string_view path);
 bool IsRegularFile(std::string_view path);

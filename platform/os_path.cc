@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -88,6 +89,38 @@ std::string LexicalAbsolute(std::string_view path, std::string_view cwd) {
     }
     if (out.empty()) return "/";
     if (trailing) out.push_back('/');
+    return out;
+}
+
+std::string LexicalNormal(std::string_view path) {
+    const std::vector<std::string_view> given = SplitComponents(path);
+    if (std::none_of(given.begin(), given.end(),
+                     [](std::string_view part) { return part == "." || part == ".."; }))
+        return std::string(path);
+    std::string out;
+    if (HasDrivePrefix(path)) {
+        out.assign(path.substr(0, 2));
+        path.remove_prefix(2);
+    }
+    const bool rooted = !path.empty() && IsSeparator(path.front());
+    const bool trailing = !path.empty() && IsSeparator(path.back());
+    std::vector<std::string_view> parts;
+    for (std::string_view part : SplitComponents(path)) {
+        if (part == ".") continue;
+        if (part == ".." && !parts.empty() && parts.back() != "..") {
+            parts.pop_back();
+            continue;
+        }
+        if (part == ".." && rooted) continue;  // the root's parent is the root
+        parts.push_back(part);
+    }
+    if (rooted) out.push_back('/');
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out.push_back('/');
+        out.append(parts[i]);
+    }
+    if (parts.empty() && !rooted) out.push_back('.');
+    if (trailing && out.back() != '/') out.push_back('/');
     return out;
 }
 

@@ -30,6 +30,12 @@ bool IsAbsolute(std::string_view path);
 /// `cwd` itself.
 std::string LexicalAbsolute(std::string_view path, std::string_view cwd);
 
+/// "." and ".." resolved lexically, as LexicalAbsolute resolves them, without
+/// making the path absolute: "a/t.tem/../b" gives "a/b" whatever "t.tem" is;
+/// leading ".." of a relative path stay, a trailing separator stays. A path
+/// without a "." or ".." component is returned unchanged.
+std::string LexicalNormal(std::string_view path);
+
 /// The text before the last separator ("/" or "\\" alone for a name in the
 /// root), drive included; "" without a separator. Purely lexical: never
 /// refuses a path for the characters in it.

@@ -190,6 +190,11 @@ bool ProjectRecordReader::Guarded(Read read) {
 
 bool ProjectRecordReader::ReadVersion(int& version) {
     version = 0;
+    // "Unexpected end" would send the user looking for records cut short.
+    if (IsEmpty()) {
+        message_ = "The project file " + path_ + " is empty: it holds no project.";
+        return false;
+    }
     return Guarded([&] { arch_.ReadInt(version); });
 }
 

@@ -78,6 +78,8 @@ public:
 
     /// False when the data holds no version record; `version` is then 0.
     bool ReadVersion(int& version);
+    /// True when the data holds nothing but a byte-order mark.
+    bool IsEmpty() const { return data_.empty(); }
     /// False when the records end early, hold no number where one belongs or
     /// nest too deeply; the tree then holds what was read.
     bool ReadTree(ProjObjProject& project, int version);

@@ -9,6 +9,8 @@
 #include "foundation/messages.h"
 #include "foundation/varmgr.h"
 #include "model/compile_options.h"
+#include "platform/file_system.h"
+#include "platform/os_file.h"
 #include "project/text_arch.h"
 #include "template/engine_state.h"
 #include "template/generation.h"
@@ -287,7 +289,7 @@ AString ProjectFolder(const AString& projectPath) {
 
 /// A model or template entry: the placed path, or "" after reporting why not.
 bool ResolveInput(const AString& stored, const AString& projectPath, const AString& ruleName,
-                  const char* needsMsg, const char* notFoundMsg, const char* folderMsg,
+                  const char* needsMsg, const char* notFoundMsg, const char* notAFileMsg,
                   AString& resolved) {
     if (stored.IsEmpty() || stored == "<not set>") {
         ReportError(needsMsg, ruleName);
@@ -297,9 +299,16 @@ bool ResolveInput(const AString& stored, const AString& projectPath, const AStri
     if (IsRelativePath(stored.Text()) && !projectPath.IsEmpty()) {
         resolved = FindInputFile((ProjectFolder(projectPath) + stored).Text(),
                                  CurrentEngine().FileSystem());
-        if (!FileExists(resolved.Text(), CurrentEngine().FileSystem())) {
-            const bool folder = DirExists(resolved.Text(), CurrentEngine().FileSystem());
-            ReportError(folder ? folderMsg : notFoundMsg, ruleName, stored);
+        os::FileSystem& fs = CurrentEngine().FileSystem();
+        if (!FileExists(resolved.Text(), fs)) {
+            // What is there but is no file is named: a folder, a FIFO, a socket, a device.
+            const char* what = DirExists(resolved.Text(), fs)
+                                   ? "a folder"
+                                   : os::SpecialFileName(fs.SpecialInput(resolved.View()));
+            if (*what)
+                ReportError(notAFileMsg, ruleName, stored, AString(what));
+            else
+                ReportError(notFoundMsg, ruleName, stored);
             return false;
         }
     }
@@ -323,6 +332,7 @@ const char* KindText(ProjObj& node) {
 int ProjObjGenRule::Generate() {
     const int errorsBefore = ReportedErrorCount();
     failed = false;
+    theGenOutputFile().SetProjectRule(name);
     const int result = GenerateRule();
     ran = true;
     failed = failed || result == 0 || ReportedErrorCount() > errorsBefore;
@@ -366,8 +376,7 @@ int ProjObjGenRule::GenerateRule() {
     if (!ResolveInput(ModelPath(), projectPath, name,
                       "GenerationRule '%s' needs a Model \nfile (DSM) to be specified",
                       "GenerationRule '%s' relative Model path\n'%s' not found",
-                      "GenerationRule '%s' relative Model path\n'%s' is a folder, not a file",
-                      modelPath))
+                      "GenerationRule '%s' relative Model path\n'%s' is %s, not a file", modelPath))
         return 0;
     saved.Set(evar::Var::kModelName, modelPath.Text());
 
@@ -375,7 +384,7 @@ int ProjObjGenRule::GenerateRule() {
     if (!ResolveInput(TemplatePath(), projectPath, name,
                       "GenerationRule '%s' needs a Template \nfile (TEM) to be specified",
                       "GenerationRule '%s' relative Template path\n'%s' not found",
-                      "GenerationRule '%s' relative Template path\n'%s' is a folder, not a file",
+                      "GenerationRule '%s' relative Template path\n'%s' is %s, not a file",
                       templatePath))
         return 0;
     saved.Set(evar::Var::kCGenTemplate, templatePath.Text());
@@ -431,7 +440,9 @@ int RunWithSummary(ProjObj& node, bool showSummary, RuleTally* tally) {
     out.files = 0;
     out.lines = 0;
     if (tally) Rules(node, nullptr);
+    out.StartProjectRun();
     const int result = node.Generate();
+    out.EndProjectRun();
     if (tally) Rules(node, tally);
     if (evar::ShowGenSummary()) {
         if (tally && tally->failed > 0) {

@@ -138,8 +138,8 @@ void IndentDirective(VexoGenerationContext& context, const AString& args, bool u
 
 /// Runs the command through /bin/sh -c and waits for it, once what `run` wrote so
 /// far is flushed; reports "ShellExec failed: %s" when it cannot be started or the
-/// run's limits allow no shell.
-void RunShellCommand(GenerationRun& run, const AString& command);
+/// run's limits allow no shell. Returns the command's exit status, -1 when it did not run.
+int RunShellCommand(GenerationRun& run, const AString& command);
 /// Hosts without a console (workbench, automation server) give shell
 /// commands /dev/null as their standard handles.
 void SetShellCommandDetached(bool detached);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -21,8 +22,10 @@
 #include "foundation/strarray.h"
 #include "foundation/symtab.h"
 #include "foundation/varmgr.h"
+#include "platform/file_keys.h"
 #include "platform/file_system.h"
 #include "platform/os_dir.h"
+#include "platform/os_file.h"
 #include "platform/os_path.h"
 #include "platform/os_process.h"
 #include "template/directives.h"
@@ -42,6 +45,13 @@ AString PreparePath(const AString& args) {
     AString text = TrimUnquote(args);
     TurnSlashes(text);
     return text;
+}
+
+// Every directive takes ".." one way: after a folder, or a link to one, as the system
+// does; after a file, on the text, so that "<template.path>/../x" is the x beside the
+// template.
+AString DotDots(VexoGenerationContext& context, const AString& path) {
+    return AString(os::DotDotPath(context.run->FileSystem(), path.View()).c_str());
 }
 
 // Collapsed, leading white space removed.
@@ -217,6 +227,23 @@ void RefuseOutputFile(VexoGenerationContext& context, const AString& message) {
     OutputFile(context).DropUntilNextOpen();
 }
 
+// Why the folder could not be made: the path or a folder on its way is something
+// else, or the system's reason.
+std::string NoFolderReason(os::FileSystem& fs, std::string_view directory, int error) {
+    for (std::string_view at = directory; !at.empty();) {
+        os::FileInfo info;
+        if (fs.Stat(at, info)) {
+            if (info.isDir) break;
+            return "'" + std::string(at) +
+                   (info.isRegular ? "' is a file, not a folder" : "' is not a folder");
+        }
+        const size_t sep = at.find_last_of("/\\");
+        if (sep == std::string_view::npos || sep == 0) break;
+        at = at.substr(0, sep);
+    }
+    return os::ErrorText(error && error != EEXIST ? error : EIO);
+}
+
 }  // namespace
 
 void NewFileDirective(VexoGenerationContext& context, const AString& args, bool append) {
@@ -242,9 +269,10 @@ void NewFileDirective(VexoGenerationContext& context, const AString& args, bool 
             // A folder that cannot be made is the file's failure, as its open's would be.
             if (makeError)
                 return OutputFile(context).RefuseUnopened(
-                    AString(
-                        os::JoinPath(AbsolutePath(name.Before(sep)).View(), name.After(sep).View())
-                            .c_str()),
+                    AString(os::JoinPath(os::SystemAbsolutePath(FileSystem(context),
+                                                                name.Before(sep).View()),
+                                         name.After(sep).View())
+                                .c_str()),
                     makeError);
             // The refused name has been reported.
             return RefuseOutputFile(context, AString());
@@ -276,7 +304,9 @@ bool NewDirDirective(VexoGenerationContext& context, const AString& args, int* m
     AString text = TrimUnquote(args);
     text.TrimRight(PathSeparatorSet());
     TurnSlashes(text);
-    const AString directory = AbsolutePath(text);
+    // A ".." after a linked folder leads where the system takes it.
+    os::FileSystem& fs = FileSystem(context);
+    const AString directory(os::SystemAbsolutePath(fs, text.View()).c_str());
     if (!IsValidPathName(directory.Text())) {
         ReportError(FormatMessage(
             "$$NEWDIR directive translated '%s' to '%s' (which\nis NG as a directory name).  "
@@ -285,7 +315,6 @@ bool NewDirDirective(VexoGenerationContext& context, const AString& args, int* m
         return false;
     }
     int created = 0;
-    os::FileSystem& fs = FileSystem(context);
     errno = 0;
     if (!DirExists(directory.Text(), fs)) MakeDirectoryPath(directory.Text(), created, fs);
     const int error = errno;
@@ -297,8 +326,8 @@ bool NewDirDirective(VexoGenerationContext& context, const AString& args, int* m
         }
         ReportError(FormatMessage(
             "$$NEWDIR directive translated '%s' to '%s' (which\nseems like a valid name), but "
-            "errors occurred during the create operation.",
-            text, directory));
+            "errors occurred during the create operation: %s.",
+            text, directory, AString(NoFolderReason(fs, directory.View(), error).c_str())));
         return false;
     }
     SetOutputDirectory(context, directory);
@@ -311,11 +340,25 @@ void SetDirDirective(VexoGenerationContext& context, const AString& args) {
     AString directory = text;
     if (!text.IsEmpty() && !text.StartsWith("/") && !text.FindChar(':').len)
         directory = AString(os::JoinPath(context.run->OutputDirectory(), text.View()).c_str());
-    if (!DirExists(directory.Text(), FileSystem(context))) {
+    directory = DotDots(context, directory);
+    os::FileInfo info;
+    const os::FsResult found = directory.IsEmpty()
+                                   ? os::FsResult::Failure(ENOENT)
+                                   : FileSystem(context).Stat(directory.View(), info);
+    if (!found || !info.isDir) {
+        // Something of that name that is no folder exists: "does not exist" would mislead.
+        const std::string why =
+            found.NotFound() ? "does not exist"
+            : !found         ? std::string("cannot be reached: ") +
+                           os::ErrorText(found.error() ? found.error() : EIO)
+            : info.isRegular ? "is a file, not a folder"
+            : info.special != os::SpecialFile::kNone
+                ? std::string("is ") + os::SpecialFileName(info.special) + ", not a folder"
+                : "is not a folder";
         ReportError(FormatMessage(
-            "$$SETDIR directive translated '%s' to '%s' (which\ndoes not exist).  Output "
-            "directory not changed.",
-            text, directory));
+            "$$SETDIR directive translated '%s' to '%s' (which\n%s).  Output directory not "
+            "changed.",
+            text, directory, AString(why.c_str())));
         return;
     }
     SetOutputDirectory(context, directory);
@@ -326,13 +369,31 @@ void IncludeDirective(VexoGenerationContext& context, const AString& args) {
     TurnSlashes(name);
     // One path, the one the output file reads, is both tested and included.
     os::FileSystem& fs = FileSystem(context);
-    const AString path =
-        FindInputFile(MakeOutputPath(context.run->OutputDirectory(), name.Text()).Text(), fs);
-    if (name.IsEmpty() || !FileExists(path.Text(), fs)) {
+    const AString path = FindInputFile(
+        DotDots(context, MakeOutputPath(context.run->OutputDirectory(), name.Text())).Text(), fs);
+    if (name.IsEmpty()) {
         ReportError(FormatMessage("The file '%s' was not included (couldn't be opened)", name));
         return;
     }
-    OutputFile(context).IncludeFile(AbsolutePath(path).Text());
+    os::FileInfo info;
+    os::FsResult found = fs.Stat(path.View(), info);
+    if (found && info.isRegular &&
+        OutputFile(context).IncludeFile(os::SystemAbsolutePath(fs, path.View()).c_str()))
+        return;
+    if (found && info.special != os::SpecialFile::kNone) {
+        ReportError(FormatMessage("The file '%s' was not included: it is %s, not a file.", name,
+                                  AString(os::SpecialFileName(info.special))));
+        return;
+    }
+    // The reason of a file that exists but does not open is the read's.
+    std::string unread;
+    if (found && info.isRegular) found = fs.ReadFile(path.View(), unread);
+    const std::string why = !found           ? os::ErrorText(found.error() ? found.error() : EIO)
+                            : info.isDir     ? "it is a folder"
+                            : info.isRegular ? os::ErrorText(EIO)
+                                             : "it is not a plain file";
+    ReportError(FormatMessage("The file '%s' was not included (couldn't be opened): %s.", name,
+                              AString(why.c_str())));
 }
 
 void InsertFileDirective(VexoGenerationContext& context, const AString& args) {
@@ -350,12 +411,29 @@ void InsertFileDirective(VexoGenerationContext& context, const AString& args) {
     insert.Unquote();
     int ok = 1;
     // A target that cannot be written has its own message.
+    std::string why;
     const bool written =
-        OutputFile(context).InsertFile(target.Text(), insert.Text(), section.Text(), ok);
+        OutputFile(context).InsertFile(target.Text(), insert.Text(), section.Text(), ok, &why);
     if (!ok && written) {
-        ReportError(FormatMessage(
+        AString text = FormatMessage(
             "$$INSERTFILE directive failed - file: '%s'  file-to-insert: '%s'  section-name: '%s'",
-            fields.GetAt(0), fields.GetAt(1), section));
+            fields.GetAt(0), fields.GetAt(1), section);
+        // Neither file is read when one is a FIFO or a device: the line says which.
+        for (const AString* name : {&target, &insert}) {
+            const AString path = MakeOutputPath(context.run->OutputDirectory(), name->Text());
+            const os::SpecialFile kind = FileSystem(context).SpecialInput(path.View());
+            if (kind == os::SpecialFile::kNone) continue;
+            why = FormatMessage("The file '%s' is %s, not a file", *name,
+                                AString(os::SpecialFileName(kind)))
+                      .Text();
+            break;
+        }
+        if (!why.empty()) {
+            text.AppendChar('\n');
+            text.AppendText(why.c_str());
+            text.AppendChar('.');
+        }
+        ReportError(text);
     }
     DefineInnermostFlag(context, "file.insert_ok", ok != 0);
 }
@@ -368,7 +446,7 @@ void ReadFileDirective(VexoGenerationContext& context, const AString& args) {
     AString file = text.After(gap);
     file.Unquote();
     TurnSlashes(file);
-    const HeapText content(ReadFileText(file.Text(), FileSystem(context)));
+    const HeapText content(ReadFileText(DotDots(context, file).Text(), FileSystem(context)));
     ASymTable& table = *context.symTable;
     if (content == nullptr || *content == '\0') {
         if (ANamedSym* sym = table.FindGlobal(name)) table.GlobalScope()->Remove(sym);
@@ -378,34 +456,42 @@ void ReadFileDirective(VexoGenerationContext& context, const AString& args) {
 }
 
 void RemoveFileDirective(VexoGenerationContext& context, const AString& args) {
-    const AString path = PreparePath(args);
+    const AString path = DotDots(context, PreparePath(args));
     os::FileSystem& fs = FileSystem(context);
     if (!path.IsEmpty() && fs.IsRegularFile(path.View())) fs.Unlink(path.View());
 }
 
 void FileExistsDirective(VexoGenerationContext& context, const AString& args) {
-    DefineInnermostFlag(context, "file.exists",
-                        FileExists(PreparePath(args).Text(), FileSystem(context)));
+    DefineInnermostFlag(
+        context, "file.exists",
+        FileExists(DotDots(context, PreparePath(args)).Text(), FileSystem(context)));
 }
 
 void DirExistsDirective(VexoGenerationContext& context, const AString& args) {
     DefineInnermostFlag(context, "dir.exists",
-                        DirExists(PreparePath(args).Text(), FileSystem(context)));
+                        DirExists(DotDots(context, PreparePath(args)).Text(), FileSystem(context)));
 }
 
 void SetShellCommandDetached(bool detached) { ShellDetached() = detached; }
 
-void RunShellCommand(GenerationRun& run, const AString& command) {
+int RunShellCommand(GenerationRun& run, const AString& command) {
     // What was generated so far is on disk before the command can look at it.
     GenOutputFile& out = run.outputFile;
     if (out.IsOpen()) out.Flush();
-    if (!run.limits.shellAllowed || os::RunShell(std::string(command.View()), ShellDetached()) < 0)
-        ReportError(FormatMessage("ShellExec failed: %s", command));
+    const int status =
+        run.limits.shellAllowed ? os::RunShell(std::string(command.View()), ShellDetached()) : -1;
+    if (status < 0) ReportError(FormatMessage("ShellExec failed: %s", command));
+    return status;
 }
 
 void ShellCmdDirective(VexoGenerationContext& context, const AString& command) {
     TraceFileName((AString("ShellCmd: ") + command).Text());
-    RunShellCommand(*context.run, command);
+    // A failing step (a formatter, a compiler) would otherwise pass unseen.
+    if (const int status = RunShellCommand(*context.run, command); status > 0)
+        ReportTemplateLine(context,
+                           FormatMessage("$$SHELLCMD '%s' ended with the exit status %s.", command,
+                                         AString::FromInt(status)),
+                           false);
 }
 
 void CopyDirDirective(VexoGenerationContext& context, const AString& command, bool tree) {
@@ -427,8 +513,8 @@ int CopyDirectory(os::FileSystem& fs, const AString& args, bool tree) {
             if (os::EqualsFolded(word, "/e")) job.recursive = job.keepEmpty = true;
             continue;
         }
-        if (paths == 0) source = word;
-        if (paths == 1) destination = word;
+        if (paths == 0) source = os::LexicalNormal(word);
+        if (paths == 1) destination = os::LexicalNormal(word);
         ++paths;
     }
     if (destination.empty()) destination = ".";

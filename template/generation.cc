@@ -100,6 +100,11 @@ void VexoTemplate::Generate(GenerationRun& generation, DsmObjectModel* model) {
     generation.warnedOnce.clear();
     generation.stepsLeft = generation.limits.steps;
     generation.slowPaths = TakesSlowPaths();
+    // No backup of the run may replace what it reads.
+    GenOutputFile& out = generation.outputFile;
+    for (int i = 0; i < files.Count(); ++i) out.NoteInput(files.GetAt(i));
+    if (model)
+        for (const std::string& file : model->sourceFiles) out.NoteInput(AString(file.c_str()));
     RunObjects run(generation);
     ASymTable& table = run.table;
 

@@ -22,7 +22,10 @@
 #include "model/object_model.h"
 #include "model/values.h"
 #include "model/xdsm_writer.h"
+#include "platform/file_keys.h"
 #include "platform/file_system.h"
+#include "platform/os_file.h"
+#include "platform/os_path.h"
 #include "template/directives.h"
 #include "template/generation.h"
 #include "template/generation_run.h"
@@ -183,9 +186,11 @@ void SaveModelDirective(VexoGenerationContext& context, const AString& args, boo
         if (!under.EndsWith("/")) under.AppendChar('/');
         path = under + path;
     }
-    const StrRange sep = path.FindLastChar('/');
+    // ".." as every directive takes it; the messages keep the path as given.
+    const AString normal(os::DotDotPath(context.run->FileSystem(), path.View()).c_str());
+    const StrRange sep = normal.FindLastChar('/');
     if (sep.len && sep.pos > 0) {
-        const AString directory = path.Before(sep);
+        const AString directory = normal.Before(sep);
         int created = 0;
         os::FileSystem& fs = context.run->FileSystem();
         if (!DirExists(directory.Text(), fs)) MakeDirectoryPath(directory.Text(), created, fs);
@@ -200,17 +205,17 @@ void SaveModelDirective(VexoGenerationContext& context, const AString& args, boo
     const os::FsResult written =
         path.IsEmpty()
             ? os::FsResult::Failure(ENOENT)
-            : context.run->FileSystem().WriteFile(path.View(), text, os::ReadOnlyTarget::kRefuse);
+            : context.run->FileSystem().WriteFile(normal.View(), text, os::ReadOnlyTarget::kRefuse);
     if (!written) {
         // As a file that cannot be opened: no "Creating:", and the run fails.
         ++out.unopened;
         ReportError(FormatMessage("The model could not be saved to '%s': %s.", path,
-                                  AString(std::strerror(written.error() ? written.error() : EIO))));
+                                  AString(os::ErrorText(written.error()))));
         return;
     }
     TraceFileName(path.Text());
     out.files += 1;
-    out.lines += CountLines(path, context.run->FileSystem());
+    out.lines += CountLines(normal, context.run->FileSystem());
 }
 
 AString DumpSymbols(VexoGenerationContext& context) {

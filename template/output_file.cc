@@ -15,8 +15,10 @@
 #include "foundation/varmgr.h"
 #include "model/dsm_parser.h"
 #include "model/object_model.h"
+#include "platform/file_keys.h"
 #include "platform/file_system.h"
 #include "platform/os_file.h"
+#include "platform/os_path.h"
 #include "template/generation_run.h"
 #include "template/preserved_section_files.h"
 #include "template/template_state.h"
@@ -31,9 +33,9 @@ bool IsNoName(const char* name) { return name && std::strcmp(name, kNoName) == 0
 
 GenOutputFatalHandler& FatalHandler() { return theTemplateState().fatalHandler; }
 
-// The system's reason for the failure that left `error`; a file system that
-// gave none failed all the same.
-AString SystemReason(int error) { return AString(std::strerror(error ? error : EIO)); }
+// The system's reason for the failure that left `error` (or that the file is a FIFO);
+// a file system that gave none failed all the same.
+AString SystemReason(int error) { return AString(os::ErrorText(error)); }
 
 std::string_view TrimTrailingWhite(std::string_view line) {
     const CharSet& ws = WhiteSpaceSet();
@@ -65,19 +67,34 @@ void ReportBackupIsAnOutput(const AString& path, const AString& backup) {
         path, backup);
 }
 
+// The same for a backup that would replace a file the run reads.
+void ReportBackupIsAnInput(const AString& path, const AString& backup) {
+    ReportWarning(
+        "The file '%s' is not backed up: its backup '%s' is a file that this run reads. "
+        "/bakext can give its extension a backup extension of its own.",
+        path, backup);
+}
+
 // The backup is written from the bytes the sections were read from; `old`,
-// when given, is the file itself, still open. False when no backup was made.
+// when given, is the file itself, still open. False when it was asked for and
+// could not be made (reported); `made` tells whether one was made.
 bool MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
-                os::RewriteFile* old) {
+                os::RewriteFile* old, bool& made) {
     os::FileSystem& fs = run.FileSystem();
     const AString backup = MakeBackupPath(path, evar::BackupFileMap());
     // A file that is its own backup ("A.bak") has none: writing a file onto
     // itself would only risk it.
-    if (backup == path) return false;
+    if (backup == path) return true;
     // Another output's text, with its hand-written sections, is worth more than a backup.
-    if (run.outputFile.WrittenThisRun(backup)) {
+    const std::string key = run.outputFile.FileKey(backup);
+    if (run.outputFile.WrittenThisRun(key)) {
         ReportBackupIsAnOutput(path, backup);
-        return false;
+        return true;
+    }
+    // The model, the template and what they read are no backup's to replace.
+    if (run.outputFile.ReadThisRun(key)) {
+        ReportBackupIsAnInput(path, backup);
+        return true;
     }
     // The file the backup replaces may be one that the run writes later: it is
     // kept until the run ends, moved aside as it would be to be removed.
@@ -86,9 +103,12 @@ bool MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
     std::string kept;
     std::string from;  // where a file kept aside goes back to
     bool saved;
+    int error = 0;
     if (old) {
         os::ReplacedFile replaced;
+        errno = 0;
         saved = old->SaveCopy(backup.View(), &replaced);
+        error = errno;
         if (!replaced.existed)
             kind = Replaced::kNothing;
         else if (!replaced.aside.empty())
@@ -103,15 +123,23 @@ bool MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
             kind = Replaced::kNothing;
         else if (stat && info.isRegular && fs.ReadFile(backup.View(), kept) && kept != bytes)
             kind = Replaced::kText;
-        saved = fs.SameFile(path.View(), backup.View()) ||
-                fs.WriteFile(backup.View(), bytes, os::ReadOnlyTarget::kRefuse);
+        os::FsResult written;
+        if (!fs.SameFile(path.View(), backup.View()))
+            written = fs.WriteFile(backup.View(), bytes, os::ReadOnlyTarget::kRefuse);
+        saved = written.Ok();
+        error = written.error();
         if (kind != Replaced::kText) kept.clear();
     }
     if (!saved) {
-        ReportWarning("Failed to create backup file '%s' before\nreplacing '%s'", backup, path);
+        // The user asked for a copy of the hand-written text before it is replaced.
+        ReportError(
+            "Failed to create backup file '%s' before\nreplacing '%s': %s.\nThe file is left "
+            "as it was; the text up to the next file is not written.",
+            backup, path, SystemReason(error));
         return false;
     }
-    run.outputFile.NoteBackup(path, backup, kind, std::move(kept), std::move(from));
+    run.outputFile.NoteBackup(path, backup, key, kind, std::move(kept), std::move(from));
+    made = true;
     return true;
 }
 
@@ -119,7 +147,7 @@ bool MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
 // file holds sections of which no backup was made.
 bool LoadSections(GenerationRun& run, std::string_view bytes, const AString& path,
                   const char* lineEnd, LostSectionKeeper* keeper, os::RewriteFile* old,
-                  bool* unbacked = nullptr) {
+                  bool* backupFailed, bool* unbacked = nullptr) {
     // Text in UTF-16 shows no marker to a byte-wise reader, and would be overwritten
     // as a file without sections: with no backup.
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
@@ -189,7 +217,8 @@ bool LoadSections(GenerationRun& run, std::string_view bytes, const AString& pat
     bool backedUp = false;
     if (model && sections.count > 0) {
         model->CaptureUidSections(sections, uids);
-        if (evar::MakeBackupFiles()) backedUp = MakeBackup(run, path, bytes, old);
+        if (evar::MakeBackupFiles() && !MakeBackup(run, path, bytes, old, backedUp) && backupFailed)
+            *backupFailed = true;
     }
     if (unbacked) *unbacked = sections.count > 0 && !backedUp;
     return ok;
@@ -252,10 +281,10 @@ bool LoadUidSections(const AString& path, const char* lineEnd, LostSectionKeeper
 }
 
 bool LoadUidSections(GenerationRun& run, const AString& path, const char* lineEnd,
-                     LostSectionKeeper* keeper) {
+                     LostSectionKeeper* keeper, bool* backupFailed) {
     std::string bytes;
     if (!run.FileSystem().ReadFile(path.View(), bytes)) return true;
-    return LoadSections(run, bytes, path, lineEnd, keeper, nullptr);
+    return LoadSections(run, bytes, path, lineEnd, keeper, nullptr, backupFailed);
 }
 
 void SetGenOutputFatalHandler(GenOutputFatalHandler handler) { FatalHandler() = handler; }
@@ -286,11 +315,21 @@ void GenOutputFile::RefuseUnopened(const AString& path, int error) {
     DropUntilNextOpen();
 }
 
-void GenOutputFile::NoteWritten(const AString& path, bool replaces) {
+void GenOutputFile::NoteWritten(const AString& path, const std::string& key, bool replaces) {
     enum : unsigned char { kNew, kWritten, kWarned };
-    unsigned char& state = writtenThisRun_.Note(AbsolutePath(path).View());
+    unsigned char& state = writtenThisRun_.Note(key);
     const bool first = state == kNew;
     if (first) state = kWritten;
+    if (first && replaces && inProjectRun_) {
+        auto [at, added] = projectWriters_.try_emplace(key, projectRule_);
+        if (!added) {
+            ReportWarning(
+                "The file '%s' is written a second time in this run; its earlier text, written "
+                "by the rule '%s', is replaced by the rule '%s'.",
+                path, AString(at->second.c_str()), AString(projectRule_.c_str()));
+            at->second = projectRule_;
+        }
+    }
     if (first || !replaces || state == kWarned) return;
     state = kWarned;
     ReportWarning(
@@ -302,18 +341,29 @@ void GenOutputFile::StartRun() {
     writtenThisRun_.Clear();
     noNameHolds_.clear();
     RemoveKeptAside();
+    inputs_.clear();
+    keys_.Clear();
     // What a run stopped since the last one left aside is looked for again.
     if (run_) Run().FileSystem().NewRecoveryRound();
 }
 
-bool GenOutputFile::WrittenThisRun(const AString& path) {
-    // A path noted here for the first time stays "not written" (0).
-    return writtenThisRun_.Note(AbsolutePath(path).View()) != 0;
+std::string GenOutputFile::FileKey(const AString& path) {
+    return keys_.Key(Run().FileSystem(), path.View());
 }
 
-void GenOutputFile::NoteBackup(const AString& path, const AString& backup, Replaced replaced,
-                               std::string kept, std::string from) {
-    auto [at, added] = backupsThisRun_.try_emplace(std::string(AbsolutePath(backup).View()));
+bool GenOutputFile::WrittenThisRun(const std::string& key) {
+    // A file noted here for the first time stays "not written" (0).
+    return writtenThisRun_.Note(key) != 0;
+}
+
+void GenOutputFile::NoteInput(const AString& path) { inputs_.insert(FileKey(path)); }
+
+bool GenOutputFile::ReadThisRun(const std::string& key) { return inputs_.count(key) != 0; }
+
+void GenOutputFile::NoteBackup(const AString& path, const AString& backup,
+                               const std::string& backupKey, Replaced replaced, std::string kept,
+                               std::string from) {
+    auto [at, added] = backupsThisRun_.try_emplace(backupKey);
     BackupMade& made = at->second;
     if (added) {
         made = BackupMade{std::string(path.View()), std::string(backup.View()), replaced,
@@ -340,12 +390,13 @@ void GenOutputFile::RemoveKeptAside() {
     asideFs_ = nullptr;
 }
 
-bool GenOutputFile::UndoBackupAt(const AString& path) {
-    const auto at = backupsThisRun_.find(std::string(AbsolutePath(path).View()));
+bool GenOutputFile::UndoBackupAt(const AString& path, const std::string& key, bool reads) {
+    const auto at = backupsThisRun_.find(key);
     if (at == backupsThisRun_.end()) return true;
     const BackupMade made = std::move(at->second);
     backupsThisRun_.erase(at);
-    ReportBackupIsAnOutput(AString(made.of.c_str()), AString(made.spelled.c_str()));
+    (reads ? ReportBackupIsAnInput : ReportBackupIsAnOutput)(AString(made.of.c_str()),
+                                                             AString(made.spelled.c_str()));
     os::FileSystem& fs = Run().FileSystem();
     bool undone = true;
     errno = 0;
@@ -390,18 +441,30 @@ void GenOutputFile::Open(const char* name) {
     }
     // What an interrupted run kept aside here goes back before anything is read or copied.
     RecoverKeptBeside(path);
-    if (!backupsThisRun_.empty() && !UndoBackupAt(path)) return;
+    // One file under every name it has: asked once, as the file is opened.
+    const std::string key = FileKey(path);
+    if (!backupsThisRun_.empty() && !UndoBackupAt(path, key)) return;
 
     // The old file is read once and stays open: after its sections and its
     // backup it is rewritten in place, so its links, owner and mode stay; its
     // old bytes are kept to put it back when a write fails.
     os::FileSystem& fs = run.FileSystem();
     std::unique_ptr<os::RewriteFile> old = fs.OpenRewrite(path.View());
+    bool backupFailed = false;
     bool unbacked = false;
-    const bool loaded = old ? LoadSections(run, old->OldBytes(), path, LineEnd(), &lostSections_,
-                                           old.get(), &unbacked)
-                            : !fs.IsRegularFile(path.View()) ||
-                                  LoadUidSections(run, path, LineEnd(), &lostSections_);
+    const bool loaded =
+        old ? LoadSections(run, old->OldBytes(), path, LineEnd(), &lostSections_, old.get(),
+                           &backupFailed, &unbacked)
+            : !fs.IsRegularFile(path.View()) ||
+                  LoadUidSections(run, path, LineEnd(), &lostSections_, &backupFailed);
+    if (backupFailed) {
+        // Not replaced without the copy that was asked for; counted as not written.
+        old.reset();
+        lostSections_.Clear();
+        ++unopened;
+        DropUntilNextOpen();
+        return;
+    }
     if (!loaded && !IsNoName(name)) {
         old.reset();
         lostSections_.Clear();
@@ -444,7 +507,7 @@ void GenOutputFile::Open(const char* name) {
         if (old) oldBytes_ = old->TakeOldBytes();
         uids_.Start(path);
         // The fallback file has had its own message each time.
-        if (!IsNoName(name)) NoteWritten(path, true);
+        if (!IsNoName(name)) NoteWritten(path, key, true);
         ++files;
         counted_ = true;
         linesAtOpen_ = lines;
@@ -469,7 +532,8 @@ void GenOutputFile::OpenForAppend(const char* name) {
     stripReturns = evar::StripReturns() ? 1 : 0;
     traceLines = evar::TraceTemLines() ? 1 : 0;
     slowPaths = Run().slowPaths ? 1 : 0;
-    if (!backupsThisRun_.empty() && !UndoBackupAt(path)) return;
+    const std::string key = FileKey(path);
+    if (!backupsThisRun_.empty() && !UndoBackupAt(path, key)) return;
 
     SetPath(path);
     undo_ = Undo::kNone;
@@ -478,7 +542,7 @@ void GenOutputFile::OpenForAppend(const char* name) {
     errno = 0;
     if (OpenStream(2)) {
         if (!uids_.Continues(path)) uids_.Start(path);
-        NoteWritten(path, false);
+        NoteWritten(path, key, false);
         TraceFileName(path.Text());
         return;
     }
@@ -699,15 +763,22 @@ int32_t GenOutputFile::NextColumn() const {
     return column > indentColumn ? column : indentColumn;
 }
 
-void GenOutputFile::IncludeFile(const char* name) {
-    TextFile in(OutputPath(name), Run().FileSystem());
-    if (!in.Open(0)) return;
+bool GenOutputFile::IncludeFile(const char* name) {
+    const AString path = OutputPath(name);
+    // A backup made there earlier in the run gives the file back first: it is read, not
+    // replaced, and no later backup replaces it.
+    const std::string key = FileKey(path);
+    if (!backupsThisRun_.empty() && !UndoBackupAt(path, key, true)) return true;  // said
+    inputs_.insert(key);
+    TextFile in(path, Run().FileSystem());
+    if (!in.Open(0)) return false;
     for (const char* line = in.ReadLine(); line; line = in.ReadLine())
         WriteLine(AString(line), 1, 0);
+    return true;
 }
 
 bool GenOutputFile::InsertFile(const char* target, const char* insert, const char* marker,
-                               int& flag) {
+                               int& flag, std::string* why) {
     const AString targetPath = OutputPath(target);
     const AString insertPath = OutputPath(insert);
     const bool wasOpen = IsOpen();
@@ -718,8 +789,10 @@ bool GenOutputFile::InsertFile(const char* target, const char* insert, const cha
     // The target may be this very file.
     lostSections_.Untrack();
     int writeError = 0;
-    InsertFileSection(targetPath.Text(), insertPath.Text(), marker, flag, Run().FileSystem(),
-                      &writeError);
+    // ".." as every directive takes it.
+    InsertFileSection(os::DotDotPath(Run().FileSystem(), targetPath.View()).c_str(),
+                      os::DotDotPath(Run().FileSystem(), insertPath.View()).c_str(), marker, flag,
+                      Run().FileSystem(), &writeError, why);
     // Only a file that was open is reopened: text must not land in a file
     // that an earlier run or "noname.xxx" left behind. A file that cannot be
     // reopened is settled now: no close would settle it.

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "foundation/astring.h"
 #include "foundation/file.h"
+#include "platform/file_keys.h"
 #include "template/path_marks.h"
 #include "template/preserved_section_files.h"
 #include "template/written_uids.h"
@@ -44,14 +46,15 @@ public:
     /// The column at which the next character of the line will stand.
     int32_t NextColumn() const;
     /// Copies every line of the file ("CGenOutdir" + name) as generated text.
-    /// A file that cannot be opened is skipped silently.
-    void IncludeFile(const char* name);
+    /// False, with nothing written, when the file cannot be opened.
+    bool IncludeFile(const char* name);
     /// Replaces the marked section of the target by the insert file (both
     /// under "CGenOutdir"). The current file, when open, is reopened for
     /// appending afterwards. `flag` as InsertFileSection. A target that cannot
     /// be written is reported with the system's reason and counted as a file
-    /// not written: false then.
-    bool InsertFile(const char* target, const char* insert, const char* marker, int& flag);
+    /// not written: false then. `why` as InsertFileSection.
+    bool InsertFile(const char* target, const char* insert, const char* marker, int& flag,
+                    std::string* why = nullptr);
     /// Closes the stream (the path stays), ends suppression, column 1.
     void Close() override;
     /// After a refused file name: text goes nowhere until the next file
@@ -62,17 +65,37 @@ public:
     void RefuseUnopened(const AString& path, int error);
     /// Forgets which files this run has written and backed up (the start of a run).
     void StartRun();
-    /// Whether this run has opened the file at `path` as an output.
-    bool WrittenThisRun(const AString& path);
+    /// The key by which the run knows the file at `path`, whatever name reaches it.
+    std::string FileKey(const AString& path);
+    /// Whether this run has opened the file of `key` (FileKey) as an output.
+    bool WrittenThisRun(const std::string& key);
+    /// Notes a file that the run reads (its model and imports, its template and the
+    /// files the template imports or includes): no backup is written over it.
+    void NoteInput(const AString& path);
+    /// Whether the file of `key` is one that the run reads.
+    bool ReadThisRun(const std::string& key);
+    /// A project run: the generations of its rules are one run for the warning
+    /// about a file written again, which then names the rules.
+    void StartProjectRun() {
+        inProjectRun_ = true;
+        projectWriters_.clear();
+    }
+    void EndProjectRun() {
+        inProjectRun_ = false;
+        projectWriters_.clear();
+    }
+    /// The rule of the project run whose generation follows.
+    void SetProjectRule(const AString& name) { projectRule_ = name.View(); }
     /// What stood at a backup's place before the run's first backup there: nothing,
     /// a file moved aside, a file's text, or something written in place (a device).
     enum class Replaced { kNothing, kAside, kText, kInPlace };
-    /// Notes that the file at `path` was backed up to `backup`; warns when another file
-    /// of this run was backed up there before, as that backup is now replaced. What
-    /// stood there before the run is kept (`kept`: the path it was moved aside to from
-    /// `from`, or its text): when the run writes that file later, the backup is undone first.
-    void NoteBackup(const AString& path, const AString& backup, Replaced replaced, std::string kept,
-                    std::string from = {});
+    /// Notes that the file at `path` was backed up to `backup` (known by `backupKey`);
+    /// warns when another file of this run was backed up there before, as that backup is
+    /// now replaced. What stood there before the run is kept (`kept`: the path it was
+    /// moved aside to from `from`, or its text): when the run writes that file later, the
+    /// backup is undone first.
+    void NoteBackup(const AString& path, const AString& backup, const std::string& backupKey,
+                    Replaced replaced, std::string kept, std::string from = {});
     /// Removes the files kept aside by the backups of the run and forgets them
     /// (the end of a run).
     void RemoveKeptAside();
@@ -132,13 +155,13 @@ private:
     /// What both ways of writing a line do first: StartLine, the note to the
     /// written uids, TakeText. False when the bytes are still to be written.
     bool WriteFast(const char* text, size_t length, int newline, int32_t templateLine);
-    /// Notes that the run writes `path`; warns, once per file, when opening
+    /// Notes that the run writes `path` (known by `key`); warns, once per file, when opening
     /// it afresh replaces what the run wrote there before.
-    void NoteWritten(const AString& path, bool replaces);
-    /// Before the run writes `path`: undoes a backup of this run made there, with a
-    /// warning, putting back what stood there before. False when that failed
-    /// (reported; nothing is to be written there).
-    bool UndoBackupAt(const AString& path);
+    void NoteWritten(const AString& path, const std::string& key, bool replaces);
+    /// Before the run writes `path` (or, `reads` set, reads it): undoes a backup of this
+    /// run made there, with a warning, putting back what stood there before. False when
+    /// that failed (reported; nothing is to be written there).
+    bool UndoBackupAt(const AString& path, const std::string& key, bool reads = false);
 
     bool dropping_ = false;    // a refused name: text is dropped until the next open
     bool counted_ = false;     // the open file counts in `files`
@@ -146,9 +169,13 @@ private:
     Undo undo_ = Undo::kNone;
     bool replacing_ = false;  // written through a temporary not yet in the file's place
     std::string oldBytes_;    // the open file as it stood, for Undo::kPutBack
-    /// Files written in this run, by absolute path: whether the second-write
-    /// warning was given.
+    /// Files written in this run, by key: whether the second-write warning was given.
     PathMarks writtenThisRun_;
+    /// The files the run reads, by key.
+    std::unordered_set<std::string> inputs_;
+    /// The keys of the files of the run (written, backed up, read), which tell one file
+    /// under two names.
+    os::FileKeys keys_;
     /// The "noname.xxx" files of this run, by absolute path: the files whose
     /// text each holds, quoted and separated by ", " (empty: stray text only).
     std::unordered_map<std::string, std::string> noNameHolds_;
@@ -159,8 +186,12 @@ private:
         std::string kept;                        // where it was moved, or its text
         std::string from;                        // where it was moved from
     };
-    /// The backups made in this run, by the backup's absolute path.
+    /// The backups made in this run, by the backup's key.
     std::unordered_map<std::string, BackupMade> backupsThisRun_;
+    bool inProjectRun_ = false;
+    std::string projectRule_;
+    /// The files the rules of the project run wrote afresh, by key: the last rule.
+    std::unordered_map<std::string, std::string> projectWriters_;
     os::FileSystem* asideFs_ = nullptr;  // the file system of the files kept aside
     LostSectionKeeper lostSections_;     // old sections of the file being rewritten
     WrittenUids uids_;                   // the section markers written into it, for both
@@ -187,10 +218,11 @@ AString MakeBackupPath(const AString& path, const char* map);
 /// Reads the preserved sections of the old file at `path`, hands them to the
 /// run's model (the run in progress when none is given) and makes the backup when asked. False when
 /// the sections are malformed (reported). Lines of a section are joined with `lineEnd`. The keeper,
-/// when given, receives every section as it stood in the file.
+/// when given, receives every section as it stood in the file. A backup that fails is
+/// reported; `backupFailed`, when given, is then set, and the file must not be replaced.
 bool LoadUidSections(const AString& path, const char* lineEnd, LostSectionKeeper* keeper = nullptr);
 bool LoadUidSections(GenerationRun& run, const AString& path, const char* lineEnd,
-                     LostSectionKeeper* keeper);
+                     LostSectionKeeper* keeper, bool* backupFailed = nullptr);
 
 /// A host's way to end a run that cannot go on; the default exits with code 2.
 /// A file that cannot be opened does not call it: only its own text is dropped.

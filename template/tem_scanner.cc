@@ -1,5 +1,6 @@
 #include "template/tem_scanner.h"
 
+#include <cerrno>
 #include <cstring>
 #include <unordered_set>
 
@@ -52,14 +53,26 @@ TemKind ScannerForTemFile::Start() {
     if (!fromText_) {
         // A directory opens for reading on Linux but holds no lines: not a template.
         const AString found = FindInputFile(path_.Text(), fs_);
-        open_ = FileExists(found.Text(), fs_) && fs_.ReadTextFile(found.View(), text_) ? 1 : 0;
+        os::FileInfo info;
+        os::FsResult read = fs_.Stat(found.View(), info);
+        if (read && info.isRegular) read = fs_.ReadTextFile(found.View(), text_);
+        open_ = read && info.isRegular ? 1 : 0;
         if (!open_) {
             text_.clear();
             atEnd_ = 1;
-            if (fs_.IsDirectory(found.View()))
-                ReportError("Error opening file '%s'.  It is a folder, not a file.", path_);
-            else
+            if (read.NotFound())
                 ReportError("Error opening file '%s'.  Check that the file exists.", path_);
+            else if (read && info.isDir)
+                ReportError("Error opening file '%s'.  It is a folder, not a file.", path_);
+            else if (read && info.special != os::SpecialFile::kNone)
+                ReportError("Error opening file '%s'.  It is %s, not a file.", path_,
+                            AString(os::SpecialFileName(info.special)));
+            else if (read)
+                ReportError("Error opening file '%s'.  It is not a plain file.", path_);
+            else
+                // It exists: saying so would send the user looking for nothing.
+                ReportError("Error opening file '%s'.  It cannot be read: %s.", path_,
+                            AString(os::ErrorText(read.error() ? read.error() : EIO)));
         }
     }
     return NextLine();

@@ -12,6 +12,7 @@
 #include "foundation/messages.h"
 #include "foundation/strarray.h"
 #include "foundation/varmgr.h"
+#include "platform/file_keys.h"
 #include "platform/os_path.h"
 #include "template/stmt_parsers.h"
 #include "template/tem_scanner.h"
@@ -26,8 +27,9 @@ struct ImportLine {
 };
 
 // The files of one load, each read once in list order. A file is known by
-// its absolute form, so a file reached under two spellings (a diamond of
-// imports from different directories, or a cycle) is read only once.
+// what the system opens, so a file reached under two spellings (a diamond of
+// imports from different directories, a cycle, a linked folder or a hard link)
+// is read only once.
 class TemplateFileList {
 public:
     TemplateFileList(const char* mainPath, os::FileSystem& fs) : fs_(fs) { Add(AString(mainPath)); }
@@ -41,13 +43,18 @@ public:
     int Count() const { return names_.Count(); }
     const AString& At(int index) const { return names_.GetAt(index); }
     const ImportLine& From(int index) const { return from_[static_cast<size_t>(index)]; }
+    /// The names as the files were found, for the run that must not write over them.
+    void Found(StrArray& out) const {
+        for (int i = 0; i < names_.Count(); ++i) out.Append(FindInputFile(At(i).Text(), fs_));
+    }
 
 private:
-    std::string Identity(const AString& name) const {
-        return std::string(AbsolutePath(FindInputFile(name.Text(), fs_)).View());
+    std::string Identity(const AString& name) {
+        return keys_.Key(fs_, FindInputFile(name.Text(), fs_).View());
     }
 
     os::FileSystem& fs_;
+    os::FileKeys keys_;
     StrArray names_;
     std::vector<ImportLine> from_;
     std::unordered_set<std::string> seen_;
@@ -139,7 +146,8 @@ void LoadOneFile(ScannerForTemFile& scanner, const ImportLine& from, TemBlockStm
 }
 
 // The main file (read by `scanner`) and then every file it imports.
-TemBlockStmt* LoadTemplate(ScannerForTemFile& scanner, int32_t& ok, TemplateReach* names) {
+TemBlockStmt* LoadTemplate(ScannerForTemFile& scanner, int32_t& ok, TemplateReach* names,
+                           StrArray* read) {
     auto* root = new TemBlockStmt;
     TemplateFileList files(scanner.Path().Text(), scanner.FileSystem());
     CallLineCheck calls;
@@ -154,6 +162,7 @@ TemBlockStmt* LoadTemplate(ScannerForTemFile& scanner, int32_t& ok, TemplateReac
         calls.Collect(imported);
     }
     if (ok) calls.Report(*root, names);
+    if (read) files.Found(*read);
     if (!ok) {
         delete root;
         return nullptr;
@@ -164,36 +173,36 @@ TemBlockStmt* LoadTemplate(ScannerForTemFile& scanner, int32_t& ok, TemplateReac
 // Nothing is read for an unnamed template: its tree stays empty.
 template <class Source>
 TemBlockStmt* LoadNamed(const Source& main, const char* name, os::FileSystem& fs, int32_t& ok,
-                        TemplateReach* names) {
+                        TemplateReach* names, StrArray* read) {
     if (!ok) return nullptr;
     if (name == nullptr || *name == '\0') return new TemBlockStmt;
     ScannerForTemFile scanner(main, fs);
-    return LoadTemplate(scanner, ok, names);
+    return LoadTemplate(scanner, ok, names, read);
 }
 
 }  // namespace
 
 TemBlockStmt* LoadTemplateFile(const char* path, os::FileSystem& fs, int32_t& ok,
-                               TemplateReach* names) {
-    return LoadNamed(path, path, fs, ok, names);
+                               TemplateReach* names, StrArray* read) {
+    return LoadNamed(path, path, fs, ok, names, read);
 }
 
 TemBlockStmt* LoadTemplateText(const TemText& source, os::FileSystem& fs, int32_t& ok,
-                               TemplateReach* names) {
-    return LoadNamed(source, source.name, fs, ok, names);
+                               TemplateReach* names, StrArray* read) {
+    return LoadNamed(source, source.name, fs, ok, names, read);
 }
 
 VexoTemplate::VexoTemplate(const char* templatePath, os::FileSystem& fs)
     : path(templatePath), publishedNames(std::make_unique<TemplateReach>()) {
     TemModuleNames().Clear();
-    root = LoadTemplateFile(templatePath, fs, loadOk, publishedNames.get());
+    root = LoadTemplateFile(templatePath, fs, loadOk, publishedNames.get(), &files);
     if (root == nullptr) publishedNames = std::make_unique<TemplateReach>();
 }
 
 VexoTemplate::VexoTemplate(const TemText& source, os::FileSystem& fs)
     : path(source.name), publishedNames(std::make_unique<TemplateReach>()) {
     TemModuleNames().Clear();
-    root = LoadTemplateText(source, fs, loadOk, publishedNames.get());
+    root = LoadTemplateText(source, fs, loadOk, publishedNames.get(), &files);
     if (root == nullptr) publishedNames = std::make_unique<TemplateReach>();
 }
 

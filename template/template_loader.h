@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/astring.h"
+#include "foundation/strarray.h"
 #include "template/tem_scanner.h"
 #include "template/tem_statements.h"
 
@@ -29,6 +30,8 @@ public:
     TemBlockStmt* root = nullptr;  // owned; null when the load failed
     int32_t loadOk = 1;            // 1 when every file loaded without error
     AString path;                  // as passed to the constructor
+    /// The files the template was read from: the main file and its imports.
+    StrArray files;
     /// The published names the loaded statements can reach.
     std::unique_ptr<TemplateReach> publishedNames;
     /// The run the tree last ran in, which outlives it; null before.
@@ -37,9 +40,10 @@ public:
 
 /// Loads the main file and its imports into one root block: the main file's
 /// top-level statements, then the modules of the imported files. Null (and
-/// ok 0) when the load failed. `names`, when given, notes every statement of the tree.
+/// ok 0) when the load failed. `names`, when given, notes every statement of the tree;
+/// `read`, when given, receives the path of every file read, as found.
 TemBlockStmt* LoadTemplateFile(const char* path, os::FileSystem& fs, int32_t& ok,
-                               TemplateReach* names = nullptr);
+                               TemplateReach* names = nullptr, StrArray* read = nullptr);
 /// The same with the main file's text in memory.
 TemBlockStmt* LoadTemplateText(const TemText& source, os::FileSystem& fs, int32_t& ok,
-                               TemplateReach* names = nullptr);
+                               TemplateReach* names = nullptr, StrArray* read = nullptr);

@@ -5,8 +5,10 @@
 
 #include "foundation/engine_vars.h"
 #include "foundation/file.h"
+#include "foundation/messages.h"
 #include "foundation/settings.h"
 #include "platform/file_system.h"
+#include "platform/os_file.h"
 #include "platform/os_path.h"
 #include "platform/ui/profile.h"
 #include "platform/ui/recent_files.h"
@@ -94,6 +96,12 @@ std::string ProgramFolder(const std::string& exePath) {
 
 void LoadStartupVariables(const std::string& commandLine, const std::string& exePath) {
     evar::SetFileName(commandLine.c_str());
+    // Read as none, as vexob reads it: a FIFO there would have kept the start waiting.
+    const std::string settings = SettingsFilePath();
+    if (const os::SpecialFile kind = WorkbenchFileSystem().SpecialInput(settings);
+        kind != os::SpecialFile::kNone)
+        ReportError("The file '%s' cannot be opened: it is %s, not a file.",
+                    AString(settings.c_str()), AString(os::SpecialFileName(kind)));
     const char* editorKey = evar::Name(Var::kEditor);
     // Written only so that the key exists: a value the user wrote stays as written.
     std::optional<std::string> editor = ui::FindPrivateProfileString(

@@ -159,6 +159,8 @@ void ScanFolder(os::FileSystem& fs, const std::string& folder, std::string_view 
     if (!fs.ListDirectory(folder, entries)) return;
     const bool every = !extension.empty() && extension[0] == '*';
     for (const os::DirEntry& e : entries) {
+        // A FIFO named *.dsm would keep the catalog's reader waiting for ever.
+        if (e.special) continue;
         if (e.isDir) {
             if (recursive)
                 ScanFolder(fs, JoinScanned(folder, e.name), extension, recursive, seen, out);

@@ -92,7 +92,10 @@ ui::Document* CVexoApp::OpenDocumentFile(const std::string& given) {
     os::FileSystem& fs = FileSystem();
     os::FsResult opened;
     if (!fs.TryOpenRead(path, opened)) {
-        if (FileExists(path.c_str(), fs)) ReportFileError(path, opened.error(), true);
+        // A FIFO is refused with a word, before anything waits on it.
+        if (FileExists(path.c_str(), fs) ||
+            os::SpecialFileOfError(opened.error()) != os::SpecialFile::kNone)
+            ReportFileError(path, opened.error(), true);
         return nullptr;
     }
     os::FileInfo info;

@@ -160,6 +160,9 @@ HRESULT CoGetClassObject(const CLSID& clsid, const IID& iid, void** out) {
 HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, const IID& iid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
+    // The factory counts in no lock of its library: CoFreeUnusedLibraries
+    // must not unload it until the new object counts in one.
+    std::lock_guard<std::recursive_mutex> hold(ActivationLock());
     void* factory = nullptr;
     HRESULT hr = CoGetClassObject(clsid, IID_IClassFactory, &factory);
     if (Failed(hr)) return hr;
@@ -212,6 +215,8 @@ HRESULT FindServerLibrary(std::string_view progId, std::string_view fileName, st
 }
 
 void CoFreeUnusedLibraries() {
+    // Under the lock that activation and creation take: no creation through
+    // this layer is under way while a library says whether it may go.
     std::lock_guard<std::recursive_mutex> hold(ActivationLock());
     std::vector<LoadedLibrary>& libs = Libraries();
     for (std::size_t i = 0; i < libs.size();) {

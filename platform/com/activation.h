@@ -26,10 +26,12 @@ HRESULT CLSIDFromProgID(const char16_t* progId, CLSID* out);
 /// it lacks DllGetClassObject; otherwise whatever that function returns.
 HRESULT CoGetClassObject(const CLSID& clsid, const IID& iid, void** out);
 
-/// Creates an instance of the CLSID through its class factory.
+/// Creates an instance of the CLSID through its class factory, under the lock
+/// that CoFreeUnusedLibraries takes: no unload comes between the two.
 HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, const IID& iid, void** out);
 
-/// Unloads the libraries whose DllCanUnloadNow answers S_OK.
+/// Unloads the libraries whose DllCanUnloadNow answers S_OK. A client that
+/// keeps a class factory from CoGetClassObject holds LockServer(true) on it.
 void CoFreeUnusedLibraries();
 
 /// A description of the last activation failure of this thread ("" when

@@ -7,6 +7,33 @@
 
 namespace com {
 
+namespace {
+
+constexpr std::uint32_t kNoArgErr = 0xFFFFFFFFu;
+
+thread_local CallError lastCall;
+
+// Records the outcome of a call; `excep` and `argErr` as the object left them.
+HRESULT Record(std::string_view member, HRESULT hr, EXCEPINFO* excep = nullptr,
+               std::uint32_t argErr = kNoArgErr) {
+    CallError e;
+    e.result = hr;
+    e.member = std::string(member);
+    if (excep) {
+        if (Failed(hr)) {
+            e.description = NarrowFromBstrWhole(excep->bstrDescription);
+            e.source = NarrowFromBstrWhole(excep->bstrSource);
+        }
+        SysFreeString(excep->bstrDescription);
+        SysFreeString(excep->bstrSource);
+    }
+    if (Failed(hr) && argErr != kNoArgErr) e.argErr = static_cast<std::int32_t>(argErr);
+    lastCall = std::move(e);
+    return hr;
+}
+
+}  // namespace
+
 Variant::Variant(std::int32_t value) {
     v_.vt = VT_I4;
     v_.lVal = value;
@@ -91,7 +118,7 @@ HRESULT Dispatch::Invoke(std::string_view name, std::uint16_t flags, const Varia
                          std::size_t count, Variant* out) const {
     DISPID id;
     HRESULT hr = Id(name, id);
-    if (Failed(hr)) return hr;
+    if (Failed(hr)) return Record(name, hr);
     std::vector<VARIANT> reversed(count);
     for (std::size_t i = 0; i < count; ++i)
         reversed[count - 1 - i] = args[i].raw();  // shallow: args own them
@@ -104,12 +131,15 @@ HRESULT Dispatch::Invoke(std::string_view name, std::uint16_t flags, const Varia
         params.cNamedArgs = 1;
     }
     Variant result;
-    std::uint32_t argErr = 0;
-    hr = p_->Invoke(id, IID_NULL, 0, flags, &params, out ? &result.raw() : nullptr, nullptr,
-                    &argErr);
+    EXCEPINFO excep;
+    std::uint32_t argErr = kNoArgErr;
+    hr =
+        p_->Invoke(id, IID_NULL, 0, flags, &params, out ? &result.raw() : nullptr, &excep, &argErr);
     if (out) *out = std::move(result);
-    return hr;
+    return Record(name, hr, &excep, argErr);
 }
+
+const CallError& Dispatch::LastError() { return lastCall; }
 
 HRESULT Dispatch::Get(std::string_view name, Variant& out,
                       std::initializer_list<Variant> args) const {

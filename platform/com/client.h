@@ -41,6 +41,18 @@ private:
     VARIANT v_;
 };
 
+/// Why a call through Dispatch failed, as the object said it in EXCEPINFO
+/// and puArgErr.
+struct CallError {
+    HRESULT result = S_OK;
+    std::string member;       // the member called
+    std::string description;  // the reason, bstrDescription; "" when none came
+    std::string source;       // bstrSource, the interface that refused
+    /// puArgErr: the refused argument's index in rgvarg, which counts from
+    /// the last argument; -1 when the call names none.
+    std::int32_t argErr = -1;
+};
+
 /// An owned IDispatch reference with calls by name.
 class Dispatch {
 public:
@@ -70,6 +82,10 @@ public:
     /// The general form: `args` first-first, `out` may be null.
     HRESULT Invoke(std::string_view name, std::uint16_t flags, const Variant* args,
                    std::size_t count, Variant* out) const;
+
+    /// The last call of this thread through any Dispatch: its result and,
+    /// when it failed, its reason; `result` is S_OK after a success.
+    static const CallError& LastError();
 
 private:
     IDispatch* p_ = nullptr;

@@ -33,29 +33,34 @@ const MemberDesc* FindMember(const TypeDesc& type, DISPID id, std::uint16_t flag
 bool IsRetval(const ParamDesc& p) { return (p.flags & kParamRetval) != 0; }
 bool IsByRef(const ParamDesc& p) { return (p.flags & kParamOut) != 0 && !IsRetval(p); }
 
-// What a value given for a parameter is, in the words of a refusal.
+// What a value given for a parameter is, in the words of a refusal: a
+// reference is named as given, "a reference to a variant holding a text".
 // `hr` is the conversion's failure, `want` the type it converted to.
 std::string Describe(const VARIANT& given, HRESULT hr, VARTYPE want) {
+    std::string chain;
     const VARIANT* v = &given;
-    // A chain of VARIANTs by reference is described by its end; a cycle has none.
     for (int hops = 0; v->vt == (VT_BYREF | VT_VARIANT); ++hops) {
-        if (!v->pvarVal) return "a null reference";
+        if (!v->pvarVal) return chain + "a null reference";
         if (hops > 64) return "a chain of references that comes back on itself";
+        chain += "a reference to a variant holding ";
         v = v->pvarVal;
     }
-    if (v->vt & VT_ARRAY) return "an array";
+    if ((v->vt & VT_ARRAY) && !(v->vt & VT_BYREF)) return chain + "an array";
     const bool byRef = (v->vt & VT_BYREF) != 0;
-    if (byRef && !v->byref) return "a null reference";
+    if (byRef && !v->byref) return chain + "a null reference";
+    if (byRef) chain += "a reference to ";
+    if (v->vt & VT_ARRAY) return chain + "an array";
     switch (v->vt & ~VT_BYREF) {
-    case VT_EMPTY: return "empty";
-    case VT_NULL: return "Null";
+    case VT_EMPTY: return chain + "empty";
+    case VT_NULL: return chain + "Null";
     case VT_BSTR:
-        if (want != VT_I4) return "a text";
-        return hr == DISP_E_OVERFLOW ? "a number out of range" : "a text that is no number";
-    case VT_BOOL: return "a boolean";
-    case VT_ERROR: return "an error value";
+        if (want != VT_I4) return chain + "a text";
+        return chain +
+               (hr == DISP_E_OVERFLOW ? "a number out of range" : "a text that is no number");
+    case VT_BOOL: return chain + "a boolean";
+    case VT_ERROR: return chain + "an error value";
     case VT_DISPATCH:
-    case VT_UNKNOWN: return (byRef ? *v->ppunkVal : v->punkVal) ? "an object" : "Nothing";
+    case VT_UNKNOWN: return chain + ((byRef ? *v->ppunkVal : v->punkVal) ? "an object" : "Nothing");
     case VT_I1:
     case VT_UI1:
     case VT_I2:
@@ -67,8 +72,8 @@ std::string Describe(const VARIANT& given, HRESULT hr, VARTYPE want) {
     case VT_INT:
     case VT_UINT:
     case VT_R4:
-    case VT_R8: return hr == DISP_E_OVERFLOW ? "a number out of range" : "a number";
-    default: return "a value of an unknown type";
+    case VT_R8: return chain + (hr == DISP_E_OVERFLOW ? "a number out of range" : "a number");
+    default: return chain + "a value of an unknown type";
     }
 }
 
@@ -90,6 +95,34 @@ std::string Takes(const ParamDesc& p) {
 void ClearOwned(const MemberDesc& m, VARIANT* args, std::size_t upTo) {
     for (std::size_t i = 0; i < upTo; ++i)
         if (!IsByRef(m.params[i])) VariantClear(&args[i]);
+}
+
+// Takes the argument `given` for parameter `d` (number `param`, counted
+// first-first) of member `m` into `arg`: a by-reference one as passed, any
+// other converted to its type. A refused one gets its reason.
+HRESULT TakeArgument(const MemberDesc& m, const ParamDesc& d, const VARIANT& given,
+                     std::uint32_t param, VARIANT& arg) {
+    HRESULT hr = S_OK;
+    HRESULT converted = S_OK;
+    if (IsByRef(d)) {
+        if (given.vt != (VT_BYREF | d.vt))
+            hr = DISP_E_TYPEMISMATCH;
+        else if (!given.byref)
+            hr = E_POINTER;
+        else
+            arg = given;
+    } else if (d.vt == VT_VARIANT) {
+        hr = VariantCopyInd(&arg, &given);
+    } else {
+        hr = converted = VariantChangeType(&arg, &given, 0, d.vt);
+        if (hr == DISP_E_BADVARTYPE) hr = DISP_E_TYPEMISMATCH;
+    }
+    if (Failed(hr))
+        SetMemberError(std::string("The ") + (d.name ? d.name : "value") + " argument of " +
+                           m.name + " is " + Describe(given, converted, d.vt) + ", not " +
+                           Takes(d) + ".",
+                       param);
+    return hr;
 }
 
 }  // namespace
@@ -158,29 +191,10 @@ HRESULT DispatchInvoke(const TypeDesc& type, void* self, DISPID id, std::uint16_
             continue;
         }
         std::uint32_t index = --next;
-        const VARIANT& given = params->rgvarg[index];
-        HRESULT hr = S_OK;
-        HRESULT converted = S_OK;
-        if (IsByRef(d)) {
-            if (given.vt != (VT_BYREF | d.vt))
-                hr = DISP_E_TYPEMISMATCH;
-            else if (!given.byref)
-                hr = E_POINTER;
-            else
-                args[p] = given;
-        } else if (d.vt == VT_VARIANT) {
-            hr = VariantCopyInd(&args[p], &given);
-        } else {
-            hr = converted = VariantChangeType(&args[p], &given, 0, d.vt);
-            if (hr == DISP_E_BADVARTYPE) hr = DISP_E_TYPEMISMATCH;
-        }
+        HRESULT hr = TakeArgument(*m, d, params->rgvarg[index], params->cArgs - 1 - index, args[p]);
         if (Failed(hr)) {
             ClearOwned(*m, args, p);
             if (argErr) *argErr = index;
-            SetMemberError(std::string("The ") + (d.name ? d.name : "value") + " argument of " +
-                               m->name + " is " + Describe(given, converted, d.vt) + ", not " +
-                               Takes(d) + ".",
-                           params->cArgs - 1 - index);
             return hr;
         }
     }

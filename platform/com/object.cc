@@ -1,6 +1,6 @@
 #include "platform/com/object.h"
 
-#include <atomic>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -10,7 +10,16 @@
 namespace com {
 
 namespace {
-std::atomic<std::int32_t> lockCount{0};
+// Objects alive plus LockServer locks. Guarded by the unload lock, under
+// which objects count in and out and the library is asked whether it may
+// go: a release that brings the count to 0 has finished with the count by
+// the time the answer is S_OK.
+std::int32_t lockCount = 0;
+
+std::mutex& UnloadLock() {
+    static std::mutex unload;
+    return unload;
+}
 
 // The refusal of the member that runs on this thread; a member may call
 // into another object's, so each Invoke keeps the one around it.
@@ -53,13 +62,22 @@ void SetMemberError(std::string text, std::uint32_t param) {
     memberError = {true, std::move(text), param};
 }
 
-void ModuleLock() { ++lockCount; }
-void ModuleUnlock() {
-    std::int32_t n = lockCount.load();
-    while (n > 0 && !lockCount.compare_exchange_weak(n, n - 1)) {
-    }
+void SetMemberError(std::string text) {
+    memberError = {true, std::move(text), std::numeric_limits<std::uint32_t>::max()};
 }
-std::int32_t ModuleLockCount() { return lockCount.load(); }
+
+void ModuleLock() {
+    const std::lock_guard<std::mutex> hold(UnloadLock());
+    ++lockCount;
+}
+void ModuleUnlock() {
+    const std::lock_guard<std::mutex> hold(UnloadLock());
+    if (lockCount > 0) --lockCount;
+}
+std::int32_t ModuleLockCount() {
+    const std::lock_guard<std::mutex> hold(UnloadLock());
+    return lockCount;
+}
 
 DispatchObject::DispatchObject(IUnknown* outer) : outer_(outer), inner_(this) { ModuleLock(); }
 

@@ -18,6 +18,9 @@ namespace com {
 /// position of the argument (`param`, counted first-first from 0) as the
 /// caller numbers them. Good for the current call of this thread only.
 void SetMemberError(std::string text, std::uint32_t param);
+/// The same for a call refused as a whole, not for one of its arguments:
+/// puArgErr is left as the caller set it.
+void SetMemberError(std::string text);
 
 /// Held for the length of every call into this library's objects, so that
 /// calls from several threads take turns, as calls into one apartment do.

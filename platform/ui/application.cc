@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/os_dir.h"
+#include "platform/os_file.h"
 #include "platform/os_path.h"
 #include "platform/ui/mdi_frame.h"
 #include "platform/ui/recent_files.h"
@@ -193,7 +194,10 @@ std::string Application::UnknownTypeMessage(const std::string& path) const {
 }
 
 void Application::ReportFileError(const std::string& path, int error, bool reading) {
-    if (error == EACCES || error == EPERM || error == EROFS)
+    if (const os::SpecialFile kind = os::SpecialFileOfError(error); kind != os::SpecialFile::kNone)
+        MessageBox(path + " is " + os::SpecialFileName(kind) + ", not a file.", Buttons::Ok,
+                   Icon::Stop);
+    else if (error == EACCES || error == EPERM || error == EROFS)
         MessageBox("Access to " + path + " was denied.", Buttons::Ok, Icon::Stop);
     else
         MessageBox("An unexpected error occurred while " +

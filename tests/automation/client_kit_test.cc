@@ -9,11 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include "tests/automation/support/server_fixture.h"
 #include "tests/platform/support/temp_dir.h"
 
 namespace {
@@ -209,6 +212,64 @@ TEST_F(ClientKitTest, TheGuidesClientBuildsAndRunsAgainstAnInstalledPrefix) {
 
 TEST_F(ClientKitTest, TheGuidesClientBuildsAgainstTheBuildTree) {
     BuildAndRun(std::string(VEXO_BUILD_DIR) + "/pkgconfig", "tree");
+}
+
+using KitCallTest = ServerTest;
+
+// The helpers keep what the server said of the thread's last call: the
+// reason and the argument of a refusal, nothing after a success.
+TEST_F(KitCallTest, TheHelpersKeepTheReasonOfTheLastCall) {
+    using namespace com;
+    ASSERT_EQ(Register(), S_OK);
+    Dispatch engine = Create("VexoEngine");
+    Dispatch ctic = Create("VexoDsmCharacteristic");
+    Dispatch errors = Create("VexoDsmObjCollection");
+    auto last = [] {
+        const CallError& e = Dispatch::LastError();
+        return e.member + " " + std::to_string(e.result) + " " + std::to_string(e.argErr) + " " +
+               e.source + " " + e.description;
+    };
+    struct Case {
+        const char* what;
+        std::function<HRESULT()> call;
+        std::string kept;
+    };
+    Variant out;
+    const Case cases[] = {
+        {"a member refuses an argument",
+         [&] {
+             return engine.Call("Generate", {ctic.get(), errors.get()});
+         },
+         "Generate " + std::to_string(DISP_E_TYPEMISMATCH) +
+             " 1 IVexoEngine The model argument of Generate is a VexoDsmCharacteristic, not a "
+             "VexoDsmObjectModel."},
+        {"dispatch refuses an argument",
+         [&] {
+             return engine.Call("SetVar", {"CGenOutdir", ctic.get()});
+         },
+         "SetVar " + std::to_string(DISP_E_TYPEMISMATCH) +
+             " 0 IVexoEngine The Value argument of SetVar is an object, not a text."},
+        {"an index out of range", [&] { return errors.Get("Item", out, {7}); },
+         "Item " + std::to_string(E_FAIL) +
+             " 0 IVexoDsmObjCollection The index argument of Item is 7, and the collection is "
+             "empty."},
+        {"an unknown name", [&] { return engine.Call("Generat"); },
+         "Generat " + std::to_string(DISP_E_UNKNOWNNAME) + " -1  "},
+        {"a success", [&] { return engine.Put("OutputDirectory", "out/"); },
+         "OutputDirectory 0 -1  "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HRESULT hr = c.call();
+        EXPECT_EQ(Dispatch::LastError().result, hr);
+        EXPECT_EQ(last(), c.kept);
+    }
+    // Each thread keeps its own.
+    EXPECT_NE(engine.Call("Generate", {ctic.get(), errors.get()}), S_OK);
+    std::string other;
+    std::thread([&] { other = last(); }).join();
+    EXPECT_EQ(other, " 0 -1  ");
+    EXPECT_EQ(Dispatch::LastError().member, "Generate");
 }
 
 }  // namespace

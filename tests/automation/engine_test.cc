@@ -500,6 +500,35 @@ TEST_F(EngineTest, ReadModelFromFileGivesEveryElementWithItsProperties) {
 
 // Anything but a model of the server's own is refused before the file is
 // read: every other element lacks the fields the copy fills.
+// A FIFO would hold the call, and every client's call waiting its turn behind it.
+TEST_F(EngineTest, ReadModelFromFileRefusesAFifoAtOnceWithTheReason) {
+    const HangLimit limit(20);
+    const std::string pipe = dir_.MakeFifo("pipe.dsm");
+    Dispatch model = Create("VexoDsmObjectModel");
+    DISPID id = DISPID_UNKNOWN;
+    ASSERT_EQ(engine_.Id("ReadModelFromFile", id), S_OK);
+    Variant file(pipe);
+    Variant into(model.get());
+    VARIANT args[2] = {into.raw(), file.raw()};
+    DISPPARAMS params;
+    params.rgvarg = args;
+    params.cArgs = 2;
+    EXCEPINFO excep;
+    std::uint32_t argErr = 99;
+    EXPECT_EQ(
+        engine_.get()->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, &excep, &argErr),
+        E_INVALIDARG);
+    EXPECT_EQ(argErr, 1u);
+    EXPECT_EQ(excep.scode, E_INVALIDARG);
+    EXPECT_EQ(NarrowFromBstr(excep.bstrDescription),
+              "The file '" + pipe + "' cannot be loaded: it is a FIFO, not a file.");
+    SysFreeString(excep.bstrDescription);
+    SysFreeString(excep.bstrSource);
+    EXPECT_TRUE(Items(Child(model, "Objects")).empty());
+    // The engine is free for the next call.
+    EXPECT_EQ(engine_.Call("ReadModelFromFile", {model_, model.get()}), S_OK);
+}
+
 TEST_F(EngineTest, ReadModelFromFileRefusesAnArgumentThatIsNoModel) {
     using vexo::automation::ClassId;
     struct Case {

@@ -1,12 +1,18 @@
 // Several threads of one client: each with objects of its own, activation,
 // the shared class factories and the reference counts must hold up; calls
 // that overlap, on one engine or on several, take turns and give what the
-// same calls give one after the other.
+// same calls give one after the other; a call that comes back on its own
+// thread does not wait for itself, nor run a generation inside another;
+// the library is unloaded under no thread that makes its objects.
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <sys/stat.h>
+
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -145,7 +151,7 @@ protected:
 TEST_F(ThreadsTest, EachThreadCreatesUsesAndReleasesItsOwnObjects) {
     int failures = OnThreads(4, [](int t) {
         int bad = 0;
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 500; ++i) {
             Dispatch obj, ctic;
             if (Failed(Dispatch::Create("VexoGenServer.VexoDsmObject", obj)) ||
                 Failed(Dispatch::Create("VexoGenServer.VexoDsmCharacteristic", ctic))) {
@@ -302,6 +308,252 @@ TEST_F(ThreadsTest, ACallThatCallsBackIntoTheServerDoesNotWaitForItself) {
         EXPECT_EQ(sink.texts,
                   "**ERROR VexoDsmAttribute found without a kind\n"
                   "**ERROR VexoDsmAttribute found without a kind\n");
+}
+
+// An object of the client's own in front of one of the server's: it answers
+// the interface of its class and passes every call on, after running `hook`
+// whenever member `id` is called.
+class Hooked final : public IDispatch {
+public:
+    static Dispatch Make(vexo::automation::ClassId cls, const Dispatch& inner, DISPID id,
+                         std::function<void()> hook) {
+        auto* object = new Hooked(vexo::automation::Class(cls).iid, inner, id, std::move(hook));
+        Dispatch d(object);
+        object->Release();
+        return d;
+    }
+
+    HRESULT QueryInterface(const IID& iid, void** out) override {
+        *out = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IDispatch && iid != iid_) return E_NOINTERFACE;
+        *out = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+    std::uint32_t AddRef() override { return ++refs_; }
+    std::uint32_t Release() override {
+        const std::uint32_t n = --refs_;
+        if (n == 0) delete this;
+        return n;
+    }
+    HRESULT GetTypeInfoCount(std::uint32_t* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(const IID& riid, char16_t** names, std::uint32_t count, LCID lcid,
+                          DISPID* ids) override {
+        return inner_.get()->GetIDsOfNames(riid, names, count, lcid, ids);
+    }
+    HRESULT Invoke(DISPID id, const IID& riid, LCID lcid, std::uint16_t flags, DISPPARAMS* params,
+                   VARIANT* result, EXCEPINFO* excep, std::uint32_t* argErr) override {
+        if (id == id_) hook_();
+        return inner_.get()->Invoke(id, riid, lcid, flags, params, result, excep, argErr);
+    }
+
+private:
+    Hooked(const IID& iid, const Dispatch& inner, DISPID id, std::function<void()> hook)
+        : iid_(iid), inner_(inner), id_(id), hook_(std::move(hook)) {}
+    ~Hooked() = default;
+
+    IID iid_;
+    Dispatch inner_;
+    DISPID id_;
+    std::function<void()> hook_;
+    std::atomic<std::uint32_t> refs_{1};
+};
+
+class NestedCallTest : public ThreadsTest {
+protected:
+    void SetUp() override {
+        ThreadsTest::SetUp();
+        file_ =
+            dir_.Write("warn.dsm", "object Motor\n  owner : ref Iten;\nend;\nobject Pump end;\n");
+        inner_ = dir_.Write("inner.dsm", "object Inner end;\n");
+        const std::string names =
+            dir_.Write("names.tem", ".file names.txt\n.each_object\n:<obj.name>\n.end\n");
+        for (Dispatch* e : {&engine_, &second_}) {
+            *e = New("VexoEngine");
+            e->Put("TemplatePath", names);
+        }
+        engine_.Put("OutputDirectory", dir_ / "out/");
+        second_.Put("OutputDirectory", dir_ / "second/");
+    }
+
+    // The model of warn.dsm, built: its reference to Iten is warned about.
+    Dispatch WarnModel() {
+        Dispatch model = New("VexoDsmObjectModel");
+        model.Put("ModelName", "warn");
+        Dispatch motor = Named("VexoDsmObject", "Motor");
+        Dispatch owner = Named("VexoDsmAttribute", "owner");
+        owner.Put("Kind", "Iten");
+        owner.Put("Mapping", "ref");
+        motor.Call("addAttribute", {owner.get()});
+        model.Call("addObject", {motor.get()});
+        model.Call("addObject", {Named("VexoDsmObject", "Pump").get()});
+        return model;
+    }
+
+    std::string file_, inner_;
+    Dispatch engine_, second_;
+};
+
+// A generation or model read that calls back into the engine, from an object
+// of the client's that it reads, for another generation or model read: the
+// inner call is refused, on the same engine object as on another one, and
+// the outer call gives what it gives without the inner one.
+TEST_F(NestedCallTest, AGenerationOrReadAskedForDuringOneIsRefused) {
+    using vexo::automation::ClassId;
+    // Each inner call: its result and reason, and what it left in the
+    // collection or model it was given.
+    struct Inner {
+        const char* member;
+        std::function<std::string(const Dispatch& engine)> call;
+    };
+    auto answer = [](HRESULT hr, CallError e, const Dispatch& filled) {
+        Variant count;
+        filled.Get("Count", count);
+        return std::to_string(hr) + " " + std::to_string(e.result) + " " + e.source + " " +
+               std::to_string(e.argErr) + " " + e.description + " " + count.Text();
+    };
+    const Inner inners[] = {
+        {"Generate",
+         [&](const Dispatch& engine) {
+             Dispatch model = New("VexoDsmObjectModel");
+             model.Put("ModelName", "inner");
+             model.Call("addObject", {Named("VexoDsmObject", "Inner").get()});
+             Dispatch errors = New("VexoDsmObjCollection");
+             const HRESULT hr = engine.Call("Generate", {model.get(), errors.get()});
+             return answer(hr, Dispatch::LastError(), errors);
+         }},
+        {"GenerateExternal",
+         [&](const Dispatch& engine) {
+             Dispatch errors = New("VexoDsmObjCollection");
+             const HRESULT hr = engine.Call("GenerateExternal", {inner_, errors.get()});
+             return answer(hr, Dispatch::LastError(), errors);
+         }},
+        {"ReadModelFromFile",
+         [&](const Dispatch& engine) {
+             Dispatch model = New("VexoDsmObjectModel");
+             const HRESULT hr = engine.Call("ReadModelFromFile", {inner_, model.get()});
+             const CallError e = Dispatch::LastError();
+             return answer(hr, e, Child(model, "Objects"));
+         }},
+    };
+    // Each outer call with `hook` run from an object of the client's that
+    // it reads; what the call gave.
+    struct Outer {
+        const char* what;
+        std::function<std::string(const std::function<void()>& hook)> call;
+    };
+    auto result = [&](HRESULT hr, const Dispatch& errors) {
+        std::string out = std::to_string(hr) + "\n" + Texts(errors, "ErrorText") +
+                          Texts(Child(engine_, "GeneratedFiles"), "Filename");
+        if (std::filesystem::exists(dir_ / "out/names.txt"))
+            out += TempDir::Read(dir_ / "out/names.txt");
+        std::filesystem::remove_all(dir_ / "out");
+        return out;
+    };
+    const Outer outers[] = {
+        {"Generate, reading the model's name",
+         [&](const std::function<void()>& hook) {
+             Dispatch model = Hooked::Make(ClassId::kVexoDsmObjectModel, WarnModel(), 11, hook);
+             Dispatch errors = New("VexoDsmObjCollection");
+             return result(engine_.Call("Generate", {model.get(), errors.get()}), errors);
+         }},
+        {"Generate, adding a message",
+         [&](const std::function<void()>& hook) {
+             Dispatch errors = New("VexoDsmObjCollection");
+             Dispatch hooked = Hooked::Make(ClassId::kVexoDsmObjCollection, errors, 3, hook);
+             return result(engine_.Call("Generate", {WarnModel().get(), hooked.get()}), errors);
+         }},
+        {"GenerateExternal, adding a message",
+         [&](const std::function<void()>& hook) {
+             Dispatch errors = New("VexoDsmObjCollection");
+             Dispatch hooked = Hooked::Make(ClassId::kVexoDsmObjCollection, errors, 3, hook);
+             return result(engine_.Call("GenerateExternal", {file_, hooked.get()}), errors);
+         }},
+        {"ReadModelFromFile, adding an object",
+         [&](const std::function<void()>& hook) {
+             Dispatch model = New("VexoDsmObjectModel");
+             Dispatch objects = New("VexoDsmObjCollection");
+             model.PutRef("Objects",
+                          Hooked::Make(ClassId::kVexoDsmObjCollection, objects, 3, hook).get());
+             const HRESULT hr = engine_.Call("ReadModelFromFile", {file_, model.get()});
+             return std::to_string(hr) + "\n" + Texts(objects, "Name");
+         }},
+    };
+    for (const Outer& outer : outers) {
+        const std::string alone = outer.call([] {});
+        EXPECT_NE(alone.find(outer.what[0] == 'R' ? "Motor\nPump\n" : "Motor\r\nPump\r\n"),
+                  std::string::npos)
+            << alone;
+        for (const Inner& inner : inners)
+            for (const Dispatch* target : {&engine_, &second_}) {
+                SCOPED_TRACE(std::string(outer.what) + ", then " + inner.member +
+                             (target == &engine_ ? " on the same engine" : " on another engine"));
+                std::vector<std::string> refusals;
+                const std::string nested =
+                    outer.call([&] { refusals.push_back(inner.call(*target)); });
+                EXPECT_EQ(nested, alone);
+                ASSERT_FALSE(refusals.empty());
+                const std::string refused = std::to_string(E_FAIL) + " " + std::to_string(E_FAIL) +
+                                            " IVexoEngine -1 " + inner.member +
+                                            " cannot run while a generation or a model read is "
+                                            "running on this thread; the call is refused. 0";
+                for (const std::string& r : refusals) EXPECT_EQ(r, refused);
+                EXPECT_FALSE(std::filesystem::exists(dir_ / "second"));
+            }
+    }
+    // Afterwards each call runs again.
+    Dispatch model = New("VexoDsmObjectModel");
+    EXPECT_EQ(second_.Call("ReadModelFromFile", {inner_, model.get()}), S_OK);
+    EXPECT_EQ(Texts(Child(model, "Objects"), "Name"), "Inner\n");
+}
+
+// The kit unloads the library while other threads create and release its
+// objects: it goes only when none of them lives and none is being made,
+// and comes back at the next creation.
+TEST_F(ThreadsTest, TheLibraryIsUnloadedOnlyWhenNoObjectOfItLivesOrIsBeingMade) {
+    // A copy that only activation loads, so that unloading it unmaps it.
+    const std::string lib = dir_.Mkdir("solo") + "/libVexoGenServer.so";
+    std::filesystem::copy_file(std::string(VEXO_BIN_DIR) + "/libVexoGenServer.so", lib);
+    ::chmod(lib.c_str(), 0755);
+    void* handle = ::dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << ::dlerror();
+    ASSERT_EQ(reinterpret_cast<DllRegisterServerFn>(::dlsym(handle, kDllRegisterServer))(), S_OK);
+    ::dlclose(handle);
+    auto loaded = [&] {
+        void* h = ::dlopen(lib.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (h) ::dlclose(h);
+        return h != nullptr;
+    };
+    ASSERT_FALSE(loaded());
+
+    constexpr int kMakers = 3;
+    std::atomic<int> making{kMakers};
+    std::atomic<int> unloaded{0};
+    const int failures = OnThreads(kMakers + 1, [&](int t) {
+        int bad = 0;
+        if (t == kMakers) {
+            while (making.load() > 0) {
+                CoFreeUnusedLibraries();
+                unloaded += !loaded();
+            }
+            return bad;
+        }
+        for (int i = 0; i < 500; ++i) {
+            Dispatch obj, ctic;
+            bad += Failed(Dispatch::Create("VexoGenServer.VexoDsmObject", obj)) ||
+                   Failed(Dispatch::Create("VexoGenServer.VexoDsmCharacteristic", ctic));
+        }
+        --making;
+        return bad;
+    });
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(unloaded.load(), 0);  // the library went between the creations
+    CoFreeUnusedLibraries();
+    EXPECT_FALSE(loaded());
 }
 
 }  // namespace

@@ -3,10 +3,20 @@
 // A case folder holds the input files and:
 //   args        vexob's arguments, one per line, relative to the scratch dir
 //   setup/      optional tree copied over the scratch dir before the run
+//   links       optional links made after that, one a line: "NAME -> TARGET" a
+//               symbolic link NAME to the text TARGET, "NAME => FILE" another
+//               hard link NAME of FILE
 //   expected/   optional tree of files that must exist afterwards, byte for byte
 //   stdout      optional expected standard output + standard error, exact bytes
 //   exit        optional expected exit code (default 0)
 //   args2, expected2/, stdout2, exit2: an optional second run in the same dir
+//   modes       optional lines "MODE PATH" (octal, relative): permissions set after
+//               setup; a runner that is root then runs vexob as the user nobody, who
+//               owns the scratch dir, so that the modes hold for it
+//   fifos       optional paths, one per line, made as FIFOs in the scratch dir
+//               after setup/ (git keeps no FIFO)
+//   timeout     optional limit of each run in seconds (default 120); a run that
+//               outlasts it is killed and fails the case
 // In expected texts "@SCRATCH@" stands for the scratch directory's path.
 // The run has cwd = scratch dir, HOME = scratch dir, XDG_CONFIG_HOME =
 // scratch/.config (so a case can bring its own settings file) and TZ=UTC.
@@ -18,8 +28,10 @@
 // Set VEXO_E2E_KEEP to keep the scratch directories of failed cases.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,9 +59,9 @@ const fs::path kCasesDir = fs::path(VEXO_SOURCE_DIR) / "tests" / "e2e" / "cases"
 const fs::path kVexob = fs::path(VEXO_BIN_DIR) / "vexob";
 constexpr int kTimeoutSeconds = 120;
 
-const std::set<std::string> kControlEntries = {"args",      "args2",  "setup",   "expected",
-                                               "expected2", "stdout", "stdout2", "exit",
-                                               "exit2",     "README"};
+const std::set<std::string> kControlEntries = {
+    "args", "args2", "setup", "expected", "expected2", "stdout", "stdout2",
+    "exit", "exit2", "fifos", "timeout",  "README",    "modes",  "links"};
 
 std::vector<std::string> CaseNames() {
     std::vector<std::string> names;
@@ -104,14 +116,40 @@ void CopyTree(const fs::path& from, const fs::path& to, bool skipControl) {
     }
 }
 
+// The links of the case's links file, made in the scratch dir.
+void MakeLinks(const fs::path& file, const fs::path& scratch) {
+    for (const std::string& line : ReadArgs(file)) {
+        if (line.empty()) continue;
+        const size_t symbolic = line.find(" -> ");
+        const size_t hard = line.find(" => ");
+        const size_t at = symbolic != std::string::npos ? symbolic : hard;
+        if (at == std::string::npos) {
+            ADD_FAILURE() << file
+                          << ": a line is neither NAME -> TARGET nor NAME => FILE: " << line;
+            continue;
+        }
+        const fs::path name = scratch / line.substr(0, at);
+        const std::string target = line.substr(at + 4);
+        std::error_code ec;
+        if (symbolic != std::string::npos)
+            fs::create_symlink(target, name, ec);
+        else
+            fs::create_hard_link(scratch / target, name, ec);
+        if (ec) ADD_FAILURE() << file << ": " << line << ": " << ec.message();
+    }
+}
+
 struct RunResult {
     int exitCode = -1;
     std::string output;
     std::string problem;  // set when the program could not be run to its end
 };
 
+// The user a root runner hands a case with modes to: root would pass over them.
+constexpr uid_t kNobody = 65534;
+
 RunResult RunVexob(const fs::path& scratch, const std::vector<std::string>& args,
-                   bool everyVariable) {
+                   bool everyVariable, bool asNobody, int timeoutSeconds) {
     RunResult result;
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
@@ -132,6 +170,9 @@ RunResult RunVexob(const fs::path& scratch, const std::vector<std::string>& args
         close(pipeFds[1]);
         int devNull = open("/dev/null", O_RDONLY);
         if (devNull >= 0) dup2(devNull, 0);
+        if (asNobody &&
+            (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            _exit(127);
         if (chdir(home.c_str()) != 0) _exit(127);
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
@@ -152,7 +193,7 @@ RunResult RunVexob(const fs::path& scratch, const std::vector<std::string>& args
         _exit(127);
     }
     close(pipeFds[1]);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeoutSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     char buf[65536];
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -230,12 +271,15 @@ struct StepOutput {
 };
 
 StepOutput RunStep(const fs::path& caseDir, const fs::path& scratch, const std::string& suffix,
-                   bool everyVariable) {
+                   bool everyVariable, bool asNobody) {
     const std::string label = caseDir.filename().string() +
                               (suffix.empty() ? "" : " (run " + suffix + ")") +
                               (everyVariable ? " [every variable built]" : "");
     const std::string scratchText = scratch.string();
-    const RunResult run = RunVexob(scratch, ReadArgs(caseDir / ("args" + suffix)), everyVariable);
+    std::string limit;
+    const int timeout = ReadFile(caseDir / "timeout", limit) ? std::atoi(limit.c_str()) : 0;
+    const RunResult run = RunVexob(scratch, ReadArgs(caseDir / ("args" + suffix)), everyVariable,
+                                   asNobody, timeout > 0 ? timeout : kTimeoutSeconds);
     StepOutput shown{ReplaceAll(run.output, scratchText, "@SCRATCH@"), run.exitCode};
     EXPECT_TRUE(run.problem.empty()) << label << ": " << run.problem << "\noutput:\n" << run.output;
     if (!run.problem.empty()) return shown;
@@ -290,6 +334,41 @@ std::map<std::string, std::string> TreeFiles(const fs::path& scratch) {
     return files;
 }
 
+// The case's "MODE PATH" lines, as (path, mode).
+std::vector<std::pair<fs::path, fs::perms>> ReadModes(const fs::path& caseDir,
+                                                      const fs::path& scratch) {
+    std::vector<std::pair<fs::path, fs::perms>> modes;
+    for (const std::string& line : ReadArgs(caseDir / "modes")) {
+        const size_t blank = line.find(' ');
+        if (blank == std::string::npos) continue;
+        modes.emplace_back(scratch / line.substr(blank + 1),
+                           static_cast<fs::perms>(std::stoi(line.substr(0, blank), nullptr, 8)));
+    }
+    return modes;
+}
+
+// Gives the scratch tree to nobody when the runner is root, then sets the modes;
+// true when vexob is to run as nobody.
+bool ApplyModes(const std::vector<std::pair<fs::path, fs::perms>>& modes, const fs::path& scratch) {
+    if (modes.empty()) return false;
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        (void)::lchown(scratch.c_str(), kNobody, kNobody);
+        for (const auto& entry : fs::recursive_directory_iterator(scratch))
+            (void)::lchown(entry.path().c_str(), kNobody, kNobody);
+    }
+    for (const auto& [path, mode] : modes) fs::permissions(path, mode);
+    return root;
+}
+
+// Opens the moded paths again, so that the tree can be read and removed.
+void UndoModes(const std::vector<std::pair<fs::path, fs::perms>>& modes) {
+    for (const auto& [path, mode] : modes) {
+        std::error_code ec;
+        fs::permissions(path, fs::is_directory(path) ? fs::perms(0755) : fs::perms(0644), ec);
+    }
+}
+
 struct CaseRun {
     std::vector<StepOutput> steps;
     std::map<std::string, std::string> files;
@@ -308,11 +387,21 @@ CaseRun RunCase(const fs::path& caseDir, bool everyVariable) {
 
     CopyTree(caseDir, scratch, true);
     if (fs::is_directory(caseDir / "setup")) CopyTree(caseDir / "setup", scratch, false);
+    if (fs::exists(caseDir / "links")) MakeLinks(caseDir / "links", scratch);
+    for (const std::string& fifo : ReadArgs(caseDir / "fifos")) {
+        if (fifo.empty()) continue;
+        fs::create_directories((scratch / fifo).parent_path());
+        if (mkfifo((scratch / fifo).c_str(), 0644) != 0) ADD_FAILURE() << "mkfifo " << fifo;
+    }
+
+    const auto modes = ReadModes(caseDir, scratch);
+    const bool asNobody = ApplyModes(modes, scratch);
 
     const bool failedBefore = ::testing::Test::HasFailure();
-    result.steps.push_back(RunStep(caseDir, scratch, "", everyVariable));
+    result.steps.push_back(RunStep(caseDir, scratch, "", everyVariable, asNobody));
     if (!::testing::Test::HasFailure() && fs::exists(caseDir / "args2"))
-        result.steps.push_back(RunStep(caseDir, scratch, "2", everyVariable));
+        result.steps.push_back(RunStep(caseDir, scratch, "2", everyVariable, asNobody));
+    UndoModes(modes);
     result.files = TreeFiles(scratch);
 
     if (::testing::Test::HasFailure() && !failedBefore && std::getenv("VEXO_E2E_KEEP")) {

@@ -88,10 +88,14 @@ TEST(FullDisk, ARegenerationThatRunsOutOfRoomLeavesEveryFileWhole) {
         if (whole) continue;
         EXPECT_EQ(text, old[i]) << path;
         ++failed;
-        EXPECT_NE(run.output.find("***ERROR    The file '" + path +
-                                  "' cannot be written: No space left on device.\n"
-                                  "            It is left as it was.\n"),
-                  std::string::npos)
+        // Either its new text or its backup found the disk full: both leave it as it was.
+        const std::string backup = path.substr(0, path.size() - 4) + ".bkc";
+        EXPECT_TRUE(run.output.find("***ERROR    The file '" + path +
+                                    "' cannot be written: No space left on device.\n"
+                                    "            It is left as it was.\n") != std::string::npos ||
+                    run.output.find("***ERROR    Failed to create backup file '" + backup +
+                                    "' before\n            replacing '" + path +
+                                    "': No space left on device.\n") != std::string::npos)
             << run.output;
         EXPECT_FALSE(std::filesystem::exists(path + ".lost")) << path;
     }

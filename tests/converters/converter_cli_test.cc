@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string_view>
 
 #include "importers/xmi_records.h"
 #include "importers/xml_reader.h"
 #include "platform/file_system.h"
+#include "tests/platform/support/temp_dir.h"
 
 namespace conv {
 namespace {
@@ -67,6 +69,22 @@ TEST(XmiConvertOptions, SwitchesAndExcludedTags) {
     }
     imp::keepFalseValues() = imp::sourceOnlyRelations() = false;
     imp::omittedTags().clear();
+}
+
+// Neither converter waits on a FIFO: it is refused unread, and said to be one.
+TEST(ConverterInput, AFifoIsNotLoadedAndSaidToBeOne) {
+    const TempDir dir;
+    const HangLimit limit(20);
+    for (const char* name : {"pipe.xmi", "pipe.xml"}) {
+        const std::string pipe = dir.MakeFifo(name);
+        const char* argv[] = {"convert", pipe.c_str()};
+        std::ostringstream out, err;
+        const bool xmi = std::string_view(name).ends_with(".xmi");
+        EXPECT_EQ((xmi ? RunXmiConvert : RunXmlConvert)(2, argv, out, err, os::CurrentFileSystem()),
+                  1);
+        EXPECT_EQ(out.str(), "Could not load file " + pipe + " - it is a FIFO, not a file\n");
+        EXPECT_EQ(err.str(), "");
+    }
 }
 
 TEST(XmlConvertOptions, NameTagFromTheOptionAndItsValue) {

@@ -4,9 +4,11 @@
 // folder and must print exactly the files "stdout" and "stderr" (an absent
 // file means empty) and exit with the code in the file "exit" (default 0).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "tests/converters/support/run_program.h"
@@ -53,5 +55,38 @@ INSTANTIATE_TEST_SUITE_P(Data, ConverterCase, ::testing::ValuesIn(CaseNames()),
                                      c = '_';
                              return name;
                          });
+
+// A DSM that does not reach standard output fails the run with the reason, whatever the
+// input: one that converts, and one whose only line says it could not be loaded.
+// A text longer than the output's buffer fails while it is written, not at the end.
+TEST(ConverterOutput, AFailedWriteIsAFailure) {
+    const fs::path scratch = fs::temp_directory_path() / ("vexo_full_" + std::to_string(getpid()));
+    fs::create_directories(scratch);
+    {
+        std::ofstream big(scratch / "big.xml");
+        big << "<root>\n";
+        for (int i = 0; i < 5000; ++i)
+            big << "  <item name=\"n" << i << "\" size=\"" << i << "\"/>\n";
+        big << "</root>\n";
+    }
+    const std::string inputs = (kDataDir / "inputs").string();
+    const struct {
+        const char* program;
+        std::string input;
+    } cases[] = {{"XmiConvert", inputs + "/xmi12_model.xmi"},
+                 {"XmiConvert", inputs + "/missing.xmi"},
+                 {"XmlConvert", inputs + "/data.xml"},
+                 {"XmlConvert", inputs + "/bad.xml"},
+                 {"XmlConvert", (scratch / "big.xml").string()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.input);
+        const auto result = RunProgram(std::string(VEXO_BIN_DIR) + "/" + c.program, {c.input},
+                                       scratch.string(), "/dev/full");
+        EXPECT_EQ(result.exitCode, 1);
+        const std::string err = result.err;
+        EXPECT_TRUE(err.ends_with("cannot write the DSM: No space left on device\n")) << err;
+    }
+    fs::remove_all(scratch);
+}
 
 }  // namespace

@@ -62,9 +62,9 @@ TEST(ReadSettingsValue, FirstMatchingSectionAndKeyAsTheWorkbenchMatchesThem) {
         {"LastCodegenSettings", "ShowFileNames", "false"},
         {"Other", "ShowFileNames", "other"},
         {"LastCodegenSettings", "Spaced", "x"},
-        {"LastCodegenSettings", "Trailing", "a b  "},
+        {"LastCodegenSettings", "Trailing", "a b"},
         {"LastCodegenSettings", "Empty", ""},
-        {"LastCodegenSettings", "Lead", " kept"},
+        {"LastCodegenSettings", "Lead", "kept"},
         {"LastCodegenSettings", "Indented", "in"},
         {"LastCodegenSettings", "Prefix", "<default>"},
         {"LastCodegenSettings", "AfterIndentedHeader", "<default>"},
@@ -90,7 +90,8 @@ TEST(ReadSettingsValue, DefaultPointerItselfOnFailureAndTheErrorNamesTheFile) {
               def);
     EXPECT_EQ(ReadSettingsValue(nullptr, "Vexo.INI", "S", "K", def, os::RealFileSystem()), def);
     ASSERT_EQ(rec.messages.size(), 1u);
-    EXPECT_EQ(rec.messages[0], "1:The file '" + t.path() + "/Vexo.INI' cannot be opened.");
+    EXPECT_EQ(rec.messages[0], "1:The file '" + t.path() +
+                                   "/Vexo.INI' cannot be opened: No such file or directory.");
 }
 
 TEST(ReadSettingsValue, FindsTheFileWhateverItsCase) {

@@ -428,7 +428,7 @@ TEST_F(DsmParserTest, MissingImportIsAFileError) {
     EXPECT_EQ(sink_.Errors(), "The file '" + dir_ +
                                   "/gone.dsm' cannot be loaded, imported on "
                                   "line 2 of '" +
-                                  dir_ + "/m.dsm'.\n");
+                                  dir_ + "/m.dsm': No such file or directory.\n");
     EXPECT_EQ(offset_, 0);
     EXPECT_EQ(line_, 0);
 

@@ -232,7 +232,8 @@ TEST_F(ModelLoaderTest, EmptyMissingAndPlainFiles) {
     t = Tokens(missing, &ok);
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(t[0], (Tok{DsmToken::Eof, "<eof>", 0, 0, 0}));
-    EXPECT_EQ(sink_.Errors(), "The file '" + missing + "' cannot be loaded.\n");
+    EXPECT_EQ(sink_.Errors(),
+              "The file '" + missing + "' cannot be loaded: No such file or directory.\n");
 
     sink_.messages.clear();
     t = Tokens(dir_, &ok);
@@ -320,14 +321,47 @@ TEST_F(ModelLoaderTest, ImporterFailuresAreFileErrors) {
     }
 }
 
+// The way around names the converter that prints the same text, with the name tag
+// of the run where XmlConvert's own default would name the objects otherwise.
 TEST_F(ModelLoaderTest, UnwritableConvertedFileIsAFileError) {
-    std::string in = WriteText("m.xdsm", kXdsm);
-    // An older converted file must not be read in place of the new one.
-    fs::create_directory(in + ".dsm");
-    EXPECT_EQ(Parse(in), 0);
-    EXPECT_STREQ(theVarMgr().GetVar("CompileStatus"), "file-error");
-    EXPECT_EQ(bad_.View(), in);
-    EXPECT_EQ(sink_.Errors(), "The file '" + in + ".dsm' cannot be written.\n");
+    const std::string lead = "The converted model is written beside its input; ";
+    const struct {
+        const char* name;
+        const char* text;
+        const char* nameTag;
+        std::string way;
+    } cases[] = {
+        {"m.xdsm", kXdsm, "not-set",
+         lead + "copy the input into a folder you can write and generate from the copy."},
+        {"m.xmi", "<XMI/>\n", "not-set",
+         lead + "convert it into a folder you can write with 'XmiConvert DIR/m.xmi > m.dsm' and "
+                "generate from m.dsm."},
+        {"d.xml", "<root/>\n", "not-set",
+         lead + "convert it into a folder you can write with 'XmlConvert DIR/d.xml > d.dsm' and "
+                "generate from d.dsm."},
+        {"d.xml", "<root/>\n", "id",
+         lead + "convert it into a folder you can write with 'XmlConvert DIR/d.xml /nametag id > "
+                "d.dsm' and generate from d.dsm."},
+        {"d.xml", "<root/>\n", "",
+         lead + "convert it into a folder you can write with 'XmlConvert DIR/d.xml /nametag '' > "
+                "d.dsm' and generate from d.dsm."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.nameTag);
+        sink_.messages.clear();
+        theVarMgr().SetVar("NameTag", c.nameTag);
+        const std::string in = WriteText(c.name, c.text);
+        // An older converted file must not be read in place of the new one.
+        fs::create_directory(in + ".dsm");
+        EXPECT_EQ(Parse(in), 0);
+        EXPECT_STREQ(theVarMgr().GetVar("CompileStatus"), "file-error");
+        EXPECT_EQ(bad_.View(), in);
+        std::string way = c.way;
+        if (const size_t at = way.find("DIR"); at != std::string::npos) way.replace(at, 3, dir_);
+        EXPECT_EQ(sink_.Errors(),
+                  "The file '" + in + ".dsm' cannot be written: Is a directory.\n" + way + "\n");
+    }
+    theVarMgr().SetVar("NameTag", nullptr);
 }
 
 }  // namespace

@@ -47,11 +47,14 @@ const ParamDesc kIn[] = {{nullptr, VT_BSTR, kParamIn}};
 const ParamDesc kMinus[] = {
     {"a", VT_I4, kParamIn}, {"b", VT_I4, kParamIn}, {"r", VT_I4, kParamOut | kParamRetval}};
 const ParamDesc kLookup[] = {{"Key", VT_BSTR, kParamIn}, {"pVal", VT_BSTR, kParamOut}};
+const ParamDesc kAny[] = {{"value", VT_VARIANT, kParamIn}};
+HRESULT Keep(void*, std::int32_t, VARIANT*) { return S_OK; }
 const MemberDesc kMembers[] = {
     {1, "Name", DISPATCH_PROPERTYGET, kRet, 1, &GetName, 0},
     {1, "Name", DISPATCH_PROPERTYPUT, kIn, 1, &PutName, 0},
     {2, "Minus", DISPATCH_METHOD, kMinus, 3, &Minus, 0},
     {3, "Lookup", DISPATCH_METHOD, kLookup, 2, &Lookup, 0},
+    {4, "Keep", DISPATCH_METHOD, kAny, 1, &Keep, 0},
 };
 const TypeDesc kType{"ISample", kIIDSample, "ISample Interface", kMembers, std::size(kMembers)};
 const TypeDesc& Sample::Type() const { return kType; }
@@ -164,6 +167,94 @@ TEST(Dispatch, BadCallsGetTheirCodes) {
     EXPECT_EQ(s.get()->GetTypeInfo(0, 0, nullptr), E_POINTER);
 }
 
+// A refused argument is described as the caller gave it, a reference as a
+// reference, in the reason the caller receives.
+TEST(Dispatch, ARefusedArgumentIsNamedAsGiven) {
+    Dispatch s = NewSample();
+    BSTR text = BstrFromNarrow("x");
+    BSTR big = BstrFromNarrow("99999999999");
+    std::int32_t number = 3;
+    auto value = [](VARTYPE vt, void* to) {
+        VARIANT v;
+        v.vt = vt;
+        v.byref = to;
+        return v;
+    };
+    VARIANT holdsText = value(VT_BSTR, text);
+    VARIANT holdsRef = value(VT_BYREF | VT_VARIANT, &holdsText);
+    VARIANT holdsNullRef = value(VT_BYREF | VT_BSTR, nullptr);
+    VARIANT holdsArray = value(VT_ARRAY | VT_I4, nullptr);
+    VARIANT loop = value(VT_BYREF | VT_VARIANT, nullptr);
+    loop.pvarVal = &loop;
+    struct Case {
+        const char* member;
+        std::size_t count, at;  // the arguments, and the one tried among them (first-first)
+        VARIANT tried;
+        HRESULT hr;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"Lookup", 2, 1, value(VT_BYREF | VT_VARIANT, &holdsText), DISP_E_TYPEMISMATCH,
+         "The pVal argument of Lookup is a reference to a variant holding a text, not a "
+         "reference to a text."},
+        {"Lookup", 2, 1, value(VT_BYREF | VT_I4, &number), DISP_E_TYPEMISMATCH,
+         "The pVal argument of Lookup is a reference to a number, not a reference to a text."},
+        {"Lookup", 2, 1, value(VT_BYREF | VT_VARIANT, &holdsRef), DISP_E_TYPEMISMATCH,
+         "The pVal argument of Lookup is a reference to a variant holding a reference to a "
+         "variant holding a text, not a reference to a text."},
+        {"Lookup", 2, 1, value(VT_BYREF | VT_VARIANT, &holdsNullRef), DISP_E_TYPEMISMATCH,
+         "The pVal argument of Lookup is a reference to a variant holding a null reference, not "
+         "a reference to a text."},
+        {"Lookup", 2, 1, value(VT_BYREF | VT_VARIANT, nullptr), DISP_E_TYPEMISMATCH,
+         "The pVal argument of Lookup is a null reference, not a reference to a text."},
+        {"Lookup", 2, 1, value(VT_BYREF | VT_BSTR, nullptr), E_POINTER,
+         "The pVal argument of Lookup is a null reference, not a reference to a text."},
+        {"Lookup", 2, 1, loop, DISP_E_TYPEMISMATCH,
+         "The pVal argument of Lookup is a chain of references that comes back on itself, not a "
+         "reference to a text."},
+        {"Lookup", 2, 1, value(VT_NULL, nullptr), DISP_E_TYPEMISMATCH,
+         "The pVal argument of Lookup is Null, not a reference to a text."},
+        {"Lookup", 2, 1, value(VT_BOOL, nullptr), DISP_E_TYPEMISMATCH,
+         "The pVal argument of Lookup is a boolean, not a reference to a text."},
+        {"Lookup", 2, 1, value(VT_ERROR, nullptr), DISP_E_TYPEMISMATCH,
+         "The pVal argument of Lookup is an error value, not a reference to a text."},
+        {"Minus", 2, 0, value(VT_BYREF | VT_BSTR, &text), DISP_E_TYPEMISMATCH,
+         "The a argument of Minus is a reference to a text that is no number, not a 32-bit "
+         "number."},
+        {"Minus", 2, 0, value(VT_BSTR, big), DISP_E_OVERFLOW,
+         "The a argument of Minus is a number out of range, not a 32-bit number."},
+        {"Minus", 2, 1, value(0x48, nullptr), DISP_E_TYPEMISMATCH,
+         "The b argument of Minus is a value of an unknown type, not a 32-bit number."},
+        {"Minus", 2, 1, value(VT_BYREF | VT_VARIANT, &holdsArray), DISP_E_TYPEMISMATCH,
+         "The b argument of Minus is a reference to a variant holding an array, not a 32-bit "
+         "number."},
+        {"Keep", 1, 0, holdsArray, DISP_E_BADVARTYPE,
+         "The value argument of Keep is an array, not a value."},
+        {"Keep", 1, 0, value(VT_BYREF | VT_VARIANT, nullptr), E_POINTER,
+         "The value argument of Keep is a null reference, not a value."},
+        {"Keep", 1, 0, loop, DISP_E_TYPEMISMATCH,
+         "The value argument of Keep is a chain of references that comes back on itself, not a "
+         "value."},
+        {"Keep", 1, 0, value(VT_BYREF | VT_VARIANT, &holdsRef), S_OK, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        std::vector<Variant> args(c.count, Variant(1));
+        if (c.member[0] == 'L') args[0] = Variant("k");
+        args[c.at].raw() = c.tried;  // the case owns what it refers to
+        Variant out;
+        EXPECT_EQ(s.Invoke(c.member, DISPATCH_METHOD, args.data(), args.size(), &out), c.hr);
+        args[c.at].raw().vt = VT_EMPTY;
+        const CallError& e = Dispatch::LastError();
+        EXPECT_EQ(e.description, c.reason);
+        // Its index in rgvarg, which counts from the last argument.
+        EXPECT_EQ(e.argErr, c.hr == S_OK ? -1 : static_cast<std::int32_t>(c.count - 1 - c.at));
+        EXPECT_EQ(e.source, c.hr == S_OK ? "" : "ISample");
+    }
+    SysFreeString(text);
+    SysFreeString(big);
+}
+
 TEST(Dispatch, TypeInfoDescribesTheTable) {
     Dispatch s = NewSample();
     ITypeInfo* info = nullptr;
@@ -173,7 +264,7 @@ TEST(Dispatch, TypeInfoDescribesTheTable) {
     EXPECT_EQ(g, kIIDSample);
     std::uint32_t n = 0;
     EXPECT_EQ(info->GetFuncCount(&n), S_OK);
-    EXPECT_EQ(n, 4u);
+    EXPECT_EQ(n, 5u);
     Bstr name, doc;
     EXPECT_EQ(info->GetDocumentation(MEMBERID_NIL, name.out(), doc.out()), S_OK);
     EXPECT_EQ(name.narrow(), "ISample");

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -642,6 +643,76 @@ TEST(DiskFileSystem, RewriteKeepsLinksAndModeAndCopiesKeepTheCopysMode) {
     EXPECT_FALSE(out->Flush());
     EXPECT_FALSE(out->Write("x", 1));
     EXPECT_FALSE(out->Close());
+}
+
+// A FIFO, a socket or a device is refused at once, whatever opens it, with an error
+// that says what it is: as an input always, as an output unless it is a device,
+// which is written in place (above).
+TEST(DiskFileSystem, SpecialFilesAreRefusedBeforeAnythingWaitsOnThem) {
+    TempDir t;
+    os::FileSystem& fs = os::RealFileSystem();
+    const HangLimit limit(20);
+    struct Case {
+        std::string path;
+        os::SpecialFile kind;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {t.MakeFifo("pipe.dsm"), os::SpecialFile::kFifo, "it is a FIFO, not a file"},
+        {t.MakeSocket("sock.dsm"), os::SpecialFile::kSocket, "it is a socket, not a file"},
+        {"/dev/zero", os::SpecialFile::kDevice, "it is a device, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const int refused = os::SpecialFileError(c.kind);
+        os::FileInfo info;
+        ASSERT_TRUE(fs.Stat(c.path, info));
+        EXPECT_EQ(info.special, c.kind);
+        EXPECT_EQ(fs.SpecialInput(c.path), c.kind);
+        EXPECT_STREQ(os::ErrorText(refused), c.reason);
+
+        std::string bytes;
+        EXPECT_EQ(fs.ReadFile(c.path, bytes).error(), refused);
+        EXPECT_EQ(fs.ReadTextFile(c.path, bytes).error(), refused);
+        EXPECT_EQ(fs.ReadInputFile(c.path, bytes).error(), refused);
+        Pieces pieces;
+        EXPECT_EQ(fs.ReadFilePieces(c.path, pieces).error(), refused);
+        os::FsResult opened;
+        EXPECT_EQ(fs.TryOpenRead(c.path, opened), nullptr);
+        EXPECT_EQ(opened.error(), refused);
+        EXPECT_EQ(fs.OpenInput(c.path), nullptr);
+        if (c.kind == os::SpecialFile::kDevice) continue;
+
+        errno = 0;
+        EXPECT_EQ(fs.OpenWrite(c.path, false), nullptr);
+        EXPECT_EQ(errno, refused);
+        EXPECT_EQ(fs.OpenWrite(c.path, true), nullptr);
+        EXPECT_EQ(fs.AppendFile(c.path, "x").error(), refused);
+        EXPECT_EQ(fs.WriteFile(c.path, "x", os::ReadOnlyTarget::kReplace).error(), refused);
+        EXPECT_EQ(fs.OpenRewrite(c.path), nullptr);
+        EXPECT_EQ(
+            fs.CopyFile(t.Write("src.txt", "x"), c.path, os::ReadOnlyTarget::kReplace).error(),
+            refused);
+        // A backup that would go there.
+        std::unique_ptr<os::RewriteFile> old = fs.OpenRewrite(t.Write("kept.h", "old"));
+        ASSERT_NE(old, nullptr);
+        EXPECT_FALSE(old->SaveCopy(c.path));
+        EXPECT_EQ(errno, refused);
+    }
+    // Found by the case fallback of inputs too; a regular file or a folder is no special file.
+    EXPECT_EQ(fs.SpecialInput(t / "PIPE.dsm"), os::SpecialFile::kFifo);
+    EXPECT_EQ(fs.SpecialInput(t.Write("m.dsm", "")), os::SpecialFile::kNone);
+    EXPECT_EQ(fs.SpecialInput(t.path()), os::SpecialFile::kNone);
+    EXPECT_EQ(fs.SpecialInput(t / "missing.dsm"), os::SpecialFile::kNone);
+    EXPECT_STREQ(os::ErrorText(ENOENT), std::strerror(ENOENT));
+
+    // A listing tells them apart from files without opening them.
+    std::vector<os::DirEntry> entries;
+    ASSERT_TRUE(fs.ListDirectory(t.path(), entries));
+    std::vector<std::string> special;
+    for (const os::DirEntry& e : entries)
+        if (e.special) special.push_back(e.name);
+    EXPECT_EQ(special, (std::vector<std::string>{"pipe.dsm", "sock.dsm"}));
 }
 
 TEST(CurrentFileSystem, IsTheDiskUnlessAnotherIsInstalled) {

@@ -52,6 +52,27 @@ TEST(LexicalAbsolute, ResolvesDotsWithoutTouchingTheDisk) {
     for (const Case& c : cases) EXPECT_EQ(os::LexicalAbsolute(c.path, "/home/u"), c.out) << c.path;
 }
 
+// The rule the directives follow, as .each_file does: a name before ".." goes
+// whatever it is, yet the path stays as relative as it was written.
+TEST(LexicalNormal, ResolvesDotsAndKeepsTheRestAsWritten) {
+    struct Case {
+        const char* path;
+        const char* out;
+    } cases[] = {
+        {"gen/a.txt", "gen/a.txt"},
+        {"gen//a.txt", "gen//a.txt"},
+        {"/t/t.tem/../d8/inc.txt", "/t/d8/inc.txt"},
+        {"a/./b/../c", "a/c"},
+        {"../x/../y", "../y"},
+        {"a/../../x", "../x"},
+        {"a/..", "."},
+        {"a/b/../", "a/"},
+        {"/../x", "/x"},
+        {"C:\\t\\..\\x", "C:/x"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(os::LexicalNormal(c.path), c.out) << c.path;
+}
+
 TEST(JoinPath, AddsOneSeparator) {
     EXPECT_EQ(os::JoinPath("a", "b"), "a/b");
     EXPECT_EQ(os::JoinPath("a/", "b"), "a/b");

@@ -63,9 +63,7 @@ TEST(ProjectRecordReader, RecordsThatEndEarlyAreRefusedNamingTheFile) {
     int version = 7;
     EXPECT_FALSE(empty.ReadVersion(version));
     EXPECT_EQ(version, 0);
-    EXPECT_EQ(
-        empty.Message(),
-        "The project file e.spj is damaged and cannot be opened:\r\nUnexpected end of e.spj.");
+    EXPECT_EQ(empty.Message(), "The project file e.spj is empty: it holds no project.");
 }
 
 // Nesting past the limit is reported by the tree itself, once.

@@ -456,8 +456,17 @@ TEST_F(OutputFileTest, AWriteThatFailsLeavesEachFileWholeOldOrNew) {
                 const std::string error = "E: The file 'out/" + std::string(path).substr(4) +
                                           "' cannot be written: No space left on device.\nIt is "
                                           "left as it was.";
+                // A backup that the full disk refuses leaves the file as it was too.
+                const std::string name = std::string(path).substr(4);
+                const std::string backupError =
+                    "E: Failed to create backup file 'out/" + name.substr(0, name.size() - 2) +
+                    ".bkh' before\nreplacing 'out/" + name +
+                    "': No space left on device.\nThe file is left as it was; the text up to the "
+                    "next file is not written.";
                 const bool reported =
-                    std::count(messages_.lines.begin(), messages_.lines.end(), error) == 1;
+                    std::count(messages_.lines.begin(), messages_.lines.end(), error) +
+                        std::count(messages_.lines.begin(), messages_.lines.end(), backupError) ==
+                    1;
                 return std::pair<bool, bool>{isNew, reported};
             };
             const auto [aNew, aReported] = check("out/a.h", oldA, newA);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <utility>
 
 #include "platform/file_system.h"
+#include "platform/memory_file_system.h"
 #include "template/tem_keywords.h"
 #include "tests/template/support/tem_test_support.h"
 
@@ -271,6 +273,29 @@ TEST(TemScanner, EmptyAndMissingFilesAreReported) {
         ASSERT_EQ(messages.lines.size(), 1u);
         EXPECT_EQ(messages.lines[0], "E: Error opening file '" + path + "'.  " + why);
     }
+}
+
+// A file system that refuses every read, as the disk refuses a file the user may not read.
+class UnreadableFileSystem : public os::MemoryFileSystem {
+public:
+    using os::MemoryFileSystem::ReadFile;
+    os::FsResult ReadFile(std::string_view, std::string& out) override {
+        out.clear();
+        return os::FsResult::Failure(EACCES);
+    }
+};
+
+// A template that exists but cannot be read is not said to be missing.
+TEST(TemScanner, AnUnreadableFileIsReportedWithTheReason) {
+    UnreadableFileSystem fs;
+    fs.AddFile("/t/locked.tem", ".file a.txt\n");
+    MessageCapture messages;
+    ScannerForTemFile scanner("/t/locked.tem", fs);
+    EXPECT_FALSE(scanner.IsOpen());
+    EXPECT_EQ(scanner.NextLine(), TemKind::EndOfFile);
+    ASSERT_EQ(messages.lines.size(), 1u);
+    EXPECT_EQ(messages.lines[0],
+              "E: Error opening file '/t/locked.tem'.  It cannot be read: Permission denied.");
 }
 
 // A mark that an editor put before the first line is no part of it, from a file and from

@@ -172,6 +172,24 @@ TEST_F(CatalogTest, AMissingIndexIsRebuiltFromTheProgramFolderOnlyWhenFilesAreFo
     EXPECT_TRUE(handler_.messages.empty());
 }
 
+// A FIFO named like a model or a template would keep the scan's reader waiting for ever.
+TEST_F(CatalogTest, TheScanPassesOverFifosNamedLikeItsFiles) {
+    const HangLimit limit(20);
+    Write("prog/a.dsm", "-- A\n");
+    Write("prog/t.tem", "# T\n");
+    box_.dir().MakeFifo("prog/pipe.dsm");
+    box_.dir().MakeFifo("prog/sub/pipe.tem");
+    VexoDsmCatalog dsm;
+    dsm.Load(true);
+    VexoTemCatalog tem;
+    tem.Load(true);
+    ASSERT_EQ(dsm.Entries().size(), 1u);
+    EXPECT_EQ(dsm.Entries()[0].title, "A");
+    ASSERT_EQ(tem.Entries().size(), 1u);
+    EXPECT_EQ(tem.Entries()[0].title, "T");
+    EXPECT_TRUE(handler_.messages.empty());
+}
+
 TEST_F(CatalogTest, NamesThatDifferInCaseAreCataloguedApart) {
     const std::string upper = Write("prog/Case.dsm", "-- Upper\n");
     const std::string lower = Write("prog/case.dsm", "-- Lower\n");

@@ -192,6 +192,7 @@ TEST_F(ProjViewTest, DamagedProjectsOpenNothingAndNameTheirFile) {
         {"version0.spj", "dbVersion=0 " + wbtest::kExampleProject.substr(12)},
         {"versionneg.spj", "dbVersion=-3 " + wbtest::kExampleProject.substr(12)},
         {"deep.spj", deep},
+        {"empty.spj", ""},
         {"more_children.spj", MoreChildren()},
     };
     for (const auto& c : cases) {
@@ -402,6 +403,37 @@ TEST_F(ProjViewTest, ARuleWhoseModelIsRefusedFailsTheRunAndVexobAgrees) {
               std::string::npos)
         << out;
     EXPECT_FALSE(std::filesystem::exists(box_.dir() / "g/gen/t.txt"));
+}
+
+// The rules of one project run write into one set of files: a rule that
+// replaces what an earlier one wrote is named with it, in both programs.
+TEST_F(ProjViewTest, ARuleThatRewritesAnEarlierRulesFileIsWarnedAboutAndVexobAgrees) {
+    const std::string from = VEXO_SOURCE_DIR "/tests/e2e/cases/proj_same_file_two_rules/";
+    for (const char* name : {"m.dsm", "a.tem", "b.tem", "c.tem"})
+        box_.dir().Write(std::string("g/") + name, TempDir::Read(from + name));
+    const std::string project = box_.dir().Write("g/two.spj", TempDir::Read(from + "two.spj"));
+    CProjView* view = Open(project);
+    ASSERT_NE(view, nullptr);
+    Select(view, Root(view));
+    for (int i = 0; i < 4; ++i) host_.AnswerMessage(ui::kAnswerOk);
+    const size_t before = host_.prompts.size();
+    app_->Dispatch(kIdGenerateCode);
+
+    const std::string file = box_.dir() / "g/gen/all.txt";
+    std::vector<std::string> texts;
+    for (size_t i = before; i < host_.prompts.size(); ++i) texts.push_back(host_.prompts[i].text);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "The file '" + file +
+                            "' is written a second time in this run; its earlier text, written by "
+                            "the rule 'headers', is replaced by the rule 'docs'.");
+    EXPECT_EQ(texts[1], "The file '" + file +
+                            "' is written a second time in this run; its earlier text is "
+                            "replaced.");
+    EXPECT_EQ(TempDir::Read(file), "from docs again\nappended by log\n");
+
+    std::string out;
+    EXPECT_EQ(os::RunProgram({VEXO_BIN_DIR "/vexob", project}, &out), 0);
+    EXPECT_NE(out.find(" **WARNING  " + texts[0] + "\n"), std::string::npos) << out;
 }
 
 TEST_F(ProjViewTest, DropsFromAnotherWindowCopyWithCtrlAndMoveWithout) {

@@ -74,13 +74,18 @@ TEST(ProfileTest, TheBatchReaderFindsWhatTheWorkbenchFinds) {
               "cgenoutdir=/gen/out\r\n"
               "  ShowFileNames=false\r\n"
               "\tStripReturns = true\r\n"
+              "ShowGenSummary=false \r\n"
+              "MakeBackupFiles= false\r\n"
+              "BackupFileMap=\t\"h bkh \" \r\n"
+              "LanguageTarget='java\r\n"
               "[Browsing]\r\nEditor=vi\r\n");
     const std::string path = dir / "Vexo.INI";
-    const char* const lookups[][2] = {{"LastCodegenSettings", "CGenOutdir"},
-                                      {"LastCodegenSettings", "ShowFileNames"},
-                                      {"LastCodegenSettings", "StripReturns"},
-                                      {"BROWSING", "editor"},
-                                      {"LastCodegenSettings", "Editor"}};
+    const char* const lookups[][2] = {
+        {"LastCodegenSettings", "CGenOutdir"},      {"LastCodegenSettings", "ShowFileNames"},
+        {"LastCodegenSettings", "StripReturns"},    {"LastCodegenSettings", "ShowGenSummary"},
+        {"LastCodegenSettings", "MakeBackupFiles"}, {"LastCodegenSettings", "BackupFileMap"},
+        {"LastCodegenSettings", "LanguageTarget"},  {"BROWSING", "editor"},
+        {"LastCodegenSettings", "Editor"}};
     const char* const dflt = "dflt";
     for (const auto& l : lookups) {
         char* batch = ReadSettingsValue(dir.path().c_str(), "Vexo.INI", l[0], l[1], dflt,

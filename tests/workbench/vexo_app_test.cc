@@ -186,6 +186,53 @@ TEST_F(VexoAppTest, FilesThatCannotOpenGetTheirMessageAndOpenNothing) {
     EXPECT_TRUE(app_->Documents().empty());
 }
 
+// A FIFO is refused with a box before anything waits on it, however the workbench
+// comes to open it; FIFOs below the program folder do not hold up the catalogs' scan
+// at start.
+TEST_F(VexoAppTest, AFifoOpensNothingAndSaysWhatItIs) {
+    const HangLimit limit(60);
+    const std::string pipe = box_.dir().MakeFifo("m/pipe.dsm");
+    const std::string socket = box_.dir().MakeSocket("m/sock.tem");
+    box_.dir().MakeFifo("bin/lost.tem");
+    box_.dir().MakeFifo("bin/models/lost.dsm");
+    const std::string said = pipe + " is a FIFO, not a file.";
+    auto refused = [&](const std::string& how) {
+        ASSERT_FALSE(Messages().empty()) << how;
+        EXPECT_EQ(LastMessageText(), said) << how;
+        EXPECT_EQ(Messages().back().icon, ui::Icon::Stop) << how;
+        EXPECT_TRUE(app_->Documents().empty()) << how;
+        host_.prompts.clear();
+    };
+
+    Start("\"" + pipe + "\"");
+    refused("named on the command line");
+    app_.reset();
+    box_.WriteSettings("[LastCodegenSettings]\r\nCGenModel=" + pipe + "\r\n");
+    Start("");
+    refused("opened again at start");
+
+    host_.AnswerFile(pipe);
+    app_->Dispatch(ui::kIdFileOpen);
+    refused("chosen in File > Open");
+
+    app_->RecentFiles()->Add(pipe);
+    app_->Dispatch(ui::kIdFileMruFirst);
+    refused("chosen in the recent list");
+    EXPECT_EQ(app_->RecentFiles()->Count(), 0);
+
+    EXPECT_EQ(app_->OpenDocumentFile(socket), nullptr);
+    EXPECT_EQ(LastMessageText(), socket + " is a socket, not a file.");
+
+    // Nor is a settings file that is a FIFO read at start.
+    app_.reset();
+    std::filesystem::remove(box_.SettingsFile());
+    box_.dir().MakeFifo("config/vexo/Vexo.INI");
+    host_.prompts.clear();
+    Start("-e");
+    EXPECT_EQ(LastMessageText(),
+              "The file '" + box_.SettingsFile() + "' cannot be opened: it is a FIFO, not a file.");
+}
+
 TEST_F(VexoAppTest, OpeningAnOpenFileActivatesItAndExtensionsIgnoreCase) {
     Start("-e");
     std::string a = box_.dir().Write("A.DSM", "object A\r\n");

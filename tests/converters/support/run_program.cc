@@ -18,7 +18,7 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& cwd) {
+                         const std::string& cwd, const std::string& outTarget) {
     ProgramResult result;
     char dirTemplate[] = "/tmp/vexo_run_XXXXXX";
     const char* dir = mkdtemp(dirTemplate);
@@ -29,7 +29,8 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     pid_t pid = fork();
     if (pid == 0) {
         int in = open("/dev/null", O_RDONLY);
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int out = open(outTarget.empty() ? outPath.c_str() : outTarget.c_str(),
+                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || chdir(cwd.c_str()) != 0) _exit(127);
         dup2(in, 0);

@@ -13,8 +13,9 @@ struct ProgramResult {
 };
 
 /// Runs `program` (a path) with `args` in the directory `cwd`, stdin from /dev/null.
+/// Standard output goes to `outTarget` when one is named (`out` stays empty).
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& cwd);
+                         const std::string& cwd, const std::string& outTarget = "");
 
 std::string ReadWholeFile(const std::string& path);
 

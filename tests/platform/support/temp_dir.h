@@ -1,6 +1,9 @@
 #pragma once
 // A fresh temporary directory for one test, removed with everything in it.
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -41,6 +44,28 @@ public:
         return full;
     }
 
+    /// Makes a FIFO at the relative path, creating parent directories.
+    std::string MakeFifo(const std::string& rel) const {
+        std::string full = *this / rel;
+        std::filesystem::create_directories(std::filesystem::path(full).parent_path());
+        if (::mkfifo(full.c_str(), 0644) != 0) std::abort();
+        return full;
+    }
+
+    /// Binds a Unix socket at the relative path (closed again: the file stays).
+    std::string MakeSocket(const std::string& rel) const {
+        std::string full = *this / rel;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (full.size() >= sizeof address.sun_path) std::abort();
+        full.copy(address.sun_path, full.size());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            std::abort();
+        ::close(fd);
+        return full;
+    }
+
     static std::string Read(const std::string& full) {
         std::ifstream in(full, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -63,6 +88,16 @@ public:
 
 private:
     std::filesystem::path old_;
+};
+
+/// Ends the process (SIGALRM) when the object lives longer than `seconds`: a
+/// test of something that must not wait fails instead of stopping the suite.
+class HangLimit {
+public:
+    explicit HangLimit(unsigned seconds) { ::alarm(seconds); }
+    ~HangLimit() { ::alarm(0); }
+    HangLimit(const HangLimit&) = delete;
+    HangLimit& operator=(const HangLimit&) = delete;
 };
 
 /// Sets or unsets an environment variable for the lifetime of the object.

@@ -1,1 +1,1 @@
-in b.h @SCRATCH@/made/deeper/../
+in b.h @SCRATCH@/made/

@@ -1,0 +1,3 @@
+// BEGIN-UID. m
+HAND m
+// END-UID. m

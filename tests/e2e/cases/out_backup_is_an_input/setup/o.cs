@@ -1,0 +1,3 @@
+// BEGIN-UID. o
+HAND o
+// END-UID. o

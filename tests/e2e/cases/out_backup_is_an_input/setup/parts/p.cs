@@ -1,0 +1,3 @@
+// BEGIN-UID. p
+HAND p
+// END-UID. p

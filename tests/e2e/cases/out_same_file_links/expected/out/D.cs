@@ -1,0 +1,3 @@
+// BEGIN-UID. d
+HAND d
+// END-UID. d

@@ -1,0 +1,3 @@
+// BEGIN-UID. g
+HAND g
+// END-UID. g

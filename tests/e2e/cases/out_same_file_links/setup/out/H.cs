@@ -1,0 +1,3 @@
+// BEGIN-UID. h
+HAND h
+// END-UID. h
