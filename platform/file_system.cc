@@ -358,6 +358,9 @@ bool WriteAll(int fd, const char* data, size_t length, std::uint64_t& done) {
 class DiskOutputStream : public OutputStream {
 public:
     explicit DiskOutputStream(int fd, std::uint64_t oldSize = 0) : fd_(fd), oldSize_(oldSize) {}
+    /// A new file `temp` that Close renames over `target`, or removes when a write failed.
+    DiskOutputStream(int fd, std::string temp, std::string target)
+        : fd_(fd), oldSize_(0), temp_(std::move(temp)), target_(std::move(target)) {}
     ~DiskOutputStream() override { Close(); }
     bool Write(const char* data, size_t length) override {
         if (fd_ < 0 || failed_) return false;
@@ -391,6 +394,7 @@ public:
             Fail();
         }
         fd_ = -1;
+        if (!temp_.empty()) ok = PutInPlace(ok);
         if (buffer_) GiveBack(buffer_);
         buffer_ = nullptr;
         free_ = end_ = nullptr;
@@ -400,6 +404,24 @@ public:
 private:
     // What Write may still copy into the buffer; a stream without one has it all.
     size_t Room() const { return buffer_ ? static_cast<size_t>(end_ - free_) : kOutputBuffer; }
+    // Renames the temporary over the target when `ok`, else removes it. No fsync: a
+    // stopped process leaves the old file or the new one either way, and ext4 forces a
+    // file renamed over another to the disk; a sync would triple the cost.
+    bool PutInPlace(bool ok) {
+        if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) {
+            ok = false;
+            Fail();
+        }
+        if (ok) {
+            RemoveDeadTempsBeside(target_);
+        } else {
+            const int error = errno;
+            ::unlink(temp_.c_str());
+            errno = error;
+        }
+        temp_.clear();
+        return ok;
+    }
     // Every later write fails, with the system's reason of this one.
     void Fail() {
         failed_ = true;
@@ -431,6 +453,8 @@ private:
     std::uint64_t position_ = 0;
     char* buffer_ = nullptr;
     bool failed_ = false;
+    std::string temp_;  // written instead of the target, renamed over it at Close
+    std::string target_;
 };
 
 bool PutAll(int fd, std::string_view bytes, bool sync = false) {
@@ -544,7 +568,8 @@ bool ReplaceFile(const std::string& native, std::string_view bytes, ReadOnlyTarg
 
 class DiskRewriteFile : public RewriteFile {
 public:
-    DiskRewriteFile(int fd, const struct stat& st) : fd_(fd), st_(st), statKnown_(true) {}
+    DiskRewriteFile(int fd, const struct stat& st, std::string native)
+        : fd_(fd), st_(st), statKnown_(true), native_(std::move(native)) {}
     /// A file just made: empty, its status asked for only if a copy needs it.
     explicit DiskRewriteFile(int fd) : fd_(fd), st_{} { made_ = true; }
     ~DiskRewriteFile() override {
@@ -592,11 +617,40 @@ public:
         fd_ = -1;
         return out;
     }
+    std::unique_ptr<OutputStream> Replace() override {
+        if (fd_ < 0 || made_ || !statKnown_ || native_.empty()) return nullptr;
+        // A rename would part a file from its other names, or give it this process's owner.
+        if (st_.st_nlink != 1 || st_.st_uid != ::geteuid()) return nullptr;
+        // Behind a symbolic link the file it points to is replaced, and the link stays.
+        std::string target = native_;
+        struct stat there;
+        if (::lstat(target.c_str(), &there) != 0) return nullptr;
+        if (S_ISLNK(there.st_mode)) {
+            target = RealPath(native_);
+            if (target.empty() || ::stat(target.c_str(), &there) != 0) return nullptr;
+        }
+        if (!SameInode(there, st_)) return nullptr;
+        std::string temp;
+        const int fd = CreateTempFdBeside(target, temp);
+        if (fd < 0) return nullptr;
+        bool ok = ::fchmod(fd, st_.st_mode & 07777) == 0;
+        if (ok && st_.st_gid != ::getegid())
+            ok = ::fchown(fd, static_cast<uid_t>(-1), st_.st_gid) == 0;
+        if (!ok) {
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return nullptr;
+        }
+        ::close(fd_);
+        fd_ = -1;
+        return std::make_unique<DiskOutputStream>(fd, std::move(temp), std::move(target));
+    }
 
 private:
     int fd_;
     struct stat st_;
     bool statKnown_ = false;
+    std::string native_;  // the path it was opened at; empty for a file just made
 };
 
 class DiskFileSystem : public FileSystem {
@@ -619,7 +673,7 @@ public:
         return fd >= 0 ? std::make_unique<DiskOutputStream>(fd) : nullptr;
     }
     std::unique_ptr<RewriteFile> OpenRewrite(std::string_view path) override {
-        const std::string native = NativePath(path);
+        std::string native = NativePath(path);
         if (native.empty()) return nullptr;
         // Not blocking: a pipe or a terminal is no file to rewrite anyway.
         constexpr int kFlags = O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -645,7 +699,7 @@ public:
             ::close(fd);
             return nullptr;
         }
-        auto file = std::make_unique<DiskRewriteFile>(fd, st);
+        auto file = std::make_unique<DiskRewriteFile>(fd, st, std::move(native));
         if (!file->Read()) return nullptr;
         return file;
     }

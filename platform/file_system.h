@@ -172,6 +172,13 @@ public:
     /// ones left after them are cut off at the latest when the stream is
     /// flushed or closed. Null when that cannot be done (the file stays).
     virtual std::unique_ptr<OutputStream> Rewrite() = 0;
+    /// As Rewrite, but the new bytes go to a temporary file beside the file (beside
+    /// the file a symbolic link points to), with its mode; the stream's Close puts it
+    /// in the file's place by a rename, so a process killed on the way leaves the old
+    /// file whole. A failed write or Close removes the temporary: the file stays as
+    /// it was. Null (the file untouched) when a rename would not keep the file what it
+    /// is (several hard links, another owner) or no temporary can be made.
+    virtual std::unique_ptr<OutputStream> Replace() { return nullptr; }
 
 protected:
     std::string old_;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/os_file.h"
 #include "platform/os_path.h"
 
 namespace os {
@@ -36,6 +37,14 @@ class MemoryOutputStream : public OutputStream {
 public:
     MemoryOutputStream(std::shared_ptr<std::string> bytes, size_t limit, MemoryFileSystem& fs)
         : bytes_(std::move(bytes)), limit_(limit), fs_(fs) {}
+    /// Writes the file `temp`, renamed over `target` at Close, or removed after a failed write.
+    MemoryOutputStream(std::shared_ptr<std::string> bytes, size_t limit, MemoryFileSystem& fs,
+                       std::string temp, std::string target)
+        : MemoryOutputStream(std::move(bytes), limit, fs) {
+        temp_ = std::move(temp);
+        target_ = std::move(target);
+    }
+    ~MemoryOutputStream() override { Close(); }
     bool Write(const char* data, size_t length) override {
         if (!bytes_ || error_) return false;
         if (length > limit_ - bytes_->size()) error_ = EFBIG;
@@ -47,13 +56,22 @@ public:
     bool Flush() override { return bytes_ != nullptr; }
     bool Close() override {
         bytes_.reset();
-        return true;
+        if (temp_.empty()) return true;
+        bool ok = !error_ && fs_.Rename(temp_, target_);
+        if (!ok) {
+            if (!error_) error_ = EIO;
+            fs_.Unlink(temp_);
+        }
+        temp_.clear();
+        return ok;
     }
 
 private:
     std::shared_ptr<std::string> bytes_;
     size_t limit_;
     MemoryFileSystem& fs_;
+    std::string temp_;
+    std::string target_;
 };
 
 namespace {
@@ -241,6 +259,17 @@ public:
         auto out = std::make_unique<MemoryOutputStream>(std::move(bytes_), fs_.fileLimit_, fs_);
         bytes_ = nullptr;
         return out;
+    }
+    std::unique_ptr<OutputStream> Replace() override {
+        if (!bytes_ || made_) return nullptr;
+        auto it = fs_.nodes_.find(key_);
+        if (it == fs_.nodes_.end() || it->second.bytes != bytes_) return nullptr;
+        std::string temp = TempPathBeside(key_);
+        MemoryFileSystem::Node* node = fs_.CreateFile(temp);
+        if (!node) return nullptr;
+        bytes_ = nullptr;
+        return std::make_unique<MemoryOutputStream>(node->bytes, fs_.fileLimit_, fs_,
+                                                    std::move(temp), key_);
     }
 
 private:

@@ -77,9 +77,9 @@ void ReportBackupIsAnInput(const AString& path, const AString& backup) {
 
 // The backup is written from the bytes the sections were read from; `old`,
 // when given, is the file itself, still open. False when it was asked for and
-// could not be made (reported).
+// could not be made (reported); `made` tells whether one was made.
 bool MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
-                os::RewriteFile* old) {
+                os::RewriteFile* old, bool& made) {
     os::FileSystem& fs = run.FileSystem();
     const AString backup = MakeBackupPath(path, evar::BackupFileMap());
     // A file that is its own backup ("A.bak") has none: writing a file onto
@@ -139,13 +139,15 @@ bool MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
         return false;
     }
     run.outputFile.NoteBackup(path, backup, key, kind, std::move(kept), std::move(from));
+    made = true;
     return true;
 }
 
-// LoadUidSections on the old file's bytes.
+// LoadUidSections on the old file's bytes. `unbacked`, when given, tells whether the
+// file holds sections of which no backup was made.
 bool LoadSections(GenerationRun& run, std::string_view bytes, const AString& path,
                   const char* lineEnd, LostSectionKeeper* keeper, os::RewriteFile* old,
-                  bool* backupFailed) {
+                  bool* backupFailed, bool* unbacked = nullptr) {
     // Text in UTF-16 shows no marker to a byte-wise reader, and would be overwritten
     // as a file without sections: with no backup.
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
@@ -212,11 +214,13 @@ bool LoadSections(GenerationRun& run, std::string_view bytes, const AString& pat
     }
 
     DsmObjectModel* model = run.Model();
+    bool backedUp = false;
     if (model && sections.count > 0) {
         model->CaptureUidSections(sections, uids);
-        if (evar::MakeBackupFiles() && !MakeBackup(run, path, bytes, old) && backupFailed)
+        if (evar::MakeBackupFiles() && !MakeBackup(run, path, bytes, old, backedUp) && backupFailed)
             *backupFailed = true;
     }
+    if (unbacked) *unbacked = sections.count > 0 && !backedUp;
     return ok;
 }
 
@@ -447,9 +451,10 @@ void GenOutputFile::Open(const char* name) {
     os::FileSystem& fs = run.FileSystem();
     std::unique_ptr<os::RewriteFile> old = fs.OpenRewrite(path.View());
     bool backupFailed = false;
+    bool unbacked = false;
     const bool loaded =
         old ? LoadSections(run, old->OldBytes(), path, LineEnd(), &lostSections_, old.get(),
-                           &backupFailed)
+                           &backupFailed, &unbacked)
             : !fs.IsRegularFile(path.View()) ||
                   LoadUidSections(run, path, LineEnd(), &lostSections_, &backupFailed);
     if (backupFailed) {
@@ -490,7 +495,13 @@ void GenOutputFile::Open(const char* name) {
 
     SetPath(path);
     errno = 0;
-    if (old ? AttachOutput(old->Rewrite()) : OpenStream(1)) {
+    // Hand-written text with no copy elsewhere is written through a temporary, so that a
+    // run killed on the way leaves the old file whole; any other file is written in place.
+    std::unique_ptr<os::OutputStream> replacing = unbacked ? old->Replace() : nullptr;
+    replacing_ = replacing != nullptr;
+    if (replacing ? AttachOutput(std::move(replacing))
+        : old     ? AttachOutput(old->Rewrite())
+                  : OpenStream(1)) {
         // A device or a pipe is written in place: nothing there can be undone.
         undo_ = !old ? Undo::kNone : old->Made() ? Undo::kRemove : Undo::kPutBack;
         if (old) oldBytes_ = old->TakeOldBytes();
@@ -526,6 +537,7 @@ void GenOutputFile::OpenForAppend(const char* name) {
 
     SetPath(path);
     undo_ = Undo::kNone;
+    replacing_ = false;
     counted_ = false;
     errno = 0;
     if (OpenStream(2)) {
@@ -632,6 +644,8 @@ void GenOutputFile::Uncount() {
 bool GenOutputFile::UndoRewrite() {
     os::FileSystem& fs = Run().FileSystem();
     os::FsResult result;
+    // A temporary not yet in the file's place was removed: the file is as it was.
+    if (replacing_ && undo_ != Undo::kNone) return true;
     switch (undo_) {
     case Undo::kNone: return false;
     case Undo::kPutBack: result = fs.PutBack(path_.View(), oldBytes_); break;
@@ -661,6 +675,7 @@ void GenOutputFile::Settle(bool failed) {
                              undo_ != Undo::kNone && !failed ? undo : LostSectionKeeper::Undo());
     }
     undo_ = Undo::kNone;
+    replacing_ = false;
     std::string().swap(oldBytes_);
     counted_ = false;
 }
@@ -767,7 +782,9 @@ bool GenOutputFile::InsertFile(const char* target, const char* insert, const cha
     const AString targetPath = OutputPath(target);
     const AString insertPath = OutputPath(insert);
     const bool wasOpen = IsOpen();
-    if (wasOpen && !File::Flush()) ReportWriteError();
+    // The close puts a file written through a temporary in its place, before it is read.
+    if (wasOpen && (!File::Flush() || (out_ && !out_->Close()))) ReportWriteError();
+    if (!suppressed) replacing_ = false;
     File::Close();
     // The target may be this very file.
     lostSections_.Untrack();
@@ -796,6 +813,8 @@ void GenOutputFile::Close() {
     // A failed flush or close at the end is a write error too: report it, not success.
     if (out_ && !out_->Close()) ReportWriteError();
     const bool failed = suppressed != 0;
+    // Closed whole, a temporary stands in the file's place.
+    if (!failed) replacing_ = false;
     suppressed = 0;
     dropping_ = false;
     TextFile::Close();

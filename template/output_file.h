@@ -167,7 +167,8 @@ private:
     bool counted_ = false;     // the open file counts in `files`
     int32_t linesAtOpen_ = 0;  // `lines` before the open file's
     Undo undo_ = Undo::kNone;
-    std::string oldBytes_;  // the open file as it stood, for Undo::kPutBack
+    bool replacing_ = false;  // written through a temporary not yet in the file's place
+    std::string oldBytes_;    // the open file as it stood, for Undo::kPutBack
     /// Files written in this run, by key: whether the second-write warning was given.
     PathMarks writtenThisRun_;
     /// The files the run reads, by key.

@@ -402,95 +402,143 @@ TEST_F(OutputFileTest, AFileChangedByOtherMeansIsReadBackForItsSections) {
 // A disk that fills up at any write of a run: every file is either its whole new
 // text or byte for byte its old one, with no ".lost" but a whole one; each file
 // left as it was is reported with the system's reason and counted as not written.
+// Without backups, files with sections are written through a temporary: none is left.
 TEST_F(OutputFileTest, AWriteThatFailsLeavesEachFileWholeOldOrNew) {
-    const std::string oldA = "head\nBEGIN-UID. a\nhand a\nEND-UID. a\n";
-    const std::string oldB =
-        "BEGIN-UID. kept\nhand k\nEND-UID. kept\nBEGIN-UID. gone\nhand g\n"
-        "END-UID. gone\n";
-    const std::string newA = "new head\r\nBEGIN-UID. a\r\nhand a\r\nEND-UID. a\r\n";
-    const std::string newB = "BEGIN-UID. kept\r\nhand k\r\nEND-UID. kept\r\n";
-    const std::string lostB = "BEGIN-UID. gone\r\nhand g\r\nEND-UID. gone\r\n";
-    const std::string newC = "made\r\n";
-    bool wholeRun = false;
-    for (long writes = 0; !wholeRun; ++writes) {
-        SCOPED_TRACE("writes before the disk is full: " + std::to_string(writes));
-        ASSERT_LT(writes, 40);
+    for (const char* backups : {"true", "false"}) {
+        SCOPED_TRACE(std::string("backups: ") + backups);
+        theVarMgr().SetVar("MakeBackupFiles", backups);
+        const std::string oldA = "head\nBEGIN-UID. a\nhand a\nEND-UID. a\n";
+        const std::string oldB =
+            "BEGIN-UID. kept\nhand k\nEND-UID. kept\nBEGIN-UID. gone\nhand g\n"
+            "END-UID. gone\n";
+        const std::string newA = "new head\r\nBEGIN-UID. a\r\nhand a\r\nEND-UID. a\r\n";
+        const std::string newB = "BEGIN-UID. kept\r\nhand k\r\nEND-UID. kept\r\n";
+        const std::string lostB = "BEGIN-UID. gone\r\nhand g\r\nEND-UID. gone\r\n";
+        const std::string newC = "made\r\n";
+        bool wholeRun = false;
+        for (long writes = 0; !wholeRun; ++writes) {
+            SCOPED_TRACE("writes before the disk is full: " + std::to_string(writes));
+            ASSERT_LT(writes, 40);
+            os::MemoryFileSystem memory;
+            GenerationRun run(memory, AString("out"), theDsmParser().model, RunLimits());
+            const ActiveGenerationRun active(run);
+            memory.AddFile("out/a.h", oldA);
+            memory.AddFile("out/b.h", oldB);
+            messages_.lines.clear();
+            file().StartRun();
+            file().files = 0;
+            memory.FailWritesAfter(writes);
+            const struct {
+                const char* name;
+                const char* read;
+                std::vector<const char*> lines;
+            } outputs[] = {
+                {"a.h", "a", {"new head", "BEGIN-UID. a", "hand a", "END-UID. a"}},
+                {"b.h", "kept", {"BEGIN-UID. kept", "hand k", "END-UID. kept"}},
+                {"c.h", nullptr, {"made"}},
+            };
+            for (const auto& output : outputs) {
+                file().Open(output.name);
+                if (output.read) file().NoteSectionRead(output.read);
+                for (const char* line : output.lines) file().WriteLine(AString(line), 1, 0);
+            }
+            file().Close();
+
+            int left = 0;
+            auto check = [&](const char* path, const std::string& was, const std::string& now) {
+                const std::string* bytes = memory.FileBytes(path);
+                const bool isNew = bytes && *bytes == now;
+                if (!isNew) ++left;
+                if (was.empty())
+                    EXPECT_TRUE(isNew || !bytes) << path;
+                else
+                    EXPECT_TRUE(isNew || (bytes && *bytes == was)) << path << ": " << *bytes;
+                const std::string error = "E: The file 'out/" + std::string(path).substr(4) +
+                                          "' cannot be written: No space left on device.\nIt is "
+                                          "left as it was.";
+                // A backup that the full disk refuses leaves the file as it was too.
+                const std::string name = std::string(path).substr(4);
+                const std::string backupError =
+                    "E: Failed to create backup file 'out/" + name.substr(0, name.size() - 2) +
+                    ".bkh' before\nreplacing 'out/" + name +
+                    "': No space left on device.\nThe file is left as it was; the text up to the "
+                    "next file is not written.";
+                const bool reported =
+                    std::count(messages_.lines.begin(), messages_.lines.end(), error) +
+                        std::count(messages_.lines.begin(), messages_.lines.end(), backupError) ==
+                    1;
+                return std::pair<bool, bool>{isNew, reported};
+            };
+            const auto [aNew, aReported] = check("out/a.h", oldA, newA);
+            const auto [bNew, bReported] = check("out/b.h", oldB, newB);
+            const auto [cNew, cReported] = check("out/c.h", "", newC);
+            EXPECT_NE(aNew, aReported);
+            EXPECT_NE(cNew, cReported);
+            const std::string* lost = memory.FileBytes("out/b.h.lost");
+            if (bNew) {
+                ASSERT_NE(lost, nullptr);
+                EXPECT_EQ(*lost, lostB);
+            } else {
+                EXPECT_TRUE(lost == nullptr || lost->empty());
+                const bool lostRefused =
+                    std::count(messages_.lines.begin(), messages_.lines.end(),
+                               "E: The file 'out/b.h' is left as it was: the hand-written sections "
+                               "that its new text drops could not be saved in 'out/b.h.lost': No "
+                               "space left on device.") == 1;
+                EXPECT_NE(bReported, lostRefused) << messages_.Joined();
+            }
+            // A section is never reported as saved nowhere: its file is put back.
+            for (const std::string& line : messages_.lines)
+                EXPECT_TRUE(line.find("could not be saved in") == std::string::npos ||
+                            line.find("is left as it was") != std::string::npos)
+                    << line;
+            EXPECT_EQ(file().unopened, left);
+            EXPECT_EQ(file().files, 3 - left);
+            for (const std::string& path : memory.FilePaths())
+                EXPECT_EQ(path.find(".vexo-tmp-"), std::string::npos) << path;
+            wholeRun = left == 0;
+        }
+    }
+}
+
+// A file whose hand-written sections have no backup keeps its old text until the
+// whole new one is written, as a run killed on the way would find it; with a
+// backup, or without sections, the file is written in place.
+TEST_F(OutputFileTest, AFileWithSectionsAndNoBackupIsReplacedOnlyWhenItsNewTextIsWhole) {
+    const std::string old = "BEGIN-UID. a\nhand a\nEND-UID. a\n";
+    const struct {
+        const char* backups;
+        std::string before;
+        bool throughTemp;
+    } cases[] = {
+        {"false", old, true},
+        {"true", old, false},
+        {"false", "no sections\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("backups: ") + c.backups + ", old: " + c.before);
+        theVarMgr().SetVar("MakeBackupFiles", c.backups);
         os::MemoryFileSystem memory;
         GenerationRun run(memory, AString("out"), theDsmParser().model, RunLimits());
         const ActiveGenerationRun active(run);
-        memory.AddFile("out/a.h", oldA);
-        memory.AddFile("out/b.h", oldB);
+        memory.AddFile("out/a.h", c.before);
         messages_.lines.clear();
         file().StartRun();
-        file().files = 0;
-        memory.FailWritesAfter(writes);
-        const struct {
-            const char* name;
-            const char* read;
-            std::vector<const char*> lines;
-        } outputs[] = {
-            {"a.h", "a", {"new head", "BEGIN-UID. a", "hand a", "END-UID. a"}},
-            {"b.h", "kept", {"BEGIN-UID. kept", "hand k", "END-UID. kept"}},
-            {"c.h", nullptr, {"made"}},
-        };
-        for (const auto& output : outputs) {
-            file().Open(output.name);
-            if (output.read) file().NoteSectionRead(output.read);
-            for (const char* line : output.lines) file().WriteLine(AString(line), 1, 0);
-        }
+        file().Open("a.h");
+        file().NoteSectionRead("a");
+        for (const char* line : {"BEGIN-UID. a", "hand a", "END-UID. a", "more"})
+            file().WriteLine(AString(line), 1, 0);
+        file().Flush();
+        std::string temps;
+        for (const std::string& path : memory.FilePaths())
+            if (path.find(".vexo-tmp-") != std::string::npos) temps += path;
+        EXPECT_EQ(*memory.FileBytes("out/a.h") == c.before, c.throughTemp);
+        EXPECT_EQ(temps.find("out/.a.h.vexo-tmp-") != std::string::npos, c.throughTemp) << temps;
         file().Close();
-
-        int left = 0;
-        auto check = [&](const char* path, const std::string& was, const std::string& now) {
-            const std::string* bytes = memory.FileBytes(path);
-            const bool isNew = bytes && *bytes == now;
-            if (!isNew) ++left;
-            if (was.empty())
-                EXPECT_TRUE(isNew || !bytes) << path;
-            else
-                EXPECT_TRUE(isNew || (bytes && *bytes == was)) << path << ": " << *bytes;
-            const std::string error = "E: The file 'out/" + std::string(path).substr(4) +
-                                      "' cannot be written: No space left on device.\nIt is "
-                                      "left as it was.";
-            // A backup that the full disk refuses leaves the file as it was too.
-            const std::string name = std::string(path).substr(4);
-            const std::string backupError =
-                "E: Failed to create backup file 'out/" + name.substr(0, name.size() - 2) +
-                ".bkh' before\nreplacing 'out/" + name +
-                "': No space left on device.\nThe file is left as it was; the text up to the "
-                "next file is not written.";
-            const bool reported =
-                std::count(messages_.lines.begin(), messages_.lines.end(), error) +
-                    std::count(messages_.lines.begin(), messages_.lines.end(), backupError) ==
-                1;
-            return std::pair<bool, bool>{isNew, reported};
-        };
-        const auto [aNew, aReported] = check("out/a.h", oldA, newA);
-        const auto [bNew, bReported] = check("out/b.h", oldB, newB);
-        const auto [cNew, cReported] = check("out/c.h", "", newC);
-        EXPECT_NE(aNew, aReported);
-        EXPECT_NE(cNew, cReported);
-        const std::string* lost = memory.FileBytes("out/b.h.lost");
-        if (bNew) {
-            ASSERT_NE(lost, nullptr);
-            EXPECT_EQ(*lost, lostB);
-        } else {
-            EXPECT_TRUE(lost == nullptr || lost->empty());
-            const bool lostRefused =
-                std::count(messages_.lines.begin(), messages_.lines.end(),
-                           "E: The file 'out/b.h' is left as it was: the hand-written sections "
-                           "that its new text drops could not be saved in 'out/b.h.lost': No "
-                           "space left on device.") == 1;
-            EXPECT_NE(bReported, lostRefused) << messages_.Joined();
-        }
-        // A section is never reported as saved nowhere: its file is put back.
-        for (const std::string& line : messages_.lines)
-            EXPECT_TRUE(line.find("could not be saved in") == std::string::npos ||
-                        line.find("is left as it was") != std::string::npos)
-                << line;
-        EXPECT_EQ(file().unopened, left);
-        EXPECT_EQ(file().files, 3 - left);
-        wholeRun = left == 0;
+        EXPECT_EQ(*memory.FileBytes("out/a.h"), "BEGIN-UID. a\r\nhand a\r\nEND-UID. a\r\nmore\r\n");
+        for (const std::string& path : memory.FilePaths())
+            EXPECT_EQ(path.find(".vexo-tmp-"), std::string::npos) << path;
+        EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
     }
 }
 
@@ -816,6 +864,28 @@ TEST_F(OutputFileTest, InsertReopensOnlyAFileThatWasOpen) {
     // With the file closed, nothing is reopened: the next line goes to noname.xxx.
     file().InsertFile("target.txt", "ins.txt", "//MARK", flag);
     EXPECT_FALSE(file().IsOpen());
+}
+
+// A file written through a temporary is in its place when an insert reads it, and
+// what follows the insert is written after it; nothing of the temporary stays.
+TEST_F(OutputFileTest, AnInsertIntoAFileWrittenThroughATemporaryFindsItsNewText) {
+    theVarMgr().SetVar("MakeBackupFiles", "false");
+    dir_.Write("out/a.txt", "BEGIN-UID. a\nhand\nEND-UID. a\n");
+    dir_.Write("out/ins.txt", "inserted\n");
+    file().Open("a.txt");
+    file().NoteSectionRead("a");
+    for (const char* line : {"BEGIN-UID. a", "hand", "END-UID. a", "//M", "//M"})
+        file().WriteLine(AString(line), 1, 0);
+    int flag = 1;
+    EXPECT_TRUE(file().InsertFile("a.txt", "ins.txt", "//M", flag));
+    file().WriteLine(AString("after"), 1, 0);
+    file().Close();
+    EXPECT_EQ(ReadBytes(At("out/a.txt")),
+              "BEGIN-UID. a\r\nhand\r\nEND-UID. a\r\n//M\r\ninserted\n//M\r\nafter\r\n");
+    for (const auto& entry : fs::directory_iterator(At("out")))
+        EXPECT_EQ(entry.path().filename().string().find(".vexo-tmp-"), std::string::npos)
+            << entry.path();
+    EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
 }
 
 // A target that cannot be written is a file not written, with the system's
