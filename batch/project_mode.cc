@@ -24,18 +24,13 @@ int RunProjectMode(const char* projectPath) {
                     AString(projectPath));
         return 2;
     }
-    // A FIFO or a device would keep the reader waiting, or never end.
-    if (const os::SpecialFile kind = fs.SpecialInput(projectPath); kind != os::SpecialFile::kNone) {
-        ReportError("The project file '%s' cannot be loaded: it is %s, not a file.",
-                    AString(projectPath), AString(os::SpecialFileName(kind)));
-        return 2;
-    }
-    // A file that cannot be read, or holds nothing, has no version either: the
-    // version's message would send the user looking for a wrong version.
+    // A file that cannot be read (a FIFO or a device is refused unread), or holds
+    // nothing, has no version either: the version's message would send the user
+    // looking for a wrong version.
     std::string bytes;
     if (const os::FsResult read = fs.ReadTextFile(projectPath, bytes); !read) {
         ReportError("The project file '%s' cannot be loaded: %s.", AString(projectPath),
-                    AString(os::ErrorText(read.error() ? read.error() : EIO)));
+                    AString(os::ErrorText(read.error())));
         return 2;
     }
     ProjectRecordReader reader(bytes, AString(projectPath));

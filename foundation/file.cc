@@ -286,9 +286,7 @@ bool ReadInsertPart(os::FileSystem& fs, const char* path, std::string& bytes, st
         return false;
     }
     if (read) read = fs.ReadFile(path, bytes);
-    if (!read)
-        why = "'" + std::string(path) +
-              "' cannot be read: " + os::ErrorText(read.error() ? read.error() : EIO);
+    if (!read) why = "'" + std::string(path) + "' cannot be read: " + os::ErrorText(read.error());
     return read.Ok();
 }
 

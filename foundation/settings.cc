@@ -131,15 +131,16 @@ char* ReadSettingsValue(const char* directory, const char* fileName, const char*
     if (!in) {
         // A FIFO or a device is refused unread, and said to be one, as it is spelled.
         if (const os::SpecialFile kind = fs.SpecialInput(path); kind != os::SpecialFile::kNone) {
-            ReportError("The file '%s' cannot be opened: it is %s, not a file.",
-                        AString(fs.ResolveCase(path).c_str()), AString(os::SpecialFileName(kind)));
+            ReportError("The file '%s' cannot be opened: %s.",
+                        AString(fs.ResolveCase(path).c_str()),
+                        AString(os::ErrorText(os::SpecialFileError(kind))));
             return const_cast<char*>(defaultValue);
         }
         // The open gives no reason; a read of the same file does.
         std::string unread;
         const os::FsResult why = fs.ReadAnyCase(path, unread);
         ReportError("The file '%s' cannot be opened: %s.", AString(path.c_str()),
-                    AString(os::ErrorText(why.error() ? why.error() : EIO)));
+                    AString(os::ErrorText(why.error())));
         return const_cast<char*>(defaultValue);
     }
     const std::string_view wantedKey(key);

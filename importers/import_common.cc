@@ -359,7 +359,7 @@ bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSys
     const os::SpecialFile kind = fs.SpecialInput(path);
     std::string reason = kind == os::SpecialFile::kNone
                              ? std::string("Failed to open file")
-                             : std::string("it is ") + os::SpecialFileName(kind) + ", not a file";
+                             : std::string(os::ErrorText(os::SpecialFileError(kind)));
     std::string notes;
     bool refused = false;
     {

@@ -63,7 +63,7 @@ std::string NoImportReason(os::FileSystem& fs, const AString& entry) {
     if (!found) return os::ErrorText(found.error() ? found.error() : ENOENT);
     if (info.isDir) return "it is a folder";
     if (info.special != os::SpecialFile::kNone)
-        return std::string("it is ") + os::SpecialFileName(info.special) + ", not a file";
+        return os::ErrorText(os::SpecialFileError(info.special));
     return info.isRegular ? std::string() : "it is not a plain file";
 }
 

@@ -154,8 +154,8 @@ ScannerForDsmFile::ScannerForDsmFile(const char* path, os::FileSystem& fs, int* 
     // Nor is a FIFO or a device, which could keep the reader waiting for ever.
     if (const os::SpecialFile kind = fs.SpecialInput(path_.View());
         kind != os::SpecialFile::kNone) {
-        ReportError("The file '%s' cannot be loaded: it is %s, not a file.", AString(given.c_str()),
-                    AString(os::SpecialFileName(kind)));
+        ReportError("The file '%s' cannot be loaded: %s.", AString(given.c_str()),
+                    AString(os::ErrorText(os::SpecialFileError(kind))));
         return;
     }
     std::string lower = given;
@@ -168,7 +168,7 @@ ScannerForDsmFile::ScannerForDsmFile(const char* path, os::FileSystem& fs, int* 
     // what came before the failure would pass a part of it as the model.
     if (const os::FsResult read = fs.ReadAnyCasePieces(path_.View(), text_); !read) {
         ReportError("The file '%s' cannot be loaded: %s.", AString(given.c_str()),
-                    AString(os::ErrorText(read.error() ? read.error() : EIO)));
+                    AString(os::ErrorText(read.error())));
         return;
     }
     *ok = 1;
@@ -232,7 +232,7 @@ bool ScannerForDsmFile::Convert(os::FileSystem& fs, const std::string& given,
     if (const os::FsResult written = fs.WriteFile(output, text, os::ReadOnlyTarget::kRefuse);
         !written) {
         ReportError("The file '%s' cannot be written: %s.\n%s", AString(output.c_str()),
-                    AString(os::ErrorText(written.error() ? written.error() : EIO)),
+                    AString(os::ErrorText(written.error())),
                     AString(WayAroundUnwritableConversion(FormOf(lower), input).c_str()));
         return false;
     }

@@ -349,8 +349,7 @@ void SetDirDirective(VexoGenerationContext& context, const AString& args) {
         // Something of that name that is no folder exists: "does not exist" would mislead.
         const std::string why =
             found.NotFound() ? "does not exist"
-            : !found         ? std::string("cannot be reached: ") +
-                           os::ErrorText(found.error() ? found.error() : EIO)
+            : !found         ? std::string("cannot be reached: ") + os::ErrorText(found.error())
             : info.isRegular ? "is a file, not a folder"
             : info.special != os::SpecialFile::kNone
                 ? std::string("is ") + os::SpecialFileName(info.special) + ", not a folder"
@@ -381,14 +380,14 @@ void IncludeDirective(VexoGenerationContext& context, const AString& args) {
         OutputFile(context).IncludeFile(os::SystemAbsolutePath(fs, path.View()).c_str()))
         return;
     if (found && info.special != os::SpecialFile::kNone) {
-        ReportError(FormatMessage("The file '%s' was not included: it is %s, not a file.", name,
-                                  AString(os::SpecialFileName(info.special))));
+        ReportError(FormatMessage("The file '%s' was not included: %s.", name,
+                                  AString(os::ErrorText(os::SpecialFileError(info.special)))));
         return;
     }
     // The reason of a file that exists but does not open is the read's.
     std::string unread;
     if (found && info.isRegular) found = fs.ReadFile(path.View(), unread);
-    const std::string why = !found           ? os::ErrorText(found.error() ? found.error() : EIO)
+    const std::string why = !found           ? os::ErrorText(found.error())
                             : info.isDir     ? "it is a folder"
                             : info.isRegular ? os::ErrorText(EIO)
                                              : "it is not a plain file";

@@ -72,7 +72,7 @@ TemKind ScannerForTemFile::Start() {
             else
                 // It exists: saying so would send the user looking for nothing.
                 ReportError("Error opening file '%s'.  It cannot be read: %s.", path_,
-                            AString(os::ErrorText(read.error() ? read.error() : EIO)));
+                            AString(os::ErrorText(read.error())));
         }
     }
     if (open_ && os::LooksLikeUtf16(text_)) {

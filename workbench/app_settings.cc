@@ -100,8 +100,8 @@ void LoadStartupVariables(const std::string& commandLine, const std::string& exe
     const std::string settings = SettingsFilePath();
     if (const os::SpecialFile kind = WorkbenchFileSystem().SpecialInput(settings);
         kind != os::SpecialFile::kNone)
-        ReportError("The file '%s' cannot be opened: it is %s, not a file.",
-                    AString(settings.c_str()), AString(os::SpecialFileName(kind)));
+        ReportError("The file '%s' cannot be opened: %s.", AString(settings.c_str()),
+                    AString(os::ErrorText(os::SpecialFileError(kind))));
     const char* editorKey = evar::Name(Var::kEditor);
     // Written only so that the key exists: a value the user wrote stays as written.
     std::optional<std::string> editor = ui::FindPrivateProfileString(
