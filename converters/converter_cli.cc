@@ -115,7 +115,11 @@ void PrintXmlUsage(std::ostream& to) {
 }
 
 // A DSM cut short must not pass for a whole one: a script would generate from half a model.
-int FinishOutput(const imp::ImportResult& result, std::ostream& out, std::ostream& err) {
+// The failure goes to `err`: `out` holds DSM text only, and a redirection into the input
+// itself must not leave the message there.
+int FinishOutput(const std::string& path, const imp::ImportResult& result, std::ostream& out,
+                 std::ostream& err) {
+    if (!result.converted) err << imp::FailureLine(path, result) << std::flush;
     out.flush();
     if (!out) {
         const int error = os::StreamError(out);
@@ -159,7 +163,7 @@ int RunXmiConvert(int argc, const char* const* argv, std::ostream& out, std::ost
     }
     imp::keepFalseValues() = keepFalse;
     imp::sourceOnlyRelations() = sourceOnly;
-    return FinishOutput(imp::ImportXmiFile(path, fs, out, excludedTags), out, err);
+    return FinishOutput(path, imp::ImportXmiFile(path, fs, out, excludedTags), out, err);
 }
 
 int RunXmlConvert(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
@@ -185,7 +189,7 @@ int RunXmlConvert(int argc, const char* const* argv, std::ostream& out, std::ost
         return 0;
     }
     if (haveNameTag) imp::XmlNameTag() = nameTag;
-    return FinishOutput(imp::ImportXmlFile(path, fs, out), out, err);
+    return FinishOutput(path, imp::ImportXmlFile(path, fs, out), out, err);
 }
 
 }  // namespace conv

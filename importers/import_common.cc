@@ -246,13 +246,13 @@ namespace {
 constexpr size_t kTailPadding = 8;
 
 /// The bytes of the regular file `path` (found case-insensitively when it
-/// does not exist as spelled), with room for the padding; false when it
-/// cannot be read.
-bool ReadImportBytes(const std::string& path, os::FileSystem& fs, std::string& bytes) {
+/// does not exist as spelled), with room for the padding; fails with the
+/// system's error when it cannot be read.
+os::FsResult ReadImportBytes(const std::string& path, os::FileSystem& fs, std::string& bytes) {
     // The seam refuses directories and devices, which TinyXML would read as one huge file.
-    if (!fs.ReadInputFile(path, bytes)) return false;
-    bytes.reserve(bytes.size() + kTailPadding);
-    return true;
+    const os::FsResult read = fs.ReadInputFile(path, bytes);
+    if (read) bytes.reserve(bytes.size() + kTailPadding);
+    return read;
 }
 
 /// CR LF and a lone CR become LF, in place, up to the first zero byte (where
@@ -353,18 +353,24 @@ bool ParseKeepingPlaces(TiXmlDocument& doc, const std::string& path, os::FileSys
 
 }  // namespace
 
+std::string FailureLine(const std::string& path, const ImportResult& result) {
+    if (!result.loaded) return "Could not load file " + path + " - " + result.reason + '\n';
+    return "-- " + result.reason + '\n';
+}
+
 bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSystem& fs,
                         std::ostream& out, ImportResult& result) {
-    // A FIFO or a device is never read (it could keep the reader waiting): it is named.
-    const os::SpecialFile kind = fs.SpecialInput(path);
-    std::string reason = kind == os::SpecialFile::kNone
-                             ? std::string("Failed to open file")
-                             : std::string(os::ErrorText(os::SpecialFileError(kind)));
+    std::string reason;
     std::string notes;
     bool refused = false;
     {
         std::string bytes;
-        if (ReadImportBytes(path, fs, bytes)) {
+        // A FIFO or a device is never read (it could keep the reader waiting): the
+        // read refuses it by its kind.
+        if (const os::FsResult read = ReadImportBytes(path, fs, bytes); !read) {
+            result.read = false;
+            reason = os::ErrorText(read.error());
+        } else {
             NormaliseLineEnds(bytes);
             const XmlEntities entities = DropDoctype(bytes);
             if (NestsTooDeeply(bytes)) {
@@ -398,7 +404,6 @@ bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSys
     result.loaded = false;
     result.converted = false;
     result.reason = reason;
-    out << "Could not load file " << path << " - " << reason << '\n' << std::flush;
     return false;
 }
 

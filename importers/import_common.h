@@ -24,8 +24,11 @@ const TiXmlNode* FindChildNode(const TiXmlNode* node, std::string_view name);
 std::string AttrText(const TiXmlElement* element, const char* name);
 
 /// How an import ended. `reason` says why when it failed: the loader's
-/// reason, or the text of the failure comment the importer wrote.
+/// reason, or the importer's refusal. The importers write neither into their
+/// output, which holds DSM text only; the callers say it (`FailureLine`).
 struct ImportResult {
+    /// False when the file's bytes could not be had (missing, a folder, unreadable).
+    bool read = true;
     bool loaded = true;
     bool converted = true;
     std::string reason;
@@ -38,12 +41,16 @@ struct ImportResult {
 /// npos for any other '<'.
 size_t PastXmlMarkup(const std::string& text, size_t lt);
 
+/// The line that says why an import failed, LF ended: "Could not load file
+/// <path> - <reason>" for a file that was not loaded, else "-- " and the refusal.
+std::string FailureLine(const std::string& path, const ImportResult& result);
+
 /// Reads `path` once, line ends normalised as TinyXML's own file loading
 /// does, with zero bytes after the end (TinyXML may read a few bytes past
 /// an unfinished UTF-8 sequence), and parses it from memory into `doc`. On
-/// failure writes the line "Could not load file <path> - <reason>" (LF,
-/// flushed) to `out` and returns false with `result` saying why. A path that
-/// is not a regular file fails with TinyXML's "Failed to open file" reason.
+/// failure returns false with `result` saying why. A path that cannot be
+/// read fails with the system's reason ("No such file or directory", "Is a
+/// directory", "it is a FIFO, not a file").
 /// A document TinyXML refuses is read a second time: a tag that repeats an
 /// attribute keeps the first value, with a "--" line naming the line written
 /// to `out`; any other refusal gives its reason with the line and column.

@@ -124,7 +124,6 @@ ImportResult ConvertXdsmFile(const std::string& path, os::FileSystem& fs, std::o
         result.reason =
             !root ? "Error: The file " + shownPath + " does not contain correct XML syntax"
                   : "Error: Unexpected top level tag (" + CommentText(root->ValueStr()) + ")";
-        WriteLine(out, "-- " + result.reason);
         return result;
     }
     WriteXdsmObjects(root, out);

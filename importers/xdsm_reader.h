@@ -14,8 +14,8 @@ class FileSystem;
 
 namespace imp {
 
-/// Writes the DSM text of the .xdsm file `path` to `out`; failures show as
-/// lines in that text, and the result says whether it was converted. Keeps
+/// Writes the DSM text of the .xdsm file `path` to `out`; a failure is in
+/// the result only, which says whether it was converted. Keeps
 /// no state between calls.
 ImportResult ImportXdsmFile(const std::string& path, os::FileSystem& fs, std::ostream& out);
 

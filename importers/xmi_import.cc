@@ -99,10 +99,6 @@ private:
     const TiXmlElement* model_ = nullptr;
 };
 
-void WriteLine(std::ostream& out, const std::string& text) {
-    out << text << kXmiLineEnd << std::flush;
-}
-
 bool IsXmiClassTag(std::string_view tag) {
     for (std::string_view t : {"UML:Class", "UML:AssociationClass", "Foundation.Core.Class",
                                "Foundation.Core.AssociationClass"})
@@ -238,7 +234,6 @@ ImportResult ConvertXmiFile(const std::string& path, os::FileSystem& fs, std::os
     if (!importError().empty()) {
         result.converted = false;
         result.reason = CommentText(importError());
-        WriteLine(out, "-- " + result.reason);
         return result;
     }
     out << repeatedIds;

@@ -14,10 +14,10 @@ class FileSystem;
 
 namespace imp {
 
-/// Writes the DSM text of the XMI file `path` to `out`; every problem shows
-/// in that text. `excludedTags` is a comma-separated list of characteristic
-/// names to omit; empty means the built-in list. Progress goes to stderr.
-/// The result says whether the file was loaded and converted.
+/// Writes the DSM text of the XMI file `path` to `out`, with notes on what it
+/// left out or changed as "--" lines; a failure is in the result only. `excludedTags` is a
+/// comma-separated list of characteristic names to omit; empty means the built-in list. Progress
+/// goes to stderr. The result says whether the file was loaded and converted.
 ImportResult ImportXmiFile(const std::string& path, os::FileSystem& fs, std::ostream& out,
                            std::string excludedTags);
 

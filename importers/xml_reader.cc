@@ -65,7 +65,6 @@ ImportResult ConvertXmlFile(const std::string& path, os::FileSystem& fs, std::os
     if (!root) {
         result.converted = false;
         result.reason = "Error: The file " + shownPath + " does not contain correct XML syntax";
-        WriteLine(out, "-- " + result.reason);
         return result;
     }
     result.xmiDocument = root->ValueStr() == "XMI";

@@ -27,8 +27,8 @@ inline constexpr char kXmiReadAsXmlWarning[] =
     "'%s' is an XMI document; it is read as generic XML. Name it .xmi to read it as a UML "
     "model.";
 
-/// Writes the DSM text of the XML file `path` to `out`; failures show as
-/// lines in that text, and the result says whether it was converted.
+/// Writes the DSM text of the XML file `path` to `out`; a failure is in
+/// the result only, which says whether it was converted.
 ImportResult ImportXmlFile(const std::string& path, os::FileSystem& fs, std::ostream& out);
 
 ImportResult ConvertXmlFile(const std::string& path, os::FileSystem& fs, std::ostream& out);

@@ -226,6 +226,14 @@ bool ScannerForDsmFile::Convert(os::FileSystem& fs, const std::string& given,
     }
     case InputForm::kDsm: break;
     }
+    // An input that cannot be read gives no converted file, and its own reason.
+    if (!result.read) {
+        ReportError("The file '%s' cannot be loaded: %s.", AString(given.c_str()),
+                    AString(result.reason.c_str()));
+        return false;
+    }
+    // The converted file of a refused input says why, as the converter does.
+    if (!result.converted) dsm << imp::FailureLine(input, result);
     const std::string text = dsm.str();
 
     // Never fall back on an older converted file of the same name.

@@ -57,9 +57,11 @@ TEST(XmiConvertOptions, SwitchesAndExcludedTags) {
                                 os::CurrentFileSystem()),
                   1);  // not loaded
         std::string trace = argv.size() > 2 ? argv[2] : "(no options)";
-        EXPECT_EQ(out.str(), "Could not load file /nonexistent/m.xmi - Failed to open file\n")
+        EXPECT_EQ(out.str(), "") << trace;
+        EXPECT_EQ(err.str(), std::string(c.warnings) +
+                                 "Could not load file /nonexistent/m.xmi - No such file or "
+                                 "directory\n")
             << trace;
-        EXPECT_EQ(err.str(), c.warnings) << trace;
         EXPECT_EQ(imp::keepFalseValues(), c.keepFalse) << trace;
         EXPECT_EQ(imp::sourceOnlyRelations(), c.sourceOnly) << trace;
         if (c.omitted.empty())
@@ -82,8 +84,8 @@ TEST(ConverterInput, AFifoIsNotLoadedAndSaidToBeOne) {
         const bool xmi = std::string_view(name).ends_with(".xmi");
         EXPECT_EQ((xmi ? RunXmiConvert : RunXmlConvert)(2, argv, out, err, os::CurrentFileSystem()),
                   1);
-        EXPECT_EQ(out.str(), "Could not load file " + pipe + " - it is a FIFO, not a file\n");
-        EXPECT_EQ(err.str(), "");
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(err.str(), "Could not load file " + pipe + " - it is a FIFO, not a file\n");
     }
 }
 

@@ -20,10 +20,11 @@ const fs::path kDataDir = fs::path(VEXO_SOURCE_DIR) / "tests/importers/data/xdsm
 
 using imptest::ReadFile;
 
+// The DSM text, followed by the line a caller gives for a failure.
 std::string Convert(const std::string& path) {
     std::ostringstream out;
-    ImportXdsmFile(path, os::RealFileSystem(), out);
-    return out.str();
+    const ImportResult result = ImportXdsmFile(path, os::RealFileSystem(), out);
+    return result.converted ? out.str() : out.str() + FailureLine(path, result);
 }
 
 std::vector<std::string> CaseNames() {
@@ -49,11 +50,17 @@ TEST_P(XdsmCase, WritesExpectedDsm) {
 INSTANTIATE_TEST_SUITE_P(Data, XdsmCase, ::testing::ValuesIn(CaseNames()),
                          [](const auto& info) { return info.param; });
 
+// The importer writes nothing for an input it cannot read; the reason is the system's.
 TEST(XdsmReader, UnreadableInputsGiveOneLoadLine) {
-    EXPECT_EQ(Convert("/nonexistent/m.xdsm"),
-              "Could not load file /nonexistent/m.xdsm - Failed to open file\n");
-    EXPECT_EQ(Convert(kDataDir.string()),
-              "Could not load file " + kDataDir.string() + " - Failed to open file\n");
+    for (const auto& [path, reason] :
+         {std::pair{std::string("/nonexistent/m.xdsm"), "No such file or directory"},
+          std::pair{kDataDir.string(), "Is a directory"}}) {
+        std::ostringstream out;
+        const ImportResult result = ImportXdsmFile(path, os::RealFileSystem(), out);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_FALSE(result.read);
+        EXPECT_EQ(FailureLine(path, result), "Could not load file " + path + " - " + reason + "\n");
+    }
 }
 
 }  // namespace

@@ -61,10 +61,11 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
+    /// The DSM text, followed by the line a caller gives for a failure.
     static std::string Import(const std::string& path) {
         std::ostringstream out;
-        ImportXmiFile(path, os::RealFileSystem(), out, "");
-        return out.str();
+        const ImportResult result = ImportXmiFile(path, os::RealFileSystem(), out, "");
+        return result.converted ? out.str() : out.str() + FailureLine(path, result);
     }
     fs::path dir_;
 };
@@ -228,7 +229,8 @@ TEST_F(XmiDriver, ADoctypeIsSkippedAndTheEntitiesItDeclaresAreExpanded) {
     auto xml = [&](const std::string& name, const std::string& body) {
         const std::string path = Write(name, body);
         std::ostringstream dsm;
-        ImportXmlFile(path, os::RealFileSystem(), dsm);
+        const ImportResult result = ImportXmlFile(path, os::RealFileSystem(), dsm);
+        if (!result.converted) dsm << FailureLine(path, result);
         return dsm.str().substr(dsm.str().find("pragma"));
     };
     EXPECT_EQ(xml("d.xml",
