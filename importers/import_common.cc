@@ -53,6 +53,19 @@ namespace {
 
 size_t PastMarkup(const std::string& text, size_t lt) { return PastXmlMarkup(text, lt); }
 
+/// Whether the text starts with an XML declaration that says standalone="yes".
+bool IsStandalone(std::string_view text) {
+    if (text.substr(0, 6) != "<?xml " && text.substr(0, 6) != "<?xml\t" &&
+        text.substr(0, 6) != "<?xml\n")
+        return false;
+    const std::string_view decl = text.substr(0, text.find("?>"));
+    size_t at = decl.find("standalone");
+    if (at == std::string_view::npos) return false;
+    at = decl.find_first_not_of(" \t\n=", at + 10);
+    return at != std::string_view::npos && decl.substr(at + 1, 3) == "yes" &&
+           (decl[at] == '"' || decl[at] == '\'');
+}
+
 /// The document type declaration before the root element, internal subset
 /// included, blanked in place: the parser cannot read a subset. Returns the
 /// entities it declares. One that does not end is left for the parser to
@@ -60,6 +73,7 @@ size_t PastMarkup(const std::string& text, size_t lt) { return PastXmlMarkup(tex
 XmlEntities DropDoctype(std::string& text) {
     const size_t n = text.size();
     size_t i = os::ByteOrderMarkLength(text);
+    const bool standalone = IsStandalone(std::string_view(text).substr(i));
     for (;;) {
         while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
         if (text.compare(i, 4, "<!--") != 0 && text.compare(i, 2, "<?") != 0) break;
@@ -81,6 +95,8 @@ XmlEntities DropDoctype(std::string& text) {
             if (c == '>') {
                 XmlEntities entities =
                     ReadEntityDeclarations(std::string_view(text).substr(i, j + 1 - i));
+                // A standalone document declares all its entities itself.
+                if (standalone) entities.unreadSubset = false;
                 // Blanked, not erased: the lines and columns after it stay where they are.
                 for (size_t k = i; k <= j; ++k)
                     if (text[k] != '\n') text[k] = ' ';

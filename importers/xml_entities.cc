@@ -1,5 +1,6 @@
 #include "importers/xml_entities.h"
 
+#include <cstdint>
 #include <unordered_set>
 
 #include "importers/import_common.h"
@@ -37,6 +38,61 @@ size_t NameLength(std::string_view text, size_t at) {
     size_t end = at + 1;
     while (end < text.size() && IsNamePart(static_cast<unsigned char>(text[end]))) ++end;
     return end - at;
+}
+
+/// The characters XML 1.0 allows: a tab, the line ends, and the rest above the
+/// controls, except the surrogates, U+FFFE and U+FFFF.
+bool IsXmlChar(uint32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+/// The character reference ("&#N;" or "&#xH;") at `at`: its code and the
+/// position after its ';'; false when none is written there whole. A code
+/// past U+10FFFF reads as one past it, whatever its digits.
+bool ReadCharReference(std::string_view text, size_t at, uint32_t& code, size_t& end) {
+    size_t i = at + 2;
+    const bool hex = i < text.size() && text[i] == 'x';
+    if (hex) ++i;
+    const size_t digits = i;
+    uint32_t value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        uint32_t digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<uint32_t>(c - '0');
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = static_cast<uint32_t>(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = static_cast<uint32_t>(c - 'A' + 10);
+        else
+            break;
+        value = value * (hex ? 16 : 10) + digit;
+        if (value > 0x110000) value = 0x110000;
+    }
+    if (i == digits || i >= text.size() || text[i] != ';') return false;
+    code = value;
+    end = i + 1;
+    return true;
+}
+
+/// The UTF-8 bytes of an allowed character.
+void AppendUtf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
 }
 
 /// Characters, not bytes: the parser counts a UTF-8 sequence as one column.
@@ -122,7 +178,16 @@ public:
 private:
     /// Reads the reference at `at`, which is an '&'; the position after it.
     size_t Reference(size_t at) {
-        if (at + 1 < text_.size() && text_[at + 1] == '#') return at + 1;  // for the parser
+        if (at + 1 < text_.size() && text_[at + 1] == '#') {
+            // Left to the parser, unless it names a character no XML text may hold.
+            uint32_t code = 0;
+            size_t end = 0;
+            if (ReadCharReference(text_, at, code, end) && !IsXmlChar(code)) {
+                ForbiddenCharacter(at, std::string_view(text_).substr(at, end - at));
+                return text_.size();
+            }
+            return at + 1;
+        }
         const size_t length = NameLength(text_, at + 1);
         const size_t semi = at + 1 + length;
         if (length == 0 || semi >= text_.size() || text_[semi] != ';') {
@@ -169,6 +234,14 @@ private:
             return true;
         }
         auto found = entities_.find(name);
+        if (found == entities_.end() && entities_.unreadSubset) {
+            // Well-formed all the same: the external subset may declare it.
+            Note(at, name,
+                 "which the file does not declare; the external DTD that may declare it is not "
+                 "read");
+            value = "&amp;" + name + ";";
+            return true;
+        }
         if (found == entities_.end()) {
             Fail(at, "A reference to the undeclared entity '&" + name + ";'", Fault::kAmpersand);
             return false;
@@ -187,7 +260,8 @@ private:
             Fail(at, "The entity '" + name + "' refers to itself");
             return false;
         }
-        const std::string& literal = found->second.value;
+        std::string literal;
+        if (!ExpandCharReferences(found->second.value, at, literal)) return false;
         std::string text;
         for (size_t i = 0; i < literal.size(); ++i) {
             const char c = literal[i];
@@ -234,6 +308,42 @@ private:
         return true;
     }
 
+    /// The literal of a declaration with its character references replaced by
+    /// their characters, as XML reads a declaration; false (the failure set)
+    /// for one that names a character XML does not allow.
+    bool ExpandCharReferences(const std::string& literal, size_t at, std::string& expanded) {
+        size_t copied = 0;
+        for (size_t amp = literal.find("&#"); amp != std::string::npos;
+             amp = literal.find("&#", amp + 1)) {
+            uint32_t code = 0;
+            size_t end = 0;
+            if (!ReadCharReference(literal, amp, code, end)) continue;
+            if (!IsXmlChar(code)) {
+                ForbiddenCharacter(at, std::string_view(literal).substr(amp, end - amp));
+                return false;
+            }
+            expanded.append(literal, copied, amp - copied);
+            AppendUtf8(expanded, code);
+            copied = end;
+            amp = end - 1;
+        }
+        expanded.append(literal, copied, std::string::npos);
+        return true;
+    }
+
+    void ForbiddenCharacter(size_t at, std::string_view reference) {
+        Fail(at, "A character reference to a character XML does not allow ('" +
+                     std::string(reference) + "')");
+    }
+
+    /// A "--" line, once per entity, for a reference kept as text.
+    void Note(size_t at, const std::string& name, const char* why) {
+        if (!noted_.insert(name).second) return;
+        cursor_.AdvanceTo(at);
+        result_.notes += "-- Line " + std::to_string(cursor_.Line()) + " refers to the entity \"" +
+                         CommentText(name) + "\", " + why + ": the reference is kept as text.\n";
+    }
+
     /// The end of each reason: what the fault makes of the file.
     enum class Fault { kNotWellFormed, kAmpersand, kTooLarge };
 
@@ -270,6 +380,14 @@ XmlEntities ReadEntityDeclarations(std::string_view doctype) {
     XmlEntities entities;
     const std::string text(doctype);
     size_t i = text.find('[');  // the internal subset
+    // The external ID stands between the root's name and the internal subset.
+    const std::string_view head = std::string_view(text).substr(0, i);
+    for (std::string_view keyword : {"SYSTEM", "PUBLIC"})
+        for (size_t at = head.find(keyword); at != std::string_view::npos;
+             at = head.find(keyword, at + 1))
+            if (at > 0 && IsBlank(head[at - 1]) &&
+                (at + 6 >= head.size() || !IsNamePart(static_cast<unsigned char>(head[at + 6]))))
+                entities.unreadSubset = true;
     while (i != std::string::npos && (i = text.find('<', i)) != std::string::npos) {
         if (text.compare(i, 8, "<!ENTITY") != 0) {
             const size_t end = PastXmlMarkup(text, i);

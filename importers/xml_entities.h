@@ -15,11 +15,17 @@ struct XmlEntity {
     std::string value;      // the literal of an internal entity, as written
     bool external = false;  // SYSTEM or PUBLIC: never read
 };
-using XmlEntities = std::unordered_map<std::string, XmlEntity>;
+/// The general entities that a document type declaration declares, by name.
+struct XmlEntities : std::unordered_map<std::string, XmlEntity> {
+    /// The declaration names an external subset, which is not read, and the document
+    /// is not standalone: an entity it does not declare may be declared there.
+    bool unreadSubset = false;
+};
 
 /// The general entities declared in the document type declaration `doctype`
 /// (its internal subset); the first declaration of a name counts, parameter
-/// entities and the predefined names are passed over.
+/// entities and the predefined names are passed over. `unreadSubset` is set
+/// when the declaration names an external subset (SYSTEM or PUBLIC).
 XmlEntities ReadEntityDeclarations(std::string_view doctype);
 
 /// Where an expansion changed the width of a line: from `column` (counted in
@@ -43,11 +49,14 @@ struct EntityExpansion {
 /// In the content and the attribute values of `text`, whose document type
 /// declaration is blanked, replaces each reference to a declared internal
 /// entity by its value, as text (markup in a value is not read as markup),
-/// and each reference to an external one by its own text. Character
-/// references and the predefined entities stay for the parser. A reference
-/// to an undeclared entity, an '&' that begins no reference and an entity
-/// that refers to itself make the text not well-formed; expansions that grow
-/// it past a limit (16 MB) refuse it too. Lines stay where they are.
+/// and each reference to an external one by its own text, as is a reference
+/// to an undeclared entity when `unreadSubset` is set. Character references in
+/// an entity's value are expanded where it is declared; those of the text and
+/// the predefined entities stay for the parser. A reference to an undeclared
+/// entity, an '&' that begins no reference, a character reference to a
+/// character XML does not allow and an entity that refers to itself make the
+/// text not well-formed; expansions that grow it past a limit (16 MB) refuse
+/// it too. Lines stay where they are.
 EntityExpansion ExpandEntityReferences(std::string& text, const XmlEntities& entities);
 
 /// The column of the unexpanded text that `column` of `line` of the

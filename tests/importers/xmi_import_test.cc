@@ -245,6 +245,82 @@ TEST_F(XmiDriver, ADoctypeIsSkippedAndTheEntitiesItDeclaresAreExpanded) {
                   " does not contain correct XML syntax\n");
 }
 
+// A character reference to a character XML does not allow is refused where it stands,
+// in the text, in a value and in an entity's value; the others, and those of an
+// entity's value, give their characters.
+TEST_F(XmiDriver, CharacterReferencesAreCheckedAndExpandedInEntityValues) {
+    const std::string head =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE a [\n<!ENTITY bad \"x&#1;\">\n"
+        "<!ENTITY lt2 \"&#38;#60;\">\n<!ENTITY e \"&#233;&#x41;\">\n]>\n";
+    const std::pair<const char*, const char*> refused[] = {
+        {"<a>&#0;</a>", "'&#0;') (line 7, column 4)"},
+        {"<a v='&#8;'/>", "'&#8;') (line 7, column 7)"},
+        {"<a>&#xD800;</a>", "'&#xD800;') (line 7, column 4)"},
+        {"<a>&#x110000;</a>", "'&#x110000;') (line 7, column 4)"},
+        {"<a>&#99999999999;</a>", "'&#99999999999;') (line 7, column 4)"},
+        {"<a>&#xFFFF;</a>", "'&#xFFFF;') (line 7, column 4)"},
+        {"<a>&bad;</a>", "'&#1;') (line 7, column 4)"},
+    };
+    for (const auto& [body, place] : refused) {
+        const std::string path = Write("c.xml", head + body + "\n");
+        std::ostringstream dsm;
+        const ImportResult result = ImportXmlFile(path, os::RealFileSystem(), dsm);
+        EXPECT_EQ(dsm.str(), "") << body;
+        EXPECT_EQ(result.reason, std::string("A character reference to a character XML does not "
+                                             "allow (") +
+                                     place + ": the file is not well-formed XML.")
+            << body;
+    }
+    const std::pair<const char*, const char*> taken[] = {
+        {"<a>&#9;&#xA;&#x20;&#xD7FF;&#xE000;&#x10FFFF;</a>",
+         "literal value {{\t\n \xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF}} ;"},
+        {"<a>&lt2;&e;</a>",
+         "literal value {{<\xC3\xA9"
+         "A}} ;"},
+        {"<a v='&lt2;'/>", "end [tagname=\"a\",v=\"<\"];"},
+    };
+    for (const auto& [body, line] : taken) {
+        std::ostringstream dsm;
+        const ImportResult result =
+            ImportXmlFile(Write("c.xml", head + body + "\n"), os::RealFileSystem(), dsm);
+        EXPECT_TRUE(result.converted) << body << ": " << result.reason;
+        EXPECT_NE(dsm.str().find(line), std::string::npos) << body << "\n" << dsm.str();
+    }
+}
+
+// An entity that the file does not declare is well-formed where an external DTD that is
+// not read may declare it (not standalone): kept as text, with one note per name.
+TEST_F(XmiDriver, AnUndeclaredEntityIsKeptWhereTheExternalDtdMayDeclareIt) {
+    const struct {
+        const char* prolog;
+        bool kept;
+    } cases[] = {
+        {"<!DOCTYPE a SYSTEM \"a.dtd\">", true},
+        {"<?xml version='1.0' standalone='no'?>\n<!DOCTYPE a PUBLIC \"-//x//y\" \"a.dtd\" []>",
+         true},
+        {"<?xml version=\"1.0\" standalone=\"yes\"?>\n<!DOCTYPE a SYSTEM \"a.dtd\">", false},
+        {"<!DOCTYPE a [<!ENTITY SYSTEMS \"x\">]>", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Write("u.xml", std::string(c.prolog) + "\n<a>&u; &u;</a>\n");
+        std::ostringstream dsm;
+        const ImportResult result = ImportXmlFile(path, os::RealFileSystem(), dsm);
+        EXPECT_EQ(result.converted, c.kept) << c.prolog;
+        if (!c.kept) continue;
+        const std::string out = dsm.str();
+        EXPECT_EQ(
+            out.substr(0, out.find("-- DSM from")),
+            "-- Line " +
+                std::string(std::string_view(c.prolog).find('\n') == std::string_view::npos ? "2"
+                                                                                            : "3") +
+                " refers to the entity \"u\", which the file does not declare; the "
+                "external DTD that may declare it is not read: the reference is kept as "
+                "text.\n");
+        EXPECT_NE(out.find("literal value {{&u; &u;}} ;"), std::string::npos) << out;
+    }
+}
+
 // A parent given by a reference into another file is the model's own class
 // of the referenced name when it has one; an association end given by a
 // reference without a path leaves the other end's type empty, with a word.
