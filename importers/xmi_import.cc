@@ -116,14 +116,83 @@ std::string DescribedElement(const TiXmlElement* e, int line) {
     return CommentText(text);
 }
 
-/// A "--" line for each element whose "xmi.id" an element before it has: the
-/// tables that references go through keep the later one.
+/// Where a reference finds an element by its "xmi.id"; a tagged value looks for
+/// classifiers, attributes, operations and parameters alike.
+enum class IdTable {
+    kNone,
+    kElement,
+    kMultiplicity,
+    kTagDefinition,
+    kStereotype,
+    kAssociation,
+    kRelation
+};
+
+struct IdTableRow {
+    std::string_view tag;  // as XmiTagKey gives it: "Class" for "UML:Class" and "Class"
+    IdTable table;
+};
+
+/// The elements the importer reads by their id; the others (a tool's diagram
+/// widgets, which repeat the id of the element they show) no reference finds.
+constexpr IdTableRow kIdTables[] = {
+    {"Class", IdTable::kElement},
+    {"AssociationClass", IdTable::kElement},
+    {"Interface", IdTable::kElement},
+    {"DataType", IdTable::kElement},
+    {"Enumeration", IdTable::kElement},
+    {"Actor", IdTable::kElement},
+    {"EAStub", IdTable::kElement},
+    {"Foundation.Core.Class", IdTable::kElement},
+    {"Foundation.Core.AssociationClass", IdTable::kElement},
+    {"Foundation.Core.Interface", IdTable::kElement},
+    {"Foundation.Core.DataType", IdTable::kElement},
+    {"Attribute", IdTable::kElement},
+    {"Foundation.Core.Attribute", IdTable::kElement},
+    {"Operation", IdTable::kElement},
+    {"Foundation.Core.Operation", IdTable::kElement},
+    {"Parameter", IdTable::kElement},
+    {"Foundation.Core.Parameter", IdTable::kElement},
+    {"Foundation.Data_Types.Multiplicity", IdTable::kMultiplicity},
+    {"TagDefinition", IdTable::kTagDefinition},
+    {"Stereotype", IdTable::kStereotype},
+    {"Foundation.Extension_Mechanisms.Stereotype", IdTable::kStereotype},
+    {"Association", IdTable::kAssociation},
+    {"AssociationEnd", IdTable::kAssociation},
+    {"Foundation.Core.Association", IdTable::kAssociation},
+    {"Foundation.Core.AssociationEnd", IdTable::kAssociation},
+    {"Generalization", IdTable::kRelation},
+    {"Abstraction", IdTable::kRelation},
+    {"Dependency", IdTable::kRelation},
+    {"Foundation.Core.Generalization", IdTable::kRelation},
+    {"Foundation.Core.Abstraction", IdTable::kRelation},
+};
+
+IdTable IdTableOf(std::string_view tag) {
+    const std::string_view key = XmiTagKey(tag);
+    for (const IdTableRow& row : kIdTables)
+        if (row.tag == key) return row.table;
+    return IdTable::kNone;
+}
+
+/// A "--" line for each element whose "xmi.id" an element before it in the same
+/// table has: the tables that references go through keep the later one.
 std::string RepeatedIdNotes(const TiXmlElement* root, const std::string& path, os::FileSystem& fs) {
     struct Seen {
         const TiXmlElement* element;
         size_t ordinal;
     };
-    std::unordered_map<std::string_view, Seen> first;  // the texts stay in the tree
+    struct Key {
+        std::string_view id;  // the texts stay in the tree
+        IdTable table;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<std::string_view>()(k.id) ^ static_cast<size_t>(k.table);
+        }
+    };
+    std::unordered_map<Key, Seen, KeyHash> first;
     std::vector<std::pair<Seen, Seen>> repeats;
     size_t ordinal = 0;
     std::vector<const TiXmlElement*> pending{root};
@@ -132,8 +201,10 @@ std::string RepeatedIdNotes(const TiXmlElement* root, const std::string& path, o
         pending.pop_back();
         const Seen here{e, ordinal++};
         if (const char* id = e->Attribute("xmi.id"); id && *id) {
-            auto [it, fresh] = first.try_emplace(id, here);
-            if (!fresh) repeats.emplace_back(it->second, here);
+            if (const IdTable table = IdTableOf(e->ValueStr()); table != IdTable::kNone) {
+                auto [it, fresh] = first.try_emplace(Key{id, table}, here);
+                if (!fresh) repeats.emplace_back(it->second, here);
+            }
         }
         const size_t before = pending.size();
         for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
