@@ -70,11 +70,13 @@ fuzz:
 	@cmake --build build-fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	@sh tests/fuzz/run.sh build-fuzz $(FUZZ_TIME) $(FUZZ_TARGETS)
 
+# BASELINE=DIR: the last release's build, which XmiConvert's figures are held against.
 bench: build-all
 	@command -v python3 >/dev/null || { $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq python3 >/dev/null; }
 	@sh bench/render_bench.sh $(BUILD)
 	@sh bench/run.sh $(BUILD) $(N)
 	@sh bench/foreign_bench.sh $(BUILD)
+	@sh bench/xmi_bench.sh $(BUILD) "$(BASELINE)"
 	@sh bench/editor_bench.sh $(BUILD)
 
 clean:
