@@ -146,7 +146,8 @@ const char* ForeignKeyRuleName(const std::string& rule) {
 }
 
 bool IsSkippedTable(const std::string& name) {
-    for (std::string_view prefix : {"spt_", "dtproperties", "MSreplication_options"})
+    // SQL Server's system tables, and SQLite's own ("sqlite_sequence", "sqlite_stat1").
+    for (std::string_view prefix : {"spt_", "dtproperties", "MSreplication_options", "sqlite_"})
         if (std::string_view(name).substr(0, prefix.size()) == prefix) return true;
     return false;
 }

@@ -99,10 +99,10 @@ TEST(DbImportText, RuleNamesSkippedTablesAndSecrets) {
     };
     for (auto [code, name] : rules) EXPECT_STREQ(ForeignKeyRuleName(code), name) << code;
 
-    for (const char* name :
-         {"spt_values", "dtproperties", "dtproperties_old", "MSreplication_options"})
+    for (const char* name : {"spt_values", "dtproperties", "dtproperties_old",
+                             "MSreplication_options", "sqlite_sequence", "sqlite_stat1"})
         EXPECT_TRUE(IsSkippedTable(name)) << name;
-    for (const char* name : {"my_spt_data", "SPT_x", "Customer"})
+    for (const char* name : {"my_spt_data", "SPT_x", "Customer", "my_sqlite_data", "sqlite"})
         EXPECT_FALSE(IsSkippedTable(name)) << name;
 
     EXPECT_EQ(HideSecrets("login s3cret failed for s3cret", "DSN=x;UID=u;pwd= s3cret ;"),
@@ -161,7 +161,8 @@ private:
 };
 
 // Several tables with primary keys, foreign keys and each delete rule; a
-// table whose name is a pattern for another; tables the import leaves out;
+// table whose name is a pattern for another; tables the import leaves out (SQLite's
+// own "sqlite_sequence" and "sqlite_stat1" among them);
 // names and types that DSM reads only between quotes.
 const char kShopSchema[] =
     "CREATE TABLE Customer(id INTEGER NOT NULL, name VARCHAR(40), PRIMARY KEY(id));"
@@ -174,11 +175,14 @@ const char kShopSchema[] =
     "CREATE TABLE myxt(z INTEGER);"
     "CREATE TABLE dtproperties_old(x INTEGER);"
     "CREATE TABLE my_spt_data(x INTEGER NOT NULL);"
+    "CREATE TABLE ticket(n INTEGER PRIMARY KEY AUTOINCREMENT);"
+    "INSERT INTO ticket DEFAULT VALUES;"
     "CREATE VIEW v AS SELECT id FROM Customer;"
     "CREATE TABLE \"order line\"(\"first name\" VARCHAR(20) NOT NULL, \"end\" UNSIGNED BIG INT,"
     " virtual INTEGER, bare, \"say \"\"hi\"\"\" INTEGER,"
     " cust INTEGER REFERENCES \"order line\"(\"first name\"), PRIMARY KEY(\"first name\", "
-    "\"end\"));";
+    "\"end\"));"
+    "ANALYZE;";
 
 const char kShopDsm[] =
     "object Customer\r\n"
@@ -203,6 +207,9 @@ const char kShopDsm[] =
     "object my_spt_data\r\n"
     "    x : INTEGER [length=\"9\",required] ;\r\n"
     "end [is_table];\r\n\r\n"
+    "object ticket\r\n"
+    "    n : INTEGER [length=\"9\",pkey] ;\r\n"
+    "end [is_table,pkey_fields=\"n\"];\r\n\r\n"
     "object \"order line\"\r\n"
     "    \"first name\" : VARCHAR [length=\"20\",pkey,required] ;\r\n"
     "    \"end\" : \"UNSIGNED BIG INT\" [length=\"0\",pkey] ;\r\n"
@@ -351,6 +358,8 @@ TEST_F(DbImportCommand, ImportedModelIsSavedAndGeneratesWithVexob) {
               "  z INTEGER 9 - - -\n"
               "my_spt_data keys=-\n"
               "  x INTEGER 9 - - true\n"
+              "ticket keys=n\n"
+              "  n INTEGER 9 true - -\n"
               "order line keys=first name,end\n"
               "  first name VARCHAR 20 true - true\n"
               "  end UNSIGNED BIG INT 0 true - -\n"
