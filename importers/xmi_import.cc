@@ -238,6 +238,50 @@ std::string RepeatedIdNotes(const TiXmlElement* root, const std::string& path, o
     return notes;
 }
 
+/// Whether a tag is one of the XMI 1.x layouts of UML: "UML:Class", or a long
+/// name such as "Foundation.Core.Class"; XMI's own "XMI.extension" is neither.
+bool IsStandardUmlTag(std::string_view tag) {
+    if (tag.substr(0, 4) == "UML:") return true;
+    return tag.find('.') != std::string_view::npos && tag.substr(0, 4) != "XMI.";
+}
+
+bool HasId(const TiXmlElement* e) { return e->Attribute("xmi.id") || e->Attribute("XMI.id"); }
+
+/// The first element below `model` (its tag, for the message), when no element
+/// below it has a tag of a standard layout; null when one has, or none is there.
+const TiXmlElement* OnlyForeignElements(const TiXmlElement* model) {
+    const TiXmlElement* first = nullptr;
+    std::vector<const TiXmlElement*> pending{model};
+    while (!pending.empty()) {
+        const TiXmlElement* e = pending.back();
+        pending.pop_back();
+        for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
+            if (IsStandardUmlTag(c->ValueStr())) return nullptr;
+            // An element with an id (Argo/UML's "XMI.id") shows the layout best.
+            if (!first || (!HasId(first) && HasId(c))) first = c;
+            pending.push_back(c);
+        }
+    }
+    return first;
+}
+
+/// The refusal of a document that gave no object because its model is written
+/// in another layout (Argo/UML 0.7's "<Class XMI.id=...>"); "" otherwise.
+std::string NoReadableElement(const TiXmlElement* root, const std::string& path,
+                              os::FileSystem& fs) {
+    const TiXmlElement* content = XmiChild(root, "XMI.content");
+    const TiXmlElement* model = nullptr;
+    for (std::string_view tag : kModelTags)
+        if ((model = XmiChild(content, tag))) break;
+    const TiXmlElement* foreign = model ? OnlyForeignElements(model) : nullptr;
+    if (!foreign) return std::string();
+    return "*** The file " + path + " holds no element that can be read: its <" +
+           model->ValueStr() + "> element" + ElementPlace(path, fs, model->ValueStr()) +
+           " holds <" + foreign->ValueStr() +
+           "> and the like, not the UML elements of XMI 1.0, 1.1 or 1.2 (<UML:Class>, "
+           "<Foundation.Core.Class>), so the file holds no model.";
+}
+
 }  // namespace
 
 bool& XmiKeepFalse() { return keepFalseValues(); }
@@ -279,6 +323,8 @@ ImportResult ConvertXmiFile(const std::string& path, os::FileSystem& fs, std::os
         // Before the reading, which frees the features it is done with.
         repeatedIds = RepeatedIdNotes(root, path, fs);
         ReadXmiDocument(root);
+        if (importError().empty() && importedObjects().empty())
+            importError() = NoReadableElement(root, path, fs);
     }
     if (importError() == kBadHeader) {
         // An XMI 1.x document (or one without a version) that only lacks its header.
