@@ -3,7 +3,10 @@
 // first line and one argument per further line; the program runs in that
 // folder and must print exactly the files "stdout" and "stderr" (an absent
 // file means empty) and exit with the code in the file "exit" (default 0).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,6 +92,87 @@ TEST(ConverterOutput, AFailedWriteIsAFailure) {
                                    scratch.string(), "/dev/full");
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "Could not load file " + missing + " - No such file or directory\n");
+    fs::remove_all(scratch);
+}
+
+// Standard output holds the DSM text alone: a run redirected into a file leaves there
+// nothing of a failure, also when the file is the input itself, which the shell empties
+// before the converter reads it.
+TEST(ConverterOutput, AFailureLeavesNothingInTheRedirectedOutput) {
+    const fs::path scratch = fs::temp_directory_path() / ("vexo_redir_" + std::to_string(getpid()));
+    fs::create_directories(scratch);
+    const std::string car = (scratch / "car.xmi").string();
+    fs::copy_file(kDataDir / "inputs/xmi12_model.xmi", car);
+    const std::string bad = (scratch / "bad.xml").string();
+    std::ofstream(bad) << "<plant";
+    const struct {
+        const char* program;
+        std::string input, output, err;
+    } cases[] = {
+        {"XmiConvert", car, car,
+         "Could not load file " + car + " - The file is empty: it holds no model.\n"},
+        {"XmlConvert", bad, (scratch / "bad.dsm").string(),
+         "Could not load file " + bad + " - Failed to read Element name (line 1, column 2)\n"},
+        {"XmiConvert", (scratch / "gone.xmi").string(), (scratch / "gone.dsm").string(),
+         "Could not load file " + (scratch / "gone.xmi").string() +
+             " - No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const auto result = RunProgram(std::string(VEXO_BIN_DIR) + "/" + c.program, {c.input},
+                                       scratch.string(), c.output);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(ReadWholeFile(c.output), "");
+    }
+    fs::remove_all(scratch);
+}
+
+// A pipe whose reader has gone ends the converter as it ends any filter: by SIGPIPE, at
+// once and without a word, unless the signal is ignored, when the write fails with the
+// reason and exit code 1.
+TEST(ConverterOutput, AClosedPipeEndsTheConverterAsAFilter) {
+    const fs::path scratch = fs::temp_directory_path() / ("vexo_pipe_" + std::to_string(getpid()));
+    fs::create_directories(scratch);
+    const std::string big = (scratch / "big.xml").string();
+    {
+        std::ofstream out(big);
+        out << "<root>\n";
+        for (int i = 0; i < 20000; ++i) out << "  <item name=\"n" << i << "\"/>\n";
+        out << "</root>\n";
+    }
+    const std::string errPath = (scratch / "err.txt").string();
+    const std::string program = std::string(VEXO_BIN_DIR) + "/XmlConvert";
+    for (const bool ignored : {false, true}) {
+        SCOPED_TRACE(ignored ? "SIGPIPE ignored" : "SIGPIPE as it is by default");
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            signal(SIGPIPE, ignored ? SIG_IGN : SIG_DFL);
+            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fds[1], 1);
+            dup2(err, 2);
+            close(fds[0]);
+            close(fds[1]);
+            execl(program.c_str(), program.c_str(), big.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char byte = 0;
+        EXPECT_EQ(read(fds[0], &byte, 1), 1);
+        close(fds[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        if (ignored) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+            EXPECT_EQ(ReadWholeFile(errPath), "cannot write the DSM: Broken pipe\n");
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+            EXPECT_EQ(ReadWholeFile(errPath), "");
+        }
+    }
     fs::remove_all(scratch);
 }
 
