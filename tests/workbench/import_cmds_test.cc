@@ -202,8 +202,20 @@ TEST_F(ImportCommands, FailingConvertersAreReportedWithTheirOutputAndInsertNothi
     app_->Dispatch(kIdPopulateFromXmi);
     std::string expected = "Cmd Failed: " + bin_ + "/XmiConvert \"" + missing + "\"\n";
     EXPECT_EQ(LastMessage().substr(0, expected.size()), expected);
-    EXPECT_NE(LastMessage().find("Could not load file " + missing), std::string::npos)
-        << LastMessage();
+    EXPECT_EQ(LastMessage(),
+              expected + "Could not load file " + missing + " - No such file or directory\n");
+
+    // A file the converter refuses after reading it: the refusal is shown, not inserted.
+    const std::string argo = kInputs + "argo07.xmi";
+    host_.AnswerFile(argo);
+    app_->Dispatch(kIdPopulateFromXmi);
+    EXPECT_EQ(LastMessage(), "Cmd Failed: " + bin_ + "/XmiConvert \"" + argo +
+                                 "\"\n-- Converting an XMI v1.0 file...\n-- *** The file " + argo +
+                                 " holds no element that can be read: its <Model> element (line "
+                                 "12, column 5) holds <Class> and the like, not the UML elements "
+                                 "of XMI 1.0, 1.1 or 1.2 (<UML:Class>, <Foundation.Core.Class>), "
+                                 "so the file holds no model.\n");
+    EXPECT_EQ(View().Bytes(), "-- head\r\nSEL\r\n");
 
     Script("bin", "OracleDdlConvert", "echo \"cannot read $1\" >&2\nexit 3\n");
     std::string ddl = box_.dir().Write("s.ddl", "create table t (x int);\n");
