@@ -10,8 +10,8 @@ namespace imp {
 
 namespace {
 
-// XML has no NUL character, yet a character reference can spell one; model text cannot
-// hold the byte, so it is written as the reference, as braces are.
+// Model text cannot hold a NUL byte: should one reach here (a reference to one is
+// refused while loading), it is written as the reference, as braces are.
 void Put(std::ostream& out, std::string_view text) {
     for (size_t nul = text.find('\0'); nul != std::string_view::npos; nul = text.find('\0')) {
         out << text.substr(0, nul) << "&#0;";
