@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <iostream>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -128,31 +129,45 @@ enum class IdTable {
     kRelation
 };
 
+// The id tables of the elements of IdTable::kElement, by the order in which the
+// references read them: a type reads objects, then type names; a tagged value objects,
+// attributes, operations, then parameters. The first table that holds the id decides.
+enum IdLookup : unsigned {
+    kObjects = 1,
+    kTypeNames = 2,
+    kAttributes = 4,
+    kOperations = 8,
+    kParameters = 16,
+};
+constexpr unsigned kTypeReference[] = {kObjects, kTypeNames};
+constexpr unsigned kTaggedValueReference[] = {kObjects, kAttributes, kOperations, kParameters};
+
 struct IdTableRow {
     std::string_view tag;  // as XmiTagKey gives it: "Class" for "UML:Class" and "Class"
     IdTable table;
+    unsigned lookups = 0;  // for kElement: the tables the element is entered in
 };
 
 /// The elements the importer reads by their id; the others (a tool's diagram
 /// widgets, which repeat the id of the element they show) no reference finds.
 constexpr IdTableRow kIdTables[] = {
-    {"Class", IdTable::kElement},
-    {"AssociationClass", IdTable::kElement},
-    {"Interface", IdTable::kElement},
-    {"DataType", IdTable::kElement},
-    {"Enumeration", IdTable::kElement},
-    {"Actor", IdTable::kElement},
-    {"EAStub", IdTable::kElement},
-    {"Foundation.Core.Class", IdTable::kElement},
-    {"Foundation.Core.AssociationClass", IdTable::kElement},
-    {"Foundation.Core.Interface", IdTable::kElement},
-    {"Foundation.Core.DataType", IdTable::kElement},
-    {"Attribute", IdTable::kElement},
-    {"Foundation.Core.Attribute", IdTable::kElement},
-    {"Operation", IdTable::kElement},
-    {"Foundation.Core.Operation", IdTable::kElement},
-    {"Parameter", IdTable::kElement},
-    {"Foundation.Core.Parameter", IdTable::kElement},
+    {"Class", IdTable::kElement, kObjects | kTypeNames},
+    {"AssociationClass", IdTable::kElement, kObjects | kTypeNames},
+    {"Interface", IdTable::kElement, kObjects | kTypeNames},
+    {"DataType", IdTable::kElement, kTypeNames},
+    {"Enumeration", IdTable::kElement, kTypeNames},
+    {"Actor", IdTable::kElement, kTypeNames},
+    {"EAStub", IdTable::kElement, kObjects | kTypeNames},
+    {"Foundation.Core.Class", IdTable::kElement, kObjects | kTypeNames},
+    {"Foundation.Core.AssociationClass", IdTable::kElement, kObjects | kTypeNames},
+    {"Foundation.Core.Interface", IdTable::kElement, kObjects | kTypeNames},
+    {"Foundation.Core.DataType", IdTable::kElement, kTypeNames},
+    {"Attribute", IdTable::kElement, kAttributes},
+    {"Foundation.Core.Attribute", IdTable::kElement, kAttributes},
+    {"Operation", IdTable::kElement, kOperations},
+    {"Foundation.Core.Operation", IdTable::kElement, kOperations},
+    {"Parameter", IdTable::kElement, kParameters},
+    {"Foundation.Core.Parameter", IdTable::kElement, kParameters},
     {"Foundation.Data_Types.Multiplicity", IdTable::kMultiplicity},
     {"TagDefinition", IdTable::kTagDefinition},
     {"Stereotype", IdTable::kStereotype},
@@ -168,11 +183,42 @@ constexpr IdTableRow kIdTables[] = {
     {"Foundation.Core.Abstraction", IdTable::kRelation},
 };
 
-IdTable IdTableOf(std::string_view tag) {
+const IdTableRow* IdRowOf(std::string_view tag) {
     const std::string_view key = XmiTagKey(tag);
     for (const IdTableRow& row : kIdTables)
-        if (row.tag == key) return row.table;
-    return IdTable::kNone;
+        if (row.tag == key) return &row;
+    return nullptr;
+}
+
+/// What the references find of two elements of different tags and one id: the
+/// end of the note.
+const char* WhatReferencesFind(const TiXmlElement* first, const TiXmlElement* second) {
+    const IdTableRow* a = IdRowOf(first->ValueStr());
+    const IdTableRow* b = IdRowOf(second->ValueStr());
+    const char* kEither = "; a reference to the id may find either.";
+    if (!a || !b || a->lookups == 0 || b->lookups == 0) return kEither;
+    bool findsFirst = false;
+    bool findsSecond = false;
+    for (const auto& chain : {std::span<const unsigned>(kTypeReference),
+                              std::span<const unsigned>(kTaggedValueReference)}) {
+        for (const unsigned table : chain) {
+            const bool inFirst = (a->lookups & table) != 0;
+            const bool inSecond = (b->lookups & table) != 0;
+            // One table holding both keeps the one its reader enters last.
+            if (inFirst && inSecond) return kEither;
+            findsFirst = findsFirst || inFirst;
+            findsSecond = findsSecond || inSecond;
+            if (inFirst || inSecond) break;
+        }
+    }
+    if (findsFirst && findsSecond) return kEither;
+    return findsFirst ? "; a reference to the id finds the first."
+                      : "; a reference to the id finds the second.";
+}
+
+IdTable IdTableOf(std::string_view tag) {
+    const IdTableRow* row = IdRowOf(tag);
+    return row ? row->table : IdTable::kNone;
 }
 
 /// A "--" line for each element whose "xmi.id" an element before it in the same
@@ -226,7 +272,7 @@ std::string RepeatedIdNotes(const TiXmlElement* root, const std::string& path, o
                  "\": " + DescribedElement(a, lines[2 * i]) + " and " +
                  DescribedElement(b, lines[2 * i + 1]);
         if (a->ValueStr() != b->ValueStr())
-            notes += "; a reference to the id may find either.";
+            notes += WhatReferencesFind(a, b);
         else if (IsXmiClassTag(a->ValueStr()))
             notes +=
                 "; the attributes and operations of both are read into the second, which a "
