@@ -125,25 +125,55 @@ DispatchObject* CreateCollection(IUnknown* outer) { return new CVexoDsmObjCollec
 namespace {
 
 HRESULT InvokeByDispid(IDispatch* target, DISPID id, const VARIANT& item,
-                       std::uint16_t flags = DISPATCH_METHOD, VARIANT* result = nullptr) {
+                       std::uint16_t flags = DISPATCH_METHOD, VARIANT* result = nullptr,
+                       std::string* why = nullptr) {
     VARIANT arg = item;  // shallow: the callee copies what it keeps
     DISPPARAMS params;
     params.rgvarg = &arg;
     params.cArgs = 1;
-    return target->Invoke(id, IID_NULL, 0, flags, &params, result, nullptr, nullptr);
+    EXCEPINFO excep;
+    const HRESULT hr =
+        target->Invoke(id, IID_NULL, 0, flags, &params, result, why ? &excep : nullptr, nullptr);
+    if (why) {
+        *why = Failed(hr) ? NarrowFromBstrWhole(excep.bstrDescription) : std::string();
+        SysFreeString(excep.bstrDescription);
+        SysFreeString(excep.bstrSource);
+    }
+    return hr;
 }
+
+// A reference of the server's own while it calls into a collection: the
+// collection's own code may drop the last one elsewhere (a client's AddItem
+// that puts another collection in its place).
+class Hold {
+public:
+    explicit Hold(IDispatch* object) : object_(object) {
+        if (object_) object_->AddRef();
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    ~Hold() {
+        if (object_) object_->Release();
+    }
+
+private:
+    IDispatch* object_;
+};
 
 }  // namespace
 
-HRESULT CollectionAdd(IDispatch* collection, const VARIANT& item) {
+HRESULT CollectionAdd(IDispatch* collection, const VARIANT& item, std::string* why) {
+    if (why) why->clear();
     if (!collection) return E_POINTER;
+    const Hold hold(collection);
     if (CVexoDsmObjCollection* own = CVexoDsmObjCollection::Own(collection))
         return own->AddItem(item);
-    return InvokeByDispid(collection, kAddItem, item);
+    return InvokeByDispid(collection, kAddItem, item, DISPATCH_METHOD, nullptr, why);
 }
 
 HRESULT CollectionRemove(IDispatch* collection, const VARIANT& item) {
     if (!collection) return E_POINTER;
+    const Hold hold(collection);
     if (CVexoDsmObjCollection* own = CVexoDsmObjCollection::Own(collection))
         return own->RemoveItem(item);
     return InvokeByDispid(collection, kRemoveItem, item);
@@ -152,6 +182,7 @@ HRESULT CollectionRemove(IDispatch* collection, const VARIANT& item) {
 HRESULT CollectionCount(IDispatch* collection, std::int32_t& count) {
     count = 0;
     if (!collection) return E_POINTER;
+    const Hold hold(collection);
     if (CVexoDsmObjCollection* own = CVexoDsmObjCollection::Own(collection))
         return own->Count(&count);
     VARIANT result;
@@ -166,6 +197,7 @@ HRESULT CollectionCount(IDispatch* collection, std::int32_t& count) {
 
 HRESULT CollectionItem(IDispatch* collection, std::int32_t index, VARIANT* out) {
     if (!collection || !out) return E_POINTER;
+    const Hold hold(collection);
     if (CVexoDsmObjCollection* own = CVexoDsmObjCollection::Own(collection))
         return own->Item(index, out);
     VARIANT arg;

@@ -3,6 +3,7 @@
 // collection class of the automation model.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/com/object.h"
@@ -39,8 +40,12 @@ private:
 com::DispatchObject* CreateCollection(com::IUnknown* outer);
 
 /// AddItem and RemoveItem on any collection object: directly on the
-/// server's own, by DISPID through IDispatch on others.
-com::HRESULT CollectionAdd(com::IDispatch* collection, const com::VARIANT& item);
+/// server's own, by DISPID through IDispatch on others. Each holds a
+/// reference to the collection for the length of the call. `why`, when
+/// given, gets the reason of a failure as the collection put it in
+/// EXCEPINFO ("" when it gave none).
+com::HRESULT CollectionAdd(com::IDispatch* collection, const com::VARIANT& item,
+                           std::string* why = nullptr);
 com::HRESULT CollectionRemove(com::IDispatch* collection, const com::VARIANT& item);
 /// Count and Item on any collection object, the same way.
 com::HRESULT CollectionCount(com::IDispatch* collection, std::int32_t& count);

@@ -157,10 +157,14 @@ void RunGeneration(TextList& files, TextList& messages, const std::string& model
 void FillResultCollections(const TextList& files, const TextList& messages,
                            com::IDispatch* generated, com::IDispatch* errors,
                            com::HRESULT& result) {
+    // The client's collection stays ours until its last item is in, whatever
+    // its AddItem does with the client's own references.
+    if (errors) errors->AddRef();
     for (const std::string& path : files)
         AddResult(ClassId::kVexoGeneratedFile, "Filename", path, generated);
     for (const std::string& text : messages)
         AddResult(ClassId::kVexoError, "ErrorText", text, errors);
+    if (errors) errors->Release();
     if (!messages.empty()) result = com::S_FALSE;
 }
 

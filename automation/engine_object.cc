@@ -287,12 +287,18 @@ HRESULT CVexoEngine::ReadModelFromFile(const std::string& path, IDispatch* model
     MakeCurrent(engineModel);
     const bool ok =
         theDsmParser().ParseFile(path.c_str(), CurrentEngine().FileSystem(), engineModel).Ok();
-    if (ok) CopyEngineModel(engineModel, own);
+    HRESULT copied = S_OK;
+    std::string refused;
+    if (ok) copied = CopyEngineModel(engineModel, own, refused);
     DropModel(engineModel);
     RemoveCoreMsgHandler();
     // The client holds copies of the texts; the names the read interned go
     // now, as after a host command, so that a client that only reads stays flat.
     ReleaseUnusedNames();
+    if (Failed(copied)) {
+        com::SetMemberError(refused);
+        return copied;
+    }
     return ok ? S_OK : S_FALSE;
 }
 

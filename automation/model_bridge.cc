@@ -1,8 +1,10 @@
 #include "automation/model_bridge.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "automation/class_table.h"
 #include "automation/collection.h"
@@ -503,65 +505,100 @@ int ConvertNamespace(const Elem& e, DsmNamespace* ns, DsmNamespace* parent) {
 // ---------------------------------------------------------------------------
 // Writing the client's model
 
-// A new element of the class, added to `collection`; its own fields for filling.
-ModelObject* AddNew(ClassId cls, IDispatch* collection) {
+// An element the copy makes: filled first, then handed to its collection,
+// with the copy's own reference until then.
+struct NewElement {
+    Dispatch object;
+    ModelObject* own = nullptr;  // its fields; null when it could not be made
+};
+
+NewElement MakeNew(ClassId cls) {
+    NewElement e;
     void* p = nullptr;
-    if (!collection || Failed(CreateServerObject(cls, IID_IDispatch, &p))) return nullptr;
+    if (Failed(CreateServerObject(cls, IID_IDispatch, &p))) return e;
     auto* item = static_cast<IDispatch*>(p);
-    VARIANT v;
-    v.vt = VT_DISPATCH;
-    v.pdispVal = item;
-    CollectionAdd(collection, v);
-    ModelObject* own = ModelObject::Own(item);
-    item->Release();  // the collection holds it now
-    return own;
+    e.object = Dispatch(item);
+    item->Release();
+    e.own = ModelObject::Own(item);
+    return e;
 }
 
-IDispatch* Field(ModelObject* obj, const char* name) { return obj->Ref(obj->RequireField(name)); }
+VARIANT AsItem(const NewElement& e) {
+    VARIANT v;
+    v.vt = VT_DISPATCH;
+    v.pdispVal = e.object.get();
+    return v;
+}
+
+// Appends a filled element to a collection of an element the copy made,
+// which is the server's own and keeps what it is given.
+void Append(ModelObject* parent, const char* field, const NewElement& e) {
+    if (e.own) CollectionAdd(parent->Ref(parent->RequireField(field)), AsItem(e));
+}
+
 void Put(ModelObject* obj, const char* name, const char* text) {
     obj->SetText(obj->RequireField(name), text);
 }
 
-void CopyCharacteristics(const DsmModelObj& source, ModelObject* target) {
-    IDispatch* coll = Field(target, "Characteristics");
+std::vector<NewElement> CopyCharacteristics(const DsmModelObj& source) {
+    std::vector<NewElement> out;
     ANamedSymIterator it = source.NamedStrings();
     for (ANamedSym* s = it.First(); s; s = it.Next()) {
-        if (ModelObject* c = AddNew(ClassId::kVexoDsmCharacteristic, coll)) {
-            Put(c, "Name", s->GetName().Text());
-            Put(c, "Value", s->GetValue().Text());
-        }
+        NewElement c = MakeNew(ClassId::kVexoDsmCharacteristic);
+        if (!c.own) continue;
+        Put(c.own, "Name", s->GetName().Text());
+        Put(c.own, "Value", s->GetValue().Text());
+        out.push_back(std::move(c));
     }
+    return out;
 }
 
-void CopyObject(DsmClass* source, ModelObject* target) {
-    Put(target, "Name", source->name.Text());
-    CopyCharacteristics(*source, target);
+void CopyCharacteristics(const DsmModelObj& source, ModelObject* target) {
+    for (const NewElement& c : CopyCharacteristics(source)) Append(target, "Characteristics", c);
+}
+
+NewElement CopyObject(DsmClass* source) {
+    NewElement obj = MakeNew(ClassId::kVexoDsmObject);
+    if (!obj.own) return obj;
+    Put(obj.own, "Name", source->name.Text());
+    CopyCharacteristics(*source, obj.own);
     TIterator<DsmClassParent> parents = source->Parents();
     for (DsmClassParent* p = parents.First(); p; p = parents.Next()) {
-        if (ModelObject* parent = AddNew(ClassId::kVexoDsmParent, Field(target, "Parents"))) {
-            Put(parent, "Name", p->QualifiedName().Text());
-            CopyCharacteristics(*p, parent);
-        }
+        NewElement parent = MakeNew(ClassId::kVexoDsmParent);
+        if (!parent.own) continue;
+        Put(parent.own, "Name", p->QualifiedName().Text());
+        CopyCharacteristics(*p, parent.own);
+        Append(obj.own, "Parents", parent);
     }
     TIterator<DsmClassAttr> attrs = source->Attributes();
     for (DsmClassAttr* a = attrs.First(); a; a = attrs.Next()) {
-        if (ModelObject* attr = AddNew(ClassId::kVexoDsmAttribute, Field(target, "Attributes"))) {
-            Put(attr, "Name", a->name.Text());
-            Put(attr, "Kind", a->kind.Text());
-            Put(attr, "Mapping", a->type.Text());
-            Put(attr, "InitialValue", a->initValue.Text());
-            CopyCharacteristics(*a, attr);
-        }
+        NewElement attr = MakeNew(ClassId::kVexoDsmAttribute);
+        if (!attr.own) continue;
+        Put(attr.own, "Name", a->name.Text());
+        Put(attr.own, "Kind", a->kind.Text());
+        Put(attr.own, "Mapping", a->type.Text());
+        Put(attr.own, "InitialValue", a->initValue.Text());
+        CopyCharacteristics(*a, attr.own);
+        Append(obj.own, "Attributes", attr);
     }
+    return obj;
 }
 
-void CopyNamespace(DsmNamespace* source, ModelObject* target) {
-    Put(target, "Name", source->name.Text());
-    CopyCharacteristics(*source, target);
+NewElement CopyNamespace(DsmNamespace* source) {
+    NewElement ns = MakeNew(ClassId::kVexoDsmNamespace);
+    if (!ns.own) return ns;
+    Put(ns.own, "Name", source->name.Text());
+    CopyCharacteristics(*source, ns.own);
     TIterator<DsmClass> objects = source->Objects();
     for (DsmClass* o = objects.First(); o; o = objects.Next())
-        if (ModelObject* obj = AddNew(ClassId::kVexoDsmObject, Field(target, "Objects")))
-            CopyObject(o, obj);
+        Append(ns.own, "Objects", CopyObject(o));
+    return ns;
+}
+
+std::string HexCode(HRESULT hr) {
+    char text[16];  // "0x" and eight digits
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+    return text;
 }
 
 }  // namespace
@@ -611,17 +648,53 @@ int ConvertComModel(IDispatch* model, DsmObjectModel* target) {
     return result;
 }
 
-void CopyEngineModel(DsmObjectModel* source, ModelObject* model) {
-    if (!source || !model) return;
-    CopyCharacteristics(*source, model);
+HRESULT CopyEngineModel(DsmObjectModel* source, ModelObject* model, std::string& error) {
+    error.clear();
+    if (!source || !model) return S_OK;
+    // The whole copy is made before any of it reaches the model, and goes to
+    // the collections the model holds now, whatever a client's AddItem puts
+    // in their place meanwhile.
+    struct Part {
+        const char* field;
+        std::vector<NewElement> items;
+        Dispatch collection;
+        std::size_t given = 0;
+    };
+    Part parts[] = {{"Characteristics", CopyCharacteristics(*source), Dispatch(), 0},
+                    {"Objects", {}, Dispatch(), 0},
+                    {"Namespaces", {}, Dispatch(), 0}};
     TIterator<DsmClass> objects = source->Objects();
     for (DsmClass* o = objects.First(); o; o = objects.Next())
-        if (ModelObject* obj = AddNew(ClassId::kVexoDsmObject, Field(model, "Objects")))
-            CopyObject(o, obj);
+        if (NewElement obj = CopyObject(o); obj.own) parts[1].items.push_back(std::move(obj));
     TIterator<DsmNamespace> namespaces = source->Namespaces();
     for (DsmNamespace* n = namespaces.First(); n; n = namespaces.Next())
-        if (ModelObject* ns = AddNew(ClassId::kVexoDsmNamespace, Field(model, "Namespaces")))
-            CopyNamespace(n, ns);
+        if (NewElement ns = CopyNamespace(n); ns.own) parts[2].items.push_back(std::move(ns));
+    for (Part& part : parts)
+        part.collection = Dispatch(model->Ref(model->RequireField(part.field)));
+
+    for (std::size_t at = 0; at < std::size(parts); ++at) {
+        Part& part = parts[at];
+        if (!part.collection) continue;
+        for (const NewElement& item : part.items) {
+            std::string why;
+            const HRESULT hr = CollectionAdd(part.collection.get(), AsItem(item), &why);
+            if (Succeeded(hr)) {
+                ++part.given;
+                continue;
+            }
+            if (!why.empty() && why.back() != '.') why += '.';
+            error = "AddItem of the model's " + std::string(part.field) + " collection failed (" +
+                    HexCode(hr) + ")" + (why.empty() ? "." : ": " + why) +
+                    " The model is left as it was.";
+            // What this call handed over is taken back, the last first.
+            for (std::size_t back = at + 1; back-- > 0;)
+                while (parts[back].given > 0)
+                    CollectionRemove(parts[back].collection.get(),
+                                     AsItem(parts[back].items[--parts[back].given]));
+            return hr;
+        }
+    }
+    return S_OK;
 }
 
 }  // namespace vexo::automation

@@ -30,6 +30,12 @@ std::recursive_mutex& ActivationLock() {
 struct LoadedLibrary {
     std::string path;
     void* handle;
+    // Asked for a class object once: from then on the last release of one of
+    // its objects counts it down to 0 and only then returns through its
+    // code, so no answer of DllCanUnloadNow means that no thread is in it.
+    // Such a library stays until the process ends (which also spares the
+    // memory that each unload and load again would keep).
+    bool served = false;
 };
 
 std::vector<LoadedLibrary>& Libraries() {
@@ -154,6 +160,8 @@ HRESULT CoGetClassObject(const CLSID& clsid, const IID& iid, void** out) {
     if (Failed(hr)) return hr;
     auto get = reinterpret_cast<DllGetClassObjectFn>(::dlsym(handle, kDllGetClassObject));
     if (!get) return Fail(CO_E_ERRORINDLL, path + ": it has no DllGetClassObject");
+    for (LoadedLibrary& lib : Libraries())
+        if (lib.handle == handle) lib.served = true;
     return get(clsid, iid, out);
 }
 
@@ -215,14 +223,14 @@ HRESULT FindServerLibrary(std::string_view progId, std::string_view fileName, st
 }
 
 void CoFreeUnusedLibraries() {
-    // Under the lock that activation and creation take: no creation through
-    // this layer is under way while a library says whether it may go.
+    // Under the lock that activation takes: no library is being asked for a
+    // class object while one that never was may go.
     std::lock_guard<std::recursive_mutex> hold(ActivationLock());
     std::vector<LoadedLibrary>& libs = Libraries();
     for (std::size_t i = 0; i < libs.size();) {
         auto canUnload =
             reinterpret_cast<DllCanUnloadNowFn>(::dlsym(libs[i].handle, kDllCanUnloadNow));
-        if (canUnload && canUnload() == S_OK) {
+        if (!libs[i].served && canUnload && canUnload() == S_OK) {
             ::dlclose(libs[i].handle);
             libs.erase(libs.begin() + static_cast<std::ptrdiff_t>(i));
         } else {

@@ -30,8 +30,11 @@ HRESULT CoGetClassObject(const CLSID& clsid, const IID& iid, void** out);
 /// that CoFreeUnusedLibraries takes: no unload comes between the two.
 HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, const IID& iid, void** out);
 
-/// Unloads the libraries whose DllCanUnloadNow answers S_OK. A client that
-/// keeps a class factory from CoGetClassObject holds LockServer(true) on it.
+/// Unloads the libraries whose DllCanUnloadNow answers S_OK and that were
+/// never asked for a class object; one that handed out objects stays loaded
+/// until the process ends, since a thread may still be returning through
+/// its code from the last release. Safe on any thread while others create
+/// and release objects.
 void CoFreeUnusedLibraries();
 
 /// A description of the last activation failure of this thread ("" when

@@ -272,4 +272,68 @@ TEST_F(KitCallTest, TheHelpersKeepTheReasonOfTheLastCall) {
     EXPECT_EQ(Dispatch::LastError().member, "Generate");
 }
 
+// Collections of the client's own in a model, built as the guide builds a
+// client: ReadModelFromFile hands each element over whole and holds every
+// collection it calls into, an AddItem that fails fails the call with its
+// reason and takes back what the call had handed over, and a collection
+// that its own AddItem puts out of the model goes only after the server's
+// last call into it.
+TEST_F(KitCallTest, ReadModelFromFileHoldsAndFillsWhatItHandsToTheClientsCollections) {
+    ASSERT_EQ(Register(), com::S_OK);
+    const std::string work = dir_.Mkdir("client");
+    dir_.Write("client/model.dsm",
+               "namespace Plant\n  object Pump\n    rate : int;\n  end;\nend;\n"
+               "object Motor\n  speed : int;\n  label : text string;\nend [module=\"drive\"];\n"
+               "object Fan parent Motor\n  blades : int;\nend;\n");
+    std::string output;
+    ASSERT_EQ(RunShell("cd " + Quote(work) + " && export PKG_CONFIG_PATH=" +
+                           Quote(std::string(VEXO_BUILD_DIR) + "/pkgconfig") + " && c++" +
+                           kClientFlags + " -o own_collections " +
+                           Quote(std::string(VEXO_SOURCE_DIR) +
+                                 "/tests/automation/clients/own_collections.cc") +
+                           " $(pkg-config --cflags --libs vexo-automation)",
+                       dir_ / "build.log", &output),
+              0)
+        << output;
+    EXPECT_EQ(RunShell("cd " + Quote(work) + " && ./own_collections model.dsm", dir_ / "run.log",
+                       &output),
+              0);
+    // Each element came filled; the refusals took back what they had given.
+    EXPECT_EQ(output,
+              "A collection that keeps nothing:\n"
+              "  Objects: AddItem Motor with 2 attribute(s)\n"
+              "  Objects: AddItem Fan with 1 attribute(s)\n"
+              "ReadModelFromFile: 0x00000000\n"
+              "  Objects 0, Namespaces 1\n"
+              "  the client's Objects collection goes\n"
+              "A collection that refuses its second item:\n"
+              "  Objects: AddItem Motor with 2 attribute(s)\n"
+              "  Objects: AddItem Fan with 1 attribute(s)\n"
+              "  Objects: RemoveItem Motor with 2 attribute(s)\n"
+              "ReadModelFromFile: 0x80004005 IVexoEngine: AddItem of the model's Objects "
+              "collection failed (0x80004005): this collection is full. The model is left as it "
+              "was.\n"
+              "  Objects 0, Namespaces 0\n"
+              "  the client's Objects collection goes\n"
+              "A collection of namespaces that refuses every item:\n"
+              "  Namespaces: AddItem Plant\n"
+              "ReadModelFromFile: 0x80004005 IVexoEngine: AddItem of the model's Namespaces "
+              "collection failed (0x80004005): this collection is full. The model is left as it "
+              "was.\n"
+              "  Objects 0, Namespaces 0\n"
+              "  the client's Namespaces collection goes\n"
+              "A collection that puts another in its place:\n"
+              "  Objects: AddItem Motor with 2 attribute(s)\n"
+              "  Objects: puts another collection into Objects: 0\n"
+              "  Objects: AddItem Fan with 1 attribute(s)\n"
+              "  the client's Objects collection goes\n"
+              "ReadModelFromFile: 0x00000000\n"
+              "  Objects 0, Namespaces 1\n"
+              "addObject through a collection that puts another in its place:\n"
+              "  Objects: AddItem Added with 0 attribute(s)\n"
+              "  Objects: puts another collection into Objects: 0\n"
+              "  the client's Objects collection goes\n"
+              "addObject: 0x00000000\n");
+}
+
 }  // namespace

@@ -3,19 +3,23 @@
 // that overlap, on one engine or on several, take turns and give what the
 // same calls give one after the other; a call that comes back on its own
 // thread does not wait for itself, nor run a generation inside another;
-// the library is unloaded under no thread that makes its objects.
+// freeing unused libraries unloads none under a thread that makes or
+// releases its objects.
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "automation/class_table.h"
@@ -511,49 +515,118 @@ TEST_F(NestedCallTest, AGenerationOrReadAskedForDuringOneIsRefused) {
     EXPECT_EQ(Texts(Child(model, "Objects"), "Name"), "Inner\n");
 }
 
-// The kit unloads the library while other threads create and release its
-// objects: it goes only when none of them lives and none is being made,
-// and comes back at the next creation.
-TEST_F(ThreadsTest, TheLibraryIsUnloadedOnlyWhenNoObjectOfItLivesOrIsBeingMade) {
-    // A copy that only activation loads, so that unloading it unmaps it.
-    const std::string lib = dir_.Mkdir("solo") + "/libVexoGenServer.so";
-    std::filesystem::copy_file(std::string(VEXO_BIN_DIR) + "/libVexoGenServer.so", lib);
-    ::chmod(lib.c_str(), 0755);
-    void* handle = ::dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle, nullptr) << ::dlerror();
-    ASSERT_EQ(reinterpret_cast<DllRegisterServerFn>(::dlsym(handle, kDllRegisterServer))(), S_OK);
-    ::dlclose(handle);
-    auto loaded = [&] {
-        void* h = ::dlopen(lib.c_str(), RTLD_NOW | RTLD_NOLOAD);
+// A copy of the server that only this test and activation load, registered
+// under its own path; the test's own handle goes with the object.
+class SoloLibrary {
+public:
+    explicit SoloLibrary(const TempDir& dir) : path_(dir.Mkdir("solo") + "/libVexoGenServer.so") {
+        std::filesystem::copy_file(std::string(VEXO_BIN_DIR) + "/libVexoGenServer.so", path_);
+        ::chmod(path_.c_str(), 0755);
+        handle_ = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle_)
+            registered_ =
+                reinterpret_cast<DllRegisterServerFn>(::dlsym(handle_, kDllRegisterServer))();
+    }
+    SoloLibrary(const SoloLibrary&) = delete;
+    SoloLibrary& operator=(const SoloLibrary&) = delete;
+    ~SoloLibrary() { Drop(); }
+
+    bool Registered() const { return handle_ && registered_ == S_OK; }
+    // Lets go of the test's handle, once activation holds one of its own, so
+    // that only activation keeps the library.
+    void Drop() {
+        if (handle_) ::dlclose(std::exchange(handle_, nullptr));
+    }
+    bool Loaded() const {
+        void* h = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_NOLOAD);
         if (h) ::dlclose(h);
         return h != nullptr;
-    };
-    ASSERT_FALSE(loaded());
+    }
 
-    constexpr int kMakers = 3;
-    std::atomic<int> making{kMakers};
-    std::atomic<int> unloaded{0};
-    const int failures = OnThreads(kMakers + 1, [&](int t) {
-        int bad = 0;
-        if (t == kMakers) {
-            while (making.load() > 0) {
-                CoFreeUnusedLibraries();
-                unloaded += !loaded();
-            }
-            return bad;
+private:
+    std::string path_;
+    void* handle_ = nullptr;
+    HRESULT registered_ = E_FAIL;
+};
+
+#ifdef VEXO_TSAN
+constexpr int kUnloadRuns = 100;
+#else
+constexpr int kUnloadRuns = 1000;
+#endif
+
+// The kit frees unused libraries on one thread while 1, 2 or 3 others only
+// create and release objects: a last release counts the library down to 0
+// and still returns through its code, so the library that made them stays.
+TEST_F(ThreadsTest, FreeingUnusedLibrariesUnderThreadsThatCreateAndReleaseCrashesNone) {
+    SoloLibrary solo(dir_);
+    ASSERT_TRUE(solo.Registered());
+    {
+        Dispatch first;
+        ASSERT_EQ(Dispatch::Create("VexoGenServer.VexoDsmObject", first), S_OK);
+    }
+    solo.Drop();
+    for (int makers = 1; makers <= 3; ++makers) {
+        SCOPED_TRACE(std::to_string(makers) + " threads that create and release");
+        int failures = 0;
+        for (int run = 0; run < kUnloadRuns; ++run) {
+            std::atomic<int> making{makers};
+            failures += OnThreads(makers + 1, [&](int t) {
+                if (t == makers) {
+                    while (making.load() > 0) CoFreeUnusedLibraries();
+                    return 0;
+                }
+                int bad = 0;
+                for (int i = 0; i < 4; ++i) {
+                    Dispatch obj;
+                    bad += Failed(Dispatch::Create("VexoGenServer.VexoDsmObject", obj));
+                }
+                --making;
+                return bad;
+            });
         }
-        for (int i = 0; i < 500; ++i) {
-            Dispatch obj, ctic;
-            bad += Failed(Dispatch::Create("VexoGenServer.VexoDsmObject", obj)) ||
-                   Failed(Dispatch::Create("VexoGenServer.VexoDsmCharacteristic", ctic));
-        }
-        --making;
-        return bad;
-    });
-    EXPECT_EQ(failures, 0);
-    EXPECT_GT(unloaded.load(), 0);  // the library went between the creations
+        EXPECT_EQ(failures, 0);
+    }
     CoFreeUnusedLibraries();
-    EXPECT_FALSE(loaded());
+    EXPECT_TRUE(solo.Loaded());
+}
+
+// Resident memory in bytes, from /proc.
+long ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// Creating objects and freeing unused libraries, over and over, neither
+// loads the library again nor keeps memory.
+TEST_F(ThreadsTest, CyclesOfCreatingObjectsAndFreeingUnusedLibrariesKeepMemoryFlat) {
+    SoloLibrary solo(dir_);
+    ASSERT_TRUE(solo.Registered());
+    auto cycle = [] {
+        Dispatch engine, model;
+        const bool made = Succeeded(Dispatch::Create("VexoGenServer.VexoEngine", engine)) &&
+                          Succeeded(Dispatch::Create("VexoGenServer.VexoDsmObjectModel", model));
+        engine = Dispatch();
+        model = Dispatch();
+        CoFreeUnusedLibraries();
+        return made;
+    };
+    ASSERT_TRUE(cycle());
+    solo.Drop();
+    for (int i = 0; i < 50; ++i) cycle();
+    const long before = ResidentBytes();
+    int failures = 0;
+    for (int i = 0; i < 5000; ++i) failures += !cycle();
+    const long grown = ResidentBytes() - before;
+    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(solo.Loaded());
+#if !defined(VEXO_SANITIZE) && !defined(VEXO_TSAN)
+    // A load and an unload kept some 45 KB each, 225 MB over these cycles.
+    EXPECT_LT(grown, 8L << 20) << grown << " bytes more";
+#endif
+    std::printf("resident memory after 5000 cycles: %+ld KB\n", grown / 1024);
 }
 
 }  // namespace

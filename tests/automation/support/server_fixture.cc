@@ -7,15 +7,6 @@
 
 #include "platform/os_env.h"
 
-#ifdef VEXO_SANITIZE
-// What the engine allocates while the server library loads (static
-// initialisers, run by call_init) or unloads (__cxa_finalize) is never freed,
-// by design, and stays behind each time a test unloads the library.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:call_init\nleak:__cxa_finalize\n";
-}
-#endif
-
 namespace {
 
 TempDir* libDir = nullptr;
