@@ -583,9 +583,9 @@ void JudgeMissingProperty(VexoGenerationContext& context, TemStringPartVariable&
 // What ends a uid before its end when a template looks its section up by name: the
 // section's marker ends the uid at a blank, the reference ends its name at the rest.
 struct UidStopper {
-    std::string_view text;   // "" stands for any white-space character
-    const char* holds;       // how the message names it
-    const char* ends;        // why the section cannot be found again
+    std::string_view text;  // "" stands for any white-space character
+    const char* holds;      // how the message names it
+    const char* ends;       // why the section cannot be found again
 };
 
 constexpr UidStopper kUidStoppers[] = {
