@@ -415,48 +415,48 @@ public:
         // Every name and kind the clash test looks at, in model order.
         struct Use {
             size_t order;
-            const char* reason;      // a clash, or null for a binding
-            DsmObjWithType* member;  // the member to bind
+            const char* reason;           // a clash, or null for a binding
+            DsmObjWithType* member;       // the member to bind
+            const DsmModelObj* clashing;  // the element of a clash
         };
         if (model_.foreignDefs.IsEmpty()) return;
         std::unordered_map<NameKey, std::vector<Use>> uses;
         TIterator<DsmForeignDef> dit = model_.ForeignDefs();
         for (DsmForeignDef* f = dit.First(); f; f = dit.Next()) uses[f->name.Handle()];
         size_t order = 0;
-        auto clash = [&](const IStr& name, const char* reason) {
-            auto found = uses.find(name.Handle());
-            if (found != uses.end()) found->second.push_back({order, reason, nullptr});
+        auto clash = [&](const DsmObjWithName& e, const char* reason) {
+            auto found = uses.find(e.name.Handle());
+            if (found != uses.end()) found->second.push_back({order, reason, nullptr, &e});
             ++order;
         };
         auto bind = [&](DsmObjWithType* m) {
             auto found = uses.find(m->kind.Handle());
-            if (found != uses.end()) found->second.push_back({order, nullptr, m});
+            if (found != uses.end()) found->second.push_back({order, nullptr, m, nullptr});
             ++order;
         };
         auto function = [&](DsmFunction* g) {
-            clash(g->name, "May not redefine the name of a function");
+            clash(*g, "May not redefine the name of a function");
             TIterator<DsmFunctionParam> pit = g->Params();
             for (DsmFunctionParam* p = pit.First(); p; p = pit.Next()) {
-                clash(p->name, "May not redefine the name of a function param");
+                clash(*p, "May not redefine the name of a function param");
                 bind(p);
             }
             if (g->returnType) bind(g->returnType);
         };
         TIterator<DsmClass> oit = model_.Objects();
         for (DsmClass* o = oit.First(); o; o = oit.Next()) {
-            clash(o->name, "May not redefine the name of an object");
+            clash(*o, "May not redefine the name of an object");
             TIterator<DsmClassAttr> ait = o->Attributes();
             for (DsmClassAttr* a = ait.First(); a; a = ait.Next()) {
-                clash(a->name, "May not redefine the name of an attribute");
+                clash(*a, "May not redefine the name of an attribute");
                 bind(a);
             }
             TIterator<DsmFunction> fit = o->Functions();
             for (DsmFunction* g = fit.First(); g; g = fit.Next()) function(g);
             TIterator<DsmState> sit = o->States();
             for (DsmState* s = sit.First(); s; s = sit.Next()) {
-                clash(s->name, "May not redefine the name of a state");
-                if (s->action)
-                    clash(s->action->name, "May not redefine the name of a state action");
+                clash(*s, "May not redefine the name of a state");
+                if (s->action) clash(*s->action, "May not redefine the name of a state action");
             }
         }
         TIterator<DsmFunction> mfit = model_.Functions();
@@ -470,10 +470,14 @@ public:
             for (size_t i = 0; i < found->second.size(); ++i) {
                 const Use use = found->second[i];
                 if (use.reason) {
+                    // Both places: the definition and the element whose name it takes.
                     lines += "Foreign Def '";
                     lines += f->name.Str();
-                    lines += "' -- ";
+                    lines += "'";
+                    AppendPlace(lines, *f);
+                    lines += " -- ";
                     lines += use.reason;
+                    AppendPlace(lines, *use.clashing);
                     lines += "\r\n";
                     continue;
                 }

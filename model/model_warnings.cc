@@ -8,6 +8,7 @@
 #include "foundation/messages.h"
 #include "model/dsm_model.h"
 #include "model/preserved_sections.h"
+#include "model/state_checks.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ public:
         for (DsmNamespace* ns = nit.First(); ns; ns = nit.Next()) Namespace(*ns);
         TIterator<DsmClass> oit = model_.Objects();
         for (DsmClass* o = oit.First(); o; o = oit.Next()) Object(*o);
-        if (transitions_ && !model_.states.IsEmpty())
-            WarnStrayTransitions(model_.States(), AString("the model"), nullptr);
+        if (transitions_)
+            WarnStatesAndEvents(model_.States(), model_.Events(), AString("the model"), nullptr);
     }
 
 private:
@@ -51,8 +52,11 @@ private:
                               o.name.Str() + "' refers to '" + a->kind.Str() +
                               "', which is no object of the model" +
                               Place(a->sourceLine, AString(a->sourceFile.Text())) + ".");
-        if (transitions_ && !o.states.IsEmpty())
-            WarnStrayTransitions(o.States(), AString("object '") + o.name.Str() + "'", nullptr);
+        if (transitions_) {
+            WarnStatesAndEvents(o.States(), o.Events(), AString("object '") + o.name.Str() + "'",
+                                nullptr);
+            WarnRepeatedParents(o, nullptr);
+        }
         TIterator<DsmClass> nit = o.Objects();
         for (DsmClass* nested = nit.First(); nested; nested = nit.Next()) Object(*nested);
     }
@@ -111,21 +115,6 @@ void WarnUidClaims(DsmObjectModel& model) {
 }
 
 }  // namespace
-
-void WarnStrayTransitions(TIterator<DsmState> it, const AString& owner, const AString* file) {
-    std::unordered_set<const void*> names;
-    for (DsmState* s = it.First(); s; s = it.Next()) names.insert(s->name.Handle());
-    for (DsmState* s = it.First(); s; s = it.Next()) {
-        TIterator<DsmStateTx> tit = s->Transitions();
-        for (DsmStateTx* tx = tit.First(); tx; tx = tit.Next()) {
-            if (names.count(tx->targetState.Handle())) continue;
-            ReportWarning(
-                AString("The transition '") + tx->event.Str() + " => " + tx->targetState.Str() +
-                "' of state '" + s->name.Str() + "' leads to no state of " + owner +
-                Place(tx->sourceLine, file ? *file : AString(tx->sourceFile.Text())) + ".");
-        }
-    }
-}
 
 void WarnModel(const DsmObjectModel& model, bool transitions) {
     ModelWarnings(model, transitions).Run();
