@@ -65,11 +65,27 @@ bool ReadBody(ScannerForTemFile& scanner, int32_t& ok, const TemBodyRules& rules
         kind = scanner.NextLine();
     }
     if (kind == TemKind::EndOfFile) {
+        const ScannerForTemFile::ClosedStatement inner = scanner.lastClosed;
+        // Each statement left open reports once; the outer ones name themselves.
+        scanner.lastClosed = {};
         AString message("Missing corresponding .end for ");
-        message.AppendText(rules.missingEndName);
-        message.AppendText(" starting on template line %s.");
-        ReportError(message, LineNumberText(startLine));
+        if (inner.name != nullptr && inner.startLine > startLine) {
+            message.AppendText(inner.name);
+            message.AppendText(
+                " starting on template line %s: the .end on template line %s closes it, which "
+                "leaves the ");
+            message.AppendText(rules.missingEndName);
+            message.AppendText(" starting on template line %s without one.");
+            ReportError(message, LineNumberText(inner.startLine), LineNumberText(inner.endLine),
+                        LineNumberText(startLine));
+        } else {
+            message.AppendText(rules.missingEndName);
+            message.AppendText(" starting on template line %s.");
+            ReportError(message, LineNumberText(startLine));
+        }
         ok = 0;
+    } else if (kind == TemKind::End && rules.missingEndName != nullptr) {
+        scanner.lastClosed = {rules.missingEndName, startLine, scanner.LineNumber()};
     }
     return ok != 0;
 }
