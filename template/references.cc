@@ -811,6 +811,7 @@ const char* TemStringPartVariable::Value(VexoGenerationContext& context, int con
         piece = defaultText.Text();
     } else if (conditionMode == 1) {
         JudgeMissingProperty(context, *this, true);
+        if (!negate) context.run->unsetInCondition = this;
         piece = FalseString().Text();
     } else if (fullText.EqualsText("NEWLINE")) {
         piece = "\r\n";
