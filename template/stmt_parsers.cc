@@ -525,6 +525,7 @@ TemStmt* ParseWhileStmt(ScannerForTemFile& scanner, int32_t& ok) {
     auto* loop = new TemWhileStmt;
     loop->SetLine(scanner.LineNumber());
     loop->SetIterArgs(condition);
+    WarnConstantCondition(scanner, loop->iterArgs, condition);
     if (!ParseStmtBody(scanner, ok, kWhileRules, loop->body, nullptr)) {
         ReportLoopSyntaxError(scanner, ok, "Syntax error in .while statement (line %s):\n  '%s'");
         delete loop;
