@@ -1,7 +1,6 @@
 // Semantic checks after a parse and the reference pass that connects a valid model.
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "foundation/messages.h"
 #include "foundation/ptr_table.h"
+#include "model/check_places.h"
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
 
@@ -60,33 +60,6 @@ void ReportDuplicatePragmas(const AString& list) {
 }
 void ReportDuplicateForeignDefs(const AString& list) {
     theMsgHandler()->TitledError(kDuplicateForeignDefsTitle, list.Text());
-}
-
-AString Decimal(int value) {
-    char buf[16];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    *r.ptr = '\0';
-    return AString(buf);
-}
-
-// "F line N", as a syntax error names the place: in a model of several files a
-// line alone does not say where. "line N" for an element a host built.
-void AppendPlaceText(AString& text, const DsmModelObj& element) {
-    const AString& file = element.sourceFile.Str();
-    if (!file.IsEmpty()) {
-        text += file;
-        text += " ";
-    }
-    text += "line ";
-    text += Decimal(element.sourceLine);
-}
-
-// " (F line N)", or nothing for an element without a line.
-void AppendPlace(AString& text, const DsmModelObj& element) {
-    if (element.sourceLine <= 0) return;
-    text += " (";
-    AppendPlaceText(text, element);
-    text += ")";
 }
 
 // Interned names compare by handle.

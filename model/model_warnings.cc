@@ -1,25 +1,16 @@
 #include "model/model_warnings.h"
 
 #include <algorithm>
-#include <charconv>
 #include <unordered_set>
 
 #include "foundation/charset.h"
 #include "foundation/messages.h"
+#include "model/check_places.h"
 #include "model/dsm_model.h"
 #include "model/preserved_sections.h"
 #include "model/state_checks.h"
 
 namespace {
-
-// " (line N of file 'F')", or nothing for an element read from no file.
-AString Place(int line, const AString& file) {
-    if (file.IsEmpty()) return AString();
-    char buf[16];
-    auto r = std::to_chars(buf, buf + sizeof buf, line);
-    *r.ptr = '\0';
-    return AString(" (line ") + buf + " of file '" + file + "')";
-}
 
 class ModelWarnings {
 public:
@@ -51,7 +42,7 @@ private:
                 ReportWarning(AString("The attribute '") + a->name.Str() + "' of object '" +
                               o.name.Str() + "' refers to '" + a->kind.Str() +
                               "', which is no object of the model" +
-                              Place(a->sourceLine, AString(a->sourceFile.Text())) + ".");
+                              LineOfFile(a->sourceLine, AString(a->sourceFile.Text())) + ".");
         if (transitions_) {
             WarnStatesAndEvents(o.States(), o.Events(), AString("object '") + o.name.Str() + "'",
                                 nullptr);
@@ -90,7 +81,7 @@ AString ClaimantText(const UidClaim& claim) {
     text += e.name.Str();
     text += claim.object ? AString("' of object '") + claim.object->name.Str() + "'"
                          : AString("' of the model");
-    return text + Place(e.sourceLine, AString(e.sourceFile.Text()));
+    return text + LineOfFile(e.sourceLine, AString(e.sourceFile.Text()));
 }
 
 // A uid that no marker can carry, and one that two elements claim: each takes the text of

@@ -1,43 +1,22 @@
 #include "model/state_checks.h"
 
-#include <charconv>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "foundation/messages.h"
+#include "model/check_places.h"
 #include "model/dsm_model.h"
 
 namespace {
-
-AString Decimal(int value) {
-    char buf[16];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    *r.ptr = '\0';
-    return AString(buf);
-}
-
-// "F line N", as the uniqueness check names a place; "line N" without a file.
-AString PlaceText(const DsmModelObj& element, const AString* file) {
-    const AString& name = file ? *file : element.sourceFile.Str();
-    AString text;
-    if (!name.IsEmpty()) text += name + " ";
-    return text + "line " + Decimal(element.sourceLine);
-}
-
-// " (line N of file 'F')", the place of a transition that leads nowhere.
-AString TransitionPlace(const DsmModelObj& element, const AString* file) {
-    const AString name = file ? *file : AString(element.sourceFile.Text());
-    if (name.IsEmpty()) return AString();
-    return AString(" (line ") + Decimal(element.sourceLine) + " of file '" + name + "')";
-}
 
 // " (P1, P2)": every place of the uses, a line once; nothing when none has a line.
 AString Places(const std::vector<const DsmModelObj*>& uses, const AString* file) {
     AString places, last;
     for (const DsmModelObj* use : uses) {
         if (use->sourceLine <= 0) continue;
-        const AString place = PlaceText(*use, file);
+        AString place;
+        AppendPlaceText(place, *use, file);
         if (place == last) continue;
         places += places.IsEmpty() ? " (" : ", ";
         places += place;
@@ -89,8 +68,10 @@ void WarnStatesAndEvents(TIterator<DsmState> states, TIterator<DsmEvent> events,
             const AString named = AString("The transition '") + tx->event.Str() + " => " +
                                   tx->targetState.Str() + "' of state '" + s->name.Str() + "'";
             if (!stateNames.count(tx->targetState.Handle()))
-                ReportWarning(named + " leads to no state of " + owner +
-                              TransitionPlace(*tx, file) + ".");
+                ReportWarning(
+                    named + " leads to no state of " + owner +
+                    LineOfFile(tx->sourceLine, file ? *file : AString(tx->sourceFile.Text())) +
+                    ".");
             // "any" is the default transition, on whatever event comes.
             if (!eventNames.empty() && !eventNames.count(tx->event.Handle()) &&
                 tx->event.Str().View() != "any")
