@@ -596,7 +596,6 @@ constexpr UidStopper kUidStoppers[] = {
     {"#only_", "'#only_'", "a reference's name ends at '#only_', where its test begins"},
     {"#has_", "'#has_'", "a reference's name ends at '#has_', where its test begins"},
     {"{", "'{'", "a reference with '{' names an associative array"},
-    {"[", "'['", "a reference with '[' names a string array"},
 };
 
 // The first stopper the uid holds, or null.
