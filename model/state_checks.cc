@@ -29,6 +29,8 @@ AString Places(const std::vector<const DsmModelObj*>& uses, const AString* file)
 // every element that uses it.
 template <typename T>
 std::vector<std::vector<const DsmModelObj*>> Repeats(TIterator<T> it) {
+    // Most lists hold one element or none: nothing to compare, nothing to allocate.
+    if (it.First() == nullptr || it.Next() == nullptr) return {};
     std::unordered_map<const void*, size_t> index;
     std::vector<std::vector<const DsmModelObj*>> uses;
     for (T* e = it.First(); e; e = it.Next()) {
@@ -59,6 +61,7 @@ void WarnStatesAndEvents(TIterator<DsmState> states, TIterator<DsmEvent> events,
                       "' is used more than once in the events of " + owner + Places(repeat, file) +
                       ".");
 
+    if (states.First() == nullptr) return;
     std::unordered_set<const void*> stateNames, eventNames;
     for (DsmState* s = states.First(); s; s = states.Next()) stateNames.insert(s->name.Handle());
     for (DsmEvent* e = events.First(); e; e = events.Next()) eventNames.insert(e->name.Handle());
