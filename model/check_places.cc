@@ -1,19 +1,6 @@
 #include "model/check_places.h"
 
-#include <charconv>
-
 #include "model/model_obj.h"
-
-namespace {
-
-AString Decimal(int value) {
-    char buf[16];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    *r.ptr = '\0';
-    return AString(buf);
-}
-
-}  // namespace
 
 void AppendPlaceText(AString& text, const DsmModelObj& element, const AString* file) {
     const AString& name = file ? *file : element.sourceFile.Str();
@@ -22,7 +9,7 @@ void AppendPlaceText(AString& text, const DsmModelObj& element, const AString* f
         text += " ";
     }
     text += "line ";
-    text += Decimal(element.sourceLine);
+    text += AString::FromInt(element.sourceLine);
 }
 
 void AppendPlace(AString& text, const DsmModelObj& element, const AString* file) {
@@ -34,5 +21,5 @@ void AppendPlace(AString& text, const DsmModelObj& element, const AString* file)
 
 AString LineOfFile(int line, const AString& file) {
     if (file.IsEmpty()) return AString();
-    return AString(" (line ") + Decimal(line) + " of file '" + file + "')";
+    return AString(" (line ") + AString::FromInt(line) + " of file '" + file + "')";
 }
