@@ -408,6 +408,7 @@ void DsmParser::ParseEvents(DsmClass* owner) {
     while (kind != DsmToken::Semi) {
         if (!Expect(kind, DsmToken::Identifier)) return;
         auto* event = new DsmEvent(TokenName());
+        Stamp(event);
         if (owner) {
             event->owner = owner;
             owner->Links().events.Append(event);

@@ -17,7 +17,7 @@
 #include "model/dsm_scanner.h"
 #include "model/model_loader.h"
 #include "model/model_state.h"
-#include "model/model_warnings.h"
+#include "model/state_checks.h"
 #include "platform/os_file.h"
 #include "platform/os_path.h"
 
@@ -306,8 +306,8 @@ ParseResult DsmParser::ParseFile(const char* path, os::FileSystem& fs, DsmObject
         delete scanner;
         scanner = nullptr;
     }
-    if (ok && model && !model->states.IsEmpty())
-        WarnStrayTransitions(TIterator<DsmState>(model->states), AString("the model"), nullptr);
+    if (ok && model)
+        WarnStatesAndEvents(model->States(), model->Events(), AString("the model"), nullptr);
     if (model) {
         model->sourceFiles.clear();
         for (const AString& file : files_)
@@ -650,7 +650,7 @@ DsmClass* DsmParser::ParseObject() {
     }
     if (!Expect(kind, DsmToken::Semi)) return nullptr;
     ++objectsRead_;
-    if (!obj->states.IsEmpty()) WarnObjectTransitions(*obj);
+    WarnObjectStatesAndParents(*obj);
     return obj.release();
 }
 
@@ -679,8 +679,10 @@ void DsmParser::HandOverMembers(DsmClass& obj, size_t attributesFrom, size_t fun
     readFunctions_.resize(functionsFrom);
 }
 
-void DsmParser::WarnObjectTransitions(DsmClass& obj) {
-    WarnStrayTransitions(obj.States(), AString("object '") + obj.name.Str() + "'", &currentFile_);
+void DsmParser::WarnObjectStatesAndParents(DsmClass& obj) {
+    WarnStatesAndEvents(obj.States(), obj.Events(), AString("object '") + obj.name.Str() + "'",
+                        &currentFile_);
+    WarnRepeatedParents(obj, &currentFile_);
 }
 
 void DsmParser::ParseImport() {

@@ -117,7 +117,7 @@ private:
     // Out of the recursion of ParseObject, so that its frame stays small for deep nesting.
     /// An attribute or a function, kept among the members read until its object takes it.
     [[gnu::noinline]] bool ParseMember();
-    [[gnu::noinline]] void WarnObjectTransitions(DsmClass& obj);
+    [[gnu::noinline]] void WarnObjectStatesAndParents(DsmClass& obj);
     void ParseImport();
     void AddImport(const AString& name, int line);
     /// Which file the path names: the same key for every path to one file.

@@ -1,7 +1,6 @@
 // Semantic checks after a parse and the reference pass that connects a valid model.
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "foundation/messages.h"
 #include "foundation/ptr_table.h"
+#include "model/check_places.h"
 #include "model/dsm_model.h"
 #include "model/dsm_parser.h"
 
@@ -60,33 +60,6 @@ void ReportDuplicatePragmas(const AString& list) {
 }
 void ReportDuplicateForeignDefs(const AString& list) {
     theMsgHandler()->TitledError(kDuplicateForeignDefsTitle, list.Text());
-}
-
-AString Decimal(int value) {
-    char buf[16];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    *r.ptr = '\0';
-    return AString(buf);
-}
-
-// "F line N", as a syntax error names the place: in a model of several files a
-// line alone does not say where. "line N" for an element a host built.
-void AppendPlaceText(AString& text, const DsmModelObj& element) {
-    const AString& file = element.sourceFile.Str();
-    if (!file.IsEmpty()) {
-        text += file;
-        text += " ";
-    }
-    text += "line ";
-    text += Decimal(element.sourceLine);
-}
-
-// " (F line N)", or nothing for an element without a line.
-void AppendPlace(AString& text, const DsmModelObj& element) {
-    if (element.sourceLine <= 0) return;
-    text += " (";
-    AppendPlaceText(text, element);
-    text += ")";
 }
 
 // Interned names compare by handle.
@@ -415,48 +388,48 @@ public:
         // Every name and kind the clash test looks at, in model order.
         struct Use {
             size_t order;
-            const char* reason;      // a clash, or null for a binding
-            DsmObjWithType* member;  // the member to bind
+            const char* reason;           // a clash, or null for a binding
+            DsmObjWithType* member;       // the member to bind
+            const DsmModelObj* clashing;  // the element of a clash
         };
         if (model_.foreignDefs.IsEmpty()) return;
         std::unordered_map<NameKey, std::vector<Use>> uses;
         TIterator<DsmForeignDef> dit = model_.ForeignDefs();
         for (DsmForeignDef* f = dit.First(); f; f = dit.Next()) uses[f->name.Handle()];
         size_t order = 0;
-        auto clash = [&](const IStr& name, const char* reason) {
-            auto found = uses.find(name.Handle());
-            if (found != uses.end()) found->second.push_back({order, reason, nullptr});
+        auto clash = [&](const DsmObjWithName& e, const char* reason) {
+            auto found = uses.find(e.name.Handle());
+            if (found != uses.end()) found->second.push_back({order, reason, nullptr, &e});
             ++order;
         };
         auto bind = [&](DsmObjWithType* m) {
             auto found = uses.find(m->kind.Handle());
-            if (found != uses.end()) found->second.push_back({order, nullptr, m});
+            if (found != uses.end()) found->second.push_back({order, nullptr, m, nullptr});
             ++order;
         };
         auto function = [&](DsmFunction* g) {
-            clash(g->name, "May not redefine the name of a function");
+            clash(*g, "May not redefine the name of a function");
             TIterator<DsmFunctionParam> pit = g->Params();
             for (DsmFunctionParam* p = pit.First(); p; p = pit.Next()) {
-                clash(p->name, "May not redefine the name of a function param");
+                clash(*p, "May not redefine the name of a function param");
                 bind(p);
             }
             if (g->returnType) bind(g->returnType);
         };
         TIterator<DsmClass> oit = model_.Objects();
         for (DsmClass* o = oit.First(); o; o = oit.Next()) {
-            clash(o->name, "May not redefine the name of an object");
+            clash(*o, "May not redefine the name of an object");
             TIterator<DsmClassAttr> ait = o->Attributes();
             for (DsmClassAttr* a = ait.First(); a; a = ait.Next()) {
-                clash(a->name, "May not redefine the name of an attribute");
+                clash(*a, "May not redefine the name of an attribute");
                 bind(a);
             }
             TIterator<DsmFunction> fit = o->Functions();
             for (DsmFunction* g = fit.First(); g; g = fit.Next()) function(g);
             TIterator<DsmState> sit = o->States();
             for (DsmState* s = sit.First(); s; s = sit.Next()) {
-                clash(s->name, "May not redefine the name of a state");
-                if (s->action)
-                    clash(s->action->name, "May not redefine the name of a state action");
+                clash(*s, "May not redefine the name of a state");
+                if (s->action) clash(*s->action, "May not redefine the name of a state action");
             }
         }
         TIterator<DsmFunction> mfit = model_.Functions();
@@ -470,10 +443,14 @@ public:
             for (size_t i = 0; i < found->second.size(); ++i) {
                 const Use use = found->second[i];
                 if (use.reason) {
+                    // Both places: the definition and the element whose name it takes.
                     lines += "Foreign Def '";
                     lines += f->name.Str();
-                    lines += "' -- ";
+                    lines += "'";
+                    AppendPlace(lines, *f);
+                    lines += " -- ";
                     lines += use.reason;
+                    AppendPlace(lines, *use.clashing);
                     lines += "\r\n";
                     continue;
                 }

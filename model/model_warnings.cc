@@ -1,24 +1,16 @@
 #include "model/model_warnings.h"
 
 #include <algorithm>
-#include <charconv>
 #include <unordered_set>
 
 #include "foundation/charset.h"
 #include "foundation/messages.h"
+#include "model/check_places.h"
 #include "model/dsm_model.h"
 #include "model/preserved_sections.h"
+#include "model/state_checks.h"
 
 namespace {
-
-// " (line N of file 'F')", or nothing for an element read from no file.
-AString Place(int line, const AString& file) {
-    if (file.IsEmpty()) return AString();
-    char buf[16];
-    auto r = std::to_chars(buf, buf + sizeof buf, line);
-    *r.ptr = '\0';
-    return AString(" (line ") + buf + " of file '" + file + "')";
-}
 
 class ModelWarnings {
 public:
@@ -30,8 +22,8 @@ public:
         for (DsmNamespace* ns = nit.First(); ns; ns = nit.Next()) Namespace(*ns);
         TIterator<DsmClass> oit = model_.Objects();
         for (DsmClass* o = oit.First(); o; o = oit.Next()) Object(*o);
-        if (transitions_ && !model_.states.IsEmpty())
-            WarnStrayTransitions(model_.States(), AString("the model"), nullptr);
+        if (transitions_)
+            WarnStatesAndEvents(model_.States(), model_.Events(), AString("the model"), nullptr);
     }
 
 private:
@@ -50,9 +42,12 @@ private:
                 ReportWarning(AString("The attribute '") + a->name.Str() + "' of object '" +
                               o.name.Str() + "' refers to '" + a->kind.Str() +
                               "', which is no object of the model" +
-                              Place(a->sourceLine, AString(a->sourceFile.Text())) + ".");
-        if (transitions_ && !o.states.IsEmpty())
-            WarnStrayTransitions(o.States(), AString("object '") + o.name.Str() + "'", nullptr);
+                              LineOfFile(a->sourceLine, AString(a->sourceFile.Text())) + ".");
+        if (transitions_) {
+            WarnStatesAndEvents(o.States(), o.Events(), AString("object '") + o.name.Str() + "'",
+                                nullptr);
+            WarnRepeatedParents(o, nullptr);
+        }
         TIterator<DsmClass> nit = o.Objects();
         for (DsmClass* nested = nit.First(); nested; nested = nit.Next()) Object(*nested);
     }
@@ -86,7 +81,7 @@ AString ClaimantText(const UidClaim& claim) {
     text += e.name.Str();
     text += claim.object ? AString("' of object '") + claim.object->name.Str() + "'"
                          : AString("' of the model");
-    return text + Place(e.sourceLine, AString(e.sourceFile.Text()));
+    return text + LineOfFile(e.sourceLine, AString(e.sourceFile.Text()));
 }
 
 // A uid that no marker can carry, and one that two elements claim: each takes the text of
@@ -111,21 +106,6 @@ void WarnUidClaims(DsmObjectModel& model) {
 }
 
 }  // namespace
-
-void WarnStrayTransitions(TIterator<DsmState> it, const AString& owner, const AString* file) {
-    std::unordered_set<const void*> names;
-    for (DsmState* s = it.First(); s; s = it.Next()) names.insert(s->name.Handle());
-    for (DsmState* s = it.First(); s; s = it.Next()) {
-        TIterator<DsmStateTx> tit = s->Transitions();
-        for (DsmStateTx* tx = tit.First(); tx; tx = tit.Next()) {
-            if (names.count(tx->targetState.Handle())) continue;
-            ReportWarning(
-                AString("The transition '") + tx->event.Str() + " => " + tx->targetState.Str() +
-                "' of state '" + s->name.Str() + "' leads to no state of " + owner +
-                Place(tx->sourceLine, file ? *file : AString(tx->sourceFile.Text())) + ".");
-        }
-    }
-}
 
 void WarnModel(const DsmObjectModel& model, bool transitions) {
     ModelWarnings(model, transitions).Run();

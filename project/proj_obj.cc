@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/charset.h"
 #include "foundation/engine_vars.h"
 #include "foundation/file.h"
 #include "foundation/messages.h"
@@ -327,6 +328,34 @@ const char* KindText(ProjObj& node) {
                                         : "";
 }
 
+// Whether the name ends in the extension, letters of either case.
+bool HasExtension(const AString& name, std::string_view ext) {
+    const std::string_view text = name.View();
+    if (text.size() < ext.size()) return false;
+    const std::string_view tail = text.substr(text.size() - ext.size());
+    for (size_t i = 0; i < ext.size(); ++i)
+        if (ToLowerMap().Map(tail[i]) != ext[i]) return false;
+    return true;
+}
+
+// A rule whose model is a template or whose template is a model has them swapped: read
+// as given, the template would stop at its first line as a model's syntax error.
+bool InputsSwapped(const AString& rule, const AString& model, const AString& templ) {
+    if (HasExtension(model, ".tem"))
+        ReportError(
+            "GenerationRule '%s' Model\n'%s' is a template (TEM), not a model (DSM): "
+            "the rule's model and template look swapped",
+            rule, model);
+    else if (HasExtension(templ, ".dsm"))
+        ReportError(
+            "GenerationRule '%s' Template\n'%s' is a model (DSM), not a template (TEM): "
+            "the rule's model and template look swapped",
+            rule, templ);
+    else
+        return false;
+    return true;
+}
+
 }  // namespace
 
 int ProjObjGenRule::Generate() {
@@ -387,6 +416,7 @@ int ProjObjGenRule::GenerateRule() {
                       "GenerationRule '%s' relative Template path\n'%s' is %s, not a file",
                       templatePath))
         return 0;
+    if (InputsSwapped(name, ModelPath(), TemplatePath())) return 0;
     saved.Set(evar::Var::kCGenTemplate, templatePath.Text());
     saved.Set(evar::Var::kShowFileNames, BoolText(EffectiveShowGenFiles()));
     saved.Set(evar::Var::kStripReturns, BoolText(EffectiveEmitUnixEol()));

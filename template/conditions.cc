@@ -3,11 +3,13 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "foundation/charset.h"
 #include "foundation/expr_eval.h"
 #include "foundation/variant.h"
 #include "template/directives.h"
+#include "template/references.h"
 #include "template/tem_statements.h"
 #include "template/tem_strings.h"
 #include "template/template_state.h"
@@ -70,6 +72,55 @@ void WarnMisusedOperator(VexoGenerationContext& context, char op) {
         false);
 }
 
+// The lone '&' or '|' (not in "&&" or "||") that stands beside the text from `from` to
+// `to` and joins it with a number, blanks between them; 0 when none does. Beside truth
+// values both read as "&&" and "||" do, and an unset operand is false as anywhere else.
+char LoneOperatorBeside(std::string_view text, size_t from, size_t to) {
+    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    auto lone = [&text](size_t at) {
+        const char c = text[at];
+        if (c != '&' && c != '|') return '\0';
+        if ((at > 0 && text[at - 1] == c) || (at + 1 < text.size() && text[at + 1] == c))
+            return '\0';
+        return c;
+    };
+    size_t before = from;
+    while (before > 0 && isBlank(text[before - 1])) --before;
+    if (before > 0) {
+        if (const char c = lone(before - 1)) {
+            size_t end = before - 1;
+            while (end > 0 && isBlank(text[end - 1])) --end;
+            if (end > 0 && isDigit(text[end - 1])) return c;
+        }
+    }
+    size_t after = to;
+    while (after < text.size() && isBlank(text[after])) ++after;
+    if (after >= text.size()) return '\0';
+    const char c = lone(after);
+    if (c == '\0') return '\0';
+    size_t start = after + 1;
+    while (start < text.size() && isBlank(text[start])) ++start;
+    if (start < text.size() && text[start] == '-') ++start;
+    return start < text.size() && isDigit(text[start]) ? c : '\0';
+}
+
+// An unset reference reads "false" in a condition, which '&' and '|' take as the integer 0:
+// the number is joined with 0, whatever was meant.
+void WarnUnsetOperand(VexoGenerationContext& context, char op, const AString& reference) {
+    const std::string joined(1, op);
+    AString what = FormatMessage("'%s' joins integers, and an operand of it in the condition, '<",
+                                 AString(joined.c_str()));
+    what += reference;
+    what += FormatMessage(
+        ">', is not set; it is read as false, which '%s' takes as 0. Give it a "
+        "default (<",
+        AString(joined.c_str()));
+    what += ReferenceFullName(reference);
+    what += "|0>) where 0 is meant.";
+    ReportTemplateLine(context, what, false);
+}
+
 }  // namespace
 
 bool EvaluateInlineCondition(const AString& text, GenerationRun& run, char* misused) {
@@ -110,8 +161,27 @@ void ReduceCondition(AString& result, GenerationRun& run, char* misused) {
 void TemComputedString::Evaluate(AString& result, VexoGenerationContext& context,
                                  int conditionMode) {
     result.AssignText("");
-    for (TemStringPart* part : sequence) AppendPartValue(*part, result, context, conditionMode);
-    if (conditionMode != 1) return;
+    if (conditionMode != 1) {
+        for (TemStringPart* part : sequence) AppendPartValue(*part, result, context, conditionMode);
+        return;
+    }
+    // The text is taken at once: a computed reference's part lives for its evaluation only.
+    struct Unset {
+        AString text;
+        size_t from, to;
+    };
+    std::vector<Unset> unset;
+    for (TemStringPart* part : sequence) {
+        const size_t before = static_cast<size_t>(result.Length());
+        context.run->unsetInCondition = nullptr;
+        AppendPartValue(*part, result, context, conditionMode);
+        if (context.run->unsetInCondition != nullptr)
+            unset.push_back({context.run->unsetInCondition->text, before,
+                             static_cast<size_t>(result.Length())});
+    }
+    for (const Unset& u : unset)
+        if (const char op = LoneOperatorBeside(result.View(), u.from, u.to))
+            WarnUnsetOperand(context, op, u.text);
     char misused = 0;
     ReduceCondition(result, *context.run, &misused);
     if (misused != 0) WarnMisusedOperator(context, misused);

@@ -65,6 +65,8 @@ struct GenerationOptions {
     static GenerationOptions FromEngineVars();
 };
 
+class TemStringPartVariable;
+
 class GenerationRun {
 public:
     /// The engine's standing run, in force between runs: it uses the engine's
@@ -108,6 +110,8 @@ public:
     AString conditionBufferSlot;
     AString conditionScratch;
     std::string collapsedCondition;
+    /// Set by a reference that found nothing and so reads "false" in a condition.
+    const TemStringPartVariable* unsetInCondition = nullptr;
     /// The characteristic, pragma and type names of the model, gathered when a
     /// reference that finds nothing first needs them.
     std::unordered_set<std::string> modelNames;

@@ -580,22 +580,94 @@ void JudgeMissingProperty(VexoGenerationContext& context, TemStringPartVariable&
                 inCondition);
 }
 
-// A lookup of a preserved section by its uid. A uid ends at the first blank: a name with
-// one can never find its section again, which the run would rewrite with the default.
-// A lookup that takes the text tells the file being written that its section was read back.
+// What ends a uid before its end when a template looks its section up by name: the
+// section's marker ends the uid at a blank, the reference ends its name at the rest.
+struct UidStopper {
+    std::string_view text;  // "" stands for any white-space character
+    const char* holds;      // how the message names it
+    const char* ends;       // why the section cannot be found again
+};
+
+constexpr UidStopper kUidStoppers[] = {
+    {"", "white space", "a uid ends at the first blank"},
+    {"|", "'|'", "a reference's name ends at '|', where its default begins"},
+    {"=", "'='", "a reference's name ends at '=', where its test begins"},
+    {"#is_", "'#is_'", "a reference's name ends at '#is_', where its test begins"},
+    {"#only_", "'#only_'", "a reference's name ends at '#only_', where its test begins"},
+    {"#has_", "'#has_'", "a reference's name ends at '#has_', where its test begins"},
+    {"{", "'{'", "a reference with '{' names an associative array"},
+};
+
+// The first stopper the uid holds, or null.
+const UidStopper* FirstUidStopper(std::string_view uid) {
+    const UidStopper* first = nullptr;
+    size_t at = std::string_view::npos;
+    const CharSet& ws = WhiteSpaceSet();
+    for (const UidStopper& row : kUidStoppers) {
+        size_t pos = std::string_view::npos;
+        if (row.text.empty()) {
+            for (size_t i = 0; i < uid.size() && pos == std::string_view::npos; ++i)
+                if (ws.Contains(uid[i])) pos = i;
+        } else {
+            pos = uid.find(row.text);
+        }
+        if (pos < at) {
+            at = pos;
+            first = &row;
+        }
+    }
+    return first;
+}
+
+void WarnUnreadableUid(VexoGenerationContext& context, std::string_view uid) {
+    const UidStopper* stopper = FirstUidStopper(uid);
+    if (stopper == nullptr) return;
+    const std::string written(uid);
+    AString text = FormatMessage("Template line %s.  ", AString::FromInt(context.currentLine));
+    text += FormatMessage(
+        "'<literal.%s>' names a section by a uid that holds %s; %s, so the section cannot be "
+        "read back.",
+        AString(written.c_str()), AString(stopper->holds), AString(stopper->ends));
+    text += FormatMessage("\n   in template file '%s'", AString(evar::TemplatePath()));
+    if (context.run->warnedOnce.insert(std::string(text.View())).second) ReportWarning(text);
+}
+
+// A lookup of a preserved section by its uid. A uid that holds a blank can never find its
+// section again, which the run would rewrite with the default. A lookup that takes the text
+// tells the file being written that its section was read back. A computed name was judged
+// whole before it was cut into a reference.
 void NoteSectionLookup(VexoGenerationContext& context, const TemStringPartVariable& ref) {
     const std::string_view uid = ref.propertyText.View();
-    const CharSet& ws = WhiteSpaceSet();
-    if (std::any_of(uid.begin(), uid.end(), [&ws](char c) { return ws.Contains(c); })) {
-        AString text = FormatMessage(
-            "Template line %s.  '<literal.%s>' names a section by a uid that holds white space; "
-            "a uid ends at the first blank, so the section cannot be read back.",
-            AString::FromInt(context.currentLine), ref.propertyText);
-        text += FormatMessage("\n   in template file '%s'", AString(evar::TemplatePath()));
-        if (context.run->warnedOnce.insert(std::string(text.View())).second) ReportWarning(text);
-    }
+    if (!ref.transient) WarnUnreadableUid(context, uid);
     if (!ref.exists && !ref.hasTest && !ref.hasClassTest && !ref.negate)
         context.run->outputFile.NoteSectionRead(uid);
+}
+
+// The name of a computed reference, part by part; when it names a section ("literal." and
+// the uid, then the template's own default or test), `uid` is set to all that stands
+// between the two, values whole.
+void ComputedName(TemComputedString& inner, VexoGenerationContext& context, AString& name,
+                  std::string& uid) {
+    constexpr std::string_view kPrefix = "literal.";
+    name.AssignText("");
+    size_t uidEnd = std::string_view::npos;
+    bool valueSeen = false;
+    for (TemStringPart* part : inner.sequence) {
+        const int before = name.Length();
+        AppendPartValue(*part, name, context, 0);
+        if (!part->IsConstant()) {
+            valueSeen = true;
+            continue;
+        }
+        if (!valueSeen || uidEnd != std::string_view::npos) continue;
+        // The template's own default or test, written after the uid.
+        const size_t own = name.View().find_first_of("|=#{[", static_cast<size_t>(before));
+        if (own != std::string_view::npos) uidEnd = own;
+    }
+    const std::string_view whole = name.View();
+    if (!valueSeen || !whole.starts_with(kPrefix)) return;
+    const std::string_view rest = whole.substr(0, std::min(uidEnd, whole.size()));
+    uid.assign(rest.substr(kPrefix.size()));
 }
 
 }  // namespace
@@ -738,6 +810,7 @@ const char* TemStringPartVariable::Value(VexoGenerationContext& context, int con
         piece = defaultText.Text();
     } else if (conditionMode == 1) {
         JudgeMissingProperty(context, *this, true);
+        if (!negate) context.run->unsetInCondition = this;
         piece = FalseString().Text();
     } else if (fullText.EqualsText("NEWLINE")) {
         piece = "\r\n";
@@ -765,7 +838,9 @@ void TemStringPartTabstop::AppendValue(AString& result, VexoGenerationContext& c
 void TemStringPartComputedVariable::AppendValue(AString& result, VexoGenerationContext& context,
                                                 int conditionMode) {
     AString name;
-    inner.Evaluate(name, context, 0);
+    std::string uid;
+    ComputedName(inner, context, name, uid);
+    if (!uid.empty()) WarnUnreadableUid(context, uid);
     if (IsTabstopName(name.Text())) {
         AppendTabstop(result, *context.run, TabstopColumn(name.Text()));
         return;

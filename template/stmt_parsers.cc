@@ -1,5 +1,6 @@
 #include "template/stmt_parsers.h"
 
+#include <string>
 #include <string_view>
 
 #include "foundation/charset.h"
@@ -65,11 +66,27 @@ bool ReadBody(ScannerForTemFile& scanner, int32_t& ok, const TemBodyRules& rules
         kind = scanner.NextLine();
     }
     if (kind == TemKind::EndOfFile) {
+        const ScannerForTemFile::ClosedStatement inner = scanner.lastClosed;
+        // Each statement left open reports once; the outer ones name themselves.
+        scanner.lastClosed = {};
         AString message("Missing corresponding .end for ");
-        message.AppendText(rules.missingEndName);
-        message.AppendText(" starting on template line %s.");
-        ReportError(message, LineNumberText(startLine));
+        if (inner.name != nullptr && inner.startLine > startLine) {
+            message.AppendText(inner.name);
+            message.AppendText(
+                " starting on template line %s: the .end on template line %s closes it, which "
+                "leaves the ");
+            message.AppendText(rules.missingEndName);
+            message.AppendText(" starting on template line %s without one.");
+            ReportError(message, LineNumberText(inner.startLine), LineNumberText(inner.endLine),
+                        LineNumberText(startLine));
+        } else {
+            message.AppendText(rules.missingEndName);
+            message.AppendText(" starting on template line %s.");
+            ReportError(message, LineNumberText(startLine));
+        }
         ok = 0;
+    } else if (kind == TemKind::End && rules.missingEndName != nullptr) {
+        scanner.lastClosed = {rules.missingEndName, startLine, scanner.LineNumber()};
     }
     return ok != 0;
 }
@@ -194,6 +211,46 @@ TemStmt* ParseStatement(TemKind kind, ScannerForTemFile& scanner, int32_t& ok) {
     }
 }
 
+// A condition of plain words only (no reference, no number, no name the evaluator knows):
+// its verdict never changes, and it is most often a text line that lost its ':'.
+void WarnConstantCondition(ScannerForTemFile& scanner, const TemComputedString& condition,
+                           const char* written) {
+    std::string text;
+    for (const TemStringPart* part : condition.sequence) {
+        if (!part->IsConstant()) return;
+        text += static_cast<const TemStringPartConstant*>(part)->text.View();
+    }
+    bool plainWord = false;
+    bool quoted = false;
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '"') quoted = !quoted;
+        if (quoted || !NameStartSet().Contains(c)) {
+            if (!quoted && DigitSet().Contains(c)) return;
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && NameStartSet().Contains(text[end])) ++end;
+        std::string word = text.substr(i, end - i);
+        for (char& w : word) w = static_cast<char>(ToLowerMap().Map(w));
+        if (word == "pi") return;
+        if (text.compare(i, end - i, "true") != 0 && text.compare(i, end - i, "false") != 0)
+            plainWord = true;
+        i = end;
+    }
+    if (!plainWord) return;
+    AString shown(written);
+    shown.TrimLeft(WhiteSpaceSet());
+    shown.TrimRight(WhiteSpaceSet());
+    AString message = FormatMessage(
+        "Template line %s.  The condition '%s' holds no reference, no variable and no number, so "
+        "it is constant; a text line starts with ':'.",
+        CurrentLineNumber(scanner), shown);
+    message += FormatMessage("\n   in template file '%s'", scanner.Path());
+    ReportWarning(message);
+}
+
 TemStmt* ParseTextLine(ScannerForTemFile& scanner, int32_t&) {
     const AString& line = scanner.LineText();
     auto* stmt = new TemSimpleStmt;
@@ -201,7 +258,10 @@ TemStmt* ParseTextLine(ScannerForTemFile& scanner, int32_t&) {
     const StrRange colon = line.FindChar(':');
     if (*line.Text() != '$' && colon.len != 0) {
         const AString condition = line.Before(colon);
-        if (!IsBlankText(condition)) stmt->SetCondition(condition.Text());
+        if (!IsBlankText(condition)) {
+            stmt->SetCondition(condition.Text());
+            WarnConstantCondition(scanner, stmt->condition, condition.Text());
+        }
         stmt->text.Build(line.PtrAt(colon.pos + 1));
         scanner.CheckTextReferences(line.PtrAt(colon.pos + 1));
     } else {
@@ -241,7 +301,10 @@ TemBlockStmt* ParseBlockStmt(ScannerForTemFile& scanner, int32_t& ok) {
     auto* block = new TemBlockStmt;
     block->SetLine(scanner.LineNumber());
     const char* rest = TextAfterFirstWord(scanner.LineText().Text());
-    if (*rest) block->SetCondition(rest);
+    if (*rest) {
+        block->SetCondition(rest);
+        WarnConstantCondition(scanner, block->condition, rest);
+    }
 
     bool inElse = false;
     ReadBody(scanner, ok, kBlockRules, [&](TemKind kind) {
@@ -462,6 +525,7 @@ TemStmt* ParseWhileStmt(ScannerForTemFile& scanner, int32_t& ok) {
     auto* loop = new TemWhileStmt;
     loop->SetLine(scanner.LineNumber());
     loop->SetIterArgs(condition);
+    WarnConstantCondition(scanner, loop->iterArgs, condition);
     if (!ParseStmtBody(scanner, ok, kWhileRules, loop->body, nullptr)) {
         ReportLoopSyntaxError(scanner, ok, "Syntax error in .while statement (line %s):\n  '%s'");
         delete loop;

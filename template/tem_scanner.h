@@ -80,6 +80,14 @@ public:
     void CheckTextReferences(const char* text);
     /// How deeply the statements being read are nested.
     int parseNesting = 0;
+    /// The statement that the last ".end" read closed: when the file ends with a statement
+    /// open around it, that ".end" was likely meant for the open one.
+    struct ClosedStatement {
+        const char* name = nullptr;  // ".get_obj"; null before any ".end"
+        int32_t startLine = 0;
+        int32_t endLine = 0;
+    };
+    ClosedStatement lastClosed;
 
 private:
     void ReportIfEmpty(TemKind first);

@@ -32,6 +32,8 @@ TEST(Example, GeneratesCompilableCppWithLfLineEnds) {
     const batchtest::CommandResult run =
         batchtest::RunCommand("sh '" + kDemo + "' '" VEXO_BIN_DIR "' out", dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    // A correct model and template: none of the checks has a word to say.
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
     const std::vector<std::string> files = GeneratedSources(dir / "out");
     ASSERT_EQ(files.size(), 6u) << run.output;
     for (const std::string& file : files) {

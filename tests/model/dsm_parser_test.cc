@@ -236,7 +236,7 @@ TEST_F(DsmParserTest, ObjectMembersAndNesting) {
     EXPECT_EQ(sit.First()->owner, a);
     TIterator<DsmEvent> eit = a->Events();
     EXPECT_EQ(eit.First()->owner, a);
-    EXPECT_EQ(eit.First()->sourceLine, 0);
+    EXPECT_EQ(eit.First()->sourceLine, 8);  // the line of its events list
 }
 
 TEST_F(DsmParserTest, NamespaceBlocks) {

@@ -168,14 +168,17 @@ TEST_F(ModelChecksTest, ForeignDefinitionClashes) {
                     "object A x : int; f(x : int); state S action : x; end; end;\n"
                     "x();\n"),
               0);
-    EXPECT_EQ(sink_.errors,
-              (std::vector<std::string>{
-                  "Foreign Def 'A' -- May not redefine the name of an object\r\n"
-                  "Foreign Def 'x' -- May not redefine the name of an attribute\r\n"
-                  "Foreign Def 'x' -- May not redefine the name of a function param\r\n"
-                  "Foreign Def 'x' -- May not redefine the name of a state action\r\n"
-                  "Foreign Def 'x' -- May not redefine the name of a function\r\n"
-                  "Foreign Def 'S' -- May not redefine the name of a state\r\n"}));
+    EXPECT_EQ(
+        sink_.errors,
+        (std::vector<std::string>{
+            "Foreign Def 'A'" + At({1}) + " -- May not redefine the name of an object" + At({4}) +
+            "\r\nForeign Def 'x'" + At({2}) + " -- May not redefine the name of an attribute" +
+            At({4}) + "\r\nForeign Def 'x'" + At({2}) +
+            " -- May not redefine the name of a function param" + At({4}) + "\r\nForeign Def 'x'" +
+            At({2}) + " -- May not redefine the name of a state action" + At({4}) +
+            "\r\nForeign Def 'x'" + At({2}) + " -- May not redefine the name of a function" +
+            At({5}) + "\r\nForeign Def 'S'" + At({3}) + " -- May not redefine the name of a state" +
+            At({4}) + "\r\n"}));
 }
 
 TEST_F(ModelChecksTest, ForeignBindingTakesTheDeclaredName) {

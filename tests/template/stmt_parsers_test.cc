@@ -29,7 +29,9 @@ const TreeCase kTreeCases[] = {
     {"dollar line is one text", "$$SETVAR x a:b\n", "6@1 text='$$SETVAR x a:b'\n", ""},
     {"no condition", "  : plain text  \n", "6@1 text=' plain text  '\n", ""},
     {"message line", ":**ERROR no model\n", "6@1 text='**ERROR no model'\n", ""},
-    {"message with colon", "**ERROR see: manual\n", "6@1 if='**ERRORsee' text=' manual'\n", ""},
+    {"message with colon", "**ERROR see: manual\n", "6@1 if='**ERRORsee' text=' manual'\n",
+     "W: Template line 1.  The condition '**ERROR see' holds no reference, no variable and no "
+     "number, so it is constant; a text line starts with ':'.\n   in template file 'PATH'"},
     // .file and .set_return_value.
     {"file", ".file out.c\n.file  out.c\n.filename.c\n",
      "2@1 file='out.c'\n2@2 file=' out.c'\n2@3 file='ame.c'\n",
@@ -38,14 +40,14 @@ const TreeCase kTreeCases[] = {
     {"return value", ".set_return_value  <a> b  \n.set_return_value\n",
      "13@1 value=<a>+' b'\n13@2 value=-\n", ""},
     // Blocks.
-    {"if elsif else chain", ".if A\n:1\n.elsif B\n:2\n.else\n:3\n.end\n",
-     "7@1 if='A'\n  6@2 text='1'\nelse:\n  7@3 if='B'\n    6@4 text='2'\n  else:\n    6@6 "
+    {"if elsif else chain", ".if <A>\n:1\n.elsif <B>\n:2\n.else\n:3\n.end\n",
+     "7@1 if=<A>\n  6@2 text='1'\nelse:\n  7@3 if=<B>\n    6@4 text='2'\n  else:\n    6@6 "
      "text='3'\n",
      ""},
-    {"elsif chain closed once", ".if A\n.elsif B\n.elsif C\n.end\n:after\n",
-     "7@1 if='A'\nelse:\n  7@2 if='B'\n  else:\n    7@3 if='C'\n6@5 text='after'\n", ""},
-    {"else then elsif", ".if A\n.else\n:e\n.elsif B\n:b\n.end\n",
-     "7@1 if='A'\nelse:\n  6@3 text='e'\n  7@4 if='B'\n    6@5 text='b'\n", ""},
+    {"elsif chain closed once", ".if <A>\n.elsif <B>\n.elsif <C>\n.end\n:after\n",
+     "7@1 if=<A>\nelse:\n  7@2 if=<B>\n  else:\n    7@3 if=<C>\n6@5 text='after'\n", ""},
+    {"else then elsif", ".if <A>\n.else\n:e\n.elsif <B>\n:b\n.end\n",
+     "7@1 if=<A>\nelse:\n  6@3 text='e'\n  7@4 if=<B>\n    6@5 text='b'\n", ""},
     {"first word runs to a blank", ".if(<x>)\n:a\n.end\n.if (<x>)\n.end\n.block\n.end\n",
      "7@1\n  6@2 text='a'\n7@4 if='('+<x>+')'\n7@6\n", ""},
     {"repeated else only reports", ".if <x>\n:a\n.else\n:b\n.else\n:c\n.end\n",
@@ -219,9 +221,9 @@ const ErrorCase kErrorCases[] = {
     {"module in block", ".block\n.module X\n.end\n",
      "E: Template line 2.  This statement kind cannot appear inside a .block/.if\n   '.module "
      "X'\n---\n" LOAD_ERROR},
-    {"block missing end", ".if x\n:a\n",
+    {"block missing end", ".if <x>\n:a\n",
      "E: Missing corresponding .end for block starting on template line 1.\n---\n" LOAD_ERROR},
-    {"elsif missing end", ".if x\n.elsif y\n:a\n",
+    {"elsif missing end", ".if <x>\n.elsif <y>\n:a\n",
      "E: Missing corresponding .end for block starting on template line 2.\n---\n" LOAD_ERROR},
     {"default in module", ".module M\n.default\n.end\n",
      "E: Template line 2.  This statement kind cannot appear inside a .module:\n   "
@@ -281,7 +283,7 @@ const ErrorCase kErrorCases[] = {
      "E: Template line 1.  A .get_namespace statement requires a prefix and namespace name:\n   "
      "'.get_namespace'\n---\n" LOAD_ERROR},
     {"nested failure ends every enclosing statement",
-     ".if a\n.each_object\n.for x\n.end\n.end\n.end\n",
+     ".if <a>\n.each_object\n.for x\n.end\n.end\n.end\n",
      "E: Syntax error in .for statement (line 3):\n  '.for x'\n---\n"
      "E: Template line 6. \nExtra .end statement found in template: PATH\n---\n" LOAD_ERROR},
 };
@@ -351,15 +353,15 @@ TEST(StmtParsers, ErrorsCarryLineAndTextAndStopTheLoad) {
 }
 
 TEST(StmtParsers, NestingIsBoundedInsteadOfExhaustingTheStack) {
-    std::string chain = ".if a\n";
-    for (int i = 0; i < 1500; ++i) chain += ".elsif x\n:t\n";
+    std::string chain = ".if <a>\n";
+    for (int i = 0; i < 1500; ++i) chain += ".elsif <x>\n:t\n";
     EXPECT_TRUE(LoadText(chain + ".end\n").ok);
-    for (int i = 0; i < 1000; ++i) chain += ".elsif x\n";
+    for (int i = 0; i < 1000; ++i) chain += ".elsif <x>\n";
     const auto result = LoadText(chain + ".end\n");
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.messages,
               "E: Template line 3501.  Statements are nested too deeply here:\n   '.elsif "
-              "x'\n---\n" LOAD_ERROR);
+              "<x>'\n---\n" LOAD_ERROR);
 }
 
 TEST(StmtParsers, IteratorDerivedNamesFollowTheVariable) {

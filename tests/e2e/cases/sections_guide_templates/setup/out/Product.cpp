@@ -24,3 +24,23 @@ void Product::reset() {
     hand_5();
 // END-UID. Product.reset
 }
+void Product::operator==(Product other) {
+// BEGIN-UID. Product.operator_eq_eq.Product
+    hand_6();
+// END-UID. Product.operator_eq_eq.Product
+}
+void Product::operator=(Product other) {
+// BEGIN-UID. Product.operator_eq.Product
+    hand_7();
+// END-UID. Product.operator_eq.Product
+}
+void Product::operator+=(Product other) {
+// BEGIN-UID. Product.operator+_eq.Product
+    hand_8();
+// END-UID. Product.operator+_eq.Product
+}
+void Product::operator|(Product other) {
+// BEGIN-UID. Product.operator_or.Product
+    hand_9();
+// END-UID. Product.operator_or.Product
+}

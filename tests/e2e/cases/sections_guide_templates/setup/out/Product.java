@@ -1,17 +1,17 @@
 // Product.java, generated from shop
 public class Product {
-    private long long price;
+    private long price;
 
-    public long long getPrice() { return price; }
-    public void setPrice(long long value) { this.price = value; }
+    public long getPrice() { return price; }
+    public void setPrice(long value) { this.price = value; }
 
-    public void discount(long long amount) {
+    public void discount(long amount) {
 // BEGIN-UID. Product.discount.long_long
         hand_1();
 // END-UID. Product.discount.long_long
     }
 
-    public void discount(long long amount, long long limit) {
+    public void discount(long amount, long limit) {
 // BEGIN-UID. Product.discount.long_long.long_long
         hand_2();
 // END-UID. Product.discount.long_long.long_long
@@ -33,5 +33,29 @@ public class Product {
 // BEGIN-UID. Product.reset
         hand_5();
 // END-UID. Product.reset
+    }
+
+    public void operator==(Product other) {
+// BEGIN-UID. Product.operator_eq_eq.Product
+        hand_6();
+// END-UID. Product.operator_eq_eq.Product
+    }
+
+    public void operator=(Product other) {
+// BEGIN-UID. Product.operator_eq.Product
+        hand_7();
+// END-UID. Product.operator_eq.Product
+    }
+
+    public void operator+=(Product other) {
+// BEGIN-UID. Product.operator+_eq.Product
+        hand_8();
+// END-UID. Product.operator+_eq.Product
+    }
+
+    public void operator|(Product other) {
+// BEGIN-UID. Product.operator_or.Product
+        hand_9();
+// END-UID. Product.operator_or.Product
     }
 }

@@ -1,0 +1,106 @@
+// The Java template of the guide (docs/java.md) on the models converted from
+// real UML exports (tests/converters/tools/*/expected.dsm): every class that
+// no other class holds gets a file in its package's folder, no kind is
+// written as the tool names its primitives, and where javac is installed the
+// exports whose models hold no fault of their own compile.
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/batch/support/run_command.h"
+#include "tests/platform/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kExports = fs::path(VEXO_SOURCE_DIR) / "tests" / "converters" / "tools";
+const fs::path kTemplate =
+    fs::path(VEXO_SOURCE_DIR) / "tests" / "e2e" / "cases" / "sections_guide_templates" / "java.tem";
+
+// Exports whose models name only classes they declare, in packages or in none.
+const std::set<std::string> kCompiles = {
+    "ea_unnamed_datatype",      "magicdraw_uml14",      "umbrello_self_generalization",
+    "umbrello_type_attributes", "uml11_generalization", "uml14_profile_self_parent",
+    "xml_line_breaks",
+};
+
+// The qualified names of the objects at a model's top level or in a namespace,
+// from the lines that open them (a nested object's line is indented).
+std::vector<std::string> OuterObjects(const std::string& dsm) {
+    std::vector<std::string> names;
+    std::istringstream in(dsm);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("object \"", 0) != 0) continue;
+        const size_t end = line.find('"', 8);
+        names.push_back(line.substr(8, end - 8));
+    }
+    return names;
+}
+
+// "a.b.C" is written as a/b/C.java.
+std::string JavaFileOf(std::string qname) {
+    std::replace(qname.begin(), qname.end(), '.', '/');
+    return qname + ".java";
+}
+
+std::vector<std::string> ExportNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(kExports))
+        if (fs::exists(entry.path() / "expected.dsm")) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool JavacInstalled() {
+    TempDir dir;
+    return batchtest::RunCommand("command -v javac >/dev/null", dir.path()).exitCode == 0;
+}
+
+TEST(JavaGuideTemplate, WritesEveryClassOfARealExportInItsPackage) {
+    const bool javac = JavacInstalled();
+    const std::vector<std::string> exports = ExportNames();
+    ASSERT_GE(exports.size(), 10u);
+    for (const std::string& name : exports) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const std::string dsm = batchtest::ReadBytes((kExports / name / "expected.dsm").string());
+        std::ofstream(fs::path(dir.path()) / "m.dsm", std::ios::binary) << dsm;
+        const batchtest::CommandResult run =
+            batchtest::RunCommand("vexob m.dsm '" + kTemplate.string() +
+                                      "' out/ /rstrip /showsummary false /showfiles false",
+                                  dir.path());
+        EXPECT_EQ(0, run.exitCode) << run.output;
+        EXPECT_EQ("", run.output);
+
+        std::set<std::string> written;
+        const fs::path out = fs::path(dir.path()) / "out";
+        for (const auto& entry : fs::recursive_directory_iterator(out))
+            if (entry.is_regular_file()) written.insert(fs::relative(entry.path(), out).string());
+        std::set<std::string> wanted;
+        for (const std::string& qname : OuterObjects(dsm)) wanted.insert(JavaFileOf(qname));
+        EXPECT_EQ(wanted, written);
+
+        for (const std::string& file : written) {
+            std::istringstream in(batchtest::ReadBytes((out / file).string()));
+            for (std::string line; std::getline(in, line);) {
+                if (line.find("-UID. ") != std::string::npos) continue;
+                EXPECT_EQ(std::string::npos, line.find("Datatypes.")) << file << ": " << line;
+            }
+        }
+        if (javac && kCompiles.count(name)) {
+            const batchtest::CommandResult compiled =
+                batchtest::RunCommand("javac -d classes $(find out -name '*.java')", dir.path());
+            EXPECT_EQ(0, compiled.exitCode) << compiled.output;
+        }
+    }
+}
+
+}  // namespace
