@@ -69,29 +69,38 @@ TEST(GeneratedFiles, NameOnlyTheFilesThatTheRunWrote) {
     std::string model;
     for (const std::string& name : names) model += "object " + name + " end;\n";
     memory.AddFile(kRoot + "/m.dsm", model);
-    memory.AddFile(kRoot + "/t.tem", ".each_object\n.file <obj.name>.txt\n:new <obj.name>\n.end\n");
-    Dispatch engine = Make(ClassId::kVexoEngine);
-    ASSERT_EQ(engine.Put("OutputDirectory", kRoot + "/out/"), S_OK);
-    ASSERT_EQ(engine.Put("TemplatePath", kRoot + "/t.tem"), S_OK);
-    bool wholeRun = false;
-    for (long writes = 0; !wholeRun; ++writes) {
-        SCOPED_TRACE("writes before the disk is full: " + std::to_string(writes));
-        ASSERT_LT(writes, 40);
-        for (const std::string& name : names)
-            memory.AddFile(kRoot + "/out/" + name + ".txt", "old " + name);
-        Dispatch errors = Make(ClassId::kVexoDsmObjCollection);
-        memory.FailWritesAfter(writes);
-        const HRESULT result = engine.Call("GenerateExternal", {kRoot + "/m.dsm", errors.get()});
-        memory.FailWritesAfter(-1);
-        std::set<std::string> written;
-        for (const std::string& name : names) {
-            const std::string path = kRoot + "/out/" + name + ".txt";
-            if (*memory.FileBytes(path) != "old " + name) written.insert(path);
+    // Without a message while a file is written, and with one: a file announced before
+    // its write failed is taken off the list again.
+    for (const char* tem :
+         {".each_object\n.file <obj.name>.txt\n:new <obj.name>\n.end\n",
+          "$$SETVAR note x\n.each_object\n.file <obj.name>.txt\n$$EDITVAR note upcase\n"
+          ":new <obj.name>\n.end\n"}) {
+        SCOPED_TRACE(tem);
+        memory.AddFile(kRoot + "/t.tem", tem);
+        Dispatch engine = Make(ClassId::kVexoEngine);
+        ASSERT_EQ(engine.Put("OutputDirectory", kRoot + "/out/"), S_OK);
+        ASSERT_EQ(engine.Put("TemplatePath", kRoot + "/t.tem"), S_OK);
+        bool wholeRun = false;
+        for (long writes = 0; !wholeRun; ++writes) {
+            SCOPED_TRACE("writes before the disk is full: " + std::to_string(writes));
+            ASSERT_LT(writes, 40);
+            for (const std::string& name : names)
+                memory.AddFile(kRoot + "/out/" + name + ".txt", "old " + name);
+            Dispatch errors = Make(ClassId::kVexoDsmObjCollection);
+            memory.FailWritesAfter(writes);
+            const HRESULT result =
+                engine.Call("GenerateExternal", {kRoot + "/m.dsm", errors.get()});
+            memory.FailWritesAfter(-1);
+            std::set<std::string> written;
+            for (const std::string& name : names) {
+                const std::string path = kRoot + "/out/" + name + ".txt";
+                if (*memory.FileBytes(path) != "old " + name) written.insert(path);
+            }
+            EXPECT_EQ(Filenames(engine), written);
+            EXPECT_EQ(GetVar(engine, "GenFileCount"), std::to_string(written.size()));
+            wholeRun = written.size() == std::size(names);
+            EXPECT_EQ(result == S_OK, wholeRun && tem[0] == '.');
         }
-        EXPECT_EQ(Filenames(engine), written);
-        EXPECT_EQ(GetVar(engine, "GenFileCount"), std::to_string(written.size()));
-        wholeRun = written.size() == std::size(names);
-        EXPECT_EQ(result, wholeRun ? S_OK : S_FALSE);
     }
 }
 
