@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -71,10 +72,9 @@ TEST(GeneratedFiles, NameOnlyTheFilesThatTheRunWrote) {
     memory.AddFile(kRoot + "/m.dsm", model);
     // Without a message while a file is written, and with one: a file announced before
     // its write failed is taken off the list again.
-    for (const char* tem :
-         {".each_object\n.file <obj.name>.txt\n:new <obj.name>\n.end\n",
-          "$$SETVAR note x\n.each_object\n.file <obj.name>.txt\n$$EDITVAR note upcase\n"
-          ":new <obj.name>\n.end\n"}) {
+    for (const char* tem : {".each_object\n.file <obj.name>.txt\n:new <obj.name>\n.end\n",
+                            ".each_object\n.file <obj.name>.txt\n:**INFO about <obj.name>\n:new "
+                            "<obj.name>\n.end\n"}) {
         SCOPED_TRACE(tem);
         memory.AddFile(kRoot + "/t.tem", tem);
         Dispatch engine = Make(ClassId::kVexoEngine);
@@ -99,7 +99,7 @@ TEST(GeneratedFiles, NameOnlyTheFilesThatTheRunWrote) {
             EXPECT_EQ(Filenames(engine), written);
             EXPECT_EQ(GetVar(engine, "GenFileCount"), std::to_string(written.size()));
             wholeRun = written.size() == std::size(names);
-            EXPECT_EQ(result == S_OK, wholeRun && tem[0] == '.');
+            EXPECT_EQ(result == S_OK, wholeRun && !std::strstr(tem, "INFO"));
         }
     }
 }
