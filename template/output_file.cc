@@ -628,18 +628,14 @@ void GenOutputFile::ReportWriteError() {
         return;
     }
     // Put back before it is said to be: a host may show the message and wait. A failed
-    // stream writes nothing more when closed.
+    // stream writes nothing more when closed. A put-back that fails says so itself.
     if (out_) out_->Close();
-    const os::FsResult back = PutBack();
+    undone_ = UndoRewrite();
     undo_ = Undo::kNone;
-    if (back) {
-        undone_ = true;
+    if (undone_)
         ReportError("The file '%s' cannot be written: %s.\nIt is left as it was.", path_, reason);
-        return;
-    }
-    ReportError("The file '%s' cannot be written: %s.", path_, reason);
-    ReportError("The file '%s' could not be put back as it was: %s.", path_,
-                SystemReason(back.error()));
+    else
+        ReportError("The file '%s' cannot be written: %s.", path_, reason);
 }
 
 void GenOutputFile::Uncount() {
@@ -651,13 +647,13 @@ void GenOutputFile::Uncount() {
     counted_ = false;
 }
 
-os::FsResult GenOutputFile::PutBack() {
+bool GenOutputFile::UndoRewrite() {
     os::FileSystem& fs = Run().FileSystem();
     os::FsResult result;
     // A temporary not yet in the file's place was removed: the file is as it was.
-    if (replacing_) return result;
+    if (replacing_ && undo_ != Undo::kNone) return true;
     switch (undo_) {
-    case Undo::kNone: break;
+    case Undo::kNone: return false;
     case Undo::kPutBack: result = fs.PutBack(path_.View(), oldBytes_); break;
     case Undo::kRemove:
         errno = 0;
@@ -665,12 +661,6 @@ os::FsResult GenOutputFile::PutBack() {
             result = os::FsResult::Failure(errno ? errno : EIO);
         break;
     }
-    return result;
-}
-
-bool GenOutputFile::UndoRewrite() {
-    if (undo_ == Undo::kNone) return false;
-    const os::FsResult result = PutBack();
     if (result) return true;
     ReportError("The file '%s' could not be put back as it was: %s.", path_,
                 SystemReason(result.error()));

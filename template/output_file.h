@@ -135,9 +135,7 @@ private:
     /// Counts the open file among the files not written, and its lines out.
     void Uncount();
     /// Puts the file back as it stood before it was opened (removes it when it was
-    /// made); what that gave, success when there is nothing to undo.
-    os::FsResult PutBack();
-    /// PutBack; false, with an error, when that failed or cannot be done.
+    /// made); false, with an error, when that failed or cannot be done.
     bool UndoRewrite();
     /// After the stream is closed: undoes a failed rewrite, or saves the old sections
     /// the new file dropped in ".lost"; a rewrite whose ".lost" cannot be written is undone.
