@@ -1,5 +1,7 @@
 #include "automation/core_sink.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -60,6 +62,11 @@ public:
         MessageList().push_back(std::move(message));
     }
     void FileCreated(const char* path) override { FileList().push_back(path ? path : ""); }
+    void FileNotWritten(const char* path) override {
+        TextList& files = FileList();
+        const auto at = std::find(files.rbegin(), files.rend(), path ? path : "");
+        if (at != files.rend()) files.erase(std::next(at).base());
+    }
 };
 
 // Thrown where the engine would end the process: the server reports and

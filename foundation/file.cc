@@ -293,7 +293,7 @@ bool ReadInsertPart(os::FileSystem& fs, const char* path, std::string& bytes, st
 }  // namespace
 
 void InsertFileSection(const char* target, const char* insert, const char* marker, int& flag,
-                       os::FileSystem& fs, int* writeError, std::string* why) {
+                       os::FileSystem& fs, int* writeError, std::string* why, bool* targetUnread) {
     if (flag == 0) return;
     std::string reason;
     if (!why) why = &reason;
@@ -302,8 +302,12 @@ void InsertFileSection(const char* target, const char* insert, const char* marke
         return;
     }
     std::string targetBytes, insertBytes, spliced;
-    if (!ReadInsertPart(fs, target, targetBytes, *why) ||
-        !ReadInsertPart(fs, insert, insertBytes, *why)) {
+    if (!ReadInsertPart(fs, target, targetBytes, *why)) {
+        if (targetUnread) *targetUnread = true;
+        flag = 0;
+        return;
+    }
+    if (!ReadInsertPart(fs, insert, insertBytes, *why)) {
         flag = 0;
         return;
     }

@@ -181,9 +181,11 @@ bool CopyBinaryFile(const char* destination, const char* source, int& flag, os::
 /// found. Nothing happens when `flag` is 0 already; otherwise it ends 1 on success.
 /// When the target cannot be written, `writeError` (if given) gets the system's
 /// error number; on every other failure `why` (if given) gets the reason, such as
-/// "'F' cannot be read: No such file or directory".
+/// "'F' cannot be read: No such file or directory", and `targetUnread` (if given) tells
+/// whether it was the target that could not be read.
 void InsertFileSection(const char* target, const char* insert, const char* marker, int& flag,
-                       os::FileSystem& fs, int* writeError = nullptr, std::string* why = nullptr);
+                       os::FileSystem& fs, int* writeError = nullptr, std::string* why = nullptr,
+                       bool* targetUnread = nullptr);
 
 /// Looks `name` up in the ';'-separated directories (empty entries skipped,
 /// blanks kept); relative candidates are taken below the current directory.

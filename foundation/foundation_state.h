@@ -24,6 +24,11 @@ struct FoundationState {
     MsgHandler* messageHandler = nullptr;
     /// Error-level messages reported since start-up or the last reset.
     int32_t errorCount = 0;
+    /// The notice of the generated file being written (HoldFileName): held until the
+    /// file is settled, or sent already because a message came first.
+    enum class FileNotice : uint8_t { kNone, kHeld, kSent };
+    FileNotice fileNotice = FileNotice::kNone;
+    AString noticePath;
 };
 
 /// The foundation part of the current engine; in a program without an engine,

@@ -10,6 +10,7 @@ MsgHandler::~MsgHandler() = default;
 void MsgHandler::Message(int, const char*) {}
 void MsgHandler::TitledError(const char*, const char*) {}
 void MsgHandler::FileCreated(const char*) {}
+void MsgHandler::FileNotWritten(const char*) {}
 
 namespace {
 
@@ -44,7 +45,14 @@ void Report(int level, const AString& text, const AString* const* args, int coun
 
 MsgHandler* theMsgHandler() {
     MsgHandler* handler = InstalledHandler();
-    return handler ? handler : &SilentHandler();
+    if (!handler) handler = &SilentHandler();
+    // Whatever reaches the sink next comes after the file being written.
+    FoundationState& state = theFoundationState();
+    if (state.fileNotice == FoundationState::FileNotice::kHeld) {
+        state.fileNotice = FoundationState::FileNotice::kSent;
+        handler->FileCreated(state.noticePath.Text());
+    }
+    return handler;
 }
 
 void SetMsgHandler(MsgHandler* handler) { InstalledHandler() = handler; }
@@ -115,4 +123,24 @@ VEXO_REPORT_FUNCTIONS(ReportInfo, kMsgInfo)
 
 void TraceFileName(const char* path) {
     if (evar::ShowFileNames()) theMsgHandler()->FileCreated(path);
+}
+
+void HoldFileName(const char* path) {
+    if (!path || !evar::ShowFileNames()) return;
+    theMsgHandler();  // sends a notice still held
+    FoundationState& state = theFoundationState();
+    state.noticePath = path;
+    state.fileNotice = FoundationState::FileNotice::kHeld;
+}
+
+void ReleaseFileName() {
+    theMsgHandler();
+    theFoundationState().fileNotice = FoundationState::FileNotice::kNone;
+}
+
+void RetractFileName() {
+    FoundationState& state = theFoundationState();
+    const bool sent = state.fileNotice == FoundationState::FileNotice::kSent;
+    state.fileNotice = FoundationState::FileNotice::kNone;
+    if (sent) theMsgHandler()->FileNotWritten(state.noticePath.Text());
 }

@@ -20,6 +20,9 @@ public:
     virtual void TitledError(const char* title, const char* text);
     /// A generated file is being written; "-NEW-" announces a new generation run.
     virtual void FileCreated(const char* path);
+    /// The file of the last FileCreated was left as it was (or not made): it is no
+    /// generated file of the run.
+    virtual void FileNotWritten(const char* path);
 };
 
 /// The console sink: prefixed lines on standard output.
@@ -61,3 +64,12 @@ void ReportInfo(const AString& text, const AString& a1, const AString& a2, const
 
 /// Announces a created file to the sink when "ShowFileNames" is exactly "true".
 void TraceFileName(const char* path);
+/// TraceFileName for a generated file whose writing may yet fail: the notice waits
+/// until ReleaseFileName, or until any message or notice goes to the sink first, so
+/// that it keeps its place among them.
+void HoldFileName(const char* path);
+/// The held file is settled and written: its notice goes to the sink now.
+void ReleaseFileName();
+/// The held file was not written: a notice still held is dropped; one that went to
+/// the sink already is taken back with FileNotWritten.
+void RetractFileName();

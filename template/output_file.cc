@@ -59,22 +59,6 @@ bool NextTextLine(std::string_view bytes, size_t& pos, std::string_view& line) {
     return true;
 }
 
-// The warning of an output whose backup would be another output of the run.
-void ReportBackupIsAnOutput(const AString& path, const AString& backup) {
-    ReportWarning(
-        "The file '%s' is not backed up: its backup '%s' is a file that this run writes. "
-        "/bakext can give its extension a backup extension of its own.",
-        path, backup);
-}
-
-// The same for a backup that would replace a file the run reads.
-void ReportBackupIsAnInput(const AString& path, const AString& backup) {
-    ReportWarning(
-        "The file '%s' is not backed up: its backup '%s' is a file that this run reads. "
-        "/bakext can give its extension a backup extension of its own.",
-        path, backup);
-}
-
 // The backup is written from the bytes the sections were read from; `old`,
 // when given, is the file itself, still open. False when it was asked for and
 // could not be made (reported); `made` tells whether one was made.
@@ -88,12 +72,12 @@ bool MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
     // Another output's text, with its hand-written sections, is worth more than a backup.
     const std::string key = run.outputFile.FileKey(backup);
     if (run.outputFile.WrittenThisRun(key)) {
-        ReportBackupIsAnOutput(path, backup);
+        run.outputFile.WarnNotBackedUp(path, backup, key, false);
         return true;
     }
     // The model, the template and what they read are no backup's to replace.
     if (run.outputFile.ReadThisRun(key)) {
-        ReportBackupIsAnInput(path, backup);
+        run.outputFile.WarnNotBackedUp(path, backup, key, true);
         return true;
     }
     // The file the backup replaces may be one that the run writes later: it is
@@ -339,6 +323,7 @@ void GenOutputFile::NoteWritten(const AString& path, const std::string& key, boo
 void GenOutputFile::StartRun() {
     unopened = 0;
     writtenThisRun_.Clear();
+    notBackedUp_.clear();
     noNameHolds_.clear();
     RemoveKeptAside();
     inputs_.clear();
@@ -383,6 +368,17 @@ void GenOutputFile::NoteBackup(const AString& path, const AString& backup,
         earlier, path, backup);
 }
 
+void GenOutputFile::WarnNotBackedUp(const AString& path, const AString& backup,
+                                    const std::string& backupKey, bool reads) {
+    // Each later open of the file would say it again.
+    if (!notBackedUp_.insert(FileKey(path) + '\n' + backupKey).second) return;
+    ReportWarning(reads ? "The file '%s' is not backed up: its backup '%s' is a file that this run "
+                          "reads. /bakext can give its extension a backup extension of its own."
+                        : "The file '%s' is not backed up: its backup '%s' is a file that this run "
+                          "writes. /bakext can give its extension a backup extension of its own.",
+                  path, backup);
+}
+
 void GenOutputFile::RemoveKeptAside() {
     for (const auto& [backup, made] : backupsThisRun_)
         if (made.replaced == Replaced::kAside) asideFs_->Unlink(made.kept);
@@ -395,8 +391,7 @@ bool GenOutputFile::UndoBackupAt(const AString& path, const std::string& key, bo
     if (at == backupsThisRun_.end()) return true;
     const BackupMade made = std::move(at->second);
     backupsThisRun_.erase(at);
-    (reads ? ReportBackupIsAnInput : ReportBackupIsAnOutput)(AString(made.of.c_str()),
-                                                             AString(made.spelled.c_str()));
+    WarnNotBackedUp(AString(made.of.c_str()), AString(made.spelled.c_str()), key, reads);
     os::FileSystem& fs = Run().FileSystem();
     bool undone = true;
     errno = 0;
@@ -511,7 +506,8 @@ void GenOutputFile::Open(const char* name) {
         ++files;
         counted_ = true;
         linesAtOpen_ = lines;
-        TraceFileName(path.Text());
+        // Announced once the file is whole: a file left as it was is in no host's list.
+        HoldFileName(path.Text());
         return;
     }
     const int error = errno;
@@ -543,7 +539,7 @@ void GenOutputFile::OpenForAppend(const char* name) {
     if (OpenStream(2)) {
         if (!uids_.Continues(path)) uids_.Start(path);
         NoteWritten(path, key, false);
-        TraceFileName(path.Text());
+        HoldFileName(path.Text());
         return;
     }
     RefuseUnopened(path, errno);
@@ -627,14 +623,24 @@ void GenOutputFile::ReportWriteError() {
     suppressed = 1;
     Uncount();
     const AString reason = SystemReason(out_ ? out_->Error() : 0);
-    if (undo_ == Undo::kNone)
+    if (undo_ == Undo::kNone) {
         ReportError("The file '%s' cannot be written: %s.", path_, reason);
-    else
+        return;
+    }
+    // Put back before it is said to be: a host may show the message and wait. A failed
+    // stream writes nothing more when closed. A put-back that fails says so itself.
+    if (out_) out_->Close();
+    undone_ = UndoRewrite();
+    undo_ = Undo::kNone;
+    if (undone_)
         ReportError("The file '%s' cannot be written: %s.\nIt is left as it was.", path_, reason);
+    else
+        ReportError("The file '%s' cannot be written: %s.", path_, reason);
 }
 
 void GenOutputFile::Uncount() {
     ++unopened;
+    RetractFileName();
     if (!counted_) return;
     --files;
     lines = linesAtOpen_;
@@ -662,7 +668,7 @@ bool GenOutputFile::UndoRewrite() {
 }
 
 void GenOutputFile::Settle(bool failed) {
-    if (failed && UndoRewrite()) {
+    if (failed && (undone_ || UndoRewrite())) {
         lostSections_.Clear();
     } else {
         // A rewrite whose dropped sections cannot be saved is undone: they stay in the file.
@@ -675,9 +681,11 @@ void GenOutputFile::Settle(bool failed) {
                              undo_ != Undo::kNone && !failed ? undo : LostSectionKeeper::Undo());
     }
     undo_ = Undo::kNone;
+    undone_ = false;
     replacing_ = false;
     std::string().swap(oldBytes_);
     counted_ = false;
+    ReleaseFileName();
 }
 
 void GenOutputFile::RecoverKeptBeside(const AString& path) {
@@ -789,14 +797,18 @@ bool GenOutputFile::InsertFile(const char* target, const char* insert, const cha
     // The target may be this very file.
     lostSections_.Untrack();
     int writeError = 0;
+    bool targetUnread = false;
     // ".." as every directive takes it.
     InsertFileSection(os::DotDotPath(Run().FileSystem(), targetPath.View()).c_str(),
                       os::DotDotPath(Run().FileSystem(), insertPath.View()).c_str(), marker, flag,
-                      Run().FileSystem(), &writeError, why);
+                      Run().FileSystem(), &writeError, why, &targetUnread);
+    // A target that cannot be read is not written either.
+    if (targetUnread) ++unopened;
     // Only a file that was open is reopened: text must not land in a file
     // that an earlier run or "noname.xxx" left behind. A file that cannot be
     // reopened is settled now: no close would settle it.
-    if (wasOpen && !OpenStream(2)) Settle(suppressed != 0);
+    // A file whose write failed is settled (put back) now, not reopened.
+    if (wasOpen && (suppressed || !OpenStream(2))) Settle(suppressed != 0);
     if (writeError) {
         // The target stays as it was: nothing of it was created.
         ++unopened;

@@ -52,7 +52,8 @@ public:
     /// under "CGenOutdir"). The current file, when open, is reopened for
     /// appending afterwards. `flag` as InsertFileSection. A target that cannot
     /// be written is reported with the system's reason and counted as a file
-    /// not written: false then. `why` as InsertFileSection.
+    /// not written: false then. A target that cannot be read is counted too.
+    /// `why` as InsertFileSection.
     bool InsertFile(const char* target, const char* insert, const char* marker, int& flag,
                     std::string* why = nullptr);
     /// Closes the stream (the path stays), ends suppression, column 1.
@@ -96,6 +97,10 @@ public:
     /// backup is undone first.
     void NoteBackup(const AString& path, const AString& backup, const std::string& backupKey,
                     Replaced replaced, std::string kept, std::string from = {});
+    /// Warns that `path` gets no backup, as `backup` (known by `backupKey`) is a file
+    /// that the run writes (or, `reads` set, reads); once per file and backup in a run.
+    void WarnNotBackedUp(const AString& path, const AString& backup, const std::string& backupKey,
+                         bool reads);
     /// Removes the files kept aside by the backups of the run and forgets them
     /// (the end of a run).
     void RemoveKeptAside();
@@ -167,12 +172,15 @@ private:
     bool counted_ = false;     // the open file counts in `files`
     int32_t linesAtOpen_ = 0;  // `lines` before the open file's
     Undo undo_ = Undo::kNone;
+    bool undone_ = false;     // the failed rewrite was put back when it was reported
     bool replacing_ = false;  // written through a temporary not yet in the file's place
     std::string oldBytes_;    // the open file as it stood, for Undo::kPutBack
     /// Files written in this run, by key: whether the second-write warning was given.
     PathMarks writtenThisRun_;
     /// The files the run reads, by key.
     std::unordered_set<std::string> inputs_;
+    /// The files warned of as getting no backup, with their backups, by key.
+    std::unordered_set<std::string> notBackedUp_;
     /// The keys of the files of the run (written, backed up, read), which tell one file
     /// under two names.
     os::FileKeys keys_;

@@ -187,9 +187,9 @@ void DsmDocument::FormatDsm() {
     SetModified(true);
 }
 
-bool DsmDocument::SaveBeforeCompile() {
+bool DsmDocument::SaveBeforeCompile(const char* question) {
     if (!IsModified()) return true;
-    ReportQuestion("You are generating code from an\nunsaved object model.  Save it and continue?");
+    ReportQuestion(question);
     if (!evar::ContinueTx()) return false;
     // Compiling the stale file after a failed save would report the old model.
     return DoFileSave();
@@ -209,7 +209,9 @@ void DsmDocument::GenerateCode() {
         ReportError("Can only generate code from an object model (DSM/XDSM/XMI/XML file)...");
         return;
     }
-    if (!SaveBeforeCompile()) return;
+    if (!SaveBeforeCompile(
+            "You are generating code from an\nunsaved object model.  Save it and continue?"))
+        return;
     evar::SetModelName(Path().c_str());
     TraceFileName("-NEW-");
     CompileStatus status;
@@ -236,7 +238,10 @@ bool DsmDocument::CompileForCheck() {
         ReportError("This file needs to be an object model (DSM file)...");
         return false;
     }
-    if (!SaveBeforeCompile()) return false;
+    // The check reads the model from its file.
+    if (!SaveBeforeCompile("You are checking an\nunsaved object model; the check reads the "
+                           "saved file.  Save it and continue?"))
+        return false;
     evar::SetModelName(Path().c_str());
     process_cmd("CompileObjDefs");
     return true;

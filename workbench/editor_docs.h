@@ -62,8 +62,9 @@ protected:
     void OnStored(const std::string& path) override;
 
 private:
-    /// The unsaved-model question and save; false when the user declines.
-    bool SaveBeforeCompile();
+    /// The unsaved-model question (which says what the model is saved for) and the
+    /// save; false when the user declines.
+    bool SaveBeforeCompile(const char* question);
     /// The checks' shared start: path tests, the save question, the compile.
     bool CompileForCheck();
 };

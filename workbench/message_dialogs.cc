@@ -123,6 +123,15 @@ void DlgFileGenerationLog::AddFile(const std::string& path) {
     }
 }
 
+void DlgFileGenerationLog::RemoveFile(const std::string& path) {
+    for (int row = list_->count() - 1; row >= 0; --row) {
+        if (PathOf(*list_->item(row)) != path) continue;
+        delete list_->takeItem(row);
+        list_->repaint();
+        return;
+    }
+}
+
 void DlgFileGenerationLog::Clear() {
     list_->clear();
     painted_.invalidate();

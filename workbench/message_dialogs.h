@@ -36,6 +36,8 @@ public:
     ~DlgFileGenerationLog() override;
 
     void AddFile(const std::string& path);
+    /// Takes the last line of `path` out of the list.
+    void RemoveFile(const std::string& path);
     /// Empties the list for the next run.
     void Clear();
     int Count() const;

@@ -51,6 +51,10 @@ void MsgHandlerForVexo::FileCreated(const char* path) {
     if (theMainFrame) theMainFrame->LogGeneratedFile(path ? path : "");
 }
 
+void MsgHandlerForVexo::FileNotWritten(const char* path) {
+    if (theMainFrame) theMainFrame->ForgetGeneratedFile(path ? path : "");
+}
+
 void EndGenerationLog() {
     if (theMainFrame) theMainFrame->EndGenerationLog();
 }

@@ -13,6 +13,7 @@ public:
     void Message(int level, const char* text) override;
     void TitledError(const char* title, const char* text) override;
     void FileCreated(const char* path) override;
+    void FileNotWritten(const char* path) override;
 
     /// What the summary of the running generation says after its counts.
     std::string summaryNote;

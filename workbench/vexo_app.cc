@@ -117,7 +117,8 @@ void CVexoApp::OnFileOpen() {
     if (view) os::SetCwd(folder);
     std::optional<std::string> chosen = Host().OpenFileName(FrameWidget(), spec);
     if (!chosen) return;
-    OpenDocumentFile(*chosen);
+    // A file refused is no template to make active.
+    if (!OpenDocumentFile(*chosen)) return;
     if (LooksLikeTemplate(*chosen) &&
         MessageBox("Make this the active template?", ui::Buttons::YesNo) == ui::kAnswerYes)
         evar::SetTemplatePath(chosen->c_str());

@@ -117,6 +117,10 @@ void CMainFrame::LogGeneratedFile(const std::string& path) {
     if (logWindow_) logWindow_->AddFile(path);
 }
 
+void CMainFrame::ForgetGeneratedFile(const std::string& path) {
+    if (logWindow_) logWindow_->RemoveFile(path);
+}
+
 void CMainFrame::EndGenerationLog() {
     if (logWindow_ && logWindow_->Count() == 0) logWindow_->close();
 }
@@ -146,8 +150,7 @@ void CMainFrame::OfferActiveTemplate(const std::string& path) {
 void CMainFrame::OnOpenFromCatalog(Catalog catalog) {
     std::optional<std::string> path = dialogs_->SelectFromCatalog(this, catalog);
     if (!path || path->empty()) return;
-    app_.OpenDocumentFile(*path);
-    if (catalog == Catalog::Templates) OfferActiveTemplate(*path);
+    if (app_.OpenDocumentFile(*path) && catalog == Catalog::Templates) OfferActiveTemplate(*path);
 }
 
 void CMainFrame::OnDsmInputOptions() {

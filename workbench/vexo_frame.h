@@ -29,6 +29,8 @@ public:
     }
     static void ShowMessageWithList(const std::string& title, const std::string& text);
     void LogGeneratedFile(const std::string& path);
+    /// A file logged by the running generation was left as it was: it leaves the log.
+    void ForgetGeneratedFile(const std::string& path);
     /// After a generation: its log window goes when the run logged no file.
     void EndGenerationLog();
     DlgFileGenerationLog* GenerationLog() const { return logWindow_; }

@@ -103,4 +103,38 @@ TEST(TraceFileName, OnlyWhenShowFileNamesIsExactlyTrue) {
     EXPECT_EQ(h.files, std::vector<std::string>{"true"});
 }
 
+// A held file notice keeps its place: it goes to the sink before the next message
+// or notice, or when the file is released; a file not written is taken back (dropped
+// while held, FileNotWritten once sent).
+TEST(HoldFileName, TheNoticeWaitsForTheFileAndIsTakenBackWhenItIsNotWritten) {
+    struct Sink : MsgHandler {
+        void Message(int, const char* text) override { seen.push_back(text); }
+        void FileCreated(const char* path) override { seen.push_back(std::string("+") + path); }
+        void FileNotWritten(const char* path) override { seen.push_back(std::string("-") + path); }
+        std::vector<std::string> seen;
+    } sink;
+    Installed installed(&sink);
+    theVarMgr().SetVar("ShowFileNames", "true");
+    HoldFileName("a");
+    ReleaseFileName();  // written whole
+    HoldFileName("b");
+    RetractFileName();  // failed before anything else came: never announced
+    HoldFileName("c");
+    ReportWarning("while c is written");
+    RetractFileName();  // failed after the warning: taken back
+    HoldFileName("d");
+    TraceFileName("ShellCmd: x");
+    ReleaseFileName();
+    HoldFileName("e");
+    HoldFileName("f");  // the next file: e was whole
+    ReleaseFileName();
+    ReleaseFileName();  // nothing held
+    RetractFileName();  // nothing held
+    theVarMgr().SetVar("ShowFileNames", nullptr);
+    HoldFileName("g");
+    ReleaseFileName();
+    EXPECT_EQ(sink.seen, (std::vector<std::string>{"+a", "+c", "while c is written", "-c", "+d",
+                                                   "+ShellCmd: x", "+e", "+f"}));
+}
+
 }  // namespace

@@ -399,6 +399,54 @@ TEST_F(OutputFileTest, AFileChangedByOtherMeansIsReadBackForItsSections) {
                                        "large.\nIt is left as it was."});
 }
 
+// A failed rewrite is back as it was when its error is reported, not only once the
+// file is closed: a host shows the message while the run waits on it. Rewritten in
+// place, through a temporary, or made by the run (gone again).
+TEST_F(OutputFileTest, AFailedRewriteIsPutBackBeforeItIsReported) {
+    const std::string sections = "BEGIN-UID. in\nold in\nEND-UID. in\n";
+    const struct {
+        const char* backups;
+        std::string old;  // empty: no file before the run
+    } cases[] = {{"true", "old text\n"}, {"false", sections}, {"true", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("backups: ") + c.backups + ", old: " + c.old);
+        theVarMgr().SetVar("MakeBackupFiles", c.backups);
+        os::MemoryFileSystem memory;
+        GenerationRun run(memory, AString("out"), theDsmParser().model, RunLimits());
+        const ActiveGenerationRun active(run);
+        file().StartRun();
+        memory.MakeDirs("out");
+        if (!c.old.empty()) memory.AddFile("out/c.txt", c.old);
+        // What the file holds as each message arrives.
+        struct Watch : MsgHandler {
+            void Message(int, const char* text) override {
+                const std::string* bytes = fs->FileBytes("out/c.txt");
+                seen.push_back(std::string(text) + " | " + (bytes ? *bytes : "(none)"));
+            }
+            os::MemoryFileSystem* fs = nullptr;
+            std::vector<std::string> seen;
+        } watch;
+        watch.fs = &memory;
+        memory.SetFileSizeLimit(40);
+        SetMsgHandler(&watch);
+        file().Open("c.txt");
+        file().NoteSectionRead("in");
+        for (int line = 0; line < 6; ++line)
+            file().WriteLine(AString("a line of the new text"), 1, 0);
+        const std::vector<std::string> beforeClose = watch.seen;
+        file().Close();
+        SetMsgHandler(&messages_);
+        const std::string error =
+            "The file 'out/c.txt' cannot be written: File too large.\nIt is "
+            "left as it was.";
+        EXPECT_EQ(beforeClose,
+                  std::vector<std::string>{error + " | " + (c.old.empty() ? "(none)" : c.old)});
+        EXPECT_EQ(watch.seen, beforeClose);
+        const std::string* bytes = memory.FileBytes("out/c.txt");
+        EXPECT_EQ(bytes ? *bytes : "", c.old);
+    }
+}
+
 // A disk that fills up at any write of a run: every file is either its whole new
 // text or byte for byte its old one, with no ".lost" but a whole one; each file
 // left as it was is reported with the system's reason and counted as not written.

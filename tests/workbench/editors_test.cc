@@ -122,6 +122,52 @@ TEST_F(EditorsTest, EverySkeletonTheInsertMenuGivesPassesDsmCorrectness) {
     EXPECT_EQ(LastMessage(), "The DSM Syntax is correct") << View().Bytes();
 }
 
+// A model with unsaved edits is saved before it is compiled, on a question that
+// says what for: the checks read the saved file, Generate Code generates from it.
+TEST_F(EditorsTest, TheSaveQuestionBeforeACheckAsksAboutTheCheck) {
+    const std::string check =
+        "You are checking an\r\nunsaved object model; the check reads the saved file.  Save it "
+        "and continue?";
+    const std::string generate =
+        "You are generating code from an\r\nunsaved object model.  Save it and continue?";
+    theVarMgr().SetVar("CGenTemplate", box_.dir().Write("t.tem", ".file o.txt\n:x\n").c_str());
+    theVarMgr().SetVar("CGenOutdir", box_.dir().Mkdir("out").c_str());
+    const std::string model = box_.dir().Write("m.dsm", "object A end;\r\n");
+    Open(model);
+    const struct {
+        int command;
+        const std::string& question;
+    } cases[] = {
+        {kIdCheckDsmSyntax, check},
+        {kIdCheckCharacteristics, check},
+        {kIdGenerateCode, generate},
+    };
+    std::string text = "object A end;\r\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        View().Insert("-- x\r\n");
+        text = "-- x\r\n" + text;
+        const size_t before = host_.prompts.size();
+        // Declined: nothing is saved or compiled.
+        host_.AnswerMessage(ui::kAnswerCancel);
+        app_->Dispatch(c.command);
+        ASSERT_EQ(host_.prompts.size(), before + 1);
+        EXPECT_EQ(host_.prompts[before].text, c.question);
+        EXPECT_TRUE(Doc().IsModified());
+        host_.AnswerMessage(ui::kAnswerOk);
+        app_->Dispatch(c.command);
+        ASSERT_GT(host_.prompts.size(), before + 1);
+        EXPECT_EQ(host_.prompts[before + 1].text, c.question);
+        EXPECT_FALSE(Doc().IsModified());
+        EXPECT_EQ(TempDir::Read(model), text);
+    }
+    // Saved, the model is checked without a question.
+    const size_t before = host_.prompts.size();
+    app_->Dispatch(kIdCheckDsmSyntax);
+    ASSERT_EQ(host_.prompts.size(), before + 1);
+    EXPECT_EQ(host_.prompts.back().text, "The DSM Syntax is correct");
+}
+
 TEST_F(EditorsTest, ModelsLoadAndSaveByteForByteAndSetTheModelName) {
     std::string bytes("-- a\r\nobject A\0 end;\r\n", 22);
     std::string model = box_.dir().Write("Shop.DSM", bytes);

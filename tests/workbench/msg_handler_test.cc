@@ -164,6 +164,17 @@ public:
     std::function<void()> onBox;
 };
 
+// Tells of each box, with its text, before it is answered.
+class BoxHost : public ui::ScriptedUiHost {
+public:
+    int MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
+                   ui::Buttons buttons, ui::Icon icon) override {
+        if (onBox) onBox(text);
+        return ScriptedUiHost::MessageBox(owner, text, caption, buttons, icon);
+    }
+    std::function<void(const std::string&)> onBox;
+};
+
 class PaintCounter : public QObject {
 public:
     bool eventFilter(QObject*, QEvent* e) override {
@@ -222,6 +233,77 @@ TEST(GenerationLogTest, ARunAfterAWarningsBoxDoesNotPaintTheLogForEveryFile) {
     EXPECT_LT(counter.paints, kObjects / 4) << counter.paints;
     QApplication::processEvents();
     wbtest::Shoot(*log, "generation_log_after_warning");
+}
+
+// A disk that fills up at any write of Generate Code: the "Generated File(s)" window
+// lists exactly the files that the run wrote, as many as its summary counts; a file
+// left as it was is in no list, and it is back as it was before its box shows.
+TEST(GenerationLogTest, TheLogListsOnlyTheFilesThatTheRunWrote) {
+    for (const char* v : {"suppress_messages", "continue_tx"}) theVarMgr().SetVar(v, nullptr);
+    wbtest::MemorySandbox memory;
+    const auto path = wbtest::MemorySandbox::Path;
+    BoxHost host;
+    ui::RecordingShell shell;
+    auto app = std::make_unique<CVexoApp>();
+    app->SetHost(&host);
+    app->SetShell(&shell);
+    app->SetProgramPath(path("bin/vexo"));
+    app->SetCommandLine("-e");
+    ASSERT_TRUE(app->InitInstance());
+    const std::vector<std::string> names = {"A", "B", "C", "D", "E", "F"};
+    std::string model;
+    for (const std::string& name : names) model += "object " + name + " end;\r\n";
+    memory.fs().AddFile(path("m.dsm"), model);
+    ASSERT_NE(app->OpenDocumentFile(path("m.dsm")), nullptr);
+    theVarMgr().SetVar("CGenTemplate", path("t.tem").c_str());
+    theVarMgr().SetVar("CGenOutdir", path("out/").c_str());
+    theVarMgr().SetVar("ShowFileNames", "true");
+    theVarMgr().SetVar("ShowGenSummary", "true");
+    const auto file = [&](const std::string& name) { return path("out/" + name + ".txt"); };
+    // Without a box while a file is written, and with one (a message of its template
+    // line): a file logged before its write failed leaves the log again.
+    for (const char* tem : {".each_object\n.file <obj.name>.txt\n:new <obj.name>\n.end\n",
+                            ".each_object\n.file <obj.name>.txt\n:**INFO about <obj.name>\n:new "
+                            "<obj.name>\n.end\n"}) {
+        SCOPED_TRACE(tem);
+        memory.fs().AddFile(path("t.tem"), tem);
+        bool wholeRun = false;
+        for (long writes = 0; !wholeRun; ++writes) {
+            SCOPED_TRACE("writes before the disk is full: " + std::to_string(writes));
+            ASSERT_LT(writes, 40);
+            for (const std::string& name : names) memory.fs().AddFile(file(name), "old " + name);
+            // Each file is whole, old or new, when a write error's box shows.
+            host.onBox = [&](const std::string& text) {
+                if (text.find("cannot be written") == std::string::npos) return;
+                for (const std::string& name : names) {
+                    const std::string* bytes = memory.fs().FileBytes(file(name));
+                    EXPECT_TRUE(bytes &&
+                                (*bytes == "old " + name || *bytes == "new " + name + "\r\n"))
+                        << name << ": " << (bytes ? *bytes : "(none)");
+                }
+            };
+            host.prompts.clear();
+            // OK to every box, so that the summary shows too.
+            for (size_t box = 0; box <= 2 * names.size(); ++box) host.AnswerMessage(ui::kAnswerOk);
+            memory.fs().FailWritesAfter(writes);
+            app->Dispatch(kIdGenerateCode);
+            memory.fs().FailWritesAfter(-1);
+            std::vector<std::string> written;
+            for (const std::string& name : names)
+                if (*memory.fs().FileBytes(file(name)) != "old " + name)
+                    written.push_back(file(name));
+            std::vector<std::string> listed;
+            if (DlgFileGenerationLog* log = app->MainFrame()->GenerationLog())
+                for (int row = 0; row < log->Count(); ++row) listed.push_back(log->FileAt(row));
+            EXPECT_EQ(listed, written);
+            ASSERT_FALSE(host.prompts.empty());
+            const std::string summary = host.prompts.back().text;
+            EXPECT_NE(summary.find("Files:  " + std::to_string(written.size())), std::string::npos)
+                << summary;
+            wholeRun = written.size() == names.size();
+        }
+    }
+    app.reset();  // before its file system goes
 }
 
 TEST_F(MsgHandlerTest, LogButtonsOpenTheEditorTheFolderAndCopyThePath) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
+
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -253,26 +256,74 @@ TEST_F(VexoAppTest, FileOpenOffersTheActiveKindFirstAndMayMakeATemplateActive) {
     Start("-e");
     std::string x = box_.dir().Write("models/m.xdsm", "<xdsm/>");
     std::string t = box_.dir().Write("tems/backup.tem.old", "text");
+    const std::string active = Var("CGenTemplate");
     app_->OpenDocumentFile(x);
     host_.AnswerFile(t);
     host_.AnswerMessage(ui::kAnswerOk);
-    host_.AnswerMessage(ui::kAnswerYes);
     app_->Dispatch(ui::kIdFileOpen);
     const auto& open = host_.prompts[0];
     ASSERT_EQ(open.kind, Kind::OpenFile);
     EXPECT_EQ(open.caption, "Open XDSM File");
     EXPECT_EQ(open.file.fileName, box_.dir() / "models/*.xdsm");
     EXPECT_EQ(os::GetCwd(), box_.dir() / "models");
-    // An unknown type opens nothing, but the template question is still asked.
+    // An unknown type opens nothing, and what was not opened is not offered as the template.
+    EXPECT_EQ(LastMessageText().rfind("Failed to open document " + t + ".", 0), 0u)
+        << LastMessageText();
+    EXPECT_EQ(Var("CGenTemplate"), active);
+
+    const std::string good = box_.dir().Write("tems/good.tem", "text");
+    host_.AnswerFile(good);
+    host_.AnswerMessage(ui::kAnswerYes);
+    app_->Dispatch(ui::kIdFileOpen);
     EXPECT_EQ(LastMessageText(), "Make this the active template?");
     EXPECT_EQ(Messages().back().buttons, ui::Buttons::YesNo);
-    EXPECT_EQ(Var("CGenTemplate"), t);
+    EXPECT_EQ(Var("CGenTemplate"), good);
+    app_->Dispatch(ui::kIdFileClose);
 
     host_.AnswerFile(std::nullopt);
     app_->Dispatch(ui::kIdFileClose);
     app_->Dispatch(ui::kIdFileOpen);
     EXPECT_EQ(host_.prompts.back().caption, "Open DSM File");
     EXPECT_EQ(host_.prompts.back().file.fileName, "*.dsm");
+}
+
+// A template that File > Open refuses (a FIFO, a file that cannot be read, an
+// empty file, a special file of no length) is never offered as the active template.
+TEST_F(VexoAppTest, ATemplateThatFileOpenRefusesIsNotOfferedAsTheActiveOne) {
+    Start("-e");
+    const std::string active = Var("CGenTemplate");
+    const std::string fifo = box_.dir() / "pipe.tem";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string device = box_.dir() / "null.tem";
+    ASSERT_EQ(::symlink("/dev/null", device.c_str()), 0);
+    box_.dir().Write("plain", "a file");
+    const std::string empty = box_.dir().Write("empty.tem", "");
+    const struct {
+        std::string path;
+        std::string says;  // the refusal's box; empty: none
+    } refused[] = {
+        {fifo, fifo + " is a FIFO, not a file."},
+        {device, device + " is a device, not a file."},
+        {box_.dir() / "plain/t.tem", ""},
+        {empty, "The file " + empty + " is a \r\nzero length file"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.path);
+        const size_t before = Messages().size();
+        host_.AnswerFile(r.path);
+        host_.AnswerMessage(ui::kAnswerYes);  // would make it the template if asked
+        app_->Dispatch(ui::kIdFileOpen);
+        const auto boxes = Messages();
+        ASSERT_EQ(boxes.size(), before + (r.says.empty() ? 0 : 1));
+        if (!r.says.empty()) {
+            EXPECT_EQ(boxes.back().text, r.says);
+        }
+        for (size_t i = before; i < boxes.size(); ++i)
+            EXPECT_EQ(boxes[i].text.find("active template"), std::string::npos);
+        EXPECT_EQ(Var("CGenTemplate"), active);
+        EXPECT_TRUE(app_->Documents().empty());
+        host_ = ui::ScriptedUiHost();
+    }
 }
 
 TEST_F(VexoAppTest, OptionCommandsWriteTheirKeysInOrderOnlyOnOk) {
