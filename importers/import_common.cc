@@ -7,6 +7,7 @@
 
 #include "platform/file_system.h"
 #include "platform/os_file.h"
+#include "platform/text_encoding.h"
 
 #include "foundation/charset.h"
 #include "foundation/reserved_words.h"
@@ -364,7 +365,11 @@ bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSys
     bool refused = false;
     {
         std::string bytes;
-        if (ReadImportBytes(path, fs, bytes)) {
+        const bool read = ReadImportBytes(path, fs, bytes);
+        // Read byte-wise it would hold no element: said as a model saved so is.
+        const os::WideText wide = read ? os::WideEncoding(bytes) : os::WideText();
+        if (wide) reason = std::string("The file is ") + wide.name + " text; save it as UTF-8.";
+        if (read && !wide) {
             NormaliseLineEnds(bytes);
             const XmlEntities entities = DropDoctype(bytes);
             if (NestsTooDeeply(bytes)) {
