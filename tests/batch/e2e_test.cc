@@ -34,8 +34,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
-#include <signal.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -66,8 +66,8 @@ const fs::path kVexob = fs::path(VEXO_BIN_DIR) / "vexob";
 constexpr int kTimeoutSeconds = 120;
 
 const std::set<std::string> kControlEntries = {
-    "args", "args2", "setup", "expected", "expected2", "stdout", "stdout2",
-    "exit", "exit2", "fifos", "timeout",  "README",    "modes",  "links", "binds"};
+    "args",  "args2", "setup",   "expected", "expected2", "stdout", "stdout2", "exit",
+    "exit2", "fifos", "timeout", "README",   "modes",     "links",  "binds"};
 
 std::vector<std::string> CaseNames() {
     std::vector<std::string> names;
