@@ -419,8 +419,10 @@ bool GenOutputFile::UndoBackupAt(const AString& path, const std::string& key, bo
 void GenOutputFile::Open(const char* name) {
     const AString path = OutputPath(name);
     dropping_ = false;
+    if (IsOpen() && path == path_) return;
     // The open file under another name (a link, a bind mount) is still the open file.
-    if (IsOpen() && (path == path_ || FileKey(path) == openKey_)) return;
+    std::string asked = IsOpen() ? FileKey(path) : std::string();
+    if (IsOpen() && asked == openKey_) return;
     // The previous file is settled before the next one's old sections are read.
     if (IsOpen()) Close();
     // A write error silences only the file it happened in.
@@ -445,7 +447,7 @@ void GenOutputFile::Open(const char* name) {
     // What an interrupted run kept aside here goes back before anything is read or copied.
     RecoverKeptBeside(path);
     // One file under every name it has: asked once, as the file is opened.
-    const std::string key = FileKey(path);
+    const std::string key = asked.empty() ? FileKey(path) : std::move(asked);
     if (!backupsThisRun_.empty() && !UndoBackupAt(path, key)) return;
 
     // The old file is read once and stays open: after its sections and its
