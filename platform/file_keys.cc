@@ -41,20 +41,19 @@ const std::string& FileKeys::ResolvedFolder(FileSystem& fs, std::string_view fol
     if (resolved.empty()) return kNone;
     // A folder mounted at two places is one folder.
     FileInfo info;
-    if (fs.Stat(resolved, info)) resolved = FirstName(fs, info, resolved);
+    if (fs.Stat(resolved, info)) UseFirstName(fs, info, resolved);
     return folders_.emplace(std::string(folder), std::move(resolved)).first->second;
 }
 
-const std::string& FileKeys::FirstName(FileSystem& fs, const FileInfo& info,
-                                       const std::string& key) {
+void FileKeys::UseFirstName(FileSystem& fs, const FileInfo& info, std::string& key) {
     const std::pair<std::uint64_t, std::uint64_t> id{info.device, info.inode};
     auto [at, added] = seen_.try_emplace(id, key);
-    if (added || at->second == key) return at->second;
+    if (added || at->second == key) return;
     FileInfo first;
     if (fs.Stat(at->second, first) && first.device == info.device && first.inode == info.inode)
-        return at->second;
-    at->second = key;
-    return at->second;
+        key = at->second;
+    else
+        at->second = key;
 }
 
 std::string FileKeys::Key(FileSystem& fs, std::string_view path) {
@@ -76,7 +75,8 @@ std::string FileKeys::Key(FileSystem& fs, std::string_view path) {
         key = std::move(target);
     }
     // Another name of a file seen before (a hard link, a bind mount): the key it had.
-    return FirstName(fs, info, key);
+    UseFirstName(fs, info, key);
+    return key;
 }
 
 void FileKeys::Clear() {

@@ -3,7 +3,7 @@
 // the system opens, not by how the paths are spelled.
 
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,12 +32,17 @@ private:
     /// The folder resolved, or empty when it does not exist.
     const std::string& ResolvedFolder(FileSystem& fs, std::string_view folder);
 
-    /// The first key given to a file or folder, by device and inode, unless that
-    /// name has become another one since (renamed over).
-    const std::string& FirstName(FileSystem& fs, const FileInfo& info, const std::string& key);
+    /// `key` made the first key given to the file or folder, by device and inode,
+    /// unless that name has become another one since (renamed over).
+    void UseFirstName(FileSystem& fs, const FileInfo& info, std::string& key);
 
+    struct IdHash {
+        size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& id) const {
+            return std::hash<std::uint64_t>()(id.second * 31 + id.first);
+        }
+    };
     std::unordered_map<std::string, std::string> folders_;
-    std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> seen_;
+    std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, std::string, IdHash> seen_;
 };
 
 /// The absolute form of `path` with "." dropped and each ".." taken as the system
