@@ -19,6 +19,7 @@
 #include "foundation/settings.h"
 #include "model/compile_options.h"
 #include "model/model_loader.h"
+#include "platform/file_keys.h"
 #include "platform/file_system.h"
 #include "platform/os_env.h"
 #include "platform/os_path.h"
@@ -144,7 +145,7 @@ bool IsKnownLanguage(const AString& value) {
 // with its own extension gets no backup.
 std::string ValueFault(const OptionRow& row, const AString& value) {
     if (IsTrueFalseOption(row))
-        return value == TrueString() || value == FalseString() ? "" : "takes true or false";
+        return evar::IsTrueOrFalse(value.View()) ? "" : "takes true or false";
     if (row.variable == Var::kLanguageTarget)
         return IsKnownLanguage(value) ? "" : "takes c++, java or ada";
     if (row.variable == Var::kBackupFileMap) {
@@ -272,7 +273,11 @@ private:
         const std::string fault = ValueFault(row, value);
         if (fault.empty()) return;
         std::string message = Where(line) + "'" + evar::Name(row.variable) + "' " + fault;
-        if (UsedDespiteFault(row)) {
+        if (IsTrueFalseOption(row)) {
+            // Read as the workbench and the option read it.
+            message += "; '" + std::string(value.View()) + "' is read as " +
+                       (evar::ReadsAsTrue(value.View()) ? "true." : "false.");
+        } else if (UsedDespiteFault(row)) {
             message += ".";
         } else {
             message += "; '" + std::string(value.View()) + "' is ignored and the default '" +
@@ -500,6 +505,13 @@ AString SearchArgument(const char* arg, const char* searchPath) {
     return found.empty() ? AString(arg) : AString(found.c_str());
 }
 
+// A ".." after a link leads where the system takes it, as in every path of a template.
+std::string SystemDotDots(const char* arg) {
+    if (!arg) return {};
+    if (std::string_view(arg).find("..") == std::string_view::npos) return arg;
+    return os::DotDotPath(CurrentEngine().FileSystem(), arg);
+}
+
 }  // namespace
 
 void PrintUsage() {
@@ -536,11 +548,12 @@ int RunModelMode(const char* settingsDir) {
     for (const OptionRow& row : kOptions)
         if (row.section) settings.Apply(row);
 
-    evar::SetModelName(SearchArgument(GetPositionalArg(1), evar::DsmSearchPath()).Text());
-    evar::SetTemplatePath(SearchArgument(GetPositionalArg(2), evar::TemplateSearchPath()).Text());
+    const std::string model = SystemDotDots(GetPositionalArg(1));
+    evar::SetModelName(SearchArgument(model.c_str(), evar::DsmSearchPath()).Text());
+    const std::string tem = SystemDotDots(GetPositionalArg(2));
+    evar::SetTemplatePath(SearchArgument(tem.c_str(), evar::TemplateSearchPath()).Text());
 
-    const char* outArg = GetPositionalArg(3);
-    AString outdir = AbsolutePath(AString(outArg ? outArg : ""));
+    AString outdir = AbsolutePath(AString(SystemDotDots(GetPositionalArg(3)).c_str()));
     outdir.ReplaceAll("\\", "/");
     evar::SetOutputDirectory(outdir.Text());
 

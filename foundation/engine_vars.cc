@@ -78,7 +78,11 @@ const char* Text(Var var) { return theVarMgr().GetVar(Name(var)); }
 
 void SetText(Var var, const char* text) { theVarMgr().SetVar(Name(var), text); }
 
-bool IsTrue(Var var) { return TrueString() == Text(var); }
+bool IsTrue(Var var) { return ReadsAsTrue(Text(var)); }
+
+bool ReadsAsTrue(std::string_view text) { return text == "true"; }
+
+bool IsTrueOrFalse(std::string_view text) { return text == "true" || text == "false"; }
 
 void SetFlag(Var var, bool on) { SetText(var, on ? "true" : "false"); }
 

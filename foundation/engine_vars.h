@@ -4,6 +4,8 @@
 // accessors below. Templates read the same variables, so a flag is stored as
 // "true" or "false" and a number in decimal.
 
+#include <string_view>
+
 namespace evar {
 
 enum class Var {
@@ -60,6 +62,11 @@ const char* Text(Var var);
 void SetText(Var var, const char* text);
 /// True when its text is exactly "true".
 bool IsTrue(Var var);
+/// How every host reads a true/false setting or option, as the generation compares:
+/// "true" is true, any other text false ("TRUE", "FALSE", "yes").
+bool ReadsAsTrue(std::string_view text);
+/// Whether the text is one of the two a true/false setting takes.
+bool IsTrueOrFalse(std::string_view text);
 /// Stores "true" or "false".
 void SetFlag(Var var, bool on);
 

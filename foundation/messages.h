@@ -38,8 +38,9 @@ MsgHandler* theMsgHandler();
 /// Installs the host's sink (the host keeps ownership); null restores the do-nothing sink.
 void SetMsgHandler(MsgHandler* handler);
 
-/// The error for a model or template file saved as UTF-16; "%s" is the file.
-inline constexpr char kUtf16FileError[] = "The file '%s' is UTF-16 text; save it as UTF-8.";
+/// The error for a model, template or import saved as UTF-16 or UTF-32: the file, then
+/// the encoding's name.
+inline constexpr char kWideTextFileError[] = "The file '%s' is %s text; save it as UTF-8.";
 
 /// Each argument in turn replaces the first "%s" of the text built so far,
 /// searched from its start; an argument without a "%s" left goes in front.

@@ -7,6 +7,7 @@
 
 #include "platform/file_system.h"
 #include "platform/os_file.h"
+#include "platform/text_encoding.h"
 
 #include "foundation/charset.h"
 #include "foundation/reserved_words.h"
@@ -386,6 +387,9 @@ bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSys
         if (const os::FsResult read = ReadImportBytes(path, fs, bytes); !read) {
             result.read = false;
             reason = os::ErrorText(read.error());
+        } else if (const os::WideText wide = os::WideEncoding(bytes)) {
+            // Read byte-wise it would hold no element: said as a model saved so is.
+            reason = std::string("The file is ") + wide.name + " text; save it as UTF-8.";
         } else {
             NormaliseLineEnds(bytes);
             const XmlEntities entities = DropDoctype(bytes);

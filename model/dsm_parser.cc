@@ -95,8 +95,8 @@ DsmToken DsmParser::Next() {
     }
     const DsmToken kind = scanner->NextToken();
     if (scanner->AtNul()) {
-        if (scanner->IsUtf16())
-            ReportError(AString(kUtf16FileError), scanner->Path());
+        if (const os::WideText wide = scanner->WideEncoding())
+            ReportError(AString(kWideTextFileError), scanner->Path(), AString(wide.name));
         else
             ReportError(AString("Found a NUL byte on line ") + DecimalText(scanner->TokenLine()) +
                         ": model text cannot hold one.");
@@ -248,7 +248,7 @@ ParseResult DsmParser::ParseFile(const char* path, os::FileSystem& fs, DsmObject
     importedFrom_.clear();
     files_.push_back(absolute);
     importedFrom_.push_back({});
-    fileSet_.insert(FileKey(absolute.View()));
+    fileSet_.emplace(FileKey(absolute.View()), 0);
 
     for (size_t i = 0; ok && i < files_.size(); ++i) {
         const AString entry = files_[i];
@@ -718,10 +718,26 @@ void DsmParser::AddImport(const AString& written, int line) {
     // file when "sub" is a plain folder, read once, in the namespace of the folder it lies
     // in; a link or a second name of a file read before adds nothing.
     const AString normalised(os::SystemAbsolutePath(*fs_, candidate).c_str());
-    if (fileSet_.insert(FileKey(normalised.View())).second) {
+    const auto [first, added] = fileSet_.try_emplace(FileKey(normalised.View()), files_.size());
+    if (added) {
         files_.push_back(normalised);
         importedFrom_.push_back({line, currentFile_});
+        return;
     }
+    // Read once, under its first name: objects looked for under this one are not there.
+    if (!useNamespaces_) return;
+    const AString& readAs = files_[first->second];
+    const AString wasIn = NamespaceNameOf(readAs);
+    const AString wouldBeIn = NamespaceNameOf(normalised);
+    if (wasIn == wouldBeIn) return;
+    const auto where = [](const AString& ns) {
+        return ns.IsEmpty() ? AString("at the model's top level")
+                            : AString("in the namespace '") + ns + "'";
+    };
+    ReportWarning(AString("The import '") + written + "' (line " + DecimalText(line) +
+                  " of file '" + currentFile_ + "') names the file already read as '" + readAs +
+                  "': it is not read again, so its objects are " + where(wasIn) + ", not " +
+                  where(wouldBeIn) + ".");
 }
 
 std::string DsmParser::FileKey(std::string_view path) {

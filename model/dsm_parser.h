@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -167,7 +168,8 @@ private:
     AString dsmSearchPath_;  // read when the parse starts
     AString currentFile_;
     std::vector<AString> files_;
-    std::unordered_set<std::string> fileSet_;
+    /// The files read, by key: their place in files_.
+    std::unordered_map<std::string, size_t> fileSet_;
     os::FileKeys fileKeys_;
     /// Where each file of files_ was first imported (nothing for the main file).
     struct ImportPlace {

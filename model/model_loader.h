@@ -10,6 +10,7 @@
 #include "model/compile_options.h"
 #include "model/dsm_scanner.h"
 #include "platform/file_system.h"
+#include "platform/text_encoding.h"
 
 /// The converted files of the last parse whose text holds the importer's notes.
 const std::vector<ConversionNotes>& LastConversionNotes();
@@ -70,9 +71,9 @@ public:
 
     /// The file actually read (the converted file after a conversion).
     const AString& Path() const { return path_; }
-    /// Whether the text begins as UTF-16 text does, whose NUL bytes are no fault of their own.
-    bool IsUtf16() const {
-        return os::LooksLikeUtf16(std::string_view(text_.data(), text_.size()));
+    /// The wide encoding the text begins in, whose NUL bytes are no fault of their own.
+    os::WideText WideEncoding() const {
+        return os::WideEncoding(std::string_view(text_.data(), text_.size()));
     }
 
 private:

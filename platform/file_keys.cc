@@ -39,7 +39,21 @@ const std::string& FileKeys::ResolvedFolder(FileSystem& fs, std::string_view fol
     std::string resolved = fs.RealPath(folder.empty() ? std::string_view(".") : folder);
     // A folder that does not exist yet may be made later in the run: it is asked again.
     if (resolved.empty()) return kNone;
+    // A folder mounted at two places is one folder.
+    FileInfo info;
+    if (fs.Stat(resolved, info)) UseFirstName(fs, info, resolved);
     return folders_.emplace(std::string(folder), std::move(resolved)).first->second;
+}
+
+void FileKeys::UseFirstName(FileSystem& fs, const FileInfo& info, std::string& key) {
+    const std::pair<std::uint64_t, std::uint64_t> id{info.device, info.inode};
+    auto [at, added] = seen_.try_emplace(id, key);
+    if (added || at->second == key) return;
+    FileInfo first;
+    if (fs.Stat(at->second, first) && first.device == info.device && first.inode == info.inode)
+        key = at->second;
+    else
+        at->second = key;
 }
 
 std::string FileKeys::Key(FileSystem& fs, std::string_view path) {
@@ -60,22 +74,14 @@ std::string FileKeys::Key(FileSystem& fs, std::string_view path) {
         if (target.empty() || !fs.Stat(target, info)) return key;  // a link to nothing yet
         key = std::move(target);
     }
-    if (info.links < 2 || info.isDir) return key;
-    // Another name of a file seen before: the key it had, unless that name has
-    // become another file since (renamed over).
-    const std::pair<std::uint64_t, std::uint64_t> id{info.device, info.inode};
-    auto [at, added] = linked_.try_emplace(id, key);
-    if (added || at->second == key) return key;
-    FileInfo first;
-    if (fs.Stat(at->second, first) && first.device == info.device && first.inode == info.inode)
-        return at->second;
-    at->second = key;
+    // Another name of a file seen before (a hard link, a bind mount): the key it had.
+    UseFirstName(fs, info, key);
     return key;
 }
 
 void FileKeys::Clear() {
     folders_.clear();
-    linked_.clear();
+    seen_.clear();
 }
 
 std::string SystemAbsolutePath(FileSystem& fs, std::string_view path) {

@@ -184,20 +184,6 @@ size_t ByteOrderMarkLength(std::string_view text) {
     return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
 }
 
-bool LooksLikeUtf16(std::string_view text) {
-    if (text.size() < 2) return false;
-    const auto a = static_cast<unsigned char>(text[0]);
-    const auto b = static_cast<unsigned char>(text[1]);
-    if ((a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF)) return true;
-    // Without a mark: two ASCII characters, each beside a NUL on the same side.
-    if (text.size() < 4) return false;
-    const auto c = static_cast<unsigned char>(text[2]);
-    const auto d = static_cast<unsigned char>(text[3]);
-    const bool bigEndian = a == 0 && c == 0 && b != 0 && d != 0 && b < 0x80 && d < 0x80;
-    const bool littleEndian = b == 0 && d == 0 && a != 0 && c != 0 && a < 0x80 && c < 0x80;
-    return bigEndian || littleEndian;
-}
-
 void DropByteOrderMark(std::string& text) { text.erase(0, ByteOrderMarkLength(text)); }
 
 bool DropLineEnd(std::string& line) {

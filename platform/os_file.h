@@ -83,10 +83,6 @@ bool DropLineEnd(std::string& line);
 /// it, as it is no part of the text.
 size_t ByteOrderMarkLength(std::string_view text);
 
-/// True for a text that begins as UTF-16 text does: with its byte-order mark
-/// (FF FE or FE FF), or with two ASCII characters each beside a NUL byte.
-bool LooksLikeUtf16(std::string_view text);
-
 /// Removes a UTF-8 byte-order mark from the start of the text, in place.
 void DropByteOrderMark(std::string& text);
 

@@ -183,7 +183,8 @@ bool ProjectRecordReader::Guarded(Read read) {
         read();
         return true;
     } catch (const ArchiveError& e) {
-        message_ = "The project file " + path_ + " is damaged and cannot be opened:\r\n" + e.what();
+        message_ =
+            "The project file '" + path_ + "' is damaged and cannot be opened:\r\n" + e.what();
         return false;
     }
 }
@@ -192,7 +193,7 @@ bool ProjectRecordReader::ReadVersion(int& version) {
     version = 0;
     // "Unexpected end" would send the user looking for records cut short.
     if (IsEmpty()) {
-        message_ = "The project file " + path_ + " is empty: it holds no project.";
+        message_ = "The project file '" + path_ + "' is empty: it holds no project.";
         return false;
     }
     return Guarded([&] { arch_.ReadInt(version); });

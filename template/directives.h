@@ -122,7 +122,8 @@ bool UsablePattern(VexoGenerationContext& context, const ARegex& regex, const AS
 void NewFileDirective(VexoGenerationContext& context, const AString& args, bool append);
 /// False when the directory is refused or cannot be made (reported). With
 /// `makeError`, a folder that cannot be made is not reported: its system error
-/// is stored there for the caller to report.
+/// is stored there for the caller to report, and `args` is a file name's folder
+/// part, taken as it stands.
 bool NewDirDirective(VexoGenerationContext& context, const AString& args, int* makeError = nullptr);
 void SetDirDirective(VexoGenerationContext& context, const AString& args);
 void IncludeDirective(VexoGenerationContext& context, const AString& args);

@@ -301,7 +301,9 @@ void NewFileDirective(VexoGenerationContext& context, const AString& args, bool 
 }
 
 bool NewDirDirective(VexoGenerationContext& context, const AString& args, int* makeError) {
-    AString text = TrimUnquote(args);
+    // The folder part of a file's name comes trimmed with the name: a blank that ends
+    // it is part of the folder's name.
+    AString text = makeError ? args : TrimUnquote(args);
     text.TrimRight(PathSeparatorSet());
     TurnSlashes(text);
     // A ".." after a linked folder leads where the system takes it.
@@ -376,9 +378,17 @@ void IncludeDirective(VexoGenerationContext& context, const AString& args) {
     }
     os::FileInfo info;
     os::FsResult found = fs.Stat(path.View(), info);
+    const char* wide = nullptr;
     if (found && info.isRegular &&
-        OutputFile(context).IncludeFile(os::SystemAbsolutePath(fs, path.View()).c_str()))
+        OutputFile(context).IncludeFile(os::SystemAbsolutePath(fs, path.View()).c_str(), &wide)) {
+        // Copied byte by byte it would give a mark and the first byte of each character.
+        if (wide)
+            ReportTemplateLineError(
+                context,
+                FormatMessage((std::string(kWideTextFileError) + " It is not included.").c_str(),
+                              name, AString(wide)));
         return;
+    }
     if (found && info.special != os::SpecialFile::kNone) {
         ReportError(FormatMessage("The file '%s' was not included: %s.", name,
                                   AString(os::ErrorText(os::SpecialFileError(info.special)))));
@@ -512,8 +522,9 @@ int CopyDirectory(os::FileSystem& fs, const AString& args, bool tree) {
             if (os::EqualsFolded(word, "/e")) job.recursive = job.keepEmpty = true;
             continue;
         }
-        if (paths == 0) source = os::LexicalNormal(word);
-        if (paths == 1) destination = os::LexicalNormal(word);
+        // ".." as every directive takes it: after a link, where the link leads.
+        if (paths == 0) source = os::DotDotPath(fs, word);
+        if (paths == 1) destination = os::DotDotPath(fs, word);
         ++paths;
     }
     if (destination.empty()) destination = ".";

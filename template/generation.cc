@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "foundation/charset.h"
 #include "foundation/engine_vars.h"
@@ -146,12 +147,35 @@ GenerationOptions GenerationOptions::FromEngineVars() {
     return o;
 }
 
+namespace {
+
+// A folder name that ends in a blank reads as one without it, and is easily typed so.
+void WarnOfBlankAtEnd(std::string_view folder) {
+    size_t start = 0;
+    while (start < folder.size()) {
+        size_t end = folder.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = folder.size();
+        const std::string_view name = folder.substr(start, end - start);
+        if (!name.empty() && (name.back() == ' ' || name.back() == '\t')) {
+            ReportWarning(
+                "The output folder '%s' holds the folder name '%s', which ends in a blank; "
+                "the files are written into that folder, blank included.",
+                AString(std::string(folder).c_str()), AString(std::string(name).c_str()));
+            return;
+        }
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
 void BeginGeneration() { BeginGeneration(CurrentRun(), GenerationOptions::FromEngineVars()); }
 
 void BeginGeneration(GenerationRun& run, const GenerationOptions& options) {
     run.options = options;
     // "CGenOutdir" shows the folder as the run uses it until EndGeneration restores it.
     run.SetOutputDirectory(AString(run.OutputDirectory()));
+    WarnOfBlankAtEnd(run.OutputDirectory());
     GenOutputFile& out = run.outputFile;
     out.StartRun();
     if (!options.doingBatchGen) {

@@ -19,6 +19,7 @@
 #include "platform/file_system.h"
 #include "platform/os_file.h"
 #include "platform/os_path.h"
+#include "platform/text_encoding.h"
 #include "template/generation_run.h"
 #include "template/preserved_section_files.h"
 #include "template/template_state.h"
@@ -132,13 +133,14 @@ bool MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
 bool LoadSections(GenerationRun& run, std::string_view bytes, const AString& path,
                   const char* lineEnd, LostSectionKeeper* keeper, os::RewriteFile* old,
                   bool* backupFailed, bool* unbacked = nullptr) {
-    // Text in UTF-16 shows no marker to a byte-wise reader, and would be overwritten
-    // as a file without sections: with no backup.
-    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-        ReportError(
-            "The file '%s' is UTF-16 text (it begins with a byte-order mark); its uid tagged "
-            "sections cannot be read.",
-            path);
+    // Text in UTF-16 or UTF-32 shows no marker to a byte-wise reader, and would be
+    // overwritten as a file without sections: with no backup.
+    if (const os::WideText wide = os::WideEncoding(bytes)) {
+        ReportError(wide.marked ? "The file '%s' is %s text (it begins with a byte-order mark); "
+                                  "its uid tagged sections cannot be read."
+                                : "The file '%s' is %s text (without a byte-order mark); its "
+                                  "uid tagged sections cannot be read.",
+                    path, AString(wide.name));
         return false;
     }
     AVarMgr sections;
@@ -413,6 +415,9 @@ void GenOutputFile::Open(const char* name) {
     const AString path = OutputPath(name);
     dropping_ = false;
     if (IsOpen() && path == path_) return;
+    // The open file under another name (a link, a bind mount) is still the open file.
+    std::string asked = IsOpen() ? FileKey(path) : std::string();
+    if (IsOpen() && asked == openKey_) return;
     // The previous file is settled before the next one's old sections are read.
     if (IsOpen()) Close();
     // A write error silences only the file it happened in.
@@ -437,7 +442,7 @@ void GenOutputFile::Open(const char* name) {
     // What an interrupted run kept aside here goes back before anything is read or copied.
     RecoverKeptBeside(path);
     // One file under every name it has: asked once, as the file is opened.
-    const std::string key = FileKey(path);
+    const std::string key = asked.empty() ? FileKey(path) : std::move(asked);
     if (!backupsThisRun_.empty() && !UndoBackupAt(path, key)) return;
 
     // The old file is read once and stays open: after its sections and its
@@ -500,6 +505,7 @@ void GenOutputFile::Open(const char* name) {
         // A device or a pipe is written in place: nothing there can be undone.
         undo_ = !old ? Undo::kNone : old->Made() ? Undo::kRemove : Undo::kPutBack;
         if (old) oldBytes_ = old->TakeOldBytes();
+        openKey_ = key;
         uids_.Start(path);
         // The fallback file has had its own message each time.
         if (!IsNoName(name)) NoteWritten(path, key, true);
@@ -521,7 +527,7 @@ void GenOutputFile::Open(const char* name) {
 void GenOutputFile::OpenForAppend(const char* name) {
     const AString path = OutputPath(name);
     dropping_ = false;
-    if (IsOpen() && path == path_) return;
+    if (IsOpen() && (path == path_ || FileKey(path) == openKey_)) return;
     suppressed = 0;
 
     column = 1;
@@ -538,6 +544,7 @@ void GenOutputFile::OpenForAppend(const char* name) {
     errno = 0;
     if (OpenStream(2)) {
         if (!uids_.Continues(path)) uids_.Start(path);
+        openKey_ = key;
         NoteWritten(path, key, false);
         HoldFileName(path.Text());
         return;
@@ -771,7 +778,7 @@ int32_t GenOutputFile::NextColumn() const {
     return column > indentColumn ? column : indentColumn;
 }
 
-bool GenOutputFile::IncludeFile(const char* name) {
+bool GenOutputFile::IncludeFile(const char* name, const char** wide) {
     const AString path = OutputPath(name);
     // A backup made there earlier in the run gives the file back first: it is read, not
     // replaced, and no later backup replaces it.
@@ -780,7 +787,19 @@ bool GenOutputFile::IncludeFile(const char* name) {
     inputs_.insert(key);
     TextFile in(path, Run().FileSystem());
     if (!in.Open(0)) return false;
-    for (const char* line = in.ReadLine(); line; line = in.ReadLine())
+    const char* line = in.ReadLine();
+    // Its first bytes tell a wide text; a first line of one character ends before they do.
+    std::string first(line ? line : "", line ? static_cast<size_t>(in.CurrentLineLength()) : 0);
+    const char* second = first.size() < 4 && line ? in.ReadLine() : nullptr;
+    std::string start = first;
+    if (second) start.append(1, '\n').append(second, static_cast<size_t>(in.CurrentLineLength()));
+    if (const os::WideText text = os::WideEncoding(start)) {
+        if (wide) *wide = text.name;
+        return true;
+    }
+    if (line) WriteLine(AString(first.c_str()), 1, 0);
+    if (second) WriteLine(AString(second), 1, 0);
+    for (line = line ? in.ReadLine() : nullptr; line; line = in.ReadLine())
         WriteLine(AString(line), 1, 0);
     return true;
 }

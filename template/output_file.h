@@ -46,8 +46,9 @@ public:
     /// The column at which the next character of the line will stand.
     int32_t NextColumn() const;
     /// Copies every line of the file ("CGenOutdir" + name) as generated text.
-    /// False, with nothing written, when the file cannot be opened.
-    bool IncludeFile(const char* name);
+    /// False, with nothing written, when the file cannot be opened. A file in UTF-16
+    /// or UTF-32 is not copied either: its encoding goes to `wide`.
+    bool IncludeFile(const char* name, const char** wide = nullptr);
     /// Replaces the marked section of the target by the insert file (both
     /// under "CGenOutdir"). The current file, when open, is reopened for
     /// appending afterwards. `flag` as InsertFileSection. A target that cannot
@@ -175,6 +176,7 @@ private:
     bool undone_ = false;     // the failed rewrite was put back when it was reported
     bool replacing_ = false;  // written through a temporary not yet in the file's place
     std::string oldBytes_;    // the open file as it stood, for Undo::kPutBack
+    std::string openKey_;     // the open file's key, whatever name it is opened by
     /// Files written in this run, by key: whether the second-write warning was given.
     PathMarks writtenThisRun_;
     /// The files the run reads, by key.

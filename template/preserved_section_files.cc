@@ -9,6 +9,7 @@
 #include "foundation/charset.h"
 #include "foundation/messages.h"
 #include "platform/file_system.h"
+#include "platform/os_file.h"
 #include "template/written_uids.h"
 
 namespace {
@@ -144,7 +145,7 @@ void LostSectionKeeper::Settle(os::FileSystem& fs, const AString& path, const ch
         ReportError(
             "The file '%s' is left as it was: the hand-written sections that its new text "
             "drops could not be saved in '%s': %s.",
-            path, lostPath, AString(std::strerror(error ? error : EIO)));
+            path, lostPath, AString(os::ErrorText(error)));
         Clear();
         return;
     }

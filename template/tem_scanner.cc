@@ -9,6 +9,7 @@
 #include "foundation/messages.h"
 #include "platform/file_system.h"
 #include "platform/os_file.h"
+#include "platform/text_encoding.h"
 #include "template/directives.h"
 #include "template/generation_run.h"
 #include "template/stmt_parsers.h"
@@ -75,9 +76,9 @@ TemKind ScannerForTemFile::Start() {
                             AString(os::ErrorText(read.error())));
         }
     }
-    if (open_ && os::LooksLikeUtf16(text_)) {
-        // Every second byte a NUL: no line of it would read as what was written.
-        ReportError(kUtf16FileError, path_);
+    if (const os::WideText wide = open_ ? os::WideEncoding(text_) : os::WideText()) {
+        // NULs between the characters: no line of it would read as what was written.
+        ReportError(kWideTextFileError, path_, AString(wide.name));
         text_.clear();
         open_ = 0;
         atEnd_ = 1;

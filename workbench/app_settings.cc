@@ -121,9 +121,13 @@ void LoadStartupVariables(const std::string& commandLine, const std::string& exe
     for (const CodegenSetting& s : kCodegenSettings) {
         // Only the template's default is given in code.
         const std::string fallback = s.defaultValue ? s.defaultValue : evar::TemplateDefault();
-        evar::SetText(
-            s.variable,
-            ReadSetting(kCodegenSection, CodegenKey(s.variable), fallback.c_str()).c_str());
+        const std::string value =
+            ReadSetting(kCodegenSection, CodegenKey(s.variable), fallback.c_str());
+        // A true/false setting is read as vexob reads it: "FALSE" and "yes" are false.
+        if (evar::IsTrueOrFalse(fallback))
+            evar::SetFlag(s.variable, evar::ReadsAsTrue(value));
+        else
+            evar::SetText(s.variable, value.c_str());
     }
     evar::SetNameTag(ReadSetting("XmlReader", evar::Name(Var::kNameTag), "not-set").c_str());
 }

@@ -17,6 +17,10 @@
 //               after setup/ (git keeps no FIFO)
 //   timeout     optional limit of each run in seconds (default 120); a run that
 //               outlasts it is killed and fails the case
+//   binds       optional lines "NAME -> TARGET": TARGET (relative) bind-mounted at
+//               NAME, an empty folder or file made after setup/, in a mount namespace
+//               of vexob's own; a case with binds is skipped where mounting is not
+//               allowed
 // In expected texts "@SCRATCH@" stands for the scratch directory's path.
 // The run has cwd = scratch dir, HOME = scratch dir, XDG_CONFIG_HOME =
 // scratch/.config (so a case can bring its own settings file) and TZ=UTC.
@@ -30,7 +34,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,8 +66,8 @@ const fs::path kVexob = fs::path(VEXO_BIN_DIR) / "vexob";
 constexpr int kTimeoutSeconds = 120;
 
 const std::set<std::string> kControlEntries = {
-    "args", "args2", "setup", "expected", "expected2", "stdout", "stdout2",
-    "exit", "exit2", "fifos", "timeout",  "README",    "modes",  "links"};
+    "args",  "args2", "setup",   "expected", "expected2", "stdout", "stdout2", "exit",
+    "exit2", "fifos", "timeout", "README",   "modes",     "links",  "binds"};
 
 std::vector<std::string> CaseNames() {
     std::vector<std::string> names;
@@ -139,6 +145,54 @@ void MakeLinks(const fs::path& file, const fs::path& scratch) {
     }
 }
 
+// The bind mounts of a case, as (mount point, what is mounted there), absolute.
+using Binds = std::vector<std::pair<std::string, std::string>>;
+
+Binds ReadBinds(const fs::path& caseDir, const fs::path& scratch) {
+    Binds binds;
+    for (const std::string& line : ReadArgs(caseDir / "binds")) {
+        const size_t at = line.find(" -> ");
+        if (at == std::string::npos) {
+            if (!line.empty()) ADD_FAILURE() << "binds: a line is not NAME -> TARGET: " << line;
+            continue;
+        }
+        binds.emplace_back((scratch / line.substr(0, at)).string(),
+                           (scratch / line.substr(at + 4)).string());
+    }
+    return binds;
+}
+
+// In the child: a mount namespace of its own, private, with the binds; false with
+// errno set when the system does not allow it.
+bool MountBinds(const Binds& binds) {
+    if (binds.empty()) return true;
+    if (unshare(CLONE_NEWNS) != 0) return false;
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    for (const auto& [point, target] : binds)
+        if (mount(target.c_str(), point.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+    return true;
+}
+
+// Why bind mounts cannot be made here; empty when they can.
+std::string BindsRefused() {
+    std::string tmpl = (fs::temp_directory_path() / "vexo-e2e-bind-XXXXXX").string();
+    if (mkdtemp(tmpl.data()) == nullptr) return "mkdtemp failed";
+    const fs::path from = fs::path(tmpl) / "from";
+    const fs::path at = fs::path(tmpl) / "at";
+    fs::create_directories(from);
+    fs::create_directories(at);
+    const pid_t pid = fork();
+    if (pid == 0) _exit(MountBinds({{at.string(), from.string()}}) ? 0 : errno);
+    int status = 0;
+    while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    std::error_code ec;
+    fs::remove_all(tmpl, ec);
+    if (pid < 0) return "fork failed";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
+    return std::strerror(WIFEXITED(status) ? WEXITSTATUS(status) : EPERM);
+}
+
 struct RunResult {
     int exitCode = -1;
     std::string output;
@@ -149,7 +203,7 @@ struct RunResult {
 constexpr uid_t kNobody = 65534;
 
 RunResult RunVexob(const fs::path& scratch, const std::vector<std::string>& args,
-                   bool everyVariable, bool asNobody, int timeoutSeconds) {
+                   bool everyVariable, bool asNobody, int timeoutSeconds, const Binds& binds) {
     RunResult result;
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
@@ -170,6 +224,7 @@ RunResult RunVexob(const fs::path& scratch, const std::vector<std::string>& args
         close(pipeFds[1]);
         int devNull = open("/dev/null", O_RDONLY);
         if (devNull >= 0) dup2(devNull, 0);
+        if (!MountBinds(binds)) _exit(127);
         if (asNobody &&
             (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
             _exit(127);
@@ -271,7 +326,7 @@ struct StepOutput {
 };
 
 StepOutput RunStep(const fs::path& caseDir, const fs::path& scratch, const std::string& suffix,
-                   bool everyVariable, bool asNobody) {
+                   bool everyVariable, bool asNobody, const Binds& binds) {
     const std::string label = caseDir.filename().string() +
                               (suffix.empty() ? "" : " (run " + suffix + ")") +
                               (everyVariable ? " [every variable built]" : "");
@@ -279,7 +334,7 @@ StepOutput RunStep(const fs::path& caseDir, const fs::path& scratch, const std::
     std::string limit;
     const int timeout = ReadFile(caseDir / "timeout", limit) ? std::atoi(limit.c_str()) : 0;
     const RunResult run = RunVexob(scratch, ReadArgs(caseDir / ("args" + suffix)), everyVariable,
-                                   asNobody, timeout > 0 ? timeout : kTimeoutSeconds);
+                                   asNobody, timeout > 0 ? timeout : kTimeoutSeconds, binds);
     StepOutput shown{ReplaceAll(run.output, scratchText, "@SCRATCH@"), run.exitCode};
     EXPECT_TRUE(run.problem.empty()) << label << ": " << run.problem << "\noutput:\n" << run.output;
     if (!run.problem.empty()) return shown;
@@ -394,13 +449,22 @@ CaseRun RunCase(const fs::path& caseDir, bool everyVariable) {
         if (mkfifo((scratch / fifo).c_str(), 0644) != 0) ADD_FAILURE() << "mkfifo " << fifo;
     }
 
+    const Binds binds = ReadBinds(caseDir, scratch);
+    for (const auto& [point, target] : binds) {
+        fs::create_directories(fs::path(point).parent_path());
+        if (fs::is_directory(target))
+            fs::create_directories(point);
+        else
+            std::ofstream(point, std::ios::binary).flush();
+    }
+
     const auto modes = ReadModes(caseDir, scratch);
     const bool asNobody = ApplyModes(modes, scratch);
 
     const bool failedBefore = ::testing::Test::HasFailure();
-    result.steps.push_back(RunStep(caseDir, scratch, "", everyVariable, asNobody));
+    result.steps.push_back(RunStep(caseDir, scratch, "", everyVariable, asNobody, binds));
     if (!::testing::Test::HasFailure() && fs::exists(caseDir / "args2"))
-        result.steps.push_back(RunStep(caseDir, scratch, "2", everyVariable, asNobody));
+        result.steps.push_back(RunStep(caseDir, scratch, "2", everyVariable, asNobody, binds));
     UndoModes(modes);
     result.files = TreeFiles(scratch);
 
@@ -419,6 +483,12 @@ TEST_P(E2eCase, Runs) {
     ASSERT_TRUE(fs::exists(kVexob)) << "vexob not built: " << kVexob;
     const fs::path caseDir = kCasesDir / GetParam();
     ASSERT_TRUE(fs::exists(caseDir / "args")) << "case without args file: " << caseDir;
+    if (fs::exists(caseDir / "binds")) {
+        const std::string refused = BindsRefused();
+        if (!refused.empty())
+            GTEST_SKIP() << "bind mounts are not allowed here (" << refused
+                         << "): the case needs them";
+    }
 
     const CaseRun filtered = RunCase(caseDir, false);
     if (HasFailure()) return;

@@ -56,14 +56,14 @@ TEST(ProjectRecordReader, RecordsThatEndEarlyAreRefusedNamingTheFile) {
         EXPECT_FALSE(reader.ReadTree(project, version)) << c.what;
         EXPECT_EQ(
             reader.Message(),
-            std::string("The project file p.spj is damaged and cannot be opened:\r\n") + c.reason)
+            std::string("The project file 'p.spj' is damaged and cannot be opened:\r\n") + c.reason)
             << c.what;
     }
     ProjectRecordReader empty("", AString("e.spj"));
     int version = 7;
     EXPECT_FALSE(empty.ReadVersion(version));
     EXPECT_EQ(version, 0);
-    EXPECT_EQ(empty.Message(), "The project file e.spj is empty: it holds no project.");
+    EXPECT_EQ(empty.Message(), "The project file 'e.spj' is empty: it holds no project.");
 }
 
 // Nesting past the limit is reported by the tree itself, once.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/engine_vars.h"
 #include "foundation/varmgr.h"
 #include "platform/ui/recent_files.h"
 #include "tests/workbench/support/workbench_test_support.h"
@@ -68,6 +69,22 @@ TYPED_TEST(SettingsFileTest, StoredValuesWinAndTheFileIsFoundInAnyLetterCase) {
     EXPECT_FALSE(box.Exists(box.SettingsFile()));
     EXPECT_NE(box.ReadSettings("vexo.ini").find("CGenTemplate=/opt/vexo/CPP_STD.TEM"),
               std::string::npos);
+}
+
+// vexob reads these so too, with a warning: "FALSE" is false, and so is "TRUE".
+TEST(AppSettingsTest, TrueFalseSettingsAreTrueOnlyWhenTheyReadTrue) {
+    wbtest::SettingsSandbox box;
+    box.WriteSettings(
+        "[LastCodegenSettings]\nShowGenSummary=FALSE\nMakeBackupFiles=TRUE\nStripReturns=true\n"
+        "ShowFileNames=yes\n",
+        "Vexo.INI");
+    LoadStartupVariables("", "/opt/vexo/vexo");
+    EXPECT_FALSE(evar::ShowGenSummary());
+    EXPECT_EQ(Var("ShowGenSummary"), "false");
+    EXPECT_EQ(Var("MakeBackupFiles"), "false");
+    EXPECT_EQ(Var("StripReturns"), "true");
+    EXPECT_EQ(Var("ShowFileNames"), "false");
+    EXPECT_EQ(Var("LanguageTarget"), "java");  // not a true/false setting: as it stands
 }
 
 TEST(AppSettingsTest, TheCommandLineDecidesWhatOpens) {

@@ -206,8 +206,8 @@ TEST_F(ProjViewTest, DamagedProjectsOpenNothingAndNameTheirFile) {
     EXPECT_EQ(Shape(Root(Active())), "P(R(m.dsm,t.tem))");
     // vexob refuses the same file with the same words.
     const std::string shortOne = box_.dir() / "more_children.spj";
-    EXPECT_EQ(LastMessage(), "The project file " + shortOne +
-                                 " is damaged and cannot be opened:\r\nUnexpected end of " +
+    EXPECT_EQ(LastMessage(), "The project file '" + shortOne +
+                                 "' is damaged and cannot be opened:\r\nUnexpected end of " +
                                  shortOne + ".");
 
     // Another version number is no damage: the records are the same.

@@ -1,0 +1,3 @@
+// BEGIN-UID. c
+HAND-c
+// END-UID. c
