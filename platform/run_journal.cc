@@ -96,7 +96,9 @@ RunJournal::Taken RunJournal::Enter(FileSystem& fs, std::string_view path, Host&
         if (holdsOne) {
             at.taken = Taken::kBusy;
         } else {
-            host.Waiting(folder.empty() ? std::string(".") : folder);
+            host.Waiting(folder.size() > 1 ? folder.substr(0, folder.size() - 1)
+                         : folder.empty()  ? std::string(".")
+                                           : folder);
             at.lock = fs.LockFolder(dir, true, result);
             if (!at.lock && result.error() == EWOULDBLOCK) at.taken = Taken::kBusy;
         }
