@@ -607,6 +607,32 @@ TEST_F(OutputFileTest, TheOldFileIsRewrittenInPlaceSoItsLinksAndModeStay) {
     EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
 }
 
+// A private file's copies are private from their first byte: its backup (new, or over
+// an older one) and its ".lost" take its permission bits, whatever the umask.
+TEST_F(OutputFileTest, ThePermissionBitsOfAFileGoToItsBackupAndLost) {
+    for (const bool olderBackup : {false, true}) {
+        SCOPED_TRACE(olderBackup ? "over an older backup" : "a new backup");
+        fs::remove_all(At("out"));
+        fs::create_directories(At("out"));
+        dir_.Write("out/a.cpp", "BEGIN-UID. pw\nsecret\nEND-UID. pw\n");
+        fs::permissions(At("out/a.cpp"), fs::perms::owner_read | fs::perms::owner_write);
+        if (olderBackup) dir_.Write("out/a.bkc", "BEGIN-UID. pw\nolder\nEND-UID. pw\n");
+        file().StartRun();
+        file().Open("a.cpp");
+        file().WriteLine(AString("BEGIN-UID. pw"), 1, 0);
+        file().WriteLine(AString("END-UID. pw"), 1, 0);
+        file().Close();
+        file().EndRun();
+        for (const char* copy : {"out/a.bkc", "out/a.cpp.lost"}) {
+            ASSERT_TRUE(fs::exists(At(copy))) << copy;
+            EXPECT_EQ(fs::status(At(copy)).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write)
+                << copy;
+        }
+        EXPECT_EQ(ReadBytes(At("out/a.bkc")), "BEGIN-UID. pw\nsecret\nEND-UID. pw\n");
+    }
+}
+
 // A backup made over a file that the run writes later is undone when the run
 // gets there: that file is back as it was, for its sections, its lost sections
 // and its appended text alike. Files kept aside go at the end of the run.
