@@ -633,6 +633,58 @@ TEST_F(OutputFileTest, ThePermissionBitsOfAFileGoToItsBackupAndLost) {
     }
 }
 
+// A backup never takes another file's hand-written text with it: over a file with
+// sections of its own that the run does not write, those go to its ".lost" at the end of
+// the run, with a warning; over a file the run refused to overwrite, none is made.
+TEST_F(OutputFileTest, ABackupOverAnotherFilesSectionsSavesThemOrIsNotMade) {
+    const std::string oldCs = "BEGIN-UID. b\nHAND-b\nEND-UID. b\n";
+    os::MemoryFileSystem memory;
+    GenerationRun run(memory, AString("out"), theDsmParser().model, RunLimits());
+    const ActiveGenerationRun active(run);
+    const auto regenerateCs = [&] {
+        file().Open("A.cs");
+        file().NoteSectionRead("b");
+        file().WriteLine(AString("BEGIN-UID. b"), 1, 0);
+        file().WriteLine(AString("END-UID. b"), 1, 0);
+        file().Close();
+    };
+
+    // A.bak, generated from a class that left the model.
+    memory.AddFile("out/A.cs", oldCs);
+    memory.AddFile("out/A.bak", "BEGIN-UID. a\nHAND-a\nEND-UID. a\n");
+    messages_.lines.clear();
+    file().StartRun();
+    regenerateCs();
+    EXPECT_EQ(memory.FileBytes("out/A.bak.lost"), nullptr);  // not before the run ends
+    file().EndRun();
+    EXPECT_EQ(*memory.FileBytes("out/A.bak"), oldCs);
+    ASSERT_NE(memory.FileBytes("out/A.bak.lost"), nullptr);
+    EXPECT_EQ(*memory.FileBytes("out/A.bak.lost"), "BEGIN-UID. a\nHAND-a\nEND-UID. a\n");
+    ASSERT_EQ(messages_.lines.size(), 1u) << messages_.Joined();
+    EXPECT_EQ(messages_.lines[0],
+              "W: The hand-written section 'a' of 'out/A.bak', which the backup of 'out/A.cs' "
+              "replaced, was saved in 'out/A.bak.lost'.");
+    EXPECT_EQ(memory.FileBytes("out/.vexo-run"), nullptr);
+
+    // A.bak refused (a section not closed) earlier in the run.
+    const std::string broken = "BEGIN-UID. a\nHAND-a\n";
+    memory.AddFile("out/A.bak", broken);
+    memory.AddFile("out/A.cs", oldCs);
+    memory.Unlink("out/A.bak.lost");
+    messages_.lines.clear();
+    file().StartRun();
+    file().Open("A.bak");
+    file().WriteLine(AString("text"), 1, 0);
+    regenerateCs();
+    file().EndRun();
+    EXPECT_EQ(*memory.FileBytes("out/A.bak"), broken);
+    EXPECT_NE(std::find(messages_.lines.begin(), messages_.lines.end(),
+                        "W: The file 'out/A.cs' is not backed up: its backup 'out/A.bak' is a "
+                        "file that this run could not safely overwrite."),
+              messages_.lines.end())
+        << messages_.Joined();
+}
+
 // A backup made over a file that the run writes later is undone when the run
 // gets there: that file is back as it was, for its sections, its lost sections
 // and its appended text alike. Files kept aside go at the end of the run.
