@@ -88,6 +88,7 @@ TEST(RunJournal, WhatAKilledRunLeftIsPutBackByTheNextRun) {
     const std::string a = t.Write("a.txt", old);
     const std::string b = t.Write("b.txt", old);
     const std::string c = t.Write("c.txt", old);
+    t.Write("d.txt", "d, not yet touched\n");
     const pid_t child = ChildThatHolds([&] {
         os::RunJournal journal;
         NotedHost host;
@@ -100,6 +101,8 @@ TEST(RunJournal, WhatAKilledRunLeftIsPutBackByTheNextRun) {
         static_cast<void>(journal.NoteCopy(c, old));
         t.Write("c.txt", "done\n");
         journal.NoteDone(c);
+        // A file's "done" goes with the next record.
+        static_cast<void>(journal.NoteCopy(t / "d.txt", "d, not yet touched\n"));
         // Killed with the journal still open: nothing runs at its end.
         static_cast<void>(new os::RunJournal(std::move(journal)));
     });

@@ -541,13 +541,23 @@ TEST_F(OutputFileTest, AFileWithSectionsIsRewrittenInPlaceOnceItsJournalHoldsIts
         const std::string* journal = memory.FileBytes("out/.vexo-run");
         EXPECT_EQ(journal ? *journal : std::string(), c.journal);
         file().Close();
+        // Its "done" goes with the next record: a second file in the folder.
+        memory.AddFile("out/z.h", old);
+        file().Open("z.h");
         if (!c.journal.empty()) {
             ASSERT_NE(memory.FileBytes("out/.vexo-run"), nullptr);
-            EXPECT_EQ(*memory.FileBytes("out/.vexo-run"), c.journal + "D 3 0\na.h\n");
+            const std::string* journalNow = memory.FileBytes("out/.vexo-run");
+            EXPECT_EQ(journalNow->substr(0, c.journal.size() + 10), c.journal + "D 3 0\na.h\n");
         }
+        file().Close();
         file().EndRun();
         EXPECT_EQ(*memory.FileBytes("out/a.h"), now);
         EXPECT_EQ(memory.FileBytes("out/.vexo-run"), nullptr);
+        messages_.lines.erase(std::remove_if(messages_.lines.begin(), messages_.lines.end(),
+                                             [](const std::string& line) {
+                                                 return line.find("z.h") != std::string::npos;
+                                             }),
+                              messages_.lines.end());
         EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
     }
 }
