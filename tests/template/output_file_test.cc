@@ -511,9 +511,16 @@ TEST_F(OutputFileTest, AWriteThatFailsLeavesEachFileWholeOldOrNew) {
                     ".bkh' before\nreplacing 'out/" + name +
                     "': No space left on device.\nThe file is left as it was; the text up to the "
                     "next file is not written.";
+                // So does a journal that cannot keep the copy of its old text.
+                const std::string journalError =
+                    "E: The file 'out/" + name +
+                    "' is left as it was: no copy of its hand-written text can be kept in "
+                    "'out/.vexo-run' while it is rewritten: No space left on device.\nThe text up "
+                    "to the next file is not written.";
                 const bool reported =
                     std::count(messages_.lines.begin(), messages_.lines.end(), error) +
-                        std::count(messages_.lines.begin(), messages_.lines.end(), backupError) ==
+                        std::count(messages_.lines.begin(), messages_.lines.end(), backupError) +
+                        std::count(messages_.lines.begin(), messages_.lines.end(), journalError) ==
                     1;
                 return std::pair<bool, bool>{isNew, reported};
             };
@@ -549,19 +556,19 @@ TEST_F(OutputFileTest, AWriteThatFailsLeavesEachFileWholeOldOrNew) {
     }
 }
 
-// A file whose hand-written sections have no backup keeps its old text until the
-// whole new one is written, as a run killed on the way would find it; with a
-// backup, or without sections, the file is written in place.
-TEST_F(OutputFileTest, AFileWithSectionsAndNoBackupIsReplacedOnlyWhenItsNewTextIsWhole) {
+// Every file is rewritten in place; before its first byte is overwritten, the folder's
+// journal says where its hand-written text is whole: its backup, or the journal itself.
+// A flush shows the file as written so far. The journal goes at the end of the run.
+TEST_F(OutputFileTest, AFileWithSectionsIsRewrittenInPlaceOnceItsJournalHoldsItsCopy) {
     const std::string old = "BEGIN-UID. a\nhand a\nEND-UID. a\n";
     const struct {
         const char* backups;
         std::string before;
-        bool throughTemp;
+        std::string journal;  // after the flush
     } cases[] = {
-        {"false", old, true},
-        {"true", old, false},
-        {"false", "no sections\n", false},
+        {"false", old, "K 3 " + std::to_string(old.size()) + "\na.h" + old + "\n"},
+        {"true", old, "B 3 5\na.ha.bkh\n"},
+        {"false", "no sections\n", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("backups: ") + c.backups + ", old: " + c.before);
@@ -577,15 +584,28 @@ TEST_F(OutputFileTest, AFileWithSectionsAndNoBackupIsReplacedOnlyWhenItsNewTextI
         for (const char* line : {"BEGIN-UID. a", "hand a", "END-UID. a", "more"})
             file().WriteLine(AString(line), 1, 0);
         file().Flush();
-        std::string temps;
-        for (const std::string& path : memory.FilePaths())
-            if (path.find(".vexo-tmp-") != std::string::npos) temps += path;
-        EXPECT_EQ(*memory.FileBytes("out/a.h") == c.before, c.throughTemp);
-        EXPECT_EQ(temps.find("out/.a.h.vexo-tmp-") != std::string::npos, c.throughTemp) << temps;
+        const std::string now = "BEGIN-UID. a\r\nhand a\r\nEND-UID. a\r\nmore\r\n";
+        EXPECT_EQ(*memory.FileBytes("out/a.h"), now);
+        const std::string* journal = memory.FileBytes("out/.vexo-run");
+        EXPECT_EQ(journal ? *journal : std::string(), c.journal);
         file().Close();
-        EXPECT_EQ(*memory.FileBytes("out/a.h"), "BEGIN-UID. a\r\nhand a\r\nEND-UID. a\r\nmore\r\n");
-        for (const std::string& path : memory.FilePaths())
-            EXPECT_EQ(path.find(".vexo-tmp-"), std::string::npos) << path;
+        // Its "done" goes with the next record: a second file in the folder.
+        memory.AddFile("out/z.h", old);
+        file().Open("z.h");
+        if (!c.journal.empty()) {
+            ASSERT_NE(memory.FileBytes("out/.vexo-run"), nullptr);
+            const std::string* journalNow = memory.FileBytes("out/.vexo-run");
+            EXPECT_EQ(journalNow->substr(0, c.journal.size() + 10), c.journal + "D 3 0\na.h\n");
+        }
+        file().Close();
+        file().EndRun();
+        EXPECT_EQ(*memory.FileBytes("out/a.h"), now);
+        EXPECT_EQ(memory.FileBytes("out/.vexo-run"), nullptr);
+        messages_.lines.erase(std::remove_if(messages_.lines.begin(), messages_.lines.end(),
+                                             [](const std::string& line) {
+                                                 return line.find("z.h") != std::string::npos;
+                                             }),
+                              messages_.lines.end());
         EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
     }
 }
@@ -645,6 +665,84 @@ TEST_F(OutputFileTest, TheOldFileIsRewrittenInPlaceSoItsLinksAndModeStay) {
     EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
 }
 
+// A private file's copies are private from their first byte: its backup (new, or over
+// an older one) and its ".lost" take its permission bits, whatever the umask.
+TEST_F(OutputFileTest, ThePermissionBitsOfAFileGoToItsBackupAndLost) {
+    for (const bool olderBackup : {false, true}) {
+        SCOPED_TRACE(olderBackup ? "over an older backup" : "a new backup");
+        fs::remove_all(At("out"));
+        fs::create_directories(At("out"));
+        dir_.Write("out/a.cpp", "BEGIN-UID. pw\nsecret\nEND-UID. pw\n");
+        fs::permissions(At("out/a.cpp"), fs::perms::owner_read | fs::perms::owner_write);
+        if (olderBackup) dir_.Write("out/a.bkc", "BEGIN-UID. pw\nolder\nEND-UID. pw\n");
+        file().StartRun();
+        file().Open("a.cpp");
+        file().WriteLine(AString("BEGIN-UID. pw"), 1, 0);
+        file().WriteLine(AString("END-UID. pw"), 1, 0);
+        file().Close();
+        file().EndRun();
+        for (const char* copy : {"out/a.bkc", "out/a.cpp.lost"}) {
+            ASSERT_TRUE(fs::exists(At(copy))) << copy;
+            EXPECT_EQ(fs::status(At(copy)).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write)
+                << copy;
+        }
+        EXPECT_EQ(ReadBytes(At("out/a.bkc")), "BEGIN-UID. pw\nsecret\nEND-UID. pw\n");
+    }
+}
+
+// A backup never takes another file's hand-written text with it: over a file with
+// sections of its own that the run does not write, those go to its ".lost" at the end of
+// the run, with a warning; over a file the run refused to overwrite, none is made.
+TEST_F(OutputFileTest, ABackupOverAnotherFilesSectionsSavesThemOrIsNotMade) {
+    const std::string oldCs = "BEGIN-UID. b\nHAND-b\nEND-UID. b\n";
+    os::MemoryFileSystem memory;
+    GenerationRun run(memory, AString("out"), theDsmParser().model, RunLimits());
+    const ActiveGenerationRun active(run);
+    const auto regenerateCs = [&] {
+        file().Open("A.cs");
+        file().NoteSectionRead("b");
+        file().WriteLine(AString("BEGIN-UID. b"), 1, 0);
+        file().WriteLine(AString("END-UID. b"), 1, 0);
+        file().Close();
+    };
+
+    // A.bak, generated from a class that left the model.
+    memory.AddFile("out/A.cs", oldCs);
+    memory.AddFile("out/A.bak", "BEGIN-UID. a\nHAND-a\nEND-UID. a\n");
+    messages_.lines.clear();
+    file().StartRun();
+    regenerateCs();
+    EXPECT_EQ(memory.FileBytes("out/A.bak.lost"), nullptr);  // not before the run ends
+    file().EndRun();
+    EXPECT_EQ(*memory.FileBytes("out/A.bak"), oldCs);
+    ASSERT_NE(memory.FileBytes("out/A.bak.lost"), nullptr);
+    EXPECT_EQ(*memory.FileBytes("out/A.bak.lost"), "BEGIN-UID. a\nHAND-a\nEND-UID. a\n");
+    ASSERT_EQ(messages_.lines.size(), 1u) << messages_.Joined();
+    EXPECT_EQ(messages_.lines[0],
+              "W: The hand-written section 'a' of 'out/A.bak', which the backup of 'out/A.cs' "
+              "replaced, was saved in 'out/A.bak.lost'.");
+    EXPECT_EQ(memory.FileBytes("out/.vexo-run"), nullptr);
+
+    // A.bak refused (a section not closed) earlier in the run.
+    const std::string broken = "BEGIN-UID. a\nHAND-a\n";
+    memory.AddFile("out/A.bak", broken);
+    memory.AddFile("out/A.cs", oldCs);
+    memory.Unlink("out/A.bak.lost");
+    messages_.lines.clear();
+    file().StartRun();
+    file().Open("A.bak");
+    file().WriteLine(AString("text"), 1, 0);
+    regenerateCs();
+    file().EndRun();
+    EXPECT_EQ(*memory.FileBytes("out/A.bak"), broken);
+    EXPECT_NE(std::find(messages_.lines.begin(), messages_.lines.end(),
+                        "W: The file 'out/A.cs' is not backed up: its backup 'out/A.bak' is a "
+                        "file that this run could not safely overwrite."),
+              messages_.lines.end())
+        << messages_.Joined();
+}
+
 // A backup made over a file that the run writes later is undone when the run
 // gets there: that file is back as it was, for its sections, its lost sections
 // and its appended text alike. Files kept aside go at the end of the run.
@@ -691,7 +789,7 @@ TEST_F(OutputFileTest, ABackupOverAFileTheRunWritesLaterIsUndone) {
         file().WriteLine(AString("BEGIN-UID. a"), 1, 0);
         file().WriteLine(AString("END-UID. a"), 1, 0);
         file().Close();
-        file().RemoveKeptAside();
+        file().EndRun();
         EXPECT_EQ(ReadBytes(At("out/A.bak")), c.after);
         ASSERT_FALSE(messages_.lines.empty());
         EXPECT_EQ(messages_.lines[0], warning);
@@ -717,7 +815,7 @@ TEST_F(OutputFileTest, ABackupOverAFileTheRunWritesLaterIsUndone) {
     file().WriteLine(AString("BEGIN-UID. b"), 1, 0);
     file().WriteLine(AString("END-UID. b"), 1, 0);
     file().Close();
-    file().RemoveKeptAside();
+    file().EndRun();
     EXPECT_EQ(ReadBytes(At("out/A.bak")), oldCs);
     EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
     size_t entries = 0;
