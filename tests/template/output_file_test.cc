@@ -436,9 +436,15 @@ TEST_F(OutputFileTest, AFailedRewriteIsPutBackBeforeItIsReported) {
         const std::vector<std::string> beforeClose = watch.seen;
         file().Close();
         SetMsgHandler(&messages_);
+        // Without a backup, the journal cannot hold the old text either: the file is
+        // refused before its first byte is overwritten.
         const std::string error =
-            "The file 'out/c.txt' cannot be written: File too large.\nIt is "
-            "left as it was.";
+            c.old == sections
+                ? "The file 'out/c.txt' is left as it was: no copy of its hand-written text can "
+                  "be kept in 'out/.vexo-run' while it is rewritten: File too large.\nThe text "
+                  "up to the next file is not written."
+                : "The file 'out/c.txt' cannot be written: File too large.\nIt is "
+                  "left as it was.";
         EXPECT_EQ(beforeClose,
                   std::vector<std::string>{error + " | " + (c.old.empty() ? "(none)" : c.old)});
         EXPECT_EQ(watch.seen, beforeClose);
