@@ -25,12 +25,44 @@ AString Places(const std::vector<const DsmModelObj*>& uses, const AString* file)
     return places.IsEmpty() ? places : places + ")";
 }
 
+// A set of interned names: the lists checked are short, so the first few live in place and
+// a list with none repeated allocates nothing.
+class NameSet {
+public:
+    /// False when the name was in the set already.
+    bool Insert(const void* name) {
+        if (Contains(name)) return false;
+        if (count_ < kInPlace)
+            inPlace_[count_++] = name;
+        else
+            more_.insert(name);
+        return true;
+    }
+    bool Contains(const void* name) const {
+        for (size_t i = 0; i < count_; ++i)
+            if (inPlace_[i] == name) return true;
+        return !more_.empty() && more_.count(name) != 0;
+    }
+    bool Empty() const { return count_ == 0; }
+
+private:
+    static constexpr size_t kInPlace = 16;
+    const void* inPlace_[kInPlace] = {};
+    size_t count_ = 0;
+    std::unordered_set<const void*> more_;
+};
+
 // Each name used more than once among the elements, in the order of first use, with
 // every element that uses it.
 template <typename T>
 std::vector<std::vector<const DsmModelObj*>> Repeats(TIterator<T> it) {
-    // Most lists hold one element or none: nothing to compare, nothing to allocate.
+    // Most lists hold one element or none, and hardly any repeats a name.
     if (it.First() == nullptr || it.Next() == nullptr) return {};
+    NameSet seen;
+    bool repeated = false;
+    for (T* e = it.First(); e && !repeated; e = it.Next())
+        repeated = !seen.Insert(e->name.Handle());
+    if (!repeated) return {};
     std::unordered_map<const void*, size_t> index;
     std::vector<std::vector<const DsmModelObj*>> uses;
     for (T* e = it.First(); e; e = it.Next()) {
@@ -62,23 +94,26 @@ void WarnStatesAndEvents(TIterator<DsmState> states, TIterator<DsmEvent> events,
                       ".");
 
     if (states.First() == nullptr) return;
-    std::unordered_set<const void*> stateNames, eventNames;
-    for (DsmState* s = states.First(); s; s = states.Next()) stateNames.insert(s->name.Handle());
-    for (DsmEvent* e = events.First(); e; e = events.Next()) eventNames.insert(e->name.Handle());
+    NameSet stateNames, eventNames;
+    for (DsmState* s = states.First(); s; s = states.Next()) stateNames.Insert(s->name.Handle());
+    for (DsmEvent* e = events.First(); e; e = events.Next()) eventNames.Insert(e->name.Handle());
     for (DsmState* s = states.First(); s; s = states.Next()) {
         TIterator<DsmStateTx> tit = s->Transitions();
         for (DsmStateTx* tx = tit.First(); tx; tx = tit.Next()) {
-            const AString named = AString("The transition '") + tx->event.Str() + " => " +
-                                  tx->targetState.Str() + "' of state '" + s->name.Str() + "'";
-            if (!stateNames.count(tx->targetState.Handle()))
+            // Named only for a warning: most transitions give none.
+            const auto named = [&] {
+                return AString("The transition '") + tx->event.Str() + " => " +
+                       tx->targetState.Str() + "' of state '" + s->name.Str() + "'";
+            };
+            if (!stateNames.Contains(tx->targetState.Handle()))
                 ReportWarning(
-                    named + " leads to no state of " + owner +
+                    named() + " leads to no state of " + owner +
                     LineOfFile(tx->sourceLine, file ? *file : AString(tx->sourceFile.Text())) +
                     ".");
             // "any" is the default transition, on whatever event comes.
-            if (!eventNames.empty() && !eventNames.count(tx->event.Handle()) &&
+            if (!eventNames.Empty() && !eventNames.Contains(tx->event.Handle()) &&
                 tx->event.Str().View() != "any")
-                ReportWarning(named + " is on the event '" + tx->event.Str() +
+                ReportWarning(named() + " is on the event '" + tx->event.Str() +
                               "', which the events of " + owner + " do not name" +
                               Places({tx}, file) + ".");
         }
