@@ -783,6 +783,17 @@ std::unique_ptr<FolderLock> LockDiskFolder(HeldFolders& held, std::string_view f
     return std::make_unique<DiskFolderLock>(held, id);
 }
 
+// A file just made with O_EXCL and mode 0600 gets its bits before its first byte; one that
+// cannot is removed again (errno as fchmod left it). False then, the descriptor closed.
+bool GiveNewFileItsBits(int fd, const std::string& native, int permissions) {
+    if (::fchmod(fd, static_cast<mode_t>(permissions) & 07777) == 0) return true;
+    const int error = errno;
+    ::close(fd);
+    ::unlink(native.c_str());
+    errno = error;
+    return false;
+}
+
 class DiskFileSystem : public FileSystem {
 public:
     std::unique_ptr<InputStream> OpenRead(std::string_view path) override {
@@ -870,13 +881,7 @@ public:
             O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC | (append ? O_APPEND : 0);
         int fd = ::open(native.c_str(), flags, 0600);
         if (fd >= 0) {
-            if (::fchmod(fd, static_cast<mode_t>(permissions) & 07777) != 0) {
-                const int error = errno;
-                ::close(fd);
-                ::unlink(native.c_str());
-                errno = error;
-                return nullptr;
-            }
+            if (!GiveNewFileItsBits(fd, native, permissions)) return nullptr;
             return std::make_unique<DiskOutputStream>(fd);
         }
         if (!append || errno != EEXIST) return nullptr;
@@ -894,13 +899,7 @@ public:
             ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
         // One that is there already is added to at its end, through a stream.
         if (fd < 0) return errno == EEXIST ? FileSystem::CreateLog(path, permissions) : nullptr;
-        if (::fchmod(fd, static_cast<mode_t>(permissions) & 07777) != 0) {
-            const int error = errno;
-            ::close(fd);
-            ::unlink(native.c_str());
-            errno = error;
-            return nullptr;
-        }
+        if (!GiveNewFileItsBits(fd, native, permissions)) return nullptr;
         return std::make_unique<MappedLog>(fd);
     }
     bool IsWritableDirectory(std::string_view path) override {
