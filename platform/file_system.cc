@@ -892,6 +892,10 @@ public:
                                            FsResult& result) override {
         return LockDiskFolder(held_, folder, wait, result);
     }
+    void RemoveDeadTemps(std::string_view folder) override {
+        const std::string native = NativePath(folder);
+        if (!native.empty()) RemoveDeadTempsIn(native);
+    }
     std::unique_ptr<RecordLog> CreateLog(std::string_view path, int permissions) override {
         const std::string native = NativePath(path);
         if (native.empty()) return nullptr;

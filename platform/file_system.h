@@ -249,6 +249,9 @@ public:
     /// it fails with EWOULDBLOCK at once. Null, with the reason, when it cannot be taken.
     virtual std::unique_ptr<FolderLock> LockFolder(std::string_view folder, bool wait,
                                                    FsResult& result) = 0;
+    /// Removes what stopped writers left in the folder (os::RemoveDeadTempsIn); a file
+    /// system no other process writes has none.
+    virtual void RemoveDeadTemps(std::string_view /*folder*/) {}
 
     /// Status (symlinks followed); not found when the path does not exist.
     virtual FsResult Stat(std::string_view path, FileInfo& info) = 0;

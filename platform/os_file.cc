@@ -306,10 +306,11 @@ std::string TempPathBeside(std::string_view nativePath) {
     return path;
 }
 
-void RemoveDeadTempsBeside(std::string_view nativePath) {
+namespace {
+
+// Removes the dead temporaries of the folder whose names begin with `stem` (all, when empty).
+void RemoveDeadTemps(const std::string& folder, std::string_view stem) {
     const int error = errno;
-    const std::string folder(FolderOf(nativePath));
-    const std::string stem = TempStem(nativePath);
     TempLeftovers& all = Leftovers();
     const std::lock_guard<std::mutex> hold(all.lock);
     auto [at, added] = all.byFolder.try_emplace(folder);
@@ -326,6 +327,18 @@ void RemoveDeadTempsBeside(std::string_view nativePath) {
         names.pop_back();
     }
     errno = error;
+}
+
+}  // namespace
+
+void RemoveDeadTempsBeside(std::string_view nativePath) {
+    RemoveDeadTemps(std::string(FolderOf(nativePath)), TempStem(nativePath));
+}
+
+void RemoveDeadTempsIn(std::string_view nativeFolder) {
+    std::string folder(nativeFolder);
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    RemoveDeadTemps(folder, {});
 }
 
 int CreateTempFdBeside(std::string_view nativePath, std::string& tempName, unsigned permissions) {

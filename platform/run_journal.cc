@@ -112,6 +112,8 @@ RunJournal::Taken RunJournal::Enter(FileSystem& fs, std::string_view path, Host&
     // A folder that cannot be locked at all (no lock on this file system) is written
     // as before: nothing else can be done about it.
     if (at.taken == Taken::kOk && !Recover(folder, at, host)) at.taken = Taken::kStopped;
+    // Temporaries a stopped writer left here, beside files now rewritten in place.
+    if (at.taken == Taken::kOk) fs.RemoveDeadTemps(dir);
     bySpelling_.emplace(folder, &at);
     if (!idKey.empty()) byId_.emplace(idKey, &at);
     folders_.push_back(std::move(made));
