@@ -272,10 +272,9 @@ TEST_P(StoppedWhileWriting, TheNextOrdinaryRunKeepsEveryHandText) {
             UnderWay(dir / "out", a, plan.cutInsideSection ? "run 3 inside" : "run 3 between"));
         const Outcome stop = stopped.Wait();
         if (!stoppedUnderWay && plan.kind == Kind::kUnwritableFolder) {
-            // A run may refuse a folder it cannot keep its records in.
+            // A run may refuse to rewrite a file in a folder it cannot keep its records in.
             EXPECT_EQ(stop.exitCode, 1) << stop.output;
-            EXPECT_NE(stop.output.find(fs::canonical(dir / "out").string()), std::string::npos)
-                << stop.output;
+            EXPECT_NE(stop.output.find("out/a.txt"), std::string::npos) << stop.output;
         } else {
             ASSERT_TRUE(stoppedUnderWay) << "the run never got under way\n" << stop.output;
         }

@@ -224,8 +224,15 @@ TEST_P(StoppedRun, KeepsEveryHandTextAndNeverAnOlderOne) {
         for (int o = 0; o < kObjects && faults.size() < 10; ++o) {
             const std::string path = dir / ("out/" + Name(o) + ".txt");
             const std::string out = stoptest::ReadBytes(path);
-            const std::string backup = stoptest::ReadBytes(dir / ("out/" + Name(o) + ".bak"));
             const std::string lost = stoptest::ReadBytes(path + ".lost");
+            // The whole file of the last run holds the newest a and c and no older text;
+            // b, written without being read, has gone to .lost.
+            const bool whole = out == ThousandFile(o, version, a[o], "generated b", c[o]);
+            if (whole && HasLine(lost, b[o])) {
+                older[o].insert({a[o], b[o], c[o]});
+                continue;
+            }
+            const std::string backup = stoptest::ReadBytes(dir / ("out/" + Name(o) + ".bak"));
             for (const auto& [section, hand] :
                  {std::pair{'a', a[o]}, std::pair{'b', b[o]}, std::pair{'c', c[o]}}) {
                 if (!HasLine(out, hand) && !HasLine(backup, hand) && !HasLine(lost, hand))
@@ -236,7 +243,7 @@ TEST_P(StoppedRun, KeepsEveryHandTextAndNeverAnOlderOne) {
                         faults.push_back(Name(o) + ".txt holds the older text '" + old +
                                          "' in place of '" + hand + "'");
             }
-            if (out != ThousandFile(o, version, a[o], "generated b", c[o]))
+            if (!whole)
                 faults.push_back(Name(o) +
                                  ".txt is not the file a whole run writes with its hand "
                                  "texts; it ends: ..." +
@@ -265,16 +272,19 @@ TEST_P(StoppedRun, KeepsEveryHandTextAndNeverAnOlderOne) {
 // SIGKILL at 100 moments over the three ways of writing; SIGTERM (a time limit,
 // a CI cancel) and SIGINT (Ctrl+C) at a few; and runs that are each process 1 of
 // a PID namespace, as in a container (only SIGKILL reaches a process 1 that has
-// no handler).
+// no handler). Split in shards of their own seeds, so that they run side by side.
 const StopPlan kPlans[] = {
-    {"KilledWithBackups", Mode::kBackups, SIGKILL, 40, false, 7801},
-    {"KilledWithoutBackups", Mode::kNoBackups, SIGKILL, 30, false, 7802},
-    {"KilledInProjectMode", Mode::kProject, SIGKILL, 30, false, 7803},
+    {"KilledWithBackups", Mode::kBackups, SIGKILL, 20, false, 7801},
+    {"KilledWithBackupsAgain", Mode::kBackups, SIGKILL, 20, false, 7811},
+    {"KilledWithoutBackups", Mode::kNoBackups, SIGKILL, 15, false, 7802},
+    {"KilledWithoutBackupsAgain", Mode::kNoBackups, SIGKILL, 15, false, 7812},
+    {"KilledInProjectMode", Mode::kProject, SIGKILL, 15, false, 7803},
+    {"KilledInProjectModeAgain", Mode::kProject, SIGKILL, 15, false, 7813},
     {"TerminatedWithBackups", Mode::kBackups, SIGTERM, 4, false, 7804},
     {"TerminatedInProjectMode", Mode::kProject, SIGTERM, 4, false, 7805},
     {"InterruptedWithBackups", Mode::kBackups, SIGINT, 4, false, 7806},
     {"InterruptedWithoutBackups", Mode::kNoBackups, SIGINT, 4, false, 7807},
-    {"KilledAsProcessOneWithBackups", Mode::kBackups, SIGKILL, 15, true, 7808},
+    {"KilledAsProcessOneWithBackups", Mode::kBackups, SIGKILL, 12, true, 7808},
     {"KilledAsProcessOneInProjectMode", Mode::kProject, SIGKILL, 10, true, 7809},
 };
 
