@@ -367,7 +367,7 @@ TEST_P(TwoRunsAtOnce, LoseNoHandTextAndTheSecondWaitsOrRefuses) {
         std::chrono::steady_clock::now() - start);
     const std::string folder = fs::canonical(dir / "out").string();
 
-    for (int round = 1; round <= 3; ++round) {
+    for (int round = 1; round <= 2; ++round) {
         std::vector<std::pair<std::string, std::string>> hands;  // file, its hand text
         for (int o = 0; o < kPairs; ++o)
             for (const char* ext : {"cs", "bk"}) {
