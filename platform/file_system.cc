@@ -1,6 +1,7 @@
 #include "platform/file_system.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include "platform/os_memory.h"
 #include "platform/os_path.h"
@@ -358,9 +362,6 @@ bool WriteAll(int fd, const char* data, size_t length, std::uint64_t& done) {
 class DiskOutputStream : public OutputStream {
 public:
     explicit DiskOutputStream(int fd, std::uint64_t oldSize = 0) : fd_(fd), oldSize_(oldSize) {}
-    /// A new file `temp` that Close renames over `target`, or removes when a write failed.
-    DiskOutputStream(int fd, std::string temp, std::string target)
-        : fd_(fd), oldSize_(0), temp_(std::move(temp)), target_(std::move(target)) {}
     ~DiskOutputStream() override { Close(); }
     bool Write(const char* data, size_t length) override {
         if (fd_ < 0 || failed_) return false;
@@ -394,7 +395,6 @@ public:
             Fail();
         }
         fd_ = -1;
-        if (!temp_.empty()) ok = PutInPlace(ok);
         if (buffer_) GiveBack(buffer_);
         buffer_ = nullptr;
         free_ = end_ = nullptr;
@@ -404,24 +404,6 @@ public:
 private:
     // What Write may still copy into the buffer; a stream without one has it all.
     size_t Room() const { return buffer_ ? static_cast<size_t>(end_ - free_) : kOutputBuffer; }
-    // Renames the temporary over the target when `ok`, else removes it. No fsync: a
-    // stopped process leaves the old file or the new one either way, and ext4 forces a
-    // file renamed over another to the disk; a sync would triple the cost.
-    bool PutInPlace(bool ok) {
-        if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) {
-            ok = false;
-            Fail();
-        }
-        if (ok) {
-            RemoveDeadTempsBeside(target_);
-        } else {
-            const int error = errno;
-            ::unlink(temp_.c_str());
-            errno = error;
-        }
-        temp_.clear();
-        return ok;
-    }
     // Every later write fails, with the system's reason of this one.
     void Fail() {
         failed_ = true;
@@ -453,8 +435,6 @@ private:
     std::uint64_t position_ = 0;
     char* buffer_ = nullptr;
     bool failed_ = false;
-    std::string temp_;  // written instead of the target, renamed over it at Close
-    std::string target_;
 };
 
 bool PutAll(int fd, std::string_view bytes, bool sync = false) {
@@ -467,58 +447,66 @@ bool SameInode(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Replaces the existing regular file by a new one written in its place while
-// the old one waits under a temporary name, put back when that fails. Renamed
-// over an existing file, ext4 would force the new one to the disk. False when
-// nothing was replaced (the old file stays).
-// With `kept`, the old file stays under its temporary name, which goes there.
-bool ReplaceAside(const std::string& native, std::string_view bytes, mode_t mode,
-                  std::string* kept = nullptr) {
-    std::string aside;
-    bool moved = false;
-    for (int attempt = 0; attempt < 100 && !moved; ++attempt) {
-        aside = kept ? KeptPathBeside(native) : TempPathBeside(native);
-        moved =
-            ::renameat2(AT_FDCWD, native.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0;
-        if (!moved && errno != EEXIST) return false;
-    }
-    if (!moved) return false;
-    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    bool ok = fd >= 0;
-    if (ok) {
-        (void)::fchmod(fd, mode & 07777);
-        ok = PutAll(fd, bytes);
-        if (!ok) ::unlink(native.c_str());
-    }
-    if (ok) {
-        if (kept)
-            *kept = std::move(aside);
-        else
-            ::unlink(aside.c_str());
-        RemoveDeadTempsBeside(native);
-        return true;
-    }
-    ::rename(aside.c_str(), native.c_str());
-    return false;
+// The permission bits of a new file: 0666 less the umask.
+unsigned NewFilePermissions() {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0666u & ~static_cast<unsigned>(mask);
 }
 
-// WriteFile on a native path. With `self`, the bytes are a copy of that file,
-// about to be rewritten: a target that is that file is left alone, and a missing
-// target is written in place, as no old file can be lost.
-// With `replaced` (and `self`), a file replaced is kept aside as ReplacedFile tells.
-bool ReplaceFile(const std::string& native, std::string_view bytes, ReadOnlyTarget readOnly,
-                 const struct stat* self, const WriteOptions& options = {},
-                 ReplacedFile* replaced = nullptr) {
-    if (self) {
-        const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            const bool ok = PutAll(fd, bytes);
-            if (!ok) ::unlink(native.c_str());
-            if (ok) RemoveDeadTempsBeside(native);
-            return ok;
+// Reads the whole file from its start without moving the offset; `expected` is the
+// length its status gave. False with errno when a read failed.
+bool ReadAllAt(int fd, size_t expected, std::string& out) {
+    out.clear();
+    if (expected == 0) expected = 4096;
+    // One byte more than the status gave shows the end in the same read.
+    out.resize(expected + 1);
+    size_t got = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, out.data() + got, out.size() - got, static_cast<off_t>(got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
         }
-        if (errno != EEXIST) return false;
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+        if (got == out.size()) out.resize(out.size() * 2);
     }
+    out.resize(got);
+    return true;
+}
+
+// Writes the bytes over the open file from its start and cuts what is left after
+// them; false with errno when that failed.
+bool OverwriteAll(int fd, std::string_view bytes, std::uint64_t oldSize) {
+    for (size_t at = 0; at < bytes.size();) {
+        const ssize_t n =
+            ::pwrite(fd, bytes.data() + at, bytes.size() - at, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += static_cast<size_t>(n);
+    }
+    return oldSize <= bytes.size() || ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+}
+
+FileInfo InfoOf(const struct stat& st) {
+    FileInfo info;
+    info.isDir = S_ISDIR(st.st_mode);
+    info.isRegular = S_ISREG(st.st_mode);
+    info.special = SpecialFileOf(st.st_mode);
+    info.size = static_cast<std::uint64_t>(st.st_size);
+    info.device = static_cast<std::uint64_t>(st.st_dev);
+    info.inode = static_cast<std::uint64_t>(st.st_ino);
+    info.links = static_cast<std::uint64_t>(st.st_nlink);
+    info.permissions = st.st_mode & 07777;
+    return info;
+}
+
+// WriteFile on a native path: the bytes go to a temporary beside the file (beside the
+// file a symbolic link points to) with the file's permission bits from its first byte,
+// renamed over it once whole, so a failure leaves the old file whole.
+bool ReplaceFile(const std::string& native, std::string_view bytes, ReadOnlyTarget readOnly,
+                 const WriteOptions& options = {}) {
     struct stat st;
     bool exists = ::lstat(native.c_str(), &st) == 0;
     const bool link = exists && S_ISLNK(st.st_mode);
@@ -527,8 +515,6 @@ bool ReplaceFile(const std::string& native, std::string_view bytes, ReadOnlyTarg
         errno = EISDIR;
         return false;
     }
-    if (exists && self && SameInode(st, *self)) return true;
-    if (replaced) replaced->existed = exists;
     if (exists && !S_ISREG(st.st_mode)) {
         // A device cannot be replaced by a file: it is written in place. A FIFO is refused.
         int fd = OpenFileOnly(native, O_WRONLY | O_CREAT | O_TRUNC, 0666, true);
@@ -539,21 +525,15 @@ bool ReplaceFile(const std::string& native, std::string_view bytes, ReadOnlyTarg
     if (target.empty()) target = native;
     if (exists && readOnly == ReadOnlyTarget::kRefuse && ::access(target.c_str(), W_OK) != 0)
         return false;  // errno from access
-    // A file to keep is moved aside also behind a link: a rename over it would drop it.
-    if (exists && self && replaced && ReplaceAside(target, bytes, st.st_mode, &replaced->aside)) {
-        replaced->from = target;
-        return true;
-    }
-    if (exists && self && !link && ReplaceAside(native, bytes, st.st_mode)) return true;
+    const unsigned permissions = options.permissions >= 0
+                                     ? static_cast<unsigned>(options.permissions)
+                                 : exists ? st.st_mode & 07777
+                                          : NewFilePermissions();
     std::string tempName;
-    int fd = CreateTempFdBeside(target, tempName);
+    int fd = CreateTempFdBeside(target, tempName, permissions);
     if (fd < 0) return false;
-    bool ok = true;
-    if (options.permissions >= 0)
-        ok = ::fchmod(fd, static_cast<mode_t>(options.permissions) & 07777) == 0;
-    else if (exists)
-        (void)::fchmod(fd, st.st_mode & 07777);
-    ok = PutAll(fd, bytes, options.sync) && ok;
+    if (exists && st.st_gid != ::getegid()) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    bool ok = PutAll(fd, bytes, options.sync);
     if (ok && ::rename(tempName.c_str(), target.c_str()) != 0) ok = false;
     if (!ok) {
         const int error = errno;
@@ -568,46 +548,70 @@ bool ReplaceFile(const std::string& native, std::string_view bytes, ReadOnlyTarg
 
 class DiskRewriteFile : public RewriteFile {
 public:
-    DiskRewriteFile(int fd, const struct stat& st, std::string native)
-        : fd_(fd), st_(st), statKnown_(true), native_(std::move(native)) {}
+    DiskRewriteFile(int fd, const struct stat& st) : fd_(fd), st_(st), statKnown_(true) {}
     /// A file just made: empty, its status asked for only if a copy needs it.
     explicit DiskRewriteFile(int fd) : fd_(fd), st_{} { made_ = true; }
     ~DiskRewriteFile() override {
         if (fd_ >= 0) ::close(fd_);
     }
-    // Reads from the start without moving the offset: the new bytes go there.
     bool Read() {
-        const size_t expected = static_cast<size_t>(st_.st_size);
-        if (expected == 0) return true;
-        // One byte more than the status gave shows the end in the same read.
-        old_.resize(expected + 1);
-        size_t got = 0;
-        for (;;) {
-            const ssize_t n =
-                ::pread(fd_, old_.data() + got, old_.size() - got, static_cast<off_t>(got));
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            if (n == 0) break;
-            got += static_cast<size_t>(n);
-            if (got == old_.size())
-                old_.resize(old_.size() * 2);
-            else if (got >= expected)
-                break;
-        }
-        old_.resize(got);
-        return true;
+        if (st_.st_size == 0) return true;
+        return ReadAllAt(fd_, static_cast<size_t>(st_.st_size), old_);
     }
-    using RewriteFile::SaveCopy;
-    bool SaveCopy(std::string_view path, ReplacedFile* replaced) override {
+    int Permissions() override { return KnowStat() ? static_cast<int>(st_.st_mode & 07777) : 0600; }
+    FsResult SaveCopyOver(std::string_view path, const BeforeCopy& before) override {
         const std::string native = NativePath(path);
-        if (native.empty()) return false;
-        if (!statKnown_) {
-            if (fd_ < 0 || ::fstat(fd_, &st_) != 0) return false;
-            statKnown_ = true;
+        if (native.empty()) return FsResult::Failure(ENOENT);
+        if (!KnowStat()) return FsResult::FromErrno();
+        const mode_t mode = st_.st_mode & 07777;
+        // A new copy: private until it has the file's bits, before its first byte.
+        int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            (void)::fchmod(fd, mode);
+            if (before && !before(nullptr, {})) {
+                ::close(fd);
+                ::unlink(native.c_str());
+                return FsResult::Failure(ECANCELED);
+            }
+            if (PutAll(fd, old_)) return {};
+            const FsResult failed = FsResult::FromErrno();
+            ::unlink(native.c_str());
+            return failed;
         }
-        return ReplaceFile(native, old_, ReadOnlyTarget::kRefuse, &st_, {}, replaced);
+        if (errno != EEXIST) return FsResult::FromErrno();
+        // What stands there is written over in place: no rename, no second name.
+        if (::access(native.c_str(), W_OK) != 0) return FsResult::FromErrno();
+        fd = OpenFileOnly(native, O_RDWR, 0, true);
+        if (fd < 0) return FsResult::FromErrno();
+        struct stat there;
+        if (::fstat(fd, &there) != 0) {
+            const FsResult failed = FsResult::FromErrno();
+            ::close(fd);
+            return failed;
+        }
+        if (SameInode(there, st_)) {
+            ::close(fd);
+            return {};
+        }
+        std::string stood;
+        if (S_ISREG(there.st_mode) && !ReadAllAt(fd, static_cast<size_t>(there.st_size), stood)) {
+            const FsResult failed = FsResult::FromErrno();
+            ::close(fd);
+            return failed;
+        }
+        const FileInfo info = InfoOf(there);
+        if (before && !before(&info, stood)) {
+            ::close(fd);
+            return FsResult::Failure(ECANCELED);
+        }
+        if (!S_ISREG(there.st_mode)) return PutAll(fd, old_) ? FsResult() : FsResult::FromErrno();
+        const bool sameBits = (there.st_mode & 07777) == mode;
+        if (!sameBits) (void)::fchmod(fd, mode);
+        bool ok = (stood == old_ && sameBits) ||
+                  OverwriteAll(fd, old_, static_cast<std::uint64_t>(stood.size()));
+        const int error = errno;
+        if (::close(fd) != 0 && ok) return FsResult::FromErrno();
+        return ok ? FsResult() : FsResult::Failure(error);
     }
     std::unique_ptr<OutputStream> Rewrite() override {
         if (fd_ < 0) return nullptr;
@@ -617,41 +621,84 @@ public:
         fd_ = -1;
         return out;
     }
-    std::unique_ptr<OutputStream> Replace() override {
-        if (fd_ < 0 || made_ || !statKnown_ || native_.empty()) return nullptr;
-        // A rename would part a file from its other names, or give it this process's owner.
-        if (st_.st_nlink != 1 || st_.st_uid != ::geteuid()) return nullptr;
-        // Behind a symbolic link the file it points to is replaced, and the link stays.
-        std::string target = native_;
-        struct stat there;
-        if (::lstat(target.c_str(), &there) != 0) return nullptr;
-        if (S_ISLNK(there.st_mode)) {
-            target = RealPath(native_);
-            if (target.empty() || ::stat(target.c_str(), &there) != 0) return nullptr;
-        }
-        if (!SameInode(there, st_)) return nullptr;
-        std::string temp;
-        const int fd = CreateTempFdBeside(target, temp);
-        if (fd < 0) return nullptr;
-        bool ok = ::fchmod(fd, st_.st_mode & 07777) == 0;
-        if (ok && st_.st_gid != ::getegid())
-            ok = ::fchown(fd, static_cast<uid_t>(-1), st_.st_gid) == 0;
-        if (!ok) {
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return nullptr;
-        }
-        ::close(fd_);
-        fd_ = -1;
-        return std::make_unique<DiskOutputStream>(fd, std::move(temp), std::move(target));
-    }
 
 private:
+    bool KnowStat() {
+        if (!statKnown_) {
+            if (fd_ < 0 || ::fstat(fd_, &st_) != 0) return false;
+            statKnown_ = true;
+        }
+        return true;
+    }
+
     int fd_;
     struct stat st_;
     bool statKnown_ = false;
-    std::string native_;  // the path it was opened at; empty for a file just made
 };
+
+// The runs of this process that hold a folder share one lock on it: a second lock of
+// the same folder from this process would wait on itself.
+struct HeldFolders {
+    std::mutex lock;
+    struct Held {
+        int fd = -1;
+        int count = 0;
+    };
+    std::map<std::pair<dev_t, ino_t>, Held> byId;
+};
+
+class DiskFolderLock : public FolderLock {
+public:
+    DiskFolderLock(HeldFolders& held, std::pair<dev_t, ino_t> id) : held_(held), id_(id) {}
+    ~DiskFolderLock() override {
+        const std::lock_guard<std::mutex> hold(held_.lock);
+        const auto at = held_.byId.find(id_);
+        if (at == held_.byId.end() || --at->second.count > 0) return;
+        ::close(at->second.fd);
+        held_.byId.erase(at);
+    }
+
+private:
+    HeldFolders& held_;
+    std::pair<dev_t, ino_t> id_;
+};
+
+std::unique_ptr<FolderLock> LockDiskFolder(HeldFolders& held, std::string_view folder, bool wait,
+                                           FsResult& result) {
+    result = FsResult();
+    std::string native = folder.empty() ? std::string(".") : NativePath(folder);
+    if (native.empty()) native = ".";
+    const int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        result = FsResult::FromErrno();
+        if (fd >= 0) ::close(fd);
+        return nullptr;
+    }
+    const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+    {
+        const std::lock_guard<std::mutex> hold(held.lock);
+        if (auto at = held.byId.find(id); at != held.byId.end()) {
+            ++at->second.count;
+            ::close(fd);
+            return std::make_unique<DiskFolderLock>(held, id);
+        }
+    }
+    int locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (locked != 0 && (errno == EINTR || (wait && errno == EWOULDBLOCK)))
+        locked = ::flock(fd, LOCK_EX);
+    if (locked != 0) {
+        result = FsResult::FromErrno();
+        ::close(fd);
+        return nullptr;
+    }
+    const std::lock_guard<std::mutex> hold(held.lock);
+    auto [at, added] = held.byId.try_emplace(id);
+    if (!added) ::close(fd);  // another run of this process took it meanwhile
+    if (added) at->second.fd = fd;
+    ++at->second.count;
+    return std::make_unique<DiskFolderLock>(held, id);
+}
 
 class DiskFileSystem : public FileSystem {
 public:
@@ -699,7 +746,7 @@ public:
             ::close(fd);
             return nullptr;
         }
-        auto file = std::make_unique<DiskRewriteFile>(fd, st, std::move(native));
+        auto file = std::make_unique<DiskRewriteFile>(fd, st);
         if (!file->Read()) return nullptr;
         return file;
     }
@@ -709,7 +756,7 @@ public:
         const std::string native = NativePath(path);
         if (native.empty()) return FsResult::Failure(ENOENT);
         errno = 0;
-        if (ReplaceFile(native, bytes, readOnly, nullptr, options)) return {};
+        if (ReplaceFile(native, bytes, readOnly, options)) return {};
         // A refusal without a system call that failed (a read-only target) is one of access.
         return FsResult::Failure(errno ? errno : EACCES);
     }
@@ -732,10 +779,30 @@ public:
         ::close(fd);
         return result;
     }
-    void NewRecoveryRound() override { NewKeptRound(); }
-    std::vector<KeptFile> RecoverKept(std::string_view path) override {
+    std::unique_ptr<OutputStream> CreateFile(std::string_view path, int permissions,
+                                             bool append) override {
         const std::string native = NativePath(path);
-        return native.empty() ? std::vector<KeptFile>() : RecoverKeptBeside(native);
+        if (native.empty()) return nullptr;
+        const int flags =
+            O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC | (append ? O_APPEND : 0);
+        int fd = ::open(native.c_str(), flags, 0600);
+        if (fd >= 0) {
+            if (::fchmod(fd, static_cast<mode_t>(permissions) & 07777) != 0) {
+                const int error = errno;
+                ::close(fd);
+                ::unlink(native.c_str());
+                errno = error;
+                return nullptr;
+            }
+            return std::make_unique<DiskOutputStream>(fd);
+        }
+        if (!append || errno != EEXIST) return nullptr;
+        fd = OpenFileOnly(native, O_WRONLY | O_APPEND, 0, true);
+        return fd >= 0 ? std::make_unique<DiskOutputStream>(fd) : nullptr;
+    }
+    std::unique_ptr<FolderLock> LockFolder(std::string_view folder, bool wait,
+                                           FsResult& result) override {
+        return LockDiskFolder(held_, folder, wait, result);
     }
     bool IsWritableDirectory(std::string_view path) override {
         return os::IsWritableDirectory(path);
@@ -768,6 +835,7 @@ public:
 
 private:
     bool lastExisted_ = false;  // whether OpenRewrite found the last file there
+    HeldFolders held_;
 };
 
 FileSystem* current = nullptr;

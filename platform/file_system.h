@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -138,21 +139,15 @@ struct WriteOptions {
     bool sync = false;
 };
 
-/// What a copy did with the file that stood where it went.
-struct ReplacedFile {
-    bool existed = false;  // a file stood there (not this very file)
-    /// Where that file was moved to, beside it, when it was kept: the caller
-    /// renames it back or removes it. Empty when it was not kept (written in
-    /// place, as a device is).
-    std::string aside;
-    /// Where it stood: the copy's path, or the file that a link there leads to.
-    std::string from;
-};
+/// What stood at the place of a copy, handed over before the copy replaces it: its
+/// status, and its bytes when it is a regular file (null: nothing stood there). False
+/// keeps it: the copy is not made.
+using BeforeCopy = std::function<bool(const FileInfo* there, std::string_view bytes)>;
 
-/// A regular file opened to be rewritten in place, so that its links, owner
-/// and permissions stay: its old bytes are read first, then the new ones
-/// replace them. Dropped before Rewrite, it is left as it was. A rewrite that
-/// fails is undone with FileSystem::PutBack and the old bytes.
+/// A regular file opened to be rewritten in place, so that its links, owner,
+/// permissions, ACL and extended attributes stay: its old bytes are read first,
+/// then the new ones replace them. Dropped before Rewrite, it is left as it was.
+/// A rewrite that fails is undone with FileSystem::PutBack and the old bytes.
 class RewriteFile {
 public:
     virtual ~RewriteFile() = default;
@@ -162,27 +157,29 @@ public:
     std::string TakeOldBytes() { return std::move(old_); }
     /// True when the file did not exist and was made by the open.
     bool Made() const { return made_; }
-    /// Saves the old bytes at `path` as WriteFile with kRefuse does; nothing is
-    /// written when `path` names this very file. False when that failed.
-    bool SaveCopy(std::string_view path) { return SaveCopy(path, nullptr); }
-    /// As SaveCopy; with `replaced`, a file that the copy replaces is kept aside
-    /// rather than removed, and `replaced` tells of it.
-    virtual bool SaveCopy(std::string_view path, ReplacedFile* replaced) = 0;
+    /// The file's permission bits, which every copy of it gets from its first byte.
+    virtual int Permissions() { return 0644; }
+    /// Saves the old bytes at `path`: written over what stands there in place (a
+    /// read-only file is refused), or a new file with this file's permission bits.
+    /// Nothing is written when `path` names this very file, or holds these bytes already.
+    bool SaveCopy(std::string_view path) { return SaveCopyOver(path, {}).Ok(); }
+    /// As SaveCopy; `before`, when given, sees what the copy replaces first.
+    virtual FsResult SaveCopyOver(std::string_view path, const BeforeCopy& before) = 0;
     /// Hands the file over for its new bytes, written from its start; the old
     /// ones left after them are cut off at the latest when the stream is
     /// flushed or closed. Null when that cannot be done (the file stays).
     virtual std::unique_ptr<OutputStream> Rewrite() = 0;
-    /// As Rewrite, but the new bytes go to a temporary file beside the file (beside
-    /// the file a symbolic link points to), with its mode; the stream's Close puts it
-    /// in the file's place by a rename, so a process killed on the way leaves the old
-    /// file whole. A failed write or Close removes the temporary: the file stays as
-    /// it was. Null (the file untouched) when a rename would not keep the file what it
-    /// is (several hard links, another owner) or no temporary can be made.
-    virtual std::unique_ptr<OutputStream> Replace() { return nullptr; }
 
 protected:
     std::string old_;
     bool made_ = false;
+};
+
+/// A folder held by one run: while it lives no other run takes it. The system drops it
+/// when the process ends, however it ends.
+class FolderLock {
+public:
+    virtual ~FolderLock() = default;
 };
 
 class FileSystem {
@@ -224,12 +221,16 @@ public:
     /// file whose rewrite failed holds its old bytes again without needing room
     /// for a second copy; links, owner and permissions stay.
     virtual FsResult PutBack(std::string_view path, std::string_view bytes) = 0;
-    /// Puts back what processes that no longer run kept aside in the folder of
-    /// `path` (os::RecoverKeptBeside); each folder once until NewRecoveryRound.
-    /// The default, for a file system no other process writes, has none.
-    virtual std::vector<KeptFile> RecoverKept(std::string_view /*path*/) { return {}; }
-    /// The next RecoverKept of each folder looks at it again (the start of a run).
-    virtual void NewRecoveryRound() {}
+    /// Creates the file, which must not exist, with exactly these permission bits from
+    /// its first byte; with `append` an existing file is opened at its end instead (and
+    /// keeps its own bits). Null when it cannot be opened.
+    virtual std::unique_ptr<OutputStream> CreateFile(std::string_view path, int permissions,
+                                                     bool append) = 0;
+    /// Takes the folder for this run: no other run holds it while the lock lives; the
+    /// runs of one process share it. With `wait` it waits for a run that holds it, else
+    /// it fails with EWOULDBLOCK at once. Null, with the reason, when it cannot be taken.
+    virtual std::unique_ptr<FolderLock> LockFolder(std::string_view folder, bool wait,
+                                                   FsResult& result) = 0;
 
     /// Status (symlinks followed); not found when the path does not exist.
     virtual FsResult Stat(std::string_view path, FileInfo& info) = 0;

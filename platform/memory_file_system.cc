@@ -36,42 +36,71 @@ private:
 class MemoryOutputStream : public OutputStream {
 public:
     MemoryOutputStream(std::shared_ptr<std::string> bytes, size_t limit, MemoryFileSystem& fs)
-        : bytes_(std::move(bytes)), limit_(limit), fs_(fs) {}
-    /// Writes the file `temp`, renamed over `target` at Close, or removed after a failed write.
+        : bytes_(std::move(bytes)), limit_(limit), fs_(fs) {
+        position_ = bytes_->size();
+    }
+    /// Writes over the old bytes from the file's start, as the disk's rewrite does: what
+    /// is left of them after the new ones is cut at a flush or the close.
     MemoryOutputStream(std::shared_ptr<std::string> bytes, size_t limit, MemoryFileSystem& fs,
-                       std::string temp, std::string target)
+                       bool overwrite)
         : MemoryOutputStream(std::move(bytes), limit, fs) {
-        temp_ = std::move(temp);
-        target_ = std::move(target);
+        if (overwrite) position_ = 0;
     }
     ~MemoryOutputStream() override { Close(); }
     bool Write(const char* data, size_t length) override {
         if (!bytes_ || error_) return false;
-        if (length > limit_ - bytes_->size()) error_ = EFBIG;
+        if (length > limit_ - position_) error_ = EFBIG;
         if (!error_) error_ = fs_.TakeWrite();
         if (error_) return false;
-        bytes_->append(data, length);
+        // Half the bytes, then the rest: a process may stop between them.
+        const size_t half = length / 2;
+        Put(data, half);
+        fs_.Stepped();
+        Put(data + half, length - half);
+        fs_.Stepped();
         return true;
     }
-    bool Flush() override { return bytes_ != nullptr; }
+    bool Flush() override { return bytes_ != nullptr && Cut(); }
     bool Close() override {
+        if (!bytes_) return true;
+        const bool ok = error_ != 0 || Cut();
         bytes_.reset();
-        if (temp_.empty()) return true;
-        bool ok = !error_ && fs_.Rename(temp_, target_);
-        if (!ok) {
-            if (!error_) error_ = EIO;
-            fs_.Unlink(temp_);
-        }
-        temp_.clear();
         return ok;
     }
 
 private:
+    void Put(const char* data, size_t length) {
+        const size_t over = std::min(length, bytes_->size() - std::min(position_, bytes_->size()));
+        bytes_->replace(position_, over, data, length);
+        position_ += length;
+    }
+    bool Cut() {
+        if (error_ || bytes_->size() <= position_) return true;
+        bytes_->resize(position_);
+        fs_.Stepped();
+        return true;
+    }
+
     std::shared_ptr<std::string> bytes_;
     size_t limit_;
     MemoryFileSystem& fs_;
-    std::string temp_;
-    std::string target_;
+    size_t position_ = 0;
+};
+
+class MemoryFolderLock : public FolderLock {
+public:
+    MemoryFolderLock(std::shared_ptr<MemoryFileSystem::Locks> locks, std::string key, int token)
+        : locks_(std::move(locks)), key_(std::move(key)), token_(token) {}
+    ~MemoryFolderLock() override {
+        const auto at = locks_->held.find(key_);
+        if (at == locks_->held.end() || at->second.first != token_) return;
+        if (--at->second.second <= 0) locks_->held.erase(at);
+    }
+
+private:
+    std::shared_ptr<MemoryFileSystem::Locks> locks_;
+    std::string key_;
+    int token_;
 };
 
 namespace {
@@ -89,6 +118,19 @@ MemoryFileSystem::MemoryFileSystem() {
     if (cwd_.empty()) cwd_ = "/";
     Insert("/", true);
     MakeDirs(cwd_);
+}
+
+MemoryFileSystem::MemoryFileSystem(const MemoryFileSystem& from, int)
+    : cwd_(from.cwd_), clock_(from.clock_), nextIno_(from.nextIno_), fileLimit_(from.fileLimit_),
+      pathLimit_(from.pathLimit_) {
+    std::map<const std::string*, std::shared_ptr<std::string>> copies;
+    for (const auto& [key, node] : from.nodes_) {
+        Node& mine = nodes_[key] = node;
+        if (!node.bytes) continue;
+        std::shared_ptr<std::string>& copy = copies[node.bytes.get()];
+        if (!copy) copy = std::make_shared<std::string>(*node.bytes);
+        mine.bytes = copy;
+    }
 }
 
 namespace {
@@ -157,7 +199,7 @@ void MemoryFileSystem::Touch(Node& node) {
     node.mtimeNsec = 0;
 }
 
-MemoryFileSystem::Node* MemoryFileSystem::CreateFile(const std::string& key) {
+MemoryFileSystem::Node* MemoryFileSystem::MakeFileNode(const std::string& key) {
     if (key.empty() || key == "/") return nullptr;
     auto it = nodes_.find(key);
     if (it != nodes_.end()) {
@@ -174,7 +216,7 @@ MemoryFileSystem::Node* MemoryFileSystem::CreateFile(const std::string& key) {
 void MemoryFileSystem::AddFile(std::string_view path, std::string_view bytes) {
     std::string key = Key(path);
     MakeDirs(Parent(key));
-    if (Node* node = CreateFile(key)) node->bytes->assign(bytes);
+    if (Node* node = MakeFileNode(key)) node->bytes->assign(bytes);
 }
 
 const std::string* MemoryFileSystem::FileBytes(std::string_view path) const {
@@ -213,7 +255,10 @@ std::unique_ptr<OutputStream> MemoryFileSystem::OpenWrite(std::string_view path,
         auto it = nodes_.find(key);
         if (it != nodes_.end() && !it->second.isDir) node = &it->second;
     }
-    if (!node) node = CreateFile(key);
+    if (!node) {
+        node = MakeFileNode(key);
+        if (node) Stepped();
+    }
     if (!node) return nullptr;
     return std::make_unique<MemoryOutputStream>(node->bytes, fileLimit_, *this);
 }
@@ -223,53 +268,52 @@ class MemoryRewriteFile : public RewriteFile {
 public:
     MemoryRewriteFile(MemoryFileSystem& fs, std::string key, const MemoryFileSystem::Node& node,
                       bool made)
-        : fs_(fs), key_(std::move(key)), bytes_(node.bytes), ino_(node.ino) {
+        : fs_(fs), key_(std::move(key)), bytes_(node.bytes), ino_(node.ino), mode_(node.mode) {
         old_ = *bytes_;
         made_ = made;
     }
-    using RewriteFile::SaveCopy;
-    bool SaveCopy(std::string_view path, ReplacedFile* replaced) override {
-        const MemoryFileSystem::Node* there = fs_.Find(path);
-        if (there && there->ino == ino_) return true;
-        // As the disk's copy does, a failure leaves its reason in errno.
-        auto write = [&] {
-            const FsResult written = fs_.WriteFile(path, old_, ReadOnlyTarget::kRefuse);
-            if (!written) errno = written.error();
-            return written.Ok();
-        };
-        if (!replaced || !there || there->isDir) return write();
-        replaced->existed = true;
-        const std::string aside = std::string(path) + ".aside-" + std::to_string(ino_);
-        if (!fs_.Rename(path, aside)) return false;
-        if (write()) {
-            replaced->aside = aside;
-            replaced->from = path;
-            return true;
+    int Permissions() override { return static_cast<int>(mode_); }
+    FsResult SaveCopyOver(std::string_view path, const BeforeCopy& before) override {
+        MemoryFileSystem::Node* there = fs_.Find(path);
+        if (there && there->ino == ino_) return {};
+        if (there && there->isDir) return FsResult::Failure(EISDIR);
+        FileInfo info;
+        if (there) fs_.Stat(path, info);
+        if (before && !before(there ? &info : nullptr, there ? *there->bytes : std::string()))
+            return FsResult::Failure(ECANCELED);
+        if (there && *there->bytes == old_) {
+            there->mode = mode_;
+            return {};
         }
-        const int error = errno;
-        fs_.Rename(aside, path);
-        errno = error;
-        return false;
+        if (const int error = fs_.TakeWrite()) return FsResult::Failure(error);
+        if (old_.size() > fs_.fileLimit_) return FsResult::Failure(EFBIG);
+        if (!there) {
+            const std::string key = fs_.Key(path);
+            auto parent = fs_.nodes_.find(MemoryFileSystem::Parent(key));
+            if (key.empty() || parent == fs_.nodes_.end() || !parent->second.isDir)
+                return FsResult::Failure(ENOENT);
+            there = &fs_.Insert(key, false);
+            fs_.Stepped();
+        }
+        // In place, half and then the rest, as the disk's copy writes it.
+        there->mode = mode_;
+        std::string& bytes = *there->bytes;
+        const size_t half = old_.size() / 2;
+        bytes.replace(0, std::min(half, bytes.size()), old_, 0, half);
+        fs_.Stepped();
+        bytes.replace(half, std::string::npos, old_, half);
+        fs_.Touch(*there);
+        fs_.Stepped();
+        return {};
     }
     std::unique_ptr<OutputStream> Rewrite() override {
         if (!bytes_) return nullptr;
-        bytes_->clear();
         auto it = fs_.nodes_.find(key_);
         if (it != fs_.nodes_.end() && it->second.bytes == bytes_) fs_.Touch(it->second);
-        auto out = std::make_unique<MemoryOutputStream>(std::move(bytes_), fs_.fileLimit_, fs_);
+        auto out =
+            std::make_unique<MemoryOutputStream>(std::move(bytes_), fs_.fileLimit_, fs_, true);
         bytes_ = nullptr;
         return out;
-    }
-    std::unique_ptr<OutputStream> Replace() override {
-        if (!bytes_ || made_) return nullptr;
-        auto it = fs_.nodes_.find(key_);
-        if (it == fs_.nodes_.end() || it->second.bytes != bytes_) return nullptr;
-        std::string temp = TempPathBeside(key_);
-        MemoryFileSystem::Node* node = fs_.CreateFile(temp);
-        if (!node) return nullptr;
-        bytes_ = nullptr;
-        return std::make_unique<MemoryOutputStream>(node->bytes, fs_.fileLimit_, fs_,
-                                                    std::move(temp), key_);
     }
 
 private:
@@ -277,6 +321,7 @@ private:
     std::string key_;
     std::shared_ptr<std::string> bytes_;
     ino_t ino_;
+    unsigned mode_;
 };
 
 std::unique_ptr<RewriteFile> MemoryFileSystem::OpenRewrite(std::string_view path) {
@@ -286,13 +331,15 @@ std::unique_ptr<RewriteFile> MemoryFileSystem::OpenRewrite(std::string_view path
     Node* node = it != nodes_.end() ? &it->second : nullptr;
     if (node && node->isDir) return nullptr;
     const bool made = node == nullptr;
-    if (!node && !(node = CreateFile(key))) return nullptr;
+    if (!node && !(node = MakeFileNode(key))) return nullptr;
+    if (made) Stepped();
     return std::make_unique<MemoryRewriteFile>(*this, std::move(key), *node, made);
 }
 
-// Permissions are not kept in memory; a failed write gives the error the disk would.
+// A failed write gives the error the disk would; the new bytes replace the old ones as
+// one step, as the disk's rename does.
 FsResult MemoryFileSystem::WriteFile(std::string_view path, std::string_view bytes, ReadOnlyTarget,
-                                     const WriteOptions&) {
+                                     const WriteOptions& options) {
     if (bytes.size() > fileLimit_) return FsResult::Failure(EFBIG);
     if (path.size() >= pathLimit_) return FsResult::Failure(ENAMETOOLONG);
     if (const int error = TakeWrite()) return FsResult::Failure(error);
@@ -303,8 +350,13 @@ FsResult MemoryFileSystem::WriteFile(std::string_view path, std::string_view byt
     if (key.empty() || parent == nodes_.end() || !parent->second.isDir)
         return FsResult::Failure(ENOENT);
     // A new file replaces the old one, as a rename would: open readers keep the old bytes.
+    const unsigned mode = options.permissions >= 0 ? static_cast<unsigned>(options.permissions)
+                          : it != nodes_.end()     ? it->second.mode
+                                                   : 0644u;
     Node& node = Insert(key, false);
     node.bytes->assign(bytes);
+    node.mode = mode;
+    Stepped();
     return {};
 }
 
@@ -313,9 +365,69 @@ FsResult MemoryFileSystem::PutBack(std::string_view path, std::string_view bytes
     if (!node) return FsResult::Failure(ENOENT);
     if (node->isDir) return FsResult::Failure(EISDIR);
     // In place, as the disk does: streams still open on the file see it.
-    node->bytes->assign(bytes);
+    const size_t half = bytes.size() / 2;
+    node->bytes->replace(0, std::min(half, node->bytes->size()), bytes.substr(0, half));
+    Stepped();
+    node->bytes->replace(half, std::string::npos, bytes.substr(half));
     Touch(*node);
+    Stepped();
     return {};
+}
+
+std::unique_ptr<OutputStream> MemoryFileSystem::CreateFile(std::string_view path, int permissions,
+                                                           bool append) {
+    if (path.size() >= pathLimit_) return nullptr;
+    const std::string key = Key(path);
+    auto it = nodes_.find(key);
+    if (it != nodes_.end()) {
+        errno = it->second.isDir ? EISDIR : EEXIST;
+        if (!append || it->second.isDir) return nullptr;
+        return std::make_unique<MemoryOutputStream>(it->second.bytes, fileLimit_, *this);
+    }
+    Node* node = MakeFileNode(key);
+    if (!node) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    node->mode = static_cast<unsigned>(permissions) & 07777;
+    Stepped();
+    return std::make_unique<MemoryOutputStream>(node->bytes, fileLimit_, *this);
+}
+
+std::unique_ptr<FolderLock> MemoryFileSystem::LockFolder(std::string_view folder, bool,
+                                                         FsResult& result) {
+    result = FsResult();
+    const std::string key = Key(folder.empty() ? std::string_view(".") : folder);
+    auto [at, added] = locks_->held.try_emplace(key, process_, 0);
+    // Nobody else runs here to let it go: waiting would never end.
+    if (!added && at->second.first != process_) {
+        result = FsResult::Failure(EWOULDBLOCK);
+        return nullptr;
+    }
+    ++at->second.second;
+    return std::make_unique<MemoryFolderLock>(locks_, key, process_);
+}
+
+void MemoryFileSystem::DropLocksOf(int token) {
+    for (auto it = locks_->held.begin(); it != locks_->held.end();)
+        it = it->second.first == token ? locks_->held.erase(it) : std::next(it);
+}
+
+void MemoryFileSystem::AddHardLink(std::string_view existing, std::string_view path) {
+    const Node* node = Find(existing);
+    if (!node || node->isDir) return;
+    const Node copy = *node;
+    nodes_[Key(path)] = copy;
+}
+
+void MemoryFileSystem::SetPermissions(std::string_view path, unsigned bits) {
+    if (Node* node = Find(path)) node->mode = bits & 07777;
+}
+
+void MemoryFileSystem::Stepped() {
+    if (++steps_ != keepAt_) return;
+    auto kept = std::make_unique<MemoryFileSystem>(*this, 0);
+    kept_ = std::move(kept);
 }
 
 FsResult MemoryFileSystem::Stat(std::string_view path, FileInfo& info) {
@@ -327,6 +439,9 @@ FsResult MemoryFileSystem::Stat(std::string_view path, FileInfo& info) {
     info.mtime = node->mtime;
     info.mtimeNsec = node->mtimeNsec;
     info.inode = node->ino;
+    info.permissions = node->mode;
+    info.links = 0;
+    for (const auto& [key, other] : nodes_) info.links += other.ino == node->ino ? 1 : 0;
     return {};
 }
 
@@ -380,6 +495,7 @@ bool MemoryFileSystem::MakeDir(std::string_view path) {
     auto parent = nodes_.find(Parent(key));
     if (parent == nodes_.end() || !parent->second.isDir) return false;
     Insert(key, true);
+    Stepped();
     return true;
 }
 
@@ -409,6 +525,7 @@ bool MemoryFileSystem::Unlink(std::string_view path) {
     auto it = nodes_.find(Key(path));
     if (it == nodes_.end() || it->second.isDir) return false;
     nodes_.erase(it);
+    Stepped();
     return true;
 }
 
@@ -435,6 +552,7 @@ bool MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
         Node moved = src->second;
         nodes_.erase(src);
         nodes_[b] = std::move(moved);
+        Stepped();
         return true;
     }
     // A directory moves with everything below it, never into itself.

@@ -22,6 +22,9 @@ class MemoryRewriteFile;
 class MemoryFileSystem : public FileSystem {
 public:
     MemoryFileSystem();
+    /// A copy of `from` as it stands, every file's bytes its own (hard links shared
+    /// between the copy's names), with no lock held and no change counted.
+    MemoryFileSystem(const MemoryFileSystem& from, int);
 
     /// Adds or replaces a file, making missing parent directories.
     void AddFile(std::string_view path, std::string_view bytes);
@@ -47,6 +50,29 @@ public:
     }
     /// Paths of this length or longer name nothing, as PATH_MAX does on the system.
     void SetPathLimit(size_t bytes) { pathLimit_ = bytes; }
+    /// Gives the file a second name, as a hard link does: both name the same bytes.
+    void AddHardLink(std::string_view existing, std::string_view path);
+    /// Sets the file's permission bits (new files get 0644).
+    void SetPermissions(std::string_view path, unsigned bits);
+
+    /// The "process" that takes the folder locks from now on (1 at the start).
+    void SetProcess(int token) { process_ = token; }
+    /// Drops every lock that `token` holds, as the system does when a process dies.
+    void DropLocksOf(int token);
+
+    /// Counts the changes made from now on (a write counts twice: its first half, then
+    /// the rest); after the `steps`-th, the file system as it then stood is kept, as a
+    /// process stopped there would leave it. 0: none kept.
+    void KeepStateAfter(long steps) {
+        steps_ = 0;
+        keepAt_ = steps;
+        kept_.reset();
+    }
+    /// The changes counted since KeepStateAfter.
+    long Steps() const { return steps_; }
+    /// The file system as it stood after the step KeepStateAfter named, with no lock
+    /// held; null when the run took fewer steps.
+    std::unique_ptr<MemoryFileSystem> TakeKeptState() { return std::move(kept_); }
 
     std::unique_ptr<InputStream> OpenRead(std::string_view path) override;
     FsResult ReadFile(std::string_view path, std::string& out) override;
@@ -57,6 +83,10 @@ public:
                        const WriteOptions& options) override;
     bool IsWritableDirectory(std::string_view path) override { return IsDirectory(path); }
     FsResult PutBack(std::string_view path, std::string_view bytes) override;
+    std::unique_ptr<OutputStream> CreateFile(std::string_view path, int permissions,
+                                             bool append) override;
+    std::unique_ptr<FolderLock> LockFolder(std::string_view folder, bool wait,
+                                           FsResult& result) override;
     FsResult Stat(std::string_view path, FileInfo& info) override;
     /// No file here is a link: as Stat.
     FsResult LinkStat(std::string_view path, FileInfo& info) override { return Stat(path, info); }
@@ -75,6 +105,8 @@ public:
 
 private:
     friend class MemoryRewriteFile;
+    friend class MemoryOutputStream;
+    friend class MemoryFolderLock;
 
     struct Node {
         bool isDir = false;
@@ -82,6 +114,11 @@ private:
         std::int64_t mtime = 0;
         std::int64_t mtimeNsec = 0;
         ino_t ino = 0;
+        unsigned mode = 0644;
+    };
+    /// Who holds each folder (by key): the process's token and how many locks it took.
+    struct Locks {
+        std::map<std::string, std::pair<int, int>> held;
     };
 
     /// The key of a path: lexical absolute, no trailing separator but for "/".
@@ -91,7 +128,9 @@ private:
     Node* Find(std::string_view path);
     const Node* Find(std::string_view path) const;
     /// A new or truncated file whose parent is a directory; null otherwise.
-    Node* CreateFile(const std::string& key);
+    Node* MakeFileNode(const std::string& key);
+    /// Counts a change: the state after it is kept when it is the one asked for.
+    void Stepped();
     Node& Insert(const std::string& key, bool isDir);
     bool HasChildren(const std::string& key) const;
     void Touch(Node& node);
@@ -104,6 +143,11 @@ private:
     size_t pathLimit_ = PATH_MAX;
     long writesLeft_ = -1;
     int writeError_ = 0;
+    std::shared_ptr<Locks> locks_ = std::make_shared<Locks>();
+    int process_ = 1;
+    long steps_ = 0;
+    long keepAt_ = 0;
+    std::unique_ptr<MemoryFileSystem> kept_;
 };
 
 }  // namespace os

@@ -2,7 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,6 +83,7 @@ bool StatWith(int (*stat)(const char*, struct stat*), std::string_view path, Fil
     info.device = static_cast<std::uint64_t>(st.st_dev);
     info.inode = static_cast<std::uint64_t>(st.st_ino);
     info.links = static_cast<std::uint64_t>(st.st_nlink);
+    info.permissions = st.st_mode & 07777;
     return true;
 }
 
@@ -212,8 +213,6 @@ namespace {
 std::atomic<std::uint64_t> tempCounter{0};
 
 constexpr std::string_view kTempMark = ".vexo-tmp-";
-// A file moved aside to be put back later: never removed as a leftover.
-constexpr std::string_view kKeptMark = ".vexo-kept-";
 // Room for the mark, a pid and the suffix within a 255-byte name.
 constexpr size_t kLongestTempStem = 200;
 
@@ -245,46 +244,24 @@ std::string_view FolderOf(std::string_view nativePath) {
     return slash == std::string_view::npos ? std::string_view() : nativePath.substr(0, slash + 1);
 }
 
-// ".NAME.vexo-tmp-": what the temporary files of a target's writes begin with
-// (".NAME.vexo-kept-" with that mark).
-std::string TempStem(std::string_view nativePath, std::string_view mark = kTempMark) {
+// ".NAME.vexo-tmp-": what the temporary files of a target's writes begin with.
+std::string TempStem(std::string_view nativePath) {
     const size_t slash = nativePath.rfind('/');
     std::string_view name =
         slash == std::string_view::npos ? nativePath : nativePath.substr(slash + 1);
     if (name.size() > kLongestTempStem) name = name.substr(0, kLongestTempStem);
     std::string stem = ".";
     stem += name;
-    stem += mark;
+    stem += kTempMark;
     return stem;
 }
 
-// The pid in a temporary file's name that follows its stem ("PID-XXXXXX"); 0
-// when the rest is not of that form.
-std::uint64_t TempOwner(std::string_view rest) {
-    const size_t dash = rest.find('-');
-    if (dash == 0 || dash == std::string_view::npos || rest.size() - dash - 1 != 6) return 0;
-    std::uint64_t pid = 0;
-    for (size_t i = 0; i < dash; ++i) {
-        const char c = rest[i];
-        if (c < '0' || c > '9' || pid > 0x7FFFFFF) return 0;
-        pid = pid * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return pid;
-}
-
-// Temporary and kept files other processes left in each folder this process
-// wrote in. A folder is read once, at its first write: reading it at every write
-// would make a run that writes many files into one folder quadratic.
-struct FolderLeftovers {
-    std::vector<std::string> temps;
-    std::vector<std::string> kept;  // taken by the folder's first RecoverKeptBeside of a round
-    std::uint64_t keptRound = 0;    // the round in which `kept` was read
-};
-
+// Temporary files other processes left in each folder this process wrote in. A folder
+// is read once, at its first write: reading it at every write would make a run that
+// writes many files into one folder quadratic.
 struct TempLeftovers {
     std::mutex lock;
-    std::unordered_map<std::string, FolderLeftovers> byFolder;
-    std::uint64_t round = 1;  // NewKeptRound counts on
+    std::unordered_map<std::string, std::vector<std::string>> byFolder;
 };
 
 TempLeftovers& Leftovers() {
@@ -292,41 +269,44 @@ TempLeftovers& Leftovers() {
     return all;
 }
 
-// The pid after `mark` in a leftover's name; 0 when it holds no such mark.
-std::uint64_t OwnerAfter(std::string_view name, std::string_view mark) {
-    const size_t at = name.rfind(mark);
-    return at == std::string_view::npos ? 0 : TempOwner(name.substr(at + mark.size()));
+// Whether `rest` (what follows a temporary's mark) is "PID-XXXXXX".
+bool IsTempRest(std::string_view rest) {
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || rest.size() - dash - 1 != 6) return false;
+    for (size_t i = 0; i < dash; ++i)
+        if (rest[i] < '0' || rest[i] > '9') return false;
+    return true;
 }
 
-FolderLeftovers ReadLeftovers(const std::string& folder, std::uint64_t round) {
-    FolderLeftovers found;
-    found.keptRound = round;
+std::vector<std::string> ReadLeftovers(const std::string& folder) {
+    std::vector<std::string> found;
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return found;
     while (const struct dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
         if (name.empty() || name[0] != '.') continue;
-        if (const std::uint64_t owner = OwnerAfter(name, kTempMark);
-            owner != 0 && owner != ProcessId())
-            found.temps.emplace_back(name);
-        else if (const std::uint64_t keeper = OwnerAfter(name, kKeptMark);
-                 keeper != 0 && keeper != ProcessId())
-            found.kept.emplace_back(name);
+        const size_t at = name.rfind(kTempMark);
+        if (at != std::string_view::npos && IsTempRest(name.substr(at + kTempMark.size())))
+            found.emplace_back(name);
     }
     ::closedir(dir);
     return found;
 }
 
-// Whether the process `pid` is known to have ended; one that cannot be asked has not.
-bool HasEnded(std::uint64_t pid) {
-    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
-
-// The folder's leftovers, read at the first call for it; `lock` held.
-FolderLeftovers& LeftoversOf(TempLeftovers& all, const std::string& folder) {
-    auto [at, added] = all.byFolder.try_emplace(folder);
-    if (added) at->second = ReadLeftovers(folder, all.round);
-    return at->second;
+// Whether no live writer holds the temporary: each holds its lock from the moment it
+// is made. One made an instant ago may not be locked yet; it is left for a later look.
+bool IsDeadTemp(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool dead = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    struct stat st;
+    if (dead && ::fstat(fd, &st) == 0 && st.st_size == 0) {
+        struct timespec now;
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        dead = now.tv_sec - st.st_mtim.tv_sec > 2;
+    }
+    ::close(fd);
+    return dead;
 }
 
 }  // namespace
@@ -340,29 +320,18 @@ std::string TempPathBeside(std::string_view nativePath) {
     return path;
 }
 
-std::string KeptPathBeside(std::string_view nativePath) {
-    std::string path(FolderOf(nativePath));
-    path += TempStem(nativePath, kKeptMark);
-    path += std::to_string(ProcessId());
-    path += '-';
-    path += TempSuffix();
-    return path;
-}
-
 void RemoveDeadTempsBeside(std::string_view nativePath) {
     const int error = errno;
     const std::string folder(FolderOf(nativePath));
     const std::string stem = TempStem(nativePath);
     TempLeftovers& all = Leftovers();
     const std::lock_guard<std::mutex> hold(all.lock);
-    std::vector<std::string>& names = LeftoversOf(all, folder).temps;
+    auto [at, added] = all.byFolder.try_emplace(folder);
+    if (added) at->second = ReadLeftovers(folder);
+    std::vector<std::string>& names = at->second;
     for (size_t i = 0; i < names.size();) {
         const std::string& name = names[i];
-        const std::uint64_t owner = name.compare(0, stem.size(), stem) == 0
-                                        ? TempOwner(std::string_view(name).substr(stem.size()))
-                                        : 0;
-        // A live owner, or one that cannot be asked, keeps its file.
-        if (owner == 0 || !HasEnded(owner)) {
+        if (name.compare(0, stem.size(), stem) != 0 || !IsDeadTemp(folder + name)) {
             ++i;
             continue;
         }
@@ -373,51 +342,20 @@ void RemoveDeadTempsBeside(std::string_view nativePath) {
     errno = error;
 }
 
-std::vector<KeptFile> RecoverKeptBeside(std::string_view nativePath) {
-    const int error = errno;
-    const std::string folder(FolderOf(nativePath));
-    std::vector<KeptFile> recovered;
-    TempLeftovers& all = Leftovers();
-    const std::lock_guard<std::mutex> hold(all.lock);
-    FolderLeftovers& leftovers = LeftoversOf(all, folder);
-    // A later round looks again: a run stopped since then may have left files here.
-    if (leftovers.keptRound != all.round) {
-        leftovers.kept = ReadLeftovers(folder, all.round).kept;
-        leftovers.keptRound = all.round;
-    }
-    std::vector<std::string>& names = leftovers.kept;
-    for (size_t i = 0; i < names.size();) {
-        const std::string& name = names[i];
-        if (!HasEnded(OwnerAfter(name, kKeptMark))) {
-            ++i;
-            continue;
-        }
-        KeptFile file{folder + name, {}};
-        // The name between the dot and the mark; a name cut to fit is not known whole.
-        const std::string_view target = std::string_view(name).substr(1, name.rfind(kKeptMark) - 1);
-        if (!target.empty() && target.size() < kLongestTempStem) {
-            std::string back = folder + std::string(target);
-            if (::rename(file.kept.c_str(), back.c_str()) == 0) file.putBack = std::move(back);
-        }
-        recovered.push_back(std::move(file));
-        names[i] = std::move(names.back());
-        names.pop_back();
-    }
-    errno = error;
-    return recovered;
-}
-
-void NewKeptRound() {
-    TempLeftovers& all = Leftovers();
-    const std::lock_guard<std::mutex> hold(all.lock);
-    ++all.round;
-}
-
-int CreateTempFdBeside(std::string_view nativePath, std::string& tempName) {
+int CreateTempFdBeside(std::string_view nativePath, std::string& tempName, unsigned permissions) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = TempPathBeside(nativePath);
-        int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // Private from its first byte, locked before anything is in it.
+        int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+                ::fchmod(fd, static_cast<mode_t>(permissions & 07777)) != 0) {
+                const int failed = errno;
+                ::close(fd);
+                ::unlink(name.c_str());
+                errno = failed;
+                return -1;
+            }
             tempName = std::move(name);
             return fd;
         }

@@ -26,8 +26,9 @@ struct FileInfo {
     /// Which file it is: two paths with the same device and inode name one file.
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
-    std::uint64_t links = 1;  // the names the file has (hard links)
-    bool isLink = false;      // LinkStat only: the path itself is a symbolic link
+    std::uint64_t links = 1;      // the names the file has (hard links)
+    bool isLink = false;          // LinkStat only: the path itself is a symbolic link
+    unsigned permissions = 0644;  // the permission bits (mode & 07777)
 };
 
 /// The kind of a file by the mode bits of its status (st_mode).
@@ -95,36 +96,16 @@ void DropByteOrderMark(std::string& text);
 /// and PID this process.
 std::string TempPathBeside(std::string_view nativePath);
 
-/// A name for a file kept aside beside the native path, to be put back or
-/// removed by this process: ".NAME.vexo-kept-PID-XXXXXX". No later process
-/// takes it for a leftover: RecoverKeptBeside puts it back.
-std::string KeptPathBeside(std::string_view nativePath);
-
-/// A file that a process which no longer runs kept aside.
-struct KeptFile {
-    std::string kept;     // where it was kept
-    std::string putBack;  // where it now stands again; empty: still where it was kept
-};
-
-/// Puts back the files that processes which no longer run kept aside in the
-/// folder of the native path (KeptPathBeside), each at the name it was kept
-/// for, replacing what stands there; one whose name is not known whole stays.
-/// A folder is looked at once in a round (see NewKeptRound); later calls of the
-/// round give nothing.
-std::vector<KeptFile> RecoverKeptBeside(std::string_view nativePath);
-
-/// Starts a round of RecoverKeptBeside: each folder is looked at again at its
-/// next call. A host that runs many generations calls it before each one.
-void NewKeptRound();
-
-/// Removes the temporary files of the native path's writes that processes
-/// which no longer run left beside it. The folder is read at the first call
-/// for it in this process; files left there later wait for the next process.
+/// Removes the temporary files of the native path's writes that no live writer holds
+/// (each is locked while it is written): leftovers of a stopped process, whatever its
+/// process id. The folder is read at the first call for it in this process; files
+/// left there later wait for the next process.
 void RemoveDeadTempsBeside(std::string_view nativePath);
 
 /// Creates a new empty file with a unique name beside the native path (same
-/// directory), open for reading and writing with the permissions of any new
-/// file; `tempName` receives its name. -1 on failure.
-int CreateTempFdBeside(std::string_view nativePath, std::string& tempName);
+/// directory), open for reading and writing, with the permission bits
+/// `permissions` from its first byte and locked for as long as it is open;
+/// `tempName` receives its name. -1 on failure.
+int CreateTempFdBeside(std::string_view nativePath, std::string& tempName, unsigned permissions);
 
 }  // namespace os

@@ -166,7 +166,7 @@ void EndGeneration(GenerationRun& run) {
     const GenerationOptions& options = run.options;
     evar::SetOutputDirectory(options.outdir.Text());
     if (DsmObjectModel* model = run.Model()) model->FreeDiscardedOrphans();
-    run.outputFile.RemoveKeptAside();
+    run.outputFile.EndRun();
     if (options.showSummary && !options.doingBatchGen) {
         // A file that could not be written makes the run a failure, not a finish.
         const int32_t unopened = run.outputFile.unopened;

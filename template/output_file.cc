@@ -76,10 +76,10 @@ void ReportBackupIsAnInput(const AString& path, const AString& backup) {
 }
 
 // The backup is written from the bytes the sections were read from; `old`,
-// when given, is the file itself, still open. False when it was asked for and
-// could not be made (reported); `made` tells whether one was made.
+// when given, is the file itself, still open; `uids` are its sections. False when it was
+// asked for and could not be made (reported); `made` tells whether one was made.
 bool MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
-                os::RewriteFile* old, bool& made) {
+                os::RewriteFile* old, const StrArray& uids, bool& made) {
     os::FileSystem& fs = run.FileSystem();
     const AString backup = MakeBackupPath(path, evar::BackupFileMap());
     // A file that is its own backup ("A.bak") has none: writing a file onto
@@ -96,58 +96,78 @@ bool MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
         ReportBackupIsAnInput(path, backup);
         return true;
     }
-    // The file the backup replaces may be one that the run writes later: it is
-    // kept until the run ends, moved aside as it would be to be removed.
+    // An old output the run would not overwrite is no backup's to overwrite either.
+    if (run.outputFile.RefusedThisRun(key)) {
+        ReportWarning(
+            "The file '%s' is not backed up: its backup '%s' is a file that this run could not "
+            "safely overwrite.",
+            path, backup);
+        return true;
+    }
+    // What the backup replaces may hold sections of its own (another file's, or one no
+    // longer generated): those go to its ".lost" first. It is kept in memory in case the
+    // run writes that file later, so that its sections are read from its own text.
     using Replaced = GenOutputFile::Replaced;
-    Replaced kind = Replaced::kInPlace;
+    Replaced kind = Replaced::kNothing;
     std::string kept;
-    std::string from;  // where a file kept aside goes back to
-    bool saved;
-    int error = 0;
+    int lostError = 0;
+    bool others = false;
+    const auto before = [&](const os::FileInfo* there, std::string_view stood) {
+        if (!there) return true;
+        kind = Replaced::kInPlace;
+        // An earlier backup of this run is a copy of a file the run writes itself.
+        if (!there->isRegular || stood == bytes || run.outputFile.BackedUpThisRun(key)) return true;
+        kind = Replaced::kText;
+        kept.assign(stood);
+        // An older backup of this file shares its uids: its texts are older ones of the
+        // file's own. Another file's text is kept in the folder's journal until the end of
+        // the run, when its sections go to its ".lost" unless the run wrote it again.
+        const std::vector<StandingSection> standing = SectionsOf(stood);
+        bool sections = false;
+        for (const StandingSection& section : standing) {
+            if (uids.FindText(section.uid.c_str()) >= 0) return true;
+            sections = sections || !section.text.empty();
+        }
+        if (!sections) return true;
+        const os::FsResult noted = run.outputFile.KeepReplaced(backup, stood);
+        lostError = noted.error();
+        others = noted.Ok();
+        return others;
+    };
+    os::FsResult saved;
     if (old) {
-        os::ReplacedFile replaced;
-        errno = 0;
-        saved = old->SaveCopy(backup.View(), &replaced);
-        error = errno;
-        if (!replaced.existed)
-            kind = Replaced::kNothing;
-        else if (!replaced.aside.empty())
-            kind = Replaced::kAside;
-        kept = std::move(replaced.aside);
-        from = std::move(replaced.from);
+        saved = old->SaveCopyOver(backup.View(), before);
     } else {
         // Seldom taken (the old file could not be opened to be rewritten): the text is read.
         os::FileInfo info;
         const os::FsResult stat = fs.Stat(backup.View(), info);
-        if (stat.NotFound())
-            kind = Replaced::kNothing;
-        else if (stat && info.isRegular && fs.ReadFile(backup.View(), kept) && kept != bytes)
-            kind = Replaced::kText;
-        os::FsResult written;
-        if (!fs.SameFile(path.View(), backup.View()))
-            written = fs.WriteFile(backup.View(), bytes, os::ReadOnlyTarget::kRefuse);
-        saved = written.Ok();
-        error = written.error();
-        if (kind != Replaced::kText) kept.clear();
+        std::string stood;
+        if (stat && info.isRegular) fs.ReadFile(backup.View(), stood);
+        if (!stat.NotFound() && !before(stat ? &info : nullptr, stood))
+            saved = os::FsResult::Failure(ECANCELED);
+        else if (!fs.SameFile(path.View(), backup.View()))
+            saved = fs.WriteFile(backup.View(), bytes, os::ReadOnlyTarget::kRefuse);
     }
     if (!saved) {
         // The user asked for a copy of the hand-written text before it is replaced.
         ReportError(
             "Failed to create backup file '%s' before\nreplacing '%s': %s.\nThe file is left "
             "as it was; the text up to the next file is not written.",
-            backup, path, SystemReason(error));
+            backup, path, SystemReason(lostError ? lostError : saved.error()));
         return false;
     }
-    run.outputFile.NoteBackup(path, backup, key, kind, std::move(kept), std::move(from));
-    made = true;
+    if (kind != Replaced::kText) kept.clear();
+    run.outputFile.NoteBackup(path, backup, key, kind, std::move(kept), others);
+    // Over another file's text the backup is no copy to count on: the journal keeps one.
+    made = !others;
     return true;
 }
 
-// LoadUidSections on the old file's bytes. `unbacked`, when given, tells whether the
-// file holds sections of which no backup was made.
+// LoadUidSections on the old file's bytes. `sectioned` and `backedUpOut`, when given, tell
+// whether the file holds sections, and whether a backup of it was made.
 bool LoadSections(GenerationRun& run, std::string_view bytes, const AString& path,
                   const char* lineEnd, LostSectionKeeper* keeper, os::RewriteFile* old,
-                  bool* backupFailed, bool* unbacked = nullptr) {
+                  bool* backupFailed, bool* sectioned = nullptr, bool* backedUpOut = nullptr) {
     // Text in UTF-16 shows no marker to a byte-wise reader, and would be overwritten
     // as a file without sections: with no backup.
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
@@ -217,10 +237,12 @@ bool LoadSections(GenerationRun& run, std::string_view bytes, const AString& pat
     bool backedUp = false;
     if (model && sections.count > 0) {
         model->CaptureUidSections(sections, uids);
-        if (evar::MakeBackupFiles() && !MakeBackup(run, path, bytes, old, backedUp) && backupFailed)
+        if (evar::MakeBackupFiles() && !MakeBackup(run, path, bytes, old, uids, backedUp) &&
+            backupFailed)
             *backupFailed = true;
     }
-    if (unbacked) *unbacked = sections.count > 0 && !backedUp;
+    if (sectioned) *sectioned = sections.count > 0;
+    if (backedUpOut) *backedUpOut = backedUp;
     return ok;
 }
 
@@ -295,7 +317,7 @@ int32_t& GenIndentLevel() { return CurrentRun().indentLevel; }
 
 GenOutputFile::GenOutputFile() = default;
 
-GenOutputFile::~GenOutputFile() { RemoveKeptAside(); }
+GenOutputFile::~GenOutputFile() { EndRun(); }
 
 AString GenOutputFile::OutputPath(const char* name) const {
     return MakeOutputPath(Run().OutputDirectory(), name);
@@ -340,11 +362,10 @@ void GenOutputFile::StartRun() {
     unopened = 0;
     writtenThisRun_.Clear();
     noNameHolds_.clear();
-    RemoveKeptAside();
+    EndRun();
     inputs_.clear();
+    refused_.clear();
     keys_.Clear();
-    // What a run stopped since the last one left aside is looked for again.
-    if (run_) Run().FileSystem().NewRecoveryRound();
 }
 
 std::string GenOutputFile::FileKey(const AString& path) {
@@ -362,17 +383,15 @@ bool GenOutputFile::ReadThisRun(const std::string& key) { return inputs_.count(k
 
 void GenOutputFile::NoteBackup(const AString& path, const AString& backup,
                                const std::string& backupKey, Replaced replaced, std::string kept,
-                               std::string from) {
+                               bool others) {
     auto [at, added] = backupsThisRun_.try_emplace(backupKey);
     BackupMade& made = at->second;
     if (added) {
         made = BackupMade{std::string(path.View()), std::string(backup.View()), replaced,
-                          std::move(kept), std::move(from)};
-        if (replaced == Replaced::kAside) asideFs_ = &Run().FileSystem();
+                          std::move(kept), others};
         return;
     }
     // What stood there before the run stays kept, not an earlier backup of this run.
-    if (replaced == Replaced::kAside) Run().FileSystem().Unlink(kept);
     if (made.of == path.View()) return;
     const AString earlier(made.of.c_str());
     made.of = path.View();
@@ -383,11 +402,47 @@ void GenOutputFile::NoteBackup(const AString& path, const AString& backup,
         earlier, path, backup);
 }
 
-void GenOutputFile::RemoveKeptAside() {
-    for (const auto& [backup, made] : backupsThisRun_)
-        if (made.replaced == Replaced::kAside) asideFs_->Unlink(made.kept);
+os::FsResult GenOutputFile::KeepReplaced(const AString& path, std::string_view bytes) {
+    return journal_.NoteCopy(path.View(), bytes);
+}
+
+void GenOutputFile::EndRun() {
+    // A file with sections of its own that a backup replaced and the run did not write
+    // again: its sections go to its ".lost", then the journal may let its text go.
+    for (const auto& [key, made] : backupsThisRun_) {
+        if (!made.others) continue;
+        const AString backup(made.spelled.c_str());
+        const AString lostPath = backup + ".lost";
+        std::string lost;
+        std::vector<std::string> uids;
+        for (const StandingSection& section : SectionsOf(made.kept)) {
+            if (section.text.empty()) continue;
+            lost += section.raw;
+            if (!section.raw.empty() && section.raw.back() != '\n') lost += '\n';
+            uids.push_back(section.uid);
+        }
+        os::FileSystem& fs = Run().FileSystem();
+        os::FileInfo info;
+        const int bits = fs.Stat(backup.View(), info) ? static_cast<int>(info.permissions) : 0600;
+        if (const int error = AppendLost(fs, lostPath.View(), lost, bits)) {
+            const AString journal((std::string(os::RunJournal::FolderOf(backup.View())) +
+                                   std::string(os::kRunJournalName))
+                                      .c_str());
+            ReportError(AString("The hand-written sections of '") + backup +
+                        "', which the backup of '" + AString(made.of.c_str()) +
+                        "' replaced, could not be saved in '" + lostPath +
+                        "': " + SystemReason(error) + ".\nIts text is kept in '" + journal +
+                        "'; the next run puts it back.");
+            continue;
+        }
+        for (const std::string& uid : uids)
+            ReportWarning(AString("The hand-written section '") + AString(uid.c_str()) + "' of '" +
+                          backup + "', which the backup of '" + AString(made.of.c_str()) +
+                          "' replaced, was saved in '" + lostPath + "'.");
+        journal_.NoteDone(backup.View());
+    }
     backupsThisRun_.clear();
-    asideFs_ = nullptr;
+    journal_.End();
 }
 
 bool GenOutputFile::UndoBackupAt(const AString& path, const std::string& key, bool reads) {
@@ -402,7 +457,6 @@ bool GenOutputFile::UndoBackupAt(const AString& path, const std::string& key, bo
     errno = 0;
     switch (made.replaced) {
     case Replaced::kNothing: undone = fs.Unlink(path.View()) || !fs.Exists(path.View()); break;
-    case Replaced::kAside: undone = fs.Rename(made.kept, made.from); break;
     case Replaced::kText:
         undone = fs.WriteFile(path.View(), made.kept, os::ReadOnlyTarget::kReplace).Ok();
         break;
@@ -439,8 +493,8 @@ void GenOutputFile::Open(const char* name) {
         if (IsOpen()) uids_.Start(path);
         return;
     }
-    // What an interrupted run kept aside here goes back before anything is read or copied.
-    RecoverKeptBeside(path);
+    // What a stopped run left here is put right before anything is read or copied.
+    if (!EnterFolder(path)) return;
     // One file under every name it has: asked once, as the file is opened.
     const std::string key = FileKey(path);
     if (!backupsThisRun_.empty() && !UndoBackupAt(path, key)) return;
@@ -451,10 +505,12 @@ void GenOutputFile::Open(const char* name) {
     os::FileSystem& fs = run.FileSystem();
     std::unique_ptr<os::RewriteFile> old = fs.OpenRewrite(path.View());
     bool backupFailed = false;
-    bool unbacked = false;
+    bool sectioned = false;
+    bool backedUp = false;
+    if (old && !old->Made()) lostSections_.SetPermissions(old->Permissions());
     const bool loaded =
         old ? LoadSections(run, old->OldBytes(), path, LineEnd(), &lostSections_, old.get(),
-                           &backupFailed, &unbacked)
+                           &backupFailed, &sectioned, &backedUp)
             : !fs.IsRegularFile(path.View()) ||
                   LoadUidSections(run, path, LineEnd(), &lostSections_, &backupFailed);
     if (backupFailed) {
@@ -468,6 +524,7 @@ void GenOutputFile::Open(const char* name) {
     if (!loaded && !IsNoName(name)) {
         old.reset();
         lostSections_.Clear();
+        refused_.insert(key);
         ReportError(
             "The file '%s' cannot be safely overwritten.\nRedirecting to noname.xxx instead.",
             path);
@@ -493,15 +550,17 @@ void GenOutputFile::Open(const char* name) {
         return;
     }
 
+    // Hand-written text is overwritten in place only once a copy of it is whole on disk
+    // and the folder's journal says where.
+    copyAt_.clear();
+    if (old && sectioned && !NoteCopy(path, old->OldBytes(), backedUp)) {
+        old.reset();
+        lostSections_.Clear();
+        return;
+    }
     SetPath(path);
     errno = 0;
-    // Hand-written text with no copy elsewhere is written through a temporary, so that a
-    // run killed on the way leaves the old file whole; any other file is written in place.
-    std::unique_ptr<os::OutputStream> replacing = unbacked ? old->Replace() : nullptr;
-    replacing_ = replacing != nullptr;
-    if (replacing ? AttachOutput(std::move(replacing))
-        : old     ? AttachOutput(old->Rewrite())
-                  : OpenStream(1)) {
+    if (old ? AttachOutput(old->Rewrite()) : OpenStream(1)) {
         // A device or a pipe is written in place: nothing there can be undone.
         undo_ = !old ? Undo::kNone : old->Made() ? Undo::kRemove : Undo::kPutBack;
         if (old) oldBytes_ = old->TakeOldBytes();
@@ -535,9 +594,11 @@ void GenOutputFile::OpenForAppend(const char* name) {
     const std::string key = FileKey(path);
     if (!backupsThisRun_.empty() && !UndoBackupAt(path, key)) return;
 
+    if (!EnterFolder(path)) return;
+
     SetPath(path);
     undo_ = Undo::kNone;
-    replacing_ = false;
+    copyAt_.clear();
     counted_ = false;
     errno = 0;
     if (OpenStream(2)) {
@@ -644,8 +705,6 @@ void GenOutputFile::Uncount() {
 bool GenOutputFile::UndoRewrite() {
     os::FileSystem& fs = Run().FileSystem();
     os::FsResult result;
-    // A temporary not yet in the file's place was removed: the file is as it was.
-    if (replacing_ && undo_ != Undo::kNone) return true;
     switch (undo_) {
     case Undo::kNone: return false;
     case Undo::kPutBack: result = fs.PutBack(path_.View(), oldBytes_); break;
@@ -656,8 +715,15 @@ bool GenOutputFile::UndoRewrite() {
         break;
     }
     if (result) return true;
-    ReportError("The file '%s' could not be put back as it was: %s.", path_,
-                SystemReason(result.error()));
+    undoFailed_ = true;
+    if (copyAt_.empty())
+        ReportError("The file '%s' could not be put back as it was: %s.", path_,
+                    SystemReason(result.error()));
+    else
+        ReportError(
+            "The file '%s' could not be put back as it was: %s.\nIts old text is kept in '%s'; "
+            "the next run puts it back before it reads anything there.",
+            path_, SystemReason(result.error()), AString(copyAt_.c_str()));
     return false;
 }
 
@@ -674,25 +740,97 @@ void GenOutputFile::Settle(bool failed) {
         lostSections_.Settle(Run().FileSystem(), path_, LineEnd(), uids_,
                              undo_ != Undo::kNone && !failed ? undo : LostSectionKeeper::Undo());
     }
+    // Whole, new or old: its copy is needed no more. One that could not be put back keeps
+    // it noted, for the next run.
+    if (!undoFailed_) journal_.NoteDone(path_.View());
+    undoFailed_ = false;
     undo_ = Undo::kNone;
-    replacing_ = false;
+    copyAt_.clear();
     std::string().swap(oldBytes_);
     counted_ = false;
 }
 
-void GenOutputFile::RecoverKeptBeside(const AString& path) {
-    for (const os::KeptFile& kept : Run().FileSystem().RecoverKept(path.View())) {
-        const AString keptPath(kept.kept.c_str());
-        if (!kept.putBack.empty())
-            ReportWarning(
-                "The file '%s' that an interrupted run had kept aside as '%s' is put back.",
-                AString(kept.putBack.c_str()), keptPath);
-        else
-            ReportWarning(
-                "An interrupted run kept a file aside as '%s'; it is left there, as the name it "
-                "was kept for is not known whole.",
-                keptPath);
+bool GenOutputFile::EnterFolder(const AString& path) {
+    using Taken = os::RunJournal::Taken;
+    const Taken taken = journal_.Enter(Run().FileSystem(), path.View(), *this);
+    if (taken == Taken::kOk) return true;
+    ++unopened;
+    const AString folder(std::string(os::RunJournal::FolderOf(path.View())).c_str());
+    const AString shown = folder.IsEmpty() ? AString(".") : folder;
+    if (taken == Taken::kBusy)
+        ReportError(
+            "The file '%s' is not written: another run is writing in the folder '%s', and this "
+            "run, which holds another folder, does not wait for it.",
+            path, shown);
+    else
+        ReportError(
+            "The file '%s' is not written: a file in the folder '%s' that a stopped run left "
+            "could not be put back.",
+            path, shown);
+    DropUntilNextOpen();
+    return false;
+}
+
+bool GenOutputFile::NoteCopy(const AString& path, const std::string& oldBytes, bool backedUp) {
+    const AString backup = backedUp ? MakeBackupPath(path, evar::BackupFileMap()) : AString();
+    const os::FsResult noted = backedUp ? journal_.NoteCopyAt(path.View(), backup.View())
+                                        : journal_.NoteCopy(path.View(), oldBytes);
+    if (noted) {
+        copyAt_ = backedUp ? std::string(backup.View())
+                           : std::string(os::RunJournal::FolderOf(path.View())) +
+                                 std::string(os::kRunJournalName);
+        return true;
     }
+    ++unopened;
+    const std::string journal =
+        std::string(os::RunJournal::FolderOf(path.View())) + std::string(os::kRunJournalName);
+    ReportError(
+        "The file '%s' is left as it was: no copy of its hand-written text can be kept in '%s' "
+        "while it is rewritten: %s.\nThe text up to the next file is not written.",
+        path, AString(journal.c_str()), SystemReason(noted.error()));
+    DropUntilNextOpen();
+    return false;
+}
+
+void GenOutputFile::Waiting(const std::string& folder) {
+    ReportWarning("Another run is writing in the folder '%s'; this run waits for it to end.",
+                  AString(folder.c_str()));
+}
+
+bool GenOutputFile::KeepStanding(const std::string& file, std::string_view standing,
+                                 std::string_view copy) {
+    std::vector<std::string> uids;
+    const std::string lost = SectionsNotIn(standing, copy, uids);
+    if (lost.empty()) return true;
+    const AString lostPath = AString(file.c_str()) + ".lost";
+    os::FileInfo info;
+    os::FileSystem& fs = Run().FileSystem();
+    const int bits = fs.Stat(file, info) ? static_cast<int>(info.permissions) : 0600;
+    if (const int error = AppendLost(fs, lostPath.View(), lost, bits)) {
+        ReportError(
+            "The file '%s' that a stopped run left is not put back: what it holds now could "
+            "not be saved in '%s': %s.",
+            AString(file.c_str()), lostPath, SystemReason(error));
+        return false;
+    }
+    for (const std::string& uid : uids)
+        ReportWarning(AString("The hand-written section '") + AString(uid.c_str()) + "' of '" +
+                      AString(file.c_str()) +
+                      "', as it stood after a run that stopped, was saved in '" + lostPath + "'.");
+    return true;
+}
+
+void GenOutputFile::PutBack(const std::string& file, const std::string& from) {
+    ReportWarning(
+        "The file '%s' was left unfinished by a run that stopped while it wrote it; its text "
+        "is put back from '%s'.",
+        AString(file.c_str()), AString(from.c_str()));
+}
+
+void GenOutputFile::NotPutBack(const std::string& file, const std::string& from, int error) {
+    ReportError(
+        "The file '%s' that a stopped run left unfinished cannot be put back from '%s': %s.",
+        AString(file.c_str()), AString(from.c_str()), SystemReason(error));
 }
 
 inline bool GenOutputFile::StartLine(int32_t templateLine) {
@@ -782,9 +920,7 @@ bool GenOutputFile::InsertFile(const char* target, const char* insert, const cha
     const AString targetPath = OutputPath(target);
     const AString insertPath = OutputPath(insert);
     const bool wasOpen = IsOpen();
-    // The close puts a file written through a temporary in its place, before it is read.
     if (wasOpen && (!File::Flush() || (out_ && !out_->Close()))) ReportWriteError();
-    if (!suppressed) replacing_ = false;
     File::Close();
     // The target may be this very file.
     lostSections_.Untrack();
@@ -813,8 +949,6 @@ void GenOutputFile::Close() {
     // A failed flush or close at the end is a write error too: report it, not success.
     if (out_ && !out_->Close()) ReportWriteError();
     const bool failed = suppressed != 0;
-    // Closed whole, a temporary stands in the file's place.
-    if (!failed) replacing_ = false;
     suppressed = 0;
     dropping_ = false;
     TextFile::Close();

@@ -8,6 +8,7 @@
 #include "foundation/astring.h"
 #include "foundation/file.h"
 #include "platform/file_keys.h"
+#include "platform/run_journal.h"
 #include "template/path_marks.h"
 #include "template/preserved_section_files.h"
 #include "template/written_uids.h"
@@ -17,7 +18,7 @@ class GenerationRun;
 /// The one generated file of the process. At most one file is open; opening
 /// the next closes the previous. Opening a file that exists first hands its
 /// preserved sections to the current model and backs it up.
-class GenOutputFile : public TextFile {
+class GenOutputFile : public TextFile, private os::RunJournal::Host {
 public:
     GenOutputFile();
     ~GenOutputFile() override;
@@ -87,18 +88,27 @@ public:
     /// The rule of the project run whose generation follows.
     void SetProjectRule(const AString& name) { projectRule_ = name.View(); }
     /// What stood at a backup's place before the run's first backup there: nothing,
-    /// a file moved aside, a file's text, or something written in place (a device).
-    enum class Replaced { kNothing, kAside, kText, kInPlace };
+    /// a file's text (kept, as it differs from the backup), or what the backup left as
+    /// it was (the same text, or something written in place, a device).
+    enum class Replaced { kNothing, kText, kInPlace };
     /// Notes that the file at `path` was backed up to `backup` (known by `backupKey`);
     /// warns when another file of this run was backed up there before, as that backup is
-    /// now replaced. What stood there before the run is kept (`kept`: the path it was
-    /// moved aside to from `from`, or its text): when the run writes that file later, the
-    /// backup is undone first.
+    /// now replaced. What stood there before the run is kept (`kept`: its text): when the
+    /// run writes that file later, the backup is undone first.
+    /// `others`: what it replaced held another file's sections, kept in the journal.
     void NoteBackup(const AString& path, const AString& backup, const std::string& backupKey,
-                    Replaced replaced, std::string kept, std::string from = {});
-    /// Removes the files kept aside by the backups of the run and forgets them
-    /// (the end of a run).
-    void RemoveKeptAside();
+                    Replaced replaced, std::string kept, bool others = false);
+    /// Keeps the text of the file at `path`, which a backup is about to replace, in its
+    /// folder's journal until the run ends.
+    os::FsResult KeepReplaced(const AString& path, std::string_view bytes);
+    /// Whether the run refused to overwrite the file of `key` (its old text could not be
+    /// read safely): no backup replaces it.
+    bool RefusedThisRun(const std::string& key) const { return refused_.count(key) != 0; }
+    /// Whether a backup of this run was made at the file of `key`.
+    bool BackedUpThisRun(const std::string& key) const { return backupsThisRun_.count(key) != 0; }
+    /// The end of a run: forgets its backups, and lets go of its folders (their journals
+    /// go, then their locks).
+    void EndRun();
     /// The template looked up the section `uid` of the file being written: its old text
     /// was read back.
     void NoteSectionRead(std::string_view uid) { lostSections_.NoteRead(uid); }
@@ -135,8 +145,18 @@ private:
     /// After the stream is closed: undoes a failed rewrite, or saves the old sections
     /// the new file dropped in ".lost"; a rewrite whose ".lost" cannot be written is undone.
     void Settle(bool failed);
-    /// Warns of what an interrupted run had kept aside beside `path` and is put back.
-    void RecoverKeptBeside(const AString& path);
+    /// Takes the folder of `path` for the run (os::RunJournal::Enter); false, with the
+    /// file counted as not written and its text dropped, when nothing may be written there.
+    bool EnterFolder(const AString& path);
+    /// Notes where the old text of the file being opened is whole before its first byte
+    /// is overwritten; false (reported, the file counted as not written) when it cannot be.
+    bool NoteCopy(const AString& path, const std::string& oldBytes, bool backedUp);
+    // os::RunJournal::Host
+    void Waiting(const std::string& folder) override;
+    bool KeepStanding(const std::string& file, std::string_view standing,
+                      std::string_view copy) override;
+    void PutBack(const std::string& file, const std::string& from) override;
+    void NotPutBack(const std::string& file, const std::string& from, int error) override;
     /// Before a line's text: opens "noname.xxx" when no file is open, writes
     /// the trace and the indentation. False when the text is to go nowhere.
     bool StartLine(int32_t templateLine);
@@ -167,8 +187,9 @@ private:
     bool counted_ = false;     // the open file counts in `files`
     int32_t linesAtOpen_ = 0;  // `lines` before the open file's
     Undo undo_ = Undo::kNone;
-    bool replacing_ = false;  // written through a temporary not yet in the file's place
-    std::string oldBytes_;    // the open file as it stood, for Undo::kPutBack
+    bool undoFailed_ = false;  // the open file could not be put back: its copy stays noted
+    std::string copyAt_;       // where the open file's old text is whole (backup or journal)
+    std::string oldBytes_;     // the open file as it stood, for Undo::kPutBack
     /// Files written in this run, by key: whether the second-write warning was given.
     PathMarks writtenThisRun_;
     /// The files the run reads, by key.
@@ -183,8 +204,8 @@ private:
         std::string of;                          // the file last backed up there
         std::string spelled;                     // the backup's path as spelled for that file
         Replaced replaced = Replaced::kNothing;  // what stood there before the run
-        std::string kept;                        // where it was moved, or its text
-        std::string from;                        // where it was moved from
+        std::string kept;                        // its text
+        bool others = false;  // it held another file's sections, kept in the journal
     };
     /// The backups made in this run, by the backup's key.
     std::unordered_map<std::string, BackupMade> backupsThisRun_;
@@ -192,9 +213,12 @@ private:
     std::string projectRule_;
     /// The files the rules of the project run wrote afresh, by key: the last rule.
     std::unordered_map<std::string, std::string> projectWriters_;
-    os::FileSystem* asideFs_ = nullptr;  // the file system of the files kept aside
-    LostSectionKeeper lostSections_;     // old sections of the file being rewritten
-    WrittenUids uids_;                   // the section markers written into it, for both
+    /// The files the run refused to overwrite, by key.
+    std::unordered_set<std::string> refused_;
+    /// The run's folders, their locks and journals.
+    os::RunJournal journal_;
+    LostSectionKeeper lostSections_;  // old sections of the file being rewritten
+    WrittenUids uids_;                // the section markers written into it, for both
     GenerationRun* run_ = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "template/preserved_section_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -46,6 +47,66 @@ void AppendSectionLine(std::string& text, std::string_view line) {
     if (line.empty()) return;
     text += '\n';
     text += line;
+}
+
+std::vector<StandingSection> SectionsOf(std::string_view text) {
+    std::vector<StandingSection> found;
+    bool inside = false;
+    AString uid;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        end = end == std::string_view::npos ? text.size() : end + 1;
+        const std::string_view line = text.substr(pos, end - pos);
+        const bool wasInside = inside;
+        if (OpensSection(line, inside, uid)) {
+            found.push_back(StandingSection{std::string(uid.View()), line, {}, false});
+        } else if (wasInside && !found.empty()) {
+            StandingSection& open = found.back();
+            open.raw = text.substr(static_cast<size_t>(open.raw.data() - text.data()),
+                                   end - static_cast<size_t>(open.raw.data() - text.data()));
+            if (inside) {
+                std::string_view bare = line;
+                while (!bare.empty() && (bare.back() == '\n' || bare.back() == '\r'))
+                    bare.remove_suffix(1);
+                AppendSectionLine(open.text, bare);
+            } else {
+                open.closed = true;
+            }
+        }
+        pos = end;
+    }
+    return found;
+}
+
+std::string SectionsNotIn(std::string_view standing, std::string_view copy,
+                          std::vector<std::string>& uids) {
+    std::unordered_map<std::string, std::vector<std::string>> held;
+    for (StandingSection& section : SectionsOf(copy))
+        held[section.uid].push_back(std::move(section.text));
+    std::string lost;
+    for (const StandingSection& section : SectionsOf(standing)) {
+        if (section.text.empty()) continue;
+        const auto at = held.find(section.uid);
+        if (at != held.end() && !section.closed) continue;
+        if (at != held.end() &&
+            std::find(at->second.begin(), at->second.end(), section.text) != at->second.end())
+            continue;
+        lost += section.raw;
+        if (!section.raw.empty() && section.raw.back() != '\n') lost += '\n';
+        uids.push_back(section.uid);
+    }
+    return lost;
+}
+
+int AppendLost(os::FileSystem& fs, std::string_view lostPath, std::string_view bytes,
+               int permissions) {
+    errno = 0;
+    std::unique_ptr<os::OutputStream> lost = fs.CreateFile(lostPath, permissions, true);
+    if (!lost) return errno ? errno : EIO;
+    bool ok = lost->Write(bytes.data(), bytes.size()) && lost->Flush();
+    if (!lost->Close()) ok = false;
+    return ok ? 0 : (lost->Error() ? lost->Error() : EIO);
 }
 
 void LostSectionKeeper::Begin(const AString& uid, std::string_view beginLine) {
@@ -134,12 +195,8 @@ void LostSectionKeeper::Settle(os::FileSystem& fs, const AString& path, const ch
     }
     AString lostPath(path);
     lostPath.AppendText(".lost");
-    errno = 0;
-    std::unique_ptr<os::OutputStream> lost = fs.OpenWrite(lostPath.View(), true);
-    int error = lost ? 0 : errno;
-    bool ok = lost && lost->Write(lostText.data(), lostText.size()) && lost->Flush();
-    if (lost && !lost->Close()) ok = false;
-    if (lost && !ok) error = lost->Error();
+    const int error = AppendLost(fs, lostPath.View(), lostText, permissions_);
+    const bool ok = error == 0;
     if (!ok && undo && undo()) {
         ReportError(
             "The file '%s' is left as it was: the hand-written sections that its new text "

@@ -22,6 +22,28 @@ AString SectionUidAt(std::string_view line, size_t from);
 /// line feed, then the line without the white space at its ends; nothing for a blank line.
 void AppendSectionLine(std::string& text, std::string_view line);
 
+/// A section of a text as it stands: its uid, its bytes from the start of its opening
+/// marker line to the end of its closing one (to the end of the text when it is not
+/// closed), and its text as AppendSectionLine builds it.
+struct StandingSection {
+    std::string uid;
+    std::string_view raw;
+    std::string text;
+    bool closed = false;
+};
+std::vector<StandingSection> SectionsOf(std::string_view text);
+
+/// The sections of `standing` that hold hand-written text `copy` does not hold under
+/// their uid, as they stand, one after another; their uids go to `uids`. A section cut
+/// short at the end of `standing` counts as held when `copy` holds its uid.
+std::string SectionsNotIn(std::string_view standing, std::string_view copy,
+                          std::vector<std::string>& uids);
+
+/// Appends the bytes to the file's ".lost" (made with the permission bits given);
+/// 0, or the system's error number.
+int AppendLost(os::FileSystem& fs, std::string_view lostPath, std::string_view bytes,
+               int permissions);
+
 /// The preserved sections of an output file's old version, kept while the
 /// file is rewritten. When the new file is closed, every old section whose
 /// uid it no longer holds, or whose text the run neither read back nor wrote
@@ -44,6 +66,9 @@ public:
     bool Empty() const { return sections_.empty(); }
     /// Forgets the old sections (the old file was left as it was).
     void Clear();
+
+    /// The permission bits of the file, which a ".lost" made for it gets.
+    void SetPermissions(int bits) { permissions_ = bits; }
 
     /// The new file may not hold just what was noted (a write failed, or it was
     /// changed by other means): Settle reads it back.
@@ -74,4 +99,5 @@ private:
     /// The first section of each uid, by uid.
     std::unordered_map<std::string, size_t, Hash, std::equal_to<>> byUid_;
     bool tracking_ = true;
+    int permissions_ = 0644;
 };

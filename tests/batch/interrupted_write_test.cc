@@ -76,7 +76,7 @@ protected:
     TempDir dir_;
 };
 
-TEST_F(InterruptedWrite, ARunKilledWhileItWritesAFileLeavesItsOldTextWhole) {
+TEST_F(InterruptedWrite, ARunKilledWhileItRewritesAFileLeavesItsOldTextForTheNextRun) {
     GenerateAndEdit(dir_, {"A"});
     const std::string path = dir_ / "out/A.cpp";
     const std::string old = batchtest::ReadBytes(path);
@@ -109,12 +109,22 @@ TEST_F(InterruptedWrite, ARunKilledWhileItWritesAFileLeavesItsOldTextWhole) {
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(underWay) << "the run never got under way";
     ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before it was killed";
-    EXPECT_EQ(batchtest::ReadBytes(path), old);
+    // The file is rewritten in place; its old text is whole in the folder's journal.
+    EXPECT_NE(batchtest::ReadBytes(path), old);
+    EXPECT_NE(batchtest::ReadBytes(dir_ / "out/.vexo-run").find(old), std::string::npos);
 
-    // The next run keeps the hand-written text and removes what the killed one left.
+    // The next run puts the old text back before it reads it, says so, and keeps the
+    // hand-written text.
     std::ofstream(dir_ / "t.tem", std::ios::trunc) << Template("v3", 2);
     const batchtest::CommandResult next = batchtest::RunCommand("vexob p.spj", dir_.path());
     EXPECT_EQ(next.exitCode, 0) << next.output;
+    EXPECT_NE(next.output.find("The file '" + path +
+                               "' was left unfinished by a run that stopped while it wrote it; "
+                               "its text is put back from '" +
+                               (dir_ / "out/.vexo-run") + "'."),
+              std::string::npos)
+        << next.output;
+    EXPECT_FALSE(fs::exists(dir_ / "out/.vexo-run"));
     EXPECT_EQ(batchtest::ReadBytes(path),
               "// BEGIN-UID. A.body\nHAND A\n// END-UID. A.body\nv3 line 1\nv3 line 2\n");
     EXPECT_EQ(TempsIn(dir_ / "out"), "");

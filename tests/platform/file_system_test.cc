@@ -1,6 +1,8 @@
 #include "platform/file_system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -284,31 +286,40 @@ TEST_P(FileSystemTest, AFileJustMadeCopiesAsEmptyAndNeverOntoItself) {
     EXPECT_EQ(Read("made.txt"), "x");
 }
 
-// A copy asked to keep what it replaces moves that file aside for the caller.
-TEST_P(FileSystemTest, ACopyCanKeepTheFileItReplacesAside) {
+// A copy is written over what stands at its place, in place, once the caller has seen
+// it; a new copy has the file's permission bits.
+TEST_P(FileSystemTest, ACopyShowsTheCallerWhatItReplacesFirst) {
     Put("a.txt", "source");
     Put("a.bak", "previous");
     std::unique_ptr<os::RewriteFile> file = fs_->OpenRewrite(P("a.txt"));
     ASSERT_NE(file, nullptr);
-    os::ReplacedFile replaced;
-    EXPECT_TRUE(file->SaveCopy(P("a.bak"), &replaced));
-    EXPECT_TRUE(replaced.existed);
-    ASSERT_FALSE(replaced.aside.empty());
-    EXPECT_EQ(Read("a.bak"), "source");
-    std::string kept;
-    ASSERT_TRUE(fs_->ReadFile(replaced.aside, kept));
-    EXPECT_EQ(kept, "previous");
-    EXPECT_TRUE(fs_->Rename(replaced.aside, P("a.bak")));
+    std::string seen;
+    bool stood = false;
+    const auto refuse = [&](const os::FileInfo* there, std::string_view bytes) {
+        stood = there != nullptr;
+        seen.assign(bytes);
+        return false;
+    };
+    const os::FsResult refused = file->SaveCopyOver(P("a.bak"), refuse);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.error(), ECANCELED);
+    EXPECT_TRUE(stood);
+    EXPECT_EQ(seen, "previous");
     EXPECT_EQ(Read("a.bak"), "previous");
-
-    // Nothing there, or the file itself: nothing replaced.
-    os::ReplacedFile none;
-    EXPECT_TRUE(file->SaveCopy(P("new.bak"), &none));
-    EXPECT_FALSE(none.existed);
-    EXPECT_TRUE(none.aside.empty());
-    os::ReplacedFile self;
-    EXPECT_TRUE(file->SaveCopy(P("./a.txt"), &self));
-    EXPECT_FALSE(self.existed);
+    os::FileInfo before;
+    ASSERT_TRUE(fs_->Stat(P("a.bak"), before));
+    const auto accept = [&](const os::FileInfo* there, std::string_view) {
+        stood = there != nullptr;
+        return true;
+    };
+    EXPECT_TRUE(file->SaveCopyOver(P("a.bak"), accept));
+    EXPECT_EQ(Read("a.bak"), "source");
+    os::FileInfo after;
+    ASSERT_TRUE(fs_->Stat(P("a.bak"), after));
+    EXPECT_EQ(after.inode, before.inode);  // written in place
+    EXPECT_TRUE(file->SaveCopyOver(P("new.bak"), accept));
+    EXPECT_FALSE(stood);
+    EXPECT_EQ(Read("new.bak"), "source");
     std::vector<os::DirEntry> entries;
     ASSERT_TRUE(fs_->ListDirectory(root_, entries));
     EXPECT_EQ(entries.size(), 3u);  // a.txt a.bak new.bak
@@ -482,10 +493,11 @@ TEST(DiskFileSystem, WriteFileOptionsSetTheModeAndFailuresTellTheError) {
     }
 }
 
-// A write killed half-way leaves its temporary file beside the target, named
-// after the target and the writing process; the next write of that file
-// removes the ones whose process is gone, and nothing else.
-TEST(DiskFileSystem, TheNextWriteRemovesWhatDeadWritersOfTheFileLeft) {
+// A write killed half-way leaves its temporary file beside the target, named after
+// the target; a writer holds its temporary locked, so the next write of that file
+// removes the ones nobody holds (a stopped process's, whatever its process id, even
+// this process's own in another PID namespace), and nothing else.
+TEST(DiskFileSystem, TheNextWriteRemovesWhatStoppedWritersOfTheFileLeft) {
     TempDir t;
     os::FileSystem& fs = os::RealFileSystem();
     const std::string own = t / (".reg.json.vexo-tmp-" + std::to_string(::getpid()) + "-");
@@ -493,28 +505,31 @@ TEST(DiskFileSystem, TheNextWriteRemovesWhatDeadWritersOfTheFileLeft) {
     EXPECT_EQ(name.substr(0, own.size()), own);
     EXPECT_EQ(name.size(), own.size() + 6);
 
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
-    const std::string dead = std::to_string(child);
-    const std::string live = std::to_string(::getppid());
+    const std::string pid = std::to_string(::getpid());
     const std::string longName(240, 'n');
     const std::string stem200 = "." + longName.substr(0, 200) + ".vexo-tmp-";
     for (const std::string& left :
-         {".reg.json.vexo-tmp-" + dead + "-abc123", ".reg.json.vexo-tmp-" + live + "-abc123",
-          ".other.json.vexo-tmp-" + dead + "-abc123", ".reg.json.vexo-tmp-x" + dead + "-abc123",
-          ".reg.json.vexo-tmp-" + dead + "-abc", stem200 + dead + "-abc123"})
+         {std::string(".reg.json.vexo-tmp-12345-abc123"), ".reg.json.vexo-tmp-" + pid + "-abc123",
+          std::string(".reg.json.vexo-tmp-77-live01"),
+          std::string(".other.json.vexo-tmp-12345-abc123"),
+          std::string(".reg.json.vexo-tmp-x12345-abc123"),
+          std::string(".reg.json.vexo-tmp-12345-abc"), stem200 + "12345-abc123"})
         t.Write(left, "half");
+    // A live writer's.
+    const int held = ::open((t / ".reg.json.vexo-tmp-77-live01").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
     ASSERT_TRUE(fs.WriteFile(t / "reg.json", "new", os::ReadOnlyTarget::kReplace));
     ASSERT_TRUE(fs.WriteFile(t / longName, "long", os::ReadOnlyTarget::kReplace));
+    ::close(held);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(t.path()))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    std::vector<std::string> kept = {".other.json.vexo-tmp-" + dead + "-abc123",
-                                     ".reg.json.vexo-tmp-" + dead + "-abc",
-                                     ".reg.json.vexo-tmp-" + live + "-abc123",
-                                     ".reg.json.vexo-tmp-x" + dead + "-abc123",
+    std::vector<std::string> kept = {".other.json.vexo-tmp-12345-abc123",
+                                     ".reg.json.vexo-tmp-12345-abc",
+                                     ".reg.json.vexo-tmp-77-live01",
+                                     ".reg.json.vexo-tmp-x12345-abc123",
                                      longName,
                                      "reg.json"};
     std::sort(kept.begin(), kept.end());
@@ -522,55 +537,22 @@ TEST(DiskFileSystem, TheNextWriteRemovesWhatDeadWritersOfTheFileLeft) {
     EXPECT_EQ(TempDir::Read(t / "reg.json"), "new");
 }
 
-// What a process keeps aside to put back later is no leftover: a write beside it
-// leaves it, and the first look at its folder after its process ended puts it back
-// at the name it was kept for, replacing what stands there.
-TEST(DiskFileSystem, WhatADeadRunKeptAsideIsPutBackNotRemoved) {
+// A temporary has the permission bits of the file it replaces from its first byte.
+TEST(DiskFileSystem, ATemporaryIsBornWithTheFilesBits) {
     TempDir t;
-    os::FileSystem& fs = os::RealFileSystem();
-    const std::string own = t / (".A.bak.vexo-kept-" + std::to_string(::getpid()) + "-");
-    const std::string name = os::KeptPathBeside(t / "A.bak");
-    EXPECT_EQ(name.substr(0, own.size()), own);
-
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
-    const std::string dead = std::to_string(child);
-    const std::string live = std::to_string(::getppid());
-    const std::string cut = "." + std::string(200, 'n') + ".vexo-kept-" + dead + "-abc123";
-    t.Write("A.bak", "backup of A.cs");
-    t.Write(".A.bak.vexo-kept-" + dead + "-abc123", "hand-written A.bak");
-    t.Write(".B.bak.vexo-kept-" + live + "-abc123", "still in use");
-    t.Write(cut, "name not known whole");
-    // A write of the file itself leaves its kept copy.
-    ASSERT_TRUE(fs.WriteFile(t / "A.bak", "backup again", os::ReadOnlyTarget::kReplace));
-    EXPECT_EQ(TempDir::Read(t / (".A.bak.vexo-kept-" + dead + "-abc123")), "hand-written A.bak");
-
-    const std::vector<os::KeptFile> recovered = fs.RecoverKept(t / "A.cs");
-    ASSERT_EQ(recovered.size(), 2u);
-    std::vector<std::pair<std::string, std::string>> seen;
-    for (const os::KeptFile& file : recovered) seen.emplace_back(file.kept, file.putBack);
-    std::sort(seen.begin(), seen.end());
-    std::vector<std::pair<std::string, std::string>> expected = {
-        {t / cut, ""}, {t / (".A.bak.vexo-kept-" + dead + "-abc123"), t / "A.bak"}};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(seen, expected);
-    EXPECT_EQ(TempDir::Read(t / "A.bak"), "hand-written A.bak");
-    EXPECT_EQ(TempDir::Read(t / cut), "name not known whole");
-    EXPECT_EQ(TempDir::Read(t / (".B.bak.vexo-kept-" + live + "-abc123")), "still in use");
-    // The folder is looked at once a round; a later round, as the next run starts, again,
-    // and tells again of the file it could not put back.
-    t.Write(".C.bak.vexo-kept-" + dead + "-abc123", "left since");
-    EXPECT_TRUE(fs.RecoverKept(t / "B.cs").empty());
-    fs.NewRecoveryRound();
-    seen.clear();
-    for (const os::KeptFile& file : fs.RecoverKept(t / "B.cs"))
-        seen.emplace_back(file.kept, file.putBack);
-    std::sort(seen.begin(), seen.end());
-    expected = {{t / cut, ""}, {t / (".C.bak.vexo-kept-" + dead + "-abc123"), t / "C.bak"}};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(seen, expected);
-    EXPECT_EQ(TempDir::Read(t / "C.bak"), "left since");
+    const std::string target = t.Write("secret.txt", "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    std::string temp;
+    const int fd = os::CreateTempFdBeside(target, temp, 0600);
+    ASSERT_GE(fd, 0);
+    struct stat st;
+    ASSERT_EQ(::fstat(fd, &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ::close(fd);
+    ::unlink(temp.c_str());
+    ASSERT_TRUE(os::RealFileSystem().WriteFile(target, "new", os::ReadOnlyTarget::kReplace));
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 // A rewrite that failed is undone in place: the file, its links and mode stay.
@@ -591,7 +573,7 @@ TEST(DiskFileSystem, PutBackWritesTheOldBytesOverTheFileInPlace) {
     EXPECT_EQ(fs.PutBack(t / "none.h", "x").error(), ENOENT);
 }
 
-TEST(DiskFileSystem, RewriteKeepsLinksAndModeAndCopiesKeepTheCopysMode) {
+TEST(DiskFileSystem, RewriteKeepsLinksAndModeAndCopiesTakeTheFilesMode) {
     TempDir t;
     os::FileSystem& fs = os::RealFileSystem();
     const std::string target = t.Write("a.h", "old text");
@@ -618,8 +600,9 @@ TEST(DiskFileSystem, RewriteKeepsLinksAndModeAndCopiesKeepTheCopysMode) {
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(st.st_nlink, 2u);
+    // A copy has the file's bits, whatever stood at its place.
     ASSERT_EQ(::stat(previous.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.path()),
                             std::filesystem::directory_iterator()),
               4);  // no temporary left

@@ -463,9 +463,16 @@ TEST_F(OutputFileTest, AWriteThatFailsLeavesEachFileWholeOldOrNew) {
                     ".bkh' before\nreplacing 'out/" + name +
                     "': No space left on device.\nThe file is left as it was; the text up to the "
                     "next file is not written.";
+                // So does a journal that cannot keep the copy of its old text.
+                const std::string journalError =
+                    "E: The file 'out/" + name +
+                    "' is left as it was: no copy of its hand-written text can be kept in "
+                    "'out/.vexo-run' while it is rewritten: No space left on device.\nThe text up "
+                    "to the next file is not written.";
                 const bool reported =
                     std::count(messages_.lines.begin(), messages_.lines.end(), error) +
-                        std::count(messages_.lines.begin(), messages_.lines.end(), backupError) ==
+                        std::count(messages_.lines.begin(), messages_.lines.end(), backupError) +
+                        std::count(messages_.lines.begin(), messages_.lines.end(), journalError) ==
                     1;
                 return std::pair<bool, bool>{isNew, reported};
             };
@@ -501,19 +508,19 @@ TEST_F(OutputFileTest, AWriteThatFailsLeavesEachFileWholeOldOrNew) {
     }
 }
 
-// A file whose hand-written sections have no backup keeps its old text until the
-// whole new one is written, as a run killed on the way would find it; with a
-// backup, or without sections, the file is written in place.
-TEST_F(OutputFileTest, AFileWithSectionsAndNoBackupIsReplacedOnlyWhenItsNewTextIsWhole) {
+// Every file is rewritten in place; before its first byte is overwritten, the folder's
+// journal says where its hand-written text is whole: its backup, or the journal itself.
+// A flush shows the file as written so far. The journal goes at the end of the run.
+TEST_F(OutputFileTest, AFileWithSectionsIsRewrittenInPlaceOnceItsJournalHoldsItsCopy) {
     const std::string old = "BEGIN-UID. a\nhand a\nEND-UID. a\n";
     const struct {
         const char* backups;
         std::string before;
-        bool throughTemp;
+        std::string journal;  // after the flush
     } cases[] = {
-        {"false", old, true},
-        {"true", old, false},
-        {"false", "no sections\n", false},
+        {"false", old, "K 3 " + std::to_string(old.size()) + "\na.h" + old + "\n"},
+        {"true", old, "B 3 5\na.ha.bkh\n"},
+        {"false", "no sections\n", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("backups: ") + c.backups + ", old: " + c.before);
@@ -529,15 +536,18 @@ TEST_F(OutputFileTest, AFileWithSectionsAndNoBackupIsReplacedOnlyWhenItsNewTextI
         for (const char* line : {"BEGIN-UID. a", "hand a", "END-UID. a", "more"})
             file().WriteLine(AString(line), 1, 0);
         file().Flush();
-        std::string temps;
-        for (const std::string& path : memory.FilePaths())
-            if (path.find(".vexo-tmp-") != std::string::npos) temps += path;
-        EXPECT_EQ(*memory.FileBytes("out/a.h") == c.before, c.throughTemp);
-        EXPECT_EQ(temps.find("out/.a.h.vexo-tmp-") != std::string::npos, c.throughTemp) << temps;
+        const std::string now = "BEGIN-UID. a\r\nhand a\r\nEND-UID. a\r\nmore\r\n";
+        EXPECT_EQ(*memory.FileBytes("out/a.h"), now);
+        const std::string* journal = memory.FileBytes("out/.vexo-run");
+        EXPECT_EQ(journal ? *journal : std::string(), c.journal);
         file().Close();
-        EXPECT_EQ(*memory.FileBytes("out/a.h"), "BEGIN-UID. a\r\nhand a\r\nEND-UID. a\r\nmore\r\n");
-        for (const std::string& path : memory.FilePaths())
-            EXPECT_EQ(path.find(".vexo-tmp-"), std::string::npos) << path;
+        if (!c.journal.empty()) {
+            ASSERT_NE(memory.FileBytes("out/.vexo-run"), nullptr);
+            EXPECT_EQ(*memory.FileBytes("out/.vexo-run"), c.journal + "D 3 0\na.h\n");
+        }
+        file().EndRun();
+        EXPECT_EQ(*memory.FileBytes("out/a.h"), now);
+        EXPECT_EQ(memory.FileBytes("out/.vexo-run"), nullptr);
         EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
     }
 }
@@ -643,7 +653,7 @@ TEST_F(OutputFileTest, ABackupOverAFileTheRunWritesLaterIsUndone) {
         file().WriteLine(AString("BEGIN-UID. a"), 1, 0);
         file().WriteLine(AString("END-UID. a"), 1, 0);
         file().Close();
-        file().RemoveKeptAside();
+        file().EndRun();
         EXPECT_EQ(ReadBytes(At("out/A.bak")), c.after);
         ASSERT_FALSE(messages_.lines.empty());
         EXPECT_EQ(messages_.lines[0], warning);
@@ -669,7 +679,7 @@ TEST_F(OutputFileTest, ABackupOverAFileTheRunWritesLaterIsUndone) {
     file().WriteLine(AString("BEGIN-UID. b"), 1, 0);
     file().WriteLine(AString("END-UID. b"), 1, 0);
     file().Close();
-    file().RemoveKeptAside();
+    file().EndRun();
     EXPECT_EQ(ReadBytes(At("out/A.bak")), oldCs);
     EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
     size_t entries = 0;

@@ -1,3 +1,5 @@
 // BEGIN-UID. b
 HAND-b
 // END-UID. b
+// BEGIN-UID. c
+HA
