@@ -403,6 +403,12 @@ TEST_P(TwoRunsAtOnce, LoseNoHandTextAndTheSecondWaitsOrRefuses) {
                     << run->output.substr(0, 2000);
         }
         EXPECT_FALSE(a.exitCode == 1 && b.exitCode == 1) << label << "both runs refused";
+        // Started well inside the first, the second finds the folder taken.
+        if (plan.startPercent > 0) {
+            EXPECT_TRUE(b.exitCode == 1 || LinesNamingFolder(b.output, folder) == 1)
+                << label << "the second run neither waited nor refused:\n"
+                << b.output.substr(0, 2000);
+        }
 
         int lostCount = 0;
         std::string shown;
