@@ -3,7 +3,8 @@
 // a stop in a long loop, a stop while a file is rewritten (with backups, without,
 // in project mode, and for the files kept in place), a full disk after a shell
 // command's flush, leftovers of older runs, what a shell command sees, extended
-// attributes and bind mounts, and private files.
+// attributes and bind mounts, private files, and the automation server meeting a
+// vexob run in its output folder.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/batch/support/run_command.h"
 #include "tests/batch/support/vexob_process.h"
 #include "tests/platform/support/temp_dir.h"
 
@@ -616,3 +619,56 @@ INSTANTIATE_TEST_SUITE_P(Modes, PrivateFiles,
                          });
 
 }  // namespace
+
+// -- Another host in the same folder -------------------------------------------------
+
+TEST(AnotherHost, TheServerWaitsForARunInItsFolderAndPutsBackWhatTheRunLeftUnfinished) {
+    const HangLimit limit(120);
+    TempDir dir;
+    dir.Write("m.dsm", "object A end;\n");
+    // vexob's long rewrite of Order.txt, whose section comes after a long loop.
+    dir.Write("long.tem",
+              ".file Order.txt\n.for_each i in 1 to 20000000\n"
+              ":run 2 line <i>, long enough to fill the file soon\n.end\n"
+              ":// BEGIN-UID. Order.s\n:<literal.Order.s|default>\n:// END-UID. Order.s\n");
+    // The server's template, for the client's model of Order and Note.
+    dir.Write("s.tem",
+              ".each_object\n.file <obj.name>.txt\n:// BEGIN-UID. <obj.name>.s\n"
+              ":<literal.<obj.name>.s|default>\n:// END-UID. <obj.name>.s\n.end\n");
+    const std::string order =
+        dir.Write("out/Order.txt", "// BEGIN-UID. Order.s\nHAND-order\n// END-UID. Order.s\n");
+
+    stoptest::VexobProcess run(dir.path(), Launch{{"m.dsm", "long.tem", "out/", "/rstrip",
+                                                   "/showfiles", "false", "/showsummary", "false"},
+                                                  false,
+                                                  false,
+                                                  ""});
+    // Signal 0 only asks whether vexob is still there.
+    ASSERT_TRUE(run.StopWhen(0, UnderWay(dir / "out", order, "run 2 line"))) << run.Wait().output;
+
+    std::atomic<bool> done{false};
+    batchtest::CommandResult client;
+    std::thread host([&] {
+        client = batchtest::RunCommand("automation_client s.tem out/ m.dsm", dir.path());
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const bool waited = !done;
+    run.Stop(SIGKILL);
+    run.Wait();
+    host.join();
+    if (waited) {
+        // It said so once, naming the folder, then put Order.txt back before it read it.
+        const std::string naming = LinesNaming(client.output, "'out/'");
+        EXPECT_EQ(std::count(naming.begin(), naming.end(), '\n'), 1) << client.output;
+        EXPECT_NE(client.output.find("wrote out/Order.txt"), std::string::npos) << client.output;
+        EXPECT_TRUE(HasLine(Body(ReadBytes(order), "Order.s"), "HAND-order"))
+            << "HAND-order is in: " << WhereIs(dir / "out", "HAND-order") << "\n"
+            << client.output;
+    } else {
+        // A host that does not wait refuses, naming the folder, and writes nothing there.
+        EXPECT_NE(client.output.find("out"), std::string::npos) << client.output;
+        EXPECT_FALSE(stoptest::Exists(dir / "out/Note.txt")) << client.output;
+        EXPECT_NE(WhereIs(dir / "out", "HAND-order"), "") << client.output;
+    }
+}
