@@ -158,9 +158,9 @@ struct StopPlan {
 
 void PrintTo(const StopPlan& plan, std::ostream* out) { *out << plan.name; }
 
-class StoppedRun : public ::testing::TestWithParam<StopPlan> {};
+class StoppedVexob : public ::testing::TestWithParam<StopPlan> {};
 
-TEST_P(StoppedRun, KeepsEveryHandTextAndNeverAnOlderOne) {
+TEST_P(StoppedVexob, KeepsEveryHandTextAndNeverAnOlderOne) {
     const StopPlan& plan = GetParam();
     if (plan.pidNamespace) {
         std::string why;
@@ -288,7 +288,7 @@ const StopPlan kPlans[] = {
     {"KilledAsProcessOneInProjectMode", Mode::kProject, SIGKILL, 10, true, 7809},
 };
 
-INSTANTIATE_TEST_SUITE_P(Moments, StoppedRun, ::testing::ValuesIn(kPlans),
+INSTANTIATE_TEST_SUITE_P(Moments, StoppedVexob, ::testing::ValuesIn(kPlans),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // -- Two runs at once -------------------------------------------------------
