@@ -548,7 +548,8 @@ bool ReplaceFile(const std::string& native, std::string_view bytes, ReadOnlyTarg
 
 class DiskRewriteFile : public RewriteFile {
 public:
-    DiskRewriteFile(int fd, const struct stat& st) : fd_(fd), st_(st), statKnown_(true) {}
+    DiskRewriteFile(int fd, const struct stat& st, mode_t mask)
+        : fd_(fd), st_(st), statKnown_(true), mask_(mask) {}
     /// A file just made: empty, its status asked for only if a copy needs it.
     explicit DiskRewriteFile(int fd) : fd_(fd), st_{} { made_ = true; }
     ~DiskRewriteFile() override {
@@ -565,9 +566,11 @@ public:
         if (!KnowStat()) return FsResult::FromErrno();
         const mode_t mode = st_.st_mode & 07777;
         // A new copy: private until it has the file's bits, before its first byte.
-        int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+        int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
+                        (mode & ~mask_) == mode ? mode : 0600);
         if (fd >= 0) {
-            (void)::fchmod(fd, mode);
+            // The umask may have taken bits the file has.
+            if ((mode & ~mask_) != mode) (void)::fchmod(fd, mode);
             if (before && !before(nullptr, {})) {
                 ::close(fd);
                 ::unlink(native.c_str());
@@ -634,6 +637,7 @@ private:
     int fd_;
     struct stat st_;
     bool statKnown_ = false;
+    mode_t mask_ = 0777;  // the process's umask; unknown: every bit may be taken
 };
 
 // The runs of this process that hold a folder share one lock on it: a second lock of
@@ -746,7 +750,7 @@ public:
             ::close(fd);
             return nullptr;
         }
-        auto file = std::make_unique<DiskRewriteFile>(fd, st);
+        auto file = std::make_unique<DiskRewriteFile>(fd, st, umask_);
         if (!file->Read()) return nullptr;
         return file;
     }
@@ -836,6 +840,9 @@ public:
 private:
     bool lastExisted_ = false;  // whether OpenRewrite found the last file there
     HeldFolders held_;
+    // The bits a new file does not get (the umask, and execute), asked once: a new copy
+    // whose bits are among the rest needs no chmod.
+    mode_t umask_ = 0777 & ~NewFilePermissions() & 0777;
 };
 
 FileSystem* current = nullptr;

@@ -57,8 +57,14 @@ std::string_view RunJournal::FolderOf(std::string_view path) {
 }
 
 RunJournal::Folder* RunJournal::FolderFor(std::string_view path) {
-    const auto at = bySpelling_.find(std::string(FolderOf(path)));
-    return at == bySpelling_.end() ? nullptr : at->second;
+    // Files come folder by folder: the last one asked for is asked for again.
+    const std::string_view folder = FolderOf(path);
+    if (last_ && folder == lastSpelling_) return last_;
+    const auto at = bySpelling_.find(std::string(folder));
+    if (at == bySpelling_.end()) return nullptr;
+    lastSpelling_.assign(folder);
+    last_ = at->second;
+    return last_;
 }
 
 const RunJournal::Folder* RunJournal::FolderFor(std::string_view path) const {
@@ -96,7 +102,9 @@ RunJournal::Taken RunJournal::Enter(FileSystem& fs, std::string_view path, Host&
         if (holdsOne) {
             at.taken = Taken::kBusy;
         } else {
-            host.Waiting(folder.empty() ? std::string(".") : folder);
+            host.Waiting(folder.size() > 1 ? folder.substr(0, folder.size() - 1)
+                         : folder.empty()  ? std::string(".")
+                                           : folder);
             at.lock = fs.LockFolder(dir, true, result);
             if (!at.lock && result.error() == EWOULDBLOCK) at.taken = Taken::kBusy;
         }
@@ -182,13 +190,21 @@ FsResult RunJournal::Append(std::string_view path, char kind, std::string_view d
         if (!at->journal) return FsResult::Failure(errno ? errno : EIO);
     }
     const std::string_view name = NameOf(path);
-    std::string head(1, kind);
+    // A file's "done" waits for the next record, so that both take one write: a stop in
+    // between leaves that file to be compared with its copy, and put back, by the next run.
+    std::string& head = at->unwritten;
+    head += kind;
     head += ' ';
     head += std::to_string(name.size());
     head += ' ';
     head += std::to_string(data.size());
     head += '\n';
     head += name;
+    if (kind == 'D') {
+        head += '\n';
+        at->pending.erase(std::string(name));
+        return {};
+    }
     // One write for the whole record where it is small.
     bool ok;
     if (data.size() < 4096) {
@@ -199,15 +215,13 @@ FsResult RunJournal::Append(std::string_view path, char kind, std::string_view d
         ok = at->journal->Write(head.data(), head.size()) &&
              at->journal->Write(data.data(), data.size()) && at->journal->Write("\n", 1);
     }
+    head.clear();
     ok = ok && at->journal->Flush();
     if (!ok) {
         const int error = at->journal->Error();
         return FsResult::Failure(error ? error : EIO);
     }
-    if (kind == 'D')
-        at->pending.erase(std::string(name));
-    else
-        at->pending.emplace(name);
+    at->pending.emplace(name);
     return {};
 }
 
@@ -231,6 +245,8 @@ bool RunJournal::Pending(std::string_view path) const {
 void RunJournal::End() {
     for (auto& folder : folders_) {
         if (folder->journal) {
+            if (!folder->unwritten.empty())
+                (void)folder->journal->Write(folder->unwritten.data(), folder->unwritten.size());
             folder->journal->Close();
             folder->journal.reset();
             // A file left pending (its put-back failed) keeps the journal for the next run.
@@ -241,6 +257,7 @@ void RunJournal::End() {
     folders_.clear();
     bySpelling_.clear();
     byId_.clear();
+    last_ = nullptr;
 }
 
 }  // namespace os

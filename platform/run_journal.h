@@ -85,6 +85,7 @@ private:
         std::string journalPath;
         Taken taken = Taken::kOk;
         std::unordered_set<std::string> pending;  // names with a copy and no "done"
+        std::string unwritten;                    // records that go with the next one
     };
 
     Folder* FolderFor(std::string_view path);
@@ -99,6 +100,8 @@ private:
     /// The folders by spelling, and by identity: one folder under two names is one.
     std::unordered_map<std::string, Folder*> bySpelling_;
     std::unordered_map<std::string, Folder*> byId_;
+    Folder* last_ = nullptr;  // the folder FolderFor found last, by its spelling
+    std::string lastSpelling_;
 };
 
 }  // namespace os

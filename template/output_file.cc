@@ -755,8 +755,9 @@ bool GenOutputFile::EnterFolder(const AString& path) {
     const Taken taken = journal_.Enter(Run().FileSystem(), path.View(), *this);
     if (taken == Taken::kOk) return true;
     ++unopened;
-    const AString folder(std::string(os::RunJournal::FolderOf(path.View())).c_str());
-    const AString shown = folder.IsEmpty() ? AString(".") : folder;
+    std::string folder(os::RunJournal::FolderOf(path.View()));
+    if (folder.size() > 1) folder.pop_back();
+    const AString shown(folder.empty() ? "." : folder.c_str());
     if (taken == Taken::kBusy)
         ReportError(
             "The file '%s' is not written: another run is writing in the folder '%s', and this "

@@ -541,13 +541,23 @@ TEST_F(OutputFileTest, AFileWithSectionsIsRewrittenInPlaceOnceItsJournalHoldsIts
         const std::string* journal = memory.FileBytes("out/.vexo-run");
         EXPECT_EQ(journal ? *journal : std::string(), c.journal);
         file().Close();
+        // Its "done" goes with the next record: a second file in the folder.
+        memory.AddFile("out/z.h", old);
+        file().Open("z.h");
         if (!c.journal.empty()) {
             ASSERT_NE(memory.FileBytes("out/.vexo-run"), nullptr);
-            EXPECT_EQ(*memory.FileBytes("out/.vexo-run"), c.journal + "D 3 0\na.h\n");
+            const std::string* journalNow = memory.FileBytes("out/.vexo-run");
+            EXPECT_EQ(journalNow->substr(0, c.journal.size() + 10), c.journal + "D 3 0\na.h\n");
         }
+        file().Close();
         file().EndRun();
         EXPECT_EQ(*memory.FileBytes("out/a.h"), now);
         EXPECT_EQ(memory.FileBytes("out/.vexo-run"), nullptr);
+        messages_.lines.erase(std::remove_if(messages_.lines.begin(), messages_.lines.end(),
+                                             [](const std::string& line) {
+                                                 return line.find("z.h") != std::string::npos;
+                                             }),
+                              messages_.lines.end());
         EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
     }
 }
@@ -605,6 +615,84 @@ TEST_F(OutputFileTest, TheOldFileIsRewrittenInPlaceSoItsLinksAndModeStay) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(ReadBytes(At("out/soft.bkc")), old);
     EXPECT_TRUE(messages_.lines.empty()) << messages_.Joined();
+}
+
+// A private file's copies are private from their first byte: its backup (new, or over
+// an older one) and its ".lost" take its permission bits, whatever the umask.
+TEST_F(OutputFileTest, ThePermissionBitsOfAFileGoToItsBackupAndLost) {
+    for (const bool olderBackup : {false, true}) {
+        SCOPED_TRACE(olderBackup ? "over an older backup" : "a new backup");
+        fs::remove_all(At("out"));
+        fs::create_directories(At("out"));
+        dir_.Write("out/a.cpp", "BEGIN-UID. pw\nsecret\nEND-UID. pw\n");
+        fs::permissions(At("out/a.cpp"), fs::perms::owner_read | fs::perms::owner_write);
+        if (olderBackup) dir_.Write("out/a.bkc", "BEGIN-UID. pw\nolder\nEND-UID. pw\n");
+        file().StartRun();
+        file().Open("a.cpp");
+        file().WriteLine(AString("BEGIN-UID. pw"), 1, 0);
+        file().WriteLine(AString("END-UID. pw"), 1, 0);
+        file().Close();
+        file().EndRun();
+        for (const char* copy : {"out/a.bkc", "out/a.cpp.lost"}) {
+            ASSERT_TRUE(fs::exists(At(copy))) << copy;
+            EXPECT_EQ(fs::status(At(copy)).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write)
+                << copy;
+        }
+        EXPECT_EQ(ReadBytes(At("out/a.bkc")), "BEGIN-UID. pw\nsecret\nEND-UID. pw\n");
+    }
+}
+
+// A backup never takes another file's hand-written text with it: over a file with
+// sections of its own that the run does not write, those go to its ".lost" at the end of
+// the run, with a warning; over a file the run refused to overwrite, none is made.
+TEST_F(OutputFileTest, ABackupOverAnotherFilesSectionsSavesThemOrIsNotMade) {
+    const std::string oldCs = "BEGIN-UID. b\nHAND-b\nEND-UID. b\n";
+    os::MemoryFileSystem memory;
+    GenerationRun run(memory, AString("out"), theDsmParser().model, RunLimits());
+    const ActiveGenerationRun active(run);
+    const auto regenerateCs = [&] {
+        file().Open("A.cs");
+        file().NoteSectionRead("b");
+        file().WriteLine(AString("BEGIN-UID. b"), 1, 0);
+        file().WriteLine(AString("END-UID. b"), 1, 0);
+        file().Close();
+    };
+
+    // A.bak, generated from a class that left the model.
+    memory.AddFile("out/A.cs", oldCs);
+    memory.AddFile("out/A.bak", "BEGIN-UID. a\nHAND-a\nEND-UID. a\n");
+    messages_.lines.clear();
+    file().StartRun();
+    regenerateCs();
+    EXPECT_EQ(memory.FileBytes("out/A.bak.lost"), nullptr);  // not before the run ends
+    file().EndRun();
+    EXPECT_EQ(*memory.FileBytes("out/A.bak"), oldCs);
+    ASSERT_NE(memory.FileBytes("out/A.bak.lost"), nullptr);
+    EXPECT_EQ(*memory.FileBytes("out/A.bak.lost"), "BEGIN-UID. a\nHAND-a\nEND-UID. a\n");
+    ASSERT_EQ(messages_.lines.size(), 1u) << messages_.Joined();
+    EXPECT_EQ(messages_.lines[0],
+              "W: The hand-written section 'a' of 'out/A.bak', which the backup of 'out/A.cs' "
+              "replaced, was saved in 'out/A.bak.lost'.");
+    EXPECT_EQ(memory.FileBytes("out/.vexo-run"), nullptr);
+
+    // A.bak refused (a section not closed) earlier in the run.
+    const std::string broken = "BEGIN-UID. a\nHAND-a\n";
+    memory.AddFile("out/A.bak", broken);
+    memory.AddFile("out/A.cs", oldCs);
+    memory.Unlink("out/A.bak.lost");
+    messages_.lines.clear();
+    file().StartRun();
+    file().Open("A.bak");
+    file().WriteLine(AString("text"), 1, 0);
+    regenerateCs();
+    file().EndRun();
+    EXPECT_EQ(*memory.FileBytes("out/A.bak"), broken);
+    EXPECT_NE(std::find(messages_.lines.begin(), messages_.lines.end(),
+                        "W: The file 'out/A.cs' is not backed up: its backup 'out/A.bak' is a "
+                        "file that this run could not safely overwrite."),
+              messages_.lines.end())
+        << messages_.Joined();
 }
 
 // A backup made over a file that the run writes later is undone when the run
