@@ -659,7 +659,8 @@ TEST(AnotherHost, TheServerWaitsForARunInItsFolderAndPutsBackWhatTheRunLeftUnfin
     host.join();
     if (waited) {
         // It said so once, naming the folder, then put Order.txt back before it read it.
-        const std::string naming = LinesNaming(client.output, "'out/'");
+        const std::string naming =
+            LinesNaming(client.output, "'out'") + LinesNaming(client.output, "'out/'");
         EXPECT_EQ(std::count(naming.begin(), naming.end(), '\n'), 1) << client.output;
         EXPECT_NE(client.output.find("wrote out/Order.txt"), std::string::npos) << client.output;
         EXPECT_TRUE(HasLine(Body(ReadBytes(order), "Order.s"), "HAND-order"))
