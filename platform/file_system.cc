@@ -458,9 +458,10 @@ unsigned NewFilePermissions() {
 // length its status gave. False with errno when a read failed.
 bool ReadAllAt(int fd, size_t expected, std::string& out) {
     out.clear();
-    if (expected == 0) expected = 4096;
+    // A length of 0 may be a file the status cannot tell: read it to its end.
+    const size_t room = expected == 0 ? 4096 : expected;
     // One byte more than the status gave shows the end in the same read.
-    out.resize(expected + 1);
+    out.resize(room + 1);
     size_t got = 0;
     for (;;) {
         const ssize_t n = ::pread(fd, out.data() + got, out.size() - got, static_cast<off_t>(got));
@@ -470,7 +471,10 @@ bool ReadAllAt(int fd, size_t expected, std::string& out) {
         }
         if (n == 0) break;
         got += static_cast<size_t>(n);
-        if (got == out.size()) out.resize(out.size() * 2);
+        if (got == out.size())
+            out.resize(out.size() * 2);
+        else if (got >= expected && expected > 0)
+            break;
     }
     out.resize(got);
     return true;
