@@ -437,3 +437,52 @@ INSTANTIATE_TEST_SUITE_P(Starts, TwoRunsAtOnce, ::testing::ValuesIn(kPairPlans),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A run that already holds a folder does not wait for another (the two could wait
+// on each other): the file it would write in the taken folder is refused, naming
+// that folder, and the run exits with 1.
+TEST(TwoRunsAtOnceInTwoFolders, ARunThatHoldsAFolderRefusesAnotherRunsFolder) {
+    TempDir dir;
+    dir.Write("m.dsm", "object A end;\n");
+    dir.Write("long.tem",
+              ".file two/b.txt\n:// BEGIN-UID. b\n:<literal.b|default b>\n:// END-UID. b\n"
+              ".for_each i in 1 to 20000000\n:long line <i>, long enough to fill the file soon\n"
+              ".end\n");
+    dir.Write("both.tem",
+              ".file one/a.txt\n:// BEGIN-UID. a\n:<literal.a|default a>\n:// END-UID. a\n"
+              ".file two/b.txt\n:// BEGIN-UID. b\n:<literal.b|default b>\n:// END-UID. b\n");
+    const std::string b = dir.Write("two/b.txt", "// BEGIN-UID. b\nHAND-b\n// END-UID. b\n");
+    dir.Write("one/a.txt", "// BEGIN-UID. a\nHAND-a\n// END-UID. a\n");
+    const std::vector<std::string> quiet = {"/rstrip", "/showfiles", "false", "/showsummary",
+                                            "false"};
+    auto args = [&](const char* tem) {
+        std::vector<std::string> all = {"m.dsm", tem, "."};
+        all.insert(all.end(), quiet.begin(), quiet.end());
+        return all;
+    };
+
+    stoptest::VexobProcess holder(dir.path(), Launch{args("long.tem"), false, false, ""});
+    ASSERT_TRUE(holder.StopWhen(0, [&] {
+        return stoptest::ReadBytes(b).find("long line") != std::string::npos;
+    })) << holder.Wait().output;
+    const Outcome other =
+        stoptest::RunVexob(dir.path(), Launch{args("both.tem"), false, false, ""});
+    const bool holderLived = !holder.Ended();
+    holder.Stop(SIGKILL);
+    holder.Wait();
+    ASSERT_TRUE(holderLived) << "the first run ended before the second did";
+
+    EXPECT_EQ(other.exitCode, 1) << other.output;
+    EXPECT_GE(LinesNamingFolder(other.output, fs::canonical(dir / "two").string()), 1)
+        << other.output;
+    EXPECT_EQ(stoptest::ReadBytes(dir / "one/a.txt"), "// BEGIN-UID. a\nHAND-a\n// END-UID. a\n");
+
+    // The killed run's b.txt comes back whole in the next ordinary run.
+    const Outcome next = stoptest::RunVexob(dir.path(), Launch{args("both.tem"), false, false, ""});
+    EXPECT_EQ(next.exitCode, 0) << next.output;
+    EXPECT_EQ(stoptest::ReadBytes(b), "// BEGIN-UID. b\nHAND-b\n// END-UID. b\n") << next.output;
+}
+
+}  // namespace
