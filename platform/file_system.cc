@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -190,6 +191,29 @@ FsResult FileSystem::ReadFilePieces(std::string_view path, PieceSink& sink) {
     sink.Expect(bytes.size());
     if (!bytes.empty()) sink.Take(bytes);
     return {};
+}
+
+namespace {
+
+class StreamLog : public RecordLog {
+public:
+    explicit StreamLog(std::unique_ptr<OutputStream> out) : out_(std::move(out)) {}
+    ~StreamLog() override { out_->Close(); }
+    bool Add(std::string_view bytes) override {
+        if (out_->Write(bytes.data(), bytes.size()) && out_->Flush()) return true;
+        error_ = out_->Error() ? out_->Error() : EIO;
+        return false;
+    }
+
+private:
+    std::unique_ptr<OutputStream> out_;
+};
+
+}  // namespace
+
+std::unique_ptr<RecordLog> FileSystem::CreateLog(std::string_view path, int permissions) {
+    std::unique_ptr<OutputStream> out = CreateFile(path, permissions, true);
+    return out ? std::make_unique<StreamLog>(std::move(out)) : nullptr;
 }
 
 FsResult FileSystem::CopyFile(std::string_view from, std::string_view to, ReadOnlyTarget readOnly) {
@@ -644,6 +668,52 @@ private:
     mode_t mask_ = 0777;  // the process's umask; unknown: every bit may be taken
 };
 
+// A record log mapped into memory: a record is copied into the file's pages, which the
+// system keeps when the process ends, however it ends; no system call per record. Room
+// is reserved before it is mapped, so a full disk fails an Add, not a write to the map.
+// What follows the last record reads as NUL bytes.
+class MappedLog : public RecordLog {
+public:
+    explicit MappedLog(int fd) : fd_(fd) {}
+    ~MappedLog() override {
+        if (map_) ::munmap(map_, room_);
+        ::close(fd_);
+    }
+    bool Add(std::string_view bytes) override {
+        if (error_) return false;
+        if (bytes.size() > room_ - used_ && !Grow(used_ + bytes.size())) return false;
+        std::memcpy(map_ + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
+        return true;
+    }
+
+private:
+    bool Grow(size_t need) {
+        size_t room = room_ ? room_ * 2 : kFirstRoom;
+        while (room < need) room *= 2;
+        const int reserved = ::posix_fallocate(fd_, 0, static_cast<off_t>(room));
+        if (reserved != 0) {
+            error_ = reserved;
+            return false;
+        }
+        void* map = ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+        if (map == MAP_FAILED) {
+            error_ = errno ? errno : EIO;
+            return false;
+        }
+        if (map_) ::munmap(map_, room_);
+        map_ = static_cast<char*>(map);
+        room_ = room;
+        return true;
+    }
+
+    static constexpr size_t kFirstRoom = size_t{1} << 20;
+    int fd_;
+    char* map_ = nullptr;
+    size_t room_ = 0;
+    size_t used_ = 0;
+};
+
 // The runs of this process that hold a folder share one lock on it: a second lock of
 // the same folder from this process would wait on itself.
 struct HeldFolders {
@@ -811,6 +881,22 @@ public:
     std::unique_ptr<FolderLock> LockFolder(std::string_view folder, bool wait,
                                            FsResult& result) override {
         return LockDiskFolder(held_, folder, wait, result);
+    }
+    std::unique_ptr<RecordLog> CreateLog(std::string_view path, int permissions) override {
+        const std::string native = NativePath(path);
+        if (native.empty()) return nullptr;
+        const int fd =
+            ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+        // One that is there already is added to at its end, through a stream.
+        if (fd < 0) return errno == EEXIST ? FileSystem::CreateLog(path, permissions) : nullptr;
+        if (::fchmod(fd, static_cast<mode_t>(permissions) & 07777) != 0) {
+            const int error = errno;
+            ::close(fd);
+            ::unlink(native.c_str());
+            errno = error;
+            return nullptr;
+        }
+        return std::make_unique<MappedLog>(fd);
     }
     bool IsWritableDirectory(std::string_view path) override {
         return os::IsWritableDirectory(path);

@@ -175,6 +175,20 @@ protected:
     bool made_ = false;
 };
 
+/// A file that records are added to, one after another, by one process: each record is
+/// whole in it once Add returns, whatever stops the process then (a power cut aside).
+class RecordLog {
+public:
+    virtual ~RecordLog() = default;
+    /// Adds the bytes after the records added before; false when that failed (Error).
+    virtual bool Add(std::string_view bytes) = 0;
+    /// The system's error number of the Add that failed; 0 while none did.
+    int Error() const { return error_; }
+
+protected:
+    int error_ = 0;
+};
+
 /// A folder held by one run: while it lives no other run takes it. The system drops it
 /// when the process ends, however it ends.
 class FolderLock {
@@ -226,6 +240,10 @@ public:
     /// keeps its own bits). Null when it cannot be opened.
     virtual std::unique_ptr<OutputStream> CreateFile(std::string_view path, int permissions,
                                                      bool append) = 0;
+    /// Creates a record log at the path with exactly these permission bits, or opens the
+    /// one there to add to it. The default writes each record through CreateFile's
+    /// stream; null when it cannot be opened.
+    virtual std::unique_ptr<RecordLog> CreateLog(std::string_view path, int permissions);
     /// Takes the folder for this run: no other run holds it while the lock lives; the
     /// runs of one process share it. With `wait` it waits for a run that holds it, else
     /// it fails with EWOULDBLOCK at once. Null, with the reason, when it cannot be taken.

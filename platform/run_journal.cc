@@ -186,7 +186,7 @@ FsResult RunJournal::Append(std::string_view path, char kind, std::string_view d
     if (!at || !at->lock) return {};
     if (!at->journal) {
         errno = 0;
-        at->journal = fs_->CreateFile(at->journalPath, 0600, true);
+        at->journal = fs_->CreateLog(at->journalPath, 0600);
         if (!at->journal) return FsResult::Failure(errno ? errno : EIO);
     }
     const std::string_view name = NameOf(path);
@@ -205,18 +205,11 @@ FsResult RunJournal::Append(std::string_view path, char kind, std::string_view d
         at->pending.erase(std::string(name));
         return {};
     }
-    // One write for the whole record where it is small.
-    bool ok;
-    if (data.size() < 4096) {
-        head += data;
-        head += '\n';
-        ok = at->journal->Write(head.data(), head.size());
-    } else {
-        ok = at->journal->Write(head.data(), head.size()) &&
-             at->journal->Write(data.data(), data.size()) && at->journal->Write("\n", 1);
-    }
+    // One record whole: a record cut short ends the journal.
+    head += data;
+    head += '\n';
+    const bool ok = at->journal->Add(head);
     head.clear();
-    ok = ok && at->journal->Flush();
     if (!ok) {
         const int error = at->journal->Error();
         return FsResult::Failure(error ? error : EIO);
@@ -245,9 +238,7 @@ bool RunJournal::Pending(std::string_view path) const {
 void RunJournal::End() {
     for (auto& folder : folders_) {
         if (folder->journal) {
-            if (!folder->unwritten.empty())
-                (void)folder->journal->Write(folder->unwritten.data(), folder->unwritten.size());
-            folder->journal->Close();
+            if (!folder->unwritten.empty()) (void)folder->journal->Add(folder->unwritten);
             folder->journal.reset();
             // A file left pending (its put-back failed) keeps the journal for the next run.
             if (folder->pending.empty()) fs_->Unlink(folder->journalPath);

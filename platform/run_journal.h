@@ -81,7 +81,7 @@ public:
 private:
     struct Folder {
         std::unique_ptr<FolderLock> lock;
-        std::unique_ptr<OutputStream> journal;  // made at the first note
+        std::unique_ptr<RecordLog> journal;  // made at the first note
         std::string journalPath;
         Taken taken = Taken::kOk;
         std::unordered_set<std::string> pending;  // names with a copy and no "done"

@@ -97,7 +97,7 @@ TEST_F(InterruptedWrite, ARunKilledWhileItRewritesAFileLeavesItsOldTextForTheNex
     while (!underWay && std::chrono::steady_clock::now() < deadline) {
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(dir_ / "out", ec))
-            if (!fs::equivalent(entry.path(), path, ec) &&
+            if (!fs::equivalent(entry.path(), path, ec) && entry.path().filename() != ".vexo-run" &&
                 fs::file_size(entry.path(), ec) > 1000000)
                 underWay = true;
         // Written in place, the file itself would show the new text.

@@ -127,4 +127,38 @@ TEST(RunJournal, WhatAKilledRunLeftIsPutBackByTheNextRun) {
     EXPECT_FALSE(std::filesystem::exists(t / ".vexo-run"));
 }
 
+// A run whose first folder another live run holds waits for it, saying so once; one that
+// holds a folder already does not wait (two runs could wait on each other).
+TEST(RunJournal, ARunWaitsForAnotherOnlyWhenItHoldsNoFolder) {
+    TempDir t;
+    os::FileSystem& fs = os::RealFileSystem();
+    const std::string busy = t.Write("busy/a.txt", "a");
+    const std::string free = t.Write("free/b.txt", "b");
+    const pid_t child = ChildThatHolds([&] {
+        os::FsResult result;
+        static_cast<void>(fs.LockFolder(t / "busy", false, result).release());
+    });
+    ASSERT_GT(child, 0);
+    {
+        os::RunJournal holding;
+        NotedHost host;
+        EXPECT_EQ(holding.Enter(fs, free, host), os::RunJournal::Taken::kOk);
+        EXPECT_EQ(holding.Enter(fs, busy, host), os::RunJournal::Taken::kBusy);
+        EXPECT_TRUE(host.said.empty());
+    }
+    // The holder dies while this run waits.
+    const pid_t killer = ::fork();
+    if (killer == 0) {
+        ::usleep(200000);
+        ::kill(child, SIGKILL);
+        ::_exit(0);
+    }
+    os::RunJournal waiting;
+    NotedHost host;
+    EXPECT_EQ(waiting.Enter(fs, busy, host), os::RunJournal::Taken::kOk);
+    EXPECT_EQ(host.said, std::vector<std::string>{"wait " + (t / "busy")});
+    ::waitpid(killer, nullptr, 0);
+    ::waitpid(child, nullptr, 0);
+}
+
 }  // namespace
