@@ -691,7 +691,12 @@ private:
     bool Grow(size_t need) {
         size_t room = room_ ? room_ * 2 : kFirstRoom;
         while (room < need) room *= 2;
-        const int reserved = ::posix_fallocate(fd_, 0, static_cast<off_t>(room));
+        int reserved = ::posix_fallocate(fd_, 0, static_cast<off_t>(room));
+        // On a disk nearly full, just the pages the record needs.
+        if (reserved == ENOSPC) {
+            room = (need + 4095) / 4096 * 4096;
+            reserved = ::posix_fallocate(fd_, 0, static_cast<off_t>(room));
+        }
         if (reserved != 0) {
             error_ = reserved;
             return false;
@@ -707,7 +712,7 @@ private:
         return true;
     }
 
-    static constexpr size_t kFirstRoom = size_t{1} << 20;
+    static constexpr size_t kFirstRoom = size_t{1} << 16;
     int fd_;
     char* map_ = nullptr;
     size_t room_ = 0;

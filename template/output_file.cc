@@ -920,6 +920,18 @@ bool GenOutputFile::InsertFile(const char* target, const char* insert, const cha
                                int& flag, std::string* why) {
     const AString targetPath = OutputPath(target);
     const AString insertPath = OutputPath(insert);
+    // The target's folder is taken as an output's is, before the target is read.
+    if (journal_.Enter(Run().FileSystem(), targetPath.View(), *this) !=
+        os::RunJournal::Taken::kOk) {
+        ++unopened;
+        flag = 0;
+        ReportError(
+            "The file '%s' cannot be written: another run is writing in its folder, or a stopped "
+            "run left a file there that could not be put back.\n$$INSERTFILE leaves it as it "
+            "was.",
+            targetPath);
+        return false;
+    }
     const bool wasOpen = IsOpen();
     if (wasOpen && (!File::Flush() || (out_ && !out_->Close()))) ReportWriteError();
     File::Close();

@@ -88,14 +88,20 @@ TEST(FullDisk, ARegenerationThatRunsOutOfRoomLeavesEveryFileWhole) {
         if (whole) continue;
         EXPECT_EQ(text, old[i]) << path;
         ++failed;
-        // Either its new text or its backup found the disk full: both leave it as it was.
+        // Its new text, its backup or its journal found the disk full: each leaves it as it was.
         const std::string backup = path.substr(0, path.size() - 4) + ".bkc";
         EXPECT_TRUE(run.output.find("***ERROR    The file '" + path +
                                     "' cannot be written: No space left on device.\n"
                                     "            It is left as it was.\n") != std::string::npos ||
                     run.output.find("***ERROR    Failed to create backup file '" + backup +
                                     "' before\n            replacing '" + path +
-                                    "': No space left on device.\n") != std::string::npos)
+                                    "': No space left on device.\n") != std::string::npos ||
+                    run.output.find("***ERROR    The file '" + path +
+                                    "' is left as it was: no copy of its hand-written text can "
+                                    "be kept in '" +
+                                    root +
+                                    "/out/.vexo-run' while it is rewritten: No space "
+                                    "left on device.\n") != std::string::npos)
             << run.output;
         EXPECT_FALSE(std::filesystem::exists(path + ".lost")) << path;
     }
