@@ -1,0 +1,3 @@
+// BEGIN-UID. N.cs
+HAND-N.cs
+// END-UID. N.cs

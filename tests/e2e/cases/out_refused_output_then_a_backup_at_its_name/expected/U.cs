@@ -1,0 +1,3 @@
+// BEGIN-UID. U.cs
+HAND-U.cs
+// END-UID. U.cs

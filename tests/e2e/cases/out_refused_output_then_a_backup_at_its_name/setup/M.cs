@@ -1,0 +1,3 @@
+// BEGIN-UID. M.cs
+HAND-M.cs
+// END-UID. M.cs
