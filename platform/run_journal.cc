@@ -68,11 +68,14 @@ RunJournal::Folder* RunJournal::FolderFor(std::string_view path) {
 }
 
 const RunJournal::Folder* RunJournal::FolderFor(std::string_view path) const {
-    const auto at = bySpelling_.find(std::string(FolderOf(path)));
+    const std::string_view folder = FolderOf(path);
+    if (last_ && folder == lastSpelling_) return last_;
+    const auto at = bySpelling_.find(std::string(folder));
     return at == bySpelling_.end() ? nullptr : at->second;
 }
 
 RunJournal::Taken RunJournal::Enter(FileSystem& fs, std::string_view path, Host& host) {
+    if (fs_ == &fs && last_ && FolderOf(path) == lastSpelling_) return last_->taken;
     const std::string folder(FolderOf(path));
     if (const auto at = bySpelling_.find(folder); at != bySpelling_.end()) return at->second->taken;
     if (fs_ != &fs) {

@@ -371,6 +371,7 @@ bool GenOutputFile::ReadThisRun(const std::string& key) { return inputs_.count(k
 void GenOutputFile::NoteBackup(const AString& path, const AString& backup,
                                const std::string& backupKey, Replaced replaced, std::string kept,
                                bool others) {
+    lastBackup_ = backup;
     auto [at, added] = backupsThisRun_.try_emplace(backupKey);
     BackupMade& made = at->second;
     if (added) {
@@ -788,7 +789,8 @@ bool GenOutputFile::EnterFolder(const AString& path) {
 }
 
 bool GenOutputFile::NoteCopy(const AString& path, const std::string& oldBytes, bool backedUp) {
-    const AString backup = backedUp ? MakeBackupPath(path, evar::BackupFileMap()) : AString();
+    // The backup was just made for this very file (NoteBackup).
+    const AString& backup = lastBackup_;
     const os::FsResult noted = backedUp ? journal_.NoteCopyAt(path.View(), backup.View())
                                         : journal_.NoteCopy(path.View(), oldBytes);
     if (noted) {

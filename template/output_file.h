@@ -196,6 +196,7 @@ private:
     bool undone_ = false;      // the failed rewrite was put back when it was reported
     bool undoFailed_ = false;  // the open file could not be put back: its copy stays noted
     std::string copyAt_;       // where the open file's old text is whole (backup or journal)
+    AString lastBackup_;       // the backup NoteBackup was told of last
     std::string oldBytes_;     // the open file as it stood, for Undo::kPutBack
     std::string openKey_;      // the open file's key, whatever name it is opened by
     /// Files written in this run, by key: whether the second-write warning was given.
