@@ -34,6 +34,7 @@
 
 namespace fs = std::filesystem;
 using stoptest::Launch;
+using stoptest::LinesNaming;
 using stoptest::Outcome;
 using stoptest::ReadBytes;
 using stoptest::WriteBytes;
@@ -100,20 +101,6 @@ std::string Body(const std::string& text, const std::string& uid) {
     std::string body;
     if (!stoptest::SectionBody(text, uid, body)) return "(no whole section " + uid + ")";
     return body;
-}
-
-// The lines of `output` that hold `name`.
-std::string LinesNaming(const std::string& output, const std::string& name) {
-    std::string lines;
-    size_t start = 0;
-    while (start < output.size()) {
-        size_t end = output.find('\n', start);
-        end = end == std::string::npos ? output.size() : end + 1;
-        const std::string line = output.substr(start, end - start);
-        if (line.find(name) != std::string::npos) lines += line;
-        start = end;
-    }
-    return lines;
 }
 
 // -- Stopped in a long loop before a file's section --------------------------

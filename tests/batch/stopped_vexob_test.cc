@@ -25,6 +25,7 @@
 
 namespace fs = std::filesystem;
 using stoptest::Launch;
+using stoptest::LinesNaming;
 using stoptest::Outcome;
 
 namespace {
@@ -131,20 +132,6 @@ void KeepForLooking(const std::string& folder) {
     fs::remove_all(keep, ec);
     fs::copy(folder, keep, fs::copy_options::recursive, ec);
     std::printf("the folder is kept as %s\n", keep);
-}
-
-// The lines of `output` that hold `name`.
-std::string LinesNaming(const std::string& output, const std::string& name) {
-    std::string lines;
-    size_t start = 0;
-    while (start < output.size()) {
-        size_t end = output.find('\n', start);
-        end = end == std::string::npos ? output.size() : end + 1;
-        const std::string line = output.substr(start, end - start);
-        if (line.find(name) != std::string::npos) lines += line;
-        start = end;
-    }
-    return lines;
 }
 
 struct StopPlan {

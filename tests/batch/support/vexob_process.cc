@@ -275,4 +275,17 @@ std::string WithSection(const std::string& text, const std::string& uid, const s
     return text.substr(0, from) + body + text.substr(endLine);
 }
 
+std::string LinesNaming(const std::string& output, const std::string& name) {
+    std::string lines;
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        end = end == std::string::npos ? output.size() : end + 1;
+        const std::string line = output.substr(start, end - start);
+        if (line.find(name) != std::string::npos) lines += line;
+        start = end;
+    }
+    return lines;
+}
+
 }  // namespace stoptest

@@ -78,4 +78,7 @@ bool SectionBody(const std::string& text, const std::string& uid, std::string& b
 /// `text` with the body of section `uid` replaced by `body` (lines with LF).
 std::string WithSection(const std::string& text, const std::string& uid, const std::string& body);
 
+/// The lines of `output` that hold `name`.
+std::string LinesNaming(const std::string& output, const std::string& name);
+
 }  // namespace stoptest
