@@ -44,15 +44,23 @@ bool NextRecord(std::string_view& text, Record& record) {
     return true;
 }
 
+// Where the last separator stands, or npos. Asked several times per file: a plain loop,
+// as find_last_of with a set scans that set for every byte.
+size_t LastSeparator(std::string_view path) {
+    for (size_t i = path.size(); i > 0; --i)
+        if (path[i - 1] == '/' || path[i - 1] == '\\') return i - 1;
+    return std::string_view::npos;
+}
+
 std::string_view NameOf(std::string_view path) {
-    const size_t sep = path.find_last_of("/\\");
+    const size_t sep = LastSeparator(path);
     return sep == std::string_view::npos ? path : path.substr(sep + 1);
 }
 
 }  // namespace
 
 std::string_view RunJournal::FolderOf(std::string_view path) {
-    const size_t sep = path.find_last_of("/\\");
+    const size_t sep = LastSeparator(path);
     return sep == std::string_view::npos ? std::string_view() : path.substr(0, sep + 1);
 }
 
