@@ -13,29 +13,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/batch/support/run_command.h"
+#include "tests/batch/support/small_disk.h"
 #include "tests/platform/support/temp_dir.h"
 
 namespace {
 
 // A 64 KiB tmpfs mounted over a fresh folder, unmounted at the end.
-class SmallDisk {
-public:
-    SmallDisk() : root_(dir_ / "disk") {
-        std::filesystem::create_directories(root_);
-        mounted_ = ::mount("tmpfs", root_.c_str(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~SmallDisk() {
-        if (mounted_) ::umount2(root_.c_str(), MNT_DETACH);
-    }
-    bool Mounted() const { return mounted_; }
-    const std::string& Root() const { return root_; }
-
-private:
-    TempDir dir_;
-    std::string root_;
-    bool mounted_ = false;
-};
-
 std::string Template(int fillerLines) {
     return ".for_each o in model.objects\n"
            ".file <o.name>.cpp\n"
@@ -51,7 +34,7 @@ std::string Template(int fillerLines) {
 }
 
 TEST(FullDisk, ARegenerationThatRunsOutOfRoomLeavesEveryFileWhole) {
-    SmallDisk disk;
+    SmallDisk disk("64k");
     if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
     const std::string& root = disk.Root();
     const std::vector<std::string> names = {"A", "B", "C", "D", "E", "F"};

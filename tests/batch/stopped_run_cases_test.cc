@@ -29,10 +29,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/batch/support/run_command.h"
+#include "tests/batch/support/small_disk.h"
 #include "tests/batch/support/vexob_process.h"
 #include "tests/platform/support/temp_dir.h"
 
 namespace fs = std::filesystem;
+using stoptest::kProject;
 using stoptest::Launch;
 using stoptest::LinesNaming;
 using stoptest::Outcome;
@@ -44,15 +46,6 @@ namespace {
 enum class Mode { kBackups, kNoBackups, kProject };
 
 constexpr uid_t kNobody = 65534;
-
-// A project of one rule: model m.dsm, template t.tem, output folder "out", quiet.
-constexpr char kProject[] =
-    "dbVersion=1 \nnameLength=1 \nname=P\ndescLength=0 \noutDirLength=3 \noutDir=out\n"
-    "traceTem=0 \nshowSummary=0 \nshowGenFiles=0 \nsaveHist=0 \nemitUnixEol=1 \n"
-    "deferUpward=0 \nnChildren=1 \ntypeID=2 \nnameLength=4 \nname=rule\ndescLength=0 \n"
-    "outDirLength=0 \ntraceTem=0 \nshowSummary=0 \nshowGenFiles=0 \nsaveHist=0 \n"
-    "emitUnixEol=1 \ndeferUpward=1 \nnChildren=2 \ntypeID=3 \ntypeID=4 \ndsmPathLength=5 \n"
-    "dsmPath=m.dsm\ntemPathLength=5 \ntemPath=t.tem\n";
 
 std::vector<std::string> ArgsOf(Mode mode) {
     if (mode == Mode::kProject) return {"p.spj"};
@@ -331,24 +324,6 @@ INSTANTIATE_TEST_SUITE_P(Writes, StoppedWhileWriting, ::testing::ValuesIn(kWrite
 // -- A full disk after a shell command's flush --------------------------------
 
 // A tmpfs of 512 KiB mounted over a fresh folder, unmounted at the end.
-class SmallDisk {
-public:
-    SmallDisk() : root_(dir_ / "disk") {
-        fs::create_directories(root_);
-        mounted_ = ::mount("tmpfs", root_.c_str(), "tmpfs", 0, "size=512k") == 0;
-    }
-    ~SmallDisk() {
-        if (mounted_) ::umount2(root_.c_str(), MNT_DETACH);
-    }
-    bool Mounted() const { return mounted_; }
-    const std::string& Root() const { return root_; }
-
-private:
-    TempDir dir_;
-    std::string root_;
-    bool mounted_ = false;
-};
-
 void PrintTo(Mode mode, std::ostream* out) {
     *out << (mode == Mode::kBackups     ? "Backups"
              : mode == Mode::kNoBackups ? "NoBackups"
@@ -358,7 +333,7 @@ void PrintTo(Mode mode, std::ostream* out) {
 class FullDiskAfterAFlush : public ::testing::TestWithParam<Mode> {};
 
 TEST_P(FullDiskAfterAFlush, TheSectionTheNewTextDropsIsKept) {
-    SmallDisk disk;
+    SmallDisk disk("512k");
     if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
     const std::string root = disk.Root();
     const Launch launch{ArgsOf(GetParam()), false, false, ""};

@@ -24,6 +24,7 @@
 #include "tests/platform/support/temp_dir.h"
 
 namespace fs = std::filesystem;
+using stoptest::kProject;
 using stoptest::Launch;
 using stoptest::LinesNaming;
 using stoptest::Outcome;
@@ -31,15 +32,6 @@ using stoptest::Outcome;
 namespace {
 
 enum class Mode { kBackups, kNoBackups, kProject };
-
-// A project of one rule: model m.dsm, template t.tem, output folder "out", quiet.
-constexpr char kProject[] =
-    "dbVersion=1 \nnameLength=1 \nname=P\ndescLength=0 \noutDirLength=3 \noutDir=out\n"
-    "traceTem=0 \nshowSummary=0 \nshowGenFiles=0 \nsaveHist=0 \nemitUnixEol=1 \n"
-    "deferUpward=0 \nnChildren=1 \ntypeID=2 \nnameLength=4 \nname=rule\ndescLength=0 \n"
-    "outDirLength=0 \ntraceTem=0 \nshowSummary=0 \nshowGenFiles=0 \nsaveHist=0 \n"
-    "emitUnixEol=1 \ndeferUpward=1 \nnChildren=2 \ntypeID=3 \ntypeID=4 \ndsmPathLength=5 \n"
-    "dsmPath=m.dsm\ntemPathLength=5 \ntemPath=t.tem\n";
 
 std::vector<std::string> ArgsOf(Mode mode) {
     const std::vector<std::string> quiet = {"/rstrip", "/showfiles", "false", "/showsummary",

@@ -11,6 +11,15 @@
 
 namespace stoptest {
 
+// A project of one rule: model m.dsm, template t.tem, output folder "out", quiet.
+inline constexpr char kProject[] =
+    "dbVersion=1 \nnameLength=1 \nname=P\ndescLength=0 \noutDirLength=3 \noutDir=out\n"
+    "traceTem=0 \nshowSummary=0 \nshowGenFiles=0 \nsaveHist=0 \nemitUnixEol=1 \n"
+    "deferUpward=0 \nnChildren=1 \ntypeID=2 \nnameLength=4 \nname=rule\ndescLength=0 \n"
+    "outDirLength=0 \ntraceTem=0 \nshowSummary=0 \nshowGenFiles=0 \nsaveHist=0 \n"
+    "emitUnixEol=1 \ndeferUpward=1 \nnChildren=2 \ntypeID=3 \ntypeID=4 \ndsmPathLength=5 \n"
+    "dsmPath=m.dsm\ntemPathLength=5 \ntemPath=t.tem\n";
+
 struct Launch {
     std::vector<std::string> args;  // vexob's arguments
     // Run as process 1 of a PID namespace of its own (unshare -p -f --mount-proc).
