@@ -2,7 +2,6 @@
 // generated file is left whole, old or new, with its hand-written section, and
 // the run says it failed. Skipped where no such file system can be mounted.
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
