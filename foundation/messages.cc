@@ -11,6 +11,10 @@ void MsgHandler::Message(int, const char*) {}
 void MsgHandler::TitledError(const char*, const char*) {}
 void MsgHandler::FileCreated(const char*) {}
 void MsgHandler::FileNotWritten(const char*) {}
+bool MsgHandler::FolderWait(const char* text, bool first) {
+    if (first) Message(kMsgWarning, text);
+    return true;
+}
 
 namespace {
 

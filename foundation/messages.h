@@ -23,6 +23,11 @@ public:
     /// The file of the last FileCreated was left as it was (or not made): it is no
     /// generated file of the run.
     virtual void FileNotWritten(const char* path);
+    /// The run waits for another process that holds one of its output folders: called
+    /// once when the wait begins (`first`, with the text that says what it waits for),
+    /// then about ten times a second while it lasts. False stops the wait; the run then
+    /// writes nothing more. This one reports the text as a warning and waits.
+    virtual bool FolderWait(const char* text, bool first);
 };
 
 /// The console sink: prefixed lines on standard output.
