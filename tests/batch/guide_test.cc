@@ -244,6 +244,54 @@ std::string ExampleName(const ::testing::TestParamInfo<Example>& info) {
     return name + "_" + std::to_string(info.index);
 }
 
+// The guide's templates (the blocks kept as files of the source tree) write
+// only into the output folder, however many dots its own path holds: each
+// runs twice on each model of its example, from a folder "proj.v2" into
+// "gen.d/".
+TEST(GuideTemplates, WriteOnlyIntoAnOutputFolderWhosePathHoldsDots) {
+    int templates = 0;
+    for (const Example& example : LoadExamples()) {
+        std::vector<const Block*> models;
+        std::vector<const Block*> tems;
+        for (const Block& block : example.blocks) {
+            const std::vector<std::string> words = Words(block.info);
+            if (words.empty() || Attribute(words, "file").empty()) continue;
+            if (words[0] == "dsm") models.push_back(&block);
+            if (words[0] == "tem" && !Attribute(words, "same-as").empty()) tems.push_back(&block);
+        }
+        for (const Block* tem : tems) {
+            ++templates;
+            for (const Block* model : models) {
+                const std::string tf = Attribute(Words(tem->info), "file");
+                const std::string mf = Attribute(Words(model->info), "file");
+                SCOPED_TRACE(example.doc + ": " + tf + " on " + mf);
+                TempDir dir;
+                const fs::path root = fs::canonical(dir.path());
+                const fs::path proj = root / "proj.v2";
+                fs::create_directories(proj);
+                std::ofstream(proj / tf, std::ios::binary) << tem->text;
+                std::ofstream(proj / mf, std::ios::binary) << model->text;
+                for (int run = 0; run < 2; ++run)
+                    batchtest::RunCommand(
+                        "vexob " + mf + " " + tf + " gen.d/ /rstrip /showsummary false",
+                        proj.string());
+                const fs::path out = proj / "gen.d";
+                int inside = 0;
+                for (const auto& entry : fs::recursive_directory_iterator(root)) {
+                    if (!entry.is_regular_file()) continue;
+                    const fs::path p = entry.path();
+                    if (p == proj / tf || p == proj / mf) continue;
+                    const bool in = fs::relative(p, out).string().rfind("..", 0) != 0;
+                    EXPECT_TRUE(in) << p << " is outside " << out;
+                    inside += in;
+                }
+                EXPECT_GT(inside, 0) << "nothing written into " << out;
+            }
+        }
+    }
+    EXPECT_GE(templates, 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Docs, GuideExample, ::testing::ValuesIn(LoadExamples()), ExampleName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GuideExample);
 

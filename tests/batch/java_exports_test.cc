@@ -1,6 +1,7 @@
 // The Java template of the guide (docs/java.md) on the models converted from
 // real UML exports (tests/converters/tools/*/expected.dsm): every class that
-// no other class holds gets a file in its package's folder, no kind is
+// no other class holds gets a file in its package's folder below the output
+// folder (whose own path holds dots, which are no packages), no kind is
 // written as the tool names its primitives, and where javac is installed the
 // exports whose models hold no fault of their own compile.
 
@@ -75,31 +76,57 @@ TEST(JavaGuideTemplate, WritesEveryClassOfARealExportInItsPackage) {
         std::ofstream(fs::path(dir.path()) / "m.dsm", std::ios::binary) << dsm;
         const batchtest::CommandResult run =
             batchtest::RunCommand("vexob m.dsm '" + kTemplate.string() +
-                                      "' out/ /rstrip /showsummary false /showfiles false",
+                                      "' proj.v1/gen/ /rstrip /showsummary false /showfiles false",
                                   dir.path());
         EXPECT_EQ(0, run.exitCode) << run.output;
         EXPECT_EQ("", run.output);
 
         std::set<std::string> written;
-        const fs::path out = fs::path(dir.path()) / "out";
-        for (const auto& entry : fs::recursive_directory_iterator(out))
-            if (entry.is_regular_file()) written.insert(fs::relative(entry.path(), out).string());
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+            if (entry.is_regular_file() && entry.path().filename() != "m.dsm")
+                written.insert(fs::relative(entry.path(), dir.path()).string());
+        const fs::path out = fs::path(dir.path()) / "proj.v1" / "gen";
         std::set<std::string> wanted;
-        for (const std::string& qname : OuterObjects(dsm)) wanted.insert(JavaFileOf(qname));
+        for (const std::string& qname : OuterObjects(dsm))
+            wanted.insert("proj.v1/gen/" + JavaFileOf(qname));
         EXPECT_EQ(wanted, written);
 
         for (const std::string& file : written) {
-            std::istringstream in(batchtest::ReadBytes((out / file).string()));
+            std::istringstream in(batchtest::ReadBytes((fs::path(dir.path()) / file).string()));
             for (std::string line; std::getline(in, line);) {
                 if (line.find("-UID. ") != std::string::npos) continue;
                 EXPECT_EQ(std::string::npos, line.find("Datatypes.")) << file << ": " << line;
             }
         }
         if (javac && kCompiles.count(name)) {
-            const batchtest::CommandResult compiled =
-                batchtest::RunCommand("javac -d classes $(find out -name '*.java')", dir.path());
+            const batchtest::CommandResult compiled = batchtest::RunCommand(
+                "javac -d classes $(find proj.v1 -name '*.java')", dir.path());
             EXPECT_EQ(0, compiled.exitCode) << compiled.output;
         }
+    }
+}
+
+// Java takes one parent class: the first parent is extended, the others are
+// named in a comment, and the classes compile.
+TEST(JavaGuideTemplate, ExtendsTheFirstOfManyParents) {
+    TempDir dir;
+    std::ofstream(fs::path(dir.path()) / "m.dsm", std::ios::binary)
+        << "object \"shop.Item\" end;\n"
+           "object \"shop.Taxed\" end;\n"
+           "object \"shop.Book\" parent \"shop.Item\", \"shop.Taxed\" end;\n";
+    const batchtest::CommandResult run = batchtest::RunCommand(
+        "vexob m.dsm '" + kTemplate.string() + "' gen/ /rstrip /showsummary false /showfiles false",
+        dir.path());
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    const std::string book =
+        batchtest::ReadBytes((fs::path(dir.path()) / "gen" / "shop" / "Book.java").string());
+    EXPECT_NE(std::string::npos,
+              book.find("public class Book extends shop.Item /* and shop.Taxed */ {\n"))
+        << book;
+    if (JavacInstalled()) {
+        const batchtest::CommandResult compiled =
+            batchtest::RunCommand("javac -d classes gen/shop/*.java", dir.path());
+        EXPECT_EQ(0, compiled.exitCode) << compiled.output;
     }
 }
 
