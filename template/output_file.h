@@ -154,6 +154,9 @@ private:
     /// Takes the folder of `path` for the run (os::RunJournal::Enter); false, with the
     /// file counted as not written and its text dropped, when nothing may be written there.
     bool EnterFolder(const AString& path);
+    /// EnterFolder for the target of $$INSERTFILE: false, with the target counted as not
+    /// written, when nothing may be written in its folder.
+    bool EnterInsertTarget(const AString& path);
     /// Notes where the old text of the file being opened is whole before its first byte
     /// is overwritten; false (reported, the file counted as not written) when it cannot be.
     bool NoteCopy(const AString& path, const std::string& oldBytes, bool backedUp);
