@@ -136,6 +136,7 @@ void VexoTemplate::Generate(GenerationRun& generation, DsmObjectModel* model) {
         root->Execute(context);
     }
     generation.outputFile.Close();
+    generation.outputFile.EndWrites();
 }
 
 GenerationOptions GenerationOptions::FromEngineVars() {

@@ -63,23 +63,40 @@ bool LoadSections(GenerationRun& run, std::string_view bytes, const AString& pat
     bool ok = true;
     size_t pos = os::ByteOrderMarkLength(bytes);
     std::string_view line;
-    while (ok && NextTextLine(bytes, pos, line)) {
+    int number = 0;  // of the line read last
+    const auto next = [&] { return NextTextLine(bytes, pos, line) && ++number; };
+    while (ok && next()) {
         const size_t begin = line.find(kBeginTag);
-        if (begin == std::string_view::npos) continue;
+        if (begin == std::string_view::npos) {
+            // A stray end-tag: most often its begin-tag was deleted, and the hand-written
+            // text above it stands outside every section.
+            const size_t end = line.find(kEndTag);
+            if (end == std::string_view::npos) continue;
+            ReportError(
+                "The end-tag of the uid tagged section '%s' on line %s within file '%s' "
+                "follows no begin-tag.",
+                SectionUidAt(line, end + sizeof(kEndTag) - 1), AString::FromInt(number), path);
+            ok = false;
+            break;
+        }
         const AString uid = SectionUidAt(line, begin + sizeof(kBeginTag) - 1);
+        const AString begun = AString::FromInt(number);
         if (keeper) keeper->Begin(uid, line);
         std::string text;
         bool closed = false;
         bool first = true;
-        while (NextTextLine(bytes, pos, line)) {
+        while (next()) {
             const size_t end = line.find(kEndTag);
             if (end != std::string_view::npos) {
                 closed = true;
                 if (keeper) keeper->End(line);
-                if (SectionUidAt(line, end + sizeof(kEndTag) - 1) != uid) {
-                    ReportError(
-                        "Inconsistent end-tag on the uid tagged section '%s' within file '%s'.",
-                        uid, path);
+                const AString named = SectionUidAt(line, end + sizeof(kEndTag) - 1);
+                if (named != uid) {
+                    // Built by joining: a uid or path may hold "%s" itself.
+                    ReportError(AString("Inconsistent end-tag on the uid tagged section '") + uid +
+                                "' within file '" + path + "'.\nThe section begins on line " +
+                                begun + "; the end-tag on line " + AString::FromInt(number) +
+                                " names '" + named + "'.");
                     ok = false;
                 }
                 break;
@@ -100,8 +117,10 @@ bool LoadSections(GenerationRun& run, std::string_view bytes, const AString& pat
         }
         if (!ok) break;
         if (!closed) {
-            ReportError("The end of the uid tagged section '%s' within file '%s' was not found.",
-                        uid, path);
+            ReportError(
+                "The end of the uid tagged section '%s' within file '%s' was not found.\nThe "
+                "section begins on line %s.",
+                uid, path, begun);
             ok = false;
             break;
         }

@@ -60,6 +60,8 @@ public:
                     std::string* why = nullptr);
     /// Closes the stream (the path stays), ends suppression, column 1.
     void Close() override;
+    /// The template has run: a section that the last file written leaves open is warned of.
+    void EndWrites() { uids_.End(); }
     /// After a refused file name: text goes nowhere until the next file
     /// opens, so that it never lands in the file opened before.
     void DropUntilNextOpen() { dropping_ = true; }

@@ -333,6 +333,7 @@ struct UidStopper {
 
 constexpr UidStopper kUidStoppers[] = {
     {"", "white space", "a uid ends at the first blank"},
+    {"\\|", "'\\|'", "a '|' after a '\\' begins no default"},
     {"|", "'|'", "a reference's name ends at '|', where its default begins"},
     {"=", "'='", "a reference's name ends at '=', where its test begins"},
     {"#is_", "'#is_'", "a reference's name ends at '#is_', where its test begins"},

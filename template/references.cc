@@ -274,27 +274,26 @@ void AppendTabstop(AString& result, const GenerationRun& run, int32_t column) {
 
 // The name of a computed reference, part by part; when it names a section ("literal." and
 // the uid, then the template's own default or test), `uid` is set to all that stands
-// between the two, values whole.
+// between the two, values whole: what a default holds is no part of the uid.
 void ComputedName(TemComputedString& inner, VexoGenerationContext& context, AString& name,
                   std::string& uid) {
     constexpr std::string_view kPrefix = "literal.";
     name.AssignText("");
     size_t uidEnd = std::string_view::npos;
-    bool valueSeen = false;
     for (TemStringPart* part : inner.sequence) {
-        const int before = name.Length();
+        const size_t before = static_cast<size_t>(name.Length());
         AppendPartValue(*part, name, context, 0);
-        if (!part->IsConstant()) {
-            valueSeen = true;
-            continue;
-        }
-        if (!valueSeen || uidEnd != std::string_view::npos) continue;
-        // The template's own default or test, written after the uid.
-        const size_t own = name.View().find_first_of("|=#{[", static_cast<size_t>(before));
-        if (own != std::string_view::npos) uidEnd = own;
+        if (!part->IsConstant() || uidEnd != std::string_view::npos) continue;
+        // The template's own default or test; a '|' after a '\' begins no default.
+        const std::string_view sofar = name.View();
+        size_t own = sofar.find_first_of("|=#{[", before);
+        while (own != std::string_view::npos && sofar[own] == '|' && own > 0 &&
+               sofar[own - 1] == '\\')
+            own = sofar.find_first_of("|=#{[", own + 1);
+        uidEnd = own;
     }
     const std::string_view whole = name.View();
-    if (!valueSeen || !whole.starts_with(kPrefix)) return;
+    if (!whole.starts_with(kPrefix)) return;
     const std::string_view rest = whole.substr(0, std::min(uidEnd, whole.size()));
     uid.assign(rest.substr(kPrefix.size()));
 }

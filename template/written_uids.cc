@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/engine_vars.h"
 #include "foundation/messages.h"
 #include "template/preserved_section_files.h"
 
@@ -25,6 +26,8 @@ bool OpensSection(std::string_view line, bool& inside, AString& uid) {
 }
 
 void WrittenUids::Start(const AString& path) {
+    // The same file started again from empty no longer holds what was begun in it.
+    if (path != path_) End();
     path_ = path;
     uids_.clear();
     inside_ = false;
@@ -80,14 +83,48 @@ void WrittenUids::Note(const char* data, size_t length, int32_t templateLine) {
     }
 }
 
+void WrittenUids::End() {
+    if (inside_ && !path_.IsEmpty())
+        WarnUnreadable(openLine_, AString("The section '") + openUid_ +
+                                      "' written into the file '" + path_ + "' has no end-tag");
+    inside_ = false;
+    open_ = nullptr;
+}
+
+// A marker line that the next run's loader refuses, as the loader reads it.
+void WrittenUids::WarnUnreadable(int32_t templateLine, const AString& what) const {
+    AString text("Template line ");
+    text += AString::FromInt(templateLine);
+    text += ".  ";
+    text += what;
+    text += "; the next run will refuse to rewrite the file.\n   in template file '";
+    text += AString(evar::TemplatePath());
+    text += "'";
+    ReportWarning(text);
+}
+
 void WrittenUids::Line(std::string_view line, int32_t templateLine) {
     const bool wasInside = inside_;
     AString uid;
     if (!OpensSection(line, inside_, uid)) {
         if (inside_ && open_) AppendSectionLine(open_->text, line);
-        if (wasInside && !inside_) open_ = nullptr;
+        const size_t end = line.find(kEndTag);
+        if (wasInside == inside_ && (inside_ || end == std::string_view::npos)) return;
+        const AString endUid = SectionUidAt(line, end + kEndTag.size());
+        // Built by joining: a uid or path may hold "%s" itself.
+        const AString tag =
+            AString("The end-tag of the uid '") + endUid + "' written into the file '" + path_;
+        if (!wasInside)
+            WarnUnreadable(templateLine, tag + "' follows no begin-tag");
+        else if (endUid != openUid_)
+            WarnUnreadable(templateLine, tag + "' ends the section '" + openUid_ +
+                                             "' begun on template line " +
+                                             AString::FromInt(openLine_));
+        open_ = nullptr;
         return;
     }
+    openUid_ = uid;
+    openLine_ = templateLine;
     auto [at, added] = uids_.try_emplace(std::string(uid.View()), Mark{templateLine, false, {}});
     open_ = added ? &at->second : nullptr;
     if (added || at->second.reported) return;

@@ -57,8 +57,10 @@ public:
         else
             Line({}, templateLine);
     }
-    /// The file is closed: its last line may have no line end.
+    /// The file is closed: its last line may have no line end. It may yet be written on.
     void Finish() { LineEnd(); }
+    /// No more is written into the file: a section still open in it is warned of.
+    void End();
 
     /// Whether the bytes hold "-UID.", which both markers hold.
     static bool HoldsMark(const char* data, size_t length) {
@@ -121,11 +123,14 @@ private:
     void LineEnd();
     void Note(const char* data, size_t length, int32_t templateLine);
     void Line(std::string_view line, int32_t templateLine);
+    void WarnUnreadable(int32_t templateLine, const AString& what) const;
 
     AString path_;
     std::unordered_map<std::string, Mark> uids_;
     bool inside_ = false;   // within a section: its lines are text
     Mark* open_ = nullptr;  // the section inside which the lines stand, when its text is kept
+    AString openUid_;       // of the section inside which the lines stand
+    int32_t openLine_ = 0;  // the template line of its begin-tag
     bool pending_ = false;  // a line is begun and not ended
     bool marked_ = false;   // the line begun holds "-UID.": line_ holds it from before its tag
     int32_t lineFrom_ = 0;  // the template line that began it

@@ -848,9 +848,19 @@ TEST_F(OutputFileTest, MalformedSectionsLeaveTheFileAloneAndRedirectToNoname) {
         std::string message;
     } cases[] = {
         {"BEGIN-UID. a\nx\nEND-UID. b\n",
-         "E: Inconsistent end-tag on the uid tagged section 'a' within file 'out/bad.h'."},
+         "E: Inconsistent end-tag on the uid tagged section 'a' within file 'out/bad.h'.\nThe "
+         "section begins on line 1; the end-tag on line 3 names 'b'."},
+        // An end-tag lost: the next section's closes the one left open.
+        {"x\r\nBEGIN-UID. a\r\nx\r\nBEGIN-UID. b\r\ny\r\nEND-UID. b\r\n",
+         "E: Inconsistent end-tag on the uid tagged section 'a' within file 'out/bad.h'.\nThe "
+         "section begins on line 2; the end-tag on line 6 names 'b'."},
         {"BEGIN-UID. a\nx\n",
-         "E: The end of the uid tagged section 'a' within file 'out/bad.h' was not found."},
+         "E: The end of the uid tagged section 'a' within file 'out/bad.h' was not found.\nThe "
+         "section begins on line 1."},
+        // A begin-tag lost: the text above the end-tag stands in no section.
+        {"BEGIN-UID. a\nEND-UID. a\n\nmine\n  END-UID. b  \nBEGIN-UID. c\n",
+         "E: The end-tag of the uid tagged section 'b' on line 5 within file 'out/bad.h' "
+         "follows no begin-tag."},
         {"BEGIN-UID. a\nEND-UID. a\nBEGIN-UID. a\nEND-UID. a\n",
          "E: The uid 'a' is not unique in the file 'out/bad.h'."},
         // Text a byte-wise reader cannot take apart, even without a section.

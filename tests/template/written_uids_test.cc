@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -33,6 +34,7 @@ Outcome Feed(const std::function<void(WrittenUids&)>& feed) {
     uids.Start(AString("out/f.txt"));
     feed(uids);
     uids.Finish();
+    uids.End();
     Outcome outcome;
     for (const char* uid : kProbes)
         if (uids.Holds(AString(uid))) {
@@ -67,34 +69,39 @@ std::set<std::string> ReadAsLoader(const std::string& bytes, int& twice) {
 }  // namespace
 
 // Every way of cutting the bytes into pieces, whole lines or not, finds what the
-// loader would find in the whole file.
+// loader would find in the whole file, and the same marker lines that it refuses.
 TEST(WrittenUids, PiecesAndWholeLinesFindWhatTheLoaderFinds) {
     const std::string longRun(40, '-');
     struct Case {
         std::string bytes;
         std::set<std::string> held;
         int twice;
+        int unreadable;  // an end-tag of another uid or of none, a section left open
         std::map<std::string, std::string> texts = {};  // some of the held uids'
     } cases[] = {
-        {"BEGIN-UID. a\nx\nEND-UID. a\n", {"a"}, 0, {{"a", "\nx"}}},
+        {"BEGIN-UID. a\nx\nEND-UID. a\n", {"a"}, 0, 0, {{"a", "\nx"}}},
         // A section's text: its lines without the blanks at their ends, and without its
         // empty lines.
         {"BEGIN-UID. a\r\n  x -UID.  \r\n\r\n\ty\nEND-UID. a\nBEGIN-UID. b\n \nEND-UID. b\n",
          {"a", "b"},
          0,
+         0,
          {{"a", "\nx -UID.\ny"}, {"b", ""}}},
-        {"// BEGIN-UID. a\nBEGIN-UID. b\n// END-UID. a\nBEGIN-UID.c\nEND-UID.c", {"a", "c"}, 0},
-        {"BEGIN-UID. a\nEND-UID. a\n  BEGIN-UID. a  \nEND-UID. a\nBEGIN-UID. a\n", {"a"}, 1},
-        {"BEGIN-UID a\n-UID. x\nBEGIN-UI.D b\nBEGINUID. c\n--UID.-UID BEGIN-UID.d", {"d"}, 0},
+        {"// BEGIN-UID. a\nBEGIN-UID. b\n// END-UID. a\nBEGIN-UID.c\nEND-UID.c", {"a", "c"}, 0, 0},
+        {"BEGIN-UID. a\nEND-UID. a\n  BEGIN-UID. a  \nEND-UID. a\nBEGIN-UID. a\n", {"a"}, 1, 1},
+        {"BEGIN-UID a\n-UID. x\nBEGIN-UI.D b\nBEGINUID. c\n--UID.-UID BEGIN-UID.d", {"d"}, 0, 1},
+        // A line with both tags opens a section that the next end-tag, of f, closes.
         {"a-b--c->d\nx- BEGIN-UID.e END-UID.e\nBEGIN-UID. f\nEND-UID. f\nBEGIN-UID. g\n",
          {"e", "g"},
-         0},
-        {"BEGIN-UID. g\r\nEND-UID. g\r\nBEGIN-UID. g\r\n", {"g"}, 1},
+         0,
+         2},
+        {"BEGIN-UID. g\r\nEND-UID. g\r\nBEGIN-UID. g\r\n", {"g"}, 1, 1},
         {longRun + "BEGIN-UID. h " + longRun + "\n" + longRun + "-END-UID." + longRun +
              "\n-BEGIN-UID.-BEGIN-UID.x\n",
          {"h", "-BEGIN-UID.x"},
-         0},
-        {"END-UID. a\nBEGIN-UID. UID.\n\n\nEND-UID.\nBEGIN-UID.  \t \n", {"UID.", ""}, 0},
+         0,
+         2},
+        {"END-UID. a\nBEGIN-UID. UID.\n\n\nEND-UID.\nBEGIN-UID.  \t \n", {"UID.", ""}, 0, 3},
     };
     for (const Case& c : cases) {
         int twice = 0;
@@ -135,7 +142,12 @@ TEST(WrittenUids, PiecesAndWholeLinesFindWhatTheLoaderFinds) {
                 if (uid == probe) probed.insert(uid);
         EXPECT_EQ(whole.held, probed) << c.bytes;
         for (const auto& [uid, text] : c.texts) EXPECT_EQ(whole.texts.at(uid), text) << c.bytes;
-        EXPECT_EQ(whole.messages.size(), static_cast<size_t>(c.twice)) << c.bytes;
+        const auto count = [&](const char* level) {
+            return std::count_if(whole.messages.begin(), whole.messages.end(),
+                                 [&](const std::string& m) { return m.rfind(level, 0) == 0; });
+        };
+        EXPECT_EQ(count("E: "), c.twice) << c.bytes;
+        EXPECT_EQ(count("W: "), c.unreadable) << c.bytes;
         for (const auto& [name, way] : ways) EXPECT_EQ(Feed(way), whole) << name << ": " << c.bytes;
     }
 }
@@ -170,4 +182,46 @@ TEST(WrittenUids, AFileWrittenOnKeepsItsUidsAndAFreshOneForgetsThem) {
     uids.Finish();
     EXPECT_FALSE(uids.Holds(AString("a")));
     EXPECT_FALSE(uids.Holds(AString("c")));
+}
+
+// A marker line that the next run's loader refuses is warned at its template line; a
+// section still open is warned once nothing more can close it: when another file starts,
+// or the template has run.
+TEST(WrittenUids, MarkersTheNextRunRefusesAreWarnedAtTheirTemplateLines) {
+    temtest::MessageCapture messages;
+    WrittenUids uids;
+    const AString path("out/f.txt");
+    uids.Start(path);
+    uids.WrittenLine("// END-UID. a", 13, 2);
+    uids.WrittenLine("// BEGIN-UID. shop.Cart", 23, 5);
+    uids.WrittenLine("// END-UID. Cart", 16, 7);
+    uids.WrittenLine("// BEGIN-UID. b", 15, 9);
+    uids.Finish();
+    EXPECT_TRUE(uids.Continues(path));
+    uids.WrittenLine("// END-UID. b", 13, 11);  // written on: b is closed
+    uids.WrittenLine("// BEGIN-UID. c", 15, 12);
+    uids.Finish();
+    uids.Start(AString("out/g.txt"));
+    uids.WrittenLine("// BEGIN-UID. d", 15, 14);
+    uids.Finish();
+    uids.End();
+    uids.End();
+    const std::string tail =
+        "; the next run will refuse to rewrite the file.\n   in template file ''";
+    EXPECT_EQ(messages.lines,
+              (std::vector<std::string>{
+                  "W: Template line 2.  The end-tag of the uid 'a' written into the file "
+                  "'out/f.txt' follows no begin-tag" +
+                      tail,
+                  "W: Template line 7.  The end-tag of the uid 'Cart' written into the file "
+                  "'out/f.txt' ends the section 'shop.Cart' begun on template line 5" +
+                      tail,
+                  "W: Template line 12.  The section 'c' written into the file 'out/f.txt' has "
+                  "no end-tag" +
+                      tail,
+                  "W: Template line 14.  The section 'd' written into the file 'out/g.txt' has "
+                  "no end-tag" +
+                      tail,
+              }))
+        << messages.Joined();
 }

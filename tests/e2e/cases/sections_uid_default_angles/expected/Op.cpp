@@ -1,0 +1,12 @@
+// BEGIN-UID. Op.includes
+#include <map>
+// END-UID. Op.includes
+// BEGIN-UID. banner
+// mine
+// END-UID. banner
+// BEGIN-UID. Op.run
+    go();
+// END-UID. Op.run
+// BEGIN-UID. Op.back\
+<literal.Op.back\|    Promise<void> p; Array<number> a;>
+// END-UID. Op.back\

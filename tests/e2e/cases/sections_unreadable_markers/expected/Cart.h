@@ -1,0 +1,3 @@
+// BEGIN-UID. shop.Cart.total
+    return 0;
+// END-UID. Cart.total

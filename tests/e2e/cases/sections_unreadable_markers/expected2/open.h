@@ -1,0 +1,1 @@
+// BEGIN-UID. open

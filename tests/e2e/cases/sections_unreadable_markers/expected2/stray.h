@@ -1,0 +1,1 @@
+// END-UID. stray
