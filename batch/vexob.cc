@@ -144,8 +144,11 @@ bool IsKnownLanguage(const AString& value) {
 // types, a last extension without its pair backs up as .bak, a file paired
 // with its own extension gets no backup.
 std::string ValueFault(const OptionRow& row, const AString& value) {
+    // Only "true" is true: "FALSE" is false as meant, but "TRUE" or "yes" is not.
     if (IsTrueFalseOption(row))
-        return evar::IsTrueOrFalse(value.View()) ? "" : "takes true or false";
+        return evar::ReadsAsTrue(value.View()) || LowerCopy(value.Text()) == "false"
+                   ? ""
+                   : "takes true or false";
     if (row.variable == Var::kLanguageTarget)
         return IsKnownLanguage(value) ? "" : "takes c++, java or ada";
     if (row.variable == Var::kBackupFileMap) {

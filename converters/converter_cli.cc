@@ -20,13 +20,17 @@ bool IsOption(const char* arg, std::string_view name) {
     return a.size() == name.size() + 1 && (a[0] == '/' || a[0] == '-') && a.substr(1) == name;
 }
 
-// A word led by '-', or by '/' without a further '/' (an absolute path has one)
-// unless it names a file, is an option, as vexob reads them.
-bool LooksLikeOption(os::FileSystem& fs, const char* arg) {
+// A word led by '-' is an option. One led by '/' without a further '/' (an absolute path
+// has one) and naming no file may be an option or a path.
+enum class ArgKind { kPath, kOption, kOptionOrPath };
+
+ArgKind KindOf(os::FileSystem& fs, const char* arg) {
     const std::string_view a(arg);
-    if (a.size() < 2) return false;
-    if (a[0] == '-') return true;
-    return a[0] == '/' && a.find('/', 1) == std::string_view::npos && !fs.IsRegularFile(a);
+    if (a.size() < 2) return ArgKind::kPath;
+    if (a[0] == '-') return ArgKind::kOption;
+    return a[0] == '/' && a.find('/', 1) == std::string_view::npos && !fs.IsRegularFile(a)
+               ? ArgKind::kOptionOrPath
+               : ArgKind::kPath;
 }
 
 // "--help", "-h", "/help" or "-help" anywhere but as an option's value, as vexob takes them.
@@ -54,22 +58,32 @@ void Warn(std::ostream& err, const std::string& text) {
     err << " **WARNING  " << text << '\n' << std::flush;
 }
 
-// The file is the first word that is no option; an option is applied by
-// `apply`, which returns how many arguments it took, or 0 when it is unknown.
-// Options and further words that nothing takes are warned about.
+// The file is the first word that is no option; an option is applied by `apply`, which
+// returns how many arguments it took, or 0 when it is unknown. A '/' word that is none
+// of the program's options is the file when no plain word is (`/missing.xmi`). Options
+// and further words that nothing takes are warned about.
 template <class Apply>
 std::string ScanArguments(os::FileSystem& fs, int argc, const char* const* argv, std::ostream& err,
-                          Apply apply) {
+                          std::string_view valuedOption, Apply apply) {
+    bool plainWord = false;
+    for (int i = 1; i < argc && !plainWord; ++i) {
+        if (!argv[i]) continue;
+        if (IsOption(argv[i], valuedOption))
+            ++i;
+        else
+            plainWord = KindOf(fs, argv[i]) == ArgKind::kPath;
+    }
     std::string path;
     bool havePath = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i] ? argv[i] : "";
-        if (LooksLikeOption(fs, arg)) {
-            const int taken = apply(i);
-            if (taken == 0)
-                Warn(err, "Unknown option '" + std::string(arg) + "' ignored.");
-            else
-                i += taken - 1;
+        const ArgKind kind = KindOf(fs, arg);
+        const int taken = kind == ArgKind::kPath ? 0 : apply(i);
+        if (taken > 0) {
+            i += taken - 1;
+        } else if (kind == ArgKind::kOption ||
+                   (kind == ArgKind::kOptionOrPath && (havePath || plainWord))) {
+            Warn(err, "Unknown option '" + std::string(arg) + "' ignored.");
         } else if (!havePath) {
             path = arg;
             havePath = true;
@@ -144,7 +158,7 @@ int RunXmiConvert(int argc, const char* const* argv, std::ostream& out, std::ost
     bool keepFalse = false;
     bool sourceOnly = false;
     std::string excludedTags;
-    const std::string path = ScanArguments(fs, argc, argv, err, [&](int i) {
+    const std::string path = ScanArguments(fs, argc, argv, err, "exclude_tags", [&](int i) {
         if (IsOption(argv[i], "keepfalse")) {
             keepFalse = true;
             return 1;
@@ -178,7 +192,7 @@ int RunXmlConvert(int argc, const char* const* argv, std::ostream& out, std::ost
     }
     std::string nameTag;
     bool haveNameTag = false;
-    const std::string path = ScanArguments(fs, argc, argv, err, [&](int i) {
+    const std::string path = ScanArguments(fs, argc, argv, err, "nametag", [&](int i) {
         if (!IsOption(argv[i], "nametag")) return 0;
         const int taken = TakeValue(argc, argv, i, nameTag, "a tag name", err);
         haveNameTag = haveNameTag || taken == 2;

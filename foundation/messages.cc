@@ -1,6 +1,7 @@
 #include "foundation/messages.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "foundation/engine_vars.h"
 #include "foundation/foundation_state.h"
@@ -65,12 +66,17 @@ int ReportedErrorCount() { return theFoundationState().errorCount; }
 
 AString FillMessageArgs(const AString& text, const AString* const* args, int count) {
     AString out(text);
+    // Only the text after the last argument put in is searched: a "%s" inside an
+    // argument (a file name, say) is that argument's own text.
+    size_t from = 0;
     for (int i = 0; i < count; ++i) {
-        StrRange slot = out.Find("%s");
-        if (slot.len > 0) {
-            out.ReplaceRange(slot, *args[i]);
+        const size_t slot = out.View().find("%s", from);
+        if (slot != std::string_view::npos) {
+            out.ReplaceRange({static_cast<int>(slot), 2}, *args[i]);
+            from = slot + static_cast<size_t>(args[i]->Length());
         } else {
             out = *args[i] + out;
+            from += static_cast<size_t>(args[i]->Length());
         }
     }
     return out;

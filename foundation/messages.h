@@ -47,8 +47,9 @@ void SetMsgHandler(MsgHandler* handler);
 /// the encoding's name.
 inline constexpr char kWideTextFileError[] = "The file '%s' is %s text; save it as UTF-8.";
 
-/// Each argument in turn replaces the first "%s" of the text built so far,
-/// searched from its start; an argument without a "%s" left goes in front.
+/// Each argument in turn replaces the first "%s" of the text built so far, searched
+/// after the last argument put in (never inside one); an argument without a "%s" left
+/// goes in front.
 AString FillMessageArgs(const AString& text, const AString* const* args, int count);
 
 void ReportError(const AString& text);

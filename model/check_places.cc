@@ -2,20 +2,21 @@
 
 #include "model/model_obj.h"
 
-void AppendPlaceText(AString& text, const DsmModelObj& element, const AString* file) {
-    const AString& name = file ? *file : element.sourceFile.Str();
-    if (!name.IsEmpty()) {
-        text += name;
-        text += " ";
-    }
+void AppendPlaceText(AString& text, const DsmModelObj& element) {
     text += "line ";
     text += AString::FromInt(element.sourceLine);
+    const AString& file = element.sourceFile.Str();
+    if (!file.IsEmpty()) {
+        text += " of file '";
+        text += file;
+        text += "'";
+    }
 }
 
-void AppendPlace(AString& text, const DsmModelObj& element, const AString* file) {
+void AppendPlace(AString& text, const DsmModelObj& element) {
     if (element.sourceLine <= 0) return;
     text += " (";
-    AppendPlaceText(text, element, file);
+    AppendPlaceText(text, element);
     text += ")";
 }
 

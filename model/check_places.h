@@ -1,18 +1,16 @@
 #pragma once
-// How the model's checks and warnings name the place of an element.
+// How the model's checks and warnings name the place of an element: every place in one
+// form, "line N of file 'F'", F the file the line is in (for a converted model its .dsm).
 
 #include "foundation/astring.h"
 
 class DsmModelObj;
 
-/// Appends "F line N", as a syntax error names the place: in a model of several files a
-/// line alone does not say where; "line N" for an element a host built. `file`, when
-/// given, stands for the element's own file.
-void AppendPlaceText(AString& text, const DsmModelObj& element, const AString* file = nullptr);
+/// Appends "line N of file 'F'"; "line N" for an element a host built.
+void AppendPlaceText(AString& text, const DsmModelObj& element);
 
-/// Appends " (F line N)", or nothing for an element without a line.
-void AppendPlace(AString& text, const DsmModelObj& element, const AString* file = nullptr);
+/// Appends " (line N of file 'F')", or nothing for an element without a line.
+void AppendPlace(AString& text, const DsmModelObj& element);
 
-/// " (line N of file 'F')", or nothing without a file: the place a warning about one
-/// element gives.
+/// " (line N of file 'F')", or nothing without a file.
 AString LineOfFile(int line, const AString& file);

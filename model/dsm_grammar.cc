@@ -52,7 +52,7 @@ void DsmParser::ParseCharacteristics(DsmModelObj* element) {
         if (element->NamedString(key)) {
             // The file too: an imported file has lines of its own.
             ReportWarning("The characteristic '%s' is redundantly defined (line %s of file '%s').",
-                          key.Str(), LineText(Line()), currentFile_);
+                          key.Str(), LineText(Line()), scannerFile_.Str());
         } else {
             element->PutNamedString(key, value);
         }

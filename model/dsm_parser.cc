@@ -306,8 +306,7 @@ ParseResult DsmParser::ParseFile(const char* path, os::FileSystem& fs, DsmObject
         delete scanner;
         scanner = nullptr;
     }
-    if (ok && model)
-        WarnStatesAndEvents(model->States(), model->Events(), AString("the model"), nullptr);
+    if (ok && model) WarnStatesAndEvents(model->States(), model->Events(), AString("the model"));
     if (model) {
         model->sourceFiles.clear();
         for (const AString& file : files_)
@@ -680,9 +679,8 @@ void DsmParser::HandOverMembers(DsmClass& obj, size_t attributesFrom, size_t fun
 }
 
 void DsmParser::WarnObjectStatesAndParents(DsmClass& obj) {
-    WarnStatesAndEvents(obj.States(), obj.Events(), AString("object '") + obj.name.Str() + "'",
-                        &currentFile_);
-    WarnRepeatedParents(obj, &currentFile_);
+    WarnStatesAndEvents(obj.States(), obj.Events(), AString("object '") + obj.name.Str() + "'");
+    WarnRepeatedParents(obj);
 }
 
 void DsmParser::ParseImport() {

@@ -171,26 +171,30 @@ AString DuplicateList(TIterator<T> it, const char* exempt) {
     return list;
 }
 
-// The names that must be unique within one list of objects: each object's name and each
-// attribute's "object.attribute", compared as texts. The uses are walked twice: the first
-// walk marks their hashes in a bit table, the second keeps only the uses whose hash bit was
-// marked more than once, and those few are sorted and compared. A large model costs a few
-// bits per name rather than a set of strings.
+// The names that must be unique: each object's qualified name and each attribute's
+// "object.attribute", compared as texts across every list of objects, so that a namespace
+// opened twice, or a dotted object beside a namespace block, holds each name once. The uses
+// are walked twice: the first walk marks their hashes in a bit table, the second keeps only
+// the uses whose hash bit was marked more than once, and those few are sorted and compared.
+// A large model costs a few bits per name rather than a set of strings.
 class NameUses {
 public:
     struct Use {
         uint32_t hash;
         uint32_t order;
+        uint32_t list;         // the list of objects it is in
         DsmModelObj* element;  // the object, or the attribute
     };
 
-    explicit NameUses(size_t expected) {
+    /// `prefixes` gives each list's qualified-name prefix ("" or "ns.").
+    NameUses(size_t expected, const std::vector<std::string>& prefixes) : prefixes_(prefixes) {
         size_t bits = 64;
         while (bits < expected * 16) bits *= 2;
         words_ = bits / 64;
         // One table for both, so that a big model's sits on huge pages.
         seen_ = static_cast<uint64_t*>(AllocTable(2 * words_ * sizeof(uint64_t)));
         twice_ = seen_ + words_;
+        for (const std::string& prefix : prefixes) prefixHashes_.push_back(Hash(kHashSeed, prefix));
     }
     ~NameUses() { FreeTable(seen_, 2 * words_ * sizeof(uint64_t)); }
     NameUses(const NameUses&) = delete;
@@ -203,14 +207,17 @@ public:
     }
 
     /// Every object's name must come before the first attribute's, in both walks.
-    void AddObject(DsmClass* object) { Add(Hash(kHashSeed, object->name.Str().View()), object); }
-    /// The start of the hashes of an object's attributes, hashed once for all of them.
-    static uint64_t AttributesHash(DsmClass* object) {
-        return Hash(Hash(kHashSeed, object->name.Str().View()), ".");
+    void AddObject(uint32_t list, DsmClass* object) {
+        Add(Hash(prefixHashes_[list], object->name.Str().View()), list, object);
     }
-    void AddAttribute(uint64_t attributesHash, DsmClass* object, DsmClassAttr* attr) {
+    /// The start of the hashes of an object's attributes, hashed once for all of them.
+    uint64_t AttributesHash(uint32_t list, DsmClass* object) const {
+        return Hash(Hash(prefixHashes_[list], object->name.Str().View()), ".");
+    }
+    void AddAttribute(uint64_t attributesHash, uint32_t list, DsmClass* object,
+                      DsmClassAttr* attr) {
         const uint64_t h = Hash(attributesHash, attr->name.Str().View());
-        if (Add(h, attr) && (owners_.empty() || owners_.back().second != object))
+        if (Add(h, list, attr) && (owners_.empty() || owners_.back().second != object))
             owners_.push_back({uses_.back().order, object});
     }
 
@@ -245,7 +252,8 @@ public:
 
     std::string Text(const Use& use) const {
         const DsmClass* object = ObjectOf(use);
-        std::string text(object->name.Str().View());
+        std::string text = prefixes_[use.list];
+        text += object->name.Str().View();
         if (object != use.element) {
             text += '.';
             text += static_cast<const DsmClassAttr*>(use.element)->name.Str().View();
@@ -260,7 +268,7 @@ private:
         return h;
     }
     /// Answers whether the use was kept.
-    bool Add(uint64_t h, DsmModelObj* element) {
+    bool Add(uint64_t h, uint32_t list, DsmModelObj* element) {
         const auto hash = static_cast<uint32_t>(h ^ (h >> 32));
         const uint32_t order = order_++;
         const size_t bit = hash & (words_ * 64 - 1);
@@ -271,7 +279,7 @@ private:
             return false;
         }
         if (!(twice_[bit / 64] & mask)) return false;
-        uses_.push_back({hash, order, element});
+        uses_.push_back({hash, order, list, element});
         return true;
     }
     /// The object whose name the use's text begins with.
@@ -289,12 +297,14 @@ private:
         const DsmClass* bo = ObjectOf(b);
         const bool aAttr = ao != a.element;
         const bool bAttr = bo != b.element;
-        if (aAttr == bAttr && ao->name == bo->name)
+        if (a.list == b.list && aAttr == bAttr && ao->name == bo->name)
             return !aAttr || static_cast<const DsmClassAttr*>(a.element)->name ==
                                  static_cast<const DsmClassAttr*>(b.element)->name;
         return Text(a) == Text(b);
     }
 
+    const std::vector<std::string>& prefixes_;
+    std::vector<uint64_t> prefixHashes_;
     size_t words_ = 0;
     uint64_t* seen_ = nullptr;   // hash bits of the first walk
     uint64_t* twice_ = nullptr;  // bits marked more than once
@@ -310,37 +320,86 @@ public:
     SemanticChecks(DsmObjectModel& model, const DsmParser& parser)
         : model_(model), parser_(parser) {}
 
-    /// Answers whether a parent was missing.
-    bool CheckObjectList(TIterator<DsmClass> it) {
+    /// Checks each list of objects in turn, the model's own first, then each namespace's,
+    /// depth first; stops after a list with a missing parent.
+    void CheckObjectLists() {
+        namespaces_.push_back(nullptr);
+        prefixes_.emplace_back();
+        TIterator<DsmNamespace> nit = model_.Namespaces();
+        for (DsmNamespace* ns = nit.First(); ns; ns = nit.Next()) AddNamespaceLists(ns);
+        FindRepeatedNames();
+        for (uint32_t list = 0; list < namespaces_.size(); ++list) {
+            const DsmNamespace* ns = namespaces_[list];
+            if (CheckObjectList(list, ns ? ns->Objects() : model_.Objects())) return;
+        }
+    }
+
+private:
+    void AddNamespaceLists(DsmNamespace* ns) {
+        namespaces_.push_back(ns);
+        prefixes_.emplace_back(ns->QualifiedName().View());
+        prefixes_.back() += '.';
+        TIterator<DsmNamespace> it = ns->Namespaces();
+        for (DsmNamespace* inner = it.First(); inner; inner = it.Next()) AddNamespaceLists(inner);
+    }
+
+    TIterator<DsmClass> ListObjects(uint32_t list) const {
+        return namespaces_[list] ? namespaces_[list]->Objects() : model_.Objects();
+    }
+
+    // Every repeated name of the model, each filed under the list of its second use.
+    void FindRepeatedNames() {
+        const auto lists = static_cast<uint32_t>(namespaces_.size());
         size_t expected = 0;
-        for (DsmClass* o = it.First(); o; o = it.Next())
-            expected += static_cast<size_t>(1 + o->attributes.Count());
-        NameUses uses(expected);
+        for (uint32_t list = 0; list < lists; ++list) {
+            TIterator<DsmClass> it = ListObjects(list);
+            for (DsmClass* o = it.First(); o; o = it.Next())
+                expected += static_cast<size_t>(1 + o->attributes.Count());
+        }
+        NameUses uses(expected, prefixes_);
         auto walk = [&]() {
             if (parser_.uniqueObjNames == 1) {
-                for (DsmClass* o = it.First(); o; o = it.Next()) uses.AddObject(o);
+                for (uint32_t list = 0; list < lists; ++list) {
+                    TIterator<DsmClass> it = ListObjects(list);
+                    for (DsmClass* o = it.First(); o; o = it.Next()) uses.AddObject(list, o);
+                }
             }
             if (parser_.uniqueAttrNames == 1) {
-                for (DsmClass* o = it.First(); o; o = it.Next()) {
-                    TIterator<DsmClassAttr> ait = o->Attributes();
-                    DsmClassAttr* a = ait.First();
-                    if (!a) continue;
-                    const uint64_t h = NameUses::AttributesHash(o);
-                    for (; a; a = ait.Next()) uses.AddAttribute(h, o, a);
+                for (uint32_t list = 0; list < lists; ++list) {
+                    TIterator<DsmClass> it = ListObjects(list);
+                    for (DsmClass* o = it.First(); o; o = it.Next()) {
+                        TIterator<DsmClassAttr> ait = o->Attributes();
+                        DsmClassAttr* a = ait.First();
+                        if (!a) continue;
+                        const uint64_t h = uses.AttributesHash(list, o);
+                        for (; a; a = ait.Next()) uses.AddAttribute(h, list, o, a);
+                    }
                 }
             }
         };
         walk();
         uses.StartSecondWalk();
         walk();
-        bool duplicate = false;
+        repeatLines_.assign(lists, {});
         for (const auto& repeat : uses.Repeats()) {
-            duplicate = true;
-            if (!reported_.insert(uses.Text(*repeat.front())).second) continue;
-            names_ += repeat.front()->element->QualifiedName();
-            // Every place the name is used: the first one is where to look as well.
-            AString places, place, last;
+            // Every place the name is used: the first one is where to look as well. The
+            // lists are walked one after another, so the places of one file are put in
+            // the order of its lines.
+            std::vector<std::pair<size_t, const NameUses::Use*>> ranked;
             for (const NameUses::Use* use : repeat) {
+                size_t rank = ranked.size();
+                for (const auto& [r, other] : ranked)
+                    if (other->element->sourceFile.Same(use->element->sourceFile)) rank = r;
+                ranked.emplace_back(rank, use);
+            }
+            std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+                return a.first != b.first
+                           ? a.first < b.first
+                           : a.second->element->sourceLine < b.second->element->sourceLine;
+            });
+            AString line = repeat.front()->element->QualifiedName();
+            AString places, place, last;
+            for (const auto& [rank, use] : ranked) {
                 if (use->element->sourceLine <= 0) continue;
                 place = AString();
                 AppendPlaceText(place, *use->element);
@@ -349,10 +408,16 @@ public:
                 places += place;
                 last = place;
             }
-            if (!places.IsEmpty()) names_ += places + ")";
-            names_ += "\r\n";
+            if (!places.IsEmpty()) line += places + ")";
+            line += "\r\n";
+            repeatLines_[repeat[1]->list].push_back(std::move(line));
         }
-        if (duplicate) {
+    }
+
+    /// Answers whether a parent was missing.
+    bool CheckObjectList(uint32_t list, TIterator<DsmClass> it) {
+        if (!repeatLines_[list].empty()) {
+            for (const AString& line : repeatLines_[list]) names_ += line;
             model_.valid = 0;
             ReportDuplicateNames(names_);
         }
@@ -375,15 +440,7 @@ public:
         return true;
     }
 
-    /// Depth first; false once a list has found a missing parent.
-    bool CheckNamespace(DsmNamespace* ns) {
-        if (CheckObjectList(ns->Objects())) return false;
-        TIterator<DsmNamespace> it = ns->Namespaces();
-        for (DsmNamespace* inner = it.First(); inner; inner = it.Next())
-            if (!CheckNamespace(inner)) return false;
-        return true;
-    }
-
+public:
     void CheckForeignClashes() {
         // Every name and kind the clash test looks at, in model order.
         struct Use {
@@ -478,8 +535,10 @@ public:
 private:
     DsmObjectModel& model_;
     const DsmParser& parser_;
-    AString names_;  // the names text shared by every list of the run
-    std::unordered_set<std::string> reported_;
+    AString names_;                                // the names text shared by every list of the run
+    std::vector<const DsmNamespace*> namespaces_;  // each list's namespace; null: the model's
+    std::vector<std::string> prefixes_;            // each list's qualified-name prefix
+    std::vector<std::vector<AString>> repeatLines_;  // the lines each list adds to names_
     ListMembership lists_;
 };
 
@@ -757,10 +816,7 @@ int DsmObjectModel::CheckSemantics() {
     valid = 1;
     SemanticChecks checks(*this, theDsmParser());
 
-    bool parentMissing = checks.CheckObjectList(Objects());
-    TIterator<DsmNamespace> nit = Namespaces();
-    for (DsmNamespace* ns = nit.First(); ns && !parentMissing; ns = nit.Next())
-        parentMissing = !checks.CheckNamespace(ns);
+    checks.CheckObjectLists();
 
     AString pragmas = DuplicateList(Pragmas(), "options");
     if (!pragmas.IsEmpty()) {

@@ -232,8 +232,13 @@ bool ScannerForDsmFile::Convert(os::FileSystem& fs, const std::string& given,
                     AString(result.reason.c_str()));
         return false;
     }
-    // The converted file of a refused input says why, as the converter does.
-    if (!result.converted) dsm << imp::FailureLine(input, result);
+    // An input read but refused (not XML, UTF-16, empty) fails with its reason, never as a
+    // syntax error in a converted file; an earlier conversion beside it stays as it is.
+    if (!result.converted) {
+        ReportError("The file '%s' cannot be converted: %s", AString(given.c_str()),
+                    AString(result.reason.c_str()));
+        return false;
+    }
     const std::string text = dsm.str();
 
     // Never fall back on an older converted file of the same name.
@@ -247,13 +252,6 @@ bool ScannerForDsmFile::Convert(os::FileSystem& fs, const std::string& given,
     TraceFileName(output.c_str());
     path_.AssignText(output.c_str());
 
-    // An input the importer could not read fails with its reason, never as a
-    // syntax error in what it wrote.
-    if (!result.converted) {
-        ReportError("The file '%s' cannot be converted: %s", AString(given.c_str()),
-                    AString(result.reason.c_str()));
-        return false;
-    }
     // Kept for the host to point at: the notes are only in the converted file.
     const imp::ImportNotes notes = imp::CountImportNotes(text);
     if (notes.count > 0)

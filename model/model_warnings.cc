@@ -23,7 +23,8 @@ public:
         TIterator<DsmClass> oit = model_.Objects();
         for (DsmClass* o = oit.First(); o; o = oit.Next()) Object(*o);
         if (transitions_)
-            WarnStatesAndEvents(model_.States(), model_.Events(), AString("the model"), nullptr);
+            WarnStatesAndEvents(model_.States(), model_.Events(), AString("the model"));
+        WarnUnnamedEvents(model_.States(), {model_.Events()}, AString("the model"), false);
     }
 
 private:
@@ -43,13 +44,37 @@ private:
                               o.name.Str() + "' refers to '" + a->kind.Str() +
                               "', which is no object of the model" +
                               LineOfFile(a->sourceLine, AString(a->sourceFile.Text())) + ".");
+        const auto owner = [&o] { return AString("object '") + o.name.Str() + "'"; };
         if (transitions_) {
-            WarnStatesAndEvents(o.States(), o.Events(), AString("object '") + o.name.Str() + "'",
-                                nullptr);
-            WarnRepeatedParents(o, nullptr);
+            WarnStatesAndEvents(o.States(), o.Events(), owner());
+            WarnRepeatedParents(o);
         }
+        if (o.States().First() && o.Events().First())
+            WarnUnnamedEvents(o.States(), EventListsSeenBy(o), owner(), true);
         TIterator<DsmClass> nit = o.Objects();
         for (DsmClass* nested = nit.First(); nested; nested = nit.Next()) Object(*nested);
+    }
+
+    // The object's own events, its ancestors' (found as the reference pass will find
+    // them) and the model's.
+    std::vector<TIterator<DsmEvent>> EventListsSeenBy(const DsmClass& o) const {
+        std::vector<TIterator<DsmEvent>> lists{o.Events()};
+        std::vector<const DsmClass*> pending{&o};
+        std::unordered_set<const DsmClass*> seen{&o};
+        while (!pending.empty()) {
+            const DsmClass* c = pending.back();
+            pending.pop_back();
+            TIterator<DsmClassParent> pit = c->Parents();
+            for (DsmClassParent* link = pit.First(); link; link = pit.Next()) {
+                const IStr& name = link->parentClass ? link->parentClass->name : link->name;
+                const DsmClass* parent = model_.FindClass(name.Text());
+                if (!parent || !seen.insert(parent).second) continue;
+                lists.push_back(parent->Events());
+                pending.push_back(parent);
+            }
+        }
+        lists.push_back(model_.Events());
+        return lists;
     }
 
     // What the reference pass binds a kind to: an object, another attribute

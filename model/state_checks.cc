@@ -11,12 +11,12 @@
 namespace {
 
 // " (P1, P2)": every place of the uses, a line once; nothing when none has a line.
-AString Places(const std::vector<const DsmModelObj*>& uses, const AString* file) {
+AString Places(const std::vector<const DsmModelObj*>& uses) {
     AString places, last;
     for (const DsmModelObj* use : uses) {
         if (use->sourceLine <= 0) continue;
         AString place;
-        AppendPlaceText(place, *use, file);
+        AppendPlaceText(place, *use);
         if (place == last) continue;
         places += places.IsEmpty() ? " (" : ", ";
         places += place;
@@ -81,48 +81,59 @@ const AString& NameOf(const DsmModelObj* element) {
     return static_cast<const T*>(element)->name.Str();
 }
 
+// Named only for a warning: most transitions give none.
+AString TransitionText(const DsmStateTx& tx, const DsmState& state) {
+    return AString("The transition '") + tx.event.Str() + " => " + tx.targetState.Str() +
+           "' of state '" + state.name.Str() + "'";
+}
+
 }  // namespace
 
 void WarnStatesAndEvents(TIterator<DsmState> states, TIterator<DsmEvent> events,
-                         const AString& owner, const AString* file) {
+                         const AString& owner) {
     for (const auto& repeat : Repeats(states))
         ReportWarning(AString("The state '") + NameOf<DsmState>(repeat.front()) +
-                      "' is used more than once in " + owner + Places(repeat, file) + ".");
+                      "' is used more than once in " + owner + Places(repeat) + ".");
     for (const auto& repeat : Repeats(events))
         ReportWarning(AString("The event '") + NameOf<DsmEvent>(repeat.front()) +
-                      "' is used more than once in the events of " + owner + Places(repeat, file) +
-                      ".");
+                      "' is used more than once in the events of " + owner + Places(repeat) + ".");
 
     if (states.First() == nullptr) return;
-    NameSet stateNames, eventNames;
+    NameSet stateNames;
     for (DsmState* s = states.First(); s; s = states.Next()) stateNames.Insert(s->name.Handle());
-    for (DsmEvent* e = events.First(); e; e = events.Next()) eventNames.Insert(e->name.Handle());
     for (DsmState* s = states.First(); s; s = states.Next()) {
         TIterator<DsmStateTx> tit = s->Transitions();
-        for (DsmStateTx* tx = tit.First(); tx; tx = tit.Next()) {
-            // Named only for a warning: most transitions give none.
-            const auto named = [&] {
-                return AString("The transition '") + tx->event.Str() + " => " +
-                       tx->targetState.Str() + "' of state '" + s->name.Str() + "'";
-            };
+        for (DsmStateTx* tx = tit.First(); tx; tx = tit.Next())
             if (!stateNames.Contains(tx->targetState.Handle()))
-                ReportWarning(
-                    named() + " leads to no state of " + owner +
-                    LineOfFile(tx->sourceLine, file ? *file : AString(tx->sourceFile.Text())) +
-                    ".");
-            // "any" is the default transition, on whatever event comes.
-            if (!eventNames.Empty() && !eventNames.Contains(tx->event.Handle()) &&
-                tx->event.Str().View() != "any")
-                ReportWarning(named() + " is on the event '" + tx->event.Str() +
-                              "', which the events of " + owner + " do not name" +
-                              Places({tx}, file) + ".");
-        }
+                ReportWarning(TransitionText(*tx, *s) + " leads to no state of " + owner +
+                              LineOfFile(tx->sourceLine, AString(tx->sourceFile.Text())) + ".");
     }
 }
 
-void WarnRepeatedParents(const DsmClass& object, const AString* file) {
+void WarnUnnamedEvents(TIterator<DsmState> states, const std::vector<TIterator<DsmEvent>>& lists,
+                       const AString& owner, bool ofObject) {
+    if (states.First() == nullptr || lists.empty() ||
+        TIterator<DsmEvent>(lists.front()).First() == nullptr)
+        return;
+    NameSet eventNames;
+    for (TIterator<DsmEvent> events : lists)
+        for (DsmEvent* e = events.First(); e; e = events.Next())
+            eventNames.Insert(e->name.Handle());
+    for (DsmState* s = states.First(); s; s = states.Next()) {
+        TIterator<DsmStateTx> tit = s->Transitions();
+        for (DsmStateTx* tx = tit.First(); tx; tx = tit.Next())
+            // "any" is the default transition, on whatever event comes.
+            if (!eventNames.Contains(tx->event.Handle()) && tx->event.Str().View() != "any")
+                ReportWarning(TransitionText(*tx, *s) + " is on the event '" + tx->event.Str() +
+                              "', which the events of " + owner +
+                              (ofObject ? ", of its parents and of the model" : "") +
+                              " do not name" + Places({tx}) + ".");
+    }
+}
+
+void WarnRepeatedParents(const DsmClass& object) {
     for (const auto& repeat : Repeats(object.Parents()))
         ReportWarning(AString("The parent '") + NameOf<DsmClassParent>(repeat.front()) +
                       "' is used more than once by object '" + object.name.Str() + "'" +
-                      Places(repeat, file) + ".");
+                      Places(repeat) + ".");
 }

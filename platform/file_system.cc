@@ -471,11 +471,32 @@ bool SameInode(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The permission bits of a new file: 0666 less the umask.
+// The permission bits of a new file: 0666 less the umask. The umask belongs to the
+// process and its other threads, so it is read where the kernel shows it, never set
+// and put back; where that cannot be read, a new file is the owner's alone.
 unsigned NewFilePermissions() {
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return 0666u & ~static_cast<unsigned>(mask);
+    unsigned mask = 077;
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        char buffer[4096];
+        size_t got = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer + got, sizeof buffer - 1 - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+            if (got == sizeof buffer - 1) break;
+        }
+        ::close(fd);
+        buffer[got] = '\0';
+        const char* line = std::strstr(buffer, "\nUmask:");
+        if (line) {
+            char* end = nullptr;
+            const unsigned long value = std::strtoul(line + 7, &end, 8);
+            if (end != line + 7 && (*end == '\n' || *end == '\0')) mask = value & 0777;
+        }
+    }
+    return 0666u & ~mask;
 }
 
 // Reads the whole file from its start without moving the offset; `expected` is the

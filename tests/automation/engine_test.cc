@@ -396,8 +396,8 @@ TEST_F(EngineTest, MessagesComeBackAsErrorObjects) {
         {"titled error",
          "object A end;\nobject A end;\n",
          {"**ERROR Names of objects and attributes must be unique.  These names are used more "
-          "than once in the object model.\r\nA (" +
-          casePath + " line 1, " + casePath + " line 2)\r\n"}},
+          "than once in the object model.\r\nA (line 1 of file '" +
+          casePath + "', line 2 of file '" + casePath + "')\r\n"}},
         {"redundant characteristic",
          "object A end [x, x];\n",
          {"**WARNING The characteristic 'x' is redundantly defined (line 1 of file '" + casePath +

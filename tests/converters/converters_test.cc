@@ -95,6 +95,35 @@ TEST(ConverterOutput, AFailedWriteIsAFailure) {
     fs::remove_all(scratch);
 }
 
+// A word led by '/' that is none of the program's options names the file, also one
+// directly under '/' that is not there, unless another word does.
+TEST(Converters, ASlashWordThatIsNoOptionIsThePath) {
+    const std::string missing = "/vexo-missing-" + std::to_string(::getpid());
+    const struct {
+        const char* program;
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {"XmiConvert",
+         {missing + ".xmi", "/keepfalse"},
+         "Could not load file " + missing + ".xmi - No such file or directory\n"},
+        {"XmlConvert",
+         {missing + ".xml", "/nametag", "id"},
+         "Could not load file " + missing + ".xml - No such file or directory\n"},
+        {"XmiConvert",
+         {missing + ".xmi", "/keepfalsee"},
+         " **WARNING  Unknown option '/keepfalsee' ignored.\nCould not load file " + missing +
+             ".xmi - No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.args.front());
+        const auto result = RunProgram(std::string(VEXO_BIN_DIR) + "/" + c.program, c.args, "/");
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+    }
+}
+
 // Standard output holds the DSM text alone: a run redirected into a file leaves there
 // nothing of a failure, also when the file is the input itself, which the shell empties
 // before the converter reads it.

@@ -28,21 +28,29 @@ public:
     ~Installed() { SetMsgHandler(nullptr); }
 };
 
-TEST(ReportFunctions, FillPercentSFromTheStartEachTime) {
+TEST(ReportFunctions, FillPercentSInTurnNeverInsideAnArgument) {
     RecordingHandler h;
     Installed installed(&h);
     ReportError("File %s not found", "a.txt");
     ReportWarning("%s and %s", "x", "y");
     ReportInfo("no slot", "x", "y");
-    ReportError("%s then", "1%s", "2");  // the second fills the slot the first brought in
+    ReportError("%s then", "1%s", "2");  // the first one's "%s" is its own text
+    ReportError("File '%s' is not %s.", "gen/a%s%s.txt", "there");
     ReportInfo("%s %s %s", "a", "b", "c");
     ReportWarning("100%% %s", "done");  // "%%" is nothing special
     ReportError("plain");
     ReportInfo("%s", "");
-    ASSERT_EQ(h.messages.size(), 8u);
+    ASSERT_EQ(h.messages.size(), 9u);
     std::vector<std::pair<int, std::string>> expected = {
-        {1, "File a.txt not found"}, {2, "x and y"}, {3, "yxno slot"}, {1, "12 then"}, {3, "a b c"},
-        {2, "100%% done"},           {1, "plain"},   {3, ""},
+        {1, "File a.txt not found"},
+        {2, "x and y"},
+        {3, "yxno slot"},
+        {1, "21%s then"},
+        {1, "File 'gen/a%s%s.txt' is not there."},
+        {3, "a b c"},
+        {2, "100%% done"},
+        {1, "plain"},
+        {3, ""},
     };
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(h.messages[i].level, expected[i].first) << i;

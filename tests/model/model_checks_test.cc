@@ -75,7 +75,8 @@ protected:
     std::string At(std::initializer_list<int> lines) const {
         std::string text;
         for (int line : lines)
-            text += (text.empty() ? " (" : ", ") + path_ + " line " + std::to_string(line);
+            text += (text.empty() ? " (line " : ", line ") + std::to_string(line) + " of file '" +
+                    path_ + "'";
         return text + ")";
     }
     std::string path_;
@@ -131,6 +132,41 @@ TEST_F(ModelChecksTest, NamespacesAreSeparateListsSharingOneReport) {
     EXPECT_EQ(sink_.errors[0], std::string(kDupTitle) + "N.A" + At({1}) + "\r\n");
     EXPECT_EQ(sink_.errors[1],
               std::string(kDupTitle) + "N.A" + At({1}) + "\r\nQ.B" + At({3}) + "\r\n");
+}
+
+// A namespace opened twice, or named by a dotted object beside its block, is still one
+// namespace: each qualified name is declared once however its declarations are spread.
+TEST_F(ModelChecksTest, OneQualifiedNameIsOneObjectAcrossLists) {
+    struct Case {
+        const char* model;
+        // The last report's list, each at lines 1 and 2 (N.B at lines 1 and 3), in the order
+        // of the lists that hold their second uses.
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"namespace N object A end; end;\nnamespace N object A end; end;\n", {"N.A"}},
+        {"object N.A end;\nnamespace N object A end; end;\n", {"N.A"}},
+        {"namespace N object A end; object B end; end;\nnamespace N object A end; end;\n"
+         "object N.B end;\n",
+         {"N.B", "N.A"}},
+        {"namespace N namespace M object A x : int; end; end; end;\n"
+         "namespace N.M object A x : int; end; end;\n",
+         {"N.M.A", "N.M.A.x"}},
+    };
+    for (const Case& c : cases) {
+        sink_.errors.clear();
+        EXPECT_EQ(Check(c.model), 0) << c.model;
+        std::string lines;
+        for (const std::string& name : c.names)
+            lines += name + (name == "N.B" ? At({1, 3}) : At({1, 2})) + "\r\n";
+        ASSERT_FALSE(sink_.errors.empty()) << c.model;
+        EXPECT_EQ(sink_.errors.back(), std::string(kDupTitle) + lines) << c.model;
+    }
+    sink_.errors.clear();
+    EXPECT_EQ(Check("namespace N object A end; end;\nnamespace P object A end; end;\n"
+                    "object A end;\nobject P.B end;\nnamespace N object B end; end;\n"),
+              1);
+    EXPECT_TRUE(sink_.errors.empty());
 }
 
 TEST_F(ModelChecksTest, DisableRuleSwitchesOffNameChecksOnly) {

@@ -333,7 +333,10 @@ TEST_F(ModelLoaderTest, UnwritableConvertedFileIsAFileError) {
     } cases[] = {
         {"m.xdsm", kXdsm, "not-set",
          lead + "copy the input into a folder you can write and generate from the copy."},
-        {"m.xmi", "<XMI/>\n", "not-set",
+        {"m.xmi",
+         "<XMI xmi.version=\"1.2\"><XMI.header/><XMI.content><UML:Model xmlns:UML=\"u\" "
+         "xmi.id=\"m\" name=\"M\"/></XMI.content></XMI>\n",
+         "not-set",
          lead + "convert it into a folder you can write with 'XmiConvert DIR/m.xmi > m.dsm' and "
                 "generate from m.dsm."},
         {"d.xml", "<root/>\n", "not-set",

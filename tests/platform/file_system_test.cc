@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -462,6 +464,40 @@ TEST(DiskFileSystem, WriteFileKeepsPermissionsFollowsLinksAndWritesDevicesInPlac
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
     EXPECT_FALSE(fs.WriteFile("/dev/full", std::string(70000, 'x'), os::ReadOnlyTarget::kRefuse));
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
+// The umask is the process's: a new file gets 0666 less it, and writing one never sets
+// it, not even for a moment another thread could see.
+TEST(DiskFileSystem, NewFilesFollowTheUmaskWhichNoWriteChanges) {
+    TempDir t;
+    os::FileSystem& fs = os::RealFileSystem();
+    const mode_t mask = ::umask(077);
+    std::atomic<bool> done{false};
+    std::atomic<int> otherSeen{0};
+    std::thread watcher([&] {
+        while (!done) {
+            std::string status = TempDir::Read("/proc/self/status");
+            if (status.find("\nUmask:\t0077\n") == std::string::npos) ++otherSeen;
+        }
+    });
+    bool allPrivate = false;
+    for (int i = 0; i < 2000 && otherSeen == 0; ++i) {
+        const std::string path = t / ("f" + std::to_string(i));
+        struct stat st;
+        allPrivate = fs.WriteFile(path, "x", os::ReadOnlyTarget::kRefuse) &&
+                     ::stat(path.c_str(), &st) == 0 && (st.st_mode & 0777) == 0600u;
+        if (!allPrivate) break;
+    }
+    done = true;
+    watcher.join();
+    ::umask(027);
+    ASSERT_TRUE(fs.WriteFile(t / "shared.h", "x", os::ReadOnlyTarget::kRefuse));
+    ::umask(mask);
+    EXPECT_EQ(otherSeen, 0);
+    EXPECT_TRUE(allPrivate);
+    struct stat st;
+    ASSERT_EQ(::stat((t / "shared.h").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 // Options set the mode whatever the old file or the umask; a failure says why in errno.

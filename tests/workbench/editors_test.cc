@@ -267,9 +267,9 @@ TEST_F(EditorsTest, DsmCorrectnessRefusesAnObjectThatIsItsOwnAncestor) {
         Open(path);
         app_->Dispatch(kIdCheckDsmSyntax);
         EXPECT_EQ(theVarMgr().GetVar("CompileStatus"), std::string("semantic-error")) << text;
-        EXPECT_NE(
-            LastMessage().find("The parent chain returns to 'A': A (" + path + " line 1) -> "),
-            std::string::npos)
+        EXPECT_NE(LastMessage().find("The parent chain returns to 'A': A (line 1 of file '" + path +
+                                     "') -> "),
+                  std::string::npos)
             << LastMessage();
         app_->Dispatch(ui::kIdFileClose);
     }
