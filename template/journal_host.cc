@@ -166,9 +166,11 @@ bool GenOutputFile::KeepStanding(const std::string& file, std::string_view stand
         return false;
     }
     for (const std::string& uid : uids)
-        ReportWarning(AString("The hand-written section '") + AString(uid.c_str()) + "' of '" +
+        ReportWarning(AString("The section '") + AString(uid.c_str()) + "' of '" +
                       AString(file.c_str()) +
-                      "', as it stood after a run that stopped, was saved in '" + lostPath + "'.");
+                      "', as it stood after a run that stopped, was saved in '" + lostPath +
+                      "': it is a text written there since, or what that run wrote of it before "
+                      "it stopped.");
     return true;
 }
 
