@@ -17,18 +17,46 @@ bool GenOutputFile::EnterFolder(const AString& path) {
     if (taken == Taken::kOk) return true;
     ++unopened;
     std::string folder(os::RunJournal::FolderOf(path.View()));
+    const AString journal((folder + std::string(os::kRunJournalName)).c_str());
     if (folder.size() > 1) folder.pop_back();
     const AString shown(folder.empty() ? "." : folder.c_str());
-    if (taken == Taken::kBusy)
+    switch (taken) {
+    case Taken::kOk: break;
+    case Taken::kBusy:
         ReportError(
             "The file '%s' is not written: another run is writing in the folder '%s', and this "
             "run, which holds another folder, does not wait for it.",
             path, shown);
-    else
+        break;
+    case Taken::kStopped:
         ReportError(
-            "The file '%s' is not written: a file in the folder '%s' that a stopped run left "
-            "could not be put back.",
+            AString("The file '") + path + "' is not written: a file in the folder '" + shown +
+            "' that a stopped run left could not be put back.\nIts text is kept in '" + journal +
+            "': once the reason above is mended the next run puts it back; or remove '" + journal +
+            "' after checking that the files it names hold the text you want.");
+        break;
+    case Taken::kUntrusted:
+        ReportError(
+            "The file '%s' is not written: the folder '%s' holds a journal '%s' that "
+            "this run does not trust.",
+            path, shown, journal);
+        break;
+    case Taken::kNested:
+        ReportError(
+            "The file '%s' is not written: the folder '%s' is held by a run that started this "
+            "one, and that run waits for this one to end.\nA run started by a run does not "
+            "write in that run's folders; give it an output folder of its own.",
             path, shown);
+        break;
+    case Taken::kWaitEnded:
+        ReportError(
+            "The file '%s' is not written: the wait for the folder '%s' was stopped.\nThe run "
+            "writes nothing more.",
+            path, shown);
+        // No statement runs after this one: nothing more is written anywhere.
+        Run().stopped = true;
+        break;
+    }
     DropUntilNextOpen();
     return false;
 }
@@ -67,9 +95,58 @@ bool GenOutputFile::NoteCopy(const AString& path, const std::string& oldBytes, b
     return false;
 }
 
-void GenOutputFile::Waiting(const std::string& folder) {
-    ReportWarning("Another run is writing in the folder '%s'; this run waits for it to end.",
-                  AString(folder.c_str()));
+bool GenOutputFile::Waiting(const std::string& folder, long holder, bool first) {
+    // Said once; the host is asked again about every tenth of a second.
+    if (first)
+        waitText_ = holder > 0 ? AString("Another run (process ") +
+                                     AString(std::to_string(holder).c_str()) +
+                                     ") is writing in the folder '" + AString(folder.c_str()) +
+                                     "'; this run waits for it to end."
+                               : AString("Another run is writing in the folder '") +
+                                     AString(folder.c_str()) + "'; this run waits for it to end.";
+    return theMsgHandler()->FolderWait(waitText_.Text(), first);
+}
+
+void GenOutputFile::Untrusted(const std::string& journal, os::RunJournal::Distrust why, int error,
+                              const std::string& name) {
+    using Distrust = os::RunJournal::Distrust;
+    AString reason;
+    switch (why) {
+    case Distrust::kLink: reason = "it is a symbolic link"; break;
+    case Distrust::kNotRegular:
+        reason = AString("it is not a regular file: ") + SystemReason(error);
+        break;
+    case Distrust::kOtherOwner: reason = "it belongs to another user"; break;
+    case Distrust::kNotPrivate:
+        reason = "others may read or write it, and a run makes its journal private";
+        break;
+    case Distrust::kHardLinks: reason = "it has more than one name (a hard link)"; break;
+    case Distrust::kUnreadable:
+        reason = AString("it cannot be read: ") + SystemReason(error);
+        break;
+    case Distrust::kTooLarge: reason = "it is larger than any journal a run writes (4 GiB)"; break;
+    case Distrust::kNoHeader:
+        reason =
+            "it does not begin as a journal of this release does (an older release's journal, "
+            "which has no such beginning, is not trusted either)";
+        break;
+    case Distrust::kOtherFolder:
+        reason = "it was written for another folder, and copied or moved here";
+        break;
+    case Distrust::kCut: reason = "it ends inside a record: it was cut short"; break;
+    case Distrust::kGarbage: reason = "it holds bytes that no run writes"; break;
+    case Distrust::kBadName:
+        reason = AString("it names '") + AString(name.c_str()) +
+                 "', which is not a plain name of a file in its folder";
+        break;
+    }
+    std::string folder(os::RunJournal::FolderOf(journal));
+    if (folder.size() > 1) folder.pop_back();
+    ReportError(
+        "The journal '%s' is not trusted: %s.\nIt is neither played back nor removed, and "
+        "nothing is read or written in the folder '%s'. Check the files it names, then remove "
+        "it, once no run is writing there.",
+        AString(journal.c_str()), reason, AString(folder.empty() ? "." : folder.c_str()));
 }
 
 bool GenOutputFile::KeepStanding(const std::string& file, std::string_view standing,
@@ -89,9 +166,11 @@ bool GenOutputFile::KeepStanding(const std::string& file, std::string_view stand
         return false;
     }
     for (const std::string& uid : uids)
-        ReportWarning(AString("The hand-written section '") + AString(uid.c_str()) + "' of '" +
+        ReportWarning(AString("The section '") + AString(uid.c_str()) + "' of '" +
                       AString(file.c_str()) +
-                      "', as it stood after a run that stopped, was saved in '" + lostPath + "'.");
+                      "', as it stood after a run that stopped, was saved in '" + lostPath +
+                      "': it is a text written there since, or what that run wrote of it before "
+                      "it stopped.");
     return true;
 }
 
