@@ -102,12 +102,17 @@ std::string SectionsNotIn(std::string_view standing, std::string_view copy,
 
 int AppendLost(os::FileSystem& fs, std::string_view lostPath, std::string_view bytes,
                int permissions) {
+    // One made here and not written whole goes again: an empty ".lost" would only mislead.
+    const bool existed = fs.Exists(lostPath);
     errno = 0;
     std::unique_ptr<os::OutputStream> lost = fs.CreateFile(lostPath, permissions, true);
     if (!lost) return errno ? errno : EIO;
     bool ok = lost->Write(bytes.data(), bytes.size()) && lost->Flush();
     if (!lost->Close()) ok = false;
-    return ok ? 0 : (lost->Error() ? lost->Error() : EIO);
+    if (ok) return 0;
+    const int error = lost->Error() ? lost->Error() : EIO;
+    if (!existed) fs.Unlink(lostPath);
+    return error;
 }
 
 void LostSectionKeeper::Begin(const AString& uid, std::string_view beginLine) {
