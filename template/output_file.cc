@@ -406,7 +406,8 @@ void GenOutputFile::Settle(bool failed) {
             return true;
         };
         lostSections_.Settle(Run().FileSystem(), path_, LineEnd(), uids_,
-                             undo_ != Undo::kNone && !failed ? undo : LostSectionKeeper::Undo());
+                             undo_ != Undo::kNone && !failed ? undo : LostSectionKeeper::Undo(),
+                             copyAt_);
     }
     // Whole, new or old: its copy is needed no more. One that could not be put back keeps
     // it noted, for the next run.

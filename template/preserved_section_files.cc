@@ -166,7 +166,8 @@ std::unordered_map<std::string, std::string> ReadBack(os::FileSystem& fs, const 
 }  // namespace
 
 void LostSectionKeeper::Settle(os::FileSystem& fs, const AString& path, const char* lineEnd,
-                               const WrittenUids& written, const Undo& undo) {
+                               const WrittenUids& written, const Undo& undo,
+                               std::string_view keptIn) {
     if (sections_.empty()) {
         Clear();
         return;
@@ -211,8 +212,17 @@ void LostSectionKeeper::Settle(os::FileSystem& fs, const AString& path, const ch
         Clear();
         return;
     }
+    // The undo failed, and the old text is safe where the next run puts it back from.
+    const bool kept = !ok && undo && !keptIn.empty();
     for (const auto& [section, unread] : dropped) {
         const AString& uid = section->uid;
+        if (kept) {
+            ReportError(AString("The hand-written section '") + uid + "' of '" + path +
+                        "' could not be saved in '" + lostPath +
+                        "'; it is kept with the file's old text in '" +
+                        AString(std::string(keptIn).c_str()) + "', which the next run puts back.");
+            continue;
+        }
         // Built by joining: a uid or path may hold "%s" itself.
         const AString why =
             AString("the template wrote the section '") + uid + "' without reading it";
