@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "platform/os_dir.h"
 #include "platform/os_path.h"
+#include "platform/run_names.h"
 
 namespace {
 
@@ -35,8 +36,9 @@ public:
         std::vector<os::DirEntry> entries;
         if (!fs_.ListDirectory(absolute, entries)) return;
         if (!directories_) {
+            // A run's journal and temporaries are its own, not the folder's files.
             for (const os::DirEntry& e : entries)
-                if (!e.isDir) Add(absolute, e.name);
+                if (!e.isDir && !os::IsRunsOwnName(e.name)) Add(absolute, e.name);
         }
         for (const os::DirEntry& e : entries) {
             if (!e.isDir) continue;

@@ -650,6 +650,20 @@ public:
             return FsResult::Failure(ECANCELED);
         }
         if (!S_ISREG(there.st_mode)) return PutAll(fd, old_) ? FsResult() : FsResult::FromErrno();
+        struct stat named;
+        if (there.st_nlink > 1 ||
+            (::lstat(native.c_str(), &named) == 0 && S_ISLNK(named.st_mode))) {
+            // A second name of another file (a snapshot, a `cp -al` tree) or a link: the
+            // other file keeps its text, and the copy gets a file of its own.
+            ::close(fd);
+            std::string tempName;
+            const int own = CreateTempFdBeside(native, tempName, mode);
+            if (own < 0) return FsResult::FromErrno();
+            if (PutAll(own, old_) && ::rename(tempName.c_str(), native.c_str()) == 0) return {};
+            const FsResult failed = FsResult::FromErrno();
+            ::unlink(tempName.c_str());
+            return failed;
+        }
         const bool sameBits = (there.st_mode & 07777) == mode;
         if (!sameBits) (void)::fchmod(fd, mode);
         bool ok = (stood == old_ && sameBits) ||

@@ -297,6 +297,12 @@ bool IsDeadTemp(const std::string& path) {
 
 }  // namespace
 
+bool IsTempName(std::string_view name) {
+    const size_t at = name.rfind(kTempMark);
+    return !name.empty() && name[0] == '.' && at != std::string_view::npos &&
+           IsTempRest(name.substr(at + kTempMark.size()));
+}
+
 std::string TempPathBeside(std::string_view nativePath) {
     std::string path(FolderOf(nativePath));
     path += TempStem(nativePath);

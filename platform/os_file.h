@@ -91,6 +91,8 @@ void DropByteOrderMark(std::string& text);
 /// ".NAME.vexo-tmp-PID-XXXXXX", NAME the target's name (its first 200 bytes)
 /// and PID this process.
 std::string TempPathBeside(std::string_view nativePath);
+/// Whether the file name (no folder) is one TempPathBeside gives.
+bool IsTempName(std::string_view name);
 
 /// Removes the temporary files of the native path's writes that no live writer holds
 /// (each is locked while it is written): leftovers of a stopped process, whatever its

@@ -120,7 +120,7 @@ constexpr DirectiveRow kDirectives[] = {
      0, kArgs},
     {"$$NEWFILE",
      [](VexoGenerationContext& c, const AString&, const AString& a) {
-         NewFileDirective(c, a, false);
+         NewFileDirective(c, a, false, "$$NEWFILE");
      },
      0, kArgs},
     {"$$NEWDIR",
@@ -142,7 +142,7 @@ constexpr DirectiveRow kDirectives[] = {
      0, kArgs},
     {"$$APPENDFILE",
      [](VexoGenerationContext& c, const AString&, const AString& a) {
-         NewFileDirective(c, a, true);
+         NewFileDirective(c, a, true, "$$APPENDFILE");
      },
      0, kArgs},
     {"$$INSERTFILE",

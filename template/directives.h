@@ -119,12 +119,16 @@ bool UsablePattern(VexoGenerationContext& context, const ARegex& regex, const AS
 
 // Files, directories, shell commands and indentation (file_directives.cc).
 
-void NewFileDirective(VexoGenerationContext& context, const AString& args, bool append);
+/// `directive`: the one the template used (".file", "$$NEWFILE", "$$APPENDFILE"), which
+/// messages about the name and its folder name.
+void NewFileDirective(VexoGenerationContext& context, const AString& args, bool append,
+                      const char* directive);
 /// False when the directory is refused or cannot be made (reported). With
 /// `makeError`, a folder that cannot be made is not reported: its system error
 /// is stored there for the caller to report, and `args` is a file name's folder
-/// part, taken as it stands.
-bool NewDirDirective(VexoGenerationContext& context, const AString& args, int* makeError = nullptr);
+/// part, taken as it stands; `directive` is the one that named the file.
+bool NewDirDirective(VexoGenerationContext& context, const AString& args, int* makeError = nullptr,
+                     const char* directive = "$$NEWDIR");
 void SetDirDirective(VexoGenerationContext& context, const AString& args);
 void IncludeDirective(VexoGenerationContext& context, const AString& args);
 void InsertFileDirective(VexoGenerationContext& context, const AString& args);

@@ -28,6 +28,7 @@
 #include "platform/os_file.h"
 #include "platform/os_path.h"
 #include "platform/os_process.h"
+#include "platform/run_names.h"
 #include "template/directives.h"
 #include "template/generation.h"
 #include "template/generation_run.h"
@@ -169,7 +170,8 @@ void CopyDirectoryLevel(CopyJob& job, const std::string& from, const std::string
             if (job.recursive) CopyDirectoryLevel(job, source, target);
             continue;
         }
-        if (!WildcardMatch(job.pattern, entry.name)) continue;
+        // A run's journal copied elsewhere would be played back there.
+        if (!WildcardMatch(job.pattern, entry.name) || os::IsRunsOwnName(entry.name)) continue;
         os::FileInfo sourceInfo;
         if (!fs.Stat(source, sourceInfo) || !sourceInfo.isRegular) continue;
         os::FileInfo targetInfo;
@@ -244,9 +246,40 @@ std::string NoFolderReason(os::FileSystem& fs, std::string_view directory, int e
     return os::ErrorText(error && error != EEXIST ? error : EIO);
 }
 
+// The first part of the path (its folders, and its name) that a run keeps for its own
+// files; empty when none is.
+std::string_view RunsOwnPart(std::string_view path) {
+    while (!path.empty()) {
+        const size_t sep = path.find_first_of("/\\");
+        const std::string_view part = path.substr(0, sep);
+        if (os::IsRunsOwnName(part)) return part;
+        if (sep == std::string_view::npos) break;
+        path.remove_prefix(sep + 1);
+    }
+    return {};
+}
+
+// A file or folder at a name of the run's own would be taken for its journal or a
+// temporary, and removed or played back: refused, and counted as not written.
+bool RefuseRunsOwnName(VexoGenerationContext& context, const char* directive, const AString& given,
+                       std::string_view path) {
+    const std::string_view part = RunsOwnPart(path);
+    if (part.empty()) return false;
+    ++OutputFile(context).unopened;
+    const std::string name(part);
+    RefuseOutputFile(
+        context,
+        FormatMessage("%s cannot write the file '%s': '%s' is a name that a run keeps for its own "
+                      "files in each folder it writes in (its journal '.vexo-run' and its "
+                      "temporaries '.NAME.vexo-tmp-PID-XXXXXX').",
+                      AString(directive), given, AString(name.c_str())));
+    return true;
+}
+
 }  // namespace
 
-void NewFileDirective(VexoGenerationContext& context, const AString& args, bool append) {
+void NewFileDirective(VexoGenerationContext& context, const AString& args, bool append,
+                      const char* directive) {
     AString name = PreparePath(args);
     const AString given(name);
     const StrRange sep = name.FindLastChar('/');
@@ -263,9 +296,10 @@ void NewFileDirective(VexoGenerationContext& context, const AString& args, bool 
                                          parts, 4),
                            false);
     }
+    if (RefuseRunsOwnName(context, directive, given, name.Before(sep).View())) return;
     if (sep.len) {
         int makeError = 0;
-        if (!NewDirDirective(context, name.Before(sep), &makeError)) {
+        if (!NewDirDirective(context, name.Before(sep), &makeError, directive)) {
             // A folder that cannot be made is the file's failure, as its open's would be.
             if (makeError)
                 return OutputFile(context).RefuseUnopened(
@@ -292,6 +326,7 @@ void NewFileDirective(VexoGenerationContext& context, const AString& args, bool 
                           name.IsEmpty() ? given : name, translatedName));
         return;
     }
+    if (RefuseRunsOwnName(context, directive, given, translatedName.View())) return;
     if (append)
         OutputFile(context).OpenForAppend(translatedName.Text());
     else
@@ -300,7 +335,8 @@ void NewFileDirective(VexoGenerationContext& context, const AString& args, bool 
     DefineGlobal(context, "dsm.outdir", AsOutputFolder(context.run->OutputDirectory()));
 }
 
-bool NewDirDirective(VexoGenerationContext& context, const AString& args, int* makeError) {
+bool NewDirDirective(VexoGenerationContext& context, const AString& args, int* makeError,
+                     const char* directive) {
     // The folder part of a file's name comes trimmed with the name: a blank that ends
     // it is part of the folder's name.
     AString text = makeError ? args : TrimUnquote(args);
@@ -311,9 +347,9 @@ bool NewDirDirective(VexoGenerationContext& context, const AString& args, int* m
     const AString directory(os::SystemAbsolutePath(fs, text.View()).c_str());
     if (!IsValidPathName(directory.Text())) {
         ReportError(FormatMessage(
-            "$$NEWDIR directive translated '%s' to '%s' (which\nis NG as a directory name).  "
+            "%s directive translated '%s' to '%s' (which\nis NG as a directory name).  "
             "Directory not created.",
-            text, directory));
+            AString(directive), text, directory));
         return false;
     }
     int created = 0;

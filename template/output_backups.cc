@@ -86,6 +86,9 @@ bool MakeBackup(GenerationRun& run, const AString& path, std::string_view bytes,
             saved = fs.WriteFile(backup.View(), bytes, os::ReadOnlyTarget::kRefuse);
     }
     if (!saved) {
+        // A copy cut short in place (a full disk) leaves that file's own text whole again.
+        if (kind == Replaced::kText && !lostError)
+            run.outputFile.PutBackReplaced(backup, kept, others);
         // The user asked for a copy of the hand-written text before it is replaced.
         ReportError(
             "Failed to create backup file '%s' before\nreplacing '%s': %s.\nThe file is left "
@@ -143,8 +146,9 @@ void GenOutputFile::NoteBackup(const AString& path, const AString& backup,
                                const std::string& backupKey, Replaced replaced, std::string kept,
                                bool others) {
     lastBackup_ = backup;
-    auto [at, added] = backupsThisRun_.try_emplace(backupKey);
-    BackupMade& made = at->second;
+    auto [at, added] = backupsThisRun_.try_emplace(backupKey, backupsMade_.size());
+    if (added) backupsMade_.emplace_back();
+    BackupMade& made = backupsMade_[at->second];
     if (added) {
         made = BackupMade{std::string(path.View()), std::string(backup.View()), replaced,
                           std::move(kept), others};
@@ -179,7 +183,8 @@ os::FsResult GenOutputFile::KeepReplaced(const AString& path, std::string_view b
 void GenOutputFile::EndRun() {
     // A file with sections of its own that a backup replaced and the run did not write
     // again: its sections go to its ".lost", then the journal may let its text go.
-    for (const auto& [key, made] : backupsThisRun_) {
+    // In the order of the run, so that its warnings are.
+    for (const BackupMade& made : backupsMade_) {
         if (!made.others) continue;
         const AString backup(made.spelled.c_str());
         const AString lostPath = backup + ".lost";
@@ -195,9 +200,7 @@ void GenOutputFile::EndRun() {
         os::FileInfo info;
         const int bits = fs.Stat(backup.View(), info) ? static_cast<int>(info.permissions) : 0600;
         if (const int error = AppendLost(fs, lostPath.View(), lost, bits)) {
-            const AString journal((std::string(os::RunJournal::FolderOf(backup.View())) +
-                                   std::string(os::kRunJournalName))
-                                      .c_str());
+            const AString journal = JournalOf(backup);
             ReportError(AString("The hand-written sections of '") + backup +
                         "', which the backup of '" + AString(made.of.c_str()) +
                         "' replaced, could not be saved in '" + lostPath +
@@ -211,6 +214,7 @@ void GenOutputFile::EndRun() {
                           "' replaced, was saved in '" + lostPath + "'.");
         journal_.NoteDone(backup.View());
     }
+    backupsMade_.clear();
     backupsThisRun_.clear();
     journal_.End();
 }
@@ -218,7 +222,7 @@ void GenOutputFile::EndRun() {
 bool GenOutputFile::UndoBackupAt(const AString& path, const std::string& key, bool reads) {
     const auto at = backupsThisRun_.find(key);
     if (at == backupsThisRun_.end()) return true;
-    const BackupMade made = std::move(at->second);
+    const BackupMade made = std::exchange(backupsMade_[at->second], BackupMade());
     backupsThisRun_.erase(at);
     WarnNotBackedUp(AString(made.of.c_str()), AString(made.spelled.c_str()), key, reads);
     os::FileSystem& fs = Run().FileSystem();
@@ -226,13 +230,62 @@ bool GenOutputFile::UndoBackupAt(const AString& path, const std::string& key, bo
     errno = 0;
     switch (made.replaced) {
     case Replaced::kNothing: undone = fs.Unlink(path.View()) || !fs.Exists(path.View()); break;
-    case Replaced::kText:
-        undone = fs.WriteFile(path.View(), made.kept, os::ReadOnlyTarget::kReplace).Ok();
+    case Replaced::kText: {
+        // In place: on a full disk the file's own room is what is sure to be there.
+        const os::FsResult put = fs.PutBack(path.View(), made.kept);
+        undone = put.Ok();
+        errno = put.error();
         break;
+    }
     case Replaced::kInPlace: break;
     }
-    if (undone) return true;
+    if (undone) {
+        // Its own text stands again: the journal's copy of it is needed no more.
+        if (made.others) journal_.NoteDone(path.View());
+        return true;
+    }
     // The kept file is all there is of that text: nothing may be written over it.
-    RefuseUnopened(path, errno);
+    const int error = errno;
+    if (made.others) return RefuseKeptInJournal(path, error);
+    RefuseUnopened(path, error);
     return false;
+}
+
+void GenOutputFile::PutBackReplaced(const AString& path, const std::string& kept, bool others) {
+    const os::FsResult put = Run().FileSystem().PutBack(path.View(), kept);
+    if (put && others) journal_.NoteDone(path.View());
+    if (put) return;
+    if (others) {
+        RefuseKeptInJournal(path, put.error());
+        return;
+    }
+    ReportError("The file '%s' could not be put back as it was: %s.", path,
+                SystemReason(put.error()));
+}
+
+bool GenOutputFile::RefuseKeptInJournal(const AString& path, int error) {
+    ++unopened;
+    ReportError(
+        "The file '%s' could not be put back as it was: %s.\nIts old text is kept in '%s'; "
+        "the next run puts it back before it reads anything there.",
+        path, SystemReason(error), JournalOf(path));
+    DropUntilNextOpen();
+    return false;
+}
+
+bool GenOutputFile::KeptForNextRun(const AString& path) {
+    if (!journal_.Pending(path.View())) return false;
+    ++unopened;
+    ReportError(
+        "The file '%s' is not written: its old text is kept in '%s' until the next run puts it "
+        "back.",
+        path, JournalOf(path));
+    DropUntilNextOpen();
+    return true;
+}
+
+AString GenOutputFile::JournalOf(const AString& path) {
+    return AString(
+        (std::string(os::RunJournal::FolderOf(path.View())) + std::string(os::kRunJournalName))
+            .c_str());
 }

@@ -152,6 +152,7 @@ void GenOutputFile::Open(const char* name) {
     // One file under every name it has: asked once, as the file is opened.
     const std::string key = asked.empty() ? FileKey(path) : std::move(asked);
     if (!backupsThisRun_.empty() && !UndoBackupAt(path, key)) return;
+    if (KeptForNextRun(path)) return;
 
     // The old file is read once and stays open: after its sections and its
     // backup it is rewritten in place, so its links, owner and mode stay; its
@@ -250,7 +251,7 @@ void GenOutputFile::OpenForAppend(const char* name) {
     const std::string key = FileKey(path);
     if (!backupsThisRun_.empty() && !UndoBackupAt(path, key)) return;
 
-    if (!EnterFolder(path)) return;
+    if (!EnterFolder(path) || KeptForNextRun(path)) return;
 
     SetPath(path);
     undo_ = Undo::kNone;
@@ -405,7 +406,8 @@ void GenOutputFile::Settle(bool failed) {
             return true;
         };
         lostSections_.Settle(Run().FileSystem(), path_, LineEnd(), uids_,
-                             undo_ != Undo::kNone && !failed ? undo : LostSectionKeeper::Undo());
+                             undo_ != Undo::kNone && !failed ? undo : LostSectionKeeper::Undo(),
+                             copyAt_);
     }
     // Whole, new or old: its copy is needed no more. One that could not be put back keeps
     // it noted, for the next run.

@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "foundation/astring.h"
 #include "foundation/file.h"
@@ -109,6 +110,9 @@ public:
     /// Keeps the text of the file at `path`, which a backup is about to replace, in its
     /// folder's journal until the run ends.
     os::FsResult KeepReplaced(const AString& path, std::string_view bytes);
+    /// Puts `kept` back at `path`, a file whose text a failed backup began to replace;
+    /// `others`: that text is kept in the journal, which lets it go once it stands again.
+    void PutBackReplaced(const AString& path, const std::string& kept, bool others);
     /// Whether the run refused to overwrite the file of `key` (its old text could not be
     /// read safely): no backup replaces it.
     bool RefusedThisRun(const std::string& key) const { return refused_.count(key) != 0; }
@@ -195,6 +199,14 @@ private:
     /// run made there, with a warning, putting back what stood there before. False when
     /// that failed (reported; nothing is to be written there).
     bool UndoBackupAt(const AString& path, const std::string& key, bool reads = false);
+    /// A file whose text is kept in its folder's journal, and could not be put back: said
+    /// (`error`), counted as not written; nothing is written there until the next run.
+    bool RefuseKeptInJournal(const AString& path, int error);
+    /// The journal of the folder of `path`.
+    static AString JournalOf(const AString& path);
+    /// Whether the old text of `path` waits in its folder's journal for the next run (a
+    /// put-back failed): then said, and nothing is written there.
+    bool KeptForNextRun(const AString& path);
 
     bool dropping_ = false;    // a refused name: text is dropped until the next open
     AString waitText_;         // what the run waits for, while it waits for a folder
@@ -226,8 +238,10 @@ private:
         std::string kept;                        // its text
         bool others = false;  // it held another file's sections, kept in the journal
     };
-    /// The backups made in this run, by the backup's key.
-    std::unordered_map<std::string, BackupMade> backupsThisRun_;
+    /// The backups made in this run, in the order made; an undone one is left empty.
+    std::vector<BackupMade> backupsMade_;
+    /// Their places in backupsMade_, by the backup's key.
+    std::unordered_map<std::string, size_t> backupsThisRun_;
     bool inProjectRun_ = false;
     std::string projectRule_;
     /// The files the rules of the project run wrote afresh, by key: the last rule.

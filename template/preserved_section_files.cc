@@ -102,12 +102,17 @@ std::string SectionsNotIn(std::string_view standing, std::string_view copy,
 
 int AppendLost(os::FileSystem& fs, std::string_view lostPath, std::string_view bytes,
                int permissions) {
+    // One made here and not written whole goes again: an empty ".lost" would only mislead.
+    const bool existed = fs.Exists(lostPath);
     errno = 0;
     std::unique_ptr<os::OutputStream> lost = fs.CreateFile(lostPath, permissions, true);
     if (!lost) return errno ? errno : EIO;
     bool ok = lost->Write(bytes.data(), bytes.size()) && lost->Flush();
     if (!lost->Close()) ok = false;
-    return ok ? 0 : (lost->Error() ? lost->Error() : EIO);
+    if (ok) return 0;
+    const int error = lost->Error() ? lost->Error() : EIO;
+    if (!existed) fs.Unlink(lostPath);
+    return error;
 }
 
 void LostSectionKeeper::Begin(const AString& uid, std::string_view beginLine) {
@@ -161,7 +166,8 @@ std::unordered_map<std::string, std::string> ReadBack(os::FileSystem& fs, const 
 }  // namespace
 
 void LostSectionKeeper::Settle(os::FileSystem& fs, const AString& path, const char* lineEnd,
-                               const WrittenUids& written, const Undo& undo) {
+                               const WrittenUids& written, const Undo& undo,
+                               std::string_view keptIn) {
     if (sections_.empty()) {
         Clear();
         return;
@@ -206,8 +212,17 @@ void LostSectionKeeper::Settle(os::FileSystem& fs, const AString& path, const ch
         Clear();
         return;
     }
+    // The undo failed, and the old text is safe where the next run puts it back from.
+    const bool kept = !ok && undo && !keptIn.empty();
     for (const auto& [section, unread] : dropped) {
         const AString& uid = section->uid;
+        if (kept) {
+            ReportError(AString("The hand-written section '") + uid + "' of '" + path +
+                        "' could not be saved in '" + lostPath +
+                        "'; it is kept with the file's old text in '" +
+                        AString(std::string(keptIn).c_str()) + "', which the next run puts back.");
+            continue;
+        }
         // Built by joining: a uid or path may hold "%s" itself.
         const AString why =
             AString("the template wrote the section '") + uid + "' without reading it";

@@ -81,9 +81,11 @@ public:
     /// to `path` + ".lost", lines ending with `lineEnd`; warns once per saved
     /// section. What the file holds is known from `written` unless untracked.
     /// When ".lost" cannot be written, `undo` (when given) puts the file back,
-    /// so the sections stay where they were. Forgets the old sections.
+    /// so the sections stay where they were. `keptIn`: where the file's old text, and so
+    /// every old section, is kept until the next run puts it back when the undo fails (its
+    /// journal). Forgets the old sections.
     void Settle(os::FileSystem& fs, const AString& path, const char* lineEnd,
-                const WrittenUids& written, const Undo& undo = {});
+                const WrittenUids& written, const Undo& undo = {}, std::string_view keptIn = {});
 
 private:
     struct Section {

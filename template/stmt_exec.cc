@@ -248,7 +248,7 @@ void TemFileStmt::Execute(VexoGenerationContext& context) {
         NoteFolderValue(*part, name, before, context);
     }
     context.currentLine = line;
-    NewFileDirective(context, AString(" ") + name, false);
+    NewFileDirective(context, AString(" ") + name, false, ".file");
 }
 
 void TemReturnStmt::Execute(VexoGenerationContext& context) {

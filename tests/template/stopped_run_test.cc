@@ -21,8 +21,8 @@ namespace {
 constexpr const char kRoot[] = "/mem";
 
 // Two outputs with sections (one written without reading it), an output whose backup
-// is another output written later, a hard-linked output, and an $$INSERTFILE into the
-// open file.
+// is another output written later (twice: that output's old text is refused the second
+// time), a hard-linked output, and an $$INSERTFILE into the open file.
 constexpr const char kTemplate[] = R"(.file a.txt
 :a head
 :// BEGIN-UID. a1
@@ -47,6 +47,14 @@ constexpr const char kTemplate[] = R"(.file a.txt
 :// BEGIN-UID. cb
 :<literal.cb|default cb>
 :// END-UID. cb
+.file f.cs
+:// BEGIN-UID. f
+:<literal.f|default f>
+:// END-UID. f
+.file f.bak
+:// BEGIN-UID. fb
+:<literal.fb|default fb>
+:// END-UID. fb
 .file d.txt
 :// BEGIN-UID. d
 :<literal.d|default d>
@@ -79,6 +87,9 @@ void AddInputs(os::MemoryFileSystem& fs) {
     fs.AddFile(root + "/out/b.txt", Section("b", "HAND-b-v2") + Section("u", "HAND-u-v2"));
     fs.AddFile(root + "/out/c.cs", Section("c", "HAND-c-v2"));
     fs.AddFile(root + "/out/c.bak", Section("cb", "HAND-cb-v2"));
+    fs.AddFile(root + "/out/f.cs", Section("f", "HAND-f-v2"));
+    // Broken markers: the run refuses to overwrite it, and the user is to mend it.
+    fs.AddFile(root + "/out/f.bak", Section("fb", "HAND-fb-v2") + "// BEGIN-UID. fx\nbroken\n");
     fs.AddFile(root + "/out/d.txt", Section("d", "HAND-d-v2"));
     fs.AddHardLink(root + "/out/d.txt", root + "/out/d2.txt");
     fs.AddFile(root + "/out/e.txt", Section("e", "HAND-e-v2") + "//INS\nold\n//INS\n");
@@ -103,7 +114,8 @@ std::string Regenerate(os::FileSystem& fs, bool backups) {
     return messages.Joined();
 }
 
-const std::vector<std::string> kOutputs = {"a.txt", "b.txt", "c.cs", "c.bak", "d.txt", "e.txt"};
+const std::vector<std::string> kOutputs = {"a.txt", "b.txt", "c.cs",  "c.bak",
+                                           "f.cs",  "f.bak", "d.txt", "e.txt"};
 
 std::string Bytes(const os::MemoryFileSystem& fs, const std::string& name) {
     const std::string* bytes = fs.FileBytes(std::string(kRoot) + "/out/" + name);
@@ -124,6 +136,12 @@ TEST(StoppedRun, ARunStoppedAtAnyStepLosesNoHandWrittenTextInTheNextRun) {
         for (const std::string& name : kOutputs) expected[name] = Bytes(whole, name);
         ASSERT_NE(expected["a.txt"].find("HAND-a1-v2"), std::string::npos) << plain;
         ASSERT_NE(expected["e.txt"].find("inserted"), std::string::npos) << plain;
+        // A run that nothing stopped leaves no journal, the refused output as it was.
+        os::MemoryFileSystem given;
+        AddInputs(given);
+        EXPECT_EQ(expected["f.bak"], Bytes(given, "f.bak")) << plain;
+        for (const std::string& path : whole.FilePaths())
+            EXPECT_EQ(path.find(".vexo-run"), std::string::npos) << path << "\n" << plain;
 
         long putBack = 0;  // stops after which the next run put a file back
         for (long step = 1; step <= steps; ++step) {
@@ -149,7 +167,7 @@ TEST(StoppedRun, ARunStoppedAtAnyStepLosesNoHandWrittenTextInTheNextRun) {
             // A file left neither as it was nor whole is put back, and said to be.
             os::MemoryFileSystem before;
             AddInputs(before);
-            for (const char* name : {"a.txt", "b.txt", "c.cs", "c.bak", "d.txt"}) {
+            for (const char* name : {"a.txt", "b.txt", "c.cs", "c.bak", "f.cs", "f.bak", "d.txt"}) {
                 if (left[name] == Bytes(before, name) || left[name] == expected[name]) continue;
                 EXPECT_NE(next.find(std::string("The file '/mem/out/") + name +
                                     "' was left unfinished by a run that stopped"),

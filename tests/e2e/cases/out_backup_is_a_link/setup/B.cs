@@ -1,0 +1,3 @@
+// BEGIN-UID. b
+HAND b
+// END-UID. b

@@ -1,0 +1,3 @@
+// BEGIN-UID. cs
+HAND cs
+// END-UID. cs
