@@ -525,14 +525,19 @@ TEST_F(KitCallTest, GenerateIntoAHeldFolderSaysAtOnceThatItWaits) {
         RunInstalledClient(work, dir_.Mkdir("home"), "generate_watch wait.tem held m.dsm", &rc);
     other.join();
     EXPECT_EQ(rc, 0);
-    // Each line: "+MS ms WHAT".
+    // Each line: "+MS ms WHAT"; the warning names vexob's process.
     std::map<std::string, long> at;
     std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);)
-        if (line[0] == '+') at[line.substr(line.find(" ms ") + 4)] = std::stol(line.substr(1));
     const std::string warning =
-        "message: **WARNING Another run is writing in the folder 'held'; this run waits for it "
-        "to end.";
+        "message: **WARNING Another run (process N) is writing in the "
+        "folder 'held'; this run waits for it to end.";
+    for (std::string line; std::getline(lines, line);) {
+        if (line[0] != '+') continue;
+        std::string what = line.substr(line.find(" ms ") + 4);
+        const std::size_t pid = what.find("(process ");
+        if (pid != std::string::npos) what.replace(pid + 9, what.find(')', pid) - pid - 9, "N");
+        at[what] = std::stol(line.substr(1));
+    }
     ASSERT_EQ(at.count(warning), 1u) << output;
     ASSERT_EQ(at.count("GenerateExternal returned 1"), 1u) << output;
     EXPECT_EQ(at.size(), 3u) << output;  // the warning comes once
