@@ -1,6 +1,7 @@
 #include "automation/collection.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "automation/class_table.h"
@@ -171,12 +172,22 @@ HRESULT CollectionAdd(IDispatch* collection, const VARIANT& item, std::string* w
     return InvokeByDispid(collection, kAddItem, item, DISPATCH_METHOD, nullptr, why);
 }
 
-HRESULT CollectionRemove(IDispatch* collection, const VARIANT& item) {
+HRESULT CollectionRemove(IDispatch* collection, const VARIANT& item, std::string* why) {
+    if (why) why->clear();
     if (!collection) return E_POINTER;
     const Hold hold(collection);
     if (CVexoDsmObjCollection* own = CVexoDsmObjCollection::Own(collection))
         return own->RemoveItem(item);
-    return InvokeByDispid(collection, kRemoveItem, item);
+    return InvokeByDispid(collection, kRemoveItem, item, DISPATCH_METHOD, nullptr, why);
+}
+
+std::string CollectionFailure(const char* call, const std::string& owner, const char* field,
+                              HRESULT hr, std::string why) {
+    char code[16];  // "0x" and eight digits
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
+    if (!why.empty() && why.back() != '.') why += '.';
+    return std::string(call) + " of " + owner + "'s " + field + " collection failed (" + code +
+           ")" + (why.empty() ? "." : ": " + why);
 }
 
 HRESULT CollectionCount(IDispatch* collection, std::int32_t& count) {

@@ -46,7 +46,13 @@ com::DispatchObject* CreateCollection(com::IUnknown* outer);
 /// EXCEPINFO ("" when it gave none).
 com::HRESULT CollectionAdd(com::IDispatch* collection, const com::VARIANT& item,
                            std::string* why = nullptr);
-com::HRESULT CollectionRemove(com::IDispatch* collection, const com::VARIANT& item);
+com::HRESULT CollectionRemove(com::IDispatch* collection, const com::VARIANT& item,
+                              std::string* why = nullptr);
+/// The reason of a failed `call` ("AddItem", "RemoveItem") of the collection
+/// `field` of `owner` ("the model"): "AddItem of the model's Objects
+/// collection failed (0x80004005): REASON." with the collection's own reason.
+std::string CollectionFailure(const char* call, const std::string& owner, const char* field,
+                              com::HRESULT hr, std::string why);
 /// Count and Item on any collection object, the same way.
 com::HRESULT CollectionCount(com::IDispatch* collection, std::int32_t& count);
 com::HRESULT CollectionItem(com::IDispatch* collection, std::int32_t index, com::VARIANT* out);

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "automation/class_table.h"
@@ -47,6 +48,18 @@ void AppendLines(std::string& out, const char* text) {
     }
 }
 
+void AddResult(ClassId cls, std::string_view field, const std::string& text,
+               com::IDispatch* collection);
+
+// The messages collected so far that the live errors collection lacks.
+void GiveMessagesNow() {
+    ServerState& state = theServerState();
+    if (!state.liveErrors) return;
+    while (state.messagesGiven < state.messages.size())
+        AddResult(ClassId::kVexoError, "ErrorText", state.messages[state.messagesGiven++],
+                  state.liveErrors);
+}
+
 class VexoCoreMsgHandler final : public MsgHandler {
 public:
     void Message(int level, const char* text) override {
@@ -62,6 +75,17 @@ public:
         MessageList().push_back(std::move(message));
     }
     void FileCreated(const char* path) override { FileList().push_back(path ? path : ""); }
+    // A command or a directory copy is no generated file.
+    void CommandNotice(const char*) override {}
+    // The client sees at once that its call waits, and why; nothing it does
+    // ends the wait, which lasts while the other run holds the folder.
+    bool FolderWait(const char* text, bool first) override {
+        if (first) {
+            Message(kMsgWarning, text);
+            GiveMessagesNow();
+        }
+        return true;
+    }
     void FileNotWritten(const char* path) override {
         TextList& files = FileList();
         const auto at = std::find(files.rbegin(), files.rend(), path ? path : "");
@@ -102,13 +126,22 @@ void AddResult(ClassId cls, std::string_view field, const std::string& text,
     item->Release();
 }
 
+void ReleaseLiveErrors() {
+    ServerState& state = theServerState();
+    state.messagesGiven = 0;
+    if (state.liveErrors) std::exchange(state.liveErrors, nullptr)->Release();
+}
+
 }  // namespace
 
 std::map<std::string, std::string>& TemplateVarMap() { return theServerState().templateVars; }
 
-void InstallCoreMsgHandler() {
+void InstallCoreMsgHandler(com::IDispatch* errors) {
     MessageList().clear();
     FileList().clear();
+    ReleaseLiveErrors();
+    if (errors) errors->AddRef();
+    theServerState().liveErrors = errors;
     MsgHandler*& installed = theServerState().installedSink;
     delete installed;
     installed = new VexoCoreMsgHandler;
@@ -123,6 +156,7 @@ void InstallCoreMsgHandler() {
 void RemoveCoreMsgHandler() {
     MessageList().clear();
     FileList().clear();
+    ReleaseLiveErrors();
     SetMsgHandler(nullptr);  // the engine's do-nothing sink
     MsgHandler*& installed = theServerState().installedSink;
     delete installed;
@@ -156,7 +190,11 @@ void RunGeneration(TextList& files, TextList& messages, const std::string& model
                             AString::FromInt(LastCompileResult().line));
             }
         }
-        files = FileList();
+        // A file written twice in the run is named once, where it came first.
+        std::unordered_set<std::string_view> seen;
+        files.clear();
+        for (const std::string& path : FileList())
+            if (seen.insert(path).second) files.push_back(path);
     }
     messages = MessageList();
 }
@@ -169,8 +207,10 @@ void FillResultCollections(const TextList& files, const TextList& messages,
     if (errors) errors->AddRef();
     for (const std::string& path : files)
         AddResult(ClassId::kVexoGeneratedFile, "Filename", path, generated);
-    for (const std::string& text : messages)
-        AddResult(ClassId::kVexoError, "ErrorText", text, errors);
+    const ServerState& state = theServerState();
+    const std::size_t given = errors && errors == state.liveErrors ? state.messagesGiven : 0;
+    for (std::size_t i = given; i < messages.size(); ++i)
+        AddResult(ClassId::kVexoError, "ErrorText", messages[i], errors);
     if (errors) errors->Release();
     if (!messages.empty()) result = com::S_FALSE;
 }

@@ -13,8 +13,10 @@ namespace vexo::automation {
 
 using TextList = std::vector<std::string>;
 
-/// Installs the collecting sink (empty lists) in place of the engine's.
-void InstallCoreMsgHandler();
+/// Installs the collecting sink (empty lists) in place of the engine's. A
+/// message that the client must see while the run goes on (the run waits for
+/// another's folder) goes to `errors` at once, with every one before it.
+void InstallCoreMsgHandler(com::IDispatch* errors = nullptr);
 /// Empties the lists and puts a sink that does nothing in its place.
 void RemoveCoreMsgHandler();
 
@@ -26,8 +28,9 @@ const TextList& CoreMessages();
 /// collected. Does nothing more when a message has been collected already.
 void RunGeneration(TextList& files, TextList& messages, const std::string& modelName);
 
-/// Files into `generated`, messages into `errors` (either may be null);
-/// any message makes `result` S_FALSE.
+/// Files into `generated`, messages into `errors` (either may be null), but
+/// for those the run handed to `errors` already; any message makes `result`
+/// S_FALSE.
 void FillResultCollections(const TextList& files, const TextList& messages,
                            com::IDispatch* generated, com::IDispatch* errors, com::HRESULT& result);
 

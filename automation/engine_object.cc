@@ -206,9 +206,9 @@ HRESULT CVexoEngine::GeneratedFiles(IDispatch** out) const {
     return S_OK;
 }
 
-HRESULT CVexoEngine::BeginGeneration() {
+HRESULT CVexoEngine::BeginGeneration(IDispatch* errors) {
     CurrentEngine().SetSlowPaths(slowPaths_);
-    InstallCoreMsgHandler();
+    InstallCoreMsgHandler(errors);
     evar::SetTemplatePath(texts[kTemplatePath].c_str());
     evar::SetOutputDirectory(texts[kOutputDirectory].c_str());
     evar::SetStripReturns(flags[kStripReturns] != 0);
@@ -236,7 +236,7 @@ HRESULT CVexoEngine::Generate(IDispatch* model, IDispatch* errors) {
         return RefuseArgument("Generate", "model", 0, model, ClassId::kVexoDsmObjectModel);
     if (HRESULT hr = CheckErrors("Generate", errors); Failed(hr)) return hr;
     const RunningScope scope;
-    BeginGeneration();
+    BeginGeneration(errors);
     auto* engineModel = new DsmObjectModel;
     MakeCurrent(engineModel);
     HRESULT result = ConvertComModel(model, engineModel);
@@ -255,7 +255,7 @@ HRESULT CVexoEngine::GenerateExternal(const std::string& modelFile, IDispatch* e
     if (running) return RefuseNested("GenerateExternal");
     if (HRESULT hr = CheckErrors("GenerateExternal", errors); Failed(hr)) return hr;
     const RunningScope scope;
-    HRESULT result = BeginGeneration();
+    HRESULT result = BeginGeneration(errors);
     // An empty name would compile whatever model happens to be current.
     if (modelFile.empty()) ReportError("No model file was given to generate from.");
     TextList files, messages;

@@ -44,9 +44,10 @@ public:
     static std::string GetVar(const std::string& name);
 
 private:
-    /// Installs the sink, stores the options as engine variables and starts
-    /// a new generated-files collection; its creation result.
-    com::HRESULT BeginGeneration();
+    /// Installs the sink (which may hand messages to `errors` while the run
+    /// goes on), stores the options as engine variables and starts a new
+    /// generated-files collection; its creation result.
+    com::HRESULT BeginGeneration(com::IDispatch* errors);
 
     com::IDispatch* generated_ = nullptr;
     // Read from the environment when the object is made, and given to the

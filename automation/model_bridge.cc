@@ -595,12 +595,6 @@ NewElement CopyNamespace(DsmNamespace* source) {
     return ns;
 }
 
-std::string HexCode(HRESULT hr) {
-    char text[16];  // "0x" and eight digits
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
-    return text;
-}
-
 }  // namespace
 
 int ConvertComModel(IDispatch* model, DsmObjectModel* target) {
@@ -682,15 +676,28 @@ HRESULT CopyEngineModel(DsmObjectModel* source, ModelObject* model, std::string&
                 ++part.given;
                 continue;
             }
-            if (!why.empty() && why.back() != '.') why += '.';
-            error = "AddItem of the model's " + std::string(part.field) + " collection failed (" +
-                    HexCode(hr) + ")" + (why.empty() ? "." : ": " + why) +
-                    " The model is left as it was.";
-            // What this call handed over is taken back, the last first.
-            for (std::size_t back = at + 1; back-- > 0;)
-                while (parts[back].given > 0)
-                    CollectionRemove(parts[back].collection.get(),
-                                     AsItem(parts[back].items[--parts[back].given]));
+            error = CollectionFailure("AddItem", "the model", part.field, hr, std::move(why));
+            // What this call handed over is taken back, the last first; what a
+            // client's RemoveItem keeps is named.
+            std::string stayed, undoFailure;
+            for (std::size_t back = at + 1; back-- > 0;) {
+                Part& given = parts[back];
+                while (given.given > 0) {
+                    const NewElement& taken = given.items[--given.given];
+                    const HRESULT undone =
+                        CollectionRemove(given.collection.get(), AsItem(taken), &why);
+                    if (Succeeded(undone)) continue;
+                    if (undoFailure.empty())
+                        undoFailure = CollectionFailure("RemoveItem", "the model", given.field,
+                                                        undone, std::move(why));
+                    stayed += std::string(stayed.empty() ? "" : ", ") + given.field + " '" +
+                              taken.own->Text(taken.own->RequireField("Name")) + "'";
+                }
+            }
+            error += stayed.empty()
+                         ? " The model is left as it was."
+                         : " " + undoFailure +
+                               " What this call added stays in the model: " + stayed + ".";
             return hr;
         }
     }

@@ -294,16 +294,49 @@ VARIANT AsDispatchVariant(IDispatch* item) {
     return v;
 }
 
+int FieldIndex(const std::vector<FieldInfo>& fields, std::string_view name);
+
+// Whose collection a message names: "the model", "the VexoDsmObject".
+std::string OwnerName(ClassId cls) {
+    return cls == ClassId::kVexoDsmObjectModel ? "the model"
+                                               : std::string("the ") + Class(cls).name;
+}
+
+// The add or remove method of the element's class that acts on `field`.
+const char* MethodOn(const ModelObject& obj, std::int32_t field, RowKind kind) {
+    const RowSpan rows = RowsOf(obj.Class());
+    for (std::size_t i = 0; i < rows.count; ++i)
+        if (rows.rows[i].kind == kind && FieldIndex(obj.Fields(), rows.rows[i].target) == field)
+            return rows.rows[i].name;
+    return "";
+}
+
+// A collection that refuses the item is taken to have kept what it held:
+// the call fails with the collection's code and reason, and the server
+// changes nothing more (a RemoveItem after a refused AddItem would also take
+// out an earlier copy of the same element).
+HRESULT Refused(void* self, std::int32_t f, RowKind kind, HRESULT hr, std::string why) {
+    const ModelObject& obj = *Self(self);
+    const bool add = kind == RowKind::kAdd;
+    SetMemberError(
+        std::string(MethodOn(obj, f, kind)) + (add ? " adds nothing: " : " removes nothing: ") +
+        CollectionFailure(add ? "AddItem" : "RemoveItem", OwnerName(obj.Class()),
+                          obj.Fields()[static_cast<std::size_t>(f)].name, hr, std::move(why)) +
+        " The model is left as it was.");
+    return hr;
+}
+
 HRESULT AddTo(void* self, std::int32_t f, VARIANT* args) {
-    if (IDispatch* coll = Self(self)->Ref(f))
-        CollectionAdd(coll, AsDispatchVariant(args[0].pdispVal));
-    return S_OK;
+    std::string why;
+    const HRESULT hr = CollectionAdd(Self(self)->Ref(f), AsDispatchVariant(args[0].pdispVal), &why);
+    return Failed(hr) ? Refused(self, f, RowKind::kAdd, hr, std::move(why)) : S_OK;
 }
 
 HRESULT RemoveFrom(void* self, std::int32_t f, VARIANT* args) {
-    if (IDispatch* coll = Self(self)->Ref(f))
-        CollectionRemove(coll, AsDispatchVariant(args[0].pdispVal));
-    return S_OK;
+    std::string why;
+    const HRESULT hr =
+        CollectionRemove(Self(self)->Ref(f), AsDispatchVariant(args[0].pdispVal), &why);
+    return Failed(hr) ? Refused(self, f, RowKind::kRemove, hr, std::move(why)) : S_OK;
 }
 
 int FieldIndex(const std::vector<FieldInfo>& fields, std::string_view name) {

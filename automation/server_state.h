@@ -14,7 +14,8 @@
 class MsgHandler;
 namespace com {
 class ClassFactory;
-}
+class IDispatch;
+}  // namespace com
 
 namespace vexo::automation {
 
@@ -27,6 +28,10 @@ struct ServerState {
     std::vector<std::string> messages;
     std::vector<std::string> files;
     MsgHandler* installedSink = nullptr;
+    /// The running generation's errors collection (a reference held), and how many
+    /// of `messages` it has been given already, while the run goes on.
+    com::IDispatch* liveErrors = nullptr;
+    std::size_t messagesGiven = 0;
     std::map<std::string, std::string> templateVars;
     /// One per class, made at its first request, from any thread.
     std::array<com::ClassFactory*, kClassCount> factories{};

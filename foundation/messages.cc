@@ -12,6 +12,8 @@ void MsgHandler::Message(int, const char*) {}
 void MsgHandler::TitledError(const char*, const char*) {}
 void MsgHandler::FileCreated(const char*) {}
 void MsgHandler::FileNotWritten(const char*) {}
+void MsgHandler::CommandNotice(const char* text) { FileCreated(text); }
+
 bool MsgHandler::FolderWait(const char* text, bool first) {
     if (first) Message(kMsgWarning, text);
     return true;
@@ -133,6 +135,10 @@ VEXO_REPORT_FUNCTIONS(ReportInfo, kMsgInfo)
 
 void TraceFileName(const char* path) {
     if (evar::ShowFileNames()) theMsgHandler()->FileCreated(path);
+}
+
+void TraceCommand(const char* text) {
+    if (evar::ShowFileNames()) theMsgHandler()->CommandNotice(text);
 }
 
 void HoldFileName(const char* path) {

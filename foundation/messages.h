@@ -23,6 +23,10 @@ public:
     /// The file of the last FileCreated was left as it was (or not made): it is no
     /// generated file of the run.
     virtual void FileNotWritten(const char* path);
+    /// A step of the run that is no file of its own ($$SHELLCMD, $$COPYDIR): `text`
+    /// names it ("ShellCmd: make"). This one passes it on as FileCreated, as the
+    /// console shows it.
+    virtual void CommandNotice(const char* text);
     /// The run waits for another process that holds one of its output folders: called
     /// once when the wait begins (`first`, with the text that says what it waits for),
     /// then about ten times a second while it lasts. False stops the wait; the run then
@@ -71,6 +75,8 @@ void ReportInfo(const AString& text, const AString& a1, const AString& a2, const
 
 /// Announces a created file to the sink when "ShowFileNames" is exactly "true".
 void TraceFileName(const char* path);
+/// Announces a command step to the sink (CommandNotice) when "ShowFileNames" is "true".
+void TraceCommand(const char* text);
 /// TraceFileName for a generated file whose writing may yet fail: the notice waits
 /// until ReleaseFileName, or until any message or notice goes to the sink first, so
 /// that it keeps its place among them.

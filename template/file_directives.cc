@@ -530,7 +530,7 @@ int RunShellCommand(GenerationRun& run, const AString& command) {
 }
 
 void ShellCmdDirective(VexoGenerationContext& context, const AString& command) {
-    TraceFileName((AString("ShellCmd: ") + command).Text());
+    TraceCommand((AString("ShellCmd: ") + command).Text());
     // A failing step (a formatter, a compiler) would otherwise pass unseen.
     if (const int status = RunShellCommand(*context.run, command); status > 0)
         ReportTemplateLine(context,
@@ -540,7 +540,7 @@ void ShellCmdDirective(VexoGenerationContext& context, const AString& command) {
 }
 
 void CopyDirDirective(VexoGenerationContext& context, const AString& command, bool tree) {
-    TraceFileName((AString(tree ? "Copying Dir Tree: " : "Copying Dir: ") + command).Text());
+    TraceCommand((AString(tree ? "Copying Dir Tree: " : "Copying Dir: ") + command).Text());
     AString args(command);
     TurnSlashes(args);
     CopyDirectory(context.run->FileSystem(), args, tree);

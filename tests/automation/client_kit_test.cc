@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +106,50 @@ constexpr const char* kClientFlags = " -fsanitize=thread";
 #else
 constexpr const char* kClientFlags = "";
 #endif
+
+// The build installed below a prefix of its own, once for the test program.
+const std::string& InstalledPrefix() {
+    static TempDir dir;
+    static const std::string prefix = [] {
+        const std::string at = dir / "prefix";
+        std::string output;
+        EXPECT_EQ(RunShell(Quote(VEXO_CMAKE) + " --install " + Quote(VEXO_BUILD_DIR) +
+                               " --prefix " + Quote(at),
+                           dir / "install.log", &output),
+                  0)
+            << output;
+        return at;
+    }();
+    return prefix;
+}
+
+// Builds the client tests/automation/clients/NAME.cc in `work` against the
+// installed kit with pkg-config alone; true when it built.
+bool BuildInstalledClient(const std::string& name, const std::string& work) {
+    std::string output;
+    const int rc = RunShell(
+        "cd " + Quote(work) +
+            " && export PKG_CONFIG_PATH=" + Quote(InstalledPrefix() + "/lib/pkgconfig") +
+            " && c++" + kClientFlags + " -o " + name + " " +
+            Quote(std::string(VEXO_SOURCE_DIR) + "/tests/automation/clients/" + name + ".cc") +
+            " $(pkg-config --cflags --libs vexo-automation)",
+        work + "/build.log", &output);
+    EXPECT_EQ(rc, 0) << output;
+    return rc == 0;
+}
+
+// Runs a built client from `work` in a home of its own (`home`), where it
+// registers the installed server; its output, stdout and stderr together.
+std::string RunInstalledClient(const std::string& work, const std::string& home,
+                               const std::string& args, int* rc = nullptr) {
+    std::string output;
+    const int status = RunShell(
+        "cd " + Quote(work) + " && env -u VEXO_REGISTRY -u XDG_CONFIG_HOME HOME=" + Quote(home) +
+            " ./" + args,
+        work + "/run.log", &output);
+    if (rc) *rc = status;
+    return output;
+}
 
 class ClientKitTest : public ::testing::Test {
 protected:
@@ -279,25 +324,16 @@ TEST_F(KitCallTest, TheHelpersKeepTheReasonOfTheLastCall) {
 // that its own AddItem puts out of the model goes only after the server's
 // last call into it.
 TEST_F(KitCallTest, ReadModelFromFileHoldsAndFillsWhatItHandsToTheClientsCollections) {
-    ASSERT_EQ(Register(), com::S_OK);
     const std::string work = dir_.Mkdir("client");
     dir_.Write("client/model.dsm",
                "namespace Plant\n  object Pump\n    rate : int;\n  end;\nend;\n"
                "object Motor\n  speed : int;\n  label : text string;\nend [module=\"drive\"];\n"
                "object Fan parent Motor\n  blades : int;\nend;\n");
-    std::string output;
-    ASSERT_EQ(RunShell("cd " + Quote(work) + " && export PKG_CONFIG_PATH=" +
-                           Quote(std::string(VEXO_BUILD_DIR) + "/pkgconfig") + " && c++" +
-                           kClientFlags + " -o own_collections " +
-                           Quote(std::string(VEXO_SOURCE_DIR) +
-                                 "/tests/automation/clients/own_collections.cc") +
-                           " $(pkg-config --cflags --libs vexo-automation)",
-                       dir_ / "build.log", &output),
-              0)
-        << output;
-    EXPECT_EQ(RunShell("cd " + Quote(work) + " && ./own_collections model.dsm", dir_ / "run.log",
-                       &output),
-              0);
+    ASSERT_TRUE(BuildInstalledClient("own_collections", work));
+    int rc = -1;
+    const std::string output =
+        RunInstalledClient(work, dir_.Mkdir("home"), "own_collections model.dsm", &rc);
+    EXPECT_EQ(rc, 0);
     // Each element came filled; the refusals took back what they had given.
     EXPECT_EQ(output,
               "A collection that keeps nothing:\n"
@@ -322,6 +358,17 @@ TEST_F(KitCallTest, ReadModelFromFileHoldsAndFillsWhatItHandsToTheClientsCollect
               "was.\n"
               "  Objects 0, Namespaces 0\n"
               "  the client's Namespaces collection goes\n"
+              // A RemoveItem that fails too: what stayed is named.
+              "A collection that refuses its second item and to remove the first:\n"
+              "  Objects: AddItem Motor with 2 attribute(s)\n"
+              "  Objects: AddItem Fan with 1 attribute(s)\n"
+              "  Objects: RemoveItem Motor with 2 attribute(s)\n"
+              "ReadModelFromFile: 0x80004005 IVexoEngine: AddItem of the model's Objects "
+              "collection failed (0x80004005): this collection is full. RemoveItem of the "
+              "model's Objects collection failed (0x80004005): this collection keeps what it "
+              "holds. What this call added stays in the model: Objects 'Motor'.\n"
+              "  Objects 1, Namespaces 0\n"
+              "  the client's Objects collection goes\n"
               "A collection that puts another in its place:\n"
               "  Objects: AddItem Motor with 2 attribute(s)\n"
               "  Objects: puts another collection into Objects: 0\n"
@@ -334,6 +381,170 @@ TEST_F(KitCallTest, ReadModelFromFileHoldsAndFillsWhatItHandsToTheClientsCollect
               "  Objects: puts another collection into Objects: 0\n"
               "  the client's Objects collection goes\n"
               "addObject: 0x00000000\n");
+}
+
+// Every add and remove method of every element class on a collection of the
+// client's own that keeps what it is given, refuses its second item, refuses
+// every item, or refuses to remove: a refusal fails the call with the
+// collection's code and reason, names the member and the collection, and
+// the collection keeps what it kept.
+TEST_F(KitCallTest, EveryAddAndRemoveMethodFailsWhenTheClientsCollectionRefuses) {
+    struct Method {
+        const char* owner;       // the class
+        const char* what;        // addWHAT, removeWHAT
+        const char* collection;  // the collection it acts on
+    };
+    const Method methods[] = {
+        {"VexoDsmObjectModel", "Characteristic", "Characteristics"},
+        {"VexoDsmObjectModel", "Event", "Events"},
+        {"VexoDsmObjectModel", "Typedef", "ForeignTypedefs"},
+        {"VexoDsmObjectModel", "Function", "Functions"},
+        {"VexoDsmObjectModel", "Instance", "Instances"},
+        {"VexoDsmObjectModel", "Literal", "Literals"},
+        {"VexoDsmObjectModel", "Object", "Objects"},
+        {"VexoDsmObjectModel", "Pragma", "Pragmas"},
+        {"VexoDsmObjectModel", "Process", "Processes"},
+        {"VexoDsmObjectModel", "State", "States"},
+        {"VexoDsmObjectModel", "Namespace", "Namespaces"},
+        {"VexoDsmObject", "Characteristic", "Characteristics"},
+        {"VexoDsmObject", "Attribute", "Attributes"},
+        {"VexoDsmObject", "Function", "Functions"},
+        {"VexoDsmObject", "Literal", "Literals"},
+        {"VexoDsmObject", "Object", "Objects"},
+        {"VexoDsmObject", "Parent", "Parents"},
+        {"VexoDsmObject", "Pragma", "Pragmas"},
+        {"VexoDsmObject", "Process", "Processes"},
+        {"VexoDsmObject", "State", "States"},
+        {"VexoDsmAttribute", "Characteristic", "Characteristics"},
+        {"VexoDsmFunction", "Characteristic", "Characteristics"},
+        {"VexoDsmFunction", "Parameter", "Parameters"},
+        {"VexoDsmLiteral", "Characteristic", "Characteristics"},
+        {"VexoDsmParent", "Characteristic", "Characteristics"},
+        {"VexoDsmPragma", "Characteristic", "Characteristics"},
+        {"VexoDsmPragma", "Value", "Values"},
+        {"VexoDsmProcess", "Characteristic", "Characteristics"},
+        {"VexoDsmProcess", "Flow", "Flows"},
+        {"VexoDsmState", "Characteristic", "Characteristics"},
+        {"VexoDsmState", "Transition", "StateTransitions"},
+        {"VexoDsmFlow", "Characteristic", "Characteristics"},
+        {"VexoDsmStateTx", "Characteristic", "Characteristics"},
+        {"VexoDsmParameter", "Characteristic", "Characteristics"},
+        {"VexoDsmEvent", "Characteristic", "Characteristics"},
+        {"VexoDsmFunctionRType", "Characteristic", "Characteristics"},
+        {"VexoDsmInstance", "Characteristic", "Characteristics"},
+        {"VexoDsmInstance", "Parameter", "Parameters"},
+        {"VexoDsmForeignTypedef", "Characteristic", "Characteristics"},
+        {"VexoDsmStateAction", "Characteristic", "Characteristics"},
+        {"VexoDsmNamespace", "Object", "Objects"},
+        {"VexoDsmNamespace", "Namespace", "Namespaces"},
+        {"VexoDsmNamespace", "Characteristic", "Characteristics"},
+    };
+    // The client's line for each method and collection, by what comes before its ":".
+    std::map<std::string, std::string> expected;
+    for (const Method& m : methods) {
+        const std::string add = std::string("add") + m.what,
+                          remove = std::string("remove") + m.what;
+        const std::string owner = std::string(m.owner) == "VexoDsmObjectModel"
+                                      ? "the model"
+                                      : std::string("the ") + m.owner;
+        const std::string ok = " 0x00000000", holds = std::string("; ") + m.collection + " holds ";
+        auto failed = [&](const std::string& member, const std::string& call,
+                          const std::string& why) {
+            return " 0x80004005 " + member + (call == "AddItem" ? " adds" : " removes") +
+                   " nothing: " + call + " of " + owner + "'s " + m.collection +
+                   " collection failed (0x80004005): " + why + ". The model is left as it was.";
+        };
+        const std::string full = failed(add, "AddItem", "this collection is full");
+        const std::string key = std::string(m.owner) + " " + add + ", ";
+        expected[key + "keeps"] = ": Motor" + ok + "; Pump" + ok + "; Fan" + ok + holds +
+                                  "Motor Pump Fan; " + remove + " Pump" + ok + holds + "Motor Fan";
+        expected[key + "refuses one"] = ": Motor" + ok + "; Pump" + full + "; Fan" + ok + holds +
+                                        "Motor Fan; " + remove + " Pump" + ok + holds + "Motor Fan";
+        expected[key + "refuses all"] = ": Motor" + full + "; Pump" + full + "; Fan" + full +
+                                        holds + "-; " + remove + " Pump" + ok + holds + "-";
+        expected[key + "refuses to remove"] =
+            ": Motor" + ok + "; Pump" + ok + "; Fan" + ok + holds + "Motor Pump Fan; " + remove +
+            " Pump" + failed(remove, "RemoveItem", "this collection keeps what it holds") + holds +
+            "Motor Pump Fan";
+    }
+    const std::string work = dir_.Mkdir("client");
+    ASSERT_TRUE(BuildInstalledClient("own_collections", work));
+    int rc = -1;
+    std::istringstream lines(
+        RunInstalledClient(work, dir_.Mkdir("home"), "own_collections methods", &rc));
+    EXPECT_EQ(rc, 0);
+    std::map<std::string, std::string> got;
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t colon = line.find(':');
+        got[line.substr(0, colon)] = colon == std::string::npos ? "" : line.substr(colon);
+    }
+    EXPECT_EQ(got, expected);
+}
+
+// GeneratedFiles names the files the run wrote and nothing of its commands
+// and directory copies, as many as GenFileCount counts.
+TEST_F(KitCallTest, GeneratedFilesNameOnlyTheFilesTheRunWrote) {
+    const std::string work = dir_.Mkdir("client");
+    ASSERT_TRUE(BuildInstalledClient("generate_watch", work));
+    dir_.Write("client/m.dsm", "object Motor end;\n");
+    dir_.Write("client/A/x.txt", "copied\n");
+    dir_.Write("client/files.tem",
+               ".file one.txt\n:one\n$$SHELLCMD true\n$$COPYDIR A out/C\n$$COPYDIRTREE A out/D\n"
+               ".file two.txt\n:two\n");
+    int rc = -1;
+    const std::string output =
+        RunInstalledClient(work, dir_.Mkdir("home"), "generate_watch files.tem out m.dsm", &rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(fs::exists(work + "/out/C/x.txt") && fs::exists(work + "/out/D/x.txt")) << output;
+    EXPECT_NE(output.find("GenerateExternal returned 0\n"), std::string::npos) << output;
+    EXPECT_EQ(output.substr(output.find("GenFileCount")),
+              "GenFileCount 2\nwrote out/one.txt\nwrote out/two.txt\n");
+}
+
+// A Generate into a folder that a live vexob holds waits for it; the client's
+// own errors collection has the warning as the wait begins, once, and another
+// thread's call waits for the generation.
+TEST_F(KitCallTest, GenerateIntoAHeldFolderSaysAtOnceThatItWaits) {
+    const std::string work = dir_.Mkdir("client");
+    ASSERT_TRUE(BuildInstalledClient("generate_watch", work));
+    dir_.Write("client/m.dsm", "object Motor end;\n");
+
+    // vexob holds the folder while its command sleeps, after its first file.
+    const std::string held = dir_.Mkdir("client/held");
+    dir_.Write("client/hold.tem", ".file first.txt\n:first\n$$SHELLCMD sleep 3\n");
+    const std::string vexob = std::string(VEXO_BUILD_DIR) + "/bin/vexob";
+    std::thread other([&] {
+        RunShell("cd " + Quote(work) + " && " + Quote(vexob) + " m.dsm hold.tem held /nb",
+                 dir_ / "vexob.log");
+    });
+    for (int i = 0; i < 200 && !fs::exists(held + "/first.txt"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    dir_.Write("client/wait.tem", ".file mine.txt\n:mine\n");
+    int rc = -1;
+    const std::string output =
+        RunInstalledClient(work, dir_.Mkdir("home"), "generate_watch wait.tem held m.dsm", &rc);
+    other.join();
+    EXPECT_EQ(rc, 0);
+    // Each line: "+MS ms WHAT"; the warning names vexob's process.
+    std::map<std::string, long> at;
+    std::istringstream lines(output);
+    const std::string warning =
+        "message: **WARNING Another run (process N) is writing in the "
+        "folder 'held'; this run waits for it to end.";
+    for (std::string line; std::getline(lines, line);) {
+        if (line[0] != '+') continue;
+        std::string what = line.substr(line.find(" ms ") + 4);
+        const std::size_t pid = what.find("(process ");
+        if (pid != std::string::npos) what.replace(pid + 9, what.find(')', pid) - pid - 9, "N");
+        at[what] = std::stol(line.substr(1));
+    }
+    ASSERT_EQ(at.count(warning), 1u) << output;
+    ASSERT_EQ(at.count("GenerateExternal returned 1"), 1u) << output;
+    EXPECT_EQ(at.size(), 3u) << output;  // the warning comes once
+    EXPECT_LT(at[warning], 1000) << output;
+    EXPECT_GT(at["GenerateExternal returned 1"], at[warning] + 1000) << output;
+    EXPECT_GE(at["another thread's call returned"], at["GenerateExternal returned 1"]) << output;
+    EXPECT_NE(output.find("GenFileCount 1\nwrote held/mine.txt\n"), std::string::npos) << output;
 }
 
 }  // namespace
