@@ -260,6 +260,7 @@ void DlgShortcutGeneration::Generate() {
     if (LastCompileStatus() == CompileStatus::kOk &&
         EnsureOutputDirectory(AString(evar::OutputDirectory())))
         process_cmd("GenerateCode");
+    EndFolderWait();
 }
 
 }  // namespace workbench
