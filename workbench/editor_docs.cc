@@ -203,6 +203,8 @@ bool SaveEditedFile(ui::Application& app, const std::string& path, const char* q
         if (!editor || !editor->IsModified() || editor->Path().empty()) continue;
         if (editor->Path() != full && !WorkbenchFileSystem().SameFile(full, editor->Path()))
             continue;
+        // Asked whatever an earlier Cancel silenced: the answer decides what is read.
+        evar::SetSuppressMessages(false);
         ReportQuestion(question);
         // A failed save leaves the old file, which the command would read as current.
         return evar::ContinueTx() && editor->DoFileSave();
