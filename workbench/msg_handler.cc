@@ -72,6 +72,8 @@ bool MsgHandlerForVexo::FolderWait(const char* text, bool first) {
     // The frame may have gone with its windows while the events ran.
     if (wait_ && !wait_->Stopped()) return true;
     EndFolderWait();
+    // The run answers the user's Stop, whatever an earlier Cancel silenced.
+    evar::SetSuppressMessages(false);
     return false;
 }
 

@@ -99,11 +99,16 @@ TEST_F(FolderWaitTest, StopEscapeAndClosingEachStopTheWait) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
+        // A Cancel earlier in the run does not silence what the run says of the stop.
+        host_.AnswerMessage(ui::kAnswerCancel);
+        ReportWarning("earlier");
         ASSERT_TRUE(WaitOnce(true));
         DlgFolderWait* window = Sink().FolderWaitWindow();
         ASSERT_NE(window, nullptr);
         EXPECT_FALSE(WaitOnce(false, [&] { c.act(*window); }));
         EXPECT_EQ(Sink().FolderWaitWindow(), nullptr);
+        ReportError("stopped");
+        EXPECT_EQ(LastMessage(), "stopped");
         // The next wait starts afresh.
         EXPECT_TRUE(WaitOnce(true));
         EndFolderWait();
