@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -193,27 +194,19 @@ FsResult FileSystem::ReadFilePieces(std::string_view path, PieceSink& sink) {
     return {};
 }
 
-namespace {
+FsResult FileSystem::ReadPlainFile(std::string_view path, std::string& out) {
+    out.clear();
+    FileInfo info;
+    if (const FsResult there = LinkStat(path, info); !there) return there;
+    if (info.isLink) return FsResult::Failure(ELOOP);
+    return ReadFile(path, out);
+}
 
-class StreamLog : public RecordLog {
-public:
-    explicit StreamLog(std::unique_ptr<OutputStream> out) : out_(std::move(out)) {}
-    ~StreamLog() override { out_->Close(); }
-    bool Add(std::string_view bytes) override {
-        if (out_->Write(bytes.data(), bytes.size()) && out_->Flush()) return true;
-        error_ = out_->Error() ? out_->Error() : EIO;
-        return false;
-    }
-
-private:
-    std::unique_ptr<OutputStream> out_;
-};
-
-}  // namespace
-
-std::unique_ptr<RecordLog> FileSystem::CreateLog(std::string_view path, int permissions) {
-    std::unique_ptr<OutputStream> out = CreateFile(path, permissions, true);
-    return out ? std::make_unique<StreamLog>(std::move(out)) : nullptr;
+FsResult FileSystem::PutBackPlain(std::string_view path, std::string_view bytes) {
+    FileInfo info;
+    if (const FsResult there = LinkStat(path, info); !there) return there;
+    if (info.isLink) return FsResult::Failure(ELOOP);
+    return PutBack(path, bytes);
 }
 
 FsResult FileSystem::CopyFile(std::string_view from, std::string_view to, ReadOnlyTarget readOnly) {
@@ -668,39 +661,88 @@ private:
     mode_t mask_ = 0777;  // the process's umask; unknown: every bit may be taken
 };
 
-// A record log mapped into memory: a record is copied into the file's pages, which the
-// system keeps when the process ends, however it ends; no system call per record. Room
-// is reserved before it is mapped, so a full disk fails an Add, not a write to the map.
-// What follows the last record reads as NUL bytes.
-class MappedLog : public RecordLog {
+// The process that holds a lock on the file (dev, ino), as the system's lock table names
+// it; 0 when none is found there. Asked only when a run finds a journal held.
+long LockHolderOf(dev_t dev, ino_t ino) {
+    std::FILE* table = std::fopen("/proc/locks", "re");
+    if (!table) return 0;
+    char line[256];
+    long holder = 0;
+    while (holder == 0 && std::fgets(line, sizeof line, table)) {
+        // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiter's line has "->".
+        if (std::strstr(line, "->")) continue;
+        char kind[16];
+        char mode[16];
+        char access[16];
+        long pid = 0;
+        unsigned major = 0;
+        unsigned minor = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(line, "%*d: %15s %15s %15s %ld %x:%x:%llu", kind, mode, access, &pid,
+                        &major, &minor, &inode) != 7)
+            continue;
+        if (major == major(dev) && minor == minor(dev) && inode == ino && pid > 0) holder = pid;
+    }
+    std::fclose(table);
+    return holder;
+}
+
+// A journal on the disk: its records are copied into the file's pages, mapped, which the
+// system keeps when the process ends, however it ends; no system call per record. Room is
+// reserved before it is mapped, so a full disk fails an Add, not a write to the map. What
+// follows the last record reads as NUL bytes.
+class DiskJournal : public JournalFile {
 public:
-    explicit MappedLog(int fd) : fd_(fd) {}
-    ~MappedLog() override {
+    DiskJournal(int fd, std::string native, const struct stat& st, size_t used)
+        : fd_(fd), native_(std::move(native)), dev_(st.st_dev), ino_(st.st_ino),
+          size_(static_cast<size_t>(st.st_size)), used_(used) {}
+    ~DiskJournal() override {
         if (map_) ::munmap(map_, room_);
         ::close(fd_);
     }
-    bool Add(std::string_view bytes) override {
+    FsResult Read(std::string_view& bytes) override {
+        bytes = {};
+        if (size_ == 0) return {};
+        if (!map_ && !Map(size_)) return FsResult::Failure(error_);
+        bytes = std::string_view(map_, size_);
+        return {};
+    }
+    bool Restart(std::string_view header) override {
         if (error_) return false;
-        if (bytes.size() > room_ - used_ && !Grow(used_ + bytes.size())) return false;
-        std::memcpy(map_ + used_, bytes.data(), bytes.size());
+        const size_t need = header.size() + 1;
+        if (room_ < need && !Grow(need)) return false;
+        // What followed ends first: a stop in between leaves nothing behind the header.
+        map_[header.size()] = 0;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        std::memcpy(map_, header.data(), header.size());
+        used_ = header.size();
+        return true;
+    }
+    bool Add(std::string_view bytes) override {
+        if (error_ || bytes.empty()) return !error_;
+        if (bytes.size() + 1 > room_ - std::min(room_, used_) && !Grow(used_ + bytes.size() + 1))
+            return false;
+        // Over the bytes of records dropped before: an end after it, the record with a NUL
+        // for its kind, then its kind. A stop part way leaves a journal that ends there.
+        char* at = map_ + used_;
+        at[bytes.size()] = 0;
+        at[0] = 0;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        std::memcpy(at + 1, bytes.data() + 1, bytes.size() - 1);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        at[0] = bytes.front();
         used_ += bytes.size();
         return true;
     }
+    void Remove() override {
+        struct stat st;
+        // Only the file this run holds: never one that took its name since.
+        if (::lstat(native_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_)
+            (void)::unlink(native_.c_str());
+    }
 
 private:
-    bool Grow(size_t need) {
-        size_t room = room_ ? room_ * 2 : kFirstRoom;
-        while (room < need) room *= 2;
-        int reserved = ::posix_fallocate(fd_, 0, static_cast<off_t>(room));
-        // On a disk nearly full, just the pages the record needs.
-        if (reserved == ENOSPC) {
-            room = (need + 4095) / 4096 * 4096;
-            reserved = ::posix_fallocate(fd_, 0, static_cast<off_t>(room));
-        }
-        if (reserved != 0) {
-            error_ = reserved;
-            return false;
-        }
+    bool Map(size_t room) {
         void* map = ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
         if (map == MAP_FAILED) {
             error_ = errno ? errno : EIO;
@@ -711,76 +753,151 @@ private:
         room_ = room;
         return true;
     }
+    bool Grow(size_t need) {
+        size_t room = std::max(room_, size_);
+        if (room < kFirstRoom) room = kFirstRoom;
+        while (room < need) room *= 2;
+        int reserved = ::posix_fallocate(fd_, 0, static_cast<off_t>(room));
+        // On a disk nearly full, just the pages the record needs.
+        if (reserved == ENOSPC) {
+            room = std::max((need + 4095) / 4096 * 4096, size_);
+            reserved = ::posix_fallocate(fd_, 0, static_cast<off_t>(room));
+        }
+        if (reserved != 0) {
+            error_ = reserved;
+            return false;
+        }
+        if (!Map(room)) return false;
+        size_ = std::max(size_, room);
+        return true;
+    }
 
     static constexpr size_t kFirstRoom = size_t{1} << 16;
     int fd_;
+    std::string native_;
+    dev_t dev_;
+    ino_t ino_;
+    size_t size_;  // the file's length as it was taken or grown
     char* map_ = nullptr;
-    size_t room_ = 0;
-    size_t used_ = 0;
+    size_t room_ = 0;  // the mapped length
+    size_t used_;      // where the next record goes
 };
 
-// The runs of this process that hold a folder share one lock on it: a second lock of
-// the same folder from this process would wait on itself.
-struct HeldFolders {
-    std::mutex lock;
-    struct Held {
-        int fd = -1;
-        int count = 0;
-    };
-    std::map<std::pair<dev_t, ino_t>, Held> byId;
-};
-
-class DiskFolderLock : public FolderLock {
-public:
-    DiskFolderLock(HeldFolders& held, std::pair<dev_t, ino_t> id) : held_(held), id_(id) {}
-    ~DiskFolderLock() override {
-        const std::lock_guard<std::mutex> hold(held_.lock);
-        const auto at = held_.byId.find(id_);
-        if (at == held_.byId.end() || --at->second.count > 0) return;
-        ::close(at->second.fd);
-        held_.byId.erase(at);
+bool PutAllAt(int fd, std::string_view bytes) {
+    for (size_t at = 0; at < bytes.size();) {
+        const ssize_t n =
+            ::pwrite(fd, bytes.data() + at, bytes.size() - at, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += static_cast<size_t>(n);
     }
+    return true;
+}
 
-private:
-    HeldFolders& held_;
-    std::pair<dev_t, ino_t> id_;
-};
-
-std::unique_ptr<FolderLock> LockDiskFolder(HeldFolders& held, std::string_view folder, bool wait,
-                                           FsResult& result) {
-    result = FsResult();
-    std::string native = folder.empty() ? std::string(".") : NativePath(folder);
-    if (native.empty()) native = ".";
-    const int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-        result = FsResult::FromErrno();
-        if (fd >= 0) ::close(fd);
-        return nullptr;
-    }
-    const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
-    {
-        const std::lock_guard<std::mutex> hold(held.lock);
-        if (auto at = held.byId.find(id); at != held.byId.end()) {
-            ++at->second.count;
-            ::close(fd);
-            return std::make_unique<DiskFolderLock>(held, id);
-        }
-    }
-    int locked = ::flock(fd, LOCK_EX | LOCK_NB);
-    while (locked != 0 && (errno == EINTR || (wait && errno == EWOULDBLOCK)))
-        locked = ::flock(fd, LOCK_EX);
-    if (locked != 0) {
-        result = FsResult::FromErrno();
+// A new journal holding its header, locked: an unnamed file given its name once whole, so
+// that no run finds a journal without one; where the file system has no unnamed files, a
+// named one made with O_EXCL. -1 with errno; EEXIST when another took the name first.
+int MakeJournal(const std::string& native, std::string_view header) {
+    const size_t slash = native.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : native.substr(0, slash + 1);
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        if (::fchmod(fd, 0600) == 0 && PutAllAt(fd, header) && ::flock(fd, LOCK_EX) == 0 &&
+            ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, native.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return fd;
+        const int error = errno;
         ::close(fd);
+        errno = error;
+        // No /proc to name it by: made by name below.
+        if (error != ENOENT) return -1;
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return -1;
+    }
+    fd =
+        ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX) != 0 || ::fchmod(fd, 0600) != 0 || !PutAllAt(fd, header)) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(native.c_str());
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+void Describe(const struct stat& st, JournalFound& found) {
+    found.exists = true;
+    found.link = S_ISLNK(st.st_mode);
+    found.regular = S_ISREG(st.st_mode);
+    found.owned = st.st_uid == ::geteuid();
+    found.mode = st.st_mode & 07777;
+    found.links = static_cast<unsigned long>(st.st_nlink);
+    found.size = static_cast<std::uint64_t>(st.st_size);
+}
+
+std::unique_ptr<JournalFile> TakeDiskJournal(std::string_view path, std::string_view header,
+                                             JournalFound& found, FsResult& result) {
+    found = JournalFound();
+    result = FsResult();
+    const std::string native = NativePath(path);
+    if (native.empty()) {
+        result = FsResult::Failure(ENOENT);
         return nullptr;
     }
-    const std::lock_guard<std::mutex> hold(held.lock);
-    auto [at, added] = held.byId.try_emplace(id);
-    if (!added) ::close(fd);  // another run of this process took it meanwhile
-    if (added) at->second.fd = fd;
-    ++at->second.count;
-    return std::make_unique<DiskFolderLock>(held, id);
+    // A run that ends removes its journal, then lets go of it: the name is looked up again.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        found = JournalFound();
+        struct stat st;
+        if (::lstat(native.c_str(), &st) != 0) {
+            if (errno != ENOENT) break;
+            const int fd = MakeJournal(native, header);
+            if (fd < 0 && errno == EEXIST) continue;
+            if (fd < 0 || ::fstat(fd, &st) != 0) {
+                if (fd >= 0) ::close(fd);
+                break;
+            }
+            Describe(st, found);
+            found.made = true;
+            return std::make_unique<DiskJournal>(fd, native, st, header.size());
+        }
+        Describe(st, found);
+        if (!found.regular) {
+            result = FsResult::Failure(found.link ? ELOOP
+                                       : S_ISDIR(st.st_mode)
+                                           ? EISDIR
+                                           : SpecialFileError(SpecialFileOf(st.st_mode)));
+            return nullptr;
+        }
+        const int fd =
+            ::open(native.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT) continue;
+        if (fd < 0) break;
+        struct stat held;
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            ::close(fd);
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            found.holder = error == EWOULDBLOCK ? LockHolderOf(held.st_dev, held.st_ino) : 0;
+            ::close(fd);
+            result = FsResult::Failure(error);
+            return nullptr;
+        }
+        struct stat now;
+        if (held.st_nlink == 0 || ::lstat(native.c_str(), &now) != 0 || now.st_dev != held.st_dev ||
+            now.st_ino != held.st_ino) {
+            ::close(fd);
+            continue;
+        }
+        Describe(held, found);
+        return std::make_unique<DiskJournal>(fd, native, held, static_cast<size_t>(held.st_size));
+    }
+    result = FsResult::FromErrno();
+    if (result.Ok()) result = FsResult::Failure(EAGAIN);
+    return nullptr;
 }
 
 // A file just made with O_EXCL and mode 0600 gets its bits before its first byte; one that
@@ -855,23 +972,7 @@ public:
         return FsResult::Failure(errno ? errno : EACCES);
     }
     FsResult PutBack(std::string_view path, std::string_view bytes) override {
-        const std::string native = NativePath(path);
-        if (native.empty()) return FsResult::Failure(ENOENT);
-        const int fd = ::open(native.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) return FsResult::FromErrno();
-        bool ok = true;
-        for (size_t at = 0; ok && at < bytes.size();) {
-            const ssize_t n =
-                ::pwrite(fd, bytes.data() + at, bytes.size() - at, static_cast<off_t>(at));
-            if (n < 0 && errno == EINTR) continue;
-            ok = n > 0;
-            if (ok) at += static_cast<size_t>(n);
-        }
-        // Put back after a failure: worth the wait for the disk.
-        ok = ok && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
-        const FsResult result = ok ? FsResult() : FsResult::FromErrno();
-        ::close(fd);
-        return result;
+        return PutBackAt(path, bytes, 0);
     }
     std::unique_ptr<OutputStream> CreateFile(std::string_view path, int permissions,
                                              bool append) override {
@@ -888,23 +989,37 @@ public:
         fd = OpenFileOnly(native, O_WRONLY | O_APPEND, 0, true);
         return fd >= 0 ? std::make_unique<DiskOutputStream>(fd) : nullptr;
     }
-    std::unique_ptr<FolderLock> LockFolder(std::string_view folder, bool wait,
-                                           FsResult& result) override {
-        return LockDiskFolder(held_, folder, wait, result);
+    std::unique_ptr<JournalFile> TakeJournal(std::string_view path, std::string_view header,
+                                             JournalFound& found, FsResult& result) override {
+        return TakeDiskJournal(path, header, found, result);
     }
-    void RemoveDeadTemps(std::string_view folder) override {
-        const std::string native = NativePath(folder);
-        if (!native.empty()) RemoveDeadTempsIn(native);
-    }
-    std::unique_ptr<RecordLog> CreateLog(std::string_view path, int permissions) override {
+    FsResult ReadPlainFile(std::string_view path, std::string& out) override {
+        out.clear();
         const std::string native = NativePath(path);
-        if (native.empty()) return nullptr;
-        const int fd =
-            ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
-        // One that is there already is added to at its end, through a stream.
-        if (fd < 0) return errno == EEXIST ? FileSystem::CreateLog(path, permissions) : nullptr;
-        if (!GiveNewFileItsBits(fd, native, permissions)) return nullptr;
-        return std::make_unique<MappedLog>(fd);
+        if (native.empty()) return FsResult::Failure(ENOENT);
+        const int fd = OpenFileOnly(native, O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0, false);
+        if (fd < 0) return FsResult::FromErrno();
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+            ::close(fd);
+            return FsResult::Failure(error ? error : EINVAL);
+        }
+        out.reserve(static_cast<size_t>(st.st_size) + kReadSlack);
+        char buf[65536];
+        ssize_t n;
+        while ((n = ::read(fd, buf, sizeof buf)) != 0) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            out.append(buf, static_cast<size_t>(n));
+        }
+        const FsResult result = n < 0 ? FsResult::FromErrno() : FsResult();
+        ::close(fd);
+        if (!result) out.clear();
+        return result;
+    }
+    FsResult PutBackPlain(std::string_view path, std::string_view bytes) override {
+        return PutBackAt(path, bytes, O_NOFOLLOW);
     }
     bool IsWritableDirectory(std::string_view path) override {
         return os::IsWritableDirectory(path);
@@ -936,8 +1051,27 @@ public:
     std::string ResolveCase(std::string_view path) override { return os::ResolveCase(path); }
 
 private:
+    static FsResult PutBackAt(std::string_view path, std::string_view bytes, int flags) {
+        const std::string native = NativePath(path);
+        if (native.empty()) return FsResult::Failure(ENOENT);
+        const int fd = ::open(native.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | flags);
+        if (fd < 0) return FsResult::FromErrno();
+        bool ok = true;
+        for (size_t at = 0; ok && at < bytes.size();) {
+            const ssize_t n =
+                ::pwrite(fd, bytes.data() + at, bytes.size() - at, static_cast<off_t>(at));
+            if (n < 0 && errno == EINTR) continue;
+            ok = n > 0;
+            if (ok) at += static_cast<size_t>(n);
+        }
+        // Put back after a failure: worth the wait for the disk.
+        ok = ok && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
+        const FsResult result = ok ? FsResult() : FsResult::FromErrno();
+        ::close(fd);
+        return result;
+    }
+
     bool lastExisted_ = false;  // whether OpenRewrite found the last file there
-    HeldFolders held_;
     // The bits a new file does not get (the umask, and execute), asked once: a new copy
     // whose bits are among the rest needs no chmod.
     mode_t umask_ = 0777 & ~NewFilePermissions() & 0777;

@@ -189,11 +189,33 @@ protected:
     int error_ = 0;
 };
 
-/// A folder held by one run: while it lives no other run takes it. The system drops it
-/// when the process ends, however it ends.
-class FolderLock {
+/// What stood at a journal's name when a run came to take it (FileSystem::TakeJournal).
+struct JournalFound {
+    bool exists = false;  // something stood there (also a link, a folder, a FIFO)
+    bool made = false;    // nothing stood there: this take made the file, with its header
+    bool link = false;
+    bool regular = false;
+    bool owned = false;  // owned by the user the process runs as
+    unsigned mode = 0;
+    unsigned long links = 0;
+    std::uint64_t size = 0;
+    /// The process that holds its lock, as the system's lock table names it; 0 unknown;
+    /// -1 one that never lets go (a file system no other process runs on: no wait ends).
+    long holder = 0;
+};
+
+/// A folder's journal as one run holds it: locked for as long as it lives (the system
+/// drops the lock when the process ends, however it ends), at one descriptor. Records
+/// are added after what it holds; a record is whole once Add returns.
+class JournalFile : public RecordLog {
 public:
-    virtual ~FolderLock() = default;
+    /// The bytes it held when it was taken, valid until Restart or its end.
+    virtual FsResult Read(std::string_view& bytes) = 0;
+    /// From now on it holds `header` and what is added after it; what followed reads as
+    /// gone from this step on, whatever stops the process after it.
+    virtual bool Restart(std::string_view header) = 0;
+    /// Takes its name from the folder while the lock is still held.
+    virtual void Remove() = 0;
 };
 
 class FileSystem {
@@ -240,18 +262,17 @@ public:
     /// keeps its own bits). Null when it cannot be opened.
     virtual std::unique_ptr<OutputStream> CreateFile(std::string_view path, int permissions,
                                                      bool append) = 0;
-    /// Creates a record log at the path with exactly these permission bits, or opens the
-    /// one there to add to it. The default writes each record through CreateFile's
-    /// stream; null when it cannot be opened.
-    virtual std::unique_ptr<RecordLog> CreateLog(std::string_view path, int permissions);
-    /// Takes the folder for this run: no other run holds it while the lock lives; the
-    /// runs of one process share it. With `wait` it waits for a run that holds it, else
-    /// it fails with EWOULDBLOCK at once. Null, with the reason, when it cannot be taken.
-    virtual std::unique_ptr<FolderLock> LockFolder(std::string_view folder, bool wait,
-                                                   FsResult& result) = 0;
-    /// Removes what stopped writers left in the folder (os::RemoveDeadTempsIn); a file
-    /// system no other process writes has none.
-    virtual void RemoveDeadTemps(std::string_view /*folder*/) {}
+    /// Takes the journal at `path` for this run, never waiting. What stands there is opened
+    /// without following a link and locked; when nothing does, a file is made there holding
+    /// `header`, mode 0600, appearing whole with its header. Fails with EWOULDBLOCK when a
+    /// live process holds it; with ELOOP, EISDIR or a special file's error when it is no
+    /// regular file (then not opened). `found` says what stood there, also on failure.
+    virtual std::unique_ptr<JournalFile> TakeJournal(std::string_view path, std::string_view header,
+                                                     JournalFound& found, FsResult& result) = 0;
+    /// The whole regular file at `path`, a link there not followed (ELOOP).
+    virtual FsResult ReadPlainFile(std::string_view path, std::string& out);
+    /// PutBack on the regular file at `path`, a link there not followed (ELOOP).
+    virtual FsResult PutBackPlain(std::string_view path, std::string_view bytes);
 
     /// Status (symlinks followed); not found when the path does not exist.
     virtual FsResult Stat(std::string_view path, FileInfo& info) = 0;

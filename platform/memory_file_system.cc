@@ -87,20 +87,58 @@ private:
     size_t position_ = 0;
 };
 
-class MemoryFolderLock : public FolderLock {
+class MemoryJournal : public JournalFile {
 public:
-    MemoryFolderLock(std::shared_ptr<MemoryFileSystem::Locks> locks, std::string key, int token)
-        : locks_(std::move(locks)), key_(std::move(key)), token_(token) {}
-    ~MemoryFolderLock() override {
+    MemoryJournal(MemoryFileSystem& fs, std::string key, std::shared_ptr<std::string> bytes)
+        : fs_(fs), locks_(fs.locks_), key_(std::move(key)), token_(fs.process_),
+          bytes_(std::move(bytes)), taken_(*bytes_) {}
+    ~MemoryJournal() override {
         const auto at = locks_->held.find(key_);
-        if (at == locks_->held.end() || at->second.first != token_) return;
-        if (--at->second.second <= 0) locks_->held.erase(at);
+        if (at != locks_->held.end() && at->second.first == token_) locks_->held.erase(at);
+    }
+    FsResult Read(std::string_view& bytes) override {
+        bytes = taken_;
+        return {};
+    }
+    bool Restart(std::string_view header) override {
+        bytes_->assign(header);
+        fs_.Stepped();
+        return true;
+    }
+    bool Add(std::string_view bytes) override {
+        if (error_ || bytes.empty()) return !error_;
+        if (bytes.size() > fs_.fileLimit_ - std::min(fs_.fileLimit_, bytes_->size()))
+            error_ = EFBIG;
+        if (!error_) error_ = fs_.TakeWrite();
+        if (error_) return false;
+        // As on the disk: the record with no kind yet, in two halves, then its kind. A
+        // process may stop between any of them.
+        const size_t start = bytes_->size();
+        const size_t half = bytes.size() / 2;
+        bytes_->append(bytes.substr(0, half));
+        if (half > 0) (*bytes_)[start] = 0;
+        fs_.Stepped();
+        bytes_->append(bytes.substr(half));
+        (*bytes_)[start] = 0;
+        fs_.Stepped();
+        (*bytes_)[start] = bytes.front();
+        fs_.Stepped();
+        return true;
+    }
+    void Remove() override {
+        const auto at = fs_.nodes_.find(key_);
+        if (at == fs_.nodes_.end() || at->second.bytes != bytes_) return;
+        fs_.nodes_.erase(at);
+        fs_.Stepped();
     }
 
 private:
+    MemoryFileSystem& fs_;
     std::shared_ptr<MemoryFileSystem::Locks> locks_;
     std::string key_;
     int token_;
+    std::shared_ptr<std::string> bytes_;
+    std::string taken_;  // as it stood when taken
 };
 
 namespace {
@@ -394,18 +432,49 @@ std::unique_ptr<OutputStream> MemoryFileSystem::CreateFile(std::string_view path
     return std::make_unique<MemoryOutputStream>(node->bytes, fileLimit_, *this);
 }
 
-std::unique_ptr<FolderLock> MemoryFileSystem::LockFolder(std::string_view folder, bool,
-                                                         FsResult& result) {
+std::unique_ptr<JournalFile> MemoryFileSystem::TakeJournal(std::string_view path,
+                                                           std::string_view header,
+                                                           JournalFound& found, FsResult& result) {
+    found = JournalFound();
     result = FsResult();
-    const std::string key = Key(folder.empty() ? std::string_view(".") : folder);
-    auto [at, added] = locks_->held.try_emplace(key, process_, 0);
-    // Nobody else runs here to let it go: waiting would never end.
-    if (!added && at->second.first != process_) {
+    const std::string key = Key(path);
+    auto it = nodes_.find(key);
+    if (it != nodes_.end()) {
+        found.exists = true;
+        found.regular = !it->second.isDir;
+        found.owned = true;
+        found.mode = it->second.mode;
+        if (it->second.isDir) {
+            result = FsResult::Failure(EISDIR);
+            return nullptr;
+        }
+        found.size = it->second.bytes->size();
+        for (const auto& [other, node] : nodes_) found.links += node.bytes == it->second.bytes;
+    }
+    const auto held = locks_->held.find(key);
+    if (held != locks_->held.end()) {
+        // Nobody else runs here to let it go: a wait would never end.
+        found.holder = -1;
         result = FsResult::Failure(EWOULDBLOCK);
         return nullptr;
     }
-    ++at->second.second;
-    return std::make_unique<MemoryFolderLock>(locks_, key, process_);
+    if (it == nodes_.end()) {
+        Node* node = MakeFileNode(key);
+        if (!node) {
+            result = FsResult::Failure(ENOENT);
+            return nullptr;
+        }
+        // Made whole with its header, as the disk gives a new journal its name.
+        node->mode = 0600;
+        node->bytes->assign(header);
+        Stepped();
+        found.exists = found.made = found.regular = found.owned = true;
+        found.mode = 0600;
+        found.links = 1;
+        it = nodes_.find(key);
+    }
+    locks_->held[key] = {process_, 1};
+    return std::make_unique<MemoryJournal>(*this, key, it->second.bytes);
 }
 
 void MemoryFileSystem::DropLocksOf(int token) {

@@ -85,8 +85,8 @@ public:
     FsResult PutBack(std::string_view path, std::string_view bytes) override;
     std::unique_ptr<OutputStream> CreateFile(std::string_view path, int permissions,
                                              bool append) override;
-    std::unique_ptr<FolderLock> LockFolder(std::string_view folder, bool wait,
-                                           FsResult& result) override;
+    std::unique_ptr<JournalFile> TakeJournal(std::string_view path, std::string_view header,
+                                             JournalFound& found, FsResult& result) override;
     FsResult Stat(std::string_view path, FileInfo& info) override;
     /// No file here is a link: as Stat.
     FsResult LinkStat(std::string_view path, FileInfo& info) override { return Stat(path, info); }
@@ -106,7 +106,7 @@ public:
 private:
     friend class MemoryRewriteFile;
     friend class MemoryOutputStream;
-    friend class MemoryFolderLock;
+    friend class MemoryJournal;
 
     struct Node {
         bool isDir = false;

@@ -335,12 +335,6 @@ void RemoveDeadTempsBeside(std::string_view nativePath) {
     RemoveDeadTemps(std::string(FolderOf(nativePath)), TempStem(nativePath));
 }
 
-void RemoveDeadTempsIn(std::string_view nativeFolder) {
-    std::string folder(nativeFolder);
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    RemoveDeadTemps(folder, {});
-}
-
 int CreateTempFdBeside(std::string_view nativePath, std::string& tempName, unsigned permissions) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = TempPathBeside(nativePath);

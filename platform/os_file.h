@@ -97,9 +97,6 @@ std::string TempPathBeside(std::string_view nativePath);
 /// process id. The folder is read at the first call for it in this process; files
 /// left there later wait for the next process.
 void RemoveDeadTempsBeside(std::string_view nativePath);
-/// The same for every file of the native folder (a run's first look there): what a
-/// stopped writer left beside a file that is no more written whole goes too.
-void RemoveDeadTempsIn(std::string_view nativeFolder);
 
 /// Creates a new empty file with a unique name beside the native path (same
 /// directory), open for reading and writing, with the permission bits

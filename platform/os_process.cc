@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/os_path.h"
 
@@ -115,6 +117,38 @@ std::string ModulePath(const void* address) {
     std::string out(real);
     std::free(real);
     return out;
+}
+
+namespace {
+
+// The parent of `pid` as /proc tells it; 0 when it cannot be read.
+long ParentOf(long pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    std::FILE* f = std::fopen(path.c_str(), "re");
+    if (!f) return 0;
+    char line[1024];
+    const bool read = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    if (!read) return 0;
+    // "PID (NAME) STATE PPID ...": the name may hold blanks and parentheses.
+    const char* close = std::strrchr(line, ')');
+    long parent = 0;
+    if (!close || std::sscanf(close + 1, " %*c %ld", &parent) != 1) return 0;
+    return parent;
+}
+
+}  // namespace
+
+bool IsAncestorProcess(long pid) {
+    if (pid <= 0) return false;
+    long at = static_cast<long>(::getppid());
+    // A chain is short; the bound only guards against a table read while it changes.
+    for (int step = 0; at > 0 && step < 4096; ++step) {
+        if (at == pid) return true;
+        if (at == 1) return false;
+        at = ParentOf(at);
+    }
+    return false;
 }
 
 }  // namespace os

@@ -18,6 +18,9 @@ int RunShell(const std::string& command, bool nullStdio);
 /// it through one pipe and its stdin is /dev/null. Status as RunShell.
 int RunProgram(const std::vector<std::string>& argv, std::string* output);
 
+/// Whether the process `pid` started this one, directly or not (its parent, or theirs).
+bool IsAncestorProcess(long pid);
+
 /// Directory of the running program (from /proc/self/exe); "" when unknown.
 std::string ProgramDirectory();
 

@@ -1,17 +1,25 @@
 #include "platform/run_journal.h"
 
+#include <time.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <map>
+
+#include "platform/os_process.h"
 
 namespace os {
 
 namespace {
 
+// The journal's first line: this mark, then the device and inode of its folder.
+constexpr std::string_view kMark = "VEXO-RUN/2 ";
+
 // A record: its kind, the lengths of the name and the data, then both. Kinds: 'B' the
 // old text is whole in the backup named by the data; 'K' the data is the old text; 'D'
-// the file is done. A record cut short by a stop ends the journal: it was written before
-// anything it speaks of was touched.
+// the file is done. A record is written with a NUL for its kind, which goes in last: a
+// record a stop cut short ends the journal there.
 struct Record {
     char kind = 0;
     std::string_view name;
@@ -25,23 +33,30 @@ bool ReadNumber(std::string_view& text, size_t& value) {
     return true;
 }
 
-bool NextRecord(std::string_view& text, Record& record) {
+enum class Parsed { kRecord, kEnd, kCut, kGarbage };
+
+Parsed NextRecord(std::string_view& text, Record& record) {
+    if (text.empty() || text[0] == '\0') return Parsed::kEnd;
     std::string_view at = text;
-    if (at.size() < 2 || at[1] != ' ') return false;
+    // Whatever does not parse is garbage, unless the file ends first: then it is cut.
+    const auto fail = [&] { return at.empty() ? Parsed::kCut : Parsed::kGarbage; };
     record.kind = at[0];
-    at.remove_prefix(2);
+    if (record.kind != 'B' && record.kind != 'K' && record.kind != 'D') return Parsed::kGarbage;
+    at.remove_prefix(1);
+    if (at.empty() || at[0] != ' ') return fail();
+    at.remove_prefix(1);
     size_t nameLength = 0;
     size_t dataLength = 0;
-    if (!ReadNumber(at, nameLength) || at.empty() || at[0] != ' ') return false;
+    if (!ReadNumber(at, nameLength) || at.empty() || at[0] != ' ') return fail();
     at.remove_prefix(1);
-    if (!ReadNumber(at, dataLength) || at.empty() || at[0] != '\n') return false;
+    if (!ReadNumber(at, dataLength) || at.empty() || at[0] != '\n') return fail();
     at.remove_prefix(1);
-    if (at.size() < nameLength || at.size() - nameLength < dataLength + 1) return false;
+    if (at.size() < nameLength || at.size() - nameLength < dataLength + 1) return Parsed::kCut;
     record.name = at.substr(0, nameLength);
     record.data = at.substr(nameLength, dataLength);
-    if (at[nameLength + dataLength] != '\n') return false;
+    if (at[nameLength + dataLength] != '\n') return Parsed::kGarbage;
     text = at.substr(nameLength + dataLength + 1);
-    return true;
+    return Parsed::kRecord;
 }
 
 // Where the last separator stands, or npos. Asked several times per file: a plain loop,
@@ -57,12 +72,33 @@ std::string_view NameOf(std::string_view path) {
     return sep == std::string_view::npos ? path : path.substr(sep + 1);
 }
 
+// A name a journal may hold: a file of its own folder, and not the journal itself.
+bool IsPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name != kRunJournalName &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+std::string HeaderOf(const DirId& id) {
+    std::string header(kMark);
+    header += std::to_string(id.dev);
+    header += ':';
+    header += std::to_string(id.ino);
+    header += '\n';
+    return header;
+}
+
+// Errors with which a journal cannot be made where the folder can still be written as the
+// last release wrote it: no lock on this file system.
+bool NoLocksHere(int error) { return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS; }
+
 }  // namespace
 
 std::string_view RunJournal::FolderOf(std::string_view path) {
     const size_t sep = LastSeparator(path);
     return sep == std::string_view::npos ? std::string_view() : path.substr(0, sep + 1);
 }
+
+bool RunJournal::IsReservedName(std::string_view path) { return NameOf(path) == kRunJournalName; }
 
 RunJournal::Folder* RunJournal::FolderFor(std::string_view path) {
     // Files come folder by folder: the last one asked for is asked for again.
@@ -83,14 +119,22 @@ const RunJournal::Folder* RunJournal::FolderFor(std::string_view path) const {
 }
 
 RunJournal::Taken RunJournal::Enter(FileSystem& fs, std::string_view path, Host& host) {
-    if (fs_ == &fs && last_ && FolderOf(path) == lastSpelling_) return last_->taken;
+    if (fs_ == &fs && last_ && !last_->released && FolderOf(path) == lastSpelling_)
+        return last_->taken;
     const std::string folder(FolderOf(path));
-    if (const auto at = bySpelling_.find(folder); at != bySpelling_.end()) return at->second->taken;
-    if (fs_ != &fs) {
+    const std::string shown = folder.size() > 1 ? folder.substr(0, folder.size() - 1)
+                              : folder.empty()  ? std::string(".")
+                                                : folder;
+    if (fs_ == &fs) {
+        if (const auto at = bySpelling_.find(folder); at != bySpelling_.end()) {
+            if (at->second->released) Take(*at->second, shown, host);
+            return at->second->taken;
+        }
+    } else {
         End();
         fs_ = &fs;
     }
-    // The same folder under another name shares its journal and lock.
+    // The same folder under another name shares its journal.
     const std::string_view dir = folder.empty() ? std::string_view(".") : std::string_view(folder);
     DirId id;
     std::string idKey;
@@ -98,66 +142,130 @@ RunJournal::Taken RunJournal::Enter(FileSystem& fs, std::string_view path, Host&
         idKey = std::to_string(id.dev) + ':' + std::to_string(id.ino);
         if (const auto at = byId_.find(idKey); at != byId_.end()) {
             bySpelling_.emplace(folder, at->second);
+            if (at->second->released) Take(*at->second, shown, host);
             return at->second->taken;
         }
     }
     auto made = std::make_unique<Folder>();
     Folder& at = *made;
     at.journalPath = folder + std::string(kRunJournalName);
-    FsResult result;
-    at.lock = fs.LockFolder(dir, false, result);
-    if (!at.lock && result.error() == EWOULDBLOCK) {
-        // Waiting while holding another folder could wait on a run that waits for this one.
-        bool holdsOne = false;
-        for (const auto& other : folders_) holdsOne = holdsOne || other->lock != nullptr;
-        if (holdsOne) {
-            at.taken = Taken::kBusy;
-        } else {
-            host.Waiting(folder.size() > 1 ? folder.substr(0, folder.size() - 1)
-                         : folder.empty()  ? std::string(".")
-                                           : folder);
-            at.lock = fs.LockFolder(dir, true, result);
-            if (!at.lock && result.error() == EWOULDBLOCK) at.taken = Taken::kBusy;
-        }
-    }
-    // A folder that cannot be locked at all (no lock on this file system) is written
-    // as before: nothing else can be done about it.
-    if (at.taken == Taken::kOk && !Recover(folder, at, host)) at.taken = Taken::kStopped;
-    // Temporaries a stopped writer left here, beside files now rewritten in place.
-    if (at.taken == Taken::kOk) fs.RemoveDeadTemps(dir);
+    at.dir = dir;
+    at.header = HeaderOf(id);
     bySpelling_.emplace(folder, &at);
     if (!idKey.empty()) byId_.emplace(idKey, &at);
     folders_.push_back(std::move(made));
+    Take(at, shown, host);
     return at.taken;
 }
 
-bool RunJournal::Recover(const std::string& folder, Folder& at, Host& host) {
-    std::string journal;
-    if (!fs_->ReadFile(at.journalPath, journal)) return true;
-    // The last copy of each file that is not done, in the order they were noted.
+void RunJournal::Take(Folder& at, const std::string& shown, Host& host) {
+    at.released = false;
+    at.taken = Taken::kOk;
+    at.journalError = 0;
+    at.used = at.header.size();
+    // Room for this one among the folders held.
+    ReleaseIdle(kMostHeld - 1, &at);
+    JournalFound found;
+    FsResult result;
+    at.journal = fs_->TakeJournal(at.journalPath, at.header, found, result);
+    const bool trusted =
+        !found.exists || found.made ||
+        (found.regular && found.owned && (found.mode & 077) == 0 && found.links == 1);
+    if (!at.journal && result.error() == EWOULDBLOCK && trusted) {
+        // Waiting while holding another folder could wait on a run that waits for this one.
+        ReleaseIdle(0, nullptr);
+        if (!held_.empty()) {
+            at.taken = Taken::kBusy;
+            return;
+        }
+        // A run that started this one holds it and waits for this one to end.
+        if (found.holder > 0 && IsAncestorProcess(found.holder)) {
+            at.taken = Taken::kNested;
+            return;
+        }
+        bool going = host.Waiting(shown, found.holder, true);
+        while (going && found.holder >= 0) {
+            const struct timespec tenth = {0, 100 * 1000 * 1000};
+            ::nanosleep(&tenth, nullptr);
+            at.journal = fs_->TakeJournal(at.journalPath, at.header, found, result);
+            if (at.journal || result.error() != EWOULDBLOCK) break;
+            going = host.Waiting(shown, found.holder, false);
+        }
+        if (!going) {
+            at.taken = Taken::kWaitEnded;
+            return;
+        }
+        if (!at.journal && result.error() == EWOULDBLOCK) {
+            at.taken = Taken::kBusy;
+            return;
+        }
+    }
+    Recover(std::string(FolderOf(at.journalPath)), at, found, result, host);
+    if (at.journal) {
+        held_.push_back(&at);
+        return;
+    }
+    if (at.taken != Taken::kOk) return;
+    // A folder not made yet is taken again at its next file; one with no locks at all is
+    // written as before, with no journal.
+    at.journalError = result.error() ? result.error() : EIO;
+    if (result.NotFound()) at.released = true;
+    if (NoLocksHere(at.journalError)) at.journalError = 0;
+}
+
+void RunJournal::Recover(const std::string& folder, Folder& at, const JournalFound& found,
+                         const FsResult& taken, Host& host) {
+    if (!found.exists || found.made) return;
+    const auto distrust = [&](Distrust why, int error = 0, std::string_view name = {}) {
+        host.Untrusted(at.journalPath, why, error, std::string(name));
+        at.journal.reset();
+        at.taken = Taken::kUntrusted;
+    };
+    if (found.link) return distrust(Distrust::kLink);
+    if (!found.regular) return distrust(Distrust::kNotRegular, taken.error());
+    if (!found.owned) return distrust(Distrust::kOtherOwner);
+    if ((found.mode & 077) != 0) return distrust(Distrust::kNotPrivate);
+    if (found.links != 1) return distrust(Distrust::kHardLinks);
+    if (found.size > kMostBytes) return distrust(Distrust::kTooLarge);
+    if (!at.journal) return distrust(Distrust::kUnreadable, taken.error());
+    std::string_view rest;
+    if (const FsResult read = at.journal->Read(rest); !read)
+        return distrust(Distrust::kUnreadable, read.error());
+    if (rest.substr(0, at.header.size()) != at.header) {
+        const bool ours = rest.substr(0, kMark.size()) == kMark;
+        return distrust(ours ? Distrust::kOtherFolder : Distrust::kNoHeader);
+    }
+    rest.remove_prefix(at.header.size());
+    // The last copy of each file that is not done, in the order they were noted. Every
+    // record is checked before any is obeyed.
     std::map<std::string_view, Record> open;
     std::vector<std::string_view> order;
-    std::string_view rest = journal;
     Record record;
-    while (NextRecord(rest, record)) {
+    for (;;) {
+        const Parsed parsed = NextRecord(rest, record);
+        if (parsed == Parsed::kEnd) break;
+        if (parsed == Parsed::kCut) return distrust(Distrust::kCut);
+        if (parsed == Parsed::kGarbage) return distrust(Distrust::kGarbage);
+        if (!IsPlainName(record.name)) return distrust(Distrust::kBadName, 0, record.name);
+        if (record.kind == 'B' && !IsPlainName(record.data))
+            return distrust(Distrust::kBadName, 0, record.data);
         if (record.kind == 'D') {
             open.erase(record.name);
             continue;
         }
-        if (record.kind != 'B' && record.kind != 'K') break;
         if (open.insert_or_assign(record.name, record).second) order.push_back(record.name);
     }
     bool whole = true;
     for (const std::string_view name : order) {
-        const auto found = open.find(name);
-        if (found == open.end()) continue;
-        const Record& copyAt = found->second;
+        const auto done = open.find(name);
+        if (done == open.end()) continue;
+        const Record& copyAt = done->second;
         const std::string file = folder + std::string(name);
         std::string fromBackup;
         const std::string from =
             copyAt.kind == 'B' ? folder + std::string(copyAt.data) : at.journalPath;
         if (copyAt.kind == 'B') {
-            const FsResult read = fs_->ReadFile(from, fromBackup);
+            const FsResult read = fs_->ReadPlainFile(from, fromBackup);
             if (!read) {
                 host.NotPutBack(file, from, read.error());
                 // A backup the user removed since holds nothing to wait for.
@@ -168,7 +276,7 @@ bool RunJournal::Recover(const std::string& folder, Folder& at, Host& host) {
         const std::string_view copy =
             copyAt.kind == 'B' ? std::string_view(fromBackup) : copyAt.data;
         std::string standing;
-        const FsResult stands = fs_->ReadFile(file, standing);
+        const FsResult stands = fs_->ReadPlainFile(file, standing);
         if (stands && standing == copy) continue;
         if (!stands && !stands.NotFound()) {
             host.NotPutBack(file, from, stands.error());
@@ -179,7 +287,7 @@ bool RunJournal::Recover(const std::string& folder, Folder& at, Host& host) {
             whole = false;
             continue;
         }
-        const FsResult put = stands ? fs_->PutBack(file, copy)
+        const FsResult put = stands ? fs_->PutBackPlain(file, copy)
                                     : fs_->WriteFile(file, copy, ReadOnlyTarget::kReplace);
         if (!put) {
             host.NotPutBack(file, from, put.error());
@@ -188,24 +296,46 @@ bool RunJournal::Recover(const std::string& folder, Folder& at, Host& host) {
         }
         host.PutBack(file, from);
     }
-    // A journal that still holds a text the next run needs stays.
-    if (whole) fs_->Unlink(at.journalPath);
-    return whole;
+    if (!whole) {
+        // The journal still holds a text the next run needs: it stays as it is.
+        at.journal.reset();
+        at.taken = Taken::kStopped;
+        return;
+    }
+    // Played back: from now on it is this run's.
+    if (!at.journal->Restart(at.header)) {
+        at.journalError = at.journal->Error() ? at.journal->Error() : EIO;
+        at.journal.reset();
+    }
+}
+
+void RunJournal::Release(Folder& at) {
+    if (at.journal) {
+        if (at.pending.empty()) at.journal->Remove();
+        at.journal.reset();
+    }
+    at.released = at.pending.empty();
+    held_.erase(std::remove(held_.begin(), held_.end(), &at), held_.end());
+}
+
+void RunJournal::ReleaseIdle(size_t most, const Folder* keep) {
+    for (size_t i = 0; held_.size() > most && i < held_.size();) {
+        Folder* at = held_[i];
+        if (at == keep || !at->pending.empty()) {
+            ++i;
+            continue;
+        }
+        Release(*at);
+    }
 }
 
 FsResult RunJournal::Append(std::string_view path, char kind, std::string_view data) {
     Folder* at = FolderFor(path);
-    // A folder that was not taken (no lock there) keeps no journal either.
-    if (!at || !at->lock) return {};
-    if (!at->journal) {
-        errno = 0;
-        at->journal = fs_->CreateLog(at->journalPath, 0600);
-        if (!at->journal) return FsResult::Failure(errno ? errno : EIO);
-    }
+    if (!at) return {};
+    if (!at->journal) return at->journalError ? FsResult::Failure(at->journalError) : FsResult();
     const std::string_view name = NameOf(path);
-    // A file's "done" waits for the next record, so that both take one write: a stop in
-    // between leaves that file to be compared with its copy, and put back, by the next run.
-    std::string& head = at->unwritten;
+    std::string head;
+    head.reserve(32 + name.size() + data.size());
     head += kind;
     head += ' ';
     head += std::to_string(name.size());
@@ -213,21 +343,22 @@ FsResult RunJournal::Append(std::string_view path, char kind, std::string_view d
     head += std::to_string(data.size());
     head += '\n';
     head += name;
-    if (kind == 'D') {
-        head += '\n';
-        at->pending.erase(std::string(name));
-        return {};
-    }
-    // One record whole: a record cut short ends the journal.
     head += data;
     head += '\n';
-    const bool ok = at->journal->Add(head);
-    head.clear();
-    if (!ok) {
+    // No journal a run writes is larger than the next run reads.
+    if (head.size() > kMostBytes - std::min(kMostBytes, at->used)) return FsResult::Failure(EFBIG);
+    if (!at->journal->Add(head)) {
         const int error = at->journal->Error();
         return FsResult::Failure(error ? error : EIO);
     }
-    at->pending.emplace(name);
+    at->used += head.size();
+    if (kind != 'D') {
+        at->pending.emplace(name);
+        return {};
+    }
+    at->pending.erase(std::string(name));
+    // Nothing pending: every copy it holds is needed no more, and its room serves again.
+    if (at->pending.empty() && at->journal->Restart(at->header)) at->used = at->header.size();
     return {};
 }
 
@@ -240,6 +371,7 @@ FsResult RunJournal::NoteCopy(std::string_view path, std::string_view bytes) {
 }
 
 void RunJournal::NoteDone(std::string_view path) {
+    // Written at once: a finished file is never put back by the next run.
     if (Pending(path)) (void)Append(path, 'D', {});
 }
 
@@ -249,15 +381,9 @@ bool RunJournal::Pending(std::string_view path) const {
 }
 
 void RunJournal::End() {
-    for (auto& folder : folders_) {
-        if (folder->journal) {
-            if (!folder->unwritten.empty()) (void)folder->journal->Add(folder->unwritten);
-            folder->journal.reset();
-            // A file left pending (its put-back failed) keeps the journal for the next run.
-            if (folder->pending.empty()) fs_->Unlink(folder->journalPath);
-        }
-        folder->lock.reset();
-    }
+    // A file left pending (its put-back failed) keeps the journal for the next run.
+    for (Folder* at : std::vector<Folder*>(held_)) Release(*at);
+    held_.clear();
     folders_.clear();
     bySpelling_.clear();
     byId_.clear();

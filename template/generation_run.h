@@ -100,6 +100,8 @@ public:
     std::set<std::string, std::less<>> refusedModules;
     /// What the run has left of the engine's step limit.
     int64_t stepsLeft = 0;
+    /// Set when the run must take no further step (the user stopped a wait for a folder).
+    bool stopped = false;
     /// The engine's slow-path option as it stood when the run started
     /// (model/publish_filter.h).
     bool slowPaths = false;
@@ -153,10 +155,11 @@ private:
     GenerationRun* previous_;
 };
 
-/// Counts one statement or loop turn of the run; false once its step limit is used up.
+/// Counts one statement or loop turn of the run; false once its step limit is used up, or
+/// once the run is stopped.
 inline bool SpendStep(GenerationRun& run) {
-    if (run.limits.steps == 0) return true;
-    if (run.stepsLeft <= 0) return false;
+    if (run.limits.steps == 0) return !run.stopped;
+    if (run.stepsLeft <= 0 || run.stopped) return false;
     --run.stepsLeft;
     return true;
 }

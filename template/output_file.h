@@ -154,11 +154,16 @@ private:
     /// Takes the folder of `path` for the run (os::RunJournal::Enter); false, with the
     /// file counted as not written and its text dropped, when nothing may be written there.
     bool EnterFolder(const AString& path);
+    /// EnterFolder for the target of $$INSERTFILE: false, with the target counted as not
+    /// written, when nothing may be written in its folder.
+    bool EnterInsertTarget(const AString& path);
     /// Notes where the old text of the file being opened is whole before its first byte
     /// is overwritten; false (reported, the file counted as not written) when it cannot be.
     bool NoteCopy(const AString& path, const std::string& oldBytes, bool backedUp);
     // os::RunJournal::Host
-    void Waiting(const std::string& folder) override;
+    bool Waiting(const std::string& folder, long holder, bool first) override;
+    void Untrusted(const std::string& journal, os::RunJournal::Distrust why, int error,
+                   const std::string& name) override;
     bool KeepStanding(const std::string& file, std::string_view standing,
                       std::string_view copy) override;
     void PutBack(const std::string& file, const std::string& from) override;
@@ -190,6 +195,7 @@ private:
     bool UndoBackupAt(const AString& path, const std::string& key, bool reads = false);
 
     bool dropping_ = false;    // a refused name: text is dropped until the next open
+    AString waitText_;         // what the run waits for, while it waits for a folder
     bool counted_ = false;     // the open file counts in `files`
     int32_t linesAtOpen_ = 0;  // `lines` before the open file's
     Undo undo_ = Undo::kNone;

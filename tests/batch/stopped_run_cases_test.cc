@@ -375,7 +375,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, FullDiskAfterAFlush,
 
 class LeftoversOfOlderRuns : public ::testing::TestWithParam<bool> {};
 
-TEST_P(LeftoversOfOlderRuns, AreNotPutBackOverANewerTextAndTemporariesGo) {
+TEST_P(LeftoversOfOlderRuns, AreNotPutBackOverANewerTextAndFilesNamedLikeTemporariesStay) {
     const bool processOne = GetParam();
     if (processOne) {
         std::string why;
@@ -406,11 +406,11 @@ TEST_P(LeftoversOfOlderRuns, AreNotPutBackOverANewerTextAndTemporariesGo) {
                      !HasLine(ReadBytes(dir / "out/A.bak.lost"), "HAND-a-newer") &&
                      !HasLine(ReadBytes(dir / "out/A.bak"), "HAND-a-newer"))
             << "the older kept text was put back over the newer one";
-        std::string temps;
-        for (const auto& entry : fs::directory_iterator(dir / "out"))
-            if (entry.path().filename().string().find(".vexo-tmp-") != std::string::npos)
-                temps += entry.path().filename().string() + " ";
-        EXPECT_EQ(temps, "") << "run " << run << " leaves the temporaries of older runs";
+        // A run removes only what it made: a file named like a temporary may be anyone's.
+        for (const std::string& temp :
+             {std::string(".A.cs.vexo-tmp-1-def456"), ".A.cs.vexo-tmp-" + live + "-ghi789"})
+            EXPECT_EQ(ReadBytes(dir / ("out/" + temp)), "// BEGIN-UID. b\npartial")
+                << "run " << run << " removed " << temp;
     }
 }
 

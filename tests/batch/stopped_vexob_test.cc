@@ -419,10 +419,10 @@ INSTANTIATE_TEST_SUITE_P(Starts, TwoRunsAtOnce, ::testing::ValuesIn(kPairPlans),
 
 namespace {
 
-// A run that already holds a folder does not wait for another (the two could wait
-// on each other): the file it would write in the taken folder is refused, naming
-// that folder, and the run exits with 1.
-TEST(TwoRunsAtOnceInTwoFolders, ARunThatHoldsAFolderRefusesAnotherRunsFolder) {
+// A run never waits while it holds a folder (two runs could wait on each other): it first
+// lets go of every folder with nothing pending, then waits, naming the process that holds
+// the folder, and writes once that process is gone.
+TEST(TwoRunsAtOnceInTwoFolders, ARunLetsGoOfItsFinishedFoldersBeforeItWaits) {
     TempDir dir;
     dir.Write("m.dsm", "object A end;\n");
     dir.Write("long.tem",
@@ -446,22 +446,26 @@ TEST(TwoRunsAtOnceInTwoFolders, ARunThatHoldsAFolderRefusesAnotherRunsFolder) {
     ASSERT_TRUE(holder.StopWhen(0, [&] {
         return stoptest::ReadBytes(b).find("long line") != std::string::npos;
     })) << holder.Wait().output;
-    const Outcome other =
-        stoptest::RunVexob(dir.path(), Launch{args("both.tem"), false, false, ""});
-    const bool holderLived = !holder.Ended();
+    const pid_t holderPid = holder.VexobPid();
+    stoptest::VexobProcess other(dir.path(), Launch{args("both.tem"), false, false, ""});
+    // It has written one/ and let go of it: no journal is left there while it waits.
+    EXPECT_TRUE(other.StopWhen(0, [&] {
+        return stoptest::ReadBytes(dir / "one/a.txt").find("HAND-a") != std::string::npos &&
+               !stoptest::Exists(dir / "one/.vexo-run") && stoptest::Exists(dir / "one/a.bak");
+    }));
+    ::usleep(300000);
+    const bool waited = !other.Ended();
     holder.Stop(SIGKILL);
     holder.Wait();
-    ASSERT_TRUE(holderLived) << "the first run ended before the second did";
-
-    EXPECT_EQ(other.exitCode, 1) << other.output;
-    EXPECT_GE(LinesNamingFolder(other.output, fs::canonical(dir / "two").string()), 1)
-        << other.output;
+    const Outcome after = other.Wait();
+    ASSERT_TRUE(waited) << after.output;
+    EXPECT_EQ(after.exitCode, 0) << after.output;
+    EXPECT_NE(after.output.find("Another run (process " + std::to_string(holderPid) +
+                                ") is writing in the folder"),
+              std::string::npos)
+        << after.output;
     EXPECT_EQ(stoptest::ReadBytes(dir / "one/a.txt"), "// BEGIN-UID. a\nHAND-a\n// END-UID. a\n");
-
-    // The killed run's b.txt comes back whole in the next ordinary run.
-    const Outcome next = stoptest::RunVexob(dir.path(), Launch{args("both.tem"), false, false, ""});
-    EXPECT_EQ(next.exitCode, 0) << next.output;
-    EXPECT_EQ(stoptest::ReadBytes(b), "// BEGIN-UID. b\nHAND-b\n// END-UID. b\n") << next.output;
+    EXPECT_EQ(stoptest::ReadBytes(b), "// BEGIN-UID. b\nHAND-b\n// END-UID. b\n") << after.output;
 }
 
 }  // namespace

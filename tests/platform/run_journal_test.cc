@@ -22,7 +22,17 @@ namespace {
 class NotedHost : public os::RunJournal::Host {
 public:
     std::vector<std::string> said;
-    void Waiting(const std::string& folder) override { said.push_back("wait " + folder); }
+    bool going = true;  // what Waiting answers
+    int asked = 0;      // how often Waiting was asked
+    bool Waiting(const std::string& folder, long holder, bool first) override {
+        ++asked;
+        if (first) said.push_back("wait " + folder + (holder > 0 ? " held" : ""));
+        return going;
+    }
+    void Untrusted(const std::string& journal, os::RunJournal::Distrust why, int,
+                   const std::string&) override {
+        said.push_back("untrusted " + journal + " " + std::to_string(static_cast<int>(why)));
+    }
     bool KeepStanding(const std::string& file, std::string_view, std::string_view) override {
         said.push_back("keep " + file);
         return true;
@@ -58,24 +68,32 @@ void Kill(pid_t child) {
     ::waitpid(child, nullptr, 0);
 }
 
-// The lock is the process's: another process finds the folder held until the holder
-// dies, however it dies; the runs of one process share it.
-TEST(RunJournal, AFolderLockIsHeldUntilItsProcessDies) {
+// The lock is the journal's, and the process's: another process finds it held, by that
+// process as the lock table names it, until the holder dies however it dies; the next
+// run then finds the journal the dead one left.
+TEST(RunJournal, AJournalIsHeldUntilItsProcessDies) {
     TempDir t;
     os::FileSystem& fs = os::RealFileSystem();
+    const std::string header = "VEXO-RUN/2 test\n";
     const pid_t child = ChildThatHolds([&] {
+        os::JournalFound found;
         os::FsResult result;
-        static_cast<void>(fs.LockFolder(t.path(), false, result).release());
+        static_cast<void>(fs.TakeJournal(t / ".vexo-run", header, found, result).release());
     });
     ASSERT_GT(child, 0);
+    os::JournalFound found;
     os::FsResult result;
-    EXPECT_EQ(fs.LockFolder(t.path(), false, result), nullptr);
+    EXPECT_EQ(fs.TakeJournal(t / ".vexo-run", header, found, result), nullptr);
     EXPECT_EQ(result.error(), EWOULDBLOCK);
+    EXPECT_EQ(found.holder, child);
     Kill(child);
-    std::unique_ptr<os::FolderLock> mine = fs.LockFolder(t.path(), false, result);
+    std::unique_ptr<os::JournalFile> mine = fs.TakeJournal(t / ".vexo-run", header, found, result);
     ASSERT_NE(mine, nullptr);
-    std::unique_ptr<os::FolderLock> again = fs.LockFolder(t / ".", false, result);
-    EXPECT_NE(again, nullptr);
+    EXPECT_FALSE(found.made);
+    EXPECT_EQ(found.mode, 0600u);
+    std::string_view bytes;
+    ASSERT_TRUE(mine->Read(bytes));
+    EXPECT_EQ(bytes, header);
 }
 
 // A run killed after it noted a file's copies and began to overwrite them: the next run
@@ -100,9 +118,8 @@ TEST(RunJournal, WhatAKilledRunLeftIsPutBackByTheNextRun) {
         t.Write("b.txt", "cut");
         static_cast<void>(journal.NoteCopy(c, old));
         t.Write("c.txt", "done\n");
+        // A finished file is never put back.
         journal.NoteDone(c);
-        // A file's "done" goes with the next record.
-        static_cast<void>(journal.NoteCopy(t / "d.txt", "d, not yet touched\n"));
         // Killed with the journal still open: nothing runs at its end.
         static_cast<void>(new os::RunJournal(std::move(journal)));
     });
@@ -122,43 +139,240 @@ TEST(RunJournal, WhatAKilledRunLeftIsPutBackByTheNextRun) {
                                            "put back " + a + " from " + (t / ".vexo-run"),
                                            "keep " + b, "put back " + b + " from " + (t / "b.bak")};
     EXPECT_EQ(host.said, said);
-    EXPECT_FALSE(std::filesystem::exists(t / ".vexo-run"));
+    // Played back, the journal is this run's: it ends after its header.
+    const std::string left = TempDir::Read(t / ".vexo-run");
+    const size_t header = left.find('\n') + 1;
+    ASSERT_GT(left.size(), header);
+    EXPECT_EQ(left[header], '\0');
     next.End();
     EXPECT_FALSE(std::filesystem::exists(t / ".vexo-run"));
 }
 
-// A run whose first folder another live run holds waits for it, saying so once; one that
-// holds a folder already does not wait (two runs could wait on each other).
+// A run whose first folder another live run holds waits for it, saying so once with the
+// holder's id, and may stop the wait; one that holds a folder with a copy pending does not
+// wait (two runs could wait on each other), and a folder with nothing pending is let go
+// of first.
 TEST(RunJournal, ARunWaitsForAnotherOnlyWhenItHoldsNoFolder) {
     TempDir t;
     os::FileSystem& fs = os::RealFileSystem();
     const std::string busy = t.Write("busy/a.txt", "a");
     const std::string free = t.Write("free/b.txt", "b");
+    const std::string idle = t.Write("idle/c.txt", "c");
     const pid_t child = ChildThatHolds([&] {
-        os::FsResult result;
-        static_cast<void>(fs.LockFolder(t / "busy", false, result).release());
+        os::RunJournal* holder = new os::RunJournal;
+        NotedHost host;
+        if (holder->Enter(fs, busy, host) != os::RunJournal::Taken::kOk) ::_exit(2);
     });
     ASSERT_GT(child, 0);
     {
         os::RunJournal holding;
         NotedHost host;
         EXPECT_EQ(holding.Enter(fs, free, host), os::RunJournal::Taken::kOk);
+        ASSERT_TRUE(holding.NoteCopy(free, "b"));
         EXPECT_EQ(holding.Enter(fs, busy, host), os::RunJournal::Taken::kBusy);
         EXPECT_TRUE(host.said.empty());
     }
-    // The holder dies while this run waits.
+    {
+        os::RunJournal stopping;
+        NotedHost host;
+        host.going = false;
+        EXPECT_EQ(stopping.Enter(fs, idle, host), os::RunJournal::Taken::kOk);
+        EXPECT_EQ(stopping.Enter(fs, busy, host), os::RunJournal::Taken::kWaitEnded);
+        EXPECT_EQ(host.said, std::vector<std::string>{"wait " + (t / "busy") + " held"});
+        // The idle folder was let go of, journal and all, before the wait.
+        EXPECT_FALSE(std::filesystem::exists(t / "idle/.vexo-run"));
+    }
+    // The holder dies while this run waits; the host was asked again meanwhile.
     const pid_t killer = ::fork();
     if (killer == 0) {
-        ::usleep(200000);
+        ::usleep(300000);
         ::kill(child, SIGKILL);
         ::_exit(0);
     }
     os::RunJournal waiting;
     NotedHost host;
     EXPECT_EQ(waiting.Enter(fs, busy, host), os::RunJournal::Taken::kOk);
-    EXPECT_EQ(host.said, std::vector<std::string>{"wait " + (t / "busy")});
+    EXPECT_EQ(host.said, std::vector<std::string>{"wait " + (t / "busy") + " held"});
+    EXPECT_GT(host.asked, 1);
     ::waitpid(killer, nullptr, 0);
     ::waitpid(child, nullptr, 0);
+}
+
+// A journal found in a folder is obeyed only when it is provably a run's for that very
+// folder. Each crafted one is refused with its reason, neither played back nor removed,
+// and nothing inside or outside the folder is read into it or written.
+TEST(RunJournal, AJournalThatIsNotProvablyARunsForItsFolderIsNotObeyed) {
+    using Distrust = os::RunJournal::Distrust;
+    os::FileSystem& fs = os::RealFileSystem();
+    const std::string good = "// BEGIN-UID. a\nHAND a\n// END-UID. a\n";
+    const auto record = [](char kind, const std::string& name, const std::string& data) {
+        return std::string(1, kind) + " " + std::to_string(name.size()) + " " +
+               std::to_string(data.size()) + "\n" + name + data + "\n";
+    };
+    struct Case {
+        const char* what;
+        Distrust why;
+        // Makes the journal in `out` (the folder's header given), beside `outside`.
+        std::function<void(TempDir&, const std::string& header)> make;
+    };
+    const auto journal = [](TempDir& t, const std::string& bytes) {
+        t.Write("out/.vexo-run", bytes);
+        ::chmod((t / "out/.vexo-run").c_str(), 0600);
+    };
+    const std::vector<Case> cases = {
+        {"a name with ..", Distrust::kBadName,
+         [&](TempDir& t, const std::string& h) {
+             journal(t, h + record('K', "../victim.txt", "X"));
+         }},
+        {"a separator", Distrust::kBadName,
+         [&](TempDir& t, const std::string& h) { journal(t, h + record('K', "sub/a.txt", "X")); }},
+        {"an absolute path", Distrust::kBadName,
+         [&](TempDir& t, const std::string& h) {
+             journal(t, h + record('K', t / "victim.txt", "X"));
+         }},
+        {"the journal's own name", Distrust::kBadName,
+         [&](TempDir& t, const std::string& h) { journal(t, h + record('K', ".vexo-run", "X")); }},
+        {"a B record naming a file outside", Distrust::kBadName,
+         [&](TempDir& t, const std::string& h) {
+             journal(t, h + record('B', "a.txt", "../secret.txt"));
+         }},
+        {"a journal from another folder", Distrust::kOtherFolder,
+         [&](TempDir& t, const std::string&) {
+             journal(t, "VEXO-RUN/2 1:2\n" + record('K', "a.txt", "X"));
+         }},
+        {"another owner", Distrust::kOtherOwner,
+         [&](TempDir& t, const std::string& h) {
+             journal(t, h + record('K', "a.txt", "X"));
+             (void)::chown((t / "out/.vexo-run").c_str(), 4321, 4321);
+         }},
+        {"readable by others", Distrust::kNotPrivate,
+         [&](TempDir& t, const std::string& h) {
+             journal(t, h + record('K', "a.txt", "X"));
+             ::chmod((t / "out/.vexo-run").c_str(), 0644);
+         }},
+        {"a second name", Distrust::kHardLinks,
+         [&](TempDir& t, const std::string& h) {
+             journal(t, h + record('K', "a.txt", "X"));
+             ::link((t / "out/.vexo-run").c_str(), (t / "copy").c_str());
+         }},
+        {"a symbolic link", Distrust::kLink,
+         [&](TempDir& t, const std::string& h) {
+             t.Write("elsewhere", h + record('K', "a.txt", "X"));
+             ::chmod((t / "elsewhere").c_str(), 0600);
+             std::filesystem::create_symlink(t / "elsewhere", t / "out/.vexo-run");
+         }},
+        {"a dangling link", Distrust::kLink,
+         [&](TempDir& t, const std::string&) {
+             std::filesystem::create_symlink(t / "nowhere", t / "out/.vexo-run");
+         }},
+        {"a FIFO", Distrust::kNotRegular,
+         [&](TempDir& t, const std::string&) { t.MakeFifo("out/.vexo-run"); }},
+        {"a folder", Distrust::kNotRegular,
+         [&](TempDir& t, const std::string&) { t.Mkdir("out/.vexo-run"); }},
+        {"zero bytes", Distrust::kNoHeader,
+         [&](TempDir& t, const std::string&) { journal(t, ""); }},
+        {"garbage", Distrust::kNoHeader,
+         [&](TempDir& t, const std::string&) { journal(t, std::string("\x7f\x01garbage\n", 11)); }},
+        {"the last release's journal", Distrust::kNoHeader,
+         [&](TempDir& t, const std::string&) { journal(t, record('K', "a.txt", "X")); }},
+        {"garbage after the header", Distrust::kGarbage,
+         [&](TempDir& t, const std::string& h) { journal(t, h + "Z 1 1\nab\n"); }},
+        {"truncated", Distrust::kCut,
+         [&](TempDir& t, const std::string& h) {
+             journal(t, (h + record('K', "a.txt", good)).substr(0, h.size() + 20));
+         }},
+        {"sparse and huge", Distrust::kTooLarge,
+         [&](TempDir& t, const std::string& h) {
+             journal(t, h + record('K', "a.txt", "X"));
+             (void)::truncate((t / "out/.vexo-run").c_str(), off_t{64} << 30);
+         }},
+        {"unreadable", Distrust::kUnreadable,
+         [&](TempDir& t, const std::string& h) {
+             journal(t, h + record('K', "a.txt", "X"));
+             ::chmod((t / "out/.vexo-run").c_str(), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir t;
+        const std::string a = t.Write("out/a.txt", good);
+        t.Write("victim.txt", "victim\n");
+        t.Write("secret.txt", "secret\n");
+        ::chmod((t / "secret.txt").c_str(), 0600);
+        os::DirId id;
+        ASSERT_TRUE(fs.GetDirId(t / "out", id));
+        const std::string header =
+            "VEXO-RUN/2 " + std::to_string(id.dev) + ":" + std::to_string(id.ino) + "\n";
+        c.make(t, header);
+        if (c.why == Distrust::kUnreadable && ::geteuid() == 0) continue;  // root reads it
+        if (c.why == Distrust::kOtherOwner && ::geteuid() != 0) continue;  // no chown
+        std::error_code ec;
+        const auto listing = [&] {
+            std::string all;
+            for (const auto& e : std::filesystem::recursive_directory_iterator(t.path(), ec))
+                all += e.path().string() + " " +
+                       (e.is_regular_file(ec) && !e.is_symlink(ec)
+                            ? std::to_string(std::filesystem::file_size(e.path(), ec))
+                            : std::string("-")) +
+                       "\n";
+            return all;
+        };
+        const std::string before = listing();
+        const std::string journalBytes =
+            c.why == Distrust::kTooLarge || c.why == Distrust::kNotRegular ||
+                    c.why == Distrust::kLink || c.why == Distrust::kUnreadable
+                ? std::string()
+                : TempDir::Read(t / "out/.vexo-run");
+        os::RunJournal run;
+        NotedHost host;
+        EXPECT_EQ(run.Enter(fs, a, host), os::RunJournal::Taken::kUntrusted);
+        EXPECT_EQ(host.said, std::vector<std::string>{"untrusted " + (t / "out/.vexo-run") + " " +
+                                                      std::to_string(static_cast<int>(c.why))});
+        // Later files there are refused too, without a second look.
+        EXPECT_EQ(run.Enter(fs, t / "out/b.txt", host), os::RunJournal::Taken::kUntrusted);
+        run.End();
+        EXPECT_EQ(listing(), before);
+        EXPECT_EQ(TempDir::Read(a), good);
+        EXPECT_EQ(TempDir::Read(t / "victim.txt"), "victim\n");
+        if (!journalBytes.empty()) {
+            EXPECT_EQ(TempDir::Read(t / "out/.vexo-run"), journalBytes);
+        }
+    }
+}
+
+// Folders with nothing pending are let go of, journal and all, as the run moves on: the
+// descriptors a run holds do not grow with the folders it writes. A folder with a copy
+// pending is kept until its file is done; one let go of is taken again when a later file
+// goes there.
+TEST(RunJournal, ARunHoldsFewFoldersAtOnce) {
+    TempDir t;
+    os::FileSystem& fs = os::RealFileSystem();
+    os::RunJournal run;
+    NotedHost host;
+    const std::string pending = t.Write("pending/a.txt", "a");
+    ASSERT_EQ(run.Enter(fs, pending, host), os::RunJournal::Taken::kOk);
+    ASSERT_TRUE(run.NoteCopy(pending, "old"));
+    for (int i = 0; i < 40; ++i) {
+        const std::string file = t.Write("f" + std::to_string(i) + "/a.txt", "a");
+        ASSERT_EQ(run.Enter(fs, file, host), os::RunJournal::Taken::kOk);
+    }
+    int journals = 0;
+    for (int i = 0; i < 40; ++i)
+        journals += std::filesystem::exists(t / ("f" + std::to_string(i) + "/.vexo-run"));
+    EXPECT_LE(journals, static_cast<int>(os::RunJournal::kMostHeld));
+    EXPECT_TRUE(std::filesystem::exists(t / "pending/.vexo-run"));
+    EXPECT_TRUE(run.Pending(pending));
+    // Taken again: a copy noted there now goes into a journal of its own.
+    const std::string again = t / "f0/a.txt";
+    ASSERT_EQ(run.Enter(fs, again, host), os::RunJournal::Taken::kOk);
+    EXPECT_TRUE(run.NoteCopy(again, "old f0"));
+    EXPECT_NE(TempDir::Read(t / "f0/.vexo-run").find("old f0"), std::string::npos);
+    run.NoteDone(pending);
+    run.NoteDone(again);
+    run.End();
+    EXPECT_FALSE(std::filesystem::exists(t / "pending/.vexo-run"));
+    EXPECT_FALSE(std::filesystem::exists(t / "f0/.vexo-run"));
+    EXPECT_TRUE(host.said.empty());
 }
 
 }  // namespace

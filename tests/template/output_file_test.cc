@@ -592,17 +592,17 @@ TEST_F(OutputFileTest, AFileWithSectionsIsRewrittenInPlaceOnceItsJournalHoldsIts
         file().Flush();
         const std::string now = "BEGIN-UID. a\r\nhand a\r\nEND-UID. a\r\nmore\r\n";
         EXPECT_EQ(*memory.FileBytes("out/a.h"), now);
+        // The journal begins with a header that binds it to its folder, from the first file.
         const std::string* journal = memory.FileBytes("out/.vexo-run");
-        EXPECT_EQ(journal ? *journal : std::string(), c.journal);
+        ASSERT_NE(journal, nullptr);
+        const std::string header = journal->substr(0, journal->find('\n') + 1);
+        EXPECT_EQ(header.rfind("VEXO-RUN/2 ", 0), 0u) << header;
+        EXPECT_EQ(journal->substr(header.size()), c.journal);
         file().Close();
-        // Its "done" goes with the next record: a second file in the folder.
+        // Done at once, and with nothing pending the journal drops the copy.
+        EXPECT_EQ(*memory.FileBytes("out/.vexo-run"), header);
         memory.AddFile("out/z.h", old);
         file().Open("z.h");
-        if (!c.journal.empty()) {
-            ASSERT_NE(memory.FileBytes("out/.vexo-run"), nullptr);
-            const std::string* journalNow = memory.FileBytes("out/.vexo-run");
-            EXPECT_EQ(journalNow->substr(0, c.journal.size() + 10), c.journal + "D 3 0\na.h\n");
-        }
         file().Close();
         file().EndRun();
         EXPECT_EQ(*memory.FileBytes("out/a.h"), now);

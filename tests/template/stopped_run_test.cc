@@ -184,8 +184,10 @@ TEST(StoppedRun, AFolderAnotherRunHoldsIsNotWritten) {
     os::MemoryFileSystem fs;
     AddInputs(fs);
     os::FsResult result;
+    os::JournalFound found;
     fs.SetProcess(2);
-    std::unique_ptr<os::FolderLock> other = fs.LockFolder("/mem/out", false, result);
+    std::unique_ptr<os::JournalFile> other =
+        fs.TakeJournal("/mem/out/.vexo-run", "VEXO-RUN/2 other\n", found, result);
     ASSERT_NE(other, nullptr);
     fs.SetProcess(1);
     const std::string messages = Regenerate(fs, true);

@@ -61,10 +61,10 @@ public:
     bool StopAfter(int signal, std::chrono::microseconds delay);
     /// Waits for the end (at most two minutes, then kills) and gives what it printed.
     Outcome Wait();
-
-private:
+    /// Vexob's process id as this process sees it.
     pid_t VexobPid();
 
+private:
     pid_t pid_ = -1;    // the child: vexob, or the unshare that runs it
     pid_t vexob_ = -1;  // vexob as this process sees it
     bool wrapped_ = false;

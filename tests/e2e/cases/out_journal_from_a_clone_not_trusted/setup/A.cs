@@ -2,5 +2,4 @@
 HAND-b
 // END-UID. b
 // BEGIN-UID. c
-HAND-c
-// END-UID. c
+HA
