@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "foundation/messages.h"
 #include "tests/batch/support/vexob_process.h"
@@ -147,9 +148,6 @@ TEST(FolderWaitWithoutFrameTest, TheTextIsReportedAndTheRunWaits) {
     EXPECT_EQ(sink.FolderWaitWindow(), nullptr);
 }
 
-// The engine of this tree still waits for a folder in one blocking call.
-constexpr bool kEngineAsksWhileItWaits = false;
-
 // Code Generation (Ctrl+G) into a folder that a real vexob holds while its template's
 // shell command sleeps.
 class HeldFolderTest : public FolderWaitTest {
@@ -168,7 +166,6 @@ protected:
     }
     // The other run, once it holds the folder.
     std::unique_ptr<stoptest::VexobProcess> Hold() {
-        if (!kEngineAsksWhileItWaits) return nullptr;
         stoptest::Launch launch;
         launch.args = {model_, holder_, out_};
         auto other = std::make_unique<stoptest::VexobProcess>(box_.dir().path(), launch);
@@ -203,21 +200,33 @@ protected:
 
 TEST_F(HeldFolderTest, AStoppedWaitWritesNothingAndSaysSo) {
     auto other = Hold();
-    if (!other) GTEST_SKIP() << "the engine does not yet ask the host while it waits";
+    host_.AnswerMessage(ui::kAnswerOk);  // the error goes on to the summary
     Generate([](DlgFolderWait& w) { w.StopButton()->click(); });
     EXPECT_FALSE(other->Ended());  // stopped before the other run let go
-    EXPECT_NE(waited_.find("'" + out_ + "'"), std::string::npos) << waited_;
+    // It names the other process by its id.
+    EXPECT_TRUE(waited_.starts_with("Another run (process ")) << waited_;
+    EXPECT_TRUE(waited_.ends_with(") is writing in the folder '" + out_ +
+                                  "'; this run waits for it to end."))
+        << waited_;
     EXPECT_TRUE(painted_);
     EXPECT_FALSE(std::filesystem::exists(out_ + "/wb.txt"));
     EXPECT_EQ(Sink().FolderWaitWindow(), nullptr);
-    EXPECT_NE(LastMessage().find("Code Generation Failed."), std::string::npos) << LastMessage();
+    ASSERT_EQ(MessageCount(), 2u);
+    EXPECT_EQ(host_.prompts[0].text, "The file '" + out_ +
+                                         "/wb.txt' is not written: the wait for the folder '" +
+                                         out_ + "' was stopped.\r\nThe run writes nothing more.");
+    EXPECT_EQ(host_.prompts[1].text.rfind("Code Generation Failed.", 0), 0u)
+        << host_.prompts[1].text;
     EXPECT_EQ(other->Wait().exitCode, 0);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(out_))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"held.txt"});
     EXPECT_EQ(stoptest::ReadBytes(out_ + "/held.txt"), "held\r\n");
 }
 
 TEST_F(HeldFolderTest, AWaitThatEndsWritesTheFiles) {
     auto other = Hold();
-    if (!other) GTEST_SKIP() << "the engine does not yet ask the host while it waits";
     Generate([](DlgFolderWait&) {});
     EXPECT_TRUE(other->Ended());
     EXPECT_NE(waited_.find("'" + out_ + "'"), std::string::npos) << waited_;
