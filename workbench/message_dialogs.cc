@@ -64,6 +64,10 @@ DlgFolderWait::DlgFolderWait(QWidget* parent)
     busy->setTextVisible(false);
     auto* note =
         new QLabel(QStringLiteral("Stop ends the wait: the generation then writes nothing more."));
+    // Typing that was meant for an editor must not stop the run: only a click or
+    // Escape does.
+    stop_->setAutoDefault(false);
+    stop_->setFocusPolicy(Qt::NoFocus);
     QObject::connect(stop_, &QPushButton::clicked, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text_);
@@ -80,7 +84,6 @@ void DlgFolderWait::Begin(const std::string& text) {
     show();
     raise();
     activateWindow();
-    stop_->setFocus();
 }
 
 void DlgFolderWait::reject() {

@@ -74,7 +74,7 @@ private:
 /// "Waiting...": what a generation waits for while another process holds one of its
 /// output folders. Shown without a loop of its own while the run goes on waiting; it
 /// takes the input of every other window meanwhile, so no key reaches an editor behind
-/// it. Stop, Escape and closing it stop the wait.
+/// it. Stop, Escape and closing it stop the wait; no other key does.
 class DlgFolderWait : public QDialog {
 public:
     explicit DlgFolderWait(QWidget* parent);

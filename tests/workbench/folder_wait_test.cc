@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "foundation/messages.h"
@@ -49,13 +50,14 @@ protected:
         if (during) QTimer::singleShot(0, during);
         return Sink().FolderWait(kWaitText, first);
     }
-    // A key as the window system hands it to the frame's window.
-    void TypeIntoFrame(Qt::Key key, const QString& text) {
+    // A key as the window system hands it to a window.
+    static void Type(QWidget& into, Qt::Key key, const QString& text) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(Frame().windowHandle(), &press);
-        QCoreApplication::sendEvent(Frame().windowHandle(), &release);
+        QCoreApplication::sendEvent(into.windowHandle(), &press);
+        QCoreApplication::sendEvent(into.windowHandle(), &release);
     }
+    void TypeIntoFrame(Qt::Key key, const QString& text) { Type(Frame(), key, text); }
 };
 
 TEST_F(FolderWaitTest, TheWaitSaysWhatItWaitsForAndKeepsTheWindowsAlive) {
@@ -128,6 +130,15 @@ TEST_F(FolderWaitTest, KeysTypedDuringTheWaitDoNotReachTheEditors) {
 
     ASSERT_TRUE(WaitOnce(true));
     EXPECT_TRUE(WaitOnce(false, [&] { TypeIntoFrame(Qt::Key_Y, "y"); }));
+    // Nor do the keys typed on stop the run: only Escape does.
+    DlgFolderWait* window = Sink().FolderWaitWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(WaitOnce(false, [&] {
+        for (auto [key, text] : {std::pair{Qt::Key_Space, " "}, std::pair{Qt::Key_Return, "\r"},
+                                 std::pair{Qt::Key_Enter, "\r"}, std::pair{Qt::Key_Z, "z"}})
+            Type(*window, key, QString::fromLatin1(text));
+    }));
+    EXPECT_EQ(Sink().FolderWaitWindow(), window);
     EndFolderWait();
     QApplication::processEvents();
     EXPECT_EQ(View().Bytes(), "xobject A end;\n");
