@@ -195,6 +195,23 @@ bool DsmDocument::SaveBeforeCompile(const char* question) {
     return DoFileSave();
 }
 
+bool SaveEditedFile(ui::Application& app, const std::string& path, const char* question) {
+    if (path.empty()) return true;
+    const std::string full = app.FullPath(path);
+    for (ui::Document* d : app.Documents()) {
+        auto* editor = dynamic_cast<EditorDocument*>(d);
+        if (!editor || !editor->IsModified() || editor->Path().empty()) continue;
+        if (editor->Path() != full && !WorkbenchFileSystem().SameFile(full, editor->Path()))
+            continue;
+        // Asked whatever an earlier Cancel silenced: the answer decides what is read.
+        evar::SetSuppressMessages(false);
+        ReportQuestion(question);
+        // A failed save leaves the old file, which the command would read as current.
+        return evar::ContinueTx() && editor->DoFileSave();
+    }
+    return true;
+}
+
 void DsmDocument::GenerateCode() {
     WaitCursor wait;
     if (!*evar::TemplatePath()) {
@@ -209,9 +226,8 @@ void DsmDocument::GenerateCode() {
         ReportError("Can only generate code from an object model (DSM/XDSM/XMI/XML file)...");
         return;
     }
-    if (!SaveBeforeCompile(
-            "You are generating code from an\nunsaved object model.  Save it and continue?"))
-        return;
+    if (!SaveBeforeCompile(kUnsavedModelQuestion)) return;
+    if (!SaveEditedFile(App(), evar::TemplatePath(), kUnsavedTemplateQuestion)) return;
     evar::SetModelName(Path().c_str());
     TraceFileName("-NEW-");
     CompileStatus status;
@@ -288,6 +304,10 @@ void DsmDocument::CheckCharacteristics() {
     // After a file error the engine holds no model; it has said why.
     DsmObjectModel* model = CurrentDsmModel();
     if ((status != CompileStatus::kOk && status != CompileStatus::kSemanticError) || !model) return;
+    if (!SaveEditedFile(App(), evar::TemplatePath(),
+                        "You are checking the model against an\nunsaved template; the check "
+                        "reads the saved file.  Save it and continue?"))
+        return;
     ReportUnusedCharacteristics(*model, evar::TemplatePath());
 }
 

@@ -75,6 +75,17 @@ public:
     bool OnNewDocument() override;
 };
 
+/// Before a command reads the file at `path` from disk: an editor that holds it with
+/// unsaved edits asks `question` and saves them. False when the user declines or the
+/// save fails, and the command stops.
+bool SaveEditedFile(ui::Application& app, const std::string& path, const char* question);
+
+/// The questions before a generation from a model or a template with unsaved edits.
+inline constexpr char kUnsavedModelQuestion[] =
+    "You are generating code from an\nunsaved object model.  Save it and continue?";
+inline constexpr char kUnsavedTemplateQuestion[] =
+    "You are generating code from an\nunsaved template.  Save it and continue?";
+
 /// Selects the engine's bad token ("BadTokenLine", "BadTokenOffset",
 /// "BadTokenLength") in the document's first view.
 void SelectBadToken(EditorDocument& doc);

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -48,6 +49,46 @@ DlgShowMessageWithList::DlgShowMessageWithList(QWidget* parent, const std::strin
     layout->addWidget(text_, 1);
     layout->addWidget(ok, 0, Qt::AlignRight);
     resize(560, 300);
+}
+
+DlgFolderWait::DlgFolderWait(QWidget* parent)
+    : QDialog(parent), text_(new QLabel), stop_(new QPushButton(QStringLiteral("&Stop"))) {
+    setObjectName(QStringLiteral("DlgFolderWait"));
+    setWindowTitle(QStringLiteral("Waiting..."));
+    // Input to the other windows waits with the run; painting does not.
+    setWindowModality(Qt::ApplicationModal);
+    text_->setWordWrap(true);
+    text_->setTextFormat(Qt::PlainText);
+    auto* busy = new QProgressBar;
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    auto* note =
+        new QLabel(QStringLiteral("Stop ends the wait: the generation then writes nothing more."));
+    // Typing that was meant for an editor must not stop the run: only a click or
+    // Escape does.
+    stop_->setAutoDefault(false);
+    stop_->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(stop_, &QPushButton::clicked, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(text_);
+    layout->addWidget(busy);
+    layout->addWidget(note);
+    layout->addWidget(stop_, 0, Qt::AlignRight);
+    resize(480, 160);
+}
+
+void DlgFolderWait::Begin(const std::string& text) {
+    stopped_ = false;
+    bytes_ = text;
+    text_->setText(ui::FromShownText(text));
+    show();
+    raise();
+    activateWindow();
+}
+
+void DlgFolderWait::reject() {
+    stopped_ = true;
+    hide();
 }
 
 std::string DlgShowMessageWithList::Title() const { return ToBytes(title_->text()); }

@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace workbench {
 
@@ -68,6 +69,27 @@ private:
     DlgFileGenerationLog** slot_;
     QElapsedTimer painted_;
     qint64 paintNs_ = 0;  // what the last paint took
+};
+
+/// "Waiting...": what a generation waits for while another process holds one of its
+/// output folders. Shown without a loop of its own while the run goes on waiting; it
+/// takes the input of every other window meanwhile, so no key reaches an editor behind
+/// it. Stop, Escape and closing it stop the wait; no other key does.
+class DlgFolderWait : public QDialog {
+public:
+    explicit DlgFolderWait(QWidget* parent);
+    /// Shows the window for a new wait, with the run's text.
+    void Begin(const std::string& text);
+    const std::string& Text() const { return bytes_; }
+    bool Stopped() const { return stopped_; }
+    QPushButton* StopButton() const { return stop_; }
+    void reject() override;
+
+private:
+    QLabel* text_;
+    QPushButton* stop_;
+    std::string bytes_;
+    bool stopped_ = false;
 };
 
 /// "Question": Yes or No, with "Don't ask again".

@@ -15,6 +15,7 @@
 #include "template/generation.h"
 #include "template/process_cmd.h"
 #include "workbench/dialog_controls.h"
+#include "workbench/editor_docs.h"
 #include "workbench/frame_logic.h"
 #include "workbench/info_files.h"
 #include "workbench/msg_handler.h"
@@ -250,11 +251,16 @@ void DlgShortcutGeneration::OutputOptions() {
 void DlgShortcutGeneration::Generate() {
     if (!*evar::ModelName() || !*evar::TemplatePath()) return;
     ui::WaitCursor wait;
-    ModelFolderOutput folder(ui::Application::Instance()->FullPath(evar::ModelName()));
+    ui::Application& app = *ui::Application::Instance();
+    if (!SaveEditedFile(app, evar::ModelName(), kUnsavedModelQuestion) ||
+        !SaveEditedFile(app, evar::TemplatePath(), kUnsavedTemplateQuestion))
+        return;
+    ModelFolderOutput folder(app.FullPath(evar::ModelName()));
     process_cmd("CompileObjDefs");
     if (LastCompileStatus() == CompileStatus::kOk &&
         EnsureOutputDirectory(AString(evar::OutputDirectory())))
         process_cmd("GenerateCode");
+    EndFolderWait();
 }
 
 }  // namespace workbench

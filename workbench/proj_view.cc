@@ -20,6 +20,7 @@
 #include "platform/ui/ui_host.h"
 #include "platform/ui/wait_cursor.h"
 #include "workbench/command_ids.h"
+#include "workbench/editor_docs.h"
 #include "workbench/engine_link.h"
 #include "workbench/msg_handler.h"
 #include "workbench/proj_arch.h"
@@ -501,17 +502,44 @@ std::vector<CProjView::ContextEntry> CProjView::ContextMenuFor(int typeId) {
     return entries;
 }
 
-void CProjView::OpenEntry(ProjObj* entry) {
-    std::string path(entry->name.View());
-    if (path.empty()) return;
+namespace {
+
+// The file a model or template entry names, as a rule's run finds it: a relative
+// name beside the project file.
+std::string EntryFile(ProjObj& entry) {
+    std::string path(entry.name.View());
+    if (path.empty()) return path;
     if (IsRelativePath(path.c_str())) {
-        const std::string project(entry->ProjectPath().View());
+        const std::string project(entry.ProjectPath().View());
         const size_t cut = project.find_last_of("\\/");
         if (cut != std::string::npos) path = project.substr(0, cut + 1) + path;
     }
     // Stored paths keep their backslashes; the file system gets its own form.
-    GetDocument()->App().OpenDocumentFile(
-        std::string(FindInputFile(path.c_str(), WorkbenchFileSystem()).View()));
+    return std::string(FindInputFile(path.c_str(), WorkbenchFileSystem()).View());
+}
+
+// The rules below `node` read their models and templates from disk: an editor that
+// holds one of them with unsaved edits asks first.
+bool SaveEditedInputs(ui::Application& app, ProjObj& node) {
+    if (auto* rule = dynamic_cast<ProjObjGenRule*>(&node)) {
+        if (rule->modelNode &&
+            !SaveEditedFile(app, EntryFile(*rule->modelNode), kUnsavedModelQuestion))
+            return false;
+        if (rule->templateNode &&
+            !SaveEditedFile(app, EntryFile(*rule->templateNode), kUnsavedTemplateQuestion))
+            return false;
+    }
+    ProjObjIterator it(node.children);
+    for (ProjObj* child = it.First(); child; child = it.Next())
+        if (!SaveEditedInputs(app, *child)) return false;
+    return true;
+}
+
+}  // namespace
+
+void CProjView::OpenEntry(ProjObj* entry) {
+    const std::string path = EntryFile(*entry);
+    if (!path.empty()) GetDocument()->App().OpenDocumentFile(path);
 }
 
 void CProjView::Properties() {
@@ -525,7 +553,7 @@ void CProjView::Properties() {
 
 void CProjView::Generate() {
     ProjObj* node = SelectedNode();
-    if (!node) return;
+    if (!node || !SaveEditedInputs(GetDocument()->App(), *node)) return;
     ui::WaitCursor wait;
     TraceFileName("-NEW-");
     const int32_t summary = node->DeferUpward() == 0 || !node->parent

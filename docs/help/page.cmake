@@ -5,9 +5,15 @@
 
 cmake_minimum_required(VERSION 3.20)
 
+# The lines that mark the guide's tested examples ("<!-- example: NAME -->") are
+# for the tests, not the reader: they go before the page is built.
+file(READ "${MD}" text)
+string(REGEX REPLACE "(^|\n)<!-- example: [^\n]*-->\n" "\\1" text "${text}")
+file(WRITE "${OUT}.md" "${text}")
 execute_process(COMMAND "${CMARK}" --extension table --extension strikethrough
-                        --extension autolink "${MD}"
+                        --extension autolink "${OUT}.md"
                 OUTPUT_VARIABLE body ERROR_VARIABLE err RESULT_VARIABLE rc)
+file(REMOVE "${OUT}.md")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${MD}: cmark-gfm failed (${rc}): ${err}")
 endif()

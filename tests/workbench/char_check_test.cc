@@ -215,4 +215,15 @@ TEST_F(CharCheckCommands, OnlyTheModelsOwnCharacteristicsAreListed) {
     wbtest::Shoot(*shown, "check_model_template_compatibility");
 }
 
+// A member, a parameter and an instance carry their type's characteristics too, and
+// are listed under their own kind: on the shipped example, the foreign type string's
+// type_decl and use_ref, and the tables of Product and Customer.
+TEST_F(CharCheckCommands, TheShippedExampleListsItsTypesCharacteristicsUnderTheirUsers) {
+    Check(VEXO_SOURCE_DIR "/examples/shop.dsm", VEXO_SOURCE_DIR "/examples/shop.tem");
+    EXPECT_EQ(Reported(),
+              "Characteristics defined in the model, but not\nused in the active template:\n"
+              "    attr.key\n    attr.type_decl\n    attr.use_ref\n    param.type_decl\n"
+              "    param.table\n");
+}
+
 }  // namespace

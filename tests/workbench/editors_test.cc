@@ -168,6 +168,66 @@ TEST_F(EditorsTest, TheSaveQuestionBeforeACheckAsksAboutTheCheck) {
     EXPECT_EQ(host_.prompts.back().text, "The DSM Syntax is correct");
 }
 
+// The generation and the compatibility check read the active template from its file:
+// a window that holds it with unsaved edits, under another name for the same file,
+// asks first; Cancel reads nothing and saves nothing.
+TEST_F(EditorsTest, UnsavedEditsOfTheActiveTemplateAreSavedOnAQuestionFirst) {
+    const std::string out = box_.dir().Mkdir("out");
+    const std::string tem = box_.dir().Write("t/t.tem", ".file o.txt\n:old\n");
+    std::filesystem::create_directory_symlink(box_.dir() / "t", box_.dir() / "link");
+    theVarMgr().SetVar("CGenTemplate", (box_.dir() / "link/t.tem").c_str());
+    theVarMgr().SetVar("CGenOutdir", out.c_str());
+    const std::string model = box_.dir().Write("m.dsm", "object A end;\r\n");
+    const struct {
+        int command;
+        std::string question;
+        std::string output;  // o.txt after the run that saved the template
+    } cases[] = {
+        {kIdGenerateCode,
+         "You are generating code from an\r\nunsaved template.  Save it and continue?", ":new\r\n"},
+        {kIdCheckCharacteristics,
+         "You are checking the model against an\r\nunsaved template; the check reads the "
+         "saved file.  Save it and continue?",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::filesystem::remove(out + "/o.txt");
+        box_.dir().Write("t/t.tem", ".file o.txt\n:old\n");
+        Open(tem);
+        EditorDocument& template_ = Doc();
+        View().Select({0, static_cast<int>(View().Text().size())});
+        View().Insert(".file o.txt\n::new\n");
+        Open(model);
+        const size_t before = host_.prompts.size();
+        host_.AnswerMessage(ui::kAnswerCancel);
+        app_->Dispatch(c.command);
+        ASSERT_EQ(host_.prompts.size(), before + 1) << LastMessage();
+        EXPECT_EQ(host_.prompts[before].text, c.question);
+        EXPECT_TRUE(template_.IsModified());
+        EXPECT_EQ(TempDir::Read(tem), ".file o.txt\n:old\n");
+        EXPECT_FALSE(std::filesystem::exists(out + "/o.txt"));
+
+        host_.AnswerMessage(ui::kAnswerOk);
+        app_->Dispatch(c.command);
+        ASSERT_GT(host_.prompts.size(), before + 1);
+        EXPECT_EQ(host_.prompts[before + 1].text, c.question);
+        EXPECT_FALSE(template_.IsModified());
+        EXPECT_EQ(TempDir::Read(tem), ".file o.txt\n::new\n");
+        if (!c.output.empty()) {
+            EXPECT_EQ(TempDir::Read(out + "/o.txt"), c.output);
+        }
+        // Saved, it asks no more.
+        const size_t asked = host_.prompts.size();
+        app_->Dispatch(c.command);
+        for (size_t i = asked; i < host_.prompts.size(); ++i)
+            EXPECT_NE(host_.prompts[i].text, c.question);
+        app_->Dispatch(ui::kIdFileClose);
+        Open(tem);
+        app_->Dispatch(ui::kIdFileClose);
+    }
+}
+
 TEST_F(EditorsTest, ModelsLoadAndSaveByteForByteAndSetTheModelName) {
     std::string bytes("-- a\r\nobject A\0 end;\r\n", 22);
     std::string model = box_.dir().Write("Shop.DSM", bytes);

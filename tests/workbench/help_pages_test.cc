@@ -74,4 +74,20 @@ TEST(HelpPageLinksTest, EveryLinkNamesAPageAndAHeadingThatExist) {
     EXPECT_GT(links, 20u);
 }
 
+// What cmark-gfm does not pass on (a message's "<TAG>" taken for markup, a comment)
+// is missing from the page; an "<a:b>" in the text becomes a link to nowhere.
+TEST(HelpPageLinksTest, NoPageDropsTextOrLinksToAnUnknownScheme) {
+    const std::regex foreign("href=\"(?!https?://|mailto:)[a-zA-Z][-+.a-zA-Z0-9]*:");
+    size_t pages = 0;
+    for (const auto& entry : fs::directory_iterator(kDocDir)) {
+        if (entry.path().extension() != ".htm") continue;
+        const std::string html = Read(entry.path());
+        EXPECT_EQ(html.find("raw HTML omitted"), std::string::npos) << entry.path();
+        std::smatch m;
+        EXPECT_FALSE(std::regex_search(html, m, foreign)) << entry.path() << ": " << m.str(0);
+        ++pages;
+    }
+    EXPECT_GT(pages, 10u);
+}
+
 }  // namespace

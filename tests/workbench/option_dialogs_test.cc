@@ -16,6 +16,8 @@
 #include "tests/workbench/support/artifacts.h"
 #include "tests/workbench/support/controls.h"
 #include "workbench/command_ids.h"
+#include "workbench/editor_views.h"
+#include "workbench/vexo_frame.h"
 
 namespace {
 
@@ -175,6 +177,46 @@ TEST_F(OptionDialogsTest, ShortcutGenerationCompilesAndGeneratesWithTheCurrentCh
     app_->Dispatch(kIdShortcutGeneration);
     EXPECT_EQ(Var("CompileStatus"), "ok");
     EXPECT_EQ(MessageCount(), 0u);
+}
+
+// The dialog generates from the files: open editors with unsaved edits of the model
+// and the template ask first, as Code Generation does; Cancel generates nothing.
+TEST_F(OptionDialogsTest, ShortcutGenerationAsksToSaveAnEditedModelAndTemplate) {
+    const std::string model = box_.dir().Write("m.dsm", "object A end;\n");
+    const std::string tem = box_.dir().Write("t.tem", ".file out.txt\n:x\n");
+    const std::string out = box_.dir().Mkdir("out");
+    theVarMgr().SetVar("ModelName", model.c_str());
+    theVarMgr().SetVar("CGenTemplate", tem.c_str());
+    theVarMgr().SetVar("CGenOutdir", out.c_str());
+    theVarMgr().SetVar("ShowGenSummary", "false");
+    for (const std::string& file : {tem, model}) {
+        ASSERT_NE(app_->OpenDocumentFile(file), nullptr);
+        auto* view = dynamic_cast<EditorView*>(app_->MainFrame()->ActiveView());
+        ASSERT_NE(view, nullptr);
+        view->Insert(file == tem ? "# y\n" : "-- y\n");
+    }
+    host_.AnswerMessage(ui::kAnswerCancel);
+    host_.AnswerMessage(ui::kAnswerOk);
+    host_.AnswerMessage(ui::kAnswerOk);
+    host_.AnswerDialog([&](QDialog& d) {
+        Click(d, "163");
+        EXPECT_FALSE(std::filesystem::exists(out + "/out.txt"));
+        Click(d, "163");
+        return int(QDialog::Rejected);
+    });
+    app_->Dispatch(kIdShortcutGeneration);
+    std::vector<std::string> asked;
+    for (const auto& p : host_.prompts)
+        if (p.kind == ui::ScriptedUiHost::Kind::Message) asked.push_back(p.text);
+    const std::string askModel =
+        "You are generating code from an\r\nunsaved object model.  Save it and continue?";
+    EXPECT_EQ(asked, (std::vector<std::string>{
+                         askModel, askModel,
+                         "You are generating code from an\r\nunsaved template.  Save it and "
+                         "continue?"}));
+    EXPECT_EQ(TempDir::Read(model), "-- y\nobject A end;\n");
+    EXPECT_EQ(TempDir::Read(tem), "# y\n.file out.txt\n:x\n");
+    EXPECT_EQ(TempDir::Read(out + "/out.txt"), "x\r\n");
 }
 
 TEST_F(OptionDialogsTest, ShortcutGenerationWritesNothingWhenTheFolderCannotBeMade) {

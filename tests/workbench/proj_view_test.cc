@@ -37,6 +37,7 @@
 #include "tests/workbench/support/app_fixture.h"
 #include "tests/workbench/support/workbench_test_support.h"
 #include "workbench/command_ids.h"
+#include "workbench/editor_views.h"
 #include "workbench/proj_doc.h"
 #include "workbench/proj_images.h"
 #include "workbench/proj_props.h"
@@ -478,6 +479,50 @@ TEST_F(ProjViewTest, GeneratesARuleWithOneSummary) {
     emit view->Tree()->itemDoubleClicked(model, 0);
     ASSERT_NE(app_->MainFrame()->ActiveView(), nullptr);
     EXPECT_EQ(app_->MainFrame()->ActiveView()->GetDocument()->Path(), box_.dir() / "g/m.dsm");
+}
+
+// A rule reads its model and template from disk: editors that hold them with unsaved
+// edits ask first, the model before the template; Cancel generates nothing.
+TEST_F(ProjViewTest, GenerateAsksToSaveTheRulesEditedModelAndTemplate) {
+    const std::string path = box_.dir().Write("g/p.spj", wbtest::kExampleProject);
+    const std::string model = box_.dir().Write("g/m.dsm", "object M end;\r\n");
+    const std::string tem = box_.dir().Write("g/t.tem", ".file t.txt\r\n:old\r\n");
+    theVarMgr().SetVar("ShowGenSummary", "false");
+    for (const std::string& file : {model, tem}) {
+        ASSERT_NE(app_->OpenDocumentFile(file), nullptr);
+        auto* view = dynamic_cast<EditorView*>(app_->MainFrame()->ActiveView());
+        ASSERT_NE(view, nullptr);
+        if (file == tem) {
+            const int end = static_cast<int>(view->Text().size());
+            view->Select({end, end});
+        }
+        view->Insert(file == tem ? ":new\r\n" : "-- edited\r\n");
+    }
+    CProjView* project = Open(path);
+    ASSERT_NE(project, nullptr);
+    Select(project, Root(project));
+    const std::string askModel =
+        "You are generating code from an\r\nunsaved object model.  Save it and continue?";
+    const std::string askTemplate =
+        "You are generating code from an\r\nunsaved template.  Save it and continue?";
+
+    size_t before = host_.prompts.size();
+    host_.AnswerMessage(ui::kAnswerCancel);
+    app_->Dispatch(kIdGenerateCode);
+    ASSERT_EQ(host_.prompts.size(), before + 1);
+    EXPECT_EQ(host_.prompts[before].text, askModel);
+    EXPECT_FALSE(std::filesystem::exists(box_.dir() / "g/gen/t.txt"));
+    EXPECT_EQ(TempDir::Read(model), "object M end;\r\n");
+
+    before = host_.prompts.size();
+    host_.AnswerMessage(ui::kAnswerOk);
+    host_.AnswerMessage(ui::kAnswerOk);
+    app_->Dispatch(kIdGenerateCode);
+    ASSERT_GE(host_.prompts.size(), before + 2);
+    EXPECT_EQ(host_.prompts[before].text, askModel);
+    EXPECT_EQ(host_.prompts[before + 1].text, askTemplate);
+    EXPECT_EQ(TempDir::Read(model), "-- edited\r\nobject M end;\r\n");
+    EXPECT_EQ(TempDir::Read(box_.dir() / "g/gen/t.txt"), "old\r\nnew\r\n");
 }
 
 /// The entries of the shown menu bar as "Menu/Entry" texts, with their actions.
