@@ -541,7 +541,45 @@ FileInfo InfoOf(const struct stat& st) {
     info.inode = static_cast<std::uint64_t>(st.st_ino);
     info.links = static_cast<std::uint64_t>(st.st_nlink);
     info.permissions = st.st_mode & 07777;
+    info.owner = {st.st_uid, st.st_gid};
     return info;
+}
+
+// Gives a new copy of a file, made by this process and empty, that file's owner and group
+// where the process may (root both, any user a group of its own), so the file's owner can
+// read it; then its bits, which a change of owner may have cut. False with errno when the
+// bits could not be given; the descriptor stays open.
+bool GiveCopyItsOwnerAndBits(int fd, const FileOwner& owner, mode_t mode, bool bitsGiven) {
+    const bool otherUser = owner.user >= 0 && static_cast<uid_t>(owner.user) != ::geteuid();
+    const bool otherGroup = owner.group >= 0 && static_cast<gid_t>(owner.group) != ::getegid();
+    if (otherUser || otherGroup) {
+        const auto group = static_cast<gid_t>(otherGroup ? owner.group : -1);
+        if ((!otherUser || ::fchown(fd, static_cast<uid_t>(owner.user), group) != 0) && otherGroup)
+            (void)::fchown(fd, static_cast<uid_t>(-1), group);
+        bitsGiven = bitsGiven && (mode & 06000) == 0;
+    }
+    return bitsGiven || ::fchmod(fd, mode) == 0;
+}
+
+// Whether the open file at the native path is a second name of another file (a snapshot,
+// a `cp -al` tree) or a symbolic link: a copy written there goes to a file of its own.
+bool NamesAnotherFile(const struct stat& there, const std::string& native) {
+    struct stat named;
+    return there.st_nlink > 1 || (::lstat(native.c_str(), &named) == 0 && S_ISLNK(named.st_mode));
+}
+
+// Puts the bytes at the native path as a file of its own with these bits and owner: a
+// temporary beside it renamed over what stands there, which another file's name keeps.
+FsResult OwnFileAt(const std::string& native, std::string_view bytes, mode_t mode,
+                   const FileOwner& owner) {
+    std::string tempName;
+    const int fd = CreateTempFdBeside(native, tempName, mode);
+    if (fd < 0) return FsResult::FromErrno();
+    (void)GiveCopyItsOwnerAndBits(fd, owner, mode, true);
+    if (PutAll(fd, bytes) && ::rename(tempName.c_str(), native.c_str()) == 0) return {};
+    const FsResult failed = FsResult::FromErrno();
+    ::unlink(tempName.c_str());
+    return failed;
 }
 
 // WriteFile on a native path: the bytes go to a temporary beside the file (beside the
@@ -607,12 +645,14 @@ public:
         if (native.empty()) return FsResult::Failure(ENOENT);
         if (!KnowStat()) return FsResult::FromErrno();
         const mode_t mode = st_.st_mode & 07777;
+        const FileOwner owner{st_.st_uid, st_.st_gid};
         // A new copy: private until it has the file's bits, before its first byte.
+        const bool bitsAtOpen = (mode & ~mask_) == mode;
         int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
-                        (mode & ~mask_) == mode ? mode : 0600);
+                        bitsAtOpen ? mode : 0600);
         if (fd >= 0) {
             // The umask may have taken bits the file has.
-            if ((mode & ~mask_) != mode) (void)::fchmod(fd, mode);
+            (void)GiveCopyItsOwnerAndBits(fd, owner, mode, bitsAtOpen);
             if (before && !before(nullptr, {})) {
                 ::close(fd);
                 ::unlink(native.c_str());
@@ -650,19 +690,9 @@ public:
             return FsResult::Failure(ECANCELED);
         }
         if (!S_ISREG(there.st_mode)) return PutAll(fd, old_) ? FsResult() : FsResult::FromErrno();
-        struct stat named;
-        if (there.st_nlink > 1 ||
-            (::lstat(native.c_str(), &named) == 0 && S_ISLNK(named.st_mode))) {
-            // A second name of another file (a snapshot, a `cp -al` tree) or a link: the
-            // other file keeps its text, and the copy gets a file of its own.
+        if (NamesAnotherFile(there, native)) {
             ::close(fd);
-            std::string tempName;
-            const int own = CreateTempFdBeside(native, tempName, mode);
-            if (own < 0) return FsResult::FromErrno();
-            if (PutAll(own, old_) && ::rename(tempName.c_str(), native.c_str()) == 0) return {};
-            const FsResult failed = FsResult::FromErrno();
-            ::unlink(tempName.c_str());
-            return failed;
+            return OwnFileAt(native, old_, mode, owner);
         }
         const bool sameBits = (there.st_mode & 07777) == mode;
         if (!sameBits) (void)::fchmod(fd, mode);
@@ -935,10 +965,13 @@ std::unique_ptr<JournalFile> TakeDiskJournal(std::string_view path, std::string_
     return nullptr;
 }
 
-// A file just made with O_EXCL and mode 0600 gets its bits before its first byte; one that
-// cannot is removed again (errno as fchmod left it). False then, the descriptor closed.
-bool GiveNewFileItsBits(int fd, const std::string& native, int permissions) {
-    if (::fchmod(fd, static_cast<mode_t>(permissions) & 07777) == 0) return true;
+// A file just made with O_EXCL and mode 0600 gets its bits (and, a copy, its file's owner)
+// before its first byte; one that cannot is removed again (errno as fchmod left it). False
+// then, the descriptor closed.
+bool GiveNewFileItsBits(int fd, const std::string& native, int permissions,
+                        const FileOwner& owner = {}) {
+    if (GiveCopyItsOwnerAndBits(fd, owner, static_cast<mode_t>(permissions) & 07777, false))
+        return true;
     const int error = errno;
     ::close(fd);
     ::unlink(native.c_str());
@@ -1009,19 +1042,32 @@ public:
     FsResult PutBack(std::string_view path, std::string_view bytes) override {
         return PutBackAt(path, bytes, 0);
     }
-    std::unique_ptr<OutputStream> CreateFile(std::string_view path, int permissions,
-                                             bool append) override {
+    std::unique_ptr<OutputStream> CreateFile(std::string_view path, int permissions, bool append,
+                                             const FileOwner& owner) override {
         const std::string native = NativePath(path);
         if (native.empty()) return nullptr;
         const int flags =
             O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC | (append ? O_APPEND : 0);
         int fd = ::open(native.c_str(), flags, 0600);
         if (fd >= 0) {
-            if (!GiveNewFileItsBits(fd, native, permissions)) return nullptr;
+            if (!GiveNewFileItsBits(fd, native, permissions, owner)) return nullptr;
             return std::make_unique<DiskOutputStream>(fd);
         }
         if (!append || errno != EEXIST) return nullptr;
         fd = OpenFileOnly(native, O_WRONLY | O_APPEND, 0, true);
+        struct stat there;
+        if (fd >= 0 && ::fstat(fd, &there) == 0 && S_ISREG(there.st_mode) &&
+            NamesAnotherFile(there, native)) {
+            // Added to in a file of its own, which starts with the text it had.
+            ::close(fd);
+            std::string text;
+            const int in = OpenFileOnly(native, O_RDONLY, 0, false);
+            const bool read = in >= 0 && ReadAllAt(in, static_cast<size_t>(there.st_size), text);
+            if (in >= 0) ::close(in);
+            if (!read || !OwnFileAt(native, text, static_cast<mode_t>(permissions) & 07777, owner))
+                return nullptr;
+            fd = OpenFileOnly(native, O_WRONLY | O_APPEND, 0, true);
+        }
         return fd >= 0 ? std::make_unique<DiskOutputStream>(fd) : nullptr;
     }
     std::unique_ptr<JournalFile> TakeJournal(std::string_view path, std::string_view header,

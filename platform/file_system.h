@@ -257,11 +257,14 @@ public:
     /// file whose rewrite failed holds its old bytes again without needing room
     /// for a second copy; links, owner and permissions stay.
     virtual FsResult PutBack(std::string_view path, std::string_view bytes) = 0;
-    /// Creates the file, which must not exist, with exactly these permission bits from
-    /// its first byte; with `append` an existing file is opened at its end instead (and
-    /// keeps its own bits). Null when it cannot be opened.
+    /// Creates the file, which must not exist, with exactly these permission bits and,
+    /// where the process may give them, this owner and group from its first byte; with
+    /// `append` an existing file is opened at its end instead (and keeps its own bits),
+    /// but one that is a second name of another file or a symbolic link is first given a
+    /// file of its own with its text, so the other file keeps its own. Null when it
+    /// cannot be opened.
     virtual std::unique_ptr<OutputStream> CreateFile(std::string_view path, int permissions,
-                                                     bool append) = 0;
+                                                     bool append, const FileOwner& owner) = 0;
     /// Takes the journal at `path` for this run, never waiting. What stands there is opened
     /// without following a link and locked; when nothing does, a file is made there holding
     /// `header`, mode 0600, appearing whole with its header. Fails with EWOULDBLOCK when a

@@ -413,7 +413,7 @@ FsResult MemoryFileSystem::PutBack(std::string_view path, std::string_view bytes
 }
 
 std::unique_ptr<OutputStream> MemoryFileSystem::CreateFile(std::string_view path, int permissions,
-                                                           bool append) {
+                                                           bool append, const FileOwner&) {
     if (path.size() >= pathLimit_) return nullptr;
     const std::string key = Key(path);
     auto it = nodes_.find(key);

@@ -83,8 +83,8 @@ public:
                        const WriteOptions& options) override;
     bool IsWritableDirectory(std::string_view path) override { return IsDirectory(path); }
     FsResult PutBack(std::string_view path, std::string_view bytes) override;
-    std::unique_ptr<OutputStream> CreateFile(std::string_view path, int permissions,
-                                             bool append) override;
+    std::unique_ptr<OutputStream> CreateFile(std::string_view path, int permissions, bool append,
+                                             const FileOwner& owner) override;
     std::unique_ptr<JournalFile> TakeJournal(std::string_view path, std::string_view header,
                                              JournalFound& found, FsResult& result) override;
     FsResult Stat(std::string_view path, FileInfo& info) override;

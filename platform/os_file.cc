@@ -84,6 +84,7 @@ bool StatWith(int (*stat)(const char*, struct stat*), std::string_view path, Fil
     info.inode = static_cast<std::uint64_t>(st.st_ino);
     info.links = static_cast<std::uint64_t>(st.st_nlink);
     info.permissions = st.st_mode & 07777;
+    info.owner = {st.st_uid, st.st_gid};
     return true;
 }
 

@@ -16,6 +16,12 @@ namespace os {
 /// as an output.
 enum class SpecialFile : unsigned char { kNone, kFifo, kSocket, kDevice };
 
+/// Whose a file is (-1: not known), which a copy of it gets where the process may give it.
+struct FileOwner {
+    std::int64_t user = -1;
+    std::int64_t group = -1;
+};
+
 struct FileInfo {
     bool isDir = false;
     bool isRegular = false;
@@ -29,6 +35,7 @@ struct FileInfo {
     std::uint64_t links = 1;      // the names the file has (hard links)
     bool isLink = false;          // LinkStat only: the path itself is a symbolic link
     unsigned permissions = 0644;  // the permission bits (mode & 07777)
+    FileOwner owner;
 };
 
 /// The kind of a file by the mode bits of its status (st_mode).

@@ -130,6 +130,11 @@ void NewFileDirective(VexoGenerationContext& context, const AString& args, bool 
 bool NewDirDirective(VexoGenerationContext& context, const AString& args, int* makeError = nullptr,
                      const char* directive = "$$NEWDIR");
 void SetDirDirective(VexoGenerationContext& context, const AString& args);
+/// Why `directive` may not write (with `removal`, remove) the file at `path`, named `given`
+/// in the template: a part of the path (with `removal`, its name) is one that a run keeps
+/// for its journal and its temporaries. Empty when it may.
+AString RunsOwnNameRefusal(const char* directive, const AString& given, std::string_view path,
+                           bool removal = false);
 void IncludeDirective(VexoGenerationContext& context, const AString& args);
 void InsertFileDirective(VexoGenerationContext& context, const AString& args);
 void ReadFileDirective(VexoGenerationContext& context, const AString& args);

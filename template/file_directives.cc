@@ -263,20 +263,37 @@ std::string_view RunsOwnPart(std::string_view path) {
 // temporary, and removed or played back: refused, and counted as not written.
 bool RefuseRunsOwnName(VexoGenerationContext& context, const char* directive, const AString& given,
                        std::string_view path) {
-    const std::string_view part = RunsOwnPart(path);
-    if (part.empty()) return false;
+    const AString refusal = RunsOwnNameRefusal(directive, given, path);
+    if (refusal.IsEmpty()) return false;
     ++OutputFile(context).unopened;
-    const std::string name(part);
-    RefuseOutputFile(
-        context,
-        FormatMessage("%s cannot write the file '%s': '%s' is a name that a run keeps for its own "
-                      "files in each folder it writes in (its journal '.vexo-run' and its "
-                      "temporaries '.NAME.vexo-tmp-PID-XXXXXX').",
-                      AString(directive), given, AString(name.c_str())));
+    RefuseOutputFile(context, refusal);
     return true;
 }
 
 }  // namespace
+
+AString RunsOwnNameRefusal(const char* directive, const AString& given, std::string_view path,
+                           bool removal) {
+    std::string_view part;
+    if (!removal) {
+        part = RunsOwnPart(path);
+    } else if (const std::string_view name = path.substr(path.find_last_of("/\\") + 1);
+               os::IsRunsOwnName(name)) {
+        // A file in a folder of such a name is no file of a run's: only the name counts.
+        part = name;
+    }
+    if (part.empty()) return AString();
+    const std::string name(part);
+    const AString what(directive);
+    const AString verb(removal ? "remove" : "write");
+    const AString own(name.c_str());
+    const AString* args[] = {&what, &verb, &given, &own};
+    return FormatMessage(
+        "%s cannot %s the file '%s': '%s' is a name that a run keeps for its own files in each "
+        "folder it writes in (its journal '.vexo-run' and its temporaries "
+        "'.NAME.vexo-tmp-PID-XXXXXX').",
+        args, 4);
+}
 
 void NewFileDirective(VexoGenerationContext& context, const AString& args, bool append,
                       const char* directive) {
@@ -454,6 +471,12 @@ void InsertFileDirective(VexoGenerationContext& context, const AString& args) {
     TurnSlashes(insert);
     target.Unquote();
     insert.Unquote();
+    if (const AString refusal = RunsOwnNameRefusal("$$INSERTFILE", target, target.View());
+        !refusal.IsEmpty()) {
+        ReportTemplateLineError(context, refusal);
+        DefineInnermostFlag(context, "file.insert_ok", false);
+        return;
+    }
     int ok = 1;
     // A target that cannot be written has its own message.
     std::string why;
@@ -502,6 +525,10 @@ void ReadFileDirective(VexoGenerationContext& context, const AString& args) {
 
 void RemoveFileDirective(VexoGenerationContext& context, const AString& args) {
     const AString path = DotDots(context, PreparePath(args));
+    if (const AString refusal =
+            RunsOwnNameRefusal("$$REMOVEFILE", PreparePath(args), path.View(), true);
+        !refusal.IsEmpty())
+        return ReportTemplateLineError(context, refusal);
     os::FileSystem& fs = FileSystem(context);
     if (!path.IsEmpty() && fs.IsRegularFile(path.View())) fs.Unlink(path.View());
 }

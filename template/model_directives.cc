@@ -188,6 +188,12 @@ void SaveModelDirective(VexoGenerationContext& context, const AString& args, boo
     }
     // ".." as every directive takes it; the messages keep the path as given.
     const AString normal(os::DotDotPath(context.run->FileSystem(), path.View()).c_str());
+    if (const AString refusal = RunsOwnNameRefusal(xdsm ? "$$SAVEXDSM" : "$$SAVEMODEL",
+                                                   TrimUnquote(args), normal.View());
+        !refusal.IsEmpty()) {
+        ++context.run->outputFile.unopened;
+        return ReportTemplateLineError(context, refusal);
+    }
     const StrRange sep = normal.FindLastChar('/');
     if (sep.len && sep.pos > 0) {
         const AString directory = normal.Before(sep);

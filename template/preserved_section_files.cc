@@ -104,8 +104,14 @@ int AppendLost(os::FileSystem& fs, std::string_view lostPath, std::string_view b
                int permissions) {
     // One made here and not written whole goes again: an empty ".lost" would only mislead.
     const bool existed = fs.Exists(lostPath);
+    // A copy of another user's file (a run as root) stays that user's to read.
+    os::FileInfo of;
+    constexpr std::string_view kLost = ".lost";
+    if (!lostPath.ends_with(kLost) ||
+        !fs.Stat(lostPath.substr(0, lostPath.size() - kLost.size()), of))
+        of.owner = {};
     errno = 0;
-    std::unique_ptr<os::OutputStream> lost = fs.CreateFile(lostPath, permissions, true);
+    std::unique_ptr<os::OutputStream> lost = fs.CreateFile(lostPath, permissions, true, of.owner);
     if (!lost) return errno ? errno : EIO;
     bool ok = lost->Write(bytes.data(), bytes.size()) && lost->Flush();
     if (!lost->Close()) ok = false;

@@ -39,8 +39,8 @@ std::vector<StandingSection> SectionsOf(std::string_view text);
 std::string SectionsNotIn(std::string_view standing, std::string_view copy,
                           std::vector<std::string>& uids);
 
-/// Appends the bytes to the file's ".lost" (made with the permission bits given);
-/// 0, or the system's error number.
+/// Appends the bytes to the file's ".lost" (made with the permission bits given, and the
+/// file's owner and group where the run may give them); 0, or the system's error number.
 int AppendLost(os::FileSystem& fs, std::string_view lostPath, std::string_view bytes,
                int permissions);
 

@@ -572,6 +572,36 @@ TEST_P(PrivateFiles, EveryCopyOfAPrivateFileIsPrivateFromItsFirstByte) {
     EXPECT_TRUE(HasLine(ReadBytes(a + ".lost"), "PASSWORD-old-10"));
 }
 
+// Root's run over another user's file: its backup and ".lost" are that user's and group's,
+// so the user can read them, and as private as the file.
+TEST_P(PrivateFiles, EveryCopyOfAnotherUsersFileIsThatUsersAndGroups) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand a file to another user";
+    constexpr gid_t kGroup = 54321;  // no group of root's
+    TempDir dir;
+    dir.Write("p.spj", kProject);
+    dir.Write("m.dsm", "object A end;\n");
+    dir.Write("t.tem", ".file a.txt\n:// BEGIN-UID. pw\n:<literal.pw|>\n:// END-UID. pw\n");
+    dir.Write(
+        "out/a.txt",
+        "// BEGIN-UID. pw\nHAND\n// END-UID. pw\n// BEGIN-UID. gone\nOLD\n// END-UID. gone\n");
+    const std::string a = dir / "out/a.txt";
+    ASSERT_EQ(::chown(a.c_str(), kNobody, kGroup), 0);
+    ASSERT_EQ(::chmod(a.c_str(), 0640), 0);
+    const Outcome outcome =
+        stoptest::RunVexob(dir.path(), Launch{ArgsOf(GetParam()), false, false, ""});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+    std::vector<std::string> copies = {"a.txt", "a.txt.lost"};
+    if (GetParam() == Mode::kBackups) copies.push_back("a.bak");
+    for (const std::string& name : copies) {
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / ("out/" + name)).c_str(), &st), 0) << name << " is missing";
+        EXPECT_EQ(st.st_uid, kNobody) << name;
+        EXPECT_EQ(st.st_gid, kGroup) << name;
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << name;
+    }
+    EXPECT_TRUE(HasLine(ReadBytes(a + ".lost"), "OLD"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, PrivateFiles,
                          ::testing::Values(Mode::kBackups, Mode::kNoBackups, Mode::kProject),
                          [](const auto& info) {

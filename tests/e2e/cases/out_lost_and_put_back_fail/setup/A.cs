@@ -1,0 +1,6 @@
+// BEGIN-UID. a
+HAND a
+// END-UID. a
+// BEGIN-UID. gone
+HAND gone
+// END-UID. gone
