@@ -1,6 +1,7 @@
 #include "importers/import_common.h"
 
 #include <algorithm>
+#include <cctype>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -67,14 +68,26 @@ bool IsStandalone(std::string_view text) {
            (decl[at] == '"' || decl[at] == '\'');
 }
 
+/// The place of `text[at]`, counted as the parser counts.
+XmlPlace PlaceOf(const std::string& text, size_t at) {
+    XmlPlace place;
+    for (size_t k = 0; k < at && k < text.size(); ++k)
+        if (text[k] == '\n') {
+            ++place.line;
+            place.column = 1;
+        } else if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80) {
+            ++place.column;
+        }
+    return place;
+}
+
 /// The document type declaration before the root element, internal subset
 /// included, blanked in place: the parser cannot read a subset. Returns the
 /// entities it declares. One that does not end is left for the parser to
 /// report.
-XmlEntities DropDoctype(std::string& text) {
+XmlEntities DropDoctypeOnly(std::string& text, bool standalone) {
     const size_t n = text.size();
     size_t i = os::ByteOrderMarkLength(text);
-    const bool standalone = IsStandalone(std::string_view(text).substr(i));
     for (;;) {
         while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
         if (text.compare(i, 4, "<!--") != 0 && text.compare(i, 2, "<?") != 0) break;
@@ -94,10 +107,8 @@ XmlEntities DropDoctype(std::string& text) {
         } else if (!inSubset) {
             if (c == '[') inSubset = true;
             if (c == '>') {
-                XmlEntities entities =
-                    ReadEntityDeclarations(std::string_view(text).substr(i, j + 1 - i));
-                // A standalone document declares all its entities itself.
-                if (standalone) entities.unreadSubset = false;
+                XmlEntities entities = ReadEntityDeclarations(
+                    std::string_view(text).substr(i, j + 1 - i), PlaceOf(text, i), standalone);
                 // Blanked, not erased: the lines and columns after it stay where they are.
                 for (size_t k = i; k <= j; ++k)
                     if (text[k] != '\n') text[k] = ' ';
@@ -113,6 +124,30 @@ XmlEntities DropDoctype(std::string& text) {
         }
     }
     return XmlEntities();
+}
+
+/// The encoding that the XML declaration at the start of `text` names; "" for none.
+std::string_view DeclaredEncoding(std::string_view text) {
+    if (text.substr(0, 5) != "<?xml") return {};
+    const std::string_view decl = text.substr(0, text.find("?>"));
+    size_t at = decl.find("encoding");
+    if (at == std::string_view::npos) return {};
+    at = decl.find_first_not_of(" \t\n=", at + 8);
+    if (at == std::string_view::npos || (decl[at] != '"' && decl[at] != '\'')) return {};
+    const size_t close = decl.find(decl[at], at + 1);
+    if (close == std::string_view::npos) return {};
+    return decl.substr(at + 1, close - at - 1);
+}
+
+/// DropDoctypeOnly, with the charset the parser writes the document's
+/// characters in: UTF-8 after a byte-order mark, else as the declaration says.
+XmlEntities DropDoctype(std::string& text) {
+    const size_t bom = os::ByteOrderMarkLength(text);
+    const std::string_view start = std::string_view(text).substr(bom);
+    XmlCharset charset = CharsetOfEncoding(bom ? std::string_view() : DeclaredEncoding(start));
+    XmlEntities entities = DropDoctypeOnly(text, IsStandalone(start));
+    entities.charset = std::move(charset);
+    return entities;
 }
 
 bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
@@ -208,14 +243,34 @@ bool NestsTooDeeply(const std::string& text) {
     return false;
 }
 
+/// Whether the '<' at `lt`, which begins no comment, section or declaration,
+/// starts an element as the parser tells one: a letter, '_' or a byte past
+/// ASCII follows it (anything else is no element to it).
+bool IsElementStart(const std::string& text, size_t lt) {
+    const unsigned char c = lt + 1 < text.size() ? static_cast<unsigned char>(text[lt + 1]) : 0;
+    return c == '_' || c >= 127 || std::isalpha(c);
+}
+
 /// Blanks, tabs and line ends between an element's tag and the next '<'
 /// removed in place: the parser skips them anyway, and on a large indented
 /// document they are a third of what it holds while it parses.
-void DropBlanksAfterTags(std::string& text) {
+/// With `lines`, the line of each element's start tag is appended to it, in
+/// document order: the scan meets every tag anyway, and the lines cost no second
+/// reading of the file.
+void DropBlanksAfterTags(std::string& text, std::vector<int>* lines) {
     const size_t n = text.size();
     size_t w = 0;
     size_t r = 0;
+    int line = 1;
+    // Counted before they are moved: what lies from `r` on is still the file's text.
+    auto countLines = [&](size_t end) {
+        if (lines)
+            line +=
+                static_cast<int>(std::count(text.begin() + static_cast<std::ptrdiff_t>(r),
+                                            text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+    };
     auto copyThrough = [&](size_t end) {  // copies text[r, end)
+        countLines(end);
         if (w != r)
             std::copy(text.begin() + static_cast<std::ptrdiff_t>(r),
                       text.begin() + static_cast<std::ptrdiff_t>(end),
@@ -229,6 +284,7 @@ void DropBlanksAfterTags(std::string& text) {
         size_t end = PastMarkup(text, r);
         bool elementTag = false;
         if (end == std::string::npos) {
+            if (lines && IsElementStart(text, r)) lines->push_back(line);
             char quote = 0;
             end = r + 1;
             for (; end < n; ++end) {
@@ -248,7 +304,10 @@ void DropBlanksAfterTags(std::string& text) {
         if (!elementTag) continue;
         size_t next = r;
         while (next < n && (text[next] == ' ' || text[next] == '\t' || text[next] == '\n')) ++next;
-        if (next < n && text[next] == '<') r = next;
+        if (next < n && text[next] == '<') {
+            countLines(next);
+            r = next;
+        }
     }
     copyThrough(n);
     text.resize(w);
@@ -295,16 +354,8 @@ namespace {
 /// Line and column (counted from 1, a UTF-8 sequence as one column, as the
 /// parser counts) of a position in the text.
 std::string PlaceText(const std::string& text, size_t at) {
-    size_t line = 1;
-    size_t column = 1;
-    for (size_t i = 0; i < at && i < text.size(); ++i)
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            ++column;
-        }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+    const XmlPlace place = PlaceOf(text, at);
+    return "line " + std::to_string(place.line) + ", column " + std::to_string(place.column);
 }
 
 /// Where the parser stopped looking for the root element: past the blanks, the
@@ -368,6 +419,24 @@ bool ParseKeepingPlaces(TiXmlDocument& doc, const std::string& path, os::FileSys
     return false;
 }
 
+/// The row of each element of a document parsed with its lines kept, in
+/// document order.
+std::vector<int> RowsInDocumentOrder(const TiXmlDocument& doc) {
+    std::vector<int> rows;
+    std::vector<const TiXmlElement*> pending;
+    if (const TiXmlElement* root = doc.RootElement()) pending.push_back(root);
+    while (!pending.empty()) {
+        const TiXmlElement* e = pending.back();
+        pending.pop_back();
+        rows.push_back(e->Row());
+        const size_t before = pending.size();
+        for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
+            pending.push_back(c);
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(before), pending.end());
+    }
+    return rows;
+}
+
 }  // namespace
 
 std::string FailureLine(const std::string& path, const ImportResult& result) {
@@ -376,7 +445,7 @@ std::string FailureLine(const std::string& path, const ImportResult& result) {
 }
 
 bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSystem& fs,
-                        std::ostream& out, ImportResult& result) {
+                        std::ostream& out, ImportResult& result, std::vector<int>* elementLines) {
     std::string reason;
     std::string notes;
     bool refused = false;
@@ -396,7 +465,8 @@ bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSys
             if (NestsTooDeeply(bytes)) {
                 reason = "Elements nested too deeply";
             } else if (ResolveEntities(bytes, entities, notes, reason)) {
-                DropBlanksAfterTags(bytes);
+                if (elementLines) elementLines->clear();
+                DropBlanksAfterTags(bytes, elementLines);
                 // Exactly sized, so that the room the blanks took is given back.
                 std::string parsed;
                 parsed.reserve(bytes.size() + kTailPadding);
@@ -417,6 +487,7 @@ bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSys
     if (refused) {
         notes.clear();
         if (ParseKeepingPlaces(doc, path, fs, notes, reason)) {
+            if (elementLines) *elementLines = RowsInDocumentOrder(doc);
             out << notes << std::flush;
             return true;
         }
@@ -448,32 +519,6 @@ bool ParseWithPlaces(const std::string& path, os::FileSystem& fs, TiXmlDocument&
 }
 
 }  // namespace
-
-std::vector<int> ElementLines(const std::string& path, os::FileSystem& fs,
-                              const std::vector<size_t>& ordinals) {
-    std::vector<int> lines(ordinals.size(), 0);
-    TiXmlDocument doc;
-    std::vector<EntityShift> shifts;
-    if (ordinals.empty() || !ParseWithPlaces(path, fs, doc, shifts)) return lines;
-    std::unordered_map<size_t, std::vector<size_t>> wanted;  // ordinal -> indices in `lines`
-    for (size_t i = 0; i < ordinals.size(); ++i) wanted[ordinals[i]].push_back(i);
-    size_t ordinal = 0;
-    std::vector<const TiXmlElement*> pending;
-    if (const TiXmlElement* root = doc.RootElement()) pending.push_back(root);
-    while (!pending.empty() && !wanted.empty()) {
-        const TiXmlElement* e = pending.back();
-        pending.pop_back();
-        if (auto it = wanted.find(ordinal++); it != wanted.end()) {
-            for (size_t i : it->second) lines[i] = e->Row();
-            wanted.erase(it);
-        }
-        const size_t before = pending.size();
-        for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
-            pending.push_back(c);
-        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(before), pending.end());
-    }
-    return lines;
-}
 
 std::string ElementPlace(const std::string& path, os::FileSystem& fs, std::string_view tag) {
     TiXmlDocument doc;

@@ -54,18 +54,16 @@ std::string FailureLine(const std::string& path, const ImportResult& result);
 /// A document TinyXML refuses is read a second time: a tag that repeats an
 /// attribute keeps the first value, with a "--" line naming the line written
 /// to `out`; any other refusal gives its reason with the line and column.
+/// With `elementLines`, it is given the line of each element, by its place in
+/// document order (0 for the root element, each element counted before its
+/// children).
 bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSystem& fs,
-                        std::ostream& out, ImportResult& result);
+                        std::ostream& out, ImportResult& result,
+                        std::vector<int>* elementLines = nullptr);
 
 /// " (line L, column C)" of the first element named `tag` in the file, read
 /// again with its lines kept; "" when there is none or the file is unreadable.
 std::string ElementPlace(const std::string& path, os::FileSystem& fs, std::string_view tag);
-
-/// The line of each element named by its place in document order (0 for the
-/// root element, each element counted before its children), in the file read
-/// again with its lines kept; 0 where it cannot be told.
-std::vector<int> ElementLines(const std::string& path, os::FileSystem& fs,
-                              const std::vector<size_t>& ordinals);
 
 /// The "--" lines of the DSM text an importer wrote that are its notes (what it
 /// left out or changed), its header lines not counted: how many, and the line of

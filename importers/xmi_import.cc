@@ -223,7 +223,7 @@ IdTable IdTableOf(std::string_view tag) {
 
 /// A "--" line for each element whose "xmi.id" an element before it in the same
 /// table has: the tables that references go through keep the later one.
-std::string RepeatedIdNotes(const TiXmlElement* root, const std::string& path, os::FileSystem& fs) {
+std::string RepeatedIdNotes(const TiXmlElement* root, const std::vector<int>& elementLines) {
     struct Seen {
         const TiXmlElement* element;
         size_t ordinal;
@@ -258,19 +258,16 @@ std::string RepeatedIdNotes(const TiXmlElement* root, const std::string& path, o
         std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(before), pending.end());
     }
     if (repeats.empty()) return std::string();
-    std::vector<size_t> ordinals;
-    for (const auto& [a, b] : repeats) {
-        ordinals.push_back(a.ordinal);
-        ordinals.push_back(b.ordinal);
-    }
-    const std::vector<int> lines = ElementLines(path, fs, ordinals);
+    auto lineOf = [&](const Seen& s) {
+        return s.ordinal < elementLines.size() ? elementLines[s.ordinal] : 0;
+    };
     std::string notes;
-    for (size_t i = 0; i < repeats.size(); ++i) {
-        const TiXmlElement* a = repeats[i].first.element;
-        const TiXmlElement* b = repeats[i].second.element;
+    for (const auto& [first, second] : repeats) {
+        const TiXmlElement* a = first.element;
+        const TiXmlElement* b = second.element;
         notes += "-- Two elements have the xmi.id \"" + CommentText(AttrText(a, "xmi.id")) +
-                 "\": " + DescribedElement(a, lines[2 * i]) + " and " +
-                 DescribedElement(b, lines[2 * i + 1]);
+                 "\": " + DescribedElement(a, lineOf(first)) + " and " +
+                 DescribedElement(b, lineOf(second));
         if (a->ValueStr() != b->ValueStr())
             notes += WhatReferencesFind(a, b);
         else if (IsXmiClassTag(a->ValueStr()))
@@ -360,14 +357,15 @@ ImportResult ConvertXmiFile(const std::string& path, os::FileSystem& fs, std::os
     ImportResetGuard reset;
     ImportResult result;
     TiXmlDocument doc;
-    if (!LoadImportDocument(doc, path, fs, out, result)) return result;
+    std::vector<int> elementLines;
+    if (!LoadImportDocument(doc, path, fs, out, result, &elementLines)) return result;
     const TiXmlElement* root = doc.RootElement();
     std::string repeatedIds;
     if (!root) {
         importError() = "Error: The file " + path + " does not contain correct XML syntax";
     } else {
         // Before the reading, which frees the features it is done with.
-        repeatedIds = RepeatedIdNotes(root, path, fs);
+        repeatedIds = RepeatedIdNotes(root, elementLines);
         ReadXmiDocument(root);
         if (importError().empty() && importedObjects().empty())
             importError() = NoReadableElement(root, path, fs);
