@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -264,10 +265,10 @@ void DropBlanksAfterTags(std::string& text, std::vector<int>* lines) {
     int line = 1;
     // Counted before they are moved: what lies from `r` on is still the file's text.
     auto countLines = [&](size_t end) {
-        if (lines)
-            line +=
-                static_cast<int>(std::count(text.begin() + static_cast<std::ptrdiff_t>(r),
-                                            text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+        if (!lines) return;
+        for (const char* p = text.data() + r;
+             (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + end - p))); ++p)
+            ++line;
     };
     auto copyThrough = [&](size_t end) {  // copies text[r, end)
         countLines(end);
