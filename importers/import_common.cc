@@ -252,20 +252,25 @@ bool IsElementStart(const std::string& text, size_t lt) {
     return c == '_' || c >= 127 || std::isalpha(c);
 }
 
+/// A character of a tag's name, as the parser reads one.
+bool IsTagNamePart(unsigned char c) {
+    return c >= 127 || std::isalnum(c) || c == '_' || c == '-' || c == '.' || c == ':';
+}
+
 /// Blanks, tabs and line ends between an element's tag and the next '<'
 /// removed in place: the parser skips them anyway, and on a large indented
 /// document they are a third of what it holds while it parses.
-/// With `lines`, the line of each element's start tag is appended to it, in
-/// document order: the scan meets every tag anyway, and the lines cost no second
-/// reading of the file.
-void DropBlanksAfterTags(std::string& text, std::vector<int>* lines) {
+/// With `starts`, the line and the name of each element's start tag are appended
+/// to it, in document order: the scan meets every tag anyway, and the lines cost
+/// no second reading of the file.
+void DropBlanksAfterTags(std::string& text, ElementStarts* starts) {
     const size_t n = text.size();
     size_t w = 0;
     size_t r = 0;
     int line = 1;
     // Counted before they are moved: what lies from `r` on is still the file's text.
     auto countLines = [&](size_t end) {
-        if (!lines) return;
+        if (!starts) return;
         for (const char* p = text.data() + r;
              (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + end - p))); ++p)
             ++line;
@@ -285,7 +290,14 @@ void DropBlanksAfterTags(std::string& text, std::vector<int>* lines) {
         size_t end = PastMarkup(text, r);
         bool elementTag = false;
         if (end == std::string::npos) {
-            if (lines && IsElementStart(text, r)) lines->push_back(line);
+            if (starts && IsElementStart(text, r)) {
+                size_t nameEnd = r + 1;
+                while (nameEnd < n && IsTagNamePart(static_cast<unsigned char>(text[nameEnd])))
+                    ++nameEnd;
+                starts->lines.push_back(line);
+                starts->names.push_back(
+                    ElementNameHash(std::string_view(text).substr(r + 1, nameEnd - r - 1)));
+            }
             char quote = 0;
             end = r + 1;
             for (; end < n; ++end) {
@@ -422,14 +434,15 @@ bool ParseKeepingPlaces(TiXmlDocument& doc, const std::string& path, os::FileSys
 
 /// The row of each element of a document parsed with its lines kept, in
 /// document order.
-std::vector<int> RowsInDocumentOrder(const TiXmlDocument& doc) {
-    std::vector<int> rows;
+ElementStarts RowsInDocumentOrder(const TiXmlDocument& doc) {
+    ElementStarts rows;
     std::vector<const TiXmlElement*> pending;
     if (const TiXmlElement* root = doc.RootElement()) pending.push_back(root);
     while (!pending.empty()) {
         const TiXmlElement* e = pending.back();
         pending.pop_back();
-        rows.push_back(e->Row());
+        rows.lines.push_back(e->Row());
+        rows.names.push_back(ElementNameHash(e->ValueStr()));
         const size_t before = pending.size();
         for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
             pending.push_back(c);
@@ -440,13 +453,19 @@ std::vector<int> RowsInDocumentOrder(const TiXmlDocument& doc) {
 
 }  // namespace
 
+uint32_t ElementNameHash(std::string_view name) {
+    uint32_t hash = 2166136261u;
+    for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
+}
+
 std::string FailureLine(const std::string& path, const ImportResult& result) {
     if (!result.loaded) return "Could not load file " + path + " - " + result.reason + '\n';
     return "-- " + result.reason + '\n';
 }
 
 bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSystem& fs,
-                        std::ostream& out, ImportResult& result, std::vector<int>* elementLines) {
+                        std::ostream& out, ImportResult& result, ElementStarts* starts) {
     std::string reason;
     std::string notes;
     bool refused = false;
@@ -466,8 +485,8 @@ bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSys
             if (NestsTooDeeply(bytes)) {
                 reason = "Elements nested too deeply";
             } else if (ResolveEntities(bytes, entities, notes, reason)) {
-                if (elementLines) elementLines->clear();
-                DropBlanksAfterTags(bytes, elementLines);
+                if (starts) *starts = ElementStarts();
+                DropBlanksAfterTags(bytes, starts);
                 // Exactly sized, so that the room the blanks took is given back.
                 std::string parsed;
                 parsed.reserve(bytes.size() + kTailPadding);
@@ -488,7 +507,7 @@ bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSys
     if (refused) {
         notes.clear();
         if (ParseKeepingPlaces(doc, path, fs, notes, reason)) {
-            if (elementLines) *elementLines = RowsInDocumentOrder(doc);
+            if (starts) *starts = RowsInDocumentOrder(doc);
             out << notes << std::flush;
             return true;
         }
@@ -520,6 +539,32 @@ bool ParseWithPlaces(const std::string& path, os::FileSystem& fs, TiXmlDocument&
 }
 
 }  // namespace
+
+std::vector<int> ElementLines(const std::string& path, os::FileSystem& fs,
+                              const std::vector<size_t>& ordinals) {
+    std::vector<int> lines(ordinals.size(), 0);
+    TiXmlDocument doc;
+    std::vector<EntityShift> shifts;
+    if (ordinals.empty() || !ParseWithPlaces(path, fs, doc, shifts)) return lines;
+    std::unordered_map<size_t, std::vector<size_t>> wanted;  // ordinal -> indices in `lines`
+    for (size_t i = 0; i < ordinals.size(); ++i) wanted[ordinals[i]].push_back(i);
+    size_t ordinal = 0;
+    std::vector<const TiXmlElement*> pending;
+    if (const TiXmlElement* root = doc.RootElement()) pending.push_back(root);
+    while (!pending.empty() && !wanted.empty()) {
+        const TiXmlElement* e = pending.back();
+        pending.pop_back();
+        if (auto it = wanted.find(ordinal++); it != wanted.end()) {
+            for (size_t i : it->second) lines[i] = e->Row();
+            wanted.erase(it);
+        }
+        const size_t before = pending.size();
+        for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
+            pending.push_back(c);
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(before), pending.end());
+    }
+    return lines;
+}
 
 std::string ElementPlace(const std::string& path, os::FileSystem& fs, std::string_view tag) {
     TiXmlDocument doc;
