@@ -667,14 +667,18 @@ private:
                   "The parameter entity '" + name + "' refers to itself");
             return text.size();
         }
-        // Its character references are read where it is declared.
+        // Its character references are read where it is declared; one past ASCII can
+        // only stand in a value, where it is kept for the value's own reading, which
+        // writes it in the file's charset.
         std::string replacement;
         size_t copied = 0;
         for (size_t amp = entity.value.find("&#"); amp != std::string::npos;
              amp = entity.value.find("&#", amp + 1)) {
             uint32_t code = 0;
             size_t end = 0;
-            if (!ReadCharReference(entity.value, amp, code, end) || !IsXmlChar(code)) continue;
+            if (!ReadCharReference(entity.value, amp, code, end) || !IsXmlChar(code) ||
+                code >= 0x80)
+                continue;
             replacement.append(entity.value, copied, amp - copied);
             AppendUtf8(replacement, code);
             copied = end;
