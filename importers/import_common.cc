@@ -69,19 +69,6 @@ bool IsStandalone(std::string_view text) {
            (decl[at] == '"' || decl[at] == '\'');
 }
 
-/// The place of `text[at]`, counted as the parser counts.
-XmlPlace PlaceOf(const std::string& text, size_t at) {
-    XmlPlace place;
-    for (size_t k = 0; k < at && k < text.size(); ++k)
-        if (text[k] == '\n') {
-            ++place.line;
-            place.column = 1;
-        } else if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80) {
-            ++place.column;
-        }
-    return place;
-}
-
 /// The document type declaration before the root element, internal subset
 /// included, blanked in place: the parser cannot read a subset. Returns the
 /// entities it declares. One that does not end is left for the parser to
@@ -108,8 +95,9 @@ XmlEntities DropDoctypeOnly(std::string& text, bool standalone) {
         } else if (!inSubset) {
             if (c == '[') inSubset = true;
             if (c == '>') {
-                XmlEntities entities = ReadEntityDeclarations(
-                    std::string_view(text).substr(i, j + 1 - i), PlaceOf(text, i), standalone);
+                XmlEntities entities =
+                    ReadEntityDeclarations(std::string_view(text).substr(i, j + 1 - i),
+                                           PlaceAfter({}, text, i), standalone);
                 // Blanked, not erased: the lines and columns after it stay where they are.
                 for (size_t k = i; k <= j; ++k)
                     if (text[k] != '\n') text[k] = ' ';
@@ -367,7 +355,7 @@ namespace {
 /// Line and column (counted from 1, a UTF-8 sequence as one column, as the
 /// parser counts) of a position in the text.
 std::string PlaceText(const std::string& text, size_t at) {
-    const XmlPlace place = PlaceOf(text, at);
+    const XmlPlace place = PlaceAfter({}, text, at);
     return "line " + std::to_string(place.line) + ", column " + std::to_string(place.column);
 }
 

@@ -176,18 +176,7 @@ private:
 
 /// The place of the character at `offset` in the literal of `entity`.
 XmlPlace PlaceInLiteral(const XmlEntity& entity, size_t offset) {
-    XmlPlace place = entity.place;
-    if (!entity.placeKept) return place;
-    for (size_t i = 0; i < offset && i < entity.value.size(); ++i) {
-        const char c = entity.value[i];
-        if (c == '\n') {
-            ++place.line;
-            place.column = 1;
-        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-            ++place.column;
-        }
-    }
-    return place;
+    return entity.placeKept ? PlaceAfter(entity.place, entity.value, offset) : entity.place;
 }
 
 /// Whether some reference of `text` needs more than the parser does: each is
@@ -528,19 +517,6 @@ private:
 
 namespace {
 
-/// The place of `text[at]`, the text beginning at `start`.
-XmlPlace PlaceAfter(XmlPlace start, std::string_view text, size_t at) {
-    for (size_t i = 0; i < at && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++start.line;
-            start.column = 1;
-        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            ++start.column;
-        }
-    }
-    return start;
-}
-
 /// Reads the declarations of an internal subset, and of the parameter
 /// entities it refers to, into `entities`.
 class DeclarationReader {
@@ -711,6 +687,18 @@ private:
 };
 
 }  // namespace
+
+XmlPlace PlaceAfter(XmlPlace start, std::string_view text, size_t at) {
+    for (size_t i = 0; i < at && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++start.line;
+            start.column = 1;
+        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            ++start.column;
+        }
+    }
+    return start;
+}
 
 XmlCharset CharsetOfEncoding(std::string_view encoding) {
     XmlCharset charset;

@@ -16,6 +16,9 @@ struct XmlPlace {
     size_t column = 1;
 };
 
+/// The place of `text[at]`, the text beginning at `start`.
+XmlPlace PlaceAfter(XmlPlace start, std::string_view text, size_t at);
+
 /// A general entity that a document type declaration declares.
 struct XmlEntity {
     std::string value;      // the literal of an internal entity, as written
