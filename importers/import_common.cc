@@ -286,14 +286,14 @@ void DropBlanksAfterTags(std::string& text, ElementStarts* starts) {
                 starts->names.push_back(
                     ElementNameHash(std::string_view(text).substr(r + 1, nameEnd - r - 1)));
             }
-            char quote = 0;
             end = r + 1;
             for (; end < n; ++end) {
-                char c = text[end];
-                if (quote) {
-                    if (c == quote) quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
+                const char c = text[end];
+                if (c == '"' || c == '\'') {
+                    // A value is passed over at once: it is most of a large file's tags.
+                    end = text.find(c, end + 1);
+                    if (end == std::string::npos) end = n;
+                    if (end == n) break;
                 } else if (c == '>' || c == '<') {
                     break;
                 }
