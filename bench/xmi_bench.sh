@@ -1,6 +1,8 @@
 #!/bin/sh
-# Benchmark: XmiConvert on an export laid out as Umbrello writes one (N classes,
-# default 850, about 3.5 MB), whose diagram widgets repeat the ids of the classes.
+# Benchmark: XmiConvert on an export laid out as Umbrello 1.5.8 writes one (N classes,
+# default 300, about 3.5 MB, with every element kind Umbrello writes, its diagrams,
+# list view and code generation documents), whose diagram widgets repeat the ids of
+# the elements they show and whose association ends all have the id "-1".
 # Usage: bench/xmi_bench.sh BUILD_DIR [BASELINE_BUILD_DIR] [N]
 # Prints the best wall time of five runs and its peak memory. With a baseline (the
 # last release's build) it prints both and the ratios, each target (at most 1.10
@@ -8,7 +10,7 @@
 set -eu
 build=${1:-build}
 baseline=${2:-}
-n=${3:-850}
+n=${3:-300}
 here=$(cd "$(dirname "$0")" && pwd)
 convert=$(cd "$build" && pwd)/bin/XmiConvert
 [ -x "$convert" ] || { echo "no $convert: build first" >&2; exit 1; }

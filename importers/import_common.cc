@@ -1,6 +1,8 @@
 #include "importers/import_common.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -71,10 +73,9 @@ bool IsStandalone(std::string_view text) {
 /// included, blanked in place: the parser cannot read a subset. Returns the
 /// entities it declares. One that does not end is left for the parser to
 /// report.
-XmlEntities DropDoctype(std::string& text) {
+XmlEntities DropDoctypeOnly(std::string& text, bool standalone) {
     const size_t n = text.size();
     size_t i = os::ByteOrderMarkLength(text);
-    const bool standalone = IsStandalone(std::string_view(text).substr(i));
     for (;;) {
         while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
         if (text.compare(i, 4, "<!--") != 0 && text.compare(i, 2, "<?") != 0) break;
@@ -95,9 +96,8 @@ XmlEntities DropDoctype(std::string& text) {
             if (c == '[') inSubset = true;
             if (c == '>') {
                 XmlEntities entities =
-                    ReadEntityDeclarations(std::string_view(text).substr(i, j + 1 - i));
-                // A standalone document declares all its entities itself.
-                if (standalone) entities.unreadSubset = false;
+                    ReadEntityDeclarations(std::string_view(text).substr(i, j + 1 - i),
+                                           PlaceAfter({}, text, i), standalone);
                 // Blanked, not erased: the lines and columns after it stay where they are.
                 for (size_t k = i; k <= j; ++k)
                     if (text[k] != '\n') text[k] = ' ';
@@ -113,6 +113,30 @@ XmlEntities DropDoctype(std::string& text) {
         }
     }
     return XmlEntities();
+}
+
+/// The encoding that the XML declaration at the start of `text` names; "" for none.
+std::string_view DeclaredEncoding(std::string_view text) {
+    if (text.substr(0, 5) != "<?xml") return {};
+    const std::string_view decl = text.substr(0, text.find("?>"));
+    size_t at = decl.find("encoding");
+    if (at == std::string_view::npos) return {};
+    at = decl.find_first_not_of(" \t\n=", at + 8);
+    if (at == std::string_view::npos || (decl[at] != '"' && decl[at] != '\'')) return {};
+    const size_t close = decl.find(decl[at], at + 1);
+    if (close == std::string_view::npos) return {};
+    return decl.substr(at + 1, close - at - 1);
+}
+
+/// DropDoctypeOnly, with the charset the parser writes the document's
+/// characters in: UTF-8 after a byte-order mark, else as the declaration says.
+XmlEntities DropDoctype(std::string& text) {
+    const size_t bom = os::ByteOrderMarkLength(text);
+    const std::string_view start = std::string_view(text).substr(bom);
+    XmlCharset charset = CharsetOfEncoding(bom ? std::string_view() : DeclaredEncoding(start));
+    XmlEntities entities = DropDoctypeOnly(text, IsStandalone(start));
+    entities.charset = std::move(charset);
+    return entities;
 }
 
 bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
@@ -208,14 +232,39 @@ bool NestsTooDeeply(const std::string& text) {
     return false;
 }
 
+/// Whether the '<' at `lt`, which begins no comment, section or declaration,
+/// starts an element as the parser tells one: a letter, '_' or a byte past
+/// ASCII follows it (anything else is no element to it).
+bool IsElementStart(const std::string& text, size_t lt) {
+    const unsigned char c = lt + 1 < text.size() ? static_cast<unsigned char>(text[lt + 1]) : 0;
+    return c == '_' || c >= 127 || std::isalpha(c);
+}
+
+/// A character of a tag's name, as the parser reads one.
+bool IsTagNamePart(unsigned char c) {
+    return c >= 127 || std::isalnum(c) || c == '_' || c == '-' || c == '.' || c == ':';
+}
+
 /// Blanks, tabs and line ends between an element's tag and the next '<'
 /// removed in place: the parser skips them anyway, and on a large indented
 /// document they are a third of what it holds while it parses.
-void DropBlanksAfterTags(std::string& text) {
+/// With `starts`, the line and the name of each element's start tag are appended
+/// to it, in document order: the scan meets every tag anyway, and the lines cost
+/// no second reading of the file.
+void DropBlanksAfterTags(std::string& text, ElementStarts* starts) {
     const size_t n = text.size();
     size_t w = 0;
     size_t r = 0;
+    int line = 1;
+    // Counted before they are moved: what lies from `r` on is still the file's text.
+    auto countLines = [&](size_t end) {
+        if (!starts) return;
+        for (const char* p = text.data() + r;
+             (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + end - p))); ++p)
+            ++line;
+    };
     auto copyThrough = [&](size_t end) {  // copies text[r, end)
+        countLines(end);
         if (w != r)
             std::copy(text.begin() + static_cast<std::ptrdiff_t>(r),
                       text.begin() + static_cast<std::ptrdiff_t>(end),
@@ -229,14 +278,22 @@ void DropBlanksAfterTags(std::string& text) {
         size_t end = PastMarkup(text, r);
         bool elementTag = false;
         if (end == std::string::npos) {
-            char quote = 0;
+            if (starts && IsElementStart(text, r)) {
+                size_t nameEnd = r + 1;
+                while (nameEnd < n && IsTagNamePart(static_cast<unsigned char>(text[nameEnd])))
+                    ++nameEnd;
+                starts->lines.push_back(line);
+                starts->names.push_back(
+                    ElementNameHash(std::string_view(text).substr(r + 1, nameEnd - r - 1)));
+            }
             end = r + 1;
             for (; end < n; ++end) {
-                char c = text[end];
-                if (quote) {
-                    if (c == quote) quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
+                const char c = text[end];
+                if (c == '"' || c == '\'') {
+                    // A value is passed over at once: it is most of a large file's tags.
+                    end = text.find(c, end + 1);
+                    if (end == std::string::npos) end = n;
+                    if (end == n) break;
                 } else if (c == '>' || c == '<') {
                     break;
                 }
@@ -248,7 +305,10 @@ void DropBlanksAfterTags(std::string& text) {
         if (!elementTag) continue;
         size_t next = r;
         while (next < n && (text[next] == ' ' || text[next] == '\t' || text[next] == '\n')) ++next;
-        if (next < n && text[next] == '<') r = next;
+        if (next < n && text[next] == '<') {
+            countLines(next);
+            r = next;
+        }
     }
     copyThrough(n);
     text.resize(w);
@@ -295,16 +355,8 @@ namespace {
 /// Line and column (counted from 1, a UTF-8 sequence as one column, as the
 /// parser counts) of a position in the text.
 std::string PlaceText(const std::string& text, size_t at) {
-    size_t line = 1;
-    size_t column = 1;
-    for (size_t i = 0; i < at && i < text.size(); ++i)
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            ++column;
-        }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+    const XmlPlace place = PlaceAfter({}, text, at);
+    return "line " + std::to_string(place.line) + ", column " + std::to_string(place.column);
 }
 
 /// Where the parser stopped looking for the root element: past the blanks, the
@@ -368,7 +420,32 @@ bool ParseKeepingPlaces(TiXmlDocument& doc, const std::string& path, os::FileSys
     return false;
 }
 
+/// The row of each element of a document parsed with its lines kept, in
+/// document order.
+ElementStarts RowsInDocumentOrder(const TiXmlDocument& doc) {
+    ElementStarts rows;
+    std::vector<const TiXmlElement*> pending;
+    if (const TiXmlElement* root = doc.RootElement()) pending.push_back(root);
+    while (!pending.empty()) {
+        const TiXmlElement* e = pending.back();
+        pending.pop_back();
+        rows.lines.push_back(e->Row());
+        rows.names.push_back(ElementNameHash(e->ValueStr()));
+        const size_t before = pending.size();
+        for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
+            pending.push_back(c);
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(before), pending.end());
+    }
+    return rows;
+}
+
 }  // namespace
+
+uint32_t ElementNameHash(std::string_view name) {
+    uint32_t hash = 2166136261u;
+    for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
+}
 
 std::string FailureLine(const std::string& path, const ImportResult& result) {
     if (!result.loaded) return "Could not load file " + path + " - " + result.reason + '\n';
@@ -376,7 +453,7 @@ std::string FailureLine(const std::string& path, const ImportResult& result) {
 }
 
 bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSystem& fs,
-                        std::ostream& out, ImportResult& result) {
+                        std::ostream& out, ImportResult& result, ElementStarts* starts) {
     std::string reason;
     std::string notes;
     bool refused = false;
@@ -396,7 +473,8 @@ bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSys
             if (NestsTooDeeply(bytes)) {
                 reason = "Elements nested too deeply";
             } else if (ResolveEntities(bytes, entities, notes, reason)) {
-                DropBlanksAfterTags(bytes);
+                if (starts) *starts = ElementStarts();
+                DropBlanksAfterTags(bytes, starts);
                 // Exactly sized, so that the room the blanks took is given back.
                 std::string parsed;
                 parsed.reserve(bytes.size() + kTailPadding);
@@ -417,6 +495,7 @@ bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSys
     if (refused) {
         notes.clear();
         if (ParseKeepingPlaces(doc, path, fs, notes, reason)) {
+            if (starts) *starts = RowsInDocumentOrder(doc);
             out << notes << std::flush;
             return true;
         }

@@ -2,6 +2,7 @@
 // element lookups and the quoting of texts written into DSM model text.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -45,6 +46,18 @@ size_t PastXmlMarkup(const std::string& text, size_t lt);
 /// <path> - <reason>" for a file that was not loaded, else "-- " and the refusal.
 std::string FailureLine(const std::string& path, const ImportResult& result);
 
+/// A hash of an element's name, as ElementStarts keeps it.
+uint32_t ElementNameHash(std::string_view name);
+
+/// The start tags the loading of a document found, in document order (0 for
+/// the root element, each element counted before its children): the line and
+/// a hash of the name of each, so that a caller can tell that they agree with
+/// the parsed tree before it trusts a line.
+struct ElementStarts {
+    std::vector<int> lines;
+    std::vector<uint32_t> names;
+};
+
 /// Reads `path` once, line ends normalised as TinyXML's own file loading
 /// does, with zero bytes after the end (TinyXML may read a few bytes past
 /// an unfinished UTF-8 sequence), and parses it from memory into `doc`. On
@@ -54,18 +67,18 @@ std::string FailureLine(const std::string& path, const ImportResult& result);
 /// A document TinyXML refuses is read a second time: a tag that repeats an
 /// attribute keeps the first value, with a "--" line naming the line written
 /// to `out`; any other refusal gives its reason with the line and column.
+/// With `starts`, it is given where the reading found each element's start tag.
 bool LoadImportDocument(TiXmlDocument& doc, const std::string& path, os::FileSystem& fs,
-                        std::ostream& out, ImportResult& result);
+                        std::ostream& out, ImportResult& result, ElementStarts* starts = nullptr);
+
+/// The line of each element named by its place in document order, in the file
+/// read again with its lines kept; 0 where it cannot be told.
+std::vector<int> ElementLines(const std::string& path, os::FileSystem& fs,
+                              const std::vector<size_t>& ordinals);
 
 /// " (line L, column C)" of the first element named `tag` in the file, read
 /// again with its lines kept; "" when there is none or the file is unreadable.
 std::string ElementPlace(const std::string& path, os::FileSystem& fs, std::string_view tag);
-
-/// The line of each element named by its place in document order (0 for the
-/// root element, each element counted before its children), in the file read
-/// again with its lines kept; 0 where it cannot be told.
-std::vector<int> ElementLines(const std::string& path, os::FileSystem& fs,
-                              const std::vector<size_t>& ordinals);
 
 /// The "--" lines of the DSM text an importer wrote that are its notes (what it
 /// left out or changed), its header lines not counted: how many, and the line of

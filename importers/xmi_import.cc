@@ -223,7 +223,8 @@ IdTable IdTableOf(std::string_view tag) {
 
 /// A "--" line for each element whose "xmi.id" an element before it in the same
 /// table has: the tables that references go through keep the later one.
-std::string RepeatedIdNotes(const TiXmlElement* root, const std::string& path, os::FileSystem& fs) {
+std::string RepeatedIdNotes(const TiXmlElement* root, const ElementStarts& starts,
+                            const std::string& path, os::FileSystem& fs) {
     struct Seen {
         const TiXmlElement* element;
         size_t ordinal;
@@ -258,12 +259,20 @@ std::string RepeatedIdNotes(const TiXmlElement* root, const std::string& path, o
         std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(before), pending.end());
     }
     if (repeats.empty()) return std::string();
+    // The loading's lines are taken where its start tags are the tree's elements, as in
+    // any file the parser reads as it is written; else the file is read again for them.
+    bool trusted = starts.lines.size() == ordinal;
     std::vector<size_t> ordinals;
-    for (const auto& [a, b] : repeats) {
-        ordinals.push_back(a.ordinal);
-        ordinals.push_back(b.ordinal);
-    }
-    const std::vector<int> lines = ElementLines(path, fs, ordinals);
+    for (const auto& [a, b] : repeats)
+        for (const Seen& s : {a, b}) {
+            ordinals.push_back(s.ordinal);
+            trusted = trusted && starts.names[s.ordinal] == ElementNameHash(s.element->ValueStr());
+        }
+    std::vector<int> lines;
+    if (trusted)
+        for (size_t o : ordinals) lines.push_back(starts.lines[o]);
+    else
+        lines = ElementLines(path, fs, ordinals);
     std::string notes;
     for (size_t i = 0; i < repeats.size(); ++i) {
         const TiXmlElement* a = repeats[i].first.element;
@@ -360,14 +369,15 @@ ImportResult ConvertXmiFile(const std::string& path, os::FileSystem& fs, std::os
     ImportResetGuard reset;
     ImportResult result;
     TiXmlDocument doc;
-    if (!LoadImportDocument(doc, path, fs, out, result)) return result;
+    ElementStarts starts;
+    if (!LoadImportDocument(doc, path, fs, out, result, &starts)) return result;
     const TiXmlElement* root = doc.RootElement();
     std::string repeatedIds;
     if (!root) {
         importError() = "Error: The file " + path + " does not contain correct XML syntax";
     } else {
         // Before the reading, which frees the features it is done with.
-        repeatedIds = RepeatedIdNotes(root, path, fs);
+        repeatedIds = RepeatedIdNotes(root, starts, path, fs);
         ReadXmiDocument(root);
         if (importError().empty() && importedObjects().empty())
             importError() = NoReadableElement(root, path, fs);

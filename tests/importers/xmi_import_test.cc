@@ -246,20 +246,23 @@ TEST_F(XmiDriver, ADoctypeIsSkippedAndTheEntitiesItDeclaresAreExpanded) {
 }
 
 // A character reference to a character XML does not allow is refused where it stands,
-// in the text, in a value and in an entity's value; the others, and those of an
-// entity's value, give their characters.
+// in the text and in a value, and at the declaration of an entity whose value holds it
+// or makes it; the others, and those of an entity's value, give their characters.
 TEST_F(XmiDriver, CharacterReferencesAreCheckedAndExpandedInEntityValues) {
     const std::string head =
         "<?xml version=\"1.0\"?>\n<!DOCTYPE a [\n<!ENTITY bad \"x&#1;\">\n"
-        "<!ENTITY lt2 \"&#38;#60;\">\n<!ENTITY e \"&#233;&#x41;\">\n]>\n";
+        "<!ENTITY lt2 \"&#38;#60;\">\n<!ENTITY e \"&#233;&#x41;\">\n"
+        "<!ENTITY nul \"A&#38;#0;\"><!ENTITY bs '&#38;#x8;'>\n]>\n";
     const std::pair<const char*, const char*> refused[] = {
-        {"<a>&#0;</a>", "'&#0;') (line 7, column 4)"},
-        {"<a v='&#8;'/>", "'&#8;') (line 7, column 7)"},
-        {"<a>&#xD800;</a>", "'&#xD800;') (line 7, column 4)"},
-        {"<a>&#x110000;</a>", "'&#x110000;') (line 7, column 4)"},
-        {"<a>&#99999999999;</a>", "'&#99999999999;') (line 7, column 4)"},
-        {"<a>&#xFFFF;</a>", "'&#xFFFF;') (line 7, column 4)"},
-        {"<a>&bad;</a>", "'&#1;') (line 7, column 4)"},
+        {"<a>&#0;</a>", "'&#0;') (line 8, column 4)"},
+        {"<a v='&#8;'/>", "'&#8;') (line 8, column 7)"},
+        {"<a>&#xD800;</a>", "'&#xD800;') (line 8, column 4)"},
+        {"<a>&#x110000;</a>", "'&#x110000;') (line 8, column 4)"},
+        {"<a>&#99999999999;</a>", "'&#99999999999;') (line 8, column 4)"},
+        {"<a>&#xFFFF;</a>", "'&#xFFFF;') (line 8, column 4)"},
+        {"<a>&bad;</a>", "'&#1;') in the value of the entity 'bad' (line 3, column 16)"},
+        {"<a v='A&nul;B'/>", "'&#0;') in the value of the entity 'nul' (line 6, column 16)"},
+        {"<a>&lt2;&bs;</a>", "'&#x8;') in the value of the entity 'bs' (line 6, column 39)"},
     };
     for (const auto& [body, place] : refused) {
         const std::string path = Write("c.xml", head + body + "\n");
@@ -285,6 +288,123 @@ TEST_F(XmiDriver, CharacterReferencesAreCheckedAndExpandedInEntityValues) {
             ImportXmlFile(Write("c.xml", head + body + "\n"), os::RealFileSystem(), dsm);
         EXPECT_TRUE(result.converted) << body << ": " << result.reason;
         EXPECT_NE(dsm.str().find(line), std::string::npos) << body << "\n" << dsm.str();
+    }
+}
+
+// A character reference without its digits or its ';' is refused with its place, never
+// read as a NUL that cuts the value.
+TEST_F(XmiDriver, ACharacterReferenceNotWrittenWholeIsRefused) {
+    const std::string head =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE a [\n<!ENTITY e \"y&#x;\">\n"
+        "<!ENTITY made \"&#38;#;\">\n]>\n";
+    const struct {
+        const char* body;
+        const char* reference;
+        const char* place;
+    } cases[] = {
+        {"<a name=\"A&#x;B\"/>", "'&#x;'", "line 6, column 11"},
+        {"<a>&#;</a>", "'&#;'", "line 6, column 4"},
+        {"<a v='&#12 3;'/>", "'&#12'", "line 6, column 7"},
+        {"<a>&#x4G;</a>", "'&#x4G;'", "line 6, column 4"},
+        {"<a>&e;</a>", "'&#x;' in the value of the entity 'e'", "line 3, column 14"},
+        {"<a>&made;</a>", "'&#;' in the value of the entity 'made'", "line 4, column 16"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream dsm;
+        const ImportResult result =
+            ImportXmlFile(Write("w.xml", head + c.body + "\n"), os::RealFileSystem(), dsm);
+        EXPECT_FALSE(result.converted) << c.body;
+        EXPECT_EQ(result.reason, std::string("The character reference ") + c.reference +
+                                     " is not written as '&#N;' or '&#xH;' (" + c.place +
+                                     "): the file is not well-formed XML.")
+            << c.body;
+    }
+}
+
+// A one-byte file gets the characters its references name in its own encoding, in the
+// text, in values and through entities, so the model is in one encoding; a character the
+// encoding cannot hold is refused where it is written.
+TEST_F(XmiDriver, ReferencesAreWrittenInTheFilesOwnEncoding) {
+    const std::string subset =
+        "<!DOCTYPE a [\n<!ENTITY e \"&#xE9;&#38;#x20AC;\">\n<!ENTITY wide \"&#x4E2D;\">\n]>\n";
+    const struct {
+        const char* encoding;
+        const char* body;
+        const char* name;  // the bytes of the object's name; "" for a refusal
+        const char* refusal;
+    } cases[] = {
+        {"ISO-8859-1", "<a name='\xE9&#xE9;&#255;&#65;'/>",
+         "\xE9\xE9\xFF"
+         "A",
+         ""},
+        {"iso-8859-1", "<a name='&#x20AC;'/>", "",
+         "'&#x20AC;' names a character that the file's encoding, iso-8859-1, cannot hold "
+         "(line 7, column 10)"},
+        {"windows-1252", "<a name='\x80&#x20AC;&#8364;&#x153;&#xA0;'/>", "\x80\x80\x80\x9C\xA0",
+         ""},
+        {"windows-1252", "<a name='&e;'/>", "\xE9\x80", ""},
+        {"windows-1252", "<a name='x&#x81;'/>", "",
+         "'&#x81;' names a character that the file's encoding, windows-1252, cannot hold "
+         "(line 7, column 11)"},
+        {"windows-1252", "<a>&wide;</a>", "",
+         "'&#x4E2D;' in the value of the entity 'wide' names a character that the file's "
+         "encoding, windows-1252, cannot hold (line 4, column 16)"},
+        {"US-ASCII", "<a name='&#xE9;'/>", "",
+         "'&#xE9;' names a character that the file's encoding, US-ASCII, cannot hold (line 7, "
+         "column 10)"},
+        {"UTF-8", "<a name='&e;&#x20AC;'/>", "\xC3\xA9\xE2\x82\xAC\xE2\x82\xAC", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string text = "<?xml version=\"1.0\" encoding=\"" + std::string(c.encoding) +
+                                 "\"?>\n" + subset + "\n" + c.body + "\n";
+        std::ostringstream dsm;
+        const ImportResult result =
+            ImportXmlFile(Write("enc.xml", text), os::RealFileSystem(), dsm);
+        if (*c.name) {
+            EXPECT_TRUE(result.converted) << c.body << ": " << result.reason;
+            EXPECT_NE(dsm.str().find("object \"" + std::string(c.name) + "\"\n"), std::string::npos)
+                << c.body << "\n"
+                << dsm.str();
+        } else {
+            EXPECT_EQ(result.reason, "The character reference " + std::string(c.refusal) +
+                                         ": the model is written in the file's encoding. Save "
+                                         "the file as UTF-8 to use the character.")
+                << c.body;
+        }
+    }
+}
+
+// The declarations a parameter entity of the internal subset holds are read where the
+// subset refers to it; after one that is not read, the declarations that follow are not,
+// unless the document is standalone.
+TEST_F(XmiDriver, ParameterEntitiesOfTheInternalSubsetDeclareEntities) {
+    const struct {
+        const char* prolog;
+        const char* result;  // the object's name, or the reason
+    } cases[] = {
+        {"<!DOCTYPE a [\n<!ENTITY % d \"<!ENTITY e 'in &#37;d'>\">\n%d;\n]>", "object \"in %d\""},
+        {"<!DOCTYPE a [\n<!ENTITY % d1 \"<!ENTITY % d2 '<!ENTITY e &#34;deep&#34;>'>\">\n"
+         "%d1; %d2;\n<!ENTITY e \"second\">\n]>",
+         "object \"deep\""},
+        {"<!DOCTYPE a [\n<!ENTITY % ext SYSTEM \"x.ent\">\n%ext;\n<!ENTITY e \"after\">\n]>",
+         "refers to the entity \"e\", which the file does not declare"},
+        {"<?xml version='1.0' standalone='yes'?>\n<!DOCTYPE a [\n<!ENTITY % ext SYSTEM "
+         "\"x.ent\">\n%ext;\n<!ENTITY e \"after\">\n]>",
+         "object \"after\""},
+        {"<!DOCTYPE a [\n<!-- %no; --><!ENTITY e \"x\">\n]>", "object \"x\""},
+        {"<?xml version='1.0' standalone='yes'?>\n<!DOCTYPE a [\n%no;\n]>",
+         "A reference to the undeclared parameter entity '%no;' (line 3, column 1): the file "
+         "is not well-formed XML."},
+        {"<!DOCTYPE a [\n<!ENTITY % p \"%p;\">\n%p;\n]>",
+         "The parameter entity 'p' refers to itself (line 2, column 15): the file is not "
+         "well-formed XML."},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Write("pe.xml", std::string(c.prolog) + "\n<a name=\"&e;\"/>\n");
+        std::ostringstream dsm;
+        const ImportResult result = ImportXmlFile(path, os::RealFileSystem(), dsm);
+        const std::string seen = result.converted ? dsm.str() : result.reason;
+        EXPECT_NE(seen.find(c.result), std::string::npos) << c.prolog << "\n" << seen;
     }
 }
 
