@@ -621,8 +621,6 @@ bool ReplaceFile(const std::string& native, std::string_view bytes, ReadOnlyTarg
         errno = error;
         return false;
     }
-    // What a killed write of this file left behind goes once this one is in.
-    RemoveDeadTempsBeside(target);
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include "platform/os_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,10 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "platform/os_path.h"
 
@@ -243,19 +239,6 @@ std::string TempStem(std::string_view nativePath) {
     return stem;
 }
 
-// Temporary files other processes left in each folder this process wrote in. A folder
-// is read once, at its first write: reading it at every write would make a run that
-// writes many files into one folder quadratic.
-struct TempLeftovers {
-    std::mutex lock;
-    std::unordered_map<std::string, std::vector<std::string>> byFolder;
-};
-
-TempLeftovers& Leftovers() {
-    static TempLeftovers all;
-    return all;
-}
-
 // Whether `rest` (what follows a temporary's mark) is "PID-XXXXXX".
 bool IsTempRest(std::string_view rest) {
     const size_t dash = rest.find('-');
@@ -263,37 +246,6 @@ bool IsTempRest(std::string_view rest) {
     for (size_t i = 0; i < dash; ++i)
         if (rest[i] < '0' || rest[i] > '9') return false;
     return true;
-}
-
-std::vector<std::string> ReadLeftovers(const std::string& folder) {
-    std::vector<std::string> found;
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return found;
-    while (const struct dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name.empty() || name[0] != '.') continue;
-        const size_t at = name.rfind(kTempMark);
-        if (at != std::string_view::npos && IsTempRest(name.substr(at + kTempMark.size())))
-            found.emplace_back(name);
-    }
-    ::closedir(dir);
-    return found;
-}
-
-// Whether no live writer holds the temporary: each holds its lock from the moment it
-// is made. One made an instant ago may not be locked yet; it is left for a later look.
-bool IsDeadTemp(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool dead = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    struct stat st;
-    if (dead && ::fstat(fd, &st) == 0 && st.st_size == 0) {
-        struct timespec now;
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        dead = now.tv_sec - st.st_mtim.tv_sec > 2;
-    }
-    ::close(fd);
-    return dead;
 }
 
 }  // namespace
@@ -311,35 +263,6 @@ std::string TempPathBeside(std::string_view nativePath) {
     path += '-';
     path += TempSuffix();
     return path;
-}
-
-namespace {
-
-// Removes the dead temporaries of the folder whose names begin with `stem` (all, when empty).
-void RemoveDeadTemps(const std::string& folder, std::string_view stem) {
-    const int error = errno;
-    TempLeftovers& all = Leftovers();
-    const std::lock_guard<std::mutex> hold(all.lock);
-    auto [at, added] = all.byFolder.try_emplace(folder);
-    if (added) at->second = ReadLeftovers(folder);
-    std::vector<std::string>& names = at->second;
-    for (size_t i = 0; i < names.size();) {
-        const std::string& name = names[i];
-        if (name.compare(0, stem.size(), stem) != 0 || !IsDeadTemp(folder + name)) {
-            ++i;
-            continue;
-        }
-        (void)::unlink((folder + name).c_str());
-        names[i] = std::move(names.back());
-        names.pop_back();
-    }
-    errno = error;
-}
-
-}  // namespace
-
-void RemoveDeadTempsBeside(std::string_view nativePath) {
-    RemoveDeadTemps(std::string(FolderOf(nativePath)), TempStem(nativePath));
 }
 
 int CreateTempFdBeside(std::string_view nativePath, std::string& tempName, unsigned permissions) {

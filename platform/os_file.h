@@ -101,12 +101,6 @@ std::string TempPathBeside(std::string_view nativePath);
 /// Whether the file name (no folder) is one TempPathBeside gives.
 bool IsTempName(std::string_view name);
 
-/// Removes the temporary files of the native path's writes that no live writer holds
-/// (each is locked while it is written): leftovers of a stopped process, whatever its
-/// process id. The folder is read at the first call for it in this process; files
-/// left there later wait for the next process.
-void RemoveDeadTempsBeside(std::string_view nativePath);
-
 /// Creates a new empty file with a unique name beside the native path (same
 /// directory), open for reading and writing, with the permission bits
 /// `permissions` from its first byte and locked for as long as it is open;

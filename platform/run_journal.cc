@@ -98,8 +98,6 @@ std::string_view RunJournal::FolderOf(std::string_view path) {
     return sep == std::string_view::npos ? std::string_view() : path.substr(0, sep + 1);
 }
 
-bool RunJournal::IsReservedName(std::string_view path) { return NameOf(path) == kRunJournalName; }
-
 RunJournal::Folder* RunJournal::FolderFor(std::string_view path) {
     // Files come folder by folder: the last one asked for is asked for again.
     const std::string_view folder = FolderOf(path);
@@ -249,6 +247,13 @@ void RunJournal::Recover(const std::string& folder, Folder& at, const JournalFou
         if (!IsPlainName(record.name)) return distrust(Distrust::kBadName, 0, record.name);
         if (record.kind == 'B' && !IsPlainName(record.data))
             return distrust(Distrust::kBadName, 0, record.data);
+        // A link there leads out of the folder: nothing is read or written through it.
+        for (const std::string_view name :
+             {record.name, record.kind == 'B' ? record.data : std::string_view()}) {
+            FileInfo info;
+            if (!name.empty() && fs_->LinkStat(folder + std::string(name), info) && info.isLink)
+                return distrust(Distrust::kLinkNamed, 0, name);
+        }
         if (record.kind == 'D') {
             open.erase(record.name);
             continue;

@@ -45,6 +45,7 @@ public:
         kCut,          // it ends inside a record
         kGarbage,      // it holds bytes no run writes
         kBadName,      // a record names what is no plain name in this folder (`name`)
+        kLinkNamed,    // a record names a symbolic link in this folder (`name`)
     };
 
     /// What the run is told, and asked, while it takes a folder.
@@ -100,8 +101,6 @@ public:
     Taken Enter(FileSystem& fs, std::string_view path, Host& host);
     /// The folder of `path` as Enter takes it: "" for a bare name, else with its separator.
     static std::string_view FolderOf(std::string_view path);
-    /// Whether a file at `path` would take a name the run keeps for itself (its journal).
-    static bool IsReservedName(std::string_view path);
 
     /// The old text of the file at `path` is whole in `copy` (its backup, made this run).
     FsResult NoteCopyAt(std::string_view path, std::string_view copy);

@@ -139,6 +139,10 @@ void GenOutputFile::Untrusted(const std::string& journal, os::RunJournal::Distru
         reason = AString("it names '") + AString(name.c_str()) +
                  "', which is not a plain name of a file in its folder";
         break;
+    case Distrust::kLinkNamed:
+        reason = AString("it names '") + AString(name.c_str()) +
+                 "', which is a symbolic link: a run puts back no file through a link";
+        break;
     }
     std::string folder(os::RunJournal::FolderOf(journal));
     if (folder.size() > 1) folder.pop_back();

@@ -13,6 +13,7 @@
 
 #include "automation/class_table.h"
 #include "tests/automation/support/server_fixture.h"
+#include "tests/platform/support/crafted_journals.h"
 
 namespace {
 
@@ -1270,6 +1271,34 @@ TEST_F(EngineTest, ReadingModelsWithNewNamesDoesNotGrowTheHeap) {
     for (int i = 100; i < 10100; ++i) read(i);
     const std::size_t after = heap();
     EXPECT_LT(after, before + (512u << 10)) << "heap grew by " << (after - before) << " bytes";
+}
+
+}  // namespace
+
+namespace {
+
+// Each crafted journal in the output folder: a GenerateExternal says which journal it does
+// not trust and why, writes no output there, leaves the journal as it was, and neither
+// reads nor writes anything outside the folder.
+TEST_F(EngineTest, AnUntrustedJournalIsRefusedAsVexobRefusesIt) {
+    for (const crafted::Journal& c : crafted::Journals()) {
+        SCOPED_TRACE(c.what);
+        if (!crafted::Applies(c)) continue;
+        TempDir t;
+        const std::string model = t.Write("m.dsm", "object A end;\n");
+        template_ = t.Write("t.tem",
+                            ".file a.txt\n:// BEGIN-UID. a\n:<literal.a|default>\n"
+                            ":// END-UID. a\n.file b.txt\n:b\n");
+        crafted::Lay(t, c);
+        Options(t / "out/");
+        const std::string before = crafted::Snapshot(t.path());
+        Dispatch errors = Create("VexoDsmObjCollection");
+        External(model, errors);
+        const std::string said = ::testing::PrintToString(Texts(errors, "ErrorText"));
+        EXPECT_NE(said.find(crafted::UntrustedText(t)), std::string::npos) << said;
+        EXPECT_EQ(crafted::Snapshot(t.path()), before) << said;
+        EXPECT_TRUE(Items(Child(engine_, "GeneratedFiles")).empty()) << said;
+    }
 }
 
 }  // namespace

@@ -529,11 +529,10 @@ TEST(DiskFileSystem, WriteFileOptionsSetTheModeAndFailuresTellTheError) {
     }
 }
 
-// A write killed half-way leaves its temporary file beside the target, named after
-// the target; a writer holds its temporary locked, so the next write of that file
-// removes the ones nobody holds (a stopped process's, whatever its process id, even
-// this process's own in another PID namespace), and nothing else.
-TEST(DiskFileSystem, TheNextWriteRemovesWhatStoppedWritersOfTheFileLeft) {
+// A temporary is named after its target and this process. A file named like one (a
+// stopped writer's, whatever its process, or a user's own) may be anyone's: a later write
+// of that target removes none of them.
+TEST(DiskFileSystem, AWriteRemovesNoTemporaryItDidNotMake) {
     TempDir t;
     os::FileSystem& fs = os::RealFileSystem();
     const std::string own = t / (".reg.json.vexo-tmp-" + std::to_string(::getpid()) + "-");
@@ -544,30 +543,18 @@ TEST(DiskFileSystem, TheNextWriteRemovesWhatStoppedWritersOfTheFileLeft) {
     const std::string pid = std::to_string(::getpid());
     const std::string longName(240, 'n');
     const std::string stem200 = "." + longName.substr(0, 200) + ".vexo-tmp-";
-    for (const std::string& left :
-         {std::string(".reg.json.vexo-tmp-12345-abc123"), ".reg.json.vexo-tmp-" + pid + "-abc123",
-          std::string(".reg.json.vexo-tmp-77-live01"),
-          std::string(".other.json.vexo-tmp-12345-abc123"),
-          std::string(".reg.json.vexo-tmp-x12345-abc123"),
-          std::string(".reg.json.vexo-tmp-12345-abc"), stem200 + "12345-abc123"})
-        t.Write(left, "half");
-    // A live writer's.
-    const int held = ::open((t / ".reg.json.vexo-tmp-77-live01").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::vector<std::string> kept = {".reg.json.vexo-tmp-12345-abc123",
+                                     ".reg.json.vexo-tmp-" + pid + "-abc123",
+                                     ".other.json.vexo-tmp-12345-abc123", stem200 + "12345-abc123"};
+    for (const std::string& left : kept) t.Write(left, "half");
     ASSERT_TRUE(fs.WriteFile(t / "reg.json", "new", os::ReadOnlyTarget::kReplace));
     ASSERT_TRUE(fs.WriteFile(t / longName, "long", os::ReadOnlyTarget::kReplace));
-    ::close(held);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(t.path()))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    std::vector<std::string> kept = {".other.json.vexo-tmp-12345-abc123",
-                                     ".reg.json.vexo-tmp-12345-abc",
-                                     ".reg.json.vexo-tmp-77-live01",
-                                     ".reg.json.vexo-tmp-x12345-abc123",
-                                     longName,
-                                     "reg.json"};
+    kept.push_back(longName);
+    kept.push_back("reg.json");
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(names, kept);
     EXPECT_EQ(TempDir::Read(t / "reg.json"), "new");

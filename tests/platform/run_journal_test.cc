@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "tests/platform/support/crafted_journals.h"
 #include "tests/platform/support/temp_dir.h"
 
 namespace {
@@ -202,141 +203,22 @@ TEST(RunJournal, ARunWaitsForAnotherOnlyWhenItHoldsNoFolder) {
 // folder. Each crafted one is refused with its reason, neither played back nor removed,
 // and nothing inside or outside the folder is read into it or written.
 TEST(RunJournal, AJournalThatIsNotProvablyARunsForItsFolderIsNotObeyed) {
-    using Distrust = os::RunJournal::Distrust;
     os::FileSystem& fs = os::RealFileSystem();
-    const std::string good = "// BEGIN-UID. a\nHAND a\n// END-UID. a\n";
-    const auto record = [](char kind, const std::string& name, const std::string& data) {
-        return std::string(1, kind) + " " + std::to_string(name.size()) + " " +
-               std::to_string(data.size()) + "\n" + name + data + "\n";
-    };
-    struct Case {
-        const char* what;
-        Distrust why;
-        // Makes the journal in `out` (the folder's header given), beside `outside`.
-        std::function<void(TempDir&, const std::string& header)> make;
-    };
-    const auto journal = [](TempDir& t, const std::string& bytes) {
-        t.Write("out/.vexo-run", bytes);
-        ::chmod((t / "out/.vexo-run").c_str(), 0600);
-    };
-    const std::vector<Case> cases = {
-        {"a name with ..", Distrust::kBadName,
-         [&](TempDir& t, const std::string& h) {
-             journal(t, h + record('K', "../victim.txt", "X"));
-         }},
-        {"a separator", Distrust::kBadName,
-         [&](TempDir& t, const std::string& h) { journal(t, h + record('K', "sub/a.txt", "X")); }},
-        {"an absolute path", Distrust::kBadName,
-         [&](TempDir& t, const std::string& h) {
-             journal(t, h + record('K', t / "victim.txt", "X"));
-         }},
-        {"the journal's own name", Distrust::kBadName,
-         [&](TempDir& t, const std::string& h) { journal(t, h + record('K', ".vexo-run", "X")); }},
-        {"a B record naming a file outside", Distrust::kBadName,
-         [&](TempDir& t, const std::string& h) {
-             journal(t, h + record('B', "a.txt", "../secret.txt"));
-         }},
-        {"a journal from another folder", Distrust::kOtherFolder,
-         [&](TempDir& t, const std::string&) {
-             journal(t, "VEXO-RUN/2 1:2\n" + record('K', "a.txt", "X"));
-         }},
-        {"another owner", Distrust::kOtherOwner,
-         [&](TempDir& t, const std::string& h) {
-             journal(t, h + record('K', "a.txt", "X"));
-             (void)::chown((t / "out/.vexo-run").c_str(), 4321, 4321);
-         }},
-        {"readable by others", Distrust::kNotPrivate,
-         [&](TempDir& t, const std::string& h) {
-             journal(t, h + record('K', "a.txt", "X"));
-             ::chmod((t / "out/.vexo-run").c_str(), 0644);
-         }},
-        {"a second name", Distrust::kHardLinks,
-         [&](TempDir& t, const std::string& h) {
-             journal(t, h + record('K', "a.txt", "X"));
-             ::link((t / "out/.vexo-run").c_str(), (t / "copy").c_str());
-         }},
-        {"a symbolic link", Distrust::kLink,
-         [&](TempDir& t, const std::string& h) {
-             t.Write("elsewhere", h + record('K', "a.txt", "X"));
-             ::chmod((t / "elsewhere").c_str(), 0600);
-             std::filesystem::create_symlink(t / "elsewhere", t / "out/.vexo-run");
-         }},
-        {"a dangling link", Distrust::kLink,
-         [&](TempDir& t, const std::string&) {
-             std::filesystem::create_symlink(t / "nowhere", t / "out/.vexo-run");
-         }},
-        {"a FIFO", Distrust::kNotRegular,
-         [&](TempDir& t, const std::string&) { t.MakeFifo("out/.vexo-run"); }},
-        {"a folder", Distrust::kNotRegular,
-         [&](TempDir& t, const std::string&) { t.Mkdir("out/.vexo-run"); }},
-        {"zero bytes", Distrust::kNoHeader,
-         [&](TempDir& t, const std::string&) { journal(t, ""); }},
-        {"garbage", Distrust::kNoHeader,
-         [&](TempDir& t, const std::string&) { journal(t, std::string("\x7f\x01garbage\n", 11)); }},
-        {"the last release's journal", Distrust::kNoHeader,
-         [&](TempDir& t, const std::string&) { journal(t, record('K', "a.txt", "X")); }},
-        {"garbage after the header", Distrust::kGarbage,
-         [&](TempDir& t, const std::string& h) { journal(t, h + "Z 1 1\nab\n"); }},
-        {"truncated", Distrust::kCut,
-         [&](TempDir& t, const std::string& h) {
-             journal(t, (h + record('K', "a.txt", good)).substr(0, h.size() + 20));
-         }},
-        {"sparse and huge", Distrust::kTooLarge,
-         [&](TempDir& t, const std::string& h) {
-             journal(t, h + record('K', "a.txt", "X"));
-             (void)::truncate((t / "out/.vexo-run").c_str(), off_t{64} << 30);
-         }},
-        {"unreadable", Distrust::kUnreadable,
-         [&](TempDir& t, const std::string& h) {
-             journal(t, h + record('K', "a.txt", "X"));
-             ::chmod((t / "out/.vexo-run").c_str(), 0);
-         }},
-    };
-    for (const Case& c : cases) {
+    for (const crafted::Journal& c : crafted::Journals()) {
         SCOPED_TRACE(c.what);
+        if (!crafted::Applies(c)) continue;
         TempDir t;
-        const std::string a = t.Write("out/a.txt", good);
-        t.Write("victim.txt", "victim\n");
-        t.Write("secret.txt", "secret\n");
-        ::chmod((t / "secret.txt").c_str(), 0600);
-        os::DirId id;
-        ASSERT_TRUE(fs.GetDirId(t / "out", id));
-        const std::string header =
-            "VEXO-RUN/2 " + std::to_string(id.dev) + ":" + std::to_string(id.ino) + "\n";
-        c.make(t, header);
-        if (c.why == Distrust::kUnreadable && ::geteuid() == 0) continue;  // root reads it
-        if (c.why == Distrust::kOtherOwner && ::geteuid() != 0) continue;  // no chown
-        std::error_code ec;
-        const auto listing = [&] {
-            std::string all;
-            for (const auto& e : std::filesystem::recursive_directory_iterator(t.path(), ec))
-                all += e.path().string() + " " +
-                       (e.is_regular_file(ec) && !e.is_symlink(ec)
-                            ? std::to_string(std::filesystem::file_size(e.path(), ec))
-                            : std::string("-")) +
-                       "\n";
-            return all;
-        };
-        const std::string before = listing();
-        const std::string journalBytes =
-            c.why == Distrust::kTooLarge || c.why == Distrust::kNotRegular ||
-                    c.why == Distrust::kLink || c.why == Distrust::kUnreadable
-                ? std::string()
-                : TempDir::Read(t / "out/.vexo-run");
+        crafted::Lay(t, c);
+        const std::string before = crafted::Snapshot(t.path());
         os::RunJournal run;
         NotedHost host;
-        EXPECT_EQ(run.Enter(fs, a, host), os::RunJournal::Taken::kUntrusted);
+        EXPECT_EQ(run.Enter(fs, t / "out/a.txt", host), os::RunJournal::Taken::kUntrusted);
         EXPECT_EQ(host.said, std::vector<std::string>{"untrusted " + (t / "out/.vexo-run") + " " +
                                                       std::to_string(static_cast<int>(c.why))});
         // Later files there are refused too, without a second look.
         EXPECT_EQ(run.Enter(fs, t / "out/b.txt", host), os::RunJournal::Taken::kUntrusted);
         run.End();
-        EXPECT_EQ(listing(), before);
-        EXPECT_EQ(TempDir::Read(a), good);
-        EXPECT_EQ(TempDir::Read(t / "victim.txt"), "victim\n");
-        if (!journalBytes.empty()) {
-            EXPECT_EQ(TempDir::Read(t / "out/.vexo-run"), journalBytes);
-        }
+        EXPECT_EQ(crafted::Snapshot(t.path()), before);
     }
 }
 

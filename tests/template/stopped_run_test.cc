@@ -95,15 +95,15 @@ void AddInputs(os::MemoryFileSystem& fs) {
     fs.AddFile(root + "/out/e.txt", Section("e", "HAND-e-v2") + "//INS\nold\n//INS\n");
 }
 
-// One ordinary run on the file system; its messages.
-std::string Regenerate(os::FileSystem& fs, bool backups) {
+// One ordinary run on the file system with the template `tem`; its messages.
+std::string Regenerate(os::FileSystem& fs, bool backups, const char* tem = "t.tem") {
     VexoEngine engine(fs);
     const CurrentEngineScope use(engine);
     temtest::MessageCapture messages;
     AVarMgr& vars = theVarMgr();
     const std::string root = kRoot;
     vars.SetVar("ModelName", (root + "/m.dsm").c_str());
-    vars.SetVar("CGenTemplate", (root + "/t.tem").c_str());
+    vars.SetVar("CGenTemplate", (root + "/" + tem).c_str());
     vars.SetVar("CGenOutdir", (root + "/out").c_str());
     vars.SetVar("StripReturns", "true");
     vars.SetVar("ShowFileNames", "false");
@@ -192,6 +192,95 @@ TEST(StoppedRun, ARunStoppedAtAnyStepLosesNoHandWrittenTextInTheNextRun) {
             if (::testing::Test::HasFailure()) return;
         }
         EXPECT_GT(putBack, 5);
+    }
+}
+
+// A regeneration into many folders of one file each, stopped at every step, and the user
+// editing every finished file before the next run: a finished file is never put back (its
+// edit stays in it, no ".lost"), and only a file the stop cut is said to be unfinished.
+TEST(StoppedRun, AFinishedFileOfAOneFileFolderIsNeverPutBack) {
+    constexpr int kFolders = 50;
+    const auto name = [](int i) { return "d" + std::to_string(i) + "/x.txt"; };
+    const auto uid = [](int i) { return "s" + std::to_string(i); };
+    std::string tem;
+    for (int i = 0; i < kFolders; ++i)
+        tem += ".file " + std::string(kRoot) + "/out/" + name(i) + "\n:generated " +
+               std::to_string(i) + "\n:// BEGIN-UID. " + uid(i) + "\n:<literal." + uid(i) +
+               "|default>\n:// END-UID. " + uid(i) + "\n";
+    const auto inputs = [&](os::MemoryFileSystem& fs) {
+        fs.AddFile(std::string(kRoot) + "/m.dsm", "object A end;\n");
+        fs.AddFile(std::string(kRoot) + "/folders.tem", tem);
+        for (int i = 0; i < kFolders; ++i)
+            fs.AddFile(std::string(kRoot) + "/out/" + name(i),
+                       "old " + std::to_string(i) + "\n" + Section(uid(i), "HAND-" + uid(i)));
+    };
+    for (const bool backups : {true, false}) {
+        SCOPED_TRACE(backups ? "backups on" : "backups off");
+        os::MemoryFileSystem whole;
+        inputs(whole);
+        whole.KeepStateAfter(0);
+        const std::string plain = Regenerate(whole, backups, "folders.tem");
+        const long steps = whole.Steps();
+        ASSERT_GT(steps, kFolders) << plain;
+        os::MemoryFileSystem given;
+        inputs(given);
+        long cut = 0;  // stops that left a file cut
+        for (long step = 1; step <= steps; ++step) {
+            SCOPED_TRACE("stopped after change " + std::to_string(step) + " of " +
+                         std::to_string(steps));
+            os::MemoryFileSystem first;
+            inputs(first);
+            first.KeepStateAfter(step);
+            (void)Regenerate(first, backups, "folders.tem");
+            std::unique_ptr<os::MemoryFileSystem> stopped = first.TakeKeptState();
+            ASSERT_NE(stopped, nullptr);
+            std::vector<bool> finished(kFolders), wasCut(kFolders), unnoted(kFolders);
+            for (int i = 0; i < kFolders; ++i) {
+                const std::string path = std::string(kRoot) + "/out/" + name(i);
+                const std::string left = *stopped->FileBytes(path);
+                const bool complete = left == *whole.FileBytes(path);
+                // Finished: whole, and the run went on to the next folder, or its folder's
+                // journal says it is done (or is gone).
+                const std::string* journal = stopped->FileBytes(std::string(kRoot) + "/out/d" +
+                                                                std::to_string(i) + "/.vexo-run");
+                const std::string nextPath = std::string(kRoot) + "/out/" + name(i + 1);
+                const bool movedOn = i + 1 < kFolders &&
+                                     (stopped->FileBytes(std::string(kRoot) + "/out/d" +
+                                                         std::to_string(i + 1) + "/.vexo-run") ||
+                                      *stopped->FileBytes(nextPath) != *given.FileBytes(nextPath));
+                finished[i] = complete &&
+                              (movedOn || !journal || journal->find('\n') + 1 == journal->size() ||
+                               journal->find("D 5 0\nx.txt\n") != std::string::npos);
+                wasCut[i] = !complete && left != *given.FileBytes(path);
+                // Whole, and stopped before the journal heard it: the next run cannot tell
+                // it from a cut one.
+                unnoted[i] = complete && !finished[i];
+                // The user edits every finished file before the next run.
+                if (finished[i])
+                    stopped->AddFile(path, "generated " + std::to_string(i) + "\n" +
+                                               Section(uid(i), "EDIT-" + uid(i)));
+            }
+            const std::string next = Regenerate(*stopped, backups, "folders.tem");
+            for (int i = 0; i < kFolders; ++i) {
+                const std::string path = std::string(kRoot) + "/out/" + name(i);
+                const std::string now = *stopped->FileBytes(path);
+                EXPECT_NE(now.find((finished[i] ? "EDIT-" : "HAND-") + uid(i)), std::string::npos)
+                    << path << "\n"
+                    << now << next;
+                // What a cut file held may go to ".lost"; nothing else does.
+                if (!wasCut[i] && !unnoted[i]) {
+                    EXPECT_EQ(stopped->FileBytes(path + ".lost"), nullptr) << path << "\n" << next;
+                }
+                const bool said =
+                    next.find("The file '" + path + "' was left unfinished") != std::string::npos;
+                if (!unnoted[i]) {
+                    EXPECT_EQ(said, wasCut[i]) << path << "\n" << next;
+                }
+                cut += wasCut[i] ? 1 : 0;
+            }
+            if (::testing::Test::HasFailure()) return;
+        }
+        EXPECT_GT(cut, 0);
     }
 }
 

@@ -33,6 +33,7 @@
 #include "platform/os_process.h"
 #include "platform/ui/find_dialog.h"
 #include "platform/ui/shell.h"
+#include "tests/platform/support/crafted_journals.h"
 #include "tests/workbench/support/app_fixture.h"
 #include "tests/workbench/support/artifacts.h"
 #include "tests/workbench/support/workbench_test_support.h"
@@ -1267,3 +1268,31 @@ TEST_F(EditorsTest, GenerationsShareOneLogWindowAndAnEmptyOneGoes) {
 }
 
 }  // namespace
+
+// Ctrl+G into a folder whose journal the run does not trust: the workbench says which
+// journal and why, writes no output there, leaves the journal as it was, and neither reads
+// nor writes anything outside the folder, as vexob does.
+TEST_F(EditorsTest, GenerateIntoAFolderWithAnUntrustedJournalWritesNothingAndSaysWhy) {
+    for (const crafted::Journal& c : crafted::Journals()) {
+        SCOPED_TRACE(c.what);
+        if (!crafted::Applies(c)) continue;
+        TempDir t;
+        const std::string model = t.Write("m.dsm", "object A end;\r\n");
+        const std::string tem = t.Write("t.tem",
+                                        ".file a.txt\n:// BEGIN-UID. a\n"
+                                        ":<literal.a|default>\n:// END-UID. a\n"
+                                        ".file b.txt\n:b\n");
+        crafted::Lay(t, c);
+        theVarMgr().SetVar("CGenTemplate", tem.c_str());
+        theVarMgr().SetVar("CGenOutdir", (t / "out").c_str());
+        Open(model);
+        const std::string before = crafted::Snapshot(t.path());
+        const size_t first = host_.prompts.size();
+        app_->Dispatch(kIdGenerateCode);
+        std::string said;
+        for (size_t i = first; i < host_.prompts.size(); ++i) said += host_.prompts[i].text + "\n";
+        EXPECT_NE(said.find(crafted::UntrustedText(t)), std::string::npos) << said;
+        EXPECT_EQ(crafted::Snapshot(t.path()), before) << said;
+        app_->Dispatch(ui::kIdFileClose);
+    }
+}
