@@ -846,17 +846,6 @@ private:
     size_t used_;      // where the next record goes
 };
 
-bool PutAllAt(int fd, std::string_view bytes) {
-    for (size_t at = 0; at < bytes.size();) {
-        const ssize_t n =
-            ::pwrite(fd, bytes.data() + at, bytes.size() - at, static_cast<off_t>(at));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        at += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // A new journal holding its header, locked: an unnamed file given its name once whole, so
 // that no run finds a journal without one; where the file system has no unnamed files, a
 // named one made with O_EXCL. -1 with errno; EEXIST when another took the name first.
@@ -866,7 +855,7 @@ int MakeJournal(const std::string& native, std::string_view header) {
     int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) {
         const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        if (::fchmod(fd, 0600) == 0 && PutAllAt(fd, header) && ::flock(fd, LOCK_EX) == 0 &&
+        if (::fchmod(fd, 0600) == 0 && OverwriteAll(fd, header, 0) && ::flock(fd, LOCK_EX) == 0 &&
             ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, native.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return fd;
         const int error = errno;
@@ -880,7 +869,7 @@ int MakeJournal(const std::string& native, std::string_view header) {
     fd =
         ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) return -1;
-    if (::flock(fd, LOCK_EX) != 0 || ::fchmod(fd, 0600) != 0 || !PutAllAt(fd, header)) {
+    if (::flock(fd, LOCK_EX) != 0 || ::fchmod(fd, 0600) != 0 || !OverwriteAll(fd, header, 0)) {
         const int error = errno;
         ::close(fd);
         ::unlink(native.c_str());

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "client_support.h"
 #include "platform/com/client.h"
-#include "register_server.h"
 
 using namespace com;
 
@@ -26,27 +26,9 @@ long Since() {
 }
 
 // Count (1), Item (2) and AddItem (3) by DISPID, as the server calls them.
-class Messages final : public IDispatch {
+class Messages final : public ClientDispatch {
 public:
-    explicit Messages(const IID& iid) : iid_(iid) {}
-    HRESULT QueryInterface(const IID& iid, void** out) override {
-        *out = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IDispatch && iid != iid_) return E_NOINTERFACE;
-        *out = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    std::uint32_t AddRef() override { return ++refs_; }
-    std::uint32_t Release() override {
-        const std::uint32_t n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
-    HRESULT GetTypeInfoCount(std::uint32_t* count) override {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    using ClientDispatch::ClientDispatch;
     HRESULT GetIDsOfNames(const IID&, char16_t**, std::uint32_t, LCID, DISPID*) override {
         return DISP_E_UNKNOWNNAME;
     }
@@ -63,22 +45,8 @@ public:
     }
 
 private:
-    ~Messages() = default;
-    IID iid_;
-    std::atomic<std::uint32_t> refs_{1};
+    ~Messages() override = default;
 };
-
-IID CollectionIid() {
-    Dispatch probe;
-    ITypeInfo* info = nullptr;
-    IID iid = IID_IDispatch;
-    if (Succeeded(Dispatch::Create("VexoGenServer.VexoDsmObjCollection", probe)) &&
-        Succeeded(probe.get()->GetTypeInfo(0, 0, &info)) && info) {
-        info->GetGuid(&iid);
-        info->Release();
-    }
-    return iid;
-}
 
 }  // namespace
 

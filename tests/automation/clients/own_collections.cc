@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "client_support.h"
 #include "platform/com/client.h"
-#include "register_server.h"
 
 using namespace com;
 
@@ -37,11 +37,12 @@ void SetReason(EXCEPINFO* excep, const char* why) {
 
 // Count (1), Item (2), AddItem (3) and RemoveItem (4) by DISPID, as the
 // server calls them.
-class OwnCollection final : public IDispatch {
+class OwnCollection final : public ClientDispatch {
 public:
     OwnCollection(const IID& iid, Mode mode, IDispatch* model, const std::string& field,
                   bool quiet = false)
-        : iid_(iid), name_(field), mode_(mode), model_(model), field_(field), quiet_(quiet) {}
+        : ClientDispatch(iid), name_(field), mode_(mode), model_(model), field_(field),
+          quiet_(quiet) {}
 
     // The names of what it keeps, "-" for nothing; empty when nobody called it.
     const std::string& Name() const { return name_; }
@@ -52,28 +53,6 @@ public:
         return names.empty() ? "-" : names;
     }
 
-    HRESULT QueryInterface(const IID& iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IDispatch && iid != iid_) return E_NOINTERFACE;
-        *out = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    std::uint32_t AddRef() override { return ++refs_; }
-    std::uint32_t Release() override {
-        const std::uint32_t n = --refs_;
-        if (n == 0) {
-            if (!quiet_) std::printf("  the client's %s collection goes\n", name_.c_str());
-            delete this;
-        }
-        return n;
-    }
-    HRESULT GetTypeInfoCount(std::uint32_t* count) override {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     // Only Count by name, for the client itself; the server calls by DISPID.
     HRESULT GetIDsOfNames(const IID&, char16_t** names, std::uint32_t count, LCID,
                           DISPID* ids) override {
@@ -137,7 +116,10 @@ public:
     }
 
 private:
-    ~OwnCollection() = default;
+    ~OwnCollection() override = default;
+    void Gone() override {
+        if (!quiet_) std::printf("  the client's %s collection goes\n", name_.c_str());
+    }
 
     // An element's name and how many attributes it holds, read when it comes.
     static std::string Describe(const Variant& item) {
@@ -152,7 +134,6 @@ private:
         return name.Text();
     }
 
-    IID iid_;  // IVexoDsmObjCollection, which the server asks for
     std::string name_;
     Mode mode_;
     IDispatch* model_;  // the model the collection is in; the caller holds it
@@ -161,7 +142,6 @@ private:
     std::vector<Variant> kept_;
     bool called_ = false;
     int added_ = 0;
-    std::uint32_t refs_ = 1;
 };
 
 std::string Count(const Dispatch& model, const char* field) {
@@ -178,19 +158,6 @@ void Report(const char* member, HRESULT hr) {
     std::printf("%s: 0x%08X%s%s%s%s\n", member, static_cast<unsigned>(hr),
                 e.source.empty() ? "" : " ", e.source.c_str(), e.description.empty() ? "" : ": ",
                 e.description.c_str());
-}
-
-// The interface of the server's collections, from its type description.
-IID CollectionIid() {
-    Dispatch probe;
-    ITypeInfo* info = nullptr;
-    IID iid = IID_IDispatch;
-    if (Succeeded(Dispatch::Create("VexoGenServer.VexoDsmObjCollection", probe)) &&
-        Succeeded(probe.get()->GetTypeInfo(0, 0, &info)) && info) {
-        info->GetGuid(&iid);
-        info->Release();
-    }
-    return iid;
 }
 
 // Reads the file into a new model whose `field` is a collection of `mode`;
