@@ -18,9 +18,9 @@ constexpr std::string_view kMark = "VEXO-RUN/2 ";
 
 // A record: its kind, the lengths of the name and the data, then both. Kinds: 'B' the
 // old text is whole in the backup named by the data; 'K' the data is the old text; 'D'
-// the file is done; 'F' the run could not put the file back, and said so (no data). A record is
-// written with a NUL for its kind, which goes in last: a record a stop cut short ends the journal
-// there.
+// the file is done; 'F' the run could not put the file back, and said so (no data). A
+// record is written with a NUL for its kind, which goes in last: a record a stop cut short
+// ends the journal there.
 struct Record {
     char kind = 0;
     std::string_view name;
