@@ -18,12 +18,14 @@ constexpr std::string_view kMark = "VEXO-RUN/2 ";
 
 // A record: its kind, the lengths of the name and the data, then both. Kinds: 'B' the
 // old text is whole in the backup named by the data; 'K' the data is the old text; 'D'
-// the file is done. A record is written with a NUL for its kind, which goes in last: a
-// record a stop cut short ends the journal there.
+// the file is done; 'F' the run could not put the file back, and said so (no data). A
+// record is written with a NUL for its kind, which goes in last: a record a stop cut short
+// ends the journal there.
 struct Record {
     char kind = 0;
     std::string_view name;
     std::string_view data;
+    bool notPutBack = false;  // of a copy: an 'F' followed it
 };
 
 bool ReadNumber(std::string_view& text, size_t& value) {
@@ -41,7 +43,9 @@ Parsed NextRecord(std::string_view& text, Record& record) {
     // Whatever does not parse is garbage, unless the file ends first: then it is cut.
     const auto fail = [&] { return at.empty() ? Parsed::kCut : Parsed::kGarbage; };
     record.kind = at[0];
-    if (record.kind != 'B' && record.kind != 'K' && record.kind != 'D') return Parsed::kGarbage;
+    record.notPutBack = false;
+    if (record.kind != 'B' && record.kind != 'K' && record.kind != 'D' && record.kind != 'F')
+        return Parsed::kGarbage;
     at.remove_prefix(1);
     if (at.empty() || at[0] != ' ') return fail();
     at.remove_prefix(1);
@@ -55,6 +59,8 @@ Parsed NextRecord(std::string_view& text, Record& record) {
     record.name = at.substr(0, nameLength);
     record.data = at.substr(nameLength, dataLength);
     if (at[nameLength + dataLength] != '\n') return Parsed::kGarbage;
+    // A run writes 'D' and 'F' with no data.
+    if ((record.kind == 'D' || record.kind == 'F') && dataLength != 0) return Parsed::kGarbage;
     text = at.substr(nameLength + dataLength + 1);
     return Parsed::kRecord;
 }
@@ -258,6 +264,13 @@ void RunJournal::Recover(const std::string& folder, Folder& at, const JournalFou
             open.erase(record.name);
             continue;
         }
+        if (record.kind == 'F') {
+            // A run notes that only of a copy it noted and did not call done.
+            const auto failed = open.find(record.name);
+            if (failed == open.end()) return distrust(Distrust::kGarbage);
+            failed->second.notPutBack = true;
+            continue;
+        }
         if (open.insert_or_assign(record.name, record).second) order.push_back(record.name);
     }
     bool whole = true;
@@ -265,6 +278,7 @@ void RunJournal::Recover(const std::string& folder, Folder& at, const JournalFou
         const auto done = open.find(name);
         if (done == open.end()) continue;
         const Record& copyAt = done->second;
+        const Left left = copyAt.notPutBack ? Left::kNotPutBack : Left::kCut;
         const std::string file = folder + std::string(name);
         std::string fromBackup;
         const std::string from =
@@ -272,7 +286,7 @@ void RunJournal::Recover(const std::string& folder, Folder& at, const JournalFou
         if (copyAt.kind == 'B') {
             const FsResult read = fs_->ReadPlainFile(from, fromBackup);
             if (!read) {
-                host.NotPutBack(file, from, read.error());
+                host.NotPutBack(file, from, read.error(), left);
                 // A backup the user removed since holds nothing to wait for.
                 whole = whole && read.NotFound();
                 continue;
@@ -284,22 +298,22 @@ void RunJournal::Recover(const std::string& folder, Folder& at, const JournalFou
         const FsResult stands = fs_->ReadPlainFile(file, standing);
         if (stands && standing == copy) continue;
         if (!stands && !stands.NotFound()) {
-            host.NotPutBack(file, from, stands.error());
+            host.NotPutBack(file, from, stands.error(), left);
             whole = false;
             continue;
         }
-        if (stands && !host.KeepStanding(file, standing, copy)) {
+        if (stands && !host.KeepStanding(file, standing, copy, left)) {
             whole = false;
             continue;
         }
         const FsResult put = stands ? fs_->PutBackPlain(file, copy)
                                     : fs_->WriteFile(file, copy, ReadOnlyTarget::kReplace);
         if (!put) {
-            host.NotPutBack(file, from, put.error());
+            host.NotPutBack(file, from, put.error(), left);
             whole = false;
             continue;
         }
-        host.PutBack(file, from);
+        host.PutBack(file, from, left);
     }
     if (!whole) {
         // The journal still holds a text the next run needs: it stays as it is.
@@ -378,6 +392,12 @@ FsResult RunJournal::NoteCopy(std::string_view path, std::string_view bytes) {
 void RunJournal::NoteDone(std::string_view path) {
     // Written at once: a finished file is never put back by the next run.
     if (Pending(path)) (void)Append(path, 'D', {});
+}
+
+void RunJournal::NoteNotPutBack(std::string_view path) {
+    // Should this too fail (a full disk), the next run still puts the file back, and
+    // calls it cut.
+    if (Pending(path)) (void)Append(path, 'F', {});
 }
 
 bool RunJournal::Pending(std::string_view path) const {

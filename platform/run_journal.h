@@ -6,7 +6,8 @@
 // journal says where its old text is whole (its backup, or the old bytes in the journal
 // itself); once the file is closed whole and its ".lost" written, the journal says it is
 // done. The next run that takes the folder finds the journal of a stopped run and puts
-// back every file that is not done, before it reads anything there. No fsync: a stopped
+// back every file that is not done, before it reads anything there. A run that could not
+// put a file back itself ends leaving its copy pending, noted as such. No fsync: a stopped
 // process, not a power cut, is the case.
 //
 // The journal and the lock are the run's own: a journal is played back only when it is
@@ -48,6 +49,12 @@ public:
         kLinkNamed,    // a record names a symbolic link in this folder (`name`)
     };
 
+    /// Why a file is put back by the next run.
+    enum class Left {
+        kCut,         // a run stopped while it wrote it
+        kNotPutBack,  // the run that wrote it could not put it back, and said so
+    };
+
     /// What the run is told, and asked, while it takes a folder.
     class Host {
     public:
@@ -60,22 +67,23 @@ public:
         /// removed, and nothing is read or written in that folder.
         virtual void Untrusted(const std::string& journal, Distrust why, int error,
                                const std::string& name) = 0;
-        /// Before a stopped run's file goes back to its copy's text: saves what stands
-        /// there now that the copy does not hold. False when that could not be done: the
-        /// file then stays as it stands.
+        /// Before a file an earlier run left goes back to its copy's text: saves what
+        /// stands there now that the copy does not hold. False when that could not be
+        /// done: the file then stays as it stands.
         virtual bool KeepStanding(const std::string& file, std::string_view standing,
-                                  std::string_view copy) = 0;
+                                  std::string_view copy, Left left) = 0;
         /// The file was put back from `from` (its backup, or the journal).
-        virtual void PutBack(const std::string& file, const std::string& from) = 0;
+        virtual void PutBack(const std::string& file, const std::string& from, Left left) = 0;
         /// The file could not be put back; its text stays in `from`.
-        virtual void NotPutBack(const std::string& file, const std::string& from, int error) = 0;
+        virtual void NotPutBack(const std::string& file, const std::string& from, int error,
+                                Left left) = 0;
     };
 
     /// How taking a folder ended.
     enum class Taken {
-        kOk,         // the run holds it: it may read and write there
-        kBusy,       // another run holds it, and this one may not wait (it holds another)
-        kStopped,    // a stopped run's file could not be put back: nothing may be written there
+        kOk,       // the run holds it: it may read and write there
+        kBusy,     // another run holds it, and this one may not wait (it holds another)
+        kStopped,  // a file an earlier run left could not be put back: nothing may be written there
         kUntrusted,  // its journal is not trusted (Host::Untrusted said why)
         kNested,     // a run that started this one holds it: waiting would never end
         kWaitEnded,  // the host stopped the wait: the run writes nothing more
@@ -110,6 +118,9 @@ public:
     /// The file at `path` is closed whole and what it dropped is saved: the copy noted
     /// for it is needed no more, and goes from the journal once none is pending there.
     void NoteDone(std::string_view path);
+    /// The file at `path` could not be put back, which the run said: its copy stays noted,
+    /// and the next run, which puts it back, says it was no stop that cut it.
+    void NoteNotPutBack(std::string_view path);
     /// Whether a copy is noted for the file at `path` and it is not done yet.
     bool Pending(std::string_view path) const;
 

@@ -31,7 +31,7 @@ bool GenOutputFile::EnterFolder(const AString& path) {
     case Taken::kStopped:
         ReportError(
             AString("The file '") + path + "' is not written: a file in the folder '" + shown +
-            "' that a stopped run left could not be put back.\nIts text is kept in '" + journal +
+            "' that an earlier run left could not be put back.\nIts text is kept in '" + journal +
             "': once the reason above is mended the next run puts it back; or remove '" + journal +
             "' after checking that the files it names hold the text you want.");
         break;
@@ -153,8 +153,18 @@ void GenOutputFile::Untrusted(const std::string& journal, os::RunJournal::Distru
         AString(journal.c_str()), reason, AString(folder.empty() ? "." : folder.c_str()));
 }
 
+namespace {
+
+// Who left the file that the next run puts back, as its messages name that run.
+const char* LeftBy(os::RunJournal::Left left) {
+    return left == os::RunJournal::Left::kCut ? "a stopped run left"
+                                              : "an earlier run could not put back";
+}
+
+}  // namespace
+
 bool GenOutputFile::KeepStanding(const std::string& file, std::string_view standing,
-                                 std::string_view copy) {
+                                 std::string_view copy, os::RunJournal::Left left) {
     std::vector<std::string> uids;
     const std::string lost = SectionsNotIn(standing, copy, uids);
     if (lost.empty()) return true;
@@ -163,30 +173,42 @@ bool GenOutputFile::KeepStanding(const std::string& file, std::string_view stand
     os::FileSystem& fs = Run().FileSystem();
     const int bits = fs.Stat(file, info) ? static_cast<int>(info.permissions) : 0600;
     if (const int error = AppendLost(fs, lostPath.View(), lost, bits)) {
-        ReportError(
-            "The file '%s' that a stopped run left is not put back: what it holds now could "
-            "not be saved in '%s': %s.",
-            AString(file.c_str()), lostPath, SystemReason(error));
+        ReportError(AString("The file '") + AString(file.c_str()) + "' that " + LeftBy(left) +
+                    " is not put back: what it holds now could not be saved in '" + lostPath +
+                    "': " + SystemReason(error) + ".");
         return false;
     }
+    const bool cut = left == os::RunJournal::Left::kCut;
     for (const std::string& uid : uids)
         ReportWarning(AString("The section '") + AString(uid.c_str()) + "' of '" +
                       AString(file.c_str()) +
-                      "', as it stood after a run that stopped, was saved in '" + lostPath +
-                      "': it is a text written there since, or what that run wrote of it before "
-                      "it stopped.");
+                      (cut ? "', as it stood after a run that stopped, was saved in '"
+                           : "', as it stood after an earlier run that could not put the file "
+                             "back, was saved in '") +
+                      lostPath +
+                      "': it is a text written there since, or what that run wrote "
+                      "of it" +
+                      (cut ? " before it stopped." : "."));
     return true;
 }
 
-void GenOutputFile::PutBack(const std::string& file, const std::string& from) {
-    ReportWarning(
-        "The file '%s' was left unfinished by a run that stopped while it wrote it; its text "
-        "is put back from '%s'.",
-        AString(file.c_str()), AString(from.c_str()));
+void GenOutputFile::PutBack(const std::string& file, const std::string& from,
+                            os::RunJournal::Left left) {
+    // Only a file that a stop cut is said to be unfinished.
+    ReportWarning(left == os::RunJournal::Left::kCut
+                      ? "The file '%s' was left unfinished by a run that stopped while it wrote "
+                        "it; its text is put back from '%s'."
+                      : "The file '%s' could not be put back by an earlier run, which said why; "
+                        "its text is put back now from '%s'.",
+                  AString(file.c_str()), AString(from.c_str()));
 }
 
-void GenOutputFile::NotPutBack(const std::string& file, const std::string& from, int error) {
-    ReportError(
-        "The file '%s' that a stopped run left unfinished cannot be put back from '%s': %s.",
-        AString(file.c_str()), AString(from.c_str()), SystemReason(error));
+void GenOutputFile::NotPutBack(const std::string& file, const std::string& from, int error,
+                               os::RunJournal::Left left) {
+    ReportError(left == os::RunJournal::Left::kCut
+                    ? "The file '%s' that a stopped run left unfinished cannot be put back from "
+                      "'%s': %s."
+                    : "The file '%s' that an earlier run could not put back cannot be put back "
+                      "from '%s' either: %s.",
+                AString(file.c_str()), AString(from.c_str()), SystemReason(error));
 }

@@ -206,6 +206,7 @@ void GenOutputFile::EndRun() {
                         "' replaced, could not be saved in '" + lostPath +
                         "': " + SystemReason(error) + ".\nIts text is kept in '" + journal +
                         "'; the next run puts it back.");
+            journal_.NoteNotPutBack(backup.View());
             continue;
         }
         for (const std::string& uid : uids)
@@ -264,6 +265,7 @@ void GenOutputFile::PutBackReplaced(const AString& path, const std::string& kept
 }
 
 bool GenOutputFile::RefuseKeptInJournal(const AString& path, int error) {
+    journal_.NoteNotPutBack(path.View());
     ++unopened;
     ReportError(
         "The file '%s' could not be put back as it was: %s.\nIts old text is kept in '%s'; "

@@ -384,6 +384,8 @@ bool GenOutputFile::UndoRewrite() {
     }
     if (result) return true;
     undoFailed_ = true;
+    // The next run puts it back: it is told that no stop cut it.
+    journal_.NoteNotPutBack(path_.View());
     if (copyAt_.empty())
         ReportError("The file '%s' could not be put back as it was: %s.", path_,
                     SystemReason(result.error()));

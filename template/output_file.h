@@ -170,10 +170,12 @@ private:
     bool Waiting(const std::string& folder, long holder, bool first) override;
     void Untrusted(const std::string& journal, os::RunJournal::Distrust why, int error,
                    const std::string& name) override;
-    bool KeepStanding(const std::string& file, std::string_view standing,
-                      std::string_view copy) override;
-    void PutBack(const std::string& file, const std::string& from) override;
-    void NotPutBack(const std::string& file, const std::string& from, int error) override;
+    bool KeepStanding(const std::string& file, std::string_view standing, std::string_view copy,
+                      os::RunJournal::Left left) override;
+    void PutBack(const std::string& file, const std::string& from,
+                 os::RunJournal::Left left) override;
+    void NotPutBack(const std::string& file, const std::string& from, int error,
+                    os::RunJournal::Left left) override;
     /// Before a line's text: opens "noname.xxx" when no file is open, writes
     /// the trace and the indentation. False when the text is to go nowhere.
     bool StartLine(int32_t templateLine);

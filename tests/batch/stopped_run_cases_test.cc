@@ -363,6 +363,12 @@ TEST_P(FullDiskAfterAFlush, TheSectionTheNewTextDropsIsKept) {
         << full.output << "the next run said:\n"
         << next.output;
     EXPECT_EQ(Body(ReadBytes(a), "s1"), "HAND-1\n");
+    // Nothing stopped the run on the full disk: the file it could not put back is not said
+    // to be one a stop cut.
+    EXPECT_NE(next.output.find("could not be put back by an earlier run, which said why"),
+              std::string::npos)
+        << next.output;
+    EXPECT_EQ(next.output.find("was left unfinished"), std::string::npos) << next.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FullDiskAfterAFlush,

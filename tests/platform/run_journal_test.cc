@@ -34,15 +34,23 @@ public:
                    const std::string&) override {
         said.push_back("untrusted " + journal + " " + std::to_string(static_cast<int>(why)));
     }
-    bool KeepStanding(const std::string& file, std::string_view, std::string_view) override {
-        said.push_back("keep " + file);
+    bool KeepStanding(const std::string& file, std::string_view, std::string_view,
+                      os::RunJournal::Left left) override {
+        said.push_back("keep " + file + Why(left));
         return true;
     }
-    void PutBack(const std::string& file, const std::string& from) override {
-        said.push_back("put back " + file + " from " + from);
+    void PutBack(const std::string& file, const std::string& from,
+                 os::RunJournal::Left left) override {
+        said.push_back("put back " + file + " from " + from + Why(left));
     }
-    void NotPutBack(const std::string& file, const std::string& from, int error) override {
-        said.push_back("not put back " + file + " from " + from + ": " + std::to_string(error));
+    void NotPutBack(const std::string& file, const std::string& from, int error,
+                    os::RunJournal::Left left) override {
+        said.push_back("not put back " + file + " from " + from + ": " + std::to_string(error) +
+                       Why(left));
+    }
+    // A cut file goes unmarked: most rows are of those.
+    static std::string Why(os::RunJournal::Left left) {
+        return left == os::RunJournal::Left::kCut ? "" : " (not put back before)";
     }
 };
 
@@ -146,6 +154,51 @@ TEST(RunJournal, WhatAKilledRunLeftIsPutBackByTheNextRun) {
     ASSERT_GT(left.size(), header);
     EXPECT_EQ(left[header], '\0');
     next.End();
+    EXPECT_FALSE(std::filesystem::exists(t / ".vexo-run"));
+}
+
+// A run that could not put a file back ends with its copy pending, and notes why: the
+// next run trusts that journal, puts the file back and is told no stop cut it, while a
+// file of the same journal that no such note follows is told as cut. The note rides along
+// when that put-back fails too, for the run after.
+TEST(RunJournal, AFileARunCouldNotPutBackIsToldApartFromACutOne) {
+    TempDir t;
+    os::FileSystem& fs = os::RealFileSystem();
+    const std::string old = "// BEGIN-UID. a\nHAND a\n// END-UID. a\n";
+    const std::string a = t.Write("a.txt", old);
+    const std::string b = t.Write("b.txt", old);
+    {
+        os::RunJournal run;
+        NotedHost host;
+        ASSERT_EQ(run.Enter(fs, a, host), os::RunJournal::Taken::kOk);
+        ASSERT_TRUE(run.NoteCopy(a, old));
+        run.NoteNotPutBack(a);
+        ASSERT_TRUE(run.NoteCopy(b, old));
+        run.NoteNotPutBack(t / "unnoted.txt");  // no copy: nothing to say
+        run.End();
+    }
+    std::filesystem::remove(a);
+    t.Write("b.txt", "cut");
+    // The put-back of a fails: a folder stands at its name.
+    t.Mkdir("a.txt");
+    {
+        os::RunJournal next;
+        NotedHost host;
+        EXPECT_EQ(next.Enter(fs, a, host), os::RunJournal::Taken::kStopped);
+        ASSERT_EQ(host.said.size(), 3u);
+        EXPECT_EQ(host.said[0], "not put back " + a + " from " + (t / ".vexo-run") + ": " +
+                                    std::to_string(EISDIR) + " (not put back before)");
+        EXPECT_EQ(host.said[2], "put back " + b + " from " + (t / ".vexo-run"));
+    }
+    std::filesystem::remove(a);
+    os::RunJournal last;
+    NotedHost host;
+    EXPECT_EQ(last.Enter(fs, a, host), os::RunJournal::Taken::kOk);
+    EXPECT_EQ(host.said, std::vector<std::string>{"put back " + a + " from " + (t / ".vexo-run") +
+                                                  " (not put back before)"});
+    EXPECT_EQ(TempDir::Read(a), old);
+    EXPECT_EQ(TempDir::Read(b), old);
+    last.End();
     EXPECT_FALSE(std::filesystem::exists(t / ".vexo-run"));
 }
 

@@ -112,6 +112,20 @@ inline std::vector<Journal> Journals() {
          [](TempDir& t, const std::string&) { Put(t, Record('K', "a.txt", "X")); }},
         {"garbage after the header", Distrust::kGarbage,
          [](TempDir& t, const std::string& h) { Put(t, h + "Z 1 1\nab\n"); }},
+        {"a put-back that failed, naming a file outside", Distrust::kBadName,
+         [](TempDir& t, const std::string& h) {
+             Put(t, h + Record('K', "a.txt", "X") + Record('F', "../victim.txt", ""));
+         }},
+        {"a put-back that failed, of a file with no copy", Distrust::kGarbage,
+         [](TempDir& t, const std::string& h) { Put(t, h + Record('F', "a.txt", "")); }},
+        {"a put-back that failed, with data", Distrust::kGarbage,
+         [](TempDir& t, const std::string& h) {
+             Put(t, h + Record('K', "a.txt", "X") + Record('F', "a.txt", "X"));
+         }},
+        {"a done record with data", Distrust::kGarbage,
+         [](TempDir& t, const std::string& h) {
+             Put(t, h + Record('K', "a.txt", "X") + Record('D', "a.txt", "X"));
+         }},
         {"truncated", Distrust::kCut,
          [](TempDir& t, const std::string& h) {
              Put(t, (h + Record('K', "a.txt", kGood)).substr(0, h.size() + 20));
