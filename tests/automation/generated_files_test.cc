@@ -104,4 +104,23 @@ TEST(GeneratedFiles, NameOnlyTheFilesThatTheRunWrote) {
     }
 }
 
+TEST(GeneratedFiles, NameAFileOpenedAgainOnce) {
+    os::MemoryFileSystem memory;
+    VexoEngine core(memory);
+    const CurrentEngineScope use(core);
+    memory.AddFile(kRoot + "/m.dsm", "object A end;\n");
+    memory.AddFile(kRoot + "/t.tem", ".file a.txt\n:one\n.file b.txt\n:two\n.file a.txt\n:three\n");
+    Dispatch engine = Make(ClassId::kVexoEngine);
+    ASSERT_EQ(engine.Put("OutputDirectory", kRoot + "/out/"), S_OK);
+    ASSERT_EQ(engine.Put("TemplatePath", kRoot + "/t.tem"), S_OK);
+    Dispatch errors = Make(ClassId::kVexoDsmObjCollection);
+    // S_FALSE: the second opening is warned.
+    ASSERT_EQ(engine.Call("GenerateExternal", {kRoot + "/m.dsm", errors.get()}), S_FALSE);
+    // Filenames checks that no name comes twice.
+    EXPECT_EQ(Filenames(engine),
+              (std::set<std::string>{kRoot + "/out/a.txt", kRoot + "/out/b.txt"}));
+    // The count is of files opened, as the guide says.
+    EXPECT_EQ(GetVar(engine, "GenFileCount"), "3");
+}
+
 }  // namespace
