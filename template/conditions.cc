@@ -165,7 +165,7 @@ void TemComputedString::Evaluate(AString& result, VexoGenerationContext& context
         for (TemStringPart* part : sequence) AppendPartValue(*part, result, context, conditionMode);
         return;
     }
-    // The text is taken at once: a computed reference's part lives for its evaluation only.
+    // The text is the run's copy: a computed reference's part lives for its evaluation only.
     struct Unset {
         AString text;
         size_t from, to;
@@ -173,11 +173,10 @@ void TemComputedString::Evaluate(AString& result, VexoGenerationContext& context
     std::vector<Unset> unset;
     for (TemStringPart* part : sequence) {
         const size_t before = static_cast<size_t>(result.Length());
-        context.run->unsetInCondition = nullptr;
+        context.run->unsetInCondition = false;
         AppendPartValue(*part, result, context, conditionMode);
-        if (context.run->unsetInCondition != nullptr)
-            unset.push_back({context.run->unsetInCondition->text, before,
-                             static_cast<size_t>(result.Length())});
+        if (context.run->unsetInCondition)
+            unset.push_back({context.run->unsetText, before, static_cast<size_t>(result.Length())});
     }
     for (const Unset& u : unset)
         if (const char op = LoneOperatorBeside(result.View(), u.from, u.to))

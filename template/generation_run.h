@@ -112,8 +112,10 @@ public:
     AString conditionBufferSlot;
     AString conditionScratch;
     std::string collapsedCondition;
-    /// Set by a reference that found nothing and so reads "false" in a condition.
-    const TemStringPartVariable* unsetInCondition = nullptr;
+    /// Set by a reference that found nothing and so reads "false" in a condition, with
+    /// its text: the part of a computed reference is gone once it is evaluated.
+    bool unsetInCondition = false;
+    AString unsetText;
     /// The characteristic, pragma and type names of the model, gathered when a
     /// reference that finds nothing first needs them.
     std::unordered_set<std::string> modelNames;

@@ -438,7 +438,10 @@ const char* TemStringPartVariable::Value(VexoGenerationContext& context, int con
         piece = defaultText.Text();
     } else if (conditionMode == 1) {
         JudgeMissingProperty(context, *this, true);
-        if (!negate) context.run->unsetInCondition = this;
+        if (!negate) {
+            context.run->unsetInCondition = true;
+            context.run->unsetText = text;
+        }
         piece = FalseString().Text();
     } else if (fullText.EqualsText("NEWLINE")) {
         piece = "\r\n";
