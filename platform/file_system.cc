@@ -568,18 +568,20 @@ bool NamesAnotherFile(const struct stat& there, const std::string& native) {
     return there.st_nlink > 1 || (::lstat(native.c_str(), &named) == 0 && S_ISLNK(named.st_mode));
 }
 
-// Puts the bytes at the native path as a file of its own with these bits and owner: a
-// temporary beside it renamed over what stands there, which another file's name keeps.
-FsResult OwnFileAt(const std::string& native, std::string_view bytes, mode_t mode,
-                   const FileOwner& owner) {
+// Puts the bytes at the native path as a file of its own with these bits and owner from its
+// first byte: a temporary beside it, renamed over what stands there once whole, so a
+// failure leaves that whole and another name of it keeps its text. False with errno.
+bool PutWholeAt(const std::string& native, std::string_view bytes, mode_t mode,
+                const FileOwner& owner, bool sync = false) {
     std::string tempName;
     const int fd = CreateTempFdBeside(native, tempName, mode);
-    if (fd < 0) return FsResult::FromErrno();
+    if (fd < 0) return false;
     (void)GiveCopyItsOwnerAndBits(fd, owner, mode, true);
-    if (PutAll(fd, bytes) && ::rename(tempName.c_str(), native.c_str()) == 0) return {};
-    const FsResult failed = FsResult::FromErrno();
+    if (PutAll(fd, bytes, sync) && ::rename(tempName.c_str(), native.c_str()) == 0) return true;
+    const int error = errno;
     ::unlink(tempName.c_str());
-    return failed;
+    errno = error;
+    return false;
 }
 
 // WriteFile on a native path: the bytes go to a temporary beside the file (beside the
@@ -609,19 +611,10 @@ bool ReplaceFile(const std::string& native, std::string_view bytes, ReadOnlyTarg
                                      ? static_cast<unsigned>(options.permissions)
                                  : exists ? st.st_mode & 07777
                                           : NewFilePermissions();
-    std::string tempName;
-    int fd = CreateTempFdBeside(target, tempName, permissions);
-    if (fd < 0) return false;
-    if (exists && st.st_gid != ::getegid()) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-    bool ok = PutAll(fd, bytes, options.sync);
-    if (ok && ::rename(tempName.c_str(), target.c_str()) != 0) ok = false;
-    if (!ok) {
-        const int error = errno;
-        ::unlink(tempName.c_str());
-        errno = error;
-        return false;
-    }
-    return true;
+    // The file's group stays; its owner is the writer's, as a new file's.
+    FileOwner keep;
+    if (exists) keep.group = st.st_gid;
+    return PutWholeAt(target, bytes, static_cast<mode_t>(permissions), keep, options.sync);
 }
 
 class DiskRewriteFile : public RewriteFile {
@@ -690,7 +683,7 @@ public:
         if (!S_ISREG(there.st_mode)) return PutAll(fd, old_) ? FsResult() : FsResult::FromErrno();
         if (NamesAnotherFile(there, native)) {
             ::close(fd);
-            return OwnFileAt(native, old_, mode, owner);
+            return PutWholeAt(native, old_, mode, owner) ? FsResult() : FsResult::FromErrno();
         }
         const bool sameBits = (there.st_mode & 07777) == mode;
         if (!sameBits) (void)::fchmod(fd, mode);
@@ -1051,7 +1044,7 @@ public:
             const int in = OpenFileOnly(native, O_RDONLY, 0, false);
             const bool read = in >= 0 && ReadAllAt(in, static_cast<size_t>(there.st_size), text);
             if (in >= 0) ::close(in);
-            if (!read || !OwnFileAt(native, text, static_cast<mode_t>(permissions) & 07777, owner))
+            if (!read || !PutWholeAt(native, text, static_cast<mode_t>(permissions) & 07777, owner))
                 return nullptr;
             fd = OpenFileOnly(native, O_WRONLY | O_APPEND, 0, true);
         }

@@ -1,7 +1,6 @@
 #include "platform/os_file.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -268,11 +267,10 @@ std::string TempPathBeside(std::string_view nativePath) {
 int CreateTempFdBeside(std::string_view nativePath, std::string& tempName, unsigned permissions) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = TempPathBeside(nativePath);
-        // Private from its first byte, locked before anything is in it.
+        // Private from its first byte.
         int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            if (::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-                ::fchmod(fd, static_cast<mode_t>(permissions & 07777)) != 0) {
+            if (::fchmod(fd, static_cast<mode_t>(permissions & 07777)) != 0) {
                 const int failed = errno;
                 ::close(fd);
                 ::unlink(name.c_str());

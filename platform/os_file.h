@@ -103,8 +103,7 @@ bool IsTempName(std::string_view name);
 
 /// Creates a new empty file with a unique name beside the native path (same
 /// directory), open for reading and writing, with the permission bits
-/// `permissions` from its first byte and locked for as long as it is open;
-/// `tempName` receives its name. -1 on failure.
+/// `permissions` from its first byte; `tempName` receives its name. -1 on failure.
 int CreateTempFdBeside(std::string_view nativePath, std::string& tempName, unsigned permissions);
 
 }  // namespace os
