@@ -1295,7 +1295,8 @@ TEST_F(EngineTest, AnUntrustedJournalIsRefusedAsVexobRefusesIt) {
         Dispatch errors = Create("VexoDsmObjCollection");
         External(model, errors);
         const std::string said = ::testing::PrintToString(Texts(errors, "ErrorText"));
-        EXPECT_NE(said.find(crafted::UntrustedText(t)), std::string::npos) << said;
+        EXPECT_NE(said.find(crafted::UntrustedText(t, c)), std::string::npos) << said;
+        EXPECT_NE(said.find(crafted::RefusedFileText(t, "a.txt")), std::string::npos) << said;
         EXPECT_EQ(crafted::Snapshot(t.path()), before) << said;
         EXPECT_TRUE(Items(Child(engine_, "GeneratedFiles")).empty()) << said;
     }

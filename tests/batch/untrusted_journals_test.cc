@@ -31,7 +31,9 @@ TEST(UntrustedJournals, VexobRefusesTheFolderAndTouchesNothingOutsideIt) {
                              false,
                              ""});
         EXPECT_EQ(run.exitCode, 1) << run.output;
-        EXPECT_NE(run.output.find(crafted::UntrustedText(t)), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(crafted::UntrustedText(t, c)), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(crafted::RefusedFileText(t, "a.txt")), std::string::npos)
+            << run.output;
         EXPECT_EQ(run.output.find("put back"), std::string::npos) << run.output;
         EXPECT_EQ(crafted::Snapshot(t.path()), before) << run.output;
     }

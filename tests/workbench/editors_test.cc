@@ -1288,10 +1288,13 @@ TEST_F(EditorsTest, GenerateIntoAFolderWithAnUntrustedJournalWritesNothingAndSay
         Open(model);
         const std::string before = crafted::Snapshot(t.path());
         const size_t first = host_.prompts.size();
+        // OK to the journal's message, so that the next, the first file's, shows too.
+        host_.AnswerMessage(ui::kAnswerOk);
         app_->Dispatch(kIdGenerateCode);
         std::string said;
         for (size_t i = first; i < host_.prompts.size(); ++i) said += host_.prompts[i].text + "\n";
-        EXPECT_NE(said.find(crafted::UntrustedText(t)), std::string::npos) << said;
+        EXPECT_NE(said.find(crafted::UntrustedText(t, c)), std::string::npos) << said;
+        EXPECT_NE(said.find(crafted::RefusedFileText(t, "a.txt")), std::string::npos) << said;
         EXPECT_EQ(crafted::Snapshot(t.path()), before) << said;
         app_->Dispatch(ui::kIdFileClose);
     }

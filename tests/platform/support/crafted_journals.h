@@ -184,10 +184,35 @@ inline void Lay(TempDir& t, const Journal& j) {
     j.make(t, HeaderOf(t / "out"));
 }
 
-/// What a host says of the row's journal in `out`: its name and that it is not trusted.
-inline std::string UntrustedText(const TempDir& t) {
+/// What every host says of the row's journal in `out`: its name, that it is not trusted,
+/// and the fixed words of the reason for the row's kind.
+inline std::string UntrustedText(const TempDir& t, const Journal& j) {
+    using Distrust = os::RunJournal::Distrust;
+    const char* reason = "";
+    switch (j.why) {
+    case Distrust::kLink: reason = "it is a symbolic link."; break;
+    case Distrust::kNotRegular: reason = "it is not a regular file: "; break;
+    case Distrust::kOtherOwner: reason = "it belongs to another user."; break;
+    case Distrust::kNotPrivate: reason = "others may read or write it"; break;
+    case Distrust::kHardLinks: reason = "it has more than one name (a hard link)."; break;
+    case Distrust::kUnreadable: reason = "it cannot be read: "; break;
+    case Distrust::kTooLarge: reason = "it is larger than any journal a run writes"; break;
+    case Distrust::kNoHeader: reason = "it does not begin as a journal of this release"; break;
+    case Distrust::kOtherFolder: reason = "it was written for another folder"; break;
+    case Distrust::kCut: reason = "it ends inside a record: it was cut short."; break;
+    case Distrust::kGarbage: reason = "it holds bytes that no run writes."; break;
+    case Distrust::kBadName: reason = "it names '"; break;
+    case Distrust::kLinkNamed: reason = "it names '"; break;
+    }
     return "The journal '" + std::filesystem::canonical(t / "out").string() +
-           "/.vexo-run' is not trusted: ";
+           "/.vexo-run' is not trusted: " + reason;
+}
+
+/// What every host says of the output `name` it does not write in `out`.
+inline std::string RefusedFileText(const TempDir& t, const std::string& name) {
+    const std::string out = std::filesystem::canonical(t / "out").string();
+    return "The file '" + out + "/" + name + "' is not written: the folder '" + out +
+           "' holds a journal '" + out + "/.vexo-run' that this run does not trust.";
 }
 
 }  // namespace crafted
