@@ -310,4 +310,40 @@ TEST(RunJournal, ARunHoldsFewFoldersAtOnce) {
     EXPECT_TRUE(host.said.empty());
 }
 
+// One folder under other names (a link to it, a ".." on the way) is one folder: one
+// journal and one lock, also once the run has let go of it and takes it again.
+TEST(RunJournal, AFolderUnderAnotherNameIsTheSameFolder) {
+    TempDir t;
+    os::FileSystem& fs = os::RealFileSystem();
+    const std::string plain = t.Write("out/a.txt", "a");
+    std::filesystem::create_directory_symlink(t / "out", t / "link");
+    t.Write("other/x.txt", "x");
+    const std::string names[] = {plain, t / "link/b.txt", t / "other/../out/c.txt"};
+    os::RunJournal run;
+    NotedHost host;
+    // Each taken while the others hold a copy: a second lock of the same journal would
+    // find it held.
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(run.Enter(fs, name, host), os::RunJournal::Taken::kOk);
+        ASSERT_TRUE(run.NoteCopy(name, "old " + name));
+    }
+    const std::string journal = TempDir::Read(t / "out/.vexo-run");
+    for (const std::string& name : names) EXPECT_NE(journal.find("old " + name), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(t / "other/.vexo-run"));
+    for (const std::string& name : names) run.NoteDone(name);
+    // Let go of, as other folders are taken, then taken again by another name.
+    for (int i = 0; i <= static_cast<int>(os::RunJournal::kMostHeld); ++i)
+        ASSERT_EQ(run.Enter(fs, t.Write("f" + std::to_string(i) + "/a.txt", "a"), host),
+                  os::RunJournal::Taken::kOk);
+    EXPECT_FALSE(std::filesystem::exists(t / "out/.vexo-run"));
+    ASSERT_EQ(run.Enter(fs, names[1], host), os::RunJournal::Taken::kOk);
+    ASSERT_TRUE(run.NoteCopy(names[2], "again"));
+    EXPECT_TRUE(run.Pending(t / "out/c.txt"));
+    run.NoteDone(names[2]);
+    run.End();
+    EXPECT_FALSE(std::filesystem::exists(t / "out/.vexo-run"));
+    EXPECT_TRUE(host.said.empty());
+}
+
 }  // namespace
